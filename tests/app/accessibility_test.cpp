@@ -222,5 +222,18 @@ TEST(AccessibilityOfTheExportSheet, AnnouncesTheKindsAsChoicesAndFocusesWhatCome
     EXPECT_EQ(accessible(*focused).role(), QAccessible::RadioButton);
 }
 
+TEST(AccessibilityOfTheComposer, LeavesTheFocusInTheBarOnceACommentIsSent) {
+    test::TestApp app;
+    test::openInRefine(app);
+    const AppLocalizations& l10n = app.l10n();
+    app->click(l10n.addCommentHint());
+    app->type(u"Slower here"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !test::commentsOn(app).isEmpty(); }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(accessible(*focused).text(QAccessible::Name), l10n.recordVoiceNote());
+}
+
 } // namespace
 } // namespace orvel

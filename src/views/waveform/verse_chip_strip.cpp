@@ -157,6 +157,7 @@ void VerseChipStrip::updateActions() {
     if (_trash->accessibleDescription() != notice) {
         for (VerseChip* chip : _chips + QList{_trash}) {
             chip->setAccessibleDescription(notice);
+            chip->setAnnouncedDisabled(!_state.enabled);
         }
     }
 }

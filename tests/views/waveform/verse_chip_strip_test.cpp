@@ -50,6 +50,8 @@ TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
     window.rightClick(u"4"_s);
     EXPECT_EQ(intents, (QStringList{u"tap 1"_s, u"tap 2"_s, u"range 4"_s}));
     EXPECT_FALSE(first.isChecked());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&first)->state().disabled)
+        << "announced as unavailable all the same";
 }
 
 TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {

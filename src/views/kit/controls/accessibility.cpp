@@ -91,6 +91,7 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         const Pressable& button = pressable();
         state.pressed = button.isDown();
+        state.disabled = state.disabled || button.isAnnouncedDisabled();
         switch (role()) {
         case QAccessible::PageTab:
             state.selectable = true;

@@ -67,6 +67,14 @@ void Pressable::setSelectedState(bool selected) {
     }
 }
 
+void Pressable::setAnnouncedDisabled(bool disabled) {
+    if (std::exchange(_announcedDisabled, disabled) != disabled) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        announceStateChange(*this, changed);
+    }
+}
+
 void Pressable::setOnLongPress(Callback callback) {
     _onLongPress = std::move(callback);
     if (_onLongPress) {

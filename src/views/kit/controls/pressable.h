@@ -45,6 +45,10 @@ public:
     /// Shows screen readers one of a list of items that the owner selects.
     void setSelectedState(bool selected);
     [[nodiscard]] std::optional<bool> selectedState() const { return _selectedState; }
+    /// Shows screen readers a control that is unavailable, though it still takes taps, for an
+    /// owner that answers them with a notice.
+    void setAnnouncedDisabled(bool disabled);
+    [[nodiscard]] bool isAnnouncedDisabled() const { return _announcedDisabled; }
 
 protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
@@ -75,6 +79,7 @@ private:
     QAccessible::Role _accessibleRole = QAccessible::Button;
     std::optional<bool> _pressedState;
     std::optional<bool> _selectedState;
+    bool _announcedDisabled = false;
 };
 
 struct TappableOptions {
