@@ -230,9 +230,11 @@ TEST(AccessibilityOfTheComposer, LeavesTheFocusInTheBarOnceACommentIsSent) {
     app->type(u"Slower here"_s);
     app->press(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !test::commentsOn(app).isEmpty(); }));
+    // The next comment is typed where the last one was; on the voice-note button that takes
+    // Send's place, a space would start a note.
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused);
-    EXPECT_EQ(accessible(*focused).text(QAccessible::Name), l10n.recordVoiceNote());
+    EXPECT_EQ(accessible(*focused).text(QAccessible::Name), l10n.addCommentHint());
 }
 
 } // namespace

@@ -46,7 +46,7 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
 
     connect(_images, &PendingImageStrip::removeRequested, &composer,
             &CommentComposer::removePendingImage);
-    connect(&composer, &CommentComposer::sent, this, &ComposerBar::afterSending);
+    connect(&composer, &CommentComposer::sent, this, [this] { _field->setText({}); });
     _refresher.on(&composer, &CommentComposer::changed);
     _refresher.on(&composer.voiceNote(), &VoiceNoteRecorder::changed);
     _refresher.on(&selection, &RefineSelection::rangeChanged);
@@ -103,18 +103,6 @@ void ComposerBar::submit() {
     // The next comment is typed where this one was. Left on the send button, the focus would pass
     // to the voice-note button that takes its place, and a space typed then would start a note.
     _field->setFocus();
-}
-
-void ComposerBar::afterSending() {
-    _field->setText({});
-    // The field gives the focus up, and it stays in the bar rather than falling to the first
-    // control of the window: on the record button, which stands where Send stood.
-    QWidget* focused = window()->focusWidget();
-    if (!focused || isAncestorOf(focused)) {
-        refresh();
-        (_record->isVisible() ? static_cast<QWidget*>(_record) : _add)
-            ->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void ComposerBar::refresh() {

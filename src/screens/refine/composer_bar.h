@@ -32,7 +32,6 @@ private:
     [[nodiscard]] QWidget* createTextRow();
     void showMediaSheet();
     void submit();
-    void afterSending();
     void refresh();
     void refreshChips();
 
