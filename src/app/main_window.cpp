@@ -178,7 +178,7 @@ QCoro::Task<> MainWindow::finishStartup(const TabShell* shell) {
 
 QCoro::Task<> MainWindow::resolveUnfinishedImports() {
     if (co_await guarded(this, resolveUnfinishedBundleImports(_app.state, _app.preferences))) {
-        _app.ui.snackBars.show(_app.l10n().importTakenBack());
+        _app.ui.snackBars.show(_app.l10n().importCutShortUndone());
     }
 }
 

@@ -127,10 +127,10 @@ TEST(UnfinishedImport, LeavesEachTakeWithItsAudioOrNeither) {
         }
         if (cut.takesStay) {
             app->settle();
-            EXPECT_NE(app.snackBarText(), app.l10n().importTakenBack());
+            EXPECT_NE(app.snackBarText(), app.l10n().importCutShortUndone());
         } else {
             EXPECT_TRUE(test::waitUntil(
-                [&] { return app.snackBarText() == app.l10n().importTakenBack(); }));
+                [&] { return app.snackBarText() == app.l10n().importCutShortUndone(); }));
         }
     }
 }
