@@ -1,9 +1,9 @@
-#include "services/reference_player/reference_audio_player_controller.h"
+#include "services/reference_playback/reference_audio_player_controller.h"
 
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
-#include "services/reference_player/reference_audio_sources.h"
-#include "services/reference_player/saved_reference_states.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/saved_reference_states.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -93,9 +93,11 @@ protected:
     ReferenceAudioPlayerController& open(ReferenceAudio reference,
                                          std::optional<QString> space = u"passage-1"_s) {
         player = std::make_unique<ReferenceAudioPlayerController>(
-            services(), ReferencePlayerConfig{.reference = std::move(reference),
-                                              .savedStateNamespace = std::move(space),
-                                              .hostTabIndex = tabIndex::translate});
+            services(),
+            ReferencePlayerConfig{.reference = std::move(reference),
+                                  .savedStateNamespace = std::move(space),
+                                  .hostTabIndex = tabIndex::translate},
+            PlaybackTimings{.streamStartLimit = 400ms});
         settle();
         return *player;
     }
@@ -219,7 +221,7 @@ TEST_F(ReferencePlayerTest, AStreamThatHasStartedIsNotGivenUp) {
     run(controller.togglePlayPause());
     ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
     device().advanceTo(200ms);
-    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 7s));
+    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
     EXPECT_EQ(controller.playerState(), PlayerState::playing);
 }
 
@@ -229,7 +231,7 @@ TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
     run(controller.seekAbsolute(4000ms));
     run(controller.togglePlayPause());
     ASSERT_EQ(device().source(), AudioSource::file(u"https://media.example/mrk_002.mp3"_s));
-    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 7s));
+    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
     EXPECT_EQ(controller.playerState(), PlayerState::playing);
 }
 

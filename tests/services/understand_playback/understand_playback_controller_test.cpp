@@ -1,4 +1,4 @@
-#include "services/understand_playback/understand_playback_controller.h"
+#include "services/reference_playback/understand_playback_controller.h"
 
 #include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
@@ -45,7 +45,7 @@ protected:
                                                 : code == u"lsv" ? u"lao"_s
                                                                  : QString();
                                      }),
-            1, UnderstandPlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
+            1, PlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
     }
     ~UnderstandPlaybackTest() override {
         controller.reset();

@@ -1,8 +1,8 @@
-#include "services/reference_player/reference_audio_player_controller.h"
+#include "services/reference_playback/reference_audio_player_controller.h"
 
 #include "providers/settings/settings_store.h"
-#include "services/reference_player/reference_audio_sources.h"
-#include "services/reference_player/saved_reference_states.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/saved_reference_states.h"
 #include "support/audio/virtual_sound.h"
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"

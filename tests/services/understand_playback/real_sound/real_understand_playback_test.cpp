@@ -1,4 +1,4 @@
-#include "services/understand_playback/understand_playback_controller.h"
+#include "services/reference_playback/understand_playback_controller.h"
 
 #include "services/understand_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
