@@ -2,19 +2,10 @@
 
 #include "utils/literals.h"
 
-#include <utility>
-
 namespace orvel {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-
-namespace {
-
-/// Positions this close below the shown one, while not playing, are the engine settling.
-constexpr qint64 settlingSlackMs = 1;
-
-} // namespace
 
 QString ActiveCard::scriptureKey(const ScripturePassage& passage) {
     return u"scripture:"_s + passage.translation + u':' + passage.reference;
@@ -42,17 +33,12 @@ bool ActiveCard::readsScriptureAloud() const {
     return _isScripture && _passage && _scriptureUsesTts;
 }
 
-bool ActiveCard::isSettlingAt(qint64 ms) const {
-    const qint64 below = _position.count() - ms;
-    return _state != PlayerState::playing && below > 0 && below <= settlingSlackMs;
-}
-
 PreservedPlaybackState ActiveCard::liveState(PreservedPlaybackState saved) const {
-    saved.playerState = _state;
-    saved.position = _position;
-    saved.duration = _duration;
-    saved.currentSegment = _segment;
-    saved.scriptureTtsVerseIndex = _ttsVerseIndex;
+    saved.playerState = _playhead.state;
+    saved.position = _playhead.position;
+    saved.duration = _playhead.duration;
+    saved.currentSegment = _playhead.segment;
+    saved.scriptureTtsVerseIndex = _playhead.ttsVerseIndex;
     return saved;
 }
 
@@ -63,9 +49,9 @@ void ActiveCard::activateScripture(const ScripturePassage& passage,
     _isScripture = true;
     _passage = passage;
     _scriptureUsesTts = usesTts;
-    _state = saved.playerState;
-    _segment = saved.currentSegment;
-    _ttsVerseIndex = saved.scriptureTtsVerseIndex;
+    _playhead.state = saved.playerState;
+    _playhead.segment = saved.currentSegment;
+    _playhead.ttsVerseIndex = saved.scriptureTtsVerseIndex;
     setPosition(saved.position, saved.duration > 0ms ? saved.duration : total);
     updateHighlightedVerse();
     emit activeCardChanged(scriptureKey(passage));
@@ -76,9 +62,9 @@ void ActiveCard::activateStep(const QString& key, const PreservedPlaybackState& 
     _isScripture = false;
     _passage.reset();
     _stepKey = key;
-    _state = saved.playerState;
-    _segment = 0;
-    _ttsVerseIndex = 0;
+    _playhead.state = saved.playerState;
+    _playhead.segment = 0;
+    _playhead.ttsVerseIndex = 0;
     setPosition(saved.position, saved.duration);
     updateHighlightedVerse();
     emit activeCardChanged(key);
@@ -90,11 +76,11 @@ void ActiveCard::clear() {
     _stepKey.clear();
     _isScripture = false;
     _passage.reset();
-    _state = PlayerState::stopped;
-    _position = 0ms;
-    _duration = 0ms;
-    _segment = 0;
-    _ttsVerseIndex = 0;
+    _playhead.state = PlayerState::stopped;
+    _playhead.position = 0ms;
+    _playhead.duration = 0ms;
+    _playhead.segment = 0;
+    _playhead.ttsVerseIndex = 0;
     updateHighlightedVerse();
     if (hadCard) {
         emit activeCardChanged(QString());
@@ -103,35 +89,31 @@ void ActiveCard::clear() {
 }
 
 void ActiveCard::setState(PlayerState state) {
-    if (_state != state) {
-        _state = state;
+    if (_playhead.state != state) {
+        _playhead.state = state;
         updateHighlightedVerse();
         emit changed();
     }
 }
 
 void ActiveCard::setPosition(milliseconds position, milliseconds duration) {
-    if (_position == position && _duration == duration) {
+    if (_playhead.position == position && _playhead.duration == duration) {
         return;
     }
-    _position = position;
-    _duration = duration;
+    _playhead.position = position;
+    _playhead.duration = duration;
     if (const auto current = key()) {
-        emit positionChanged(*current, _position, _duration);
+        emit positionChanged(*current, _playhead.position, _playhead.duration);
     }
     updateHighlightedVerse();
 }
 
-std::optional<VerseWindow> ActiveCard::takePreviewWindow() {
-    return std::exchange(_previewWindow, std::nullopt);
-}
-
 void ActiveCard::updateHighlightedVerse() {
     int verse = -1;
-    if (_isScripture && _passage && isLoaded(_state)) {
+    if (_isScripture && _passage && isLoaded(_playhead.state)) {
         verse = _scriptureUsesTts
-                    ? _ttsVerseIndex
-                    : activeVerseMarkerIndex(_passage->verseMarkers, _position.count());
+                    ? _playhead.ttsVerseIndex
+                    : activeVerseMarkerIndex(_passage->verseMarkers, _playhead.position.count());
     }
     if (verse != _highlightedVerse) {
         _highlightedVerse = verse;

@@ -3,6 +3,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
+#include "services/reference_playback/playhead.h"
 #include "services/reference_playback/preserved_playback_state.h"
 
 #include <QObject>
@@ -33,10 +34,7 @@ class ActiveCard final : public QObject {
 public:
     /// "scripture:", the translation code as stored, ":" and the reference.
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
-    /// Playing or paused: a source is loaded.
-    [[nodiscard]] static bool isLoaded(PlayerState state) {
-        return state == PlayerState::playing || state == PlayerState::paused;
-    }
+    [[nodiscard]] static bool isLoaded(PlayerState state) { return Playhead::isLoaded(state); }
 
     /// The key of the active card when it is a study step; empty otherwise.
     [[nodiscard]] const QString& stepKey() const { return _stepKey; }
@@ -51,21 +49,23 @@ public:
     /// The active card is a passage read aloud rather than played.
     [[nodiscard]] bool readsScriptureAloud() const;
 
-    [[nodiscard]] PlayerState state() const { return _state; }
-    [[nodiscard]] std::chrono::milliseconds position() const { return _position; }
-    [[nodiscard]] std::chrono::milliseconds duration() const { return _duration; }
+    [[nodiscard]] PlayerState state() const { return _playhead.state; }
+    [[nodiscard]] std::chrono::milliseconds position() const { return _playhead.position; }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return _playhead.duration; }
     /// The chapter file of the passage that the engine holds.
-    [[nodiscard]] int segment() const { return _segment; }
+    [[nodiscard]] int segment() const { return _playhead.segment; }
     /// The verse being read aloud.
-    [[nodiscard]] int ttsVerseIndex() const { return _ttsVerseIndex; }
+    [[nodiscard]] int ttsVerseIndex() const { return _playhead.ttsVerseIndex; }
     /// A stretch being played on its own, after which the card returns to its start.
-    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const { return _previewWindow; }
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
+        return _playhead.previewWindow;
+    }
     /// The verse under the playhead of an active scripture card; -1 when none.
     [[nodiscard]] int highlightedVerse() const { return _highlightedVerse; }
 
     /// Whether an engine position at `ms` is the engine settling rather than news: while not
     /// playing, one that lies a millisecond or less below the shown position.
-    [[nodiscard]] bool isSettlingAt(qint64 ms) const;
+    [[nodiscard]] bool isSettlingAt(qint64 ms) const { return _playhead.isSettlingAt(ms); }
 
     /// The saved state of the active card, with the live player fields over it.
     [[nodiscard]] PreservedPlaybackState liveState(PreservedPlaybackState saved) const;
@@ -81,12 +81,14 @@ public:
     void setState(PlayerState state);
     void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
     /// Without a signal: the caller shows the change.
-    void holdState(PlayerState state) { _state = state; }
-    void setSegment(int segment) { _segment = segment; }
-    void setTtsVerseIndex(int index) { _ttsVerseIndex = index; }
+    void holdState(PlayerState state) { _playhead.state = state; }
+    void setSegment(int segment) { _playhead.segment = segment; }
+    void setTtsVerseIndex(int index) { _playhead.ttsVerseIndex = index; }
     void setScriptureUsesTts(bool usesTts) { _scriptureUsesTts = usesTts; }
-    void setPreviewWindow(std::optional<VerseWindow> window) { _previewWindow = window; }
-    [[nodiscard]] std::optional<VerseWindow> takePreviewWindow();
+    void setPreviewWindow(std::optional<VerseWindow> window) { _playhead.previewWindow = window; }
+    [[nodiscard]] std::optional<VerseWindow> takePreviewWindow() {
+        return _playhead.takePreviewWindow();
+    }
     void updateHighlightedVerse();
 
 signals:
@@ -103,12 +105,7 @@ private:
     bool _isScripture = false;
     std::optional<ScripturePassage> _passage;
     bool _scriptureUsesTts = false;
-    PlayerState _state = PlayerState::stopped;
-    std::chrono::milliseconds _position{};
-    std::chrono::milliseconds _duration{};
-    int _segment = 0;
-    int _ttsVerseIndex = 0;
-    std::optional<VerseWindow> _previewWindow;
+    Playhead _playhead;
     int _highlightedVerse = -1;
 };
 

@@ -5,7 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
-#include "services/understand_playback/content_audio_rig.h"
+#include "services/reference_playback/content_audio_rig.h"
 #include "support/network/scripted_https_server.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"

@@ -1,6 +1,6 @@
 #include "services/reference_playback/understand_playback_controller.h"
 
-#include "services/understand_playback/content_audio_rig.h"
+#include "services/reference_playback/content_audio_rig.h"
 #include "support/audio/virtual_sound.h"
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
