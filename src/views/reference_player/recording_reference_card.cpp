@@ -159,12 +159,26 @@ RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {
 }
 
 void RecordingReferenceCard::refresh() {
-    const ReferenceAudioPlayerOptions& options = player().options();
     const ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const Derived d = derive();
     const bool expanded = controller.isExpanded();
 
+    refreshHeader(d, expanded);
+    refreshTrack(d);
+    setShown(*_controls, d.active && !(d.hasVerseText && !expanded));
+    refreshControls(d);
+    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
+    if (reference.recording) {
+        _verseTexts->setMarkers(reference.recording->verseMarkers);
+    }
+    _card->setElevation(d.active ? ElevatedCard::raisedElevation : ElevatedCard::restingElevation);
+    refreshPosition();
+}
+
+void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
+    const ReferenceAudioPlayerOptions& options = player().options();
+    const ReferenceAudio& reference = player().controller().reference();
     setShown(*_pin, static_cast<bool>(options.onTogglePin));
     _pin->setPinned(options.isPinned);
     setShown(*_takeBadge, !d.isSourceCard);
@@ -190,7 +204,11 @@ void RecordingReferenceCard::refresh() {
     setShown(*_more, static_cast<bool>(options.onMoreActions));
     setShown(*_play, !d.active || (d.hasVerseText && !expanded));
     _play->setPlayback(d.playing, d.paused);
+}
 
+void RecordingReferenceCard::refreshTrack(const Derived& d) {
+    const ReferenceAudioPlayerController& controller = player().controller();
+    const ReferenceAudio& reference = controller.reference();
     setShown(*_markerRow, d.showProgress && d.hasMarkers);
     setShown(*_plainProgress, d.showProgress && !d.hasMarkers);
     VerseTrack track{.durationMs = d.durationMs};
@@ -210,15 +228,16 @@ void RecordingReferenceCard::refresh() {
     _markerTrack->setTrack(track);
     track.markers.clear();
     _plainProgress->setTrack(track);
+}
 
-    const bool transport = d.active && !(d.hasVerseText && !expanded);
-    setShown(*_controls, transport);
+void RecordingReferenceCard::refreshControls(const Derived& d) {
+    ReferenceAudioPlayer& owner = player();
+    const ReferenceAudioPlayerController& controller = owner.controller();
     _controls->setState({.isPlaying = d.playing,
                          .isPaused = d.paused,
                          .color = accent,
                          .speed = controller.playbackRate(),
                          .textVisible = controller.showText()});
-    ReferenceAudioPlayer& owner = player();
     _controls->setActions(
         {.onPlayPause = [&owner] { owner.togglePlayPause(); },
          .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
@@ -235,13 +254,6 @@ void RecordingReferenceCard::refresh() {
          .onToggleText = d.hasVerseText && controller.audioPossibleForActiveReference()
                              ? Callback([&owner] { owner.controller().toggleShowText(); })
                              : Callback()});
-
-    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
-    if (reference.recording) {
-        _verseTexts->setMarkers(reference.recording->verseMarkers);
-    }
-    _card->setElevation(d.active ? ElevatedCard::raisedElevation : ElevatedCard::restingElevation);
-    refreshPosition();
 }
 
 void RecordingReferenceCard::refreshPosition() {

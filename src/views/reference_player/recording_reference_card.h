@@ -44,6 +44,11 @@ private:
         bool showProgress = false;
     };
     [[nodiscard]] Derived derive() const;
+    /// The pin, the badge, the title and the buttons of the card's top row.
+    void refreshHeader(const Derived& d, bool expanded);
+    /// The take's track with its verse markers and the picked verses or stretch.
+    void refreshTrack(const Derived& d);
+    void refreshControls(const Derived& d);
     void buildHeader(bool stepCardStyle);
 
     ElevatedCard* _card;
