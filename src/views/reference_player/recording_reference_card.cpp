@@ -63,16 +63,30 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
           {.color = accent, .fillHeight = player.options().fillsAvailableHeight})) {
     // Times and track keep their places in every language.
     _markerRow->setLayoutDirection(Qt::LeftToRight);
-    ReferenceAudioPlayerController& controller = player.controller();
-    const auto seek = [&player](std::chrono::milliseconds at) {
-        player.run(player.controller().seekAbsolute(at));
+    connectTrack();
+    buildHeader(player.options().useStepCardStyle);
+    auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
+    body.add(_controls);
+    if (player.options().fillsAvailableHeight) {
+        body.add(expanded(_verseTexts));
+    } else {
+        body.add(_verseTexts);
+    }
+    player.ui().onLanguage(
+        this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
+    refresh();
+}
+
+void RecordingReferenceCard::connectTrack() {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
+    const auto seek = [&owner](std::chrono::milliseconds at) {
+        owner.run(owner.controller().seekAbsolute(at));
     };
     _markerTrack->setActions(
         {.onSeek = seek,
          .onMarkerTap =
-             [&player](int index) {
-                 player.run(player.controller().navigateToRecordingVerse(index));
-             },
+             [&owner](int index) { owner.run(owner.controller().navigateToRecordingVerse(index)); },
          .onVerseLongPress =
              [&controller](int index) { controller.handleRecordingRangeVerseTap(index); },
          .onRangeSelected =
@@ -87,18 +101,6 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
                  controller.selectRecordingTimeRange(start, end);
              },
          .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
-
-    buildHeader(player.options().useStepCardStyle);
-    auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
-    body.add(_controls);
-    if (player.options().fillsAvailableHeight) {
-        body.add(expanded(_verseTexts));
-    } else {
-        body.add(_verseTexts);
-    }
-    player.ui().onLanguage(
-        this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
-    refresh();
 }
 
 void RecordingReferenceCard::buildHeader(bool stepCardStyle) {

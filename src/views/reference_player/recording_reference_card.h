@@ -50,6 +50,8 @@ private:
     void refreshTrack(const Derived& d);
     void refreshControls(const Derived& d);
     void buildHeader(bool stepCardStyle);
+    /// Seeks, verse taps and stretches picked on either form of the take's track.
+    void connectTrack();
 
     ElevatedCard* _card;
     ReferencePin* _pin;
