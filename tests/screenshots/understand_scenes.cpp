@@ -10,7 +10,7 @@
 #include "screens/understand/understand_view.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
-#include "services/understand_playback/understand_playback_controller.h"
+#include "services/reference_playback/understand_playback_controller.h"
 #include "support/audio/scripted_player.h"
 #include "support/records/builders.h"
 #include "support/speech/scripted_speech_engine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/reference_player/reference_audio_player_controller.h"
+#include "services/reference_playback/reference_audio_player_controller.h"
 #include "services/translate/translate_references.h"
 #include "views/content_terms/end_user_terms_context.h"
 #include "views/context/installed_content.h"

@@ -2,7 +2,7 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
-#include "services/understand_playback/understand_playback_controller.h"
+#include "services/reference_playback/understand_playback_controller.h"
 #include "utils/async.h"
 #include "views/speech/voice_picker.h"
 

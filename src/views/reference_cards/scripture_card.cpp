@@ -9,6 +9,7 @@
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/thin_scroll_bar.h"
+#include "views/reference_cards/card_header.h"
 #include "views/reference_cards/passage_text.h"
 #include "views/reference_cards/translation_badge.h"
 #include "views/reference_cards/usfm_passage_text.h"
@@ -21,8 +22,6 @@ namespace orvel {
 namespace {
 
 constexpr int textHeightLimit = 200;
-constexpr int headerGap = 4;
-constexpr int titleGap = 8;
 constexpr double textBorderOpacity = 0.2;
 constexpr QColor accent = colors::scriptureAccent;
 /// How far above the playing verse the text is scrolled to, and from how far away it jumps there.
@@ -89,49 +88,14 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
                           .iconSize = 22,
                           .size = 44,
                           .onTap = [this] { _usfmText->showSelectionMenu(_progressCopy); }})),
-      _header(new AdaptiveControlRow(
-          {.pack = AdaptiveRowPack::Header, .spacing = headerGap},
-          {{.view = _pin},
-           {.view = _badge},
-           {.view = new HeaderPill(_reference), .flexible = true, .gapBefore = titleGap},
-           {.view = _headerCopy},
-           {.view = _headerPlay},
-           {.view = _headerSpeaker, .gapBefore = 0},
-           {.view = _headerNoVoice, .gapBefore = 0},
-           {.view = _immersive,
-            .priority = ControlPriority::Secondary,
-            .leavesFirst = true,
-            .gapBefore = 0},
-           {.view = _expand, .gapBefore = 0}})),
+      _header(makeHeader()),
       _progress(new AudioProgress(ui, {.color = accent})),
       _controls(new AudioControls(ui)),
       _recordingOnly(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _textScroll(new ScrollColumn),
       _plainText(new ScripturePlainText(false)),
       _verseList(new PassageVerseList(accent)) {
-    auto* headerArea =
-        new Tappable({.decoration = {.radius = 12},
-                      .onTap =
-                          [this] {
-                              if (!_content.isImmersive && _actions.onToggleExpanded) {
-                                  _actions.onToggleExpanded();
-                              }
-                          }},
-                     column({.padding = {12, 8}, .spacing = 4},
-                            {_header, row({expanded(_progress), _progressCopy})}));
-    _textScroll->content().add(_usfmText);
-    _textScroll->content().add(_plainText);
-    _textScroll->content().add(_verseList);
-    _textArea =
-        new PassageTextArea(column({.padding = {16, 12, 16, 16}}, {_recordingOnly, _textScroll}));
-    // The expand button does the same for the keyboard; a second, nameless stop would only
-    // hold the focus before the header's own buttons.
-    headerArea->setFocusPolicy(Qt::NoFocus);
-    auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
-    body.add(headerArea);
-    body.add(_controls);
-    body.add(_textArea);
-
+    layOut();
     connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollStarted, this,
             [this] { _scrollGate.onUserScrollStart(); });
     connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollEnded, this,
@@ -144,6 +108,42 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
         _recordingOnly->setText(l10n.referenceAudioOnlyChapter());
     });
     refresh();
+}
+
+void ScriptureCard::layOut() {
+    auto* headerArea = cardHeaderArea(column({.padding = {12, 8}, .spacing = 4},
+                                             {_header, row({expanded(_progress), _progressCopy})}),
+                                      [this] {
+                                          if (!_content.isImmersive && _actions.onToggleExpanded) {
+                                              _actions.onToggleExpanded();
+                                          }
+                                      });
+    _textScroll->content().add(_usfmText);
+    _textScroll->content().add(_plainText);
+    _textScroll->content().add(_verseList);
+    _textArea =
+        new PassageTextArea(column({.padding = {16, 12, 16, 16}}, {_recordingOnly, _textScroll}));
+    auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
+    body.add(headerArea);
+    body.add(_controls);
+    body.add(_textArea);
+}
+
+AdaptiveControlRow* ScriptureCard::makeHeader() {
+    return new AdaptiveControlRow(
+        {.pack = AdaptiveRowPack::Header, .spacing = cardHeaderGap},
+        {{.view = _pin},
+         {.view = _badge},
+         {.view = new HeaderPill(_reference), .flexible = true, .gapBefore = cardTitleGap},
+         {.view = _headerCopy},
+         {.view = _headerPlay},
+         {.view = _headerSpeaker, .gapBefore = 0},
+         {.view = _headerNoVoice, .gapBefore = 0},
+         {.view = _immersive,
+          .priority = ControlPriority::Secondary,
+          .leavesFirst = true,
+          .gapBefore = 0},
+         {.view = _expand, .gapBefore = 0}});
 }
 
 const QList<VerseMarker>& ScriptureCard::playbackMarkers() const {

@@ -103,6 +103,10 @@ public:
     [[nodiscard]] int activeVerse() const;
 
 private:
+    /// The header row, made of the controls made before it.
+    [[nodiscard]] AdaptiveControlRow* makeHeader();
+    /// The header area, the transport and the text area, one under the other.
+    void layOut();
     [[nodiscard]] const QList<VerseMarker>& playbackMarkers() const;
     [[nodiscard]] bool isAppOnly() const;
     void handlePlayPressed();

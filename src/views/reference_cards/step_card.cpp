@@ -7,14 +7,13 @@
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/reference_cards/card_header.h"
 #include "views/reference_cards/step_download_ring.h"
 
 namespace orvel {
 namespace {
 
 constexpr int textHeightLimit = 200;
-constexpr int headerGap = 4;
-constexpr int titleGap = 8;
 
 bool sameLinks(const KeyTermLinks& a, const KeyTermLinks& b) {
     return bool(a.lookupByName) == bool(b.lookupByName) &&
@@ -89,36 +88,17 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
                                     }
                                 }})),
       _downloadRing(new StepDownloadRing(_color)),
-      _header(new AdaptiveControlRow(
-          {.pack = AdaptiveRowPack::Header, .spacing = headerGap, .titleMayWrap = true},
-          {{.view = _pin},
-           {.view = _badge},
-           {.view = new HeaderPill(_title), .flexible = true, .gapBefore = titleGap},
-           {.view = _headerPlay},
-           {.view = _headerSpeaker, .gapBefore = 0},
-           {.view = _immersive,
-            .priority = ControlPriority::Secondary,
-            .leavesFirst = true,
-            .gapBefore = 0},
-           {.view = _expand, .gapBefore = 0},
-           {.view = _more, .gapBefore = 0},
-           {.view = _downloadRing, .gapBefore = 0}})),
+      _header(makeHeader()),
       _progress(new AudioProgress(ui, {.color = _color})),
       _controls(new AudioControls(ui)),
       _readAloudPlayer(readAloudPlayer),
       _textScroll(new ScrollColumn) {
     auto* headerArea =
-        new Tappable({.decoration = {.radius = 12},
-                      .onTap =
-                          [this] {
-                              if (!_content.isImmersive && _actions.onToggleExpanded) {
-                                  _actions.onToggleExpanded();
-                              }
-                          }},
-                     column({.padding = {12, 8}, .spacing = 4}, {_header, _progress}));
-    // The expand button does the same for the keyboard; a second, nameless stop would only
-    // hold the focus before the header's own buttons.
-    headerArea->setFocusPolicy(Qt::NoFocus);
+        cardHeaderArea(column({.padding = {12, 8}, .spacing = 4}, {_header, _progress}), [this] {
+            if (!_content.isImmersive && _actions.onToggleExpanded) {
+                _actions.onToggleExpanded();
+            }
+        });
     auto& body = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());
     body.add(headerArea);
     body.add(_controls);
@@ -131,6 +111,23 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
         _more->setTooltip(l10n.moreActions());
         _headerSpeaker->setTooltip(l10n.ttsListen());
     });
+}
+
+AdaptiveControlRow* StepCard::makeHeader() {
+    return new AdaptiveControlRow(
+        {.pack = AdaptiveRowPack::Header, .spacing = cardHeaderGap, .titleMayWrap = true},
+        {{.view = _pin},
+         {.view = _badge},
+         {.view = new HeaderPill(_title), .flexible = true, .gapBefore = cardTitleGap},
+         {.view = _headerPlay},
+         {.view = _headerSpeaker, .gapBefore = 0},
+         {.view = _immersive,
+          .priority = ControlPriority::Secondary,
+          .leavesFirst = true,
+          .gapBefore = 0},
+         {.view = _expand, .gapBefore = 0},
+         {.view = _more, .gapBefore = 0},
+         {.view = _downloadRing, .gapBefore = 0}});
 }
 
 void StepCard::setContent(const StepCardContent& content) {

@@ -110,6 +110,8 @@ public:
     [[nodiscard]] const StepCardState& state() const { return _state; }
 
 private:
+    /// The header row, made of the controls made before it.
+    [[nodiscard]] AdaptiveControlRow* makeHeader();
     void handlePlayPressed();
     void handleSpeakPressed();
     void refresh();

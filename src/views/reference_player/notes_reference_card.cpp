@@ -62,10 +62,8 @@ QString NotesReferenceCard::text() const {
 }
 
 void NotesReferenceCard::refresh() {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
+    ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
-    const ReferenceAudioPlayerOptions& options = owner.options();
     const QString spoken = text();
     const InlineTtsViewState view = controller.inlineTtsViewState(spoken);
     const bool expanded = controller.isExpanded();
@@ -81,26 +79,40 @@ void NotesReferenceCard::refresh() {
     setShown(*_listen, !expanded && !view.isTtsActive);
 
     setShown(*_controls, expanded);
-    TtsService& tts = controller.tts();
+    refreshControls(spoken);
+    refreshText(spoken, expanded && controller.showText());
+    _card->setElevation(view.isTtsActive ? ElevatedCard::raisedElevation
+                                         : ElevatedCard::restingElevation);
+}
+
+void NotesReferenceCard::refreshControls(const QString& spoken) {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
     _controls->setState({.text = spoken,
                          .locale = controller.inlineTtsLocale(),
                          .color = accent,
                          .speechRate = controller.ttsSpeechRate(),
                          .textVisible = controller.showText(),
                          .icon = Icon::Campaign,
-                         .isOwner = controller.isInlineTtsActiveFor(reference)});
+                         .isOwner = controller.isInlineTtsActiveFor(controller.reference())});
     _controls->setActions(
         {.onCycleSpeed = [&owner] { owner.run(owner.controller().cycleTtsSpeed()); },
          .onRestart = [&owner, spoken] { owner.speakInlineTtsFromSentence(spoken, 0); },
          .onBeforePlay = [&owner] { owner.run(owner.controller().stopIfPlaying()); },
          .onTogglePlayPause = [&owner, spoken] { owner.toggleInlineTts(spoken); },
-         .onChangeVoice =
-             tts.voices().isEmpty() ? Callback() : Callback([&owner] { owner.showVoicePicker(); }),
+         .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {
+             owner.showVoicePicker();
+         }),
          .onToggleText = controller.audioPossibleForActiveReference()
                              ? Callback([&owner] { owner.controller().toggleShowText(); })
                              : Callback()});
+}
 
-    const bool textShown = expanded && controller.showText();
+void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
+    const ReferenceAudio& reference = controller.reference();
+    const ReferenceAudioPlayerOptions& options = owner.options();
     const bool rich = !reference.html.trimmed().isEmpty();
     setShown(*_richScroll, textShown && rich);
     setShown(*_plain, textShown && !rich);
@@ -119,7 +131,7 @@ void NotesReferenceCard::refresh() {
                                       .dropOriginalScripts = reference.dropOriginalScripts,
                                       .contentLanguage = reference.contentLanguage};
         if (_rich == nullptr) {
-            _rich = new OtnRichContent(owner.ui(), tts, std::move(content));
+            _rich = new OtnRichContent(owner.ui(), controller.tts(), std::move(content));
             _richScroll->content().add(_rich);
         } else {
             _rich->setOptions(std::move(content));
@@ -135,8 +147,6 @@ void NotesReferenceCard::refresh() {
         _plain->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                               : plainTextHeightLimit);
     }
-    _card->setElevation(view.isTtsActive ? ElevatedCard::raisedElevation
-                                         : ElevatedCard::restingElevation);
 }
 
 } // namespace orvel

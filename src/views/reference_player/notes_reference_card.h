@@ -32,6 +32,10 @@ private:
     NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card);
 
     [[nodiscard]] QString text() const;
+    /// The read-aloud bar of the open card.
+    void refreshControls(const QString& spoken);
+    /// The note's text, rich when it has markup, while the card is open and shows text.
+    void refreshText(const QString& spoken, bool textShown);
 
     ElevatedCard* _card;
     StepBadge* _noteBadge;

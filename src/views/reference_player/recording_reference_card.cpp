@@ -63,16 +63,30 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
           {.color = accent, .fillHeight = player.options().fillsAvailableHeight})) {
     // Times and track keep their places in every language.
     _markerRow->setLayoutDirection(Qt::LeftToRight);
-    ReferenceAudioPlayerController& controller = player.controller();
-    const auto seek = [&player](std::chrono::milliseconds at) {
-        player.run(player.controller().seekAbsolute(at));
+    connectTrack();
+    buildHeader(player.options().useStepCardStyle);
+    auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
+    body.add(_controls);
+    if (player.options().fillsAvailableHeight) {
+        body.add(expanded(_verseTexts));
+    } else {
+        body.add(_verseTexts);
+    }
+    player.ui().onLanguage(
+        this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
+    refresh();
+}
+
+void RecordingReferenceCard::connectTrack() {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
+    const auto seek = [&owner](std::chrono::milliseconds at) {
+        owner.run(owner.controller().seekAbsolute(at));
     };
     _markerTrack->setActions(
         {.onSeek = seek,
          .onMarkerTap =
-             [&player](int index) {
-                 player.run(player.controller().navigateToRecordingVerse(index));
-             },
+             [&owner](int index) { owner.run(owner.controller().navigateToRecordingVerse(index)); },
          .onVerseLongPress =
              [&controller](int index) { controller.handleRecordingRangeVerseTap(index); },
          .onRangeSelected =
@@ -87,18 +101,6 @@ RecordingReferenceCard::RecordingReferenceCard(ReferenceAudioPlayer& player, Ele
                  controller.selectRecordingTimeRange(start, end);
              },
          .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
-
-    buildHeader(player.options().useStepCardStyle);
-    auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
-    body.add(_controls);
-    if (player.options().fillsAvailableHeight) {
-        body.add(expanded(_verseTexts));
-    } else {
-        body.add(_verseTexts);
-    }
-    player.ui().onLanguage(
-        this, [this](const AppLocalizations& l10n) { _more->setTooltip(l10n.moreActions()); });
-    refresh();
 }
 
 void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
@@ -159,12 +161,26 @@ RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {
 }
 
 void RecordingReferenceCard::refresh() {
-    const ReferenceAudioPlayerOptions& options = player().options();
     const ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const Derived d = derive();
     const bool expanded = controller.isExpanded();
 
+    refreshHeader(d, expanded);
+    refreshTrack(d);
+    setShown(*_controls, d.active && !(d.hasVerseText && !expanded));
+    refreshControls(d);
+    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
+    if (reference.recording) {
+        _verseTexts->setMarkers(reference.recording->verseMarkers);
+    }
+    _card->setElevation(d.active ? ElevatedCard::raisedElevation : ElevatedCard::restingElevation);
+    refreshPosition();
+}
+
+void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
+    const ReferenceAudioPlayerOptions& options = player().options();
+    const ReferenceAudio& reference = player().controller().reference();
     setShown(*_pin, static_cast<bool>(options.onTogglePin));
     _pin->setPinned(options.isPinned);
     setShown(*_takeBadge, !d.isSourceCard);
@@ -190,7 +206,11 @@ void RecordingReferenceCard::refresh() {
     setShown(*_more, static_cast<bool>(options.onMoreActions));
     setShown(*_play, !d.active || (d.hasVerseText && !expanded));
     _play->setPlayback(d.playing, d.paused);
+}
 
+void RecordingReferenceCard::refreshTrack(const Derived& d) {
+    const ReferenceAudioPlayerController& controller = player().controller();
+    const ReferenceAudio& reference = controller.reference();
     setShown(*_markerRow, d.showProgress && d.hasMarkers);
     setShown(*_plainProgress, d.showProgress && !d.hasMarkers);
     VerseTrack track{.durationMs = d.durationMs};
@@ -210,15 +230,16 @@ void RecordingReferenceCard::refresh() {
     _markerTrack->setTrack(track);
     track.markers.clear();
     _plainProgress->setTrack(track);
+}
 
-    const bool transport = d.active && !(d.hasVerseText && !expanded);
-    setShown(*_controls, transport);
+void RecordingReferenceCard::refreshControls(const Derived& d) {
+    ReferenceAudioPlayer& owner = player();
+    const ReferenceAudioPlayerController& controller = owner.controller();
     _controls->setState({.isPlaying = d.playing,
                          .isPaused = d.paused,
                          .color = accent,
                          .speed = controller.playbackRate(),
                          .textVisible = controller.showText()});
-    ReferenceAudioPlayer& owner = player();
     _controls->setActions(
         {.onPlayPause = [&owner] { owner.togglePlayPause(); },
          .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
@@ -235,13 +256,6 @@ void RecordingReferenceCard::refresh() {
          .onToggleText = d.hasVerseText && controller.audioPossibleForActiveReference()
                              ? Callback([&owner] { owner.controller().toggleShowText(); })
                              : Callback()});
-
-    setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
-    if (reference.recording) {
-        _verseTexts->setMarkers(reference.recording->verseMarkers);
-    }
-    _card->setElevation(d.active ? ElevatedCard::raisedElevation : ElevatedCard::restingElevation);
-    refreshPosition();
 }
 
 void RecordingReferenceCard::refreshPosition() {

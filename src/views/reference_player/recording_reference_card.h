@@ -44,7 +44,14 @@ private:
         bool showProgress = false;
     };
     [[nodiscard]] Derived derive() const;
+    /// The pin, the badge, the title and the buttons of the card's top row.
+    void refreshHeader(const Derived& d, bool expanded);
+    /// The take's track with its verse markers and the picked verses or stretch.
+    void refreshTrack(const Derived& d);
+    void refreshControls(const Derived& d);
     void buildHeader(bool stepCardStyle);
+    /// Seeks, verse taps and stretches picked on either form of the take's track.
+    void connectTrack();
 
     ElevatedCard* _card;
     ReferencePin* _pin;

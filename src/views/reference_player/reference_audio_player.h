@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/reference_player/reference_audio_player_controller.h"
+#include "services/reference_playback/reference_audio_player_controller.h"
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"

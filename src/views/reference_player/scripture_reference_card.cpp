@@ -27,33 +27,39 @@ void ScriptureReferenceCard::refresh() {
     ReferenceAudioPlayerController& controller = owner.controller();
     const ReferenceAudio& reference = controller.reference();
     const TtsService& tts = controller.tts();
-    const ScripturePassage& passage = *reference.passage;
     const bool ttsMode = controller.isScriptureTtsMode();
-    const bool expanded = controller.isExpanded();
-    const bool playing = controller.playerState() == PlayerState::playing;
-    const bool paused = controller.playerState() == PlayerState::paused;
-    const bool active = playing || paused;
-
     std::optional<ScriptureTtsTimeline> timeline;
     if (ttsMode) {
         timeline = controller.scriptureTtsTimeline();
     }
-    const std::chrono::milliseconds total = timeline ? timeline->duration : passage.totalDuration();
-    const std::chrono::milliseconds shownDuration =
-        controller.duration().count() > 0 ? controller.duration()
-                                          : (expanded ? total : std::chrono::milliseconds());
     const bool voiceMissing =
         ttsMode &&
         (!tts.isReady() || !tts.hasVoiceForLocale(controller.scriptureTtsLocale(reference)));
 
     _card->setContent(
-        {.passage = passage,
+        {.passage = *reference.passage,
          .translationInfo = reference.translationInfo,
          .playbackMarkers = timeline ? std::optional(timeline->markers) : std::nullopt,
          .textDirection = controller.scriptureTextDirection(),
          .readAloud = ttsMode,
          .fillHeight = owner.options().fillsAvailableHeight});
+    _card->setState(cardState(timeline, voiceMissing));
+    _card->setActions(cardActions(ttsMode, voiceMissing));
+}
 
+ScriptureCardState
+ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& timeline,
+                                  bool voiceMissing) {
+    ReferenceAudioPlayerController& controller = player().controller();
+    const bool expanded = controller.isExpanded();
+    const bool playing = controller.playerState() == PlayerState::playing;
+    const bool paused = controller.playerState() == PlayerState::paused;
+    const bool active = playing || paused;
+    const std::chrono::milliseconds total =
+        timeline ? timeline->duration : controller.reference().passage->totalDuration();
+    const std::chrono::milliseconds shownDuration =
+        controller.duration().count() > 0 ? controller.duration()
+                                          : (expanded ? total : std::chrono::milliseconds());
     ScriptureCardState state{
         .isActive = active,
         .isPlaying = playing,
@@ -62,7 +68,7 @@ void ScriptureReferenceCard::refresh() {
         .duration =
             active && controller.duration().count() > 0 ? controller.duration() : shownDuration,
         .isExpanded = expanded,
-        .speed = ttsMode ? controller.ttsSpeechRate() : controller.playbackRate(),
+        .speed = timeline ? controller.ttsSpeechRate() : controller.playbackRate(),
         .showText = controller.showText(),
         .voiceMissing = voiceMissing};
     const auto first = controller.scriptureRangeFirst();
@@ -72,8 +78,12 @@ void ScriptureReferenceCard::refresh() {
     } else if (const auto& range = controller.scriptureRange()) {
         state.selectedTime = TrackTimeRange{range->startMs, range->endMs};
     }
-    _card->setState(state);
+    return state;
+}
 
+ScriptureCardActions ScriptureReferenceCard::cardActions(bool ttsMode, bool voiceMissing) {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
     VerseTrackActions track{
         .onSeek =
             [&owner](std::chrono::milliseconds at) {
@@ -89,24 +99,23 @@ void ScriptureReferenceCard::refresh() {
             controller.selectScriptureTimeRange(start, end);
         };
     }
-    _card->setActions(
-        {.onPlayPause = [&owner] { owner.runPlayAction(); },
-         .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
-         .onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); },
-         .onSpeedTap = ttsMode ? Callback([&owner] {
-             owner.run(owner.controller().cycleScriptureTtsSpeed());
-         })
-                               : Callback([&owner] { owner.run(owner.controller().cycleSpeed()); }),
-         .onPreviousVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(-1)); },
-         .onNextVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(1)); },
-         .track = track,
-         .onToggleText = controller.audioPossibleForActiveReference()
-                             ? Callback([&controller] { controller.toggleShowText(); })
-                             : Callback(),
-         .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
-         .onChangeVoice = ttsMode && !tts.voices().isEmpty() && !voiceMissing
-                              ? Callback([&owner] { owner.showVoicePicker(); })
-                              : Callback()});
+    return {.onPlayPause = [&owner] { owner.runPlayAction(); },
+            .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
+            .onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); },
+            .onSpeedTap =
+                ttsMode
+                    ? Callback([&owner] { owner.run(owner.controller().cycleScriptureTtsSpeed()); })
+                    : Callback([&owner] { owner.run(owner.controller().cycleSpeed()); }),
+            .onPreviousVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(-1)); },
+            .onNextVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(1)); },
+            .track = track,
+            .onToggleText = controller.audioPossibleForActiveReference()
+                                ? Callback([&controller] { controller.toggleShowText(); })
+                                : Callback(),
+            .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
+            .onChangeVoice = ttsMode && !controller.tts().voices().isEmpty() && !voiceMissing
+                                 ? Callback([&owner] { owner.showVoicePicker(); })
+                                 : Callback()};
 }
 
 void ScriptureReferenceCard::refreshPosition() {

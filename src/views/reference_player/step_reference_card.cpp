@@ -43,20 +43,16 @@ void StepReferenceCard::refresh() {
     ReferenceAudioPlayer& owner = player();
     ReferenceAudioPlayerController& controller = owner.controller();
     const ReferenceAudio& reference = controller.reference();
-    const FiaStep& step = *reference.step;
     const bool audioMode = isAudioMode();
     _readAloudShown = !audioMode;
-    const bool expanded = controller.isExpanded();
-    const QString speakable =
-        htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
 
-    StepCardContent content{.step = step,
+    StepCardContent content{.step = *reference.step,
                             .stepIndex = reference.fiaStepIndex(),
                             .contentLanguage = reference.contentLanguage,
                             .hasAudio = audioMode && reference.audioUrl.has_value(),
                             .textDirection = controller.inlineTextDirection(),
                             .fillHeight = owner.options().fillsAvailableHeight};
-    StepCardState state{.isExpanded = expanded,
+    StepCardState state{.isExpanded = controller.isExpanded(),
                         .speed = controller.playbackRate(),
                         .showText = controller.showText()};
     StepCardActions actions{.onSpeedTap = [&owner] { owner.run(owner.controller().cycleSpeed()); },
@@ -65,72 +61,83 @@ void StepReferenceCard::refresh() {
                                 controller.audioPossibleForActiveReference()
                                     ? Callback([&controller] { controller.toggleShowText(); })
                                     : Callback()};
-
     if (audioMode) {
-        const bool playing = controller.playerState() == PlayerState::playing;
-        const bool paused = controller.playerState() == PlayerState::paused;
-        state.isActive = playing || paused;
-        state.isPlaying = playing;
-        state.isPaused = paused;
-        if (state.isActive || expanded) {
-            state.position = controller.position();
-            state.duration = controller.duration();
-        }
-        if (const auto& range = controller.genericRange()) {
-            state.selection = TrackTimeRange{range->startMs, range->endMs};
-        }
-        actions.onPlayPause = [&owner] { owner.runPlayAction(); };
-        actions.onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); };
-        actions.onSeekForward = [&owner] {
-            owner.run(owner.controller().seekRelative(seekSeconds));
-        };
-        actions.onSeek = [&owner](std::chrono::milliseconds at) {
-            owner.run(owner.controller().seekAbsolute(at));
-        };
-        if (controller.duration().count() > 0) {
-            actions.onRangeSelected = [&controller](qint64 start, qint64 end) {
-                controller.selectGenericAudioTimeRange(start, end);
-            };
-        }
-        if (controller.genericRange()) {
-            actions.onSelectionTap = [&controller] {
-                controller.clearGenericAudioRangeSelection();
-            };
-        }
+        showRecording(state, actions);
     } else {
-        const InlineTtsViewState view = controller.inlineTtsViewState(speakable);
-        state.isActive = view.isTtsActive;
-        state.isPlaying = view.isTtsPlaying;
-        state.isPaused = view.isTtsPaused;
-        content.spokenText = speakable;
-        content.displayText = htmlToPlainText(step.html, {.forSpeech = false});
-        content.ttsService = &controller.tts();
-        actions.onSpeak = [&owner, speakable] { owner.runInlinePlayAction(speakable); };
-        actions.onSentenceTap = [&owner, speakable](int sentence) {
-            owner.speakInlineTtsFromSentence(speakable, sentence);
-        };
-        actions.onBlockTap = [&owner, speakable](const QString& block) {
-            owner.speakInlineTtsFromSentence(speakable,
-                                             sentenceIndexForBlockText(speakable, block));
-        };
-        _readAloud->setState({.text = speakable,
-                              .locale = controller.inlineTtsLocale(),
-                              .color = colors::primary,
-                              .speechRate = controller.ttsSpeechRate(),
-                              .textVisible = controller.showText(),
-                              .isOwner = controller.isInlineTtsActiveFor(reference)});
-        _readAloud->setActions(
-            {.onCycleSpeed = [&owner] { owner.run(owner.controller().cycleTtsSpeed()); },
-             .onRestart = [&owner, speakable] { owner.speakInlineTtsFromSentence(speakable, 0); },
-             .onTogglePlayPause = [&owner, speakable] { owner.toggleInlineTts(speakable); },
-             .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {
-                 owner.showVoicePicker();
-             }),
-             .onToggleText = actions.onToggleText});
+        showReading(content, state, actions);
     }
     _card->setContent(content);
     _card->setActions(std::move(actions));
     _card->setState(state);
+}
+
+void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& actions) {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
+    const bool playing = controller.playerState() == PlayerState::playing;
+    const bool paused = controller.playerState() == PlayerState::paused;
+    state.isActive = playing || paused;
+    state.isPlaying = playing;
+    state.isPaused = paused;
+    if (state.isActive || state.isExpanded) {
+        state.position = controller.position();
+        state.duration = controller.duration();
+    }
+    if (const auto& range = controller.genericRange()) {
+        state.selection = TrackTimeRange{range->startMs, range->endMs};
+    }
+    actions.onPlayPause = [&owner] { owner.runPlayAction(); };
+    actions.onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); };
+    actions.onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); };
+    actions.onSeek = [&owner](std::chrono::milliseconds at) {
+        owner.run(owner.controller().seekAbsolute(at));
+    };
+    if (controller.duration().count() > 0) {
+        actions.onRangeSelected = [&controller](qint64 start, qint64 end) {
+            controller.selectGenericAudioTimeRange(start, end);
+        };
+    }
+    if (controller.genericRange()) {
+        actions.onSelectionTap = [&controller] { controller.clearGenericAudioRangeSelection(); };
+    }
+}
+
+void StepReferenceCard::showReading(StepCardContent& content, StepCardState& state,
+                                    StepCardActions& actions) {
+    ReferenceAudioPlayer& owner = player();
+    ReferenceAudioPlayerController& controller = owner.controller();
+    const ReferenceAudio& reference = controller.reference();
+    const FiaStep& step = *reference.step;
+    const QString speakable =
+        htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
+    const InlineTtsViewState view = controller.inlineTtsViewState(speakable);
+    state.isActive = view.isTtsActive;
+    state.isPlaying = view.isTtsPlaying;
+    state.isPaused = view.isTtsPaused;
+    content.spokenText = speakable;
+    content.displayText = htmlToPlainText(step.html, {.forSpeech = false});
+    content.ttsService = &controller.tts();
+    actions.onSpeak = [&owner, speakable] { owner.runInlinePlayAction(speakable); };
+    actions.onSentenceTap = [&owner, speakable](int sentence) {
+        owner.speakInlineTtsFromSentence(speakable, sentence);
+    };
+    actions.onBlockTap = [&owner, speakable](const QString& block) {
+        owner.speakInlineTtsFromSentence(speakable, sentenceIndexForBlockText(speakable, block));
+    };
+    _readAloud->setState({.text = speakable,
+                          .locale = controller.inlineTtsLocale(),
+                          .color = colors::primary,
+                          .speechRate = controller.ttsSpeechRate(),
+                          .textVisible = controller.showText(),
+                          .isOwner = controller.isInlineTtsActiveFor(reference)});
+    _readAloud->setActions(
+        {.onCycleSpeed = [&owner] { owner.run(owner.controller().cycleTtsSpeed()); },
+         .onRestart = [&owner, speakable] { owner.speakInlineTtsFromSentence(speakable, 0); },
+         .onTogglePlayPause = [&owner, speakable] { owner.toggleInlineTts(speakable); },
+         .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {
+             owner.showVoicePicker();
+         }),
+         .onToggleText = actions.onToggleText});
 }
 
 void StepReferenceCard::refreshPosition() {

@@ -6,6 +6,9 @@
 namespace orvel {
 
 class StepCard;
+struct StepCardActions;
+struct StepCardContent;
+struct StepCardState;
 class TtsControls;
 
 /// A study step in the player: its recording, or the step read aloud in place.
@@ -23,6 +26,10 @@ private:
     StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud, StepCard* card);
 
     [[nodiscard]] bool isAudioMode() const;
+    /// The recording's transport and track.
+    void showRecording(StepCardState& state, StepCardActions& actions);
+    /// The step's text read aloud in place, and its read-aloud bar.
+    void showReading(StepCardContent& content, StepCardState& state, StepCardActions& actions);
 
     TtsControls* _readAloud;
     StepCard* _card;

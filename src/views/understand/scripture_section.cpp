@@ -1,19 +1,40 @@
 #include "views/understand/scripture_section.h"
 
-#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/reference_cards/scripture_card.h"
+#include "views/understand/scripture_card_state.h"
 
 namespace orvel {
 namespace {
 
 constexpr int seekSeconds = 5;
 
+using Actions = ScriptureSectionActions;
+
 QString keyOf(const ScriptureEntry& entry) {
     return u"scripture:"_s + entry.passage.translation + u':' + entry.passage.reference;
+}
+
+template <typename Action, typename... Arguments>
+void callIfSet(const Action& action, const Arguments&... arguments) {
+    if (action) {
+        action(arguments...);
+    }
+}
+
+/// Runs with the passage of `key` as it stands when the action runs, so that a card keeps working
+/// while its entry is replaced by a newer value of the same key.
+template <typename Run>
+auto withPassage(const QList<ScriptureEntry>& entries, const QString& key, Run run) {
+    return [&entries, key, run](auto... arguments) {
+        const auto found = std::ranges::find(entries, key, keyOf);
+        if (found != entries.end()) {
+            run(found->passage, arguments...);
+        }
+    };
 }
 
 } // namespace
@@ -142,139 +163,64 @@ ScriptureCard* ScriptureSection::cardFor(const QString& scriptureKey) const {
 }
 
 void ScriptureSection::refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused) {
-    const ScripturePassage& passage = entry.passage;
-    const ScripturePlayback playback = _playback ? _playback(passage) : ScripturePlayback();
-    const PreservedPlaybackState& view = playback.view;
-    const bool playing = view.playerState == PlayerState::playing;
-    const bool paused = view.playerState == PlayerState::paused;
-    const bool expanded = focused || view.isExpanded;
-    const bool readAloud = playback.readAloud;
-    const bool audioPossible = !readAloud || !playback.voiceMissing;
-
-    std::chrono::milliseconds duration(playback.totalMs);
-    if ((playing || paused) && view.duration.count() > 0) {
-        duration = view.duration;
-    } else if (!playing && !paused && !expanded) {
-        duration = {};
-    }
-    const QString language = entry.translationInfo ? entry.translationInfo->language : QString();
-
-    ScriptureCardContent content{.passage = passage,
-                                 .translationInfo = entry.translationInfo,
-                                 .playbackMarkers =
-                                     readAloud ? std::optional(playback.markers) : std::nullopt,
-                                 .textDirection = contentTextDirection(language, passage.text),
-                                 .isImmersive = focused,
-                                 .expandOnPlay = true,
-                                 .readAloud = readAloud,
-                                 .fillHeight = focused};
+    const ScripturePlayback playback = _playback ? _playback(entry.passage) : ScripturePlayback();
+    const ScriptureCardContent content = scriptureCardContent(entry, playback, focused);
     if (content != card.content()) {
         card.setContent(content);
     }
-
-    ScriptureCardState state{
-        .isPinned = _conditions.isPinned(pinReference(entry)),
-        .isActive = playing || paused,
-        .isPlaying = playing,
-        .isPaused = paused,
-        .position = playing || paused || expanded ? view.position : std::chrono::milliseconds(),
-        .duration = duration,
-        .isExpanded = expanded,
-        .speed = readAloud ? _conditions.ttsSpeechRate : _conditions.playbackRate,
-        .showText = !audioPossible || _conditions.showScriptureText,
-        .voiceMissing = readAloud && playback.voiceMissing};
-    if (playback.selectedVerseStart && playback.selectedVerseEnd) {
-        state.selectedVerses =
-            MarkerRange{*playback.selectedVerseStart, *playback.selectedVerseEnd};
-    } else if (playback.selectedTime) {
-        state.selectedTime = playback.selectedTime;
-    }
-
-    // Every action looks its passage up when it runs, so that a card keeps working while its
-    // entry is replaced by a newer value of the same key.
-    const QString key = keyOf(entry);
-    const auto onPassage = [this, key](auto action) {
-        return [this, key, action] {
-            const auto found = std::ranges::find(_entries, key, keyOf);
-            if (found != _entries.end() && _actions.*action) {
-                (_actions.*action)(found->passage);
-            }
-        };
-    };
-    const auto withPassage = [this, key](auto run) {
-        return [this, key, run](auto... arguments) {
-            const auto found = std::ranges::find(_entries, key, keyOf);
-            if (found != _entries.end()) {
-                run(found->passage, arguments...);
-            }
-        };
-    };
-    using Actions = ScriptureSectionActions;
-    VerseTrackActions track{
-        .onSeek = withPassage([this](const ScripturePassage& at, std::chrono::milliseconds ms) {
-            if (_actions.onSeek) {
-                _actions.onSeek(at, ms);
-            }
-        }),
-        .onMarkerTap = withPassage([this](const ScripturePassage& at, int index) {
-            if (_actions.onMarkerTap) {
-                _actions.onMarkerTap(at, index);
-            }
-        }),
-        .onVerseLongPress = withPassage([this](const ScripturePassage& at, int index) {
-            if (_actions.onVerseLongPress) {
-                _actions.onVerseLongPress(at, index);
-            }
-        })};
-    if (!readAloud) {
-        track.onRangeSelected =
-            withPassage([this](const ScripturePassage& at, qint64 from, qint64 to) {
-                if (_actions.onRangeSelected) {
-                    _actions.onRangeSelected(at, from, to);
-                }
-            });
-    }
-    if (playback.holdsSelection()) {
-        track.onSelectionTap = onPassage(&Actions::onClearSelection);
-    }
-    const auto seekBy = [this, withPassage](int seconds) {
-        return Callback(withPassage([this, seconds](const ScripturePassage& at) {
-            if (_actions.onSeekRelative) {
-                _actions.onSeekRelative(at, seconds);
-            }
-        }));
-    };
-    const auto step = [this, withPassage](int direction) {
-        return Callback(withPassage([this, direction](const ScripturePassage& at) {
-            if (_actions.onAdjacentVerse) {
-                _actions.onAdjacentVerse(at, direction);
-            }
-        }));
-    };
-    ScriptureCardActions actions{
-        .onTogglePin =
-            [this, reference = pinReference(entry)] {
-                if (_actions.onTogglePin) {
-                    _actions.onTogglePin(reference);
-                }
-            },
-        .onPlayPause = onPassage(&Actions::onPlayPause),
-        .onSeekBack = seekBy(-seekSeconds),
-        .onSeekForward = seekBy(seekSeconds),
-        .onSpeedTap = onPassage(&Actions::onSpeedTap),
-        .onPreviousVerse = step(-1),
-        .onNextVerse = step(1),
-        .track = track,
-        .onToggleText = audioPossible ? _actions.onToggleText : Callback(),
-        .onToggleExpanded = onPassage(&Actions::onToggleExpanded),
-        .onOpenImmersive = focused ? Callback() : Callback(onPassage(&Actions::onOpenFocus)),
-        .onChangeVoice = readAloud && _conditions.hasVoices && !playback.voiceMissing
-                             ? Callback(onPassage(&Actions::onChangeVoice))
-                             : Callback()};
-    card.setActions(std::move(actions));
+    const ScriptureCardState state = scriptureCardState(
+        playback, _conditions, _conditions.isPinned(pinReference(entry)), focused);
+    card.setActions(cardActions(entry, playback, focused));
     if (state != card.state()) {
         card.setState(state);
     }
+}
+
+VerseTrackActions ScriptureSection::trackActions(const QString& key,
+                                                 const ScripturePlayback& playback) const {
+    const auto forward = [this, &key](auto action) {
+        return withPassage(_entries, key,
+                           [this, action](const ScripturePassage& at, auto... arguments) {
+                               callIfSet(_actions.*action, at, arguments...);
+                           });
+    };
+    VerseTrackActions track{.onSeek = forward(&Actions::onSeek),
+                            .onMarkerTap = forward(&Actions::onMarkerTap),
+                            .onVerseLongPress = forward(&Actions::onVerseLongPress)};
+    if (!playback.readAloud) {
+        track.onRangeSelected = forward(&Actions::onRangeSelected);
+    }
+    if (playback.holdsSelection()) {
+        track.onSelectionTap = forward(&Actions::onClearSelection);
+    }
+    return track;
+}
+
+ScriptureCardActions ScriptureSection::cardActions(const ScriptureEntry& entry,
+                                                   const ScripturePlayback& playback,
+                                                   bool focused) const {
+    const QString key = keyOf(entry);
+    // An action of the section with the card's passage and the values bound here.
+    const auto forward = [this, &key](auto action, auto... bound) {
+        return Callback(
+            withPassage(_entries, key, [this, action, bound...](const ScripturePassage& at) {
+                callIfSet(_actions.*action, at, bound...);
+            }));
+    };
+    const bool offersVoices = playback.readAloud && _conditions.hasVoices && !playback.voiceMissing;
+    return {.onTogglePin = [this, reference = pinReference(
+                                      entry)] { callIfSet(_actions.onTogglePin, reference); },
+            .onPlayPause = forward(&Actions::onPlayPause),
+            .onSeekBack = forward(&Actions::onSeekRelative, -seekSeconds),
+            .onSeekForward = forward(&Actions::onSeekRelative, seekSeconds),
+            .onSpeedTap = forward(&Actions::onSpeedTap),
+            .onPreviousVerse = forward(&Actions::onAdjacentVerse, -1),
+            .onNextVerse = forward(&Actions::onAdjacentVerse, 1),
+            .track = trackActions(key, playback),
+            .onToggleText = canBeHeard(playback) ? _actions.onToggleText : Callback(),
+            .onToggleExpanded = forward(&Actions::onToggleExpanded),
+            .onOpenImmersive = focused ? Callback() : forward(&Actions::onOpenFocus),
+            .onChangeVoice = offersVoices ? forward(&Actions::onChangeVoice) : Callback()};
 }
 
 } // namespace orvel

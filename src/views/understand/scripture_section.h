@@ -14,6 +14,8 @@ namespace orvel {
 class Clock;
 class KeyedColumn;
 class ScriptureCard;
+struct ScriptureCardActions;
+struct VerseTrackActions;
 class SectionHeader;
 
 /// One installed translation's text of the chosen passage.
@@ -119,6 +121,10 @@ signals:
 
 private:
     void refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused);
+    [[nodiscard]] ScriptureCardActions
+    cardActions(const ScriptureEntry& entry, const ScripturePlayback& playback, bool focused) const;
+    [[nodiscard]] VerseTrackActions trackActions(const QString& key,
+                                                 const ScripturePlayback& playback) const;
     void refreshAll();
 
     Ui _ui;

@@ -19,6 +19,7 @@
 #include "views/reference_cards/step_card.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/step_card_state.h"
 
 #include <QPaintEvent>
 #include <QSet>
@@ -85,69 +86,30 @@ public:
         const QString url = _pericope.audioMp3.value(_step).trimmed();
         const bool cached = !url.isEmpty() && lookups.isCached && lookups.isCached(url);
         const bool voice = lookups.cards.hasVoice && lookups.cards.hasVoice(_locale);
-        const bool preferReading =
-            audioShouldUseTts({.audioUrl = url,
-                               .preference = conditions.audioSourcePreference,
-                               .cached = cached,
-                               .online = conditions.online,
-                               .unmetered = conditions.unmetered,
-                               .voiceAvailable = voice});
         const bool live =
             lookups.cards.isLiveReadAloud && lookups.cards.isLiveReadAloud(_key, _speech);
-        const bool audioMode =
-            lookups.readsAloud ? !lookups.readsAloud(play()) : !preferReading && !live;
+        const bool audioMode = playsAudio(url, cached, voice, live);
         const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
         const PreservedPlaybackState& view = playback.view;
-        const bool audioPossible = audioMode || voice;
         _savedDuration = view.duration;
-        const bool downloadable =
-            isRemoteHttpUrl(url) && !cached && conditions.online && !playback.isDownloading;
-
-        StepCardContent content{.step = _pericope.textSteps.at(_step),
-                                .stepIndex = _step,
-                                .contentLanguage = _language,
-                                .keyTerms = keyTermLinks(),
-                                .hasAudio = audioMode && !url.isEmpty(),
-                                .spokenText = audioMode ? std::nullopt : std::optional(_speech),
-                                .displayText = audioMode ? std::nullopt : std::optional(_display),
-                                .ttsService = audioMode ? nullptr : &section._tts,
-                                .textDirection = contentTextDirection(_language),
-                                .fillHeight = _focused,
-                                .isImmersive = _focused,
-                                .expandOnPlay = true};
-
-        StepCardState state{.isPinned = conditions.isPinned(stepReference(_pericope, _step)),
-                            .isExpanded = _focused || view.isExpanded,
-                            .speed = conditions.playbackRate,
-                            .showText = !audioPossible || conditions.showStudyGuideText,
-                            .isDownloading = playback.isDownloading,
-                            .downloadProgress = playback.downloadProgress};
-        if (audioMode) {
-            const bool playing = view.playerState == PlayerState::playing;
-            const bool paused = view.playerState == PlayerState::paused;
-            state.isActive = playing || paused;
-            state.isPlaying = playing;
-            state.isPaused = paused;
-            if (state.isActive) {
-                state.position = view.position;
-                state.duration = view.duration;
-            }
-            state.selection = playback.range;
-        } else {
-            const ReadAloudView reading =
-                lookups.cards.readAloud ? lookups.cards.readAloud(_key, _speech) : ReadAloudView();
-            state.isActive = reading.active;
-            state.isPaused = reading.paused;
-            state.isPlaying = reading.playing;
-        }
-
+        const ReadAloudView reading = audioMode || !lookups.cards.readAloud
+                                          ? ReadAloudView()
+                                          : lookups.cards.readAloud(_key, _speech);
+        const StepCardState state =
+            stepCardState(playback, reading, conditions,
+                          {.audioMode = audioMode,
+                           .voice = voice,
+                           .focused = _focused,
+                           .isPinned = conditions.isPinned(stepReference(_pericope, _step))});
         const Shape shape{.audioMode = audioMode,
                           .rangeSelectable = audioMode && view.duration.count() > 0,
                           .holdsRange = playback.range.has_value(),
-                          .textToggle = audioPossible,
-                          .downloadable = downloadable,
+                          .textToggle = audioMode || voice,
+                          .downloadable = isRemoteHttpUrl(url) && !cached && conditions.online &&
+                                          !playback.isDownloading,
                           .speakable = !audioMode && !_speech.isEmpty()};
-        if (content != _card->content()) {
+        if (const StepCardContent content = cardContent(audioMode, url);
+            content != _card->content()) {
             _card->setContent(content);
         }
         if (!_shape || *_shape != shape) {
@@ -173,6 +135,39 @@ private:
 
         bool operator==(const Shape&) const = default;
     };
+
+    /// The step's recording is played rather than its text read aloud: as the player decides
+    /// it, or else by the source rule unless its text is being read now.
+    [[nodiscard]] bool playsAudio(const QString& url, bool cached, bool voice, bool live) const {
+        const StudyGuideLookups& lookups = _section._lookups;
+        if (lookups.readsAloud) {
+            return !lookups.readsAloud(play());
+        }
+        const UnderstandConditions& conditions = _section._conditions;
+        const bool preferReading =
+            audioShouldUseTts({.audioUrl = url,
+                               .preference = conditions.audioSourcePreference,
+                               .cached = cached,
+                               .online = conditions.online,
+                               .unmetered = conditions.unmetered,
+                               .voiceAvailable = voice});
+        return !preferReading && !live;
+    }
+
+    [[nodiscard]] StepCardContent cardContent(bool audioMode, const QString& url) const {
+        return {.step = _pericope.textSteps.at(_step),
+                .stepIndex = _step,
+                .contentLanguage = _language,
+                .keyTerms = keyTermLinks(),
+                .hasAudio = audioMode && !url.isEmpty(),
+                .spokenText = audioMode ? std::nullopt : std::optional(_speech),
+                .displayText = audioMode ? std::nullopt : std::optional(_display),
+                .ttsService = audioMode ? nullptr : &_section._tts,
+                .textDirection = contentTextDirection(_language),
+                .fillHeight = _focused,
+                .isImmersive = _focused,
+                .expandOnPlay = true};
+    }
 
     [[nodiscard]] StepPlay play() const {
         return {.key = _key,
@@ -206,13 +201,6 @@ private:
 
     [[nodiscard]] StepCardActions actions(const Shape& shape) {
         const StudyGuideSectionActions& on = _section._actions;
-        const auto run = [this](auto action) {
-            return [this, action] {
-                if (const auto& call = _section._actions.*action) {
-                    call();
-                }
-            };
-        };
         StepCardActions actions{
             .onTogglePin =
                 [this] {
@@ -220,7 +208,12 @@ private:
                         toggle(stepReference(_pericope, _step));
                     }
                 },
-            .onSpeedTap = run(&StudyGuideSectionActions::onSpeedTap),
+            .onSpeedTap =
+                [this] {
+                    if (const auto& tap = _section._actions.onSpeedTap) {
+                        tap();
+                    }
+                },
             .onToggleExpanded =
                 [this] {
                     if (const auto& toggle = _section._actions.onToggleExpanded) {
@@ -240,55 +233,65 @@ private:
                     }
                 }};
         if (shape.audioMode) {
-            actions.onPlayPause = [this] {
-                if (const auto& playStep = _section._actions.onPlayStep) {
-                    playStep(play());
-                }
-            };
-            const auto seekBy = [this](int seconds) {
-                return [this, seconds] {
-                    if (const auto& seek = _section._actions.onSeekRelative) {
-                        seek(play(), seconds);
-                    }
-                };
-            };
-            actions.onSeekBack = seekBy(-seekSeconds);
-            actions.onSeekForward = seekBy(seekSeconds);
-            actions.onSeek = [this](std::chrono::milliseconds at) {
-                if (const auto& seek = _section._actions.onSeek) {
-                    seek(play(), at);
-                }
-            };
-            if (shape.rangeSelectable) {
-                actions.onRangeSelected = [this](qint64 start, qint64 end) {
-                    if (const auto& select = _section._actions.onRangeSelected) {
-                        select(_key, start, end, _savedDuration.count());
-                    }
-                };
-            }
-            if (shape.holdsRange) {
-                actions.onSelectionTap = [this] {
-                    if (const auto& clear = _section._actions.onClearRange) {
-                        clear(_key);
-                    }
-                };
-            }
+            addRecordingActions(actions, shape);
         }
         if (shape.speakable) {
-            actions.onSpeak = [this] {
-                if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                    toggle(text());
-                }
-            };
-            actions.onSentenceTap = [this](int sentence) { readFrom(sentence); };
-            actions.onBlockTap = [this](const QString& block) {
-                readFrom(sentenceIndexForBlockText(_speech, block));
-            };
+            addReadingActions(actions);
         }
         if (shape.downloadable) {
             actions.onMoreActions = [this] { offerDownload(); };
         }
         return actions;
+    }
+
+    /// The transport of the step's recording, and its track's stretches.
+    void addRecordingActions(StepCardActions& actions, const Shape& shape) {
+        actions.onPlayPause = [this] {
+            if (const auto& playStep = _section._actions.onPlayStep) {
+                playStep(play());
+            }
+        };
+        const auto seekBy = [this](int seconds) {
+            return [this, seconds] {
+                if (const auto& seek = _section._actions.onSeekRelative) {
+                    seek(play(), seconds);
+                }
+            };
+        };
+        actions.onSeekBack = seekBy(-seekSeconds);
+        actions.onSeekForward = seekBy(seekSeconds);
+        actions.onSeek = [this](std::chrono::milliseconds at) {
+            if (const auto& seek = _section._actions.onSeek) {
+                seek(play(), at);
+            }
+        };
+        if (shape.rangeSelectable) {
+            actions.onRangeSelected = [this](qint64 start, qint64 end) {
+                if (const auto& select = _section._actions.onRangeSelected) {
+                    select(_key, start, end, _savedDuration.count());
+                }
+            };
+        }
+        if (shape.holdsRange) {
+            actions.onSelectionTap = [this] {
+                if (const auto& clear = _section._actions.onClearRange) {
+                    clear(_key);
+                }
+            };
+        }
+    }
+
+    /// The step's text read aloud, from its start or from a sentence or block tapped.
+    void addReadingActions(StepCardActions& actions) {
+        actions.onSpeak = [this] {
+            if (const auto& toggle = _section._actions.onToggleReadAloud) {
+                toggle(text());
+            }
+        };
+        actions.onSentenceTap = [this](int sentence) { readFrom(sentence); };
+        actions.onBlockTap = [this](const QString& block) {
+            readFrom(sentenceIndexForBlockText(_speech, block));
+        };
     }
 
     /// The step's more-actions sheet, whose one row downloads the recording for offline use.

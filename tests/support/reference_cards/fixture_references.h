@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/references/reference_audio.h"
-#include "services/reference_player/reference_audio_sources.h"
+#include "services/reference_playback/reference_audio_sources.h"
 
 namespace orvel {
 

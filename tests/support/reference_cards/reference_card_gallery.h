@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/reference_player/saved_reference_states.h"
+#include "services/reference_playback/saved_reference_states.h"
 #include "services/system/connectivity_provider.h"
 #include "support/reference_cards/fixture_references.h"
 #include "views/reference_player/reference_audio_player.h"

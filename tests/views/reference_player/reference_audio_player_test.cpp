@@ -1,7 +1,7 @@
 #include "app/app_scope.h"
 #include "models/spoken_text/sentences.h"
 #include "providers/settings/settings_store.h"
-#include "services/reference_player/saved_reference_states.h"
+#include "services/reference_playback/saved_reference_states.h"
 #include "services/speech/speech_services.h"
 #include "services/system/connectivity_provider.h"
 #include "support/app/test_app.h"

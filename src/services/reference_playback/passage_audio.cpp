@@ -1,0 +1,219 @@
+#include "services/reference_playback/passage_audio.h"
+
+#include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/reference_playhead.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
+
+namespace orvel {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts,
+                           ReferencePlayhead& playhead, PassageAudioHost& host,
+                           milliseconds streamStartLimit, QObject* parent)
+    : QObject(parent),
+      _sources(sources),
+      _tts(tts),
+      _playhead(playhead),
+      _host(host),
+      _streamStartWatchdog(streamStartLimit) {}
+
+void PassageAudio::setPassage(const std::optional<ScripturePassage>& passage) {
+    _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
+}
+
+QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool playAfterPosition,
+                                          std::optional<qint64> seekMs) {
+    if (!_host.reference().passage || index < 0 || index >= _timeline.segmentCount()) {
+        co_return;
+    }
+    const qint64 start = _timeline.segmentStartMs(index);
+    const qint64 end = std::max(_timeline.segmentEndMs(index), start);
+    const qint64 target = std::clamp(seekMs.value_or(start), start, end);
+    const QString address = _timeline.audioUrl(index);
+    _isSwitchingSegment = true;
+    _playhead.setSegment(index);
+    try {
+        PlaybackAudioEngine& player = _host.engine();
+        if (ReferencePlayhead::isLoaded(player.state())) {
+            co_await guarded(this, player.stop());
+        }
+        // The engine takes operations in the order they are asked for, so the speed is in place
+        // before the start without a turn of its own.
+        QCoro::Task<> rate = player.setPlaybackRate(_host.playbackRate());
+        if (playAfterPosition) {
+            // Armed before the start, which may itself be what stalls.
+            if (armWatchdog) {
+                armStreamStartWatchdog(address);
+            }
+            _host.claimPlayback();
+            co_await guarded(this,
+                             player.play(_sources.audioSource(address), milliseconds(target)));
+        } else {
+            co_await guarded(this, player.setSource(_sources.audioSource(address)));
+            co_await guarded(this, player.seek(milliseconds(target)));
+        }
+        // The next file opens while this one plays, so that the join is not heard. A stream is
+        // asked for only when its turn comes.
+        if (const int next = index + 1; next < _timeline.segmentCount()) {
+            const QString nextAddress = _timeline.audioUrl(next);
+            const auto remote = normalizedRemoteHttpUrl(nextAddress);
+            if (!remote || _sources.isCached(*remote)) {
+                player.preload(_sources.audioSource(nextAddress),
+                               milliseconds(_timeline.segmentStartMs(next)));
+            }
+        }
+        co_await guarded(this, std::move(rate));
+    } catch (const Cancelled&) {
+        // The player is gone: nothing of it may be touched.
+        throw;
+    } catch (...) {
+        _isSwitchingSegment = false;
+        throw;
+    }
+    _isSwitchingSegment = false;
+}
+
+QCoro::Task<> PassageAudio::advanceSegment() {
+    const int next = _playhead.segment() + 1;
+    if (next >= _timeline.segmentCount()) {
+        co_await _host.stop();
+        co_return;
+    }
+    co_await switchSegment(next, true, true, std::nullopt);
+    _playhead.setDuration(milliseconds(_timeline.totalMs()));
+    _playhead.setPosition(milliseconds(_timeline.segmentStartOffsetMs(next)));
+    emit changed();
+}
+
+QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
+    if (!_host.reference().passage || _timeline.isEmpty()) {
+        co_return;
+    }
+    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(_timeline.totalMs(), 0));
+    const auto place = _timeline.locate(target);
+    const bool loaded = ReferencePlayhead::isLoaded(_playhead.state()) &&
+                        ReferencePlayhead::isLoaded(_host.engineState());
+    if (place->segment != _playhead.segment() || !loaded) {
+        if (play) {
+            _host.claimPlayback();
+        }
+        co_await switchSegment(place->segment, play, play, place->fileMs);
+        if (!play) {
+            co_await guarded(this, _host.engine().pause());
+        }
+    } else {
+        _isSwitchingSegment = true;
+        try {
+            PlaybackAudioEngine& player = _host.engine();
+            co_await guarded(this, player.seek(milliseconds(place->fileMs)));
+            if (play) {
+                _host.claimPlayback();
+                co_await guarded(this, player.resume());
+            } else {
+                co_await guarded(this, player.pause());
+            }
+        } catch (const Cancelled&) {
+            // The player is gone: nothing of it may be touched.
+            throw;
+        } catch (...) {
+            _isSwitchingSegment = false;
+            throw;
+        }
+        _isSwitchingSegment = false;
+    }
+    _playhead.setDuration(milliseconds(_timeline.totalMs()));
+    _playhead.setPosition(milliseconds(target));
+    emit changed();
+}
+
+void PassageAudio::handlePosition(milliseconds position) {
+    if (_timeline.isEmpty() || _isSwitchingSegment || _host.isStopping()) {
+        return;
+    }
+    const int segment = std::clamp(_playhead.segment(), 0, _timeline.segmentCount() - 1);
+    const qint64 fileMs = position.count();
+    const auto passageMs = _timeline.passageTimeAt(segment, fileMs);
+    if (!passageMs) {
+        return;
+    }
+    if (_playhead.previewWindow() && *passageMs >= _playhead.previewWindow()->endMs) {
+        launch(_host.finishVersePreview());
+        return;
+    }
+    if (fileMs < _timeline.segmentEndMs(segment)) {
+        if (_playhead.isSettlingAt(*passageMs)) {
+            return;
+        }
+        if (_playhead.duration().count() != _timeline.totalMs()) {
+            _playhead.setDuration(milliseconds(_timeline.totalMs()));
+            emit changed();
+        }
+        _playhead.setPosition(milliseconds(*passageMs));
+        return;
+    }
+    if (segment + 1 < _timeline.segmentCount()) {
+        launch(advanceSegment());
+    } else {
+        launch(_host.stop());
+    }
+}
+
+void PassageAudio::noteEnginePosition(milliseconds position) {
+    if (_streamStartWatchdog.isArmed() && position > 0ms) {
+        _streamStartWatchdog.markStarted();
+    }
+}
+
+void PassageAudio::armStreamStartWatchdog(const QString& address) {
+    _streamStartWatchdog.clear();
+    const auto remote = normalizedRemoteHttpUrl(address);
+    if (remote && !_sources.isCached(*remote)) {
+        _streamStartWatchdog.arm([this] { launch(handleDeadStream()); });
+    }
+}
+
+QCoro::Task<> PassageAudio::handleDeadStream() {
+    _streamStartWatchdog.clear();
+    const ReferenceAudio dead = _host.reference();
+    if (!dead.isScripture() || !dead.passage) {
+        co_return;
+    }
+    // The verse the stream had reached, on the passage's own verse markers: at least the start
+    // of the segment that did not come, whose start may not have been shown yet.
+    const qint64 reachedMs = std::max<qint64>(_playhead.position().count(),
+                                              _timeline.segmentStartOffsetMs(_playhead.segment()));
+    const auto reached = verseWindowAtOffsets(verseMarkerOffsets(dead.passage->verseMarkers),
+                                              reachedMs, _timeline.totalMs());
+    try {
+        co_await guarded(this, _host.engine().release());
+    } catch (const std::exception& error) {
+        qCWarning(lcReferencePlayer) << "Could not release a dead stream:" << error.what();
+    }
+    if (!_host.reference().isSameReference(dead)) {
+        co_return;
+    }
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
+    if (!timeline.markers.isEmpty() && _tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
+        const int verse =
+            std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
+        co_await _host.readAloudFrom(verse);
+        co_return;
+    }
+    _playhead.setState(PlayerState::stopped);
+    const bool known = dead.translationInfo && !dead.translationInfo->language.isEmpty();
+    emit audioUnavailable(known ? dead.translationInfo->language : u"eng"_s);
+}
+
+} // namespace orvel

@@ -1,0 +1,109 @@
+#include "services/reference_playback/playback_mode_choice.h"
+
+#include "models/references/passage_timeline.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/reference_playback/active_card.h"
+#include "services/reference_playback/audio_source_choice.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/speech/speech_locales.h"
+#include "services/speech/tts_service.h"
+#include "utils/literals.h"
+#include "utils/remote_url.h"
+
+#include <QDir>
+
+namespace orvel {
+
+bool PlaybackModeChoice::isPlayableContentAudio(const QString& address,
+                                                const std::optional<QString>& resourceRoot) {
+    if (isRemoteHttpUrl(address)) {
+        return true;
+    }
+    const QString path = QDir::fromNativeSeparators(address.trimmed());
+    if (!resourceRoot || resourceRoot->isEmpty() || !QDir::isAbsolutePath(path)) {
+        return false;
+    }
+    const QString root = QDir::cleanPath(QDir::fromNativeSeparators(*resourceRoot));
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+PlaybackModeChoice::PlaybackModeChoice(const UnderstandPlaybackServices& services,
+                                       const ActiveCard& card)
+    : _services(services), _card(card) {}
+
+std::optional<QString> PlaybackModeChoice::resourceRoot() const {
+    return _services.resourceRoot ? _services.resourceRoot() : std::nullopt;
+}
+
+std::optional<AudioSource> PlaybackModeChoice::contentAudioSource(const QString& address) const {
+    if (!isPlayableContentAudio(address, resourceRoot())) {
+        return std::nullopt;
+    }
+    return _services.sources.audioSource(address);
+}
+
+bool PlaybackModeChoice::contentAudioShouldUseTts(QString url, const QString& locale) const {
+    // Audio that may not be played counts as none.
+    if (!isPlayableContentAudio(url, resourceRoot())) {
+        url.clear();
+    }
+    return readAloudInstead(url, locale,
+                            {.state = _services.state,
+                             .connectivity = _services.connectivity,
+                             .sources = _services.sources,
+                             .tts = _services.tts});
+}
+
+QString PlaybackModeChoice::scriptureLanguage(const ScripturePassage& passage) const {
+    const QString language = _services.translationLanguage
+                                 ? _services.translationLanguage(passage.translation.toLower())
+                                 : QString();
+    return language.isEmpty() ? u"eng"_s : language;
+}
+
+QString PlaybackModeChoice::scriptureTtsLocale(const ScripturePassage& passage) const {
+    return ttsLocaleForContentLanguage(scriptureLanguage(passage));
+}
+
+bool PlaybackModeChoice::scriptureShouldUseTts(const ScripturePassage& passage) const {
+    if (!passage.hasAudio()) {
+        return true;
+    }
+    return contentAudioShouldUseTts(passage.audioSegments.first().audioUrl,
+                                    scriptureTtsLocale(passage));
+}
+
+bool PlaybackModeChoice::passageUsesTts(const ScripturePassage& passage) const {
+    return _card.isPassage(passage) ? _card.scriptureUsesTts() : scriptureShouldUseTts(passage);
+}
+
+bool PlaybackModeChoice::scriptureVoiceMissing(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) && !_services.tts.canSpeak(scriptureTtsLocale(passage));
+}
+
+ScriptureTtsTimeline
+PlaybackModeChoice::scriptureTtsTimeline(const ScripturePassage& passage) const {
+    return passage.ttsTimeline(_services.state.settings().ttsSpeechRate());
+}
+
+QList<VerseMarker> PlaybackModeChoice::playbackVerseMarkers(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) ? scriptureTtsTimeline(passage).markers : passage.verseMarkers;
+}
+
+QList<qint64> PlaybackModeChoice::playbackMarkerOffsets(const ScripturePassage& passage) const {
+    return verseMarkerOffsets(playbackVerseMarkers(passage));
+}
+
+qint64 PlaybackModeChoice::playbackTotalMs(const ScripturePassage& passage) const {
+    return passageUsesTts(passage) ? scriptureTtsTimeline(passage).duration.count()
+                                   : passage.totalDuration().count();
+}
+
+std::optional<VerseWindow>
+PlaybackModeChoice::scriptureVerseWindowForIndex(const ScripturePassage& passage, int index) const {
+    return verseWindowForIndex(playbackMarkerOffsets(passage), index, playbackTotalMs(passage));
+}
+
+} // namespace orvel

@@ -1,0 +1,16 @@
+#include "services/reference_playback/playhead.h"
+
+namespace orvel {
+namespace {
+
+/// Positions this close below the shown one, while not playing, are the engine catching up.
+constexpr qint64 settlingSlackMs = 1;
+
+} // namespace
+
+bool Playhead::isSettlingAt(qint64 ms) const {
+    const qint64 below = position.count() - ms;
+    return !isPlaying() && below >= 0 && below <= settlingSlackMs;
+}
+
+} // namespace orvel

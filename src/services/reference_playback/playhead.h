@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/references/verse_window.h"
+#include "platform/audio/audio_player.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace orvel {
+
+/// Where a player is, for either host: its state, its playhead on the reference's own timeline,
+/// the chapter file of a passage that the engine holds, the verse being read aloud, and a stretch
+/// being played on its own, after which the player returns to its start.
+struct Playhead {
+    /// Playing or paused: a source is loaded.
+    [[nodiscard]] static bool isLoaded(PlayerState state) {
+        return state == PlayerState::playing || state == PlayerState::paused;
+    }
+
+    [[nodiscard]] bool isPlaying() const { return state == PlayerState::playing; }
+    /// Whether an engine position at `ms` is the engine catching up rather than news: while not
+    /// playing, one that lies at most a millisecond below the shown position.
+    [[nodiscard]] bool isSettlingAt(qint64 ms) const;
+    [[nodiscard]] std::optional<VerseWindow> takePreviewWindow() {
+        return std::exchange(previewWindow, std::nullopt);
+    }
+
+    PlayerState state = PlayerState::stopped;
+    std::chrono::milliseconds position{};
+    std::chrono::milliseconds duration{};
+    int segment = 0;
+    int ttsVerseIndex = 0;
+    std::optional<VerseWindow> previewWindow;
+};
+
+} // namespace orvel

@@ -1,0 +1,265 @@
+#include "services/reference_playback/reference_transport.h"
+
+#include "models/references/passage_timeline.h"
+#include "models/references/playback_speed.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/passage_audio.h"
+#include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/reference_inline_reading.h"
+#include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/reference_source_rule.h"
+#include "services/reference_playback/reference_verse_ranges.h"
+#include "services/reference_playback/single_file_audio.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
+
+namespace orvel {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+ReferenceTransport::ReferenceTransport(OrvelAppState& state, TtsService& tts, Parts parts,
+                                       ReferenceTransportHost& host, QObject* parent)
+    : QObject(parent),
+      _state(state),
+      _tts(tts),
+      _playhead(parts.playhead),
+      _passageAudio(parts.passageAudio),
+      _readAloud(parts.readAloud),
+      _singleFile(parts.singleFile),
+      _ranges(parts.ranges),
+      _inlineReading(parts.inlineReading),
+      _sourceRule(parts.sourceRule),
+      _host(host) {}
+
+QCoro::Task<> ReferenceTransport::togglePlayPause() {
+    co_await _host.awaitPendingReferenceSwitch();
+    const ReferenceAudio current = _host.reference();
+    if (_playhead.isPlaying()) {
+        _playhead.setPreviewWindow(std::nullopt);
+        if (_host.isScriptureTtsMode()) {
+            co_await _readAloud.togglePlayPause();
+        } else {
+            _passageAudio.clearStreamWatchdog();
+            co_await guarded(this, _host.engine().pause());
+        }
+        co_return;
+    }
+    if (current.isScripture() && current.passage) {
+        _host.setScriptureTtsOverride(_sourceRule.scriptureShouldUseTts(current));
+        _ranges.refitScriptureVerseRange();
+    }
+    if (current.isScripture() && _ranges.scriptureSelection().range) {
+        co_await _ranges.playRange();
+        co_return;
+    }
+    if (current.isScripture() && _host.isScriptureTtsMode()) {
+        co_await _readAloud.togglePlayPause();
+        co_return;
+    }
+    if ((current.isRecording() && _ranges.recordingSelection().range) ||
+        (!current.isScripture() && !current.isRecording() && _ranges.genericRange())) {
+        co_await _ranges.playRange();
+        co_return;
+    }
+
+    const milliseconds start = replaySafeStartPosition(_playhead.position(), durationForReplay());
+    const bool restarts = start == 0ms && _playhead.position() > 0ms;
+    if (_playhead.state() == PlayerState::paused && !restarts) {
+        if (_host.engineState() == PlayerState::paused) {
+            _host.claimPlayback();
+            _playhead.setPreviewWindow(std::nullopt);
+            co_await guarded(this, _host.engine().resume());
+            co_return;
+        }
+        _playhead.holdState(PlayerState::stopped);
+    }
+    bool failed = false;
+    try {
+        co_await startPlayback(start);
+    } catch (const std::exception& error) {
+        qCInfo(lcReferencePlayer) << "A reference did not start:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        _passageAudio.clearStreamWatchdog();
+        co_await fallBackAfterFailedStart();
+    }
+}
+
+QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
+    try {
+        co_await guarded(this, _host.engine().release());
+    } catch (const std::exception& error) {
+        qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
+    }
+    _playhead.setState(PlayerState::stopped);
+    const QString text = ReferenceSourceRule::inlineTtsTextFor(_host.reference());
+    if (!text.isEmpty() &&
+        _tts.hasVoiceForLocale(ReferenceSourceRule::inlineTtsLocale(_host.reference()))) {
+        co_await _inlineReading.toggle(
+            {.text = text,
+             .locale = ReferenceSourceRule::inlineTtsLocale(_host.reference()),
+             .normalizeReferences = !_host.reference().isAssist()});
+    }
+}
+
+QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
+    const ReferenceAudio current = _host.reference();
+    if (current.isScripture() && current.passage) {
+        if (!current.passage->hasAudio()) {
+            co_return;
+        }
+        _playhead.setPreviewWindow(std::nullopt);
+        _playhead.setDuration(current.passage->totalDuration());
+        emit changed();
+        co_await _passageAudio.positionAt(start.count(), true);
+        co_return;
+    }
+    const QString url = current.audioUrl.value_or(QString());
+    if (current.isRecording() && !url.isEmpty()) {
+        if (!QFileInfo::exists(url)) {
+            co_return;
+        }
+        _playhead.setPreviewWindow(std::nullopt);
+        if (current.recording) {
+            _playhead.setDuration(current.recording->duration());
+            emit changed();
+        }
+        co_await _singleFile.positionRecording(start.count(), true);
+        co_return;
+    }
+    if (!url.isEmpty()) {
+        _playhead.setPreviewWindow(std::nullopt);
+        co_await _singleFile.positionGenericAudio(start.count(), true);
+    }
+}
+
+QCoro::Task<> ReferenceTransport::stop() {
+    if (_isStopping) {
+        co_return;
+    }
+    _isStopping = true;
+    _playhead.setPreviewWindow(std::nullopt);
+    _passageAudio.clearStreamWatchdog();
+    try {
+        co_await guarded(this, _host.engine().stop());
+    } catch (const Cancelled&) {
+        // The player is gone: nothing of it may be touched.
+        throw;
+    } catch (...) {
+        _isStopping = false;
+        throw;
+    }
+    _isStopping = false;
+    _playhead.holdPosition(0ms);
+    _playhead.setSegment(0);
+    emit changed();
+    emit positionChanged();
+}
+
+QCoro::Task<> ReferenceTransport::stopIfPlaying() {
+    if (!_playhead.isPlaying()) {
+        co_return;
+    }
+    if (_host.isScriptureTtsMode()) {
+        co_await _readAloud.stop();
+    } else {
+        co_await stop();
+    }
+}
+
+QCoro::Task<> ReferenceTransport::seekAbsolute(milliseconds position) {
+    co_await seekTo(position.count(), false);
+}
+
+QCoro::Task<> ReferenceTransport::seekRelative(int seconds) {
+    co_await seekTo(_playhead.position().count() + qint64{seconds} * 1000, true);
+}
+
+QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
+    _playhead.setPreviewWindow(std::nullopt);
+    _ranges.clearRangeOfReferenceKind();
+    const bool play = _playhead.isPlaying();
+    const ReferenceAudio current = _host.reference();
+    if (_host.isScriptureTtsMode()) {
+        const qint64 total = _host.scriptureTtsTimeline().duration.count();
+        co_await _readAloud.positionAt(
+            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
+            play, std::nullopt);
+    } else if (current.isScripture() && current.passage) {
+        const qint64 total = _passageAudio.timeline().totalMs();
+        co_await _passageAudio.positionAt(
+            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
+            play);
+    } else {
+        const qint64 target =
+            clampTarget
+                ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_playhead.duration().count(), 0))
+                : targetMs;
+        if (current.isRecording()) {
+            co_await _singleFile.positionRecording(target, play);
+        } else {
+            co_await _singleFile.positionGenericAudio(target, play);
+        }
+    }
+}
+
+QCoro::Task<> ReferenceTransport::cycleSpeed() {
+    const double next = nextPlaybackSpeed(_state.settings().playbackRate());
+    _state.settings().setPlaybackRate(next);
+    co_await guarded(this, _host.engine().setPlaybackRate(next));
+    emit changed();
+}
+
+QCoro::Task<> ReferenceTransport::cycleTtsSpeed() {
+    const double next = nextPlaybackSpeed(_state.settings().ttsSpeechRate());
+    _state.settings().setTtsSpeechRate(next);
+    co_await guarded(this, _tts.setSpeechRate(next));
+    emit changed();
+}
+
+QCoro::Task<> ReferenceTransport::cycleScriptureTtsSpeed() {
+    const ScriptureTtsTimeline before = _host.scriptureTtsTimeline();
+    const bool previewsRange = _playhead.previewWindow() &&
+                               _ranges.scriptureSelection().isRange(*_playhead.previewWindow());
+    co_await cycleTtsSpeed();
+    const ScriptureTtsTimeline after = _host.scriptureTtsTimeline();
+    _ranges.refitScriptureVerseRange();
+    qint64 position = remapScriptureTtsPosition(before, after, _playhead.position().count());
+    if (_playhead.isPlaying()) {
+        co_await _readAloud.positionAt(
+            position, true, previewsRange ? _ranges.scriptureSelection().range : std::nullopt);
+        co_return;
+    }
+    if (_playhead.state() == PlayerState::paused) {
+        position = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), position,
+                                           after.duration.count(), _playhead.ttsVerseIndex());
+        _readAloud.setTickerBase(position);
+    }
+    _playhead.setDuration(after.duration);
+    _playhead.setPosition(milliseconds(position));
+    emit changed();
+}
+
+milliseconds ReferenceTransport::durationForReplay() const {
+    const ReferenceAudio& current = _host.reference();
+    if (current.isScripture() && current.passage) {
+        return current.passage->totalDuration();
+    }
+    if (current.isRecording() && current.recording) {
+        return current.recording->duration();
+    }
+    return _playhead.duration();
+}
+
+} // namespace orvel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/audio/audio_player.h"
+#include "services/reference_playback/stream_start_watchdog.h"
+#include "utils/task.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace orvel {
+
+class ActiveCard;
+class PlaybackAudioEngine;
+class PlaybackServices;
+
+/// What the study tab's engine needs of the playback around it.
+class SharedEngineHost {
+public:
+    virtual void claimPlaybackFocus() = 0;
+    [[nodiscard]] virtual bool ownsPlaybackFocus() const = 0;
+
+protected:
+    ~SharedEngineHost() = default;
+};
+
+/// The one audio engine of the study tab, shared by every scripture and study-step card: made on
+/// first use, its events passed on in order, loads and seeks that a newer one overtakes, and the
+/// watchdog of a stream that never starts.
+class SharedEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    SharedEngine(PlaybackServices& playback, ActiveCard& card, SharedEngineHost& host,
+                 std::chrono::milliseconds streamStartLimit, QObject* parent = nullptr);
+    ~SharedEngine() override;
+
+    /// Made on first use.
+    [[nodiscard]] PlaybackAudioEngine& engine();
+    /// None until something has played.
+    [[nodiscard]] PlaybackAudioEngine* ifMade() const { return _engine.get(); }
+    [[nodiscard]] PlayerState state() const;
+    /// Lets go of the engine, whose events then reach nobody.
+    void dispose();
+
+    /// A load or seek of a scripture segment is under way; the engine's positions are not news.
+    [[nodiscard]] bool isPositioning() const { return _isPositioning; }
+    void setPositioning(bool positioning) { _isPositioning = positioning; }
+    /// Starts a load or seek and returns its generation.
+    [[nodiscard]] quint64 beginPositioning() { return ++_generation; }
+    /// A newer load or seek, or a parked card, overtook the one of this generation.
+    [[nodiscard]] bool isOvertaken(quint64 generation) const { return generation != _generation; }
+    /// Ends whatever load or seek is under way: what it still does shows on no card.
+    void overtake();
+
+    [[nodiscard]] StreamStartWatchdog& streamWatchdog() { return _streamWatchdog; }
+
+    /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
+    [[nodiscard]] QCoro::Task<> seekLoaded(std::chrono::milliseconds at, bool play,
+                                           quint64 generation);
+    /// A start that ended after another player claimed playback ends paused.
+    [[nodiscard]] QCoro::Task<> pauseIfOvertaken();
+    /// The app's rate, when something has played.
+    [[nodiscard]] QCoro::Task<> setPlaybackRate(double rate);
+
+signals:
+    void stateChanged(PlayerState state);
+    void positionChanged(std::chrono::milliseconds position);
+    void durationChanged(std::chrono::milliseconds duration);
+    void completed();
+
+private:
+    PlaybackServices& _playback;
+    ActiveCard& _card;
+    SharedEngineHost& _host;
+    std::unique_ptr<PlaybackAudioEngine> _engine;
+    StreamStartWatchdog _streamWatchdog;
+    bool _isPositioning = false;
+    quint64 _generation = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,237 @@
+#include "services/reference_playback/step_audio_playback.h"
+
+#include "models/references/playback_speed.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/active_card.h"
+#include "services/reference_playback/card_playback_host.h"
+#include "services/reference_playback/card_text_reading.h"
+#include "services/reference_playback/playback_mode_choice.h"
+#include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/understand_playback_services.h"
+#include "services/speech/tts_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUnderstandPlayback)
+
+namespace orvel {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+StepAudioPlayback::StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
+                                     SharedEngine& engine, const PlaybackModeChoice& modes,
+                                     CardTextReading& reading, CardPlaybackHost& host,
+                                     QObject* parent)
+    : QObject(parent),
+      _services(services),
+      _card(card),
+      _engine(engine),
+      _modes(modes),
+      _reading(reading),
+      _host(host) {}
+
+double StepAudioPlayback::playbackRate() const {
+    return _services.state.settings().playbackRate();
+}
+
+void StepAudioPlayback::activate(const QString& key) {
+    _card.activateStep(key, _host.savedStateForCard(key));
+}
+
+bool StepAudioPlayback::usesTts(const StepAudio& step) const {
+    return _reading.isLive(step.key, step.speechText) ||
+           _modes.contentAudioShouldUseTts(step.audioUrl, step.locale);
+}
+
+QCoro::Task<> StepAudioPlayback::play(StepAudio step) {
+    bool failed = false;
+    try {
+        const auto source = _modes.contentAudioSource(step.audioUrl);
+        if (!source) {
+            throw PlaybackException(u"The step's audio is not installed content"_s);
+        }
+        co_await playSource(step.key, *source);
+    } catch (const std::exception& error) {
+        qCInfo(lcUnderstandPlayback) << "A study step could not be played:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        co_await handleDeadStep(std::move(step));
+    }
+}
+
+QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
+    const milliseconds shownStart = replaySafeStartPosition(_card.position(), _card.duration());
+    const bool atEnd = shownStart == 0ms && _card.position() > 0ms;
+    const bool sameActive = _card.isStep(key);
+    if (sameActive && _card.state() == PlayerState::playing) {
+        co_await guarded(this, _engine.engine().pause());
+        co_return;
+    }
+    if (_range && _range->key == key) {
+        if (!sameActive) {
+            co_await _host.parkActiveCard(false);
+            activate(key);
+        }
+        co_await positionSource(std::move(source), _range->window.startMs, !sameActive, true);
+        co_return;
+    }
+    if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
+        if (_engine.state() == PlayerState::paused) {
+            _host.claimPlaybackFocus();
+            co_await guarded(this, _engine.engine().resume());
+        } else {
+            co_await positionSource(std::move(source), shownStart.count(), true, true);
+        }
+        co_return;
+    }
+    co_await _host.parkActiveCard(false);
+    activate(key);
+    const milliseconds start = replaySafeStartPosition(_card.position(), _card.duration());
+    co_await positionSource(std::move(source), start.count(), true, true);
+}
+
+QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, bool reload,
+                                                bool play) {
+    const qint64 target = _card.duration() >= 1ms
+                              ? std::clamp<qint64>(ms, 0, _card.duration().count())
+                              : std::max<qint64>(ms, 0);
+    const bool needsReload =
+        reload || !ActiveCard::isLoaded(_card.state()) || !ActiveCard::isLoaded(_engine.state());
+    PlaybackAudioEngine& engine = _engine.engine();
+    const milliseconds at(target);
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const quint64 generation = _engine.beginPositioning();
+    const auto overtaken = [this, generation] { return _engine.isOvertaken(generation); };
+    if (!needsReload) {
+        co_await _engine.seekLoaded(at, play, generation);
+    } else if (play) {
+        _host.claimPlaybackFocus();
+        if (playbackRate() != 1.0) {
+            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+            if (overtaken()) {
+                co_return;
+            }
+        }
+        co_await guarded(this, engine.play(std::move(source), at));
+    } else {
+        co_await guarded(this, engine.setSource(std::move(source)));
+        if (!overtaken()) {
+            co_await guarded(this, engine.seek(at));
+        }
+        if (!overtaken() && playbackRate() != 1.0) {
+            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+        }
+        if (!overtaken()) {
+            co_await guarded(this, engine.pause());
+        }
+    }
+    if (overtaken()) {
+        co_return;
+    }
+    _card.setPosition(at, _card.duration());
+    if (play) {
+        co_await _engine.pauseIfOvertaken();
+    }
+}
+
+QCoro::Task<> StepAudioPlayback::handleDeadStep(StepAudio step) {
+    try {
+        co_await guarded(this, _engine.engine().release());
+    } catch (const std::exception& error) {
+        qCWarning(lcUnderstandPlayback) << "Could not release a failed step:" << error.what();
+    }
+    if (_card.isStep(step.key)) {
+        _card.clear();
+    }
+    if (!step.speechText.isEmpty() && _services.tts.canSpeak(step.locale)) {
+        co_await _reading.toggle({.key = step.key, .text = step.speechText, .locale = step.locale});
+        co_return;
+    }
+    _host.releasePlaybackFocusIfOwned();
+    emit audioUnavailable(step.language.isEmpty() ? u"eng"_s : step.language);
+}
+
+QCoro::Task<> StepAudioPlayback::seekAbsolute(StepAudio step, milliseconds position) {
+    co_await seekTo(std::move(step), position.count(), 0);
+}
+
+QCoro::Task<> StepAudioPlayback::seekRelative(StepAudio step, int seconds) {
+    co_await seekTo(std::move(step), std::nullopt, seconds);
+}
+
+QCoro::Task<> StepAudioPlayback::seekTo(StepAudio step, std::optional<qint64> absoluteMs,
+                                        int seconds) {
+    const PreservedPlaybackState state = _host.viewStateForCard(step.key);
+    const bool playing = state.playerState == PlayerState::playing;
+    const bool sameActive = _card.isStep(step.key);
+    const qint64 target =
+        absoluteMs.value_or(std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
+                                               std::max<qint64>(state.duration.count(), 0)));
+    const auto source = _modes.contentAudioSource(step.audioUrl);
+    if (!source) {
+        co_return;
+    }
+    if (!sameActive) {
+        co_await _host.parkActiveCard(false);
+        activate(step.key);
+    }
+    clearRange(step.key);
+    bool failed = false;
+    try {
+        co_await positionSource(*source, target, !sameActive, playing);
+    } catch (const std::exception& error) {
+        qCInfo(lcUnderstandPlayback) << "A study step could not be positioned:" << error.what();
+        failed = true;
+    }
+    if (failed) {
+        co_await handleDeadStep(std::move(step));
+    }
+}
+
+void StepAudioPlayback::selectTimeRange(const QString& key, qint64 aMs, qint64 bMs,
+                                        qint64 totalMs) {
+    const auto window = audioRangeWindow(aMs, bMs, totalMs);
+    if (!window) {
+        return;
+    }
+    _range = StepRangeSelection{.key = key, .window = *window};
+    emit rangeChanged();
+}
+
+void StepAudioPlayback::clearRange(const QString& key) {
+    if (_range && _range->key == key) {
+        _range.reset();
+        emit rangeChanged();
+    }
+}
+
+void StepAudioPlayback::handleEnginePosition(milliseconds position) {
+    if (_range && _range->key == _card.stepKey() && !_card.stepKey().isEmpty() &&
+        position.count() >= _range->window.endMs) {
+        if (_card.state() == PlayerState::playing) {
+            // Shown paused at once, so that the positions still on their way change nothing.
+            _card.setState(PlayerState::paused);
+            _card.setPosition(milliseconds(_range->window.startMs), _card.duration());
+            launch(pauseAtRangeEnd());
+        }
+        return;
+    }
+    if (!_card.isSettlingAt(position.count())) {
+        _card.setPosition(position, _card.duration());
+    }
+}
+
+QCoro::Task<> StepAudioPlayback::pauseAtRangeEnd() {
+    co_await guarded(this, _engine.engine().pause());
+    _host.releasePlaybackFocusIfOwned();
+}
+
+} // namespace orvel

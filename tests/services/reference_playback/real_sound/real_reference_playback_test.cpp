@@ -1,0 +1,100 @@
+#include "services/reference_playback/reference_audio_player_controller.h"
+
+#include "providers/settings/settings_store.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/saved_reference_states.h"
+#include "support/audio/virtual_sound.h"
+#include "support/playback/chapter_join.h"
+#include "support/playback/playback_rig.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using std::chrono::milliseconds;
+
+class LocalFiles final : public ReferenceAudioSources {
+public:
+    [[nodiscard]] bool isCached(const QString&) const override { return false; }
+    [[nodiscard]] AudioSource audioSource(const QString& address) override {
+        return address.startsWith(u"http://"_s) ? AudioSource::url(address)
+                                                : AudioSource::file(address);
+    }
+};
+
+class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
+protected:
+    RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
+
+    LocalFiles sources;
+    SavedReferenceStates saved;
+    QTemporaryDir folder;
+};
+
+TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
+    // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
+    const auto [first, second] = writeChapterFiles(folder.path());
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = u"bsb"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {{first, 1.0, 3.0}, {second, 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 2000, u"2 Two."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = first;
+
+    ReferenceAudioPlayerController player(
+        {rig.playback(), tts, install.state(), connectivity, sources, saved},
+        {.reference = reference,
+         .savedStateNamespace = u"p"_s,
+         .hostTabIndex = tabIndex::translate});
+    QList<milliseconds> positions;
+    QObject::connect(&player, &ReferenceAudioPlayerController::positionChanged,
+                     [&] { positions.append(player.position()); });
+    Listener listener;
+    await(player.togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::stopped; }, 10s));
+    const Sound heard = audiblePart(listener.heardUntilQuiet());
+
+    expectSeamlessJoin(heard, positions);
+}
+
+TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
+    const SilentServer server;
+    const QString first = writeAudioFile(folder.filePath(u"mrk_001.mp3"_s), tone(440, 1000ms));
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = u"bsb"_s;
+    reference.contentLanguage = u"eng"_s;
+    ScripturePassage passage;
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
+                            {2, 500, u"2 Two."_s, {}},
+                            {3, 1000, u"3 Three comes over the network."_s, {}}};
+    reference.passage = passage;
+    reference.audioUrl = first;
+
+    ReferenceAudioPlayerController player(
+        {rig.playback(), tts, install.state(), connectivity, sources, saved},
+        {.reference = reference,
+         .savedStateNamespace = u"p"_s,
+         .hostTabIndex = tabIndex::translate});
+    await(player.togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
+    EXPECT_TRUE(player.isScriptureTtsMode());
+    EXPECT_EQ(player.playerState(), PlayerState::playing);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,84 @@
+#include "services/reference_playback/understand_playback_controller.h"
+
+#include "services/reference_playback/content_audio_rig.h"
+#include "support/audio/virtual_sound.h"
+#include "support/playback/chapter_join.h"
+#include "support/playback/playback_rig.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test;
+using std::chrono::milliseconds;
+
+class RealUnderstandPlayback : public testing::Test,
+                               protected RealPlaybackRig,
+                               protected ContentAudioRig {
+protected:
+    RealUnderstandPlayback() : ContentAudioRig(install) { QDir().mkpath(root); }
+
+    [[nodiscard]] UnderstandPlaybackController& open() {
+        controller = std::make_unique<UnderstandPlaybackController>(
+            understandServices(*this, *this, [](const QString&) { return u"eng"_s; }), 1);
+        return *controller;
+    }
+
+    std::unique_ptr<UnderstandPlaybackController> controller;
+};
+
+TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
+    // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
+    const auto [first, second] = writeChapterFiles(root);
+    ScripturePassage passage;
+    passage.translation = u"BSB"_s;
+    passage.reference = u"MRK 1:1-2"_s;
+    passage.audioSegments = {{first, 1.0, 3.0}, {second, 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}}, {2, 2000, u"2 Two."_s, {}}};
+
+    UnderstandPlaybackController& player = open();
+    QList<milliseconds> positions;
+    QList<int> verses;
+    QObject::connect(&player, &UnderstandPlaybackController::positionChanged,
+                     [&](const QString&, milliseconds at, milliseconds) { positions.append(at); });
+    QObject::connect(&player, &UnderstandPlaybackController::highlightedVerseChanged,
+                     [&](const QString&, int verse) { verses.append(verse); });
+    Listener listener;
+    await(player.playScripture(passage));
+    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !player.currentPlaybackKey(); }, 10s));
+    const Sound heard = audiblePart(listener.heardUntilQuiet());
+
+    expectSeamlessJoin(heard, positions);
+    EXPECT_EQ(verses.mid(0, 2), (QList<int>{0, 1}));
+}
+
+TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
+    const SilentServer server;
+    const QString first = writeAudioFile(root + u"/mrk_001.mp3"_s, tone(440, 1000ms));
+    ScripturePassage passage;
+    passage.translation = u"BSB"_s;
+    passage.reference = u"MRK 1:1-3"_s;
+    passage.audioSegments = {{first, 0.0, 1.0}, {server.url(u"/mrk_002.mp3"_s), 0.0, 2.0}};
+    passage.verseMarkers = {{1, 0, u"1 One."_s, {}},
+                            {2, 500, u"2 Two."_s, {}},
+                            {3, 1000, u"3 Three comes over the network."_s, {}}};
+
+    UnderstandPlaybackController& player = open();
+    await(player.playScripture(passage));
+    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    EXPECT_FALSE(waitUntil([&] { return player.activeScriptureUsesTts(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
+    EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
+    EXPECT_TRUE(player.activeScriptureUsesTts());
+    EXPECT_EQ(player.playerState(), PlayerState::playing);
+}
+
+} // namespace
+} // namespace orvel

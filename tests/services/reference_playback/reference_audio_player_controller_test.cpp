@@ -1,0 +1,586 @@
+#include "services/reference_playback/reference_audio_player_controller.h"
+
+#include "providers/settings/settings_store.h"
+#include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/reference_audio_sources.h"
+#include "services/reference_playback/saved_reference_states.h"
+#include "support/playback/playback_rig.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::waitUntil;
+
+/// Addresses as the content cache would serve them, with the cached ones named by the test.
+class ScriptedSources final : public ReferenceAudioSources {
+public:
+    QSet<QString> cached;
+
+    [[nodiscard]] bool isCached(const QString& address) const override {
+        return cached.contains(address);
+    }
+    [[nodiscard]] AudioSource audioSource(const QString& address) override {
+        return address.startsWith(u"https://"_s) && !cached.contains(address)
+                   ? AudioSource::url(address)
+                   : AudioSource::file(address);
+    }
+};
+
+const QList<VerseMarker> markOnePassage = {
+    {1, 0, u"1 The beginning of the good news."_s, {}},
+    {2, 2000, u"2 As it is written in the prophets."_s, {}},
+    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
+    {4, 5500, u"4 And so John came, baptizing."_s, {}},
+};
+
+/// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
+ReferenceAudio scripture(QString second = u"/audio/mrk_002.mp3"_s) {
+    ScripturePassage passage;
+    passage.translation = u"bsb"_s;
+    passage.reference = u"MRK 1:1-4"_s;
+    passage.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
+    passage.audioSegments = {{u"/audio/mrk_001.mp3"_s, 10.0, 14.0}, {std::move(second), 0.0, 3.0}};
+    passage.verseMarkers = markOnePassage;
+    ReferenceAudio reference;
+    reference.type = u"scripture"_s;
+    reference.sourceId = u"bsb"_s;
+    reference.label = u"Berean Standard Bible"_s;
+    reference.audioUrl = passage.audioSegments.first().audioUrl;
+    reference.passage = std::move(passage);
+    reference.translationInfo = BibleTranslationInfo{.id = u"bsb"_s, .language = u"eng"_s};
+    reference.contentLanguage = u"eng"_s;
+    return reference;
+}
+
+/// The same passage without audio, so that it is read aloud.
+ReferenceAudio spokenScripture(QList<VerseMarker> markers = markOnePassage) {
+    ReferenceAudio reference = scripture();
+    reference.passage->audioSegments.clear();
+    reference.passage->verseMarkers = std::move(markers);
+    reference.audioUrl.reset();
+    return reference;
+}
+
+ReferenceAudio note(QString text) {
+    ReferenceAudio reference;
+    reference.type = u"otn"_s;
+    reference.sourceId = u"eng:mrk-1"_s;
+    reference.speakableText = std::move(text);
+    reference.contentLanguage = u"eng"_s;
+    return reference;
+}
+
+class ReferencePlayerTest : public testing::Test, protected test::PlaybackRig {
+protected:
+    ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
+    ~ReferencePlayerTest() override {
+        player.reset();
+        settle();
+    }
+
+    ReferencePlayerServices services() {
+        return {rig.playback(), tts, install.state(), connectivity, sources, saved};
+    }
+    ReferenceAudioPlayerController& open(ReferenceAudio reference,
+                                         std::optional<QString> space = u"passage-1"_s) {
+        player = std::make_unique<ReferenceAudioPlayerController>(
+            services(),
+            ReferencePlayerConfig{.reference = std::move(reference),
+                                  .savedStateNamespace = std::move(space),
+                                  .hostTabIndex = tabIndex::translate},
+            PlaybackTimings{.streamStartLimit = 400ms});
+        settle();
+        return *player;
+    }
+    void run(QCoro::Task<> task) {
+        await(std::move(task));
+        settle();
+    }
+    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
+    test::ScriptedSpeechEngine& voice() { return *speech.engine; }
+    /// The speech engine finishes the utterance it was given.
+    void finishUtterance() {
+        emit voice().completed();
+        settle();
+    }
+    static void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+    }
+    [[nodiscard]] bool ownsPlayback() {
+        return rig.playback().coordinator().isOwner(player->playbackOwnerId());
+    }
+
+    ScriptedSources sources;
+    SavedReferenceStates saved;
+    std::unique_ptr<ReferenceAudioPlayerController> player;
+};
+
+TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback) {
+    auto& controller = open(scripture());
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), AudioSource::file(u"/audio/mrk_001.mp3"_s));
+    EXPECT_EQ(device().position(), 10'000ms);
+    EXPECT_EQ(controller.duration(), 7000ms);
+    EXPECT_EQ(device().preloaded(), std::pair(AudioSource::file(u"/audio/mrk_002.mp3"_s), 0ms))
+        << "the second file is not ready at the join";
+
+    device().advanceTo(12'500ms);
+    settle();
+    EXPECT_EQ(controller.position(), 2500ms);
+
+    // The end of the first stretch moves on to the second file, at its start.
+    device().advanceTo(14'000ms);
+    settle();
+    EXPECT_EQ(device().source(), AudioSource::file(u"/audio/mrk_002.mp3"_s));
+    EXPECT_EQ(controller.currentSegment(), 1);
+    EXPECT_EQ(controller.position(), 4000ms);
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_TRUE(ownsPlayback()) << "the switch gave up playback while the audio went on";
+
+    device().advanceTo(1000ms);
+    settle();
+    EXPECT_EQ(controller.position(), 5000ms);
+    device().advanceTo(3000ms);
+    settle();
+    EXPECT_EQ(controller.position(), 0ms);
+    EXPECT_EQ(controller.currentSegment(), 0);
+}
+
+TEST_F(ReferencePlayerTest, IgnoresPositionsOfTheFormerFile) {
+    auto& controller = open(scripture());
+    run(controller.seekAbsolute(4500ms));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.currentSegment(), 1);
+    device().advanceTo(13'000ms); // Late news from the first chapter file.
+    settle();
+    EXPECT_EQ(controller.position(), 4500ms);
+    device().advanceTo(1500ms);
+    settle();
+    EXPECT_EQ(controller.position(), 5500ms);
+}
+
+TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
+    auto& controller = open(scripture());
+    await(device().setPlaybackRate(1.5)); // As another user of a shared engine left it.
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().rate(), 1.0);
+
+    run(controller.cycleSpeed());
+    EXPECT_EQ(install->settings().playbackRate(), 1.25);
+    EXPECT_EQ(device().rate(), 1.25);
+}
+
+TEST_F(ReferencePlayerTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
+    auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().preloaded(), std::nullopt) << "the stream was asked for before its turn";
+    device().advanceTo(14'000ms); // The second stretch has to come over the network, and stalls.
+    settle();
+    ASSERT_EQ(controller.currentSegment(), 1);
+    ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
+    // Verse 3 begins where the second file does; the segment's number would have read verse 2.
+    EXPECT_EQ(speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(device().source(), std::nullopt);
+}
+
+TEST_F(ReferencePlayerTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
+    ReferenceAudio reference = scripture(u"https://media.example/mrk_002.mp3"_s);
+    reference.translationInfo->language = u"lao"_s;
+    auto& controller = open(reference);
+    QStringList notices;
+    QObject::connect(&controller, &ReferenceAudioPlayerController::audioUnavailable,
+                     [&](const QString& language) { notices.append(language); });
+    run(controller.seekAbsolute(4000ms));
+    run(controller.togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10s));
+    EXPECT_EQ(notices, QStringList{u"lao"_s});
+    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+}
+
+TEST_F(ReferencePlayerTest, AStreamThatHasStartedIsNotGivenUp) {
+    auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
+    run(controller.seekAbsolute(4000ms));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
+    device().advanceTo(200ms);
+    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+}
+
+TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
+    sources.cached = {u"https://media.example/mrk_002.mp3"_s};
+    auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
+    run(controller.seekAbsolute(4000ms));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(device().source(), AudioSource::file(u"https://media.example/mrk_002.mp3"_s));
+    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+}
+
+TEST_F(ReferencePlayerTest, ReadsAPassageAloudToItsEndAndStartsAgainFromTheTop) {
+    QList<VerseMarker> markers = markOnePassage;
+    markers[1].text = u""_s; // A verse with no words is passed over.
+    auto& controller = open(spokenScripture(markers));
+    ASSERT_TRUE(controller.isScriptureTtsMode());
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::playing);
+    finishUtterance();
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 3; }));
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 3);
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken, (QStringList{u"The beginning of the good news."_s,
+                                                 u"A voice of one calling in the wilderness."_s,
+                                                 u"And so John came, baptizing."_s}));
+    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
+    EXPECT_EQ(controller.position(), 0ms);
+    EXPECT_EQ(controller.duration(), 0ms);
+    EXPECT_FALSE(ownsPlayback());
+
+    run(controller.togglePlayPause());
+    EXPECT_EQ(speech.speech.spoken.last(), u"The beginning of the good news."_s);
+}
+
+TEST_F(ReferencePlayerTest, ReadsARangeOfVersesToItsEndAndWaitsAtItsStart) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    ASSERT_EQ(controller.scriptureRangeFirst(), 1);
+    ASSERT_EQ(controller.scriptureRangeLast(), 2);
+    const VerseWindow range = *controller.scriptureRange();
+
+    run(controller.togglePlayPause());
+    EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 2);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+    EXPECT_EQ(controller.previewWindow(), std::nullopt);
+}
+
+TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow range = *controller.scriptureRange();
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.position().count() > range.startMs; }));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+
+    run(controller.togglePlayPause());
+    ASSERT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 3);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
+TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
+    auto& controller = open(spokenScripture());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+    const VerseWindow slower = *controller.scriptureRange();
+
+    run(controller.cycleScriptureTtsSpeed());
+    const VerseWindow range = *controller.scriptureRange();
+    ASSERT_NE(range, slower);
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+
+    run(controller.togglePlayPause());
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken, (QStringList{u"As it is written in the prophets."_s,
+                                                 u"A voice of one calling in the wilderness."_s}));
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
+TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
+    ReferenceAudio reference = scripture();
+    reference.passage->audioSegments[0].audioUrl = u"https://media.example/mrk_001.mp3"_s;
+    reference.audioUrl = reference.passage->audioSegments[0].audioUrl;
+    auto& controller = open(reference);
+    ASSERT_FALSE(controller.isScriptureTtsMode());
+    controller.handleScriptureVerseLongPress(1);
+    controller.handleScriptureVerseLongPress(2);
+
+    network.setKinds({});
+    settle();
+    run(controller.togglePlayPause());
+    ASSERT_TRUE(controller.isScriptureTtsMode());
+    const VerseWindow range = *controller.scriptureRange();
+    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+    ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
+    finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+    finishUtterance();
+    EXPECT_EQ(speech.speech.spoken.size(), 2);
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position().count(), range.startMs);
+}
+
+TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
+    auto& controller = open(scripture());
+    run(controller.togglePlayPause());
+    device().advanceTo(11'000ms);
+    settle();
+
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(saved.forNamespace(u"passage-1"_s).value(u"scripture:bsb"_s).position, 1000ms);
+}
+
+TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio) {
+    ReferenceAudio step;
+    step.type = u"fiaStep"_s;
+    step.sourceId = u"eng:mrk-1:0"_s;
+    step.audioUrl = u"/audio/missing-step.mp3"_s;
+    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
+    step.contentLanguage = u"eng"_s;
+    auto& controller = open(step);
+    device().failNextPlay();
+    run(controller.togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_TRUE(controller.hasSpeakingInlineTtsSession());
+
+    rig.playback().coordinator().activate(u"take:other"_s);
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_TRUE(saved.forNamespace(u"passage-1"_s).value(step.key()).isResumableReading());
+}
+
+TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
+    auto& controller = open(scripture());
+    run(controller.togglePlayPause());
+    device().advanceTo(12'000ms);
+    settle();
+    install->settings().setTabIndex(tabIndex::refine);
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_FALSE(ownsPlayback());
+
+    // Another card, then this one again: it shows paused at 2 s, and plays on from there.
+    const ReferenceAudio first = controller.reference();
+    controller.setConfig({.reference = note(u"Mark begins without a birth story."_s),
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
+    controller.setConfig({.reference = first,
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position(), 2000ms);
+    install->settings().setTabIndex(tabIndex::translate);
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().position(), 12'000ms);
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+}
+
+TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIsShown) {
+    auto& controller = open(scripture());
+    run(controller.setExpanded(true));
+    const ReferenceAudio first = controller.reference();
+    const auto configFor = [](ReferenceAudio reference) {
+        return ReferencePlayerConfig{.reference = std::move(reference),
+                                     .savedStateNamespace = u"passage-1"_s,
+                                     .hostTabIndex = tabIndex::translate};
+    };
+
+    // The tap lands on the note, but by the time the switches settle the open passage is back.
+    controller.setConfig(configFor(note(u"Mark begins without a birth story."_s)));
+    QCoro::Task<> tap = controller.toggleExpanded();
+    controller.setConfig(configFor(first));
+    run(std::move(tap));
+    EXPECT_FALSE(controller.isExpanded());
+}
+
+TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
+    auto& controller = open(scripture());
+    run(controller.seekAbsolute(3000ms));
+    controller.persistCurrentState();
+    ReferenceAudio edited = scripture();
+    edited.passage->text += u"\n5 More."_s;
+    controller.setConfig({.reference = edited,
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    settle();
+    EXPECT_EQ(controller.position(), 0ms);
+    EXPECT_FALSE(saved.forNamespace(u"passage-1"_s).contains(edited.key()));
+}
+
+TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
+    auto& controller = open(scripture());
+    run(controller.togglePlayPause());
+    run(controller.seekAbsolute(6900ms));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    ASSERT_EQ(controller.currentSegment(), 1);
+    run(controller.togglePlayPause());
+    EXPECT_EQ(controller.currentSegment(), 0);
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(device().position(), 10'000ms);
+}
+
+TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
+    ReferenceAudio take;
+    take.type = u"recording"_s;
+    take.sourceId = u"take-1"_s;
+    take.audioUrl = test::makeFile(install.outsidePath(u"take.m4a"_s));
+    take.recording = TranslationRecording{};
+    take.recording->durationMs = 9000;
+    take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
+    auto& controller = open(take);
+
+    controller.handleRecordingRangeVerseTap(2);
+    EXPECT_EQ(controller.recordingRangeAnchor(), 2);
+    controller.handleRecordingRangeVerseTap(1);
+    EXPECT_EQ(controller.recordingRange(), (VerseWindow{1, 3000, 9000}));
+    EXPECT_EQ(controller.recordingRangeAnchor(), std::nullopt);
+
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().position(), 3000ms);
+    device().advanceTo(9000ms);
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position(), 3000ms);
+
+    // A tap inside the selection dismisses it and leaves playback where it is.
+    run(controller.navigateToRecordingVerse(2));
+    EXPECT_EQ(controller.recordingRange(), std::nullopt);
+    EXPECT_EQ(controller.position(), 3000ms);
+
+    controller.selectRecordingTimeRange(1000, 1099);
+    EXPECT_EQ(controller.recordingRange(), std::nullopt);
+    controller.selectRecordingTimeRange(1100, 1000);
+    EXPECT_EQ(controller.recordingRange(), (VerseWindow{-1, 1000, 1100}));
+}
+
+TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.toggleInlineTts({.text = text}));
+    ASSERT_TRUE(tts.isPlaying());
+    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    voice().reach(u"nothing"_s);
+    settle();
+
+    run(controller.toggleInlineTts({.text = text}));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.inlineTtsViewState(text), (InlineTtsViewState{true, true, false}));
+    EXPECT_EQ(
+        saved.forNamespace(u"passage-1"_s).value(controller.reference().key()).ttsSentenceIndex, 1);
+
+    // A card built afresh for the same note shows the reading paused, and goes on with it.
+    player.reset();
+    auto& again = open(note(text));
+    EXPECT_EQ(again.inlineTtsViewState(text).isTtsPaused, true);
+    run(again.toggleInlineTts({.text = text}));
+    EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
+    auto& controller = open(scripture());
+    controller.handleScriptureVerseLongPress(2);
+    controller.handleScriptureVerseLongPress(1);
+    ASSERT_EQ(controller.scriptureRange(), (VerseWindow{1, 2000, 5500}));
+
+    run(controller.togglePlayPause());
+    EXPECT_EQ(device().position(), 12'000ms);
+    device().advanceTo(14'000ms); // The range goes on in the second file.
+    settle();
+    ASSERT_EQ(controller.currentSegment(), 1);
+    device().advanceTo(1500ms);
+    EXPECT_TRUE(waitUntil([&] { return controller.currentSegment() == 0; }));
+    settle();
+    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.position(), 2000ms);
+    EXPECT_EQ(controller.previewWindow(), std::nullopt);
+}
+
+TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
+    auto& controller = open(spokenScripture());
+    run(controller.togglePlayPause());
+    const ScriptureTtsTimeline before = controller.scriptureTtsTimeline();
+    const QList<qint64> offsets = verseMarkerOffsets(before.markers);
+    // Halfway through the second verse.
+    run(controller.navigateToScriptureVerse(1));
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    const qint64 halfway = (offsets[1] + offsets[2]) / 2;
+    run(controller.seekAbsolute(std::chrono::milliseconds(halfway)));
+    run(controller.togglePlayPause());
+    run(controller.togglePlayPause());
+    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    const qint64 shown = controller.position().count();
+
+    run(controller.cycleScriptureTtsSpeed());
+    const QList<qint64> after = verseMarkerOffsets(controller.scriptureTtsTimeline().markers);
+    const double before_share = double(shown - offsets[1]) / double(offsets[2] - offsets[1]);
+    const double after_share =
+        double(controller.position().count() - after[1]) / double(after[2] - after[1]);
+    EXPECT_NEAR(after_share, before_share, 0.01);
+    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.speakInlineTtsFromSentence({.text = text}, 1));
+    ASSERT_TRUE(tts.isPlaying());
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+    EXPECT_TRUE(ownsPlayback());
+
+    install->settings().setTabIndex(tabIndex::refine);
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_EQ(controller.inlineTtsViewState(text), (InlineTtsViewState{true, true, false}));
+    install->settings().setTabIndex(tabIndex::translate);
+    run(controller.toggleInlineTts({.text = text}));
+    EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, ABlankNoteIsNeverRead) {
+    auto& controller = open(note(u"   "_s));
+    EXPECT_FALSE(controller.usesInlineTts(controller.reference()));
+    run(controller.toggleInlineTts({.text = controller.inlineTtsTextFor(controller.reference())}));
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+}
+
+} // namespace
+} // namespace orvel
