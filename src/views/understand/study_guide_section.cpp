@@ -31,10 +31,6 @@ constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
 
-QString stepKey(const FiaPericope& pericope, int step) {
-    return FiaContentService::stepSourceId(pericope, step);
-}
-
 /// One row of the section: a language header, a passage's reference pill, a step or the credit.
 struct Row {
     enum class Kind { header, pill, step, credit };
@@ -64,7 +60,7 @@ public:
     [[nodiscard]] const QString& key() const { return _key; }
 
     void setStep(const FiaPericope& pericope, int step) {
-        _key = stepKey(pericope, step);
+        _key = fiaStepSourceId(pericope, step);
         const FiaStep& text = pericope.textSteps.at(step);
         if (text.html != _html || pericope.language != _language) {
             _html = text.html;
@@ -116,7 +112,7 @@ public:
                                 .isImmersive = _focused,
                                 .expandOnPlay = true};
 
-        StepCardState state{.isPinned = conditions.isPinned(stepReference(_pericope, _step)),
+        StepCardState state{.isPinned = conditions.isPinned(fiaStepReference(_pericope, _step)),
                             .isExpanded = _focused || view.isExpanded,
                             .speed = conditions.playbackRate,
                             .showText = !audioPossible || conditions.showStudyGuideText,
@@ -217,7 +213,7 @@ private:
             .onTogglePin =
                 [this] {
                     if (const auto& toggle = _section._actions.onTogglePin) {
-                        toggle(stepReference(_pericope, _step));
+                        toggle(fiaStepReference(_pericope, _step));
                     }
                 },
             .onSpeedTap = run(&StudyGuideSectionActions::onSpeedTap),
@@ -374,17 +370,6 @@ StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaCon
 
 StudyGuideSection::~StudyGuideSection() = default;
 
-ReferenceAudio StudyGuideSection::stepReference(const FiaPericope& pericope, int step) {
-    const FiaStep& text = pericope.textSteps.value(step);
-    return {.type = u"fiaStep"_s,
-            .sourceId = stepKey(pericope, step),
-            .label = pericope.title + u" — "_s + text.title,
-            .audioUrl = step < pericope.audioMp3.size() ? std::optional(pericope.audioMp3.at(step))
-                                                        : std::nullopt,
-            .step = text,
-            .contentLanguage = pericope.language};
-}
-
 QString StudyGuideSection::referencePartOfTitle(const QString& title) {
     static const Pattern bookName(uR"(^\d?\s*[A-Za-z]+(?:\s+[A-Za-z]+)*\s+(?=\d))");
     if (const auto match = bookName.firstMatch(title)) {
@@ -476,7 +461,7 @@ void StudyGuideSection::setPosition(const QString& key, std::chrono::millisecond
 QWidget* StudyGuideSection::createFocusCard(const QString& key) {
     for (const FiaPericope& pericope : std::as_const(_pericopes)) {
         for (int step = 0; step < pericope.textSteps.size(); ++step) {
-            if (stepKey(pericope, step) == key) {
+            if (fiaStepSourceId(pericope, step) == key) {
                 auto* view = new StepView(*this, true);
                 view->setStep(pericope, step);
                 _focusCards.append(view);
@@ -514,7 +499,7 @@ void StudyGuideSection::rebuildLayout() {
         const bool shown =
             !_pinnedOnly ||
             std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())), [&](int step) {
-                return _conditions.isPinned(stepReference(pericope, step));
+                return _conditions.isPinned(fiaStepReference(pericope, step));
             });
         if (!shown) {
             continue;
@@ -542,9 +527,9 @@ void StudyGuideSection::rebuildLayout() {
         for (const FiaPericope& pericope : std::as_const(pericopes)) {
             QList<Row> steps;
             for (int step = 0; step < pericope.textSteps.size(); ++step) {
-                if (!_pinnedOnly || _conditions.isPinned(stepReference(pericope, step))) {
+                if (!_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step))) {
                     steps.append({.kind = Row::Kind::step,
-                                  .key = stepKey(pericope, step),
+                                  .key = fiaStepSourceId(pericope, step),
                                   .language = language,
                                   .pericope = pericope,
                                   .step = step});
