@@ -18,7 +18,7 @@ protected:
     ReferenceAudioStore& references() { return install->referenceAudio(); }
 
     static ReferenceAudio reference(const char* key) {
-        return ReferenceAudio::fromKey(QString::fromUtf8(key));
+        return ReferenceAudio::fromKey(QString::fromUtf8(key)).value();
     }
 
     test::TestInstall install;

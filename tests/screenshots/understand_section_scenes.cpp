@@ -97,8 +97,7 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                     .isExpanded = true};
     gallery.states[gallery.references.recordedStep.sourceId] = {.isExpanded = true};
     // A step without a recording, open on its read-aloud bar.
-    gallery.states[StudyGuideSection::stepReference(gallery.guide, 1).sourceId] = {.isExpanded =
-                                                                                       true};
+    gallery.states[fiaStepReference(gallery.guide, 1).sourceId] = {.isExpanded = true};
 
     auto* scripture =
         new ScriptureSection(scope.ui, scope.clock,

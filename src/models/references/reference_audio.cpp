@@ -1,13 +1,37 @@
 #include "models/references/reference_audio.h"
 
+#include "utils/enum_codes.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
 namespace orvel {
+namespace {
 
-ReferenceAudio ReferenceAudio::fromKey(const QString& key) {
-    return {.type = key.section(u':', 0, 0), .sourceId = key.section(u':', 1)};
+/// The kinds' codes, in the order of `ReferenceKind`.
+constexpr auto kindCodes = enumCodes<ReferenceKind>(u"scripture", u"fiaStep", u"otn", u"qvtn",
+                                                    u"assist", u"source", u"recording");
+
+} // namespace
+
+QString codeOf(ReferenceKind kind) {
+    return kindCodes.codeOf(kind);
+}
+
+std::optional<ReferenceKind> referenceKindOf(QStringView code) {
+    return kindCodes.find(code);
+}
+
+QString referenceKey(ReferenceKind kind, const QString& sourceId) {
+    return codeOf(kind) + u':' + sourceId;
+}
+
+std::optional<ReferenceAudio> ReferenceAudio::fromKey(const QString& key) {
+    const auto kind = referenceKindOf(key.section(u':', 0, 0));
+    if (!kind) {
+        return std::nullopt;
+    }
+    return ReferenceAudio{.type = *kind, .sourceId = key.section(u':', 1)};
 }
 
 int ReferenceAudio::fiaStepIndex() const {
@@ -28,11 +52,26 @@ QString ReferenceAudio::chipLabel() const {
 
 Json ReferenceAudio::toJson() const {
     return JsonWriter()
-        .set("type", type)
+        .set("type", codeOf(type))
         .set("sourceId", sourceId)
         .set("label", label)
         .setIfPresent("audioUrl", audioUrl)
         .take();
+}
+
+QString fiaStepSourceId(const FiaPericope& pericope, qsizetype step) {
+    return pericope.language + u':' + pericope.id + u':' + QString::number(step);
+}
+
+ReferenceAudio fiaStepReference(const FiaPericope& pericope, qsizetype step) {
+    const FiaStep& text = pericope.textSteps.value(step);
+    return {.type = ReferenceKind::fiaStep,
+            .sourceId = fiaStepSourceId(pericope, step),
+            .label = pericope.title + u" — "_s + text.title,
+            .audioUrl = step < pericope.audioMp3.size() ? std::optional(pericope.audioMp3.at(step))
+                                                        : std::nullopt,
+            .step = text,
+            .contentLanguage = pericope.language};
 }
 
 } // namespace orvel

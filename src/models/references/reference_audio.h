@@ -7,10 +7,19 @@
 
 namespace orvel {
 
+/// What a reference to listen to is. Its code begins the keys of pins and saved playback states,
+/// so a code never changes once stored.
+enum class ReferenceKind { scripture, fiaStep, otn, translationNotes, assist, source, recording };
+
+/// "scripture", "fiaStep", "otn", "qvtn", "assist", "source" or "recording".
+[[nodiscard]] QString codeOf(ReferenceKind kind);
+[[nodiscard]] std::optional<ReferenceKind> referenceKindOf(QStringView code);
+/// "code:sourceId", by which pins, saved playback states and players know a reference.
+[[nodiscard]] QString referenceKey(ReferenceKind kind, const QString& sourceId);
+
 /// Something to listen to while translating: scripture, a study step, notes or a take.
 struct ReferenceAudio {
-    /// "scripture", "fiaStep", "otn", "qvtn", "assist", "source" or "recording".
-    QString type;
+    ReferenceKind type = ReferenceKind::scripture;
     QString sourceId;
     QString label;
     /// The badge and second line of a source take.
@@ -28,25 +37,29 @@ struct ReferenceAudio {
     QString contentLanguage;
     bool dropOriginalScripts = false;
 
-    /// "type:sourceId", by which pins, saved playback states and players know the reference.
-    [[nodiscard]] QString key() const { return type + u':' + sourceId; }
-    [[nodiscard]] static ReferenceAudio fromKey(const QString& key);
+    [[nodiscard]] QString key() const { return referenceKey(type, sourceId); }
+    /// The kind and source id of a key, or nothing when the kind is not one this version knows.
+    [[nodiscard]] static std::optional<ReferenceAudio> fromKey(const QString& key);
     [[nodiscard]] bool isSameReference(const ReferenceAudio& other) const {
         return type == other.type && sourceId == other.sourceId;
     }
 
-    [[nodiscard]] bool isScripture() const { return type == u"scripture"; }
-    [[nodiscard]] bool isFiaStep() const { return type == u"fiaStep"; }
-    [[nodiscard]] bool isOtn() const { return type == u"otn"; }
-    [[nodiscard]] bool isTranslationNotes() const { return type == u"qvtn"; }
-    [[nodiscard]] bool isAssist() const { return type == u"assist"; }
-    [[nodiscard]] bool isSource() const { return type == u"source"; }
+    [[nodiscard]] bool isScripture() const { return type == ReferenceKind::scripture; }
+    [[nodiscard]] bool isFiaStep() const { return type == ReferenceKind::fiaStep; }
+    [[nodiscard]] bool isOtn() const { return type == ReferenceKind::otn; }
+    [[nodiscard]] bool isTranslationNotes() const {
+        return type == ReferenceKind::translationNotes;
+    }
+    [[nodiscard]] bool isAssist() const { return type == ReferenceKind::assist; }
+    [[nodiscard]] bool isSource() const { return type == ReferenceKind::source; }
     /// Text that the player reads aloud in place.
     [[nodiscard]] bool isInlineNote() const {
         return isOtn() || isTranslationNotes() || isAssist();
     }
     /// A take of either purpose.
-    [[nodiscard]] bool isRecording() const { return type == u"recording" || isSource(); }
+    [[nodiscard]] bool isRecording() const {
+        return type == ReferenceKind::recording || isSource();
+    }
 
     /// The number that ends `sourceId`, else 0.
     [[nodiscard]] int fiaStepIndex() const;
@@ -56,5 +69,10 @@ struct ReferenceAudio {
 
     bool operator==(const ReferenceAudio&) const = default;
 };
+
+/// The source id of step `step` of a passage's guide: "language:pericopeId:step".
+[[nodiscard]] QString fiaStepSourceId(const FiaPericope& pericope, qsizetype step);
+/// Step `step` of a passage's guide, as the study guide shows it and the translate player pins it.
+[[nodiscard]] ReferenceAudio fiaStepReference(const FiaPericope& pericope, qsizetype step);
 
 } // namespace orvel

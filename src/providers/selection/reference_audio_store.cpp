@@ -78,7 +78,7 @@ bool ReferenceAudioStore::isReferenceAudioPinned(const ReferenceAudio& reference
 QList<ReferenceAudio> ReferenceAudioStore::pinnedReferenceAudios() const {
     QList<ReferenceAudio> pinned = _available;
     pinned.removeIf([this](const ReferenceAudio& reference) {
-        return reference.type == u"recording" || !isReferenceAudioPinned(reference);
+        return reference.type == ReferenceKind::recording || !isReferenceAudioPinned(reference);
     });
     return pinned;
 }
@@ -145,7 +145,8 @@ void ReferenceAudioStore::setActiveReferenceAudio(const ReferenceAudio& referenc
 void ReferenceAudioStore::removeReferenceAudioStateWhere(
     const std::function<bool(const ReferenceAudio&)>& test, const QSet<QString>& keys) {
     const auto isRemoved = [&](const QString& key) {
-        return keys.contains(key) || test(ReferenceAudio::fromKey(key));
+        const auto reference = ReferenceAudio::fromKey(key);
+        return keys.contains(key) || (reference && test(*reference));
     };
     qsizetype removed = _available.removeIf([&](const ReferenceAudio& reference) {
         return keys.contains(reference.key()) || test(reference);

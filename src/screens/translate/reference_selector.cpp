@@ -32,7 +32,7 @@ Icon iconForReference(const ReferenceAudio& reference) {
         const int step = reference.fiaStepIndex();
         return step >= 0 && step < int(stepIcons.size()) ? stepIcons[step] : Icon::Hearing;
     }
-    if (reference.type == u"recording") {
+    if (reference.type == ReferenceKind::recording) {
         return Icon::Mic;
     }
     return Icon::Hearing;

@@ -28,7 +28,6 @@
 #include "views/context/state_refresher.h"
 #include "views/understand/notes_languages.h"
 #include "views/understand/notes_section.h"
-#include "views/understand/study_guide_section.h"
 
 #include <QTimer>
 
@@ -419,7 +418,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
         }
         for (const FiaPericope& guide : found.guidePericopes) {
             for (int step = 0; step < guide.textSteps.size(); ++step) {
-                found.references.append(StudyGuideSection::stepReference(guide, step));
+                found.references.append(fiaStepReference(guide, step));
             }
         }
         for (const OtnNoteGroup& group : found.translatorNoteGroups) {
@@ -445,18 +444,18 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
             });
         found.translatorNoteGroups =
             onlyPinned(found.translatorNoteGroups, pins, [](const OtnNoteGroup& group) {
-                return ReferenceAudio{.type = u"otn"_s,
+                return ReferenceAudio{.type = ReferenceKind::otn,
                                       .sourceId = group.language + u':' + group.reference};
             });
         found.translationNoteGroups =
             onlyPinned(found.translationNoteGroups, pins, [](const TranslationNoteGroup& group) {
-                return ReferenceAudio{.type = u"qvtn"_s,
+                return ReferenceAudio{.type = ReferenceKind::translationNotes,
                                       .sourceId = group.language + u':' + group.reference};
             });
         QList<FiaPericope> pinnedGuides;
         for (const FiaPericope& guide : found.guidePericopes) {
             for (int step = 0; step < guide.textSteps.size(); ++step) {
-                if (pins.isReferenceAudioPinned(StudyGuideSection::stepReference(guide, step))) {
+                if (pins.isReferenceAudioPinned(fiaStepReference(guide, step))) {
                     pinnedGuides.append(guide);
                     break;
                 }

@@ -63,7 +63,7 @@ assistReferenceAudio(const QString& pericopeId,
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    return ReferenceAudio{.type = u"assist"_s,
+    return ReferenceAudio{.type = ReferenceKind::assist,
                           .sourceId = pericopeId,
                           .label = l10n.assistExplainButton(),
                           .speakableText = text,

@@ -50,7 +50,7 @@ filterReferenceAudiosForTranslate(const QList<ReferenceAudio>& references,
     QList<ReferenceAudio> kept;
     QList<ReferenceAudio> takes;
     for (const ReferenceAudio& reference : references) {
-        if (reference.type == u"recording") {
+        if (reference.type == ReferenceKind::recording) {
             takes.append(reference);
         } else if (isPinned(reference)) {
             kept.append(reference);
@@ -62,7 +62,7 @@ filterReferenceAudiosForTranslate(const QList<ReferenceAudio>& references,
 ReferenceAudio buildScriptureReferenceAudio(const ScripturePassage& passage,
                                             const std::optional<BibleTranslationInfo>& info) {
     ReferenceAudio reference;
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     reference.sourceId = passage.translation.toLower();
     reference.label = info && !info->name.isEmpty() ? info->name : passage.translation;
     if (passage.hasAudio()) {
@@ -78,18 +78,7 @@ QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericope
     QList<ReferenceAudio> references;
     for (const FiaPericope& pericope : pericopes) {
         for (qsizetype index = 0; index < pericope.textSteps.size(); ++index) {
-            const FiaStep& step = pericope.textSteps[index];
-            ReferenceAudio reference;
-            reference.type = u"fiaStep"_s;
-            reference.sourceId =
-                pericope.language + u':' + pericope.id + u':' + QString::number(index);
-            reference.label = pericope.title + u" — "_s + step.title;
-            if (index < pericope.audioMp3.size()) {
-                reference.audioUrl = pericope.audioMp3[index];
-            }
-            reference.step = step;
-            reference.contentLanguage = pericope.language;
-            references.append(std::move(reference));
+            references.append(fiaStepReference(pericope, index));
         }
     }
     return references;
@@ -98,7 +87,7 @@ QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericope
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
     const QString label = take.label.value_or(QString());
     ReferenceAudio reference;
-    reference.type = u"source"_s;
+    reference.type = ReferenceKind::source;
     reference.sourceId = take.id;
     reference.audioUrl = take.filePath;
     reference.recording = take;
@@ -122,7 +111,7 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
         }
         const QString label = take.label.value_or(QString());
         ReferenceAudio reference;
-        reference.type = u"recording"_s;
+        reference.type = ReferenceKind::recording;
         reference.sourceId = take.id;
         reference.audioUrl = take.filePath;
         reference.recording = take;
@@ -150,7 +139,7 @@ QList<ReferenceAudio> TranslateReferences::compose(const QString& editingTakeId,
 
     QList<ReferenceAudio> offered;
     for (const ReferenceAudio& reference : store.availableReferenceAudios()) {
-        if (reference.type != u"recording" && store.isReferenceAudioPinned(reference)) {
+        if (reference.type != ReferenceKind::recording && store.isReferenceAudioPinned(reference)) {
             offered.append(reference);
         }
     }
@@ -197,7 +186,7 @@ TranslateReferences::scriptureReferences(const QString& indexReference) const {
 namespace {
 
 template <typename Group>
-QList<ReferenceAudio> noteReferences(const QList<Group>& groups, const QString& type,
+QList<ReferenceAudio> noteReferences(const QList<Group>& groups, ReferenceKind type,
                                      NotesTextCache& texts) {
     QList<ReferenceAudio> references;
     for (const Group& group : groups) {
@@ -227,8 +216,9 @@ QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexRef
         return {};
     }
     const auto notes = _readers.otn->findNotesForPassage(indexReference);
-    return notes.isEmpty() ? QList<ReferenceAudio>{}
-                           : noteReferences(groupOtnNotesBySection(notes), u"otn"_s, _notesText);
+    return notes.isEmpty()
+               ? QList<ReferenceAudio>{}
+               : noteReferences(groupOtnNotesBySection(notes), ReferenceKind::otn, _notesText);
 }
 
 QList<ReferenceAudio>
@@ -240,7 +230,8 @@ TranslateReferences::translationNotesReferences(const QString& indexReference) {
     }
     const auto notes = _readers.translationNotes->findNotesForPassage(indexReference);
     return notes.isEmpty() ? QList<ReferenceAudio>{}
-                           : noteReferences(groupTranslationNotes(notes), u"qvtn"_s, _notesText);
+                           : noteReferences(groupTranslationNotes(notes),
+                                            ReferenceKind::translationNotes, _notesText);
 }
 
 void TranslateReferences::ensureReaderLanguages(const QString& indexReference) {

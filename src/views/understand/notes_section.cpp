@@ -40,7 +40,7 @@ QString setting(const char* value) {
 }
 
 template <typename Group>
-NotesCardSpec specOf(const Group& group, const QString& type, NotesKind kind,
+NotesCardSpec specOf(const Group& group, ReferenceKind type, NotesKind kind,
                      NotesTextCache& texts) {
     const QString plain =
         texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language});
@@ -122,11 +122,11 @@ private:
 } // namespace
 
 NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts) {
-    return specOf(group, u"otn"_s, NotesKind::translatorNotes, texts);
+    return specOf(group, ReferenceKind::otn, NotesKind::translatorNotes, texts);
 }
 
 NotesCardSpec notesCardSpec(const TranslationNoteGroup& group, NotesTextCache& texts) {
-    return specOf(group, u"qvtn"_s, NotesKind::translationNotes, texts);
+    return specOf(group, ReferenceKind::translationNotes, NotesKind::translationNotes, texts);
 }
 
 QColor notesAccent(NotesKind kind) {

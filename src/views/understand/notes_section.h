@@ -21,7 +21,7 @@ class TtsService;
 struct OtnNoteGroup;
 struct TranslationNoteGroup;
 
-/// Translator notes ("otn") or translation notes ("qvtn").
+/// Translator notes or translation notes.
 enum class NotesKind { translatorNotes, translationNotes };
 
 /// Everything one notes card needs, made once from one group of notes.

@@ -65,7 +65,7 @@ ScriptureSection::~ScriptureSection() = default;
 
 ReferenceAudio ScriptureSection::pinReference(const ScriptureEntry& entry) {
     const auto& info = entry.translationInfo;
-    return {.type = u"scripture"_s,
+    return {.type = ReferenceKind::scripture,
             .sourceId = entry.passage.translation.toLower(),
             .label = info && !info->name.isEmpty() ? info->name : entry.passage.translation};
 }

@@ -32,10 +32,6 @@ constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
 
-QString stepKey(const FiaPericope& pericope, int step) {
-    return FiaContentService::stepSourceId(pericope, step);
-}
-
 /// One row of the section: a language header, a passage's reference pill, a step or the credit.
 struct Row {
     enum class Kind { header, pill, step, credit };
@@ -65,7 +61,7 @@ public:
     [[nodiscard]] const QString& key() const { return _key; }
 
     void setStep(const FiaPericope& pericope, int step) {
-        _key = stepKey(pericope, step);
+        _key = fiaStepSourceId(pericope, step);
         const FiaStep& text = pericope.textSteps.at(step);
         if (text.html != _html || pericope.language != _language) {
             _html = text.html;
@@ -100,7 +96,7 @@ public:
                           {.audioMode = audioMode,
                            .voice = voice,
                            .focused = _focused,
-                           .isPinned = conditions.isPinned(stepReference(_pericope, _step))});
+                           .isPinned = conditions.isPinned(fiaStepReference(_pericope, _step))});
         const Shape shape{.audioMode = audioMode,
                           .rangeSelectable = audioMode && view.duration.count() > 0,
                           .holdsRange = playback.range.has_value(),
@@ -205,7 +201,7 @@ private:
             .onTogglePin =
                 [this] {
                     if (const auto& toggle = _section._actions.onTogglePin) {
-                        toggle(stepReference(_pericope, _step));
+                        toggle(fiaStepReference(_pericope, _step));
                     }
                 },
             .onSpeedTap =
@@ -377,17 +373,6 @@ StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaCon
 
 StudyGuideSection::~StudyGuideSection() = default;
 
-ReferenceAudio StudyGuideSection::stepReference(const FiaPericope& pericope, int step) {
-    const FiaStep& text = pericope.textSteps.value(step);
-    return {.type = u"fiaStep"_s,
-            .sourceId = stepKey(pericope, step),
-            .label = pericope.title + u" — "_s + text.title,
-            .audioUrl = step < pericope.audioMp3.size() ? std::optional(pericope.audioMp3.at(step))
-                                                        : std::nullopt,
-            .step = text,
-            .contentLanguage = pericope.language};
-}
-
 QString StudyGuideSection::referencePartOfTitle(const QString& title) {
     static const Pattern bookName(uR"(^\d?\s*[A-Za-z]+(?:\s+[A-Za-z]+)*\s+(?=\d))");
     if (const auto match = bookName.firstMatch(title)) {
@@ -479,7 +464,7 @@ void StudyGuideSection::setPosition(const QString& key, std::chrono::millisecond
 QWidget* StudyGuideSection::createFocusCard(const QString& key) {
     for (const FiaPericope& pericope : std::as_const(_pericopes)) {
         for (int step = 0; step < pericope.textSteps.size(); ++step) {
-            if (stepKey(pericope, step) == key) {
+            if (fiaStepSourceId(pericope, step) == key) {
                 auto* view = new StepView(*this, true);
                 view->setStep(pericope, step);
                 _focusCards.append(view);
@@ -517,7 +502,7 @@ void StudyGuideSection::rebuildLayout() {
         const bool shown =
             !_pinnedOnly ||
             std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())), [&](int step) {
-                return _conditions.isPinned(stepReference(pericope, step));
+                return _conditions.isPinned(fiaStepReference(pericope, step));
             });
         if (!shown) {
             continue;
@@ -545,9 +530,9 @@ void StudyGuideSection::rebuildLayout() {
         for (const FiaPericope& pericope : std::as_const(pericopes)) {
             QList<Row> steps;
             for (int step = 0; step < pericope.textSteps.size(); ++step) {
-                if (!_pinnedOnly || _conditions.isPinned(stepReference(pericope, step))) {
+                if (!_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step))) {
                     steps.append({.kind = Row::Kind::step,
-                                  .key = stepKey(pericope, step),
+                                  .key = fiaStepSourceId(pericope, step),
                                   .language = language,
                                   .pericope = pericope,
                                   .step = step});

@@ -101,8 +101,6 @@ public:
                       QWidget* parent = nullptr);
     ~StudyGuideSection() override;
 
-    /// The reference that a step stands for, and that its pin toggles.
-    [[nodiscard]] static ReferenceAudio stepReference(const FiaPericope& pericope, int step);
     /// "3:1-8" of "Genesis 3:1-8"; a title in another script stays whole.
     [[nodiscard]] static QString referencePartOfTitle(const QString& title);
     /// The guide language of the interface first, then the others by code.

@@ -14,21 +14,43 @@ using Window = std::optional<VerseWindow>;
 
 TEST(ReferenceKeys, KeepTheColonsOfTheId) {
     const auto step = ReferenceAudio::fromKey(u"fiaStep:en::mrk-1:3"_s);
-    EXPECT_TRUE(step.isFiaStep());
-    EXPECT_EQ(step.sourceId, u"en::mrk-1:3");
-    EXPECT_EQ(step.fiaStepIndex(), 3);
-    EXPECT_EQ(ReferenceAudio::fromKey(u"assist"_s).key(), u"assist:");
-    EXPECT_EQ(ReferenceAudio::fromKey(u"otn:en:group"_s).fiaStepIndex(), 0);
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->isFiaStep());
+    EXPECT_EQ(step->sourceId, u"en::mrk-1:3");
+    EXPECT_EQ(step->fiaStepIndex(), 3);
+    EXPECT_EQ(ReferenceAudio::fromKey(u"assist"_s)->key(), u"assist:");
+    EXPECT_EQ(ReferenceAudio::fromKey(u"otn:en:group"_s)->fiaStepIndex(), 0);
+}
+
+TEST(ReferenceKeys, KeepTheStoredCodeOfEveryKind) {
+    const std::pair<ReferenceKind, QString> cases[] = {
+        {ReferenceKind::scripture, u"scripture:bsb"_s},
+        {ReferenceKind::fiaStep, u"fiaStep:bsb"_s},
+        {ReferenceKind::otn, u"otn:bsb"_s},
+        {ReferenceKind::translationNotes, u"qvtn:bsb"_s},
+        {ReferenceKind::assist, u"assist:bsb"_s},
+        {ReferenceKind::source, u"source:bsb"_s},
+        {ReferenceKind::recording, u"recording:bsb"_s},
+    };
+    for (const auto& [kind, key] : cases) {
+        EXPECT_EQ(referenceKey(kind, u"bsb"_s), key);
+        const auto read = ReferenceAudio::fromKey(key);
+        ASSERT_TRUE(read) << key.toStdString();
+        EXPECT_EQ(read->type, kind);
+    }
+    EXPECT_FALSE(ReferenceAudio::fromKey(u"lexicon:bsb"_s));
+    EXPECT_FALSE(ReferenceAudio::fromKey(u"Scripture:bsb"_s));
 }
 
 TEST(ReferenceChips, ShowTheShortestTellingLabel) {
-    ReferenceAudio reference = {.type = u"source"_s, .sourceId = u"web"_s, .label = u"Long"_s};
+    ReferenceAudio reference = {
+        .type = ReferenceKind::source, .sourceId = u"web"_s, .label = u"Long"_s};
     EXPECT_EQ(reference.chipLabel(), u"Long");
     reference.badgeLabel = u"Elders"_s;
     EXPECT_EQ(reference.chipLabel(), u"Elders");
     reference.recording = TranslationRecording{.label = u"Slow"_s};
     EXPECT_EQ(reference.chipLabel(), u"Elders · Slow");
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     EXPECT_EQ(reference.chipLabel(), u"WEB");
     reference.translationInfo = BibleTranslationInfo{.name = u"World English Bible"_s};
     EXPECT_EQ(reference.chipLabel(), u"WEB");

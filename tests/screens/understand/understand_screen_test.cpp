@@ -436,7 +436,7 @@ TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
     QStringList types;
     for (const ReferenceAudio& reference :
          app.state().referenceAudio().availableReferenceAudios()) {
-        types.append(reference.type);
+        types.append(codeOf(reference.type));
     }
     EXPECT_TRUE(types.contains(u"scripture"_s) && types.contains(u"fiaStep"_s) &&
                 types.contains(u"otn"_s))

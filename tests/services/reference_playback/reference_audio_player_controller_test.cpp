@@ -51,7 +51,7 @@ ReferenceAudio scripture(QString second = u"/audio/mrk_002.mp3"_s) {
     passage.audioSegments = {{u"/audio/mrk_001.mp3"_s, 10.0, 14.0}, {std::move(second), 0.0, 3.0}};
     passage.verseMarkers = markOnePassage;
     ReferenceAudio reference;
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     reference.sourceId = u"bsb"_s;
     reference.label = u"Berean Standard Bible"_s;
     reference.audioUrl = passage.audioSegments.first().audioUrl;
@@ -72,7 +72,7 @@ ReferenceAudio spokenScripture(QList<VerseMarker> markers = markOnePassage) {
 
 ReferenceAudio note(QString text) {
     ReferenceAudio reference;
-    reference.type = u"otn"_s;
+    reference.type = ReferenceKind::otn;
     reference.sourceId = u"eng:mrk-1"_s;
     reference.speakableText = std::move(text);
     reference.contentLanguage = u"eng"_s;
@@ -364,7 +364,7 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio) {
     ReferenceAudio step;
-    step.type = u"fiaStep"_s;
+    step.type = ReferenceKind::fiaStep;
     step.sourceId = u"eng:mrk-1:0"_s;
     step.audioUrl = u"/audio/missing-step.mp3"_s;
     step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
@@ -456,7 +456,7 @@ TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
 
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     ReferenceAudio take;
-    take.type = u"recording"_s;
+    take.type = ReferenceKind::recording;
     take.sourceId = u"take-1"_s;
     take.audioUrl = test::makeFile(install.outsidePath(u"take.m4a"_s));
     take.recording = TranslationRecording{};

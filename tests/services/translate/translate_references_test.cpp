@@ -8,9 +8,9 @@
 namespace orvel {
 namespace {
 
-ReferenceAudio reference(QString type, QString id, QString label = {}) {
+ReferenceAudio reference(ReferenceKind type, QString id, QString label = {}) {
     ReferenceAudio made;
-    made.type = std::move(type);
+    made.type = type;
     made.sourceId = std::move(id);
     made.label = std::move(label);
     return made;
@@ -47,18 +47,21 @@ TEST(TranslateReferences, LeavesTheRecorderItsRoom) {
 }
 
 TEST(TranslateReferences, OffersPinnedReferencesOnceThenEveryTake) {
-    ReferenceAudio registered = reference(u"scripture"_s, u"bsb"_s, u"Registered"_s);
-    ReferenceAudio composed = reference(u"scripture"_s, u"bsb"_s, u"Composed"_s);
+    ReferenceAudio registered = reference(ReferenceKind::scripture, u"bsb"_s, u"Registered"_s);
+    ReferenceAudio composed = reference(ReferenceKind::scripture, u"bsb"_s, u"Composed"_s);
     const QList<ReferenceAudio> offered = {
-        reference(u"recording"_s, u"t1"_s), registered, reference(u"otn"_s, u"eng:1"_s),
-        reference(u"assist"_s, u"a"_s),     composed,
+        reference(ReferenceKind::recording, u"t1"_s),
+        registered,
+        reference(ReferenceKind::otn, u"eng:1"_s),
+        reference(ReferenceKind::assist, u"a"_s),
+        composed,
     };
     const QList<ReferenceAudio> deduped = dedupeReferenceAudios(offered);
     ASSERT_EQ(keys(deduped),
               (QStringList{u"recording:t1"_s, u"scripture:bsb"_s, u"otn:eng:1"_s, u"assist:a"_s}));
     EXPECT_EQ(deduped[1].label, u"Composed"_s);
 
-    const auto pinned = [](const ReferenceAudio& one) { return one.type != u"otn"; };
+    const auto pinned = [](const ReferenceAudio& one) { return one.type != ReferenceKind::otn; };
     EXPECT_EQ(keys(filterReferenceAudiosForTranslate(deduped, pinned)),
               (QStringList{u"scripture:bsb"_s, u"assist:a"_s, u"recording:t1"_s}));
     const auto none = [](const ReferenceAudio&) { return false; };

@@ -78,14 +78,14 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
 
     FixtureReferences references;
     const ScripturePassage mark = *bibles.findPassage(mark1);
-    references.scripture = {.type = u"scripture"_s,
+    references.scripture = {.type = ReferenceKind::scripture,
                             .sourceId = mark.translation,
                             .label = mark.reference,
                             .audioUrl = mark.audioSegments.value(0).audioUrl,
                             .passage = mark,
                             .translationInfo = bibles.translationInfo(mark.translation)};
     const ScripturePassage john = *bibles.findPassage(u"43001001-43001005"_s);
-    references.appOnlyScripture = {.type = u"scripture"_s,
+    references.appOnlyScripture = {.type = ReferenceKind::scripture,
                                    .sourceId = john.translation,
                                    .label = john.reference,
                                    .passage = john,
@@ -93,7 +93,7 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
 
     const FiaPericope guide = *guides.findForPericope({.indexReference = mark1});
     const auto step = [&](qsizetype index, bool recorded) {
-        ReferenceAudio reference{.type = u"fiaStep"_s,
+        ReferenceAudio reference{.type = ReferenceKind::fiaStep,
                                  .sourceId = FiaContentService::stepSourceId(guide, index),
                                  .label = guide.textSteps.at(index).title,
                                  .step = guide.textSteps.at(index),
@@ -107,7 +107,7 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
     references.readStep = step(1, false);
 
     const OtnNote note = notes.findNotesForPassage(mark1).value(0);
-    references.note = {.type = u"otn"_s,
+    references.note = {.type = ReferenceKind::otn,
                        .sourceId = u"eng:"_s + note.indexReference,
                        .label = note.title,
                        .speakableText =
@@ -132,7 +132,7 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
          .positionMs = 2500,
          .backTranslation = u"A messenger goes ahead to prepare the way."_s},
         {.verseStart = 4, .positionMs = 4500, .transcription = u"John baptised in the desert."_s}};
-    references.take = {.type = u"recording"_s,
+    references.take = {.type = ReferenceKind::recording,
                        .sourceId = take.id,
                        .label = *take.label,
                        .audioUrl = takeAudio,
@@ -141,14 +141,14 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
     sourceTake.id = u"rec_1700000000001"_s;
     sourceTake.verseMarkers = {{.verseStart = 1, .positionMs = 0},
                                {.verseStart = 2, .positionMs = 3000}};
-    references.source = {.type = u"source"_s,
+    references.source = {.type = ReferenceKind::source,
                          .sourceId = sourceTake.id,
                          .label = u"Source"_s,
                          .badgeLabel = u"Hausa source"_s,
                          .subtitle = u"Mark 1:1–8 · read by Musa"_s,
                          .audioUrl = takeAudio,
                          .recording = sourceTake};
-    references.audioOnly = {.type = u"recording-file"_s,
+    references.audioOnly = {.type = ReferenceKind::fiaStep,
                             .sourceId = u"intro"_s,
                             .label = u"Introduction to Mark"_s,
                             .audioUrl = takeAudio};

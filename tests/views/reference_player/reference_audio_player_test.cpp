@@ -31,19 +31,21 @@ TEST(ReferenceCardChoice, EachReferenceGetsTheCardItCanFill) {
         ReferenceAudio reference;
         ReferenceCardKind kind;
     } cases[] = {
-        {{.type = u"scripture"_s, .passage = passage}, ReferenceCardKind::scripture},
-        {{.type = u"scripture"_s}, ReferenceCardKind::minimal},
-        {{.type = u"fiaStep"_s, .step = FiaStep{.title = u"Listen"_s}}, ReferenceCardKind::step},
-        {{.type = u"fiaStep"_s}, ReferenceCardKind::minimal},
-        {{.type = u"otn"_s, .speakableText = u"A note."_s}, ReferenceCardKind::notes},
-        {{.type = u"qvtn"_s, .speakableText = u" \n "_s}, ReferenceCardKind::minimal},
-        {{.type = u"assist"_s, .speakableText = u"Why."_s}, ReferenceCardKind::notes},
-        {{.type = u"recording"_s}, ReferenceCardKind::recording},
-        {{.type = u"source"_s}, ReferenceCardKind::recording},
-        {{.type = u"video"_s}, ReferenceCardKind::minimal},
+        {{.type = ReferenceKind::scripture, .passage = passage}, ReferenceCardKind::scripture},
+        {{.type = ReferenceKind::scripture}, ReferenceCardKind::minimal},
+        {{.type = ReferenceKind::fiaStep, .step = FiaStep{.title = u"Listen"_s}},
+         ReferenceCardKind::step},
+        {{.type = ReferenceKind::fiaStep}, ReferenceCardKind::minimal},
+        {{.type = ReferenceKind::otn, .speakableText = u"A note."_s}, ReferenceCardKind::notes},
+        {{.type = ReferenceKind::translationNotes, .speakableText = u" \n "_s},
+         ReferenceCardKind::minimal},
+        {{.type = ReferenceKind::assist, .speakableText = u"Why."_s}, ReferenceCardKind::notes},
+        {{.type = ReferenceKind::recording}, ReferenceCardKind::recording},
+        {{.type = ReferenceKind::source}, ReferenceCardKind::recording},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(referenceCardKindFor(c.reference), c.kind) << c.reference.type.toStdString();
+        EXPECT_EQ(referenceCardKindFor(c.reference), c.kind)
+            << codeOf(c.reference.type).toStdString();
     }
 }
 

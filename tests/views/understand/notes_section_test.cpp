@@ -25,7 +25,7 @@ namespace {
 NotesCardSpec notes(const QString& language, int verse, const QString& text = {}) {
     const QString range = u"01001%1-01001%1"_s.arg(verse, 3, 10, QChar(u'0'));
     const QString plain = text.isEmpty() ? u"A note on verse %1."_s.arg(verse) : text;
-    return {.reference = {.type = u"otn"_s,
+    return {.reference = {.type = ReferenceKind::otn,
                           .sourceId = language + u':' + range,
                           .label = u"Genesis 1:%1"_s.arg(verse)},
             .title = u"Genesis 1:%1"_s.arg(verse),

@@ -223,7 +223,7 @@ TEST_F(StudyGuideSectionTest, PinnedOnlyShowsThePinnedStepsAlone) {
     section->setPericopes({pericope, guide(u"eng"_s, u"other"_s, u"01002001-01002005"_s, 2)});
     app->settle();
     EXPECT_TRUE(section->isEmpty());
-    conditions.pinnedKeys = {StudyGuideSection::stepReference(pericope, 2).key()};
+    conditions.pinnedKeys = {fiaStepReference(pericope, 2).key()};
     section->setConditions(conditions);
     EXPECT_EQ(section->cardKeys(), QStringList{u"eng:g:2"_s});
     EXPECT_TRUE(card(u"eng:g:2"_s).state().isPinned);

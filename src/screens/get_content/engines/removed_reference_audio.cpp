@@ -12,7 +12,7 @@ namespace {
 
 /// Notes ids are "language:BBxxx", the book number padded to two digits.
 bool matchesRemovedNotes(const ReferenceAudio& reference, const CatalogEntry& entry,
-                         QStringView type) {
+                         ReferenceKind type) {
     if (reference.type != type) {
         return false;
     }
@@ -27,10 +27,10 @@ bool matchesRemovedReferenceAudio(const CatalogEntry& entry, const ReferenceAudi
                                   const std::optional<QString>& bundleFolder) {
     switch (entry.contentType) {
     case ContentType::bibleText:
-        return reference.type == u"scripture" &&
+        return reference.isScripture() &&
                reference.sourceId.compare(entry.publisher, Qt::CaseInsensitive) == 0;
     case ContentType::studyGuide: {
-        if (reference.type != u"fiaStep") {
+        if (!reference.isFiaStep()) {
             return false;
         }
         const QStringList parts = reference.sourceId.split(u':');
@@ -38,11 +38,11 @@ bool matchesRemovedReferenceAudio(const CatalogEntry& entry, const ReferenceAudi
                parts[1].startsWith(entry.bookCode.toLower() + u'-');
     }
     case ContentType::translatorNotes:
-        return matchesRemovedNotes(reference, entry, u"otn");
+        return matchesRemovedNotes(reference, entry, ReferenceKind::otn);
     case ContentType::translationNotes:
-        return matchesRemovedNotes(reference, entry, u"qvtn");
+        return matchesRemovedNotes(reference, entry, ReferenceKind::translationNotes);
     case ContentType::sourceRecordings:
-        return reference.type == u"source" && isAudioWithinBundle(reference.audioUrl, bundleFolder);
+        return reference.isSource() && isAudioWithinBundle(reference.audioUrl, bundleFolder);
     default:
         return false;
     }

@@ -1,5 +1,6 @@
 #include "services/readers/guides/fia_content_service.h"
 
+#include "models/references/reference_audio.h"
 #include "utils/remote_url.h"
 
 #include "utils/json.h"
@@ -197,7 +198,7 @@ FiaContentService::findOverlappingPericopes(const QString& indexReference) const
 }
 
 QString FiaContentService::stepSourceId(const FiaPericope& pericope, qsizetype step) {
-    return pericope.language + u':' + pericope.id + u':' + QString::number(step);
+    return fiaStepSourceId(pericope, step);
 }
 
 QList<FiaKeyTerm> FiaContentService::keyTermsForLanguage(const QString& language) const {

@@ -21,17 +21,19 @@ TEST(RemovedReferenceAudio, MatchesOnlyWhatPointsIntoTheRemovedEntry) {
         ReferenceAudio reference;
         bool matches;
     } cases[] = {
-        {&bible, {.type = u"scripture"_s, .sourceId = u"OFXBIBLE"_s}, true},
-        {&bible, {.type = u"scripture"_s, .sourceId = u"other"_s}, false},
-        {&guide, {.type = u"fiaStep"_s, .sourceId = u"eng:mrk-1-1:0"_s}, true},
-        {&guide, {.type = u"fiaStep"_s, .sourceId = u"spa:mrk-1-1:0"_s}, false},
-        {&guide, {.type = u"fiaStep"_s, .sourceId = u"eng:mrk-1-1"_s}, false},
-        {&notes, {.type = u"otn"_s, .sourceId = u"eng:01001001"_s}, true},
-        {&notes, {.type = u"otn"_s, .sourceId = u"eng:10001001"_s}, false},
-        {&notes, {.type = u"qvtn"_s, .sourceId = u"eng:01001001"_s}, false},
-        {&source, {.type = u"source"_s, .audioUrl = folder + u"/a/take.m4a"_s}, true},
-        {&source, {.type = u"source"_s, .audioUrl = folder + u"0/take.m4a"_s}, false},
-        {&source, {.type = u"source"_s, .audioUrl = folder + u"/../42/take.m4a"_s}, false},
+        {&bible, {.type = ReferenceKind::scripture, .sourceId = u"OFXBIBLE"_s}, true},
+        {&bible, {.type = ReferenceKind::scripture, .sourceId = u"other"_s}, false},
+        {&guide, {.type = ReferenceKind::fiaStep, .sourceId = u"eng:mrk-1-1:0"_s}, true},
+        {&guide, {.type = ReferenceKind::fiaStep, .sourceId = u"spa:mrk-1-1:0"_s}, false},
+        {&guide, {.type = ReferenceKind::fiaStep, .sourceId = u"eng:mrk-1-1"_s}, false},
+        {&notes, {.type = ReferenceKind::otn, .sourceId = u"eng:01001001"_s}, true},
+        {&notes, {.type = ReferenceKind::otn, .sourceId = u"eng:10001001"_s}, false},
+        {&notes, {.type = ReferenceKind::translationNotes, .sourceId = u"eng:01001001"_s}, false},
+        {&source, {.type = ReferenceKind::source, .audioUrl = folder + u"/a/take.m4a"_s}, true},
+        {&source, {.type = ReferenceKind::source, .audioUrl = folder + u"0/take.m4a"_s}, false},
+        {&source,
+         {.type = ReferenceKind::source, .audioUrl = folder + u"/../42/take.m4a"_s},
+         false},
     };
     for (const auto& [entry, reference, matches] : cases) {
         EXPECT_EQ(matchesRemovedReferenceAudio(*entry, reference, folder), matches)

@@ -42,7 +42,7 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     // The passage ends chapter 1 in the middle of its file and goes on at the start of chapter 2.
     const auto [first, second] = writeChapterFiles(folder.path());
     ReferenceAudio reference;
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     reference.sourceId = u"bsb"_s;
     ScripturePassage passage;
     passage.audioSegments = {{first, 1.0, 3.0}, {second, 0.0, 2.0}};
@@ -71,7 +71,7 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     const SilentServer server;
     const QString first = writeAudioFile(folder.filePath(u"mrk_001.mp3"_s), tone(440, 1000ms));
     ReferenceAudio reference;
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     reference.sourceId = u"bsb"_s;
     reference.contentLanguage = u"eng"_s;
     ScripturePassage passage;
