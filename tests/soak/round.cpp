@@ -17,6 +17,7 @@
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
 
+#include <QProcess>
 #include <QSslCertificate>
 #include <QThreadPool>
 
@@ -141,11 +142,43 @@ void auditBackupBeforeStart(const QString& folder, const QString& serversFolder,
     }
 }
 
+/// Holds what is on disk against the journal from outside the application, with the program
+/// that scripts/soak names, once the store has written all it holds.
+void auditFromOutside(const RunningApp& app, const QString& folder, const Journal& journal) {
+    const QString program = qEnvironmentVariable("ORVEL_SOAK_OUTSIDE_AUDIT");
+    if (program.isEmpty()) {
+        return;
+    }
+    await(app.window.context().preferences.flush());
+    const QString holdings = folder + u"/holdings.json"_s;
+    journal.writeHoldings(holdings);
+    QProcess outside;
+    outside.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::cout << std::flush;
+    outside.start(program, {folder, holdings});
+    if (!outside.waitForStarted() ||
+        !waitUntil([&] { return outside.state() == QProcess::NotRunning; }, 5min) ||
+        outside.exitStatus() != QProcess::NormalExit) {
+        std::cout << "FAULT the audit from outside broke off" << std::endl;
+    }
+}
+
 void auditWork(const RunningApp& app, const QString& folder, Journal& journal, bool decodesAll) {
     const AppScope& scope = app.window.context();
     audit(scope.state, journal, decodesAll);
     auditContent(app.places(folder), scope.preferences, journal);
     auditImportsAndExports(scope.state, journal);
+    auditFromOutside(app, folder, journal);
+}
+
+/// The steps that may end a round that does only the flow `focus` names.
+bool endsFocusedRound(const QString& focus, const char* step) {
+    static const QHash<QString, QStringList> steps = {
+        {u"tool-import"_s, {u"pick an export"_s, u"import an export"_s}},
+        {u"move"_s, {u"move"_s}},
+        {u"shared-import"_s, {u"import a shared bundle"_s}},
+    };
+    return steps.value(focus).contains(QString::fromUtf8(step));
 }
 
 } // namespace
@@ -157,12 +190,18 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     }
     Dice dice(seed);
     Journal journal(journalPath(folder));
+    // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
+    // enough that some kills come after the window has acknowledged it.
+    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
-    int stepsLeft = dice.between(1, 8);
-    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : 1500ms);
+    int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
+    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : (focus.isEmpty() ? 1500ms : 6s));
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
+        if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {
+            return;
+        }
         if (--stepsLeft == 0) {
             std::thread([&journal, fuse] {
                 std::this_thread::sleep_for(fuse);
@@ -187,7 +226,11 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     }
     const Watchdog watchdog;
     for (;;) {
-        if (dice.oneIn(3)) {
+        if (!focus.isEmpty()) {
+            if (!steward.doFocused(focus)) {
+                translator.doSomething();
+            }
+        } else if (dice.oneIn(3)) {
             steward.doSomething();
         } else {
             translator.doSomething();
