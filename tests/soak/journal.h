@@ -69,6 +69,10 @@ struct Holdings {
     std::set<std::string> importedExports;
     /// Exports asked for, by file, and whether they were acknowledged.
     std::map<std::string, bool> exports;
+    /// The takes of each project of the recovery package, and what the profile must hold of them:
+    /// "whole" once a restore has been acknowledged or found done, "none" once found taken back.
+    std::map<std::string, std::vector<std::string>> packageTakes;
+    std::string restored;
     /// Uploads that the backup queue held when a round began, by object path.
     std::vector<std::string> queued;
     /// Uploads that left the queue confirmed, with the count of uploads the backend had by then.

@@ -81,12 +81,13 @@ def audit_takes(files, takes, projects, decoded):
             fault(f"the audio of the take {take['id']} does not decode: {path}")
 
 
-def audit_projects(takes, projects):
+def audit_projects(takes, projects, holdings):
     """No project that an import made is empty, and no import made a project twice."""
     filled = {take.get("projectId", TRANSLATORS_PROJECT) for take in takes}
     names = {}
     for project in projects.values():
-        if project["id"] != TRANSLATORS_PROJECT and project["id"] not in filled:
+        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {})) and \
+                project["id"] not in filled:
             fault(f"the project {project['id']} (\"{project.get('name')}\") holds no take")
         names.setdefault(project.get("name"), []).append(project["id"])
     for name, ids in names.items():
@@ -116,10 +117,18 @@ def bundles_under(root):
     return found
 
 
-def audit_content(files, chosen, holdings):
-    """Every bundle lies in exactly one place, and each acknowledged one is there."""
+def audit_content(files, chosen, holdings, preferences):
+    """Every bundle lies in exactly one place, and each acknowledged one is there. Where only
+    moves bring content back from the chosen folder, none is left there once content lies in the
+    application's own folder again."""
     roots = {"": bundles_under(files), chosen: bundles_under(os.path.join(chosen,
                                                                            "orvel_resources"))}
+    inside = not text_of(preferences, "resource_root_path") or \
+        flag_of(preferences, "prefer_internal_resource_root")
+    if os.environ.get("ORVEL_SOAK_FOCUS") == "move" and inside:
+        for bundle, folders in roots[chosen].items():
+            fault(f"the move left the bundle {bundle} behind in {', '.join(folders)}")
+        return
     places = {}
     for root, bundles in roots.items():
         for bundle, folders in bundles.items():
@@ -158,6 +167,22 @@ def audit_acknowledged(takes, holdings):
             fault(f"the imported take {take} is gone")
 
 
+def audit_restore(takes, projects, holdings):
+    """A restore that ended brought every project and take of the package; one that was taken
+    back left none of them, nor any project at all on the new profile."""
+    expected = holdings.get("packageTakes", {})
+    present = {take["id"] for take in takes}
+    if holdings.get("restored") == "whole":
+        for project, ids in expected.items():
+            if project not in projects:
+                fault(f"the restored project {project} is missing")
+            for take in ids:
+                if take not in present:
+                    fault(f"the restored take {take} is missing")
+    elif holdings.get("restored") == "none" and (projects or takes):
+        fault(f"a restore taken back left {len(projects)} projects and {len(takes)} takes")
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
@@ -170,11 +195,12 @@ def main(folder, holdings_path):
     audit_takes(files, takes, projects, decoded)
     with open(decoded_path, "w") as file:
         json.dump(sorted(decoded), file)
-    audit_projects(takes, projects)
+    audit_projects(takes, projects, holdings)
     audit_journals(preferences)
-    audit_content(files, os.path.join(folder, "chosen"), holdings)
+    audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
     audit_leftovers(folder)
     audit_acknowledged(takes, holdings)
+    audit_restore(takes, projects, holdings)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)
     return 1 if faults else 0

@@ -269,6 +269,7 @@ void Steward::importOtherToolsExport() {
         waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
     if (isImported) {
         _journal.acknowledge();
+        _onStep("acknowledged");
     }
     if (chosen.offersTexts && isImported && _ui.waitFor(textOffer)) {
         _ui.click(_app.l10n().cancelButton());
@@ -314,6 +315,7 @@ void Steward::importSharedBundle() {
     require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
             "the bundle's contents");
     _journal.acknowledge();
+    _onStep("acknowledged");
     did("import-shared", file);
     _ui.click(_app.l10n().doneButton());
 }
@@ -355,6 +357,13 @@ void Steward::changeRoot() {
     const QString moveLabel = l10n.resourceStorageMoveTo(
         inChosen ? l10n.resourceStorageInternalLabel() : l10n.resourceStorageCustomLabel());
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
+    if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
+        // A move is offered from the chosen folder once content lies there; into it, the folder
+        // is only chosen.
+        _ui.goBack();
+        importContentBundle();
+        return;
+    }
     const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));
     _journal.note([&](Holdings& changing) {
         changing.isChangingRoot = true;
@@ -391,6 +400,7 @@ void Steward::changeRoot() {
     require(moves || succeeded, "the change of place");
     if (moves && succeeded) {
         _journal.acknowledge();
+        _onStep("acknowledged");
     }
     _journal.note([&](Holdings& changed) {
         changed.isChangingRoot = false;
