@@ -14,6 +14,7 @@
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/info_bars.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -228,9 +229,10 @@ void TabShell::select(Stage& stage) {
     stage.tab->setCurrent(true);
     stage.tab->show();
     // A choice made by keyboard in one tab, such as a passage, leads on to the next: the focus
-    // goes with it, rather than to the navigation bar, and Tab reaches the new tab's controls.
+    // goes with it, rather than to the navigation bar, onto the new tab's first control, so that
+    // a screen reader lands on something that it can name.
     if (focusWasInTab) {
-        stage.tab->setFocus(Qt::OtherFocusReason);
+        moveFocusWithin(*stage.tab, nullptr, true);
     }
     refreshAppBar();
 }

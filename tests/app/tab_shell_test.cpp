@@ -94,7 +94,6 @@ TEST_F(Shell, TakesTheKeyboardFocusAlongToTheTabThatAChoiceOpens) {
     app->find(u"go 0"_s).setFocus(Qt::TabFocusReason);
     settings.setTabIndex(tabIndex::translate);
     app->settle();
-    app->press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"go 2"_s));
 
     // A tab chosen in the navigation bar leaves the focus there.

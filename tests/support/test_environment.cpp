@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThreadPool>
 #include <gmock/gmock.h>
 
@@ -43,7 +44,17 @@ TestEnvironment::TestEnvironment(int& argc, char** argv) {
     const auto nowhere = QFile::encodeName(_home.filePath(u"absent"_s));
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere);
     qputenv("PULSE_SERVER", "unix:" + nowhere);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window fits itself to the screen, and Qt's screen off screen is only 800 x 600: one
+    // that holds the window's usual size, even at twice the scale, keeps the tests' window at it.
+    const QString screens = _home.filePath(u"screens.json"_s);
+    QFile file(screens);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 2560,)"
+                   R"( "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0) {
+        qFatal("Cannot write the test screen's description");
+    }
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
 }
 
 int TestEnvironment::run() const {

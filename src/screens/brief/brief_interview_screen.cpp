@@ -172,6 +172,7 @@ void BriefInterviewScreen::showDictation() {
     const bool listening = _voiceTyping.isListening();
     _dictate->setVisible(listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
     _dictate->setIcon(listening ? Icon::Stop : Icon::Mic);
+    _dictate->setPressedState(listening);
     _dictate->setColor(listening ? colors::error : colors::onSurfaceVariant);
     _dictate->setTooltip(listening ? _app.l10n().briefStopTooltip()
                                    : _app.l10n().briefSpeakAnswerTooltip());

@@ -90,6 +90,7 @@ void PassageSearchRow::refreshVoiceButton() {
     const bool listening = _voiceTyping.isListening();
     _voice->setVisible(listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
     _voice->setIcon(listening ? Icon::Stop : Icon::SettingsVoice);
+    _voice->setPressedState(listening);
     _voice->setColor(listening ? colors::error : colors::onSurfaceVariant);
     _voice->setTooltip(_app.l10n().voiceTypingTooltip());
 }

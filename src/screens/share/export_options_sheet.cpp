@@ -55,6 +55,40 @@ QWidget* heading(const QString& text) {
     return label(text, type::titleSmall);
 }
 
+FlexLayout* purposeTexts(const PurposeOption& option, const std::optional<QString>& reason,
+                         bool selected) {
+    const TextStyle titleStyle =
+        reason ? type::bodyMedium.bold().colored(colors::disabledContent) : type::bodyMedium.bold();
+    auto* texts =
+        column({.spacing = 2},
+               {label(option.label, titleStyle),
+                label(option.purpose, reason ? type::bodySmall.colored(colors::disabledContent)
+                                             : type::bodySmall.muted())});
+    if (reason) {
+        texts->add(
+            row({.spacing = 4},
+                {new IconView({.icon = Icon::InfoOutlined, .size = 13, .color = colors::error}),
+                 expanded(label(*reason, type::bodySmall.bold().colored(colors::error)))}));
+    } else if (!selected && !option.constraint.isEmpty()) {
+        texts->add(aligned(Align::Start,
+                           new Surface({.color = colors::secondaryContainer, .radius = 6},
+                                       padded({6, 2}, label(option.constraint,
+                                                            type::labelSmall.bold().colored(
+                                                                colors::onSecondaryContainer))))));
+    }
+    return texts;
+}
+
+/// One choice of six, which a reader must hear by name, with whether it is the chosen one.
+void announceAsChoice(Tappable& tile, const PurposeOption& option, bool selected,
+                      const std::optional<QString>& reason) {
+    tile.setAccessibleRole(QAccessible::RadioButton);
+    tile.setCheckable(true);
+    tile.setChecked(selected);
+    tile.setAccessibleName(option.label);
+    tile.setAccessibleDescription(reason ? option.purpose + u". "_s + *reason : option.purpose);
+}
+
 } // namespace
 
 ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, ExportOptionsDeps deps)
@@ -162,6 +196,23 @@ void ExportOptionsSheet::setType(std::optional<BundleType> type) {
     _security = applyBundleTypeToSecurity(_type, _security, _deps.identity.has_value());
     refreshTakes();
     rebuild();
+    focusAfterTypeChoice();
+}
+
+void ExportOptionsSheet::focusAfterTypeChoice() {
+    // The tile that had the focus is gone with the rebuild: the focus goes on to what is asked
+    // next, the scope of a chosen kind or the first kind of a choice made again.
+    QWidget* content = body().parentWidget();
+    if (auto* scope = content->findChild<SegmentedButton*>(u"share-export-scope"_s)) {
+        scope->focusChoice();
+        return;
+    }
+    for (auto* tile : content->findChildren<Tappable*>()) {
+        if (tile->objectName().startsWith(u"share-bundle-type-"_s) && tile->isInteractive()) {
+            tile->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void ExportOptionsSheet::rebuild() {
@@ -219,27 +270,7 @@ void ExportOptionsSheet::addBundleTypeChoice() {
         const QColor iconColor = reason     ? colors::disabledContent
                                  : selected ? colors::primary
                                             : colors::onSurfaceVariant;
-        const TextStyle titleStyle = reason
-                                         ? type::bodyMedium.bold().colored(colors::disabledContent)
-                                         : type::bodyMedium.bold();
-        auto* texts =
-            column({.spacing = 2},
-                   {label(option.label, titleStyle),
-                    label(option.purpose, reason ? type::bodySmall.colored(colors::disabledContent)
-                                                 : type::bodySmall.muted())});
-        if (reason) {
-            texts->add(
-                row({.spacing = 4},
-                    {new IconView({.icon = Icon::InfoOutlined, .size = 13, .color = colors::error}),
-                     expanded(label(*reason, type::bodySmall.bold().colored(colors::error)))}));
-        } else if (!selected && !option.constraint.isEmpty()) {
-            texts->add(aligned(
-                Align::Start,
-                new Surface(
-                    {.color = colors::secondaryContainer, .radius = 6},
-                    padded({6, 2}, label(option.constraint, type::labelSmall.bold().colored(
-                                                                colors::onSecondaryContainer))))));
-        }
+        FlexLayout* texts = purposeTexts(option, reason, selected);
         QWidget* trailing = nullptr;
         if (selected) {
             trailing = new Button({.text = l10n.changeButton(),
@@ -264,6 +295,7 @@ void ExportOptionsSheet::addBundleTypeChoice() {
                 {new IconView({.icon = option.icon, .size = 22, .color = iconColor}),
                  expanded(texts), trailing}));
         tile->setInteractive(!selected && !reason);
+        announceAsChoice(*tile, option, selected, reason);
         tile->setObjectName(u"share-bundle-type-%1"_s.arg(int(option.type)));
         tiles->add(tile);
     }
@@ -289,6 +321,7 @@ void ExportOptionsSheet::addScopeChoice() {
                                  refreshTakes();
                                  rebuild();
                              }});
+    scope->setObjectName(u"share-export-scope"_s);
     body().add(scope);
 }
 

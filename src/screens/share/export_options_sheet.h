@@ -54,6 +54,7 @@ private:
 
     void setFormat(ExportFormat format);
     void setType(std::optional<BundleType> type);
+    void focusAfterTypeChoice();
     void refreshTakes();
     QCoro::Task<> addSomeone();
     void finishWithConfig();

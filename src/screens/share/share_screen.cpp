@@ -126,6 +126,37 @@ void ShareScreen::build() {
     _trustCirclesBlock = boxed(column({_trustCircles, gap(24)}));
     _trustCirclesBlock->hide();
 
+    createActionCards();
+
+    _lastImportHolder = boxed(column());
+    auto* projectLabel = shareSectionLabel(l10n.shareProjectSection());
+    auto* resourcesLabel = shareSectionLabel(l10n.shareResourcesSection());
+    _app.ui.onLanguage(this, [this, projectLabel, resourcesLabel](const AppLocalizations& words) {
+        auto* projectText = projectLabel->findChild<Label*>();
+        auto* resourcesText = resourcesLabel->findChild<Label*>();
+        if (projectText && resourcesText) {
+            projectText->setText(words.shareProjectSection().toUpper());
+            resourcesText->setText(words.shareResourcesSection().toUpper());
+        }
+        labelActionCards(words);
+    });
+
+    auto* page = new ScrollColumn(
+        {.padding = 16, .maxWidth = readingWidth},
+        {_identityHolder, gap(24), _trustCirclesBlock, projectLabel, gap(8),
+         row({.spacing = 8, .align = Align::Fill},
+             {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
+         gap(24), resourcesLabel, gap(8),
+         row({.spacing = 12, .align = Align::Fill},
+             {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
+         gap(16), importHint(), _lastImportHolder, gap(32)});
+    setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
+    refresh();
+    refreshIdentity();
+}
+
+void ShareScreen::createActionCards() {
+    const AppLocalizations& l10n = _app.l10n();
     _exportCard =
         new ActionCard({.icon = Icon::Upload,
                         .label = l10n.exportLabel(),
@@ -156,36 +187,21 @@ void ShareScreen::build() {
                         .color = colors::green700,
                         .onTap = [this] { launch(_imports.startImport(_exports.isRunning())); }});
     _resourceImportCard->setObjectName(u"share-resources-import"_s);
+}
 
-    _lastImportHolder = boxed(column());
-    auto* projectLabel = shareSectionLabel(l10n.shareProjectSection());
-    auto* resourcesLabel = shareSectionLabel(l10n.shareResourcesSection());
-    _app.ui.onLanguage(this, [this, projectLabel, resourcesLabel](const AppLocalizations& words) {
-        auto* projectText = projectLabel->findChild<Label*>();
-        auto* resourcesText = resourcesLabel->findChild<Label*>();
-        if (projectText && resourcesText) {
-            projectText->setText(words.shareProjectSection().toUpper());
-            resourcesText->setText(words.shareResourcesSection().toUpper());
-        }
-        _exportCard->setLabel(words.exportLabel());
-        _importCard->setLabel(words.importLabel());
-        _starterCard->setLabel(words.starterLabel());
-        _resourceExportCard->setLabel(words.exportLabel());
-        _resourceImportCard->setLabel(words.importLabel());
-    });
-
-    auto* page = new ScrollColumn(
-        {.padding = 16, .maxWidth = readingWidth},
-        {_identityHolder, gap(24), _trustCirclesBlock, projectLabel, gap(8),
-         row({.spacing = 8, .align = Align::Fill},
-             {expanded(_exportCard), expanded(_importCard), expanded(_starterCard)}),
-         gap(24), resourcesLabel, gap(8),
-         row({.spacing = 12, .align = Align::Fill},
-             {expanded(_resourceExportCard), expanded(_resourceImportCard)}),
-         gap(16), importHint(), _lastImportHolder, gap(32)});
-    setLayout(column({padded({16, 16, 16, 0}, _statusBar), expanded(page)}));
-    refresh();
-    refreshIdentity();
+void ShareScreen::labelActionCards(const AppLocalizations& words) {
+    _exportCard->setLabel(words.exportLabel());
+    _importCard->setLabel(words.importLabel());
+    _starterCard->setLabel(words.starterLabel());
+    _resourceExportCard->setLabel(words.exportLabel());
+    _resourceImportCard->setLabel(words.importLabel());
+    // Both rows hold an export and an import: a reader must hear which is which.
+    const QString project = words.shareProjectSection();
+    const QString resources = words.shareResourcesSection();
+    _exportCard->setAccessibleName(words.shareCardName(words.exportLabel(), project));
+    _importCard->setAccessibleName(words.shareCardName(words.importLabel(), project));
+    _resourceExportCard->setAccessibleName(words.shareCardName(words.exportLabel(), resources));
+    _resourceImportCard->setAccessibleName(words.shareCardName(words.importLabel(), resources));
 }
 
 void ShareScreen::refresh() {

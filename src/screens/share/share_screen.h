@@ -35,6 +35,8 @@ public:
 
 private:
     void build();
+    void createActionCards();
+    void labelActionCards(const AppLocalizations& words);
     void refresh();
     void refreshIdentity();
     void refreshLastImport();

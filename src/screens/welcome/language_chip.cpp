@@ -19,6 +19,8 @@ constexpr TextStyle selectedStyle = type::titleMedium.bold().colored(colors::pri
 
 LanguageChip::LanguageChip(const QString& nativeName, Callback onTap) {
     setText(nativeName);
+    // One language of several, of which the user chooses one.
+    setAccessibleRole(QAccessible::RadioButton);
     setCheckable(true);
     setOnTap(std::move(onTap));
 }

@@ -219,6 +219,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         ProjectStore& projects = state.projects();
         const Timestamp now = _app.clock.now();
         projectId = newUuid();
+        co_await guarded(this, _import->noteProject(*projectId));
         projects.createProject({.id = *projectId,
                                 .name = name,
                                 .colorIndex = projects.nextProjectColorIndex(),
@@ -237,6 +238,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         co_await guarded(this, rollBackImport(failure, projectId, previousFingerprint));
         co_return;
     }
+    co_await guarded(this, _import->settle());
     _app.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
@@ -263,6 +265,7 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
             qCWarning(logWelcome) << "The imported project could not be removed:" << removal.what();
         }
     }
+    co_await guarded(this, _import->settle());
     state.identities().setLocalFingerprint(previousFingerprint);
     // Only an identity that this run made goes: a stored one signs earlier work.
     co_await guarded(this, withdrawOwnIdentity());

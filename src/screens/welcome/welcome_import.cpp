@@ -9,6 +9,7 @@
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
 #include "services/tool_imports/tool_export_import.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -133,6 +134,17 @@ void WelcomeImport::setProgress(std::optional<ImportProgress> progress) {
     }
 }
 
+QCoro::Task<> WelcomeImport::noteProject(QString projectId) {
+    _journal = std::make_shared<ToolImportJournal>(_services.state, _services.preferences);
+    co_await guarded(this, _journal->begin(std::move(projectId)));
+}
+
+QCoro::Task<> WelcomeImport::settle() {
+    if (const std::shared_ptr<ToolImportJournal> journal = std::exchange(_journal, nullptr)) {
+        co_await guarded(this, journal->settle());
+    }
+}
+
 QCoro::Task<int> WelcomeImport::importTakes() {
     if (!_path) {
         co_return 0;
@@ -144,11 +156,11 @@ QCoro::Task<int> WelcomeImport::importTakes() {
         }
     };
     // The import goes on to its end, even if the first run is left meanwhile.
-    const ToolExportImportOutcome outcome =
-        co_await importToolExport({.state = _services.state,
-                                   .preferences = _services.preferences,
-                                   .folders = _services.folders},
-                                  toolExportKind(_format), path, {.onProgress = onProgress});
+    const ToolExportImportOutcome outcome = co_await importToolExport(
+        {.state = _services.state,
+         .preferences = _services.preferences,
+         .folders = _services.folders},
+        toolExportKind(_format), path, {.onProgress = onProgress, .journal = _journal});
     co_return outcome.takesImported;
 }
 

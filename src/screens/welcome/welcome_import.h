@@ -5,9 +5,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvel {
+
+class ToolImportJournal;
 
 class AppFolders;
 class FileDialogs;
@@ -69,15 +72,23 @@ public:
     /// Shows the count recognised as none done yet.
     void startProgress();
     void endProgress();
+    /// Notes durably, before it is made, the project that the export becomes, so that the next
+    /// start takes it back if a crash cuts the import short.
+    [[nodiscard]] QCoro::Task<> noteProject(QString projectId);
     /// Brings the waiting export's takes into the active project, as one batch; gives how many
     /// came in.
     [[nodiscard]] QCoro::Task<int> importTakes();
+    /// Once the import is over, however it ended: what it made and left empty goes, with its
+    /// working files, and the note with them.
+    [[nodiscard]] QCoro::Task<> settle();
 
 signals:
     void changed();
 
 private:
     void setProgress(std::optional<ImportProgress> progress);
+
+    std::shared_ptr<ToolImportJournal> _journal;
 
     WelcomeImportServices _services;
     bool _picking = false;

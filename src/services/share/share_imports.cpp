@@ -168,62 +168,70 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
     if (classifyOwnedOrvelPath(path) == OrvelOwnedKind::starter) {
         co_await importStarter(path);
     } else if (isToolExportName(path)) {
-        setImporting(true, l10n().importScanning());
-        std::exception_ptr failure;
-        try {
-            // Each test reads the archive; the order decides a file that more than one accepts.
-            const auto kind =
-                co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
-            if (kind == RecognisedExport::bttContainer) {
-                endScanning();
-                _view.showError(l10n().bttContainerUseZip());
-            } else if (kind == RecognisedExport::text) {
-                co_await importTextExport(path);
-            } else {
-                co_await _toolExports.importExport(path, toolExportKindOf(kind));
-            }
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-        endScanning();
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        co_await importToolExportFile(path);
     } else if (lower.endsWith(u".orvel"_s)) {
-        setImporting(true, l10n().importingBundle());
-        setLastImport(std::nullopt);
-        if (_services.content) {
-            // A refusal counts for this file only: the next one asks again.
-            const auto endGesture =
-                qScopeGuard([terms = &_services.content->terms] { terms->gestureEnded(); });
-            if (co_await guarded(this, isResourcePack(path))) {
-                co_await importResourcePack(path);
-                co_return;
-            }
-            bool declinedTerms = false;
-            std::exception_ptr failure;
-            try {
-                if (co_await importContentBundle(path, &declinedTerms)) {
-                    co_return;
-                }
-            } catch (const std::exception&) {
-                failure = std::current_exception();
-            }
-            if (failure) {
-                endScanning();
-                _view.showImportFailure(failure, l10n().importFailed());
-                co_return;
-            }
-            if (declinedTerms) {
-                endScanning();
-                co_return;
-            }
-        }
-        co_await importSharingBundle(path);
+        co_await importOrvelFile(path);
     } else {
         endScanning();
         _view.showError(l10n().notAOrvelFile());
     }
+}
+
+QCoro::Task<> ShareImports::importToolExportFile(QString path) {
+    setImporting(true, l10n().importScanning());
+    std::exception_ptr failure;
+    try {
+        // Each test reads the archive; the order decides a file that more than one accepts.
+        const auto kind =
+            co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
+        if (kind == RecognisedExport::bttContainer) {
+            endScanning();
+            _view.showError(l10n().bttContainerUseZip());
+        } else if (kind == RecognisedExport::text) {
+            co_await importTextExport(path);
+        } else {
+            co_await _toolExports.importExport(path, toolExportKindOf(kind));
+        }
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    endScanning();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> ShareImports::importOrvelFile(QString path) {
+    setImporting(true, l10n().importingBundle());
+    setLastImport(std::nullopt);
+    if (_services.content) {
+        // A refusal counts for this file only: the next one asks again.
+        const auto endGesture =
+            qScopeGuard([terms = &_services.content->terms] { terms->gestureEnded(); });
+        if (co_await guarded(this, isResourcePack(path))) {
+            co_await importResourcePack(path);
+            co_return;
+        }
+        bool declinedTerms = false;
+        std::exception_ptr failure;
+        try {
+            if (co_await importContentBundle(path, &declinedTerms)) {
+                co_return;
+            }
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            endScanning();
+            _view.showImportFailure(failure, l10n().importFailed());
+            co_return;
+        }
+        if (declinedTerms) {
+            endScanning();
+            co_return;
+        }
+    }
+    co_await importSharingBundle(path);
 }
 
 QCoro::Task<> ShareImports::inspectRecoveryPackage(QString path) {
@@ -546,23 +554,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     const Project* active = projects.activeProject();
     std::optional<Project> target = std::move(targetProject);
     if (!target) {
-        QList<Project> candidates;
-        for (const Project& project : projects.projects()) {
-            if (isOwnedAncient(project)) {
-                candidates.append(project);
-            }
-        }
-        if (candidates.isEmpty()) {
-            _view.showError(l10n().importTextNoProject());
-            co_return false;
-        }
-        const auto activeCandidate =
-            std::ranges::find_if(candidates, [active](const Project& project) {
-                return active && project.id == active->id;
-            });
-        const Project preselected =
-            activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
-        target = co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+        target = co_await guarded(this, chooseTextTarget());
         if (!target) {
             co_return false;
         }
@@ -586,21 +578,45 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
         _view.showImportFailure(failure, l10n().avttImportFailed());
         co_return false;
     }
+    co_return reportTextImport(result);
+}
+
+QCoro::Task<std::optional<Project>> ShareImports::chooseTextTarget() {
+    const Project* active = _services.state.projects().activeProject();
+    QList<Project> candidates;
+    for (const Project& project : _services.state.projects().projects()) {
+        if (isOwnedAncient(project)) {
+            candidates.append(project);
+        }
+    }
+    if (candidates.isEmpty()) {
+        _view.showError(l10n().importTextNoProject());
+        co_return std::nullopt;
+    }
+    const auto activeCandidate = std::ranges::find_if(candidates, [active](const Project& project) {
+        return active && project.id == active->id;
+    });
+    const Project preselected =
+        activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
+    co_return co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+}
+
+bool ShareImports::reportTextImport(const UsfmTextImportResult& result) {
     const QString text = textImportOutcomeMessage(l10n(), result);
     const bool attention = !result.missingReferences.isEmpty() || result.recordingsWithoutRange > 0;
     const auto duration = attention ? std::chrono::milliseconds(textImportAttentionDuration)
                                     : std::chrono::milliseconds(2s);
     if (result.missingReferences.isEmpty() && result.recordingsUpdated > 0) {
-        state.takes().imports().notifyContentImported();
+        _services.state.takes().imports().notifyContentImported();
         _view.showSuccess(text, duration);
-        co_return true;
+        return true;
     }
     if (result.missingReferences.isEmpty() && result.recordingsUpdated == 0 && !attention) {
         _view.showError(text);
     } else {
         _view.showError(text, duration);
     }
-    co_return false;
+    return false;
 }
 
 QCoro::Task<> ShareImports::offerTextImport(Project project) {

@@ -89,6 +89,10 @@ signals:
 
 private:
     QCoro::Task<> importFromPathInner(QString path);
+    /// A file named like another tool's export: what it is decides its flow.
+    QCoro::Task<> importToolExportFile(QString path);
+    /// A bundle, a resource pack or a content bundle.
+    QCoro::Task<> importOrvelFile(QString path);
     QCoro::Task<> importSharingBundle(QString path);
     /// Merges what was extracted into `folder`, and reports it.
     QCoro::Task<> applySharingBundle(BundleImportResult result, QString folder);
@@ -101,6 +105,10 @@ private:
     /// True when text was added and nothing needs attention. Without a target, the user chooses
     /// among the projects that may take it.
     QCoro::Task<bool> importTextExport(QString path, std::optional<Project> targetProject = {});
+    /// The owned project that the texts go to, as the user chooses it.
+    [[nodiscard]] QCoro::Task<std::optional<Project>> chooseTextTarget();
+    /// Says what came of the text import; true when texts came in.
+    bool reportTextImport(const UsfmTextImportResult& result);
     /// One picked file that holds text of `textType`; none, with the reason shown, otherwise.
     QCoro::Task<std::optional<QString>> pickVerifiedTextZip(QString textType);
     void reportApplied(const BundleImportApplyResult& applied);

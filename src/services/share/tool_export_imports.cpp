@@ -18,9 +18,11 @@
 #include "services/tool_imports/tool_import_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -117,12 +119,19 @@ QCoro::Task<ToolExportImports::Found> ToolExportImports::scanExport(ToolExportKi
     const ToolExportRules rules = rulesOf(kind);
     OrvelAppState& state = _services.state;
     Found found;
+    // The scan stages each take's audio in a folder that the journal names, so that a crash
+    // leaves none behind.
+    ToolImportJournal journal(state, _services.preferences);
+    const QString staging =
+        QDir(_services.folders.orvelTempDirectory()).filePath(u"scan_"_s + journal.id());
+    co_await guarded(this, journal.begin());
+    co_await guarded(this, journal.noteFolder(staging));
     // Hashing every take's audio takes longer than a frame.
     found.scan = co_await guarded(
-        this, offThread([kind, path, fingerprint = state.identities().localFingerprint(),
-                         temp = _services.folders.orvelTempDirectory()] {
-            return scanBlocking(kind, path, fingerprint, temp);
+        this, offThread([kind, path, fingerprint = state.identities().localFingerprint(), staging] {
+            return scanBlocking(kind, path, fingerprint, staging);
         }));
+    co_await guarded(this, journal.settle());
     if (!rules.endsScanningAfterCoverage || found.scan.sourceIds.isEmpty()) {
         _road.endScanning();
     }

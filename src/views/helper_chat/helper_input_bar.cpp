@@ -75,6 +75,7 @@ void HelperInputBar::refresh() {
     _voice->setVisible(!hasText &&
                        (listening || _voiceTyping.isAvailable(_ui.localization.language())));
     _voice->setIcon(listening ? Icon::Stop : Icon::Mic);
+    _voice->setPressedState(listening);
     _voice->setColor(listening ? colors::error : colors::onSurfaceVariant);
     _voice->setTooltip(listening ? l10n.briefStopTooltip() : l10n.helperVoiceAsk());
 }

@@ -1,6 +1,7 @@
 #include "views/kit/kit_window.h"
 
 #include "views/kit/input/drag_scrolling.h"
+#include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/sheet.h"
@@ -9,6 +10,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QWindow>
 
 namespace orvel {
@@ -31,6 +36,24 @@ QPalette kitPalette() {
     return palette;
 }
 
+/// Scrolls the window's layers where the screen is too small for them. A turn of the wheel that
+/// moves nothing is left to whoever else wants it, as it was before the window had one.
+class WindowBody final : public QScrollArea {
+public:
+    explicit WindowBody(QWidget* window) : QScrollArea(window) {
+        new ThinScrollBar(*this);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const int before = verticalScrollBar()->value();
+        QScrollArea::wheelEvent(event);
+        event->setAccepted(verticalScrollBar()->value() != before);
+    }
+};
+
 bool isBackKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_Escape || event.key() == Qt::Key_Back ||
            (event.key() == Qt::Key_Left && event.modifiers() == Qt::AltModifier);
@@ -40,6 +63,7 @@ bool isBackKey(const QKeyEvent& event) {
 
 KitWindow::KitWindow(Localization& localization)
     : _localization(localization),
+      _body(new WindowBody(this)),
       _layers(new LayerStack(this)),
       _snackBars(new SnackBarHost(this)),
       _tooltip(new Tooltip(this)),
@@ -49,8 +73,9 @@ KitWindow::KitWindow(Localization& localization)
     setPalette(kitPalette());
     setFont(type::bodyMedium.font());
     setAutoFillBackground(true);
-    setMinimumSize(leastSize);
+    _body->setWidget(_layers);
     resize(openingSize);
+    fitToScreen();
     ui().onLanguage(
         this, [this](const AppLocalizations& l10n) { setLayoutDirection(l10n.layoutDirection()); });
     qApp->installEventFilter(this);
@@ -140,8 +165,49 @@ void KitWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void KitWindow::resizeEvent(QResizeEvent*) {
-    _layers->setGeometry(rect());
+    _body->setGeometry(rect());
     _snackBars->place();
+    fitOnceFramed();
+}
+
+void KitWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        fitToScreen();
+    }
+}
+
+void KitWindow::moveEvent(QMoveEvent*) {
+    fitOnceFramed();
+}
+
+void KitWindow::fitOnceFramed() {
+    // The desktop draws its frame round the window only after it shows, and the frame must fit
+    // on the screen as well.
+    if (_awaitsFrame && isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        _awaitsFrame = false;
+        fitToScreen();
+    }
+}
+
+void KitWindow::fitToScreen() {
+    const QScreen* shown = screen();
+    if (!shown) {
+        return;
+    }
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect room = shown->availableGeometry().marginsRemoved(frame);
+    setMinimumSize(leastSize.boundedTo(room.size()));
+    if (isMaximized() || isFullScreen()) {
+        return;
+    }
+    resize(size().boundedTo(room.size()));
+    const QRect area = shown->availableGeometry();
+    const QRect outer(frameGeometry().topLeft(), size().grownBy(frame));
+    if (isVisible() && !area.contains(outer)) {
+        move(std::clamp(outer.x(), area.left(), area.right() - outer.width() + 1),
+             std::clamp(outer.y(), area.top(), area.bottom() - outer.height() + 1));
+    }
 }
 
 } // namespace orvel

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+class QScrollArea;
+
 namespace orvel {
 
 class DragScrolling;
@@ -13,7 +15,8 @@ class Tooltip;
 
 /// The window that everything else lives in: pages, sheets, snack bars and tooltips. It follows
 /// the reading direction of the language, and gives Escape, Alt+Left and the mouse's back button
-/// one meaning. Nothing in it is a modal window, so a request to close it always arrives.
+/// one meaning. Nothing in it is a modal window, so a request to close it always arrives. It opens
+/// and shrinks only as far as the screen has room, and scrolls what does not fit.
 class KitWindow : public QWidget {
     Q_OBJECT
 
@@ -32,18 +35,26 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void fitToScreen();
+    void fitOnceFramed();
+
     bool filterMouse(const QMouseEvent& event);
     bool filterForChild(QWidget& child, const QEvent& event);
 
     Localization& _localization;
+    /// Scrolls the layers only on a screen too small for the least size that they work down to.
+    QScrollArea* _body;
     LayerStack* _layers;
     SnackBarHost* _snackBars;
     Tooltip* _tooltip;
     std::unique_ptr<SheetHost> _sheets;
     std::unique_ptr<PageStack> _pages;
     std::unique_ptr<DragScrolling> _dragScrolling;
+    bool _awaitsFrame = true;
 };
 
 } // namespace orvel

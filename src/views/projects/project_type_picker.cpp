@@ -13,6 +13,8 @@ TypeChip::TypeChip(const Ui& ui, ProjectType type, Callback onTap)
       _icon(iconView(projectTypeIcon(type), 16)),
       _name(label({}, type::labelLarge, 1)) {
     setLayout(row({.padding = {12, 13}, .spacing = 6}, {_icon, _name}));
+    // One type of several, of which the user chooses one.
+    setAccessibleRole(QAccessible::RadioButton);
     setCheckable(true);
     setSelected(false);
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {

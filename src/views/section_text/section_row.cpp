@@ -124,6 +124,7 @@ void SectionRow::showActivity() {
     _microphone->setVisible(_editor.offersVoiceTyping());
     _microphone->setTooltip(_ui.l10n().voiceTypingTooltip());
     _microphone->setIcon(isListening ? Icon::Stop : Icon::Mic);
+    _microphone->setPressedState(isListening);
     _microphone->setKind(isListening ? ButtonKind::Tonal : ButtonKind::Text);
     const QColor idle = isActive ? colors::primary : faded(colors::onSurfaceVariant, 0.5);
     _microphone->setColor(isListening ? colors::error : idle);

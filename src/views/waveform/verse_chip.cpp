@@ -32,6 +32,7 @@ void VerseChip::setLook(const VerseChipLook& look) {
     _previous = _look.fill.isValid() ? _look : look;
     _look = look;
     setChecked(look.selected);
+    setSelectedState(look.selected);
     _change.jumpTo(0);
     _change.animateTo(1, motion::quick);
 }

@@ -138,6 +138,10 @@ void VerseChipStrip::updateActions() {
     _cancelRange->setTooltip(l10n.cancelButton());
     setShown(*_cancelRange, _state.rangeStartVerse.has_value());
 
+    for (VerseChip* chip : std::as_const(_chips)) {
+        chip->setAccessibleName(l10n.verseChipName(chip->text()));
+    }
+
     const auto selected = selectedMarker();
     _trash->setEnabled(selected.has_value());
     _trash->setLook(
@@ -153,6 +157,7 @@ void VerseChipStrip::updateActions() {
     if (_trash->accessibleDescription() != notice) {
         for (VerseChip* chip : _chips + QList{_trash}) {
             chip->setAccessibleDescription(notice);
+            chip->setAnnouncedDisabled(!_state.enabled);
         }
     }
 }

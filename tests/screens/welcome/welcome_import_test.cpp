@@ -4,7 +4,9 @@
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
+#include "services/import_journal/import_journal.h"
 #include "services/security/identity_service.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
@@ -69,6 +71,36 @@ TEST_F(WelcomeImport, AnApmExportBecomesTheFirstProject) {
     EXPECT_EQ(identity->displayName, u"Ana"_s);
     EXPECT_EQ(project->creatorFingerprint, identity->fingerprint);
     EXPECT_EQ(app.state().takes().takesInProject(project->id).size(), 2);
+}
+
+TEST_F(WelcomeImport, NotesTheProjectBeforeItIsMadeSoThatACrashTakesItBack) {
+    PreferenceStore& preferences = app.profile.preferences();
+    // What the journal named at the moment the project first stood in the state.
+    std::optional<QStringList> notedWhenMade;
+    QObject::connect(&app.state(), &OrvelAppState::changed, [&] {
+        if (notedWhenMade || app.state().projects().projects().isEmpty()) {
+            return;
+        }
+        notedWhenMade = QStringList();
+        for (const QString& key : importJournalKeys(preferences, toolImportJournalPrefix)) {
+            if (const auto journal = readImportJournal(preferences, key)) {
+                notedWhenMade->append(journal->projectIds);
+            }
+        }
+    });
+    app->click(u"Continue"_s);
+    pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
+    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs());
+
+    const Project* project = app.state().projects().activeProject();
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(notedWhenMade);
+    EXPECT_EQ(*notedWhenMade, QStringList{project->id});
+    EXPECT_TRUE(importJournalKeys(preferences, toolImportJournalPrefix).isEmpty())
+        << "settled once the import was over";
 }
 
 TEST_F(WelcomeImport, GoingBackForgetsTheExport) {

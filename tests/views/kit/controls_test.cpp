@@ -5,6 +5,8 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/controls/state_view.h"
@@ -14,6 +16,8 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -110,6 +114,58 @@ TEST(Controls, ReportOnlyWhatTheUserChanges) {
     w.click(*slider, QPoint(slider->width() - 2, 20));
     EXPECT_EQ(reports, (QList{0, 1, 9}));
     EXPECT_EQ(segments->selection(), (QSet{1, 2}));
+}
+
+TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
+    auto* listening = new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s});
+    listening->setPressedState(true);
+    auto* chosenChip = new Chip({.text = u"Draft"_s, .selected = true});
+    auto* inert = new Tappable({}, row({label(u"Card title"_s)}));
+    inert->setInteractive(false);
+    auto* verified = new IconView({.icon = Icon::Check});
+    verified->setToolTip(u"Verified identity"_s);
+    auto* several = new SegmentedButton(
+        {.segments = {{.text = u"One"_s}, {.text = u"Two"_s}}, .multiple = true});
+    QWidget segments;
+    several->setParent(&segments);
+    struct Case {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+        bool checked;
+    };
+    const Case cases[] = {
+        {listening, QAccessible::Button, u"Voice typing"_s, true},
+        {chosenChip, QAccessible::Button, u"Draft"_s, true},
+        {new SwitchRow({.title = u"Sound"_s, .checked = true}), QAccessible::CheckBox, u"Sound"_s,
+         true},
+        {new RadioRow({.title = u"Hausa"_s}), QAccessible::RadioButton, u"Hausa"_s, false},
+        {several->findChild<Pressable*>(), QAccessible::CheckBox, u"One"_s, true},
+        {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
+        {inert, QAccessible::Grouping, u"Card title"_s, false},
+        {verified, QAccessible::Graphic, u"Verified identity"_s, false},
+    };
+    QWidget owner;
+    for (const Case& expected : cases) {
+        if (!expected.widget->parent()) {
+            expected.widget->setParent(&owner);
+        }
+        QAccessibleInterface& shown = *QAccessible::queryAccessibleInterface(expected.widget);
+        EXPECT_EQ(shown.role(), expected.role) << expected.name.toStdString();
+        EXPECT_EQ(shown.text(QAccessible::Name), expected.name);
+        EXPECT_EQ(shown.state().checked, expected.checked) << expected.name.toStdString();
+    }
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+    listening->setPressedState(false);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+
+    // What a reader does to a toggle is what a tap does.
+    auto* toggle = new SwitchRow({.title = u"Sound"_s});
+    test::TestWindow window;
+    window.show(boxed(column({toggle})));
+    QAccessible::queryAccessibleInterface(toggle)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(toggle->isChecked());
 }
 
 TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {

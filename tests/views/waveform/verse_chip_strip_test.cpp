@@ -1,12 +1,14 @@
 #include "support/test_environment.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
+#include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/waveform/verse_chip_strip.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 
 namespace orvel {
 namespace {
@@ -48,6 +50,8 @@ TEST_F(VerseChipStripTest, CountsADoubleTapOnceAndTakesTapsWhileDisabled) {
     window.rightClick(u"4"_s);
     EXPECT_EQ(intents, (QStringList{u"tap 1"_s, u"tap 2"_s, u"range 4"_s}));
     EXPECT_FALSE(first.isChecked());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&first)->state().disabled)
+        << "announced as unavailable all the same";
 }
 
 TEST_F(VerseChipStripTest, ArmsTheTrashForASelectedMarkerUnlessARangeIsPending) {
@@ -74,6 +78,40 @@ TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
     window.settle();
     EXPECT_LT(chip(u"L24:53"_s).x(), window.find(u"J"_s).parentWidget()->x());
     EXPECT_LT(window.find(u"J"_s).parentWidget()->x(), chip(u"J1:1"_s).x());
+}
+
+TEST_F(VerseChipStripTest, NamesEachChipByItsVerseAndTellsWhichTheSelectedMarkerCovers) {
+    state.selectedVerse = 2;
+    strip->setState(state);
+    const std::pair<QString, bool> chips[] = {
+        {u"1"_s, false}, {u"2"_s, true}, {u"3"_s, true}, {u"4"_s, false}};
+    for (const auto& [verse, selected] : chips) {
+        QAccessibleInterface& shown = *QAccessible::queryAccessibleInterface(&chip(verse));
+        EXPECT_EQ(shown.role(), QAccessible::Button);
+        EXPECT_EQ(shown.text(QAccessible::Name), u"Verse "_s + verse);
+        EXPECT_TRUE(shown.state().selectable);
+        EXPECT_EQ(shown.state().selected, selected) << verse.toStdString();
+    }
+    window.localization.setLanguage(u"ar"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&chip(u"1"_s))->text(QAccessible::Name),
+              window.localization.l10n().verseChipName(u"1"_s));
+}
+
+TEST_F(VerseChipStripTest, BringsAChipPastTheEdgeIntoViewWhenTheKeyboardReachesIt) {
+    for (int verse = 1; verse <= 30; ++verse) {
+        state.layout.verses.append(verse + 4);
+    }
+    strip->setState(state);
+    window.resize(360, 560);
+    window.settle();
+    QAbstractButton& last = chip(u"34"_s);
+    const QWidget& view = *strip->findChild<FadingChipRow*>()->viewport();
+    const auto inView = [&] {
+        return view.rect().contains(QRect(last.mapTo(&view, QPoint()), last.size()));
+    };
+    ASSERT_FALSE(inView());
+    last.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(inView());
 }
 
 } // namespace

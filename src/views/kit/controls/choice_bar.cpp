@@ -1,5 +1,6 @@
 #include "views/kit/controls/choice_bar.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/theme/text_block.h"
 
@@ -45,6 +46,7 @@ class ChoiceBar::ChoiceButton : public Pressable {
 public:
     ChoiceButton(ChoiceBar& bar, int index) : _bar(bar), _index(index) {
         setCheckable(true);
+        setAccessibleRole(bar._choiceRole);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setOnTap([this] { _bar.tap(_index); });
         connect(this, &Pressable::toggled, this,
@@ -77,7 +79,9 @@ private:
     Tween _selected{this};
 };
 
-ChoiceBar::ChoiceBar(const FlexOptions& line, Rules rules) : _rules(rules), _line(row(line, {})) {
+ChoiceBar::ChoiceBar(const FlexOptions& line, Rules rules, QAccessible::Role choiceRole)
+    : _rules(rules), _line(row(line, {})), _choiceRole(choiceRole) {
+    useKitAccessibility();
     setLayout(_line);
 }
 
@@ -114,7 +118,24 @@ int ChoiceBar::selected() const {
 void ChoiceBar::setSelection(const QSet<int>& selection) {
     _selection = selection;
     for (int index = 0; index < count(); ++index) {
-        _buttons[index]->setChecked(selection.contains(index));
+        Pressable& button = *_buttons[index];
+        if (button.isChecked() != selection.contains(index)) {
+            button.setChecked(selection.contains(index));
+            // A tab is selected rather than checked, which Qt does not announce by itself.
+            QAccessible::State changed;
+            changed.selected = true;
+            announceStateChange(button, changed);
+        }
+    }
+}
+
+void ChoiceBar::focusChoice(Qt::FocusReason reason) {
+    const int chosen = selected();
+    for (int index = 0; index < count(); ++index) {
+        if (_buttons[index]->isEnabled() && (chosen < 0 || index == chosen)) {
+            _buttons[index]->setFocus(reason);
+            return;
+        }
     }
 }
 
@@ -150,7 +171,9 @@ void ChoiceBar::drawSegment(QPainter& painter, const ChoicePaint& paint, const Q
 }
 
 SegmentedButton::SegmentedButton(const Options& options)
-    : ChoiceBar({}, {options.multiple, options.allowsNone}), _showsCheck(options.showsCheck) {
+    : ChoiceBar({}, {options.multiple, options.allowsNone},
+                options.multiple ? QAccessible::CheckBox : QAccessible::RadioButton),
+      _showsCheck(options.showsCheck) {
     setSizePolicy(options.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Maximum,
                   QSizePolicy::Fixed);
     setChoices(options.segments);
@@ -189,7 +212,7 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
 }
 
 TabBar::TabBar(const Options& options)
-    : ChoiceBar({}, {}),
+    : ChoiceBar({}, {}, QAccessible::PageTab),
       _onPrimary(options.onPrimary),
       _unchosenOnPrimary(options.unchosenOnPrimary),
       _wholeTabIndicator(options.wholeTabIndicator) {
@@ -231,7 +254,7 @@ void TabBar::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
 }
 
 NavigationBar::NavigationBar(const QList<Choice>& destinations)
-    : ChoiceBar({.maxWidth = readingWidth}, {}) {
+    : ChoiceBar({.maxWidth = readingWidth}, {}, QAccessible::PageTab) {
     setFixedHeight(80);
     setChoices(destinations);
     setSelected(0);

@@ -32,12 +32,16 @@ public:
     /// Replaces the choices, and keeps the selection and the focus where it can.
     void setChoices(const QList<Choice>& choices);
     [[nodiscard]] int count() const { return static_cast<int>(_choices.size()); }
+    /// What screen readers take each choice for: a tab, a radio button or a check box.
+    [[nodiscard]] QAccessible::Role choiceRole() const { return _choiceRole; }
 
     /// -1 is none.
     [[nodiscard]] int selected() const;
     void setSelected(int index) { setSelection(index < 0 ? QSet<int>() : QSet<int>{index}); }
     [[nodiscard]] const QSet<int>& selection() const { return _selection; }
     void setSelection(const QSet<int>& selection);
+    /// Puts the keyboard focus on the chosen choice, or on the first that can be chosen.
+    void focusChoice(Qt::FocusReason reason = Qt::OtherFocusReason);
 
 signals:
     /// The user changed the selection by this choice. A handler may set it back.
@@ -51,7 +55,9 @@ protected:
         bool allowsNone = false;
     };
 
-    ChoiceBar(const FlexOptions& line, Rules rules);
+    /// `choiceRole` is what screen readers take each choice for.
+    ChoiceBar(const FlexOptions& line, Rules rules,
+              QAccessible::Role choiceRole = QAccessible::RadioButton);
 
     struct ChoicePaint {
         const Choice& choice;
@@ -84,6 +90,7 @@ private:
     QList<Choice> _choices;
     QList<Pressable*> _buttons;
     QSet<int> _selection;
+    QAccessible::Role _choiceRole;
 };
 
 struct SegmentedButtonOptions {

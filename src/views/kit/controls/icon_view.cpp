@@ -1,11 +1,14 @@
 #include "views/kit/controls/icon_view.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace orvel {
 
 IconView::IconView(const Options& options) : _options(options) {
+    useKitAccessibility();
     const int side = std::max(options.size, options.boxSize);
     setFixedSize(side, side);
 }
@@ -53,6 +56,7 @@ IconView* avatar(Icon icon, int diameter, const QColor& fill, const QColor& colo
 
 SvgPicture::SvgPicture(const QString& resourcePath, QSize size)
     : _renderer(new QSvgRenderer(resourcePath, this)) {
+    useKitAccessibility();
     _renderer->setAspectRatioMode(Qt::KeepAspectRatio);
     setFixedSize(size);
 }

@@ -1,5 +1,7 @@
 #include "views/kit/controls/label.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -7,6 +9,7 @@ namespace orvel {
 
 Label::Label(const Options& options)
     : _style(options.style), _flow{options.maxLines, options.align, options.direction} {
+    useKitAccessibility();
     setText(options.text);
 }
 

@@ -1,5 +1,6 @@
 #include "views/kit/controls/pressable.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
 
 #include <QCursor>
@@ -26,6 +27,7 @@ bool isButtonEvent(const QEvent& event) {
 } // namespace
 
 Pressable::Pressable() {
+    useKitAccessibility();
     // A click leaves the focus where it is, so typing goes on and no ring appears.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
@@ -45,6 +47,31 @@ void Pressable::setTooltip(const QString& tooltip) {
     setToolTip(tooltip);
     if (text().isEmpty()) {
         setAccessibleName(tooltip);
+    }
+}
+
+void Pressable::setPressedState(bool on) {
+    if (std::exchange(_pressedState, on) != on) {
+        QAccessible::State changed;
+        changed.pressed = true;
+        changed.checked = true;
+        announceStateChange(*this, changed);
+    }
+}
+
+void Pressable::setSelectedState(bool selected) {
+    if (std::exchange(_selectedState, selected) != selected) {
+        QAccessible::State changed;
+        changed.selected = true;
+        announceStateChange(*this, changed);
+    }
+}
+
+void Pressable::setAnnouncedDisabled(bool disabled) {
+    if (std::exchange(_announcedDisabled, disabled) != disabled) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        announceStateChange(*this, changed);
     }
 }
 

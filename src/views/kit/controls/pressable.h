@@ -4,7 +4,9 @@
 #include "views/kit/theme/painting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -33,6 +35,21 @@ public:
 
     [[nodiscard]] LongPressRecognizer& longPress();
 
+    /// What screen readers take it for: a button unless said otherwise.
+    [[nodiscard]] QAccessible::Role accessibleRole() const { return _accessibleRole; }
+    void setAccessibleRole(QAccessible::Role role) { _accessibleRole = role; }
+    /// Shows screen readers a button that stays pressed while `on`, as one that starts and
+    /// stops something does, without making it checkable.
+    void setPressedState(bool on);
+    [[nodiscard]] std::optional<bool> pressedState() const { return _pressedState; }
+    /// Shows screen readers one of a list of items that the owner selects.
+    void setSelectedState(bool selected);
+    [[nodiscard]] std::optional<bool> selectedState() const { return _selectedState; }
+    /// Shows screen readers a control that is unavailable, though it still takes taps, for an
+    /// owner that answers them with a notice.
+    void setAnnouncedDisabled(bool disabled);
+    [[nodiscard]] bool isAnnouncedDisabled() const { return _announcedDisabled; }
+
 protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
     void drawInk(QPainter& painter, const QRectF& shape, double radius,
@@ -48,6 +65,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class PressableAccessibility;
+
     void abandonPress();
 
     Callback _onTap;
@@ -57,6 +76,10 @@ private:
     Tween _press{this};
     bool _abandoned = false;
     bool _focusedByKeyboard = false;
+    QAccessible::Role _accessibleRole = QAccessible::Button;
+    std::optional<bool> _pressedState;
+    std::optional<bool> _selectedState;
+    bool _announcedDisabled = false;
 };
 
 struct TappableOptions {
@@ -80,6 +103,7 @@ public:
     void setDecoration(const Decoration& decoration);
     /// An inert one looks the same, but gives no feedback and takes no focus or tap.
     void setInteractive(bool interactive);
+    [[nodiscard]] bool isInteractive() const { return _interactive; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

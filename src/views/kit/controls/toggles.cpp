@@ -22,6 +22,10 @@ void drawSwitch(QPainter& painter, const QRectF& rect, double on, const QColor& 
             {.color = mixed(colors::outline, colors::onPrimary, on), .radius = fullyRound});
 }
 
+QAccessible::Role roleOf(ToggleKind kind) {
+    return kind == ToggleKind::Radio ? QAccessible::RadioButton : QAccessible::CheckBox;
+}
+
 } // namespace
 
 void drawToggle(QPainter& painter, const QRectF& rect, ToggleKind kind, double on,
@@ -45,6 +49,7 @@ void drawToggle(QPainter& painter, const QRectF& rect, ToggleKind kind, double o
 Toggle::Toggle(ToggleKind kind, const ToggleOptions& options)
     : _kind(kind), _color(options.color), _on(this, options.checked ? 1 : 0) {
     setFixedSize(kind == ToggleKind::Switch ? 60 : 48, 48);
+    setAccessibleRole(roleOf(kind));
     setCheckable(true);
     setChecked(options.checked);
     setTooltip(options.tooltip);
@@ -79,6 +84,8 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
       _kind(kind) {
     auto* mark = new Toggle(kind, {.checked = options.checked});
     mark->setFocusPolicy(Qt::NoFocus);
+    // The row is the toggle that readers see; the mark only draws its state.
+    mark->setAccessibleRole(QAccessible::Graphic);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (kind == ToggleKind::Switch) {
         mark->setFixedWidth(qRound(switchSize.width()));
@@ -91,6 +98,7 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
                                               : iconView(options.icon, 24, options.iconColor));
     }
     setInteractive(true);
+    setAccessibleRole(roleOf(kind));
     setCheckable(true);
     setChecked(options.checked);
     connect(this, &ToggleRow::toggled, mark, &Toggle::setChecked);

@@ -4,6 +4,7 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -55,6 +56,12 @@ FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
     widget()->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setDragScroll(*this, DragScroll::ByFingerOrMouse);
+    // The row has no scroll bar: a chip reached by the keyboard or a screen reader comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && widget()->isAncestorOf(now)) {
+            ensureWidgetVisible(now, 0, 0);
+        }
+    });
 
     const QScrollBar* bar = horizontalScrollBar();
     const auto follow = [this, bar] {

@@ -84,6 +84,7 @@ void LayerStack::showUncovered() {
             covered = covered || layer->isOpaque();
         }
     }
+    updateGeometry();
     emit changed();
 }
 
@@ -97,6 +98,23 @@ void LayerStack::goBack() {
                      [](const BackHandler* handler) { return handler->offer(); })) {
         layer->requestClose();
     }
+}
+
+QSize LayerStack::minimumSizeHint() const {
+    int least = 0;
+    for (const Layer* layer : _layers) {
+        if (layer->isVisibleTo(this)) {
+            least = std::max(least, layer->minimumSizeHint().height());
+        }
+    }
+    return {0, least};
+}
+
+bool LayerStack::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void LayerStack::resizeEvent(QResizeEvent*) {

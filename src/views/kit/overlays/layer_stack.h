@@ -45,10 +45,15 @@ public:
     void goBack();
     bool focusNextPrevChild(bool next) override;
 
+    /// As tall as the shown layers need, so that the window scrolls them only where it is
+    /// smaller still. Their width always follows the window's.
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 signals:
     void changed();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

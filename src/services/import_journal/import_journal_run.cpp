@@ -1,4 +1,4 @@
-#include "services/tool_imports/tool_import_journal.h"
+#include "services/import_journal/import_journal_run.h"
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -12,20 +12,18 @@
 namespace orvel {
 namespace {
 
-Q_LOGGING_CATEGORY(logToolImportJournal, "orvel.tool_import.journal")
+Q_LOGGING_CATEGORY(logImportJournalRun, "orvel.import_journal.run")
 
 } // namespace
 
-ToolImportJournal::ToolImportJournal(OrvelAppState& state, PreferenceStore& preferences)
+ImportJournalRun::ImportJournalRun(OrvelAppState& state, PreferenceStore& preferences,
+                                   QStringView keyPrefix)
     : _state(state), _preferences(preferences) {
     _journal.id = newUuid();
+    _key = keyPrefix.toString() + _journal.id;
 }
 
-QString ToolImportJournal::key() const {
-    return toolImportJournalPrefix.toString() + _journal.id;
-}
-
-QCoro::Task<> ToolImportJournal::begin(std::optional<QString> createdProjectId) {
+QCoro::Task<> ImportJournalRun::begin(std::optional<QString> createdProjectId) {
     _journal.previousActiveProjectId = _state.projects().activeProjectId();
     if (createdProjectId) {
         _journal.projectIds.append(*createdProjectId);
@@ -34,58 +32,58 @@ QCoro::Task<> ToolImportJournal::begin(std::optional<QString> createdProjectId) 
     co_await writeDurably();
 }
 
-QCoro::Task<> ToolImportJournal::noteFolder(QString folder) {
+QCoro::Task<> ImportJournalRun::noteFolder(QString folder) {
     _journal.folders.append(folder);
     co_await writeDurably();
 }
 
-QCoro::Task<> ToolImportJournal::noteFilePrefix(QString prefix) {
+QCoro::Task<> ImportJournalRun::noteFilePrefix(QString prefix) {
     _journal.filePrefixes.append(prefix);
     co_await writeDurably();
 }
 
-void ToolImportJournal::notePassage(const QString& projectId, const QString& passageId) {
+void ImportJournalRun::notePassage(const QString& projectId, const QString& passageId) {
     _journal.passages.append({.projectId = projectId, .id = passageId});
-    noteImportJournal(_preferences, key(), _journal);
+    noteImportJournal(_preferences, _key, _journal);
 }
 
-void ToolImportJournal::noteTake(const QString& takeId) {
+void ImportJournalRun::noteTake(const QString& takeId) {
     _journal.takeIds.append(takeId);
-    noteImportJournal(_preferences, key(), _journal);
+    noteImportJournal(_preferences, _key, _journal);
 }
 
-void ToolImportJournal::markApplied() {
+void ImportJournalRun::markApplied() {
     _journal.phase = import_journal_phase::applied.toString();
-    _state.saveWithRecords([key = key(), journal = _journal](PreferenceStore& preferences) {
+    _state.saveWithRecords([key = _key, journal = _journal](PreferenceStore& preferences) {
         noteImportJournal(preferences, key, journal);
     });
 }
 
-QCoro::Task<> ToolImportJournal::settle() {
+QCoro::Task<> ImportJournalRun::settle() {
     if (!_begun) {
         co_return;
     }
     // Whatever reached the store is durable by now, or the batch's failure said otherwise and it
     // is still being saved: either way only what stayed empty is taken back.
     _journal.phase = import_journal_phase::applied.toString();
-    noteImportJournal(_preferences, key(), _journal);
-    co_await guarded(&_state, recoverInterruptedImport(_state, _preferences, key()));
+    noteImportJournal(_preferences, _key, _journal);
+    co_await guarded(&_state, recoverInterruptedImport(_state, _preferences, _key));
 }
 
-QCoro::Task<> ToolImportJournal::writeDurably() {
-    if (!co_await guarded(&_state, writeImportJournal(_preferences, key(), _journal))) {
+QCoro::Task<> ImportJournalRun::writeDurably() {
+    if (!co_await guarded(&_state, writeImportJournal(_preferences, _key, _journal))) {
         throw std::runtime_error("The import's journal could not be saved.");
     }
 }
 
-QCoro::Task<bool> recoverInterruptedToolImports(OrvelAppState& state,
-                                                PreferenceStore& preferences) {
+QCoro::Task<bool> recoverInterruptedImports(OrvelAppState& state, PreferenceStore& preferences,
+                                            QString keyPrefix) {
     bool undone = false;
-    for (const QString& key : importJournalKeys(preferences, toolImportJournalPrefix)) {
+    for (const QString& key : importJournalKeys(preferences, keyPrefix)) {
         const ImportRecovery recovery =
             co_await guarded(&state, recoverInterruptedImport(state, preferences, key));
         if (recovery == ImportRecovery::undone) {
-            qCInfo(logToolImportJournal) << "An import cut short was taken back";
+            qCInfo(logImportJournalRun) << "An import cut short was taken back:" << key;
             undone = true;
         }
     }

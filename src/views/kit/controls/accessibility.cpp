@@ -1,0 +1,184 @@
+#include "views/kit/controls/accessibility.h"
+
+#include "views/kit/controls/choice_bar.h"
+#include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
+
+#include <QAccessibleWidget>
+
+namespace orvel {
+
+namespace {
+
+/// The first text of a card or row that names itself nowhere else.
+QString firstLabelText(const QWidget& widget) {
+    for (const Label* label : widget.findChildren<Label*>()) {
+        if (!label->text().isEmpty() && label->isVisibleTo(&widget)) {
+            return label->text();
+        }
+    }
+    return {};
+}
+
+/// Kit texts paint themselves; a reader must find them as static text that says what it shows.
+class LabelAccessibility final : public QAccessibleWidget {
+public:
+    explicit LabelAccessibility(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? static_cast<const Label*>(widget())->text() : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+/// An icon is a picture, named by its tooltip where it has one; one that says nothing of its own
+/// stays unnamed, as decoration.
+class IconAccessibility final : public QAccessibleWidget {
+public:
+    explicit IconAccessibility(QWidget* icon) : QAccessibleWidget(icon, QAccessible::Graphic) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        const QString text = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && text.isEmpty() ? widget()->toolTip() : text;
+    }
+};
+
+QAccessible::Role choiceBarRole(const ChoiceBar& bar) {
+    return bar.choiceRole() == QAccessible::PageTab ? QAccessible::PageTabList
+                                                    : QAccessible::Grouping;
+}
+
+} // namespace
+
+/// A kit button as a reader sees it: its role, a name it can always find, and the states and
+/// actions of what it really does.
+class PressableAccessibility final : public QAccessibleWidget {
+public:
+    explicit PressableAccessibility(Pressable* pressable)
+        : QAccessibleWidget(pressable, pressable->accessibleRole()) {}
+
+    [[nodiscard]] QAccessible::Role role() const override {
+        const Pressable& button = pressable();
+        const auto* tappable = qobject_cast<const Tappable*>(&button);
+        // An inert card is only a frame, unless its owner says what it is.
+        const bool frame = tappable && !tappable->isInteractive() &&
+                           button.accessibleRole() == QAccessible::Button;
+        return frame ? QAccessible::Grouping : button.accessibleRole();
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        const Pressable& button = pressable();
+        if (kind == QAccessible::Name) {
+            for (const QString& name : {button.accessibleName(), button.text(), button.toolTip()}) {
+                if (!name.isEmpty()) {
+                    return name;
+                }
+            }
+            return firstLabelText(button);
+        }
+        if (kind == QAccessible::Description && button.accessibleDescription().isEmpty() &&
+            button.toolTip() != text(QAccessible::Name)) {
+            return button.toolTip();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const Pressable& button = pressable();
+        state.pressed = button.isDown();
+        state.disabled = state.disabled || button.isAnnouncedDisabled();
+        switch (role()) {
+        case QAccessible::PageTab:
+            state.selectable = true;
+            state.selected = button.isChecked();
+            break;
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+            state.checkable = true;
+            state.checked = button.isChecked();
+            break;
+        default:
+            if (button.selectedState()) {
+                state.selectable = true;
+                state.selected = *button.selectedState();
+            } else if (const auto on = button.pressedState()  ? button.pressedState()
+                                       : button.isCheckable() ? std::optional(button.isChecked())
+                                                              : std::nullopt) {
+                state.checkable = true;
+                state.checked = *on;
+                state.pressed = state.pressed || *on;
+            }
+        }
+        return state;
+    }
+
+    [[nodiscard]] QStringList actionNames() const override {
+        if (role() == QAccessible::Grouping) {
+            return QAccessibleWidget::actionNames();
+        }
+        QStringList names{role() == QAccessible::CheckBox ? toggleAction() : pressAction()};
+        if (pressable()._onMenu) {
+            names.append(showMenuAction());
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        Pressable& button = pressable();
+        if ((name == pressAction() || name == toggleAction()) && button.takesTaps()) {
+            button.click();
+        } else if (name == showMenuAction() && button._onMenu && button.isEnabled()) {
+            button._onMenu();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+
+    [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    [[nodiscard]] Pressable& pressable() const { return *static_cast<Pressable*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
+    const auto is = [&className](const QMetaObject& meta) {
+        return className == QLatin1StringView(meta.className());
+    };
+    if (is(Pressable::staticMetaObject)) {
+        return new PressableAccessibility(static_cast<Pressable*>(object));
+    }
+    if (is(Label::staticMetaObject)) {
+        return new LabelAccessibility(static_cast<Label*>(object));
+    }
+    if (is(IconView::staticMetaObject) || is(SvgPicture::staticMetaObject)) {
+        return new IconAccessibility(static_cast<QWidget*>(object));
+    }
+    if (is(ChoiceBar::staticMetaObject)) {
+        auto* bar = static_cast<ChoiceBar*>(object);
+        return new QAccessibleWidget(bar, choiceBarRole(*bar));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void useKitAccessibility() {
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(kitAccessibility);
+        return true;
+    }();
+}
+
+void announceStateChange(QWidget& widget, QAccessible::State changed) {
+    QAccessibleStateChangeEvent event(&widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace orvel

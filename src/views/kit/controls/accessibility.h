@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+namespace orvel {
+
+/// Makes sure that screen readers see the kit's pieces as what they are: its buttons, tabs,
+/// segments, toggles, texts and icons paint themselves, and Qt would otherwise take them for
+/// plain buttons, check boxes or empty containers. Every kit piece calls it when made.
+void useKitAccessibility();
+
+/// Tells screen readers that some of the states of `widget` changed.
+void announceStateChange(QWidget& widget, QAccessible::State changed);
+
+} // namespace orvel
