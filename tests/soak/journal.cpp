@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 
 namespace orvel::test {
 
@@ -12,7 +13,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBegan
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
                                    checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
-                                                movesContent, bundles, importedTakes, exports,
+                                                movesContent, bundles, importedTakes,
+                                                importedExports, exports, packageTakes, restored,
                                                 queued, sent)
 
 qint64 nowMs() {
@@ -54,11 +56,31 @@ void Journal::note(const std::function<void(Holdings&)>& change) {
     change(_holdings);
 }
 
+void Journal::begin(std::string kind) {
+    const std::scoped_lock lock(_mutex);
+    _flow = std::move(kind);
+    _isAcknowledged = false;
+}
+
+void Journal::acknowledge() {
+    const std::scoped_lock lock(_mutex);
+    _isAcknowledged = true;
+}
+
+void Journal::writeHoldings(const QString& path) const {
+    const std::scoped_lock lock(_mutex);
+    std::ofstream(path.toStdString()) << nlohmann::json{{"holdings", _holdings}};
+}
+
 void Journal::writeAndKill() {
     const std::scoped_lock lock(_mutex);
     nlohmann::json written{{"ledger", _ledger}, {"holdings", _holdings}};
     written["killedAt"] = nowMs();
     std::ofstream(_path.toStdString()) << written;
+    if (!_flow.empty()) {
+        std::cout << "KILLED " << _flow << (_isAcknowledged ? " after" : " before")
+                  << " the acknowledgement" << std::endl;
+    }
     ::kill(0, SIGKILL);
     std::abort();
 }

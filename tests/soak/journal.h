@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,14 @@ struct Holdings {
     std::map<std::string, Root> bundles;
     /// Takes that an import of another tool's export acknowledged.
     std::vector<std::string> importedTakes;
+    /// The files of other tools' exports that an import acknowledged.
+    std::set<std::string> importedExports;
     /// Exports asked for, by file, and whether they were acknowledged.
     std::map<std::string, bool> exports;
+    /// The takes of each project of the recovery package, and what the profile must hold of them:
+    /// "whole" once a restore has been acknowledged or found done, "none" once found taken back.
+    std::map<std::string, std::vector<std::string>> packageTakes;
+    std::string restored;
     /// Uploads that the backup queue held when a round began, by object path.
     std::vector<std::string> queued;
     /// Uploads that left the queue confirmed, with the count of uploads the backend had by then.
@@ -83,7 +90,15 @@ public:
     [[nodiscard]] Holdings holdings() const;
     void note(const std::function<void(Holdings&)>& change);
 
-    /// Writes the ledger and kills the process group, wherever its other threads may be.
+    /// A flow of `kind` was begun, and the application has not yet acknowledged it.
+    void begin(std::string kind);
+    /// The application acknowledged the flow under way, or answered it with a refusal.
+    void acknowledge();
+
+    /// Writes what is owed around the takes to `path`, for a reader outside this process.
+    void writeHoldings(const QString& path) const;
+    /// Writes the ledger and kills the process group, wherever its other threads may be. Prints a
+    /// "KILLED" line with the kind of the last flow and whether it was acknowledged.
     [[noreturn]] void writeAndKill();
 
 private:
@@ -91,6 +106,8 @@ private:
     mutable std::mutex _mutex;
     Ledger _ledger;
     Holdings _holdings;
+    std::string _flow;
+    bool _isAcknowledged = true;
 };
 
 } // namespace orvel::test

@@ -24,14 +24,22 @@ bool hasChildProcesses() {
 
 int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
+    const bool restores = qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"restore";
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());
     } else if (command == u"serve" && arguments.size() == 3) {
         runServers(arguments[1], arguments[2].toUInt());
     } else if (command == u"round" && arguments.size() == 4) {
+        if (restores) {
+            runRestoreRound(arguments[1], arguments[2].toUInt(), arguments[3]);
+        }
         runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
     } else if (command == u"audit" && arguments.size() == 3) {
-        runLastAudit(arguments[1], arguments[2]);
+        if (restores) {
+            runLastRestoreAudit(arguments[1], arguments[2]);
+        } else {
+            runLastAudit(arguments[1], arguments[2]);
+        }
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
                      "SERVERS | audit FOLDER SERVERS\n";

@@ -3,10 +3,13 @@
 #include "app/app_services.h"
 #include "app/fresh_install.h"
 #include "app/main_window.h"
+#include "l10n/app_localizations.h"
 #include "platform/audio/microphone.h"
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
 #include "providers/projects/project_store.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/security/identity_service.h"
 #include "soak/audit.h"
 #include "soak/holdings_audit.h"
 #include "soak/servers.h"
@@ -15,8 +18,11 @@
 #include "soak/watchdog.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
+#include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
+#include "support/ui/ui_driver.h"
 
+#include <QProcess>
 #include <QSslCertificate>
 #include <QThreadPool>
 
@@ -63,9 +69,9 @@ AppFolders foldersOf(const QString& folder) {
 
 /// The stores of a profile that outlives the process. A new one gets an identity and a project.
 struct LastingProfile {
-    LastingProfile(const QString& folder, std::chrono::hours shift)
+    LastingProfile(const QString& folder, std::chrono::hours shift, bool staysEmpty)
         : folders(foldersOf(folder)), clock(shift) {
-        if (!isNew) {
+        if (!isNew || staysEmpty) {
             return;
         }
         SensitiveAssetService assets;
@@ -90,8 +96,9 @@ struct LastingProfile {
 };
 
 struct RunningApp {
-    RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift)
-        : profile(folder, shift), servers(servers) {
+    RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift,
+               bool staysEmpty = false)
+        : profile(folder, shift, staysEmpty), servers(servers) {
         await(window.open());
         services.startBackgroundWork(window);
     }
@@ -141,11 +148,43 @@ void auditBackupBeforeStart(const QString& folder, const QString& serversFolder,
     }
 }
 
+/// Holds what is on disk against the journal from outside the application, with the program
+/// that scripts/soak names, once the store has written all it holds.
+void auditFromOutside(const RunningApp& app, const QString& folder, const Journal& journal) {
+    const QString program = qEnvironmentVariable("ORVEL_SOAK_OUTSIDE_AUDIT");
+    if (program.isEmpty()) {
+        return;
+    }
+    await(app.window.context().preferences.flush());
+    const QString holdings = folder + u"/holdings.json"_s;
+    journal.writeHoldings(holdings);
+    QProcess outside;
+    outside.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::cout << std::flush;
+    outside.start(program, {folder, holdings});
+    if (!outside.waitForStarted() ||
+        !waitUntil([&] { return outside.state() == QProcess::NotRunning; }, 5min) ||
+        outside.exitStatus() != QProcess::NormalExit) {
+        std::cout << "FAULT the audit from outside broke off" << std::endl;
+    }
+}
+
 void auditWork(const RunningApp& app, const QString& folder, Journal& journal, bool decodesAll) {
     const AppScope& scope = app.window.context();
     audit(scope.state, journal, decodesAll);
     auditContent(app.places(folder), scope.preferences, journal);
     auditImportsAndExports(scope.state, journal);
+    auditFromOutside(app, folder, journal);
+}
+
+/// The steps that may end a round that does only the flow `focus` names.
+bool endsFocusedRound(const QString& focus, const char* step) {
+    static const QHash<QString, QStringList> steps = {
+        {u"tool-import"_s, {u"pick an export"_s, u"import an export"_s, u"acknowledged"_s}},
+        {u"move"_s, {u"move"_s, u"acknowledged"_s}},
+        {u"shared-import"_s, {u"import a shared bundle"_s, u"acknowledged"_s}},
+    };
+    return steps.value(focus).contains(QString::fromUtf8(step));
 }
 
 } // namespace
@@ -157,12 +196,18 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     }
     Dice dice(seed);
     Journal journal(journalPath(folder));
+    // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
+    // enough that some kills come after the window has acknowledged it.
+    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
-    int stepsLeft = dice.between(1, 8);
-    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : 1500ms);
+    int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
+    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : (focus.isEmpty() ? 1500ms : 6s));
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
+        if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {
+            return;
+        }
         if (--stepsLeft == 0) {
             std::thread([&journal, fuse] {
                 std::this_thread::sleep_for(fuse);
@@ -187,7 +232,11 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     }
     const Watchdog watchdog;
     for (;;) {
-        if (dice.oneIn(3)) {
+        if (!focus.isEmpty()) {
+            if (!steward.doFocused(focus)) {
+                translator.doSomething();
+            }
+        } else if (dice.oneIn(3)) {
             steward.doSomething();
         } else {
             translator.doSomething();
@@ -226,6 +275,152 @@ void runLastAudit(const QString& folder, const QString& serversFolder) {
     }
     await(preferences.flush());
     auditBackup(backupQueueIn(preferences), readBackendRecord(serversFolder), journal);
+}
+
+} // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+/// The projects of the recovery package, with two takes each.
+const QStringList packageProjects = {u"mark"_s, u"ruth"_s};
+constexpr int takesPerProject = 2;
+
+QString packageTake(const QString& project, int passage) {
+    return u"rec_%1_%2"_s.arg(project).arg(passage);
+}
+
+/// Writes the package as an install elsewhere would have exported it.
+void writeRecoveryPackage(const QString& package, const QString& earlier) {
+    const AppFolders folders({.profile = earlier + u"/profile"_s, .systemTemporary = earlier});
+    SystemClock clock;
+    ScriptedSecureStore secrets;
+    IdentityService identities(secrets, clock);
+    const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
+    RecoveryPackageExportRequest request{.exchangeKeyPair = await(identities.getExchangeKeyPair()),
+                                         .identity = identity,
+                                         .payload = await(identities.exportSeed()),
+                                         .signingKeyPair = await(identities.getSigningKeyPair())};
+    for (const QString& id : packageProjects) {
+        Project project = makeProject(id);
+        project.name = id.toUpper();
+        project.creatorFingerprint = identity.fingerprint;
+        RecoveryPackageProjectExport exported{.project = project};
+        for (int passage = 1; passage <= takesPerProject; ++passage) {
+            TranslationRecording take =
+                makeTake(packageTake(id, passage), u"passage-%1"_s.arg(passage), id);
+            take.authorFingerprint = identity.fingerprint;
+            take.durationMs = 1500;
+            take.filePath = writeAudioFile(earlier + u'/' + take.id + u".m4a"_s,
+                                           tone(440, std::chrono::milliseconds(1500)));
+            exported.takes.append(take);
+            exported.takeFiles.insert(take.id, take.filePath);
+        }
+        request.projects.append(exported);
+    }
+    RecoveryPackageService packages(folders, clock);
+    const QString written = await(packages.exportPackage(request));
+    if (!QFile::rename(written, package)) {
+        throw std::runtime_error("The recovery package could not be kept");
+    }
+}
+
+/// The package that every restore of these servers brings back, written once; notes its takes.
+QString recoveryPackage(const QString& serversFolder, Journal& journal) {
+    const QString package = serversFolder + u"/recovery.orvel-backup"_s;
+    if (!QFile::exists(package)) {
+        writeRecoveryPackage(package, serversFolder + u"/earlier"_s);
+    }
+    journal.note([](Holdings& holdings) {
+        for (const QString& project : packageProjects) {
+            auto& takes = holdings.packageTakes[project.toStdString()];
+            takes.clear();
+            for (int passage = 1; passage <= takesPerProject; ++passage) {
+                takes.push_back(packageTake(project, passage).toStdString());
+            }
+        }
+    });
+    return package;
+}
+
+/// Asks the empty install for every project of the package; true once the window has opened on
+/// the tabs, which acknowledges the restore.
+bool restore(RunningApp& app, const QString& package, Journal& journal,
+             const std::function<void()>& onStep, const std::function<void()>& onAcknowledged) {
+    const UiDriver ui(app.window);
+    app.window.handleLaunch(package);
+    const AppLocalizations& l10n = app.window.context().l10n();
+    if (!ui.waitFor(l10n.welcomeRecoverSelectProjects())) {
+        std::cout << "FAULT the restore is not offered, among: "
+                  << qUtf8Printable(ui.visibleTexts().join(u" | "_s)) << std::endl;
+        return false;
+    }
+    journal.begin("restore");
+    journal.note([](Holdings& holdings) { holdings.restored.clear(); });
+    onStep();
+    ui.click(u"welcome-recover-selected"_s);
+    if (!waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min)) {
+        std::cout << "FAULT the restore did not end, among: "
+                  << qUtf8Printable(ui.visibleTexts().join(u" | "_s)) << std::endl;
+        return false;
+    }
+    journal.acknowledge();
+    journal.note([](Holdings& holdings) { holdings.restored = "whole"; });
+    onAcknowledged();
+    std::cout << "DID restore" << std::endl;
+    return true;
+}
+
+/// What the start found of the last restore, held from outside: done whole, or taken back whole
+/// and offered again.
+void auditRestoreOnStart(RunningApp& app, const QString& folder, Journal& journal) {
+    const bool isSetUp = app.window.phase() == StartupPhase::tabs;
+    if (!isSetUp && journal.holdings().restored == "whole") {
+        std::cout << "FAULT an acknowledged restore is gone" << std::endl;
+    }
+    journal.note([&](Holdings& holdings) { holdings.restored = isSetUp ? "whole" : "none"; });
+    auditFromOutside(app, folder, journal);
+}
+
+} // namespace
+
+void runRestoreRound(const QString& folder, quint32 seed, const QString& serversFolder) {
+    if (::setpgid(0, 0) != 0) {
+        throw std::runtime_error("No process group could be made");
+    }
+    Dice dice(seed);
+    Journal journal(journalPath(folder));
+    const QString package = recoveryPackage(serversFolder, journal);
+    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 500ms : 8s);
+    RunningApp app(folder, readServers(serversFolder), 0h, true);
+    if (app.window.phase() == StartupPhase::tabs) {
+        throw std::runtime_error("A new profile opened as if set up");
+    }
+    // A third of the kills come just after the acknowledgement, while its writes may still run.
+    const bool afterwards = dice.oneIn(3);
+    const std::function<void()> arm = [&journal, fuse] {
+        std::thread([&journal, fuse] {
+            std::this_thread::sleep_for(fuse);
+            journal.writeAndKill();
+        }).detach();
+    };
+    const std::function<void()> nothing = [] {};
+    std::ignore =
+        restore(app, package, journal, afterwards ? nothing : arm, afterwards ? arm : nothing);
+    // Nothing else is done until the kill: what it breaks off is the restore's own work.
+    std::ignore = waitUntil([] { return false; }, 10min);
+    throw std::runtime_error("The kill did not come");
+}
+
+void runLastRestoreAudit(const QString& folder, const QString& serversFolder) {
+    Journal journal(journalPath(folder));
+    const QString package = recoveryPackage(serversFolder, journal);
+    RunningApp app(folder, readServers(serversFolder), 1h, true);
+    auditRestoreOnStart(app, folder, journal);
+    if (app.window.phase() != StartupPhase::tabs) {
+        std::ignore = restore(app, package, journal, [] {}, [] {});
+        auditFromOutside(app, folder, journal);
+    }
 }
 
 } // namespace orvel::test

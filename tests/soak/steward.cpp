@@ -116,6 +116,35 @@ void Steward::doSomething() {
                  &Steward::backUp}))();
 }
 
+bool Steward::doFocused(const QString& focus) {
+    _isFocused = true;
+    if (focus == u"tool-import"_s) {
+        importOtherToolsExport();
+    } else if (focus == u"move"_s) {
+        // A move of nothing would prove little.
+        if (_journal.holdings().bundles.empty()) {
+            importContentBundle();
+        } else {
+            changeRoot();
+        }
+    } else if (focus == u"shared-import"_s) {
+        const auto exports = _journal.holdings().exports;
+        if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
+            const auto ledger = _journal.ledger();
+            if (std::ranges::none_of(ledger,
+                                     [](const auto& take) { return take.second.isSaved; })) {
+                return false;
+            }
+            exportBundle();
+        } else {
+            importSharedBundle();
+        }
+    } else {
+        throw std::runtime_error("No such flow: " + focus.toStdString());
+    }
+    return true;
+}
+
 void Steward::installContent() {
     // With a passage of Mark chosen, the page opens on the book that the catalogue serves.
     _app.state.selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
@@ -183,10 +212,13 @@ void Steward::importOtherToolsExport() {
         writeSampleAvttExport(samples);
         writeSampleBttExport(samples);
     }
-    const OtherToolsExport chosen = _dice.oneOf(otherToolsExports);
+    // Those of two tools make takes; the third's marks alone show nothing of a crash.
+    const OtherToolsExport chosen =
+        _dice.oneOf(_isFocused ? otherToolsExports.mid(0, 2) : otherToolsExports);
     openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
-    clickWhenReady(u"share-import"_s, nullptr);
+    _journal.begin("tool-import");
+    clickWhenReady(u"share-import"_s, "pick an export");
     const QString again = _app.l10n().continueButton();
     // What the snack bars said meanwhile: a refusal comes and goes as one.
     QString said;
@@ -208,6 +240,7 @@ void Steward::importOtherToolsExport() {
             // The tab let the tap pass without asking for a file.
             std::cout << "IGNORED the tap on Import" << std::endl;
             _fileDialogs.filesToPick.clear();
+            _journal.acknowledge();
             return;
         }
         if (_ui.shows(again)) {
@@ -222,6 +255,7 @@ void Steward::importOtherToolsExport() {
     if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer) && !said.isEmpty()) {
         std::cout << "DECLINED " << qUtf8Printable(chosen.file) << ": " << qUtf8Printable(said)
                   << std::endl;
+        _journal.acknowledge();
         _app.state.projects().setActiveProject(translatorsProject);
         return;
     }
@@ -233,6 +267,10 @@ void Steward::importOtherToolsExport() {
     }
     const bool isImported =
         waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
+    if (isImported) {
+        _journal.acknowledge();
+        _onStep("acknowledged");
+    }
     if (chosen.offersTexts && isImported && _ui.waitFor(textOffer)) {
         _ui.click(_app.l10n().cancelButton());
     }
@@ -244,6 +282,7 @@ void Steward::importOtherToolsExport() {
     }
     const QStringList takes = importedTakes();
     _journal.note([&](Holdings& holdings) {
+        holdings.importedExports.insert(chosen.file.toStdString());
         holdings.importedTakes.clear();
         for (const QString& id : takes) {
             holdings.importedTakes.push_back(id.toStdString());
@@ -265,14 +304,18 @@ void Steward::importSharedBundle() {
     const QString file = _dice.oneOf(exported);
     openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{file}};
+    _journal.begin("shared-import");
     clickWhenReady(u"share-import"_s, "import a shared bundle");
     if (!_fileDialogs.filesToPick.isEmpty()) {
         std::cout << "IGNORED the tap on Import" << std::endl;
         _fileDialogs.filesToPick.clear();
+        _journal.acknowledge();
         return;
     }
     require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
             "the bundle's contents");
+    _journal.acknowledge();
+    _onStep("acknowledged");
     did("import-shared", file);
     _ui.click(_app.l10n().doneButton());
 }
@@ -314,13 +357,21 @@ void Steward::changeRoot() {
     const QString moveLabel = l10n.resourceStorageMoveTo(
         inChosen ? l10n.resourceStorageInternalLabel() : l10n.resourceStorageCustomLabel());
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
-    const bool moves = _ui.shows(moveLabel) && !_dice.oneIn(4);
+    if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
+        // A move is offered from the chosen folder once content lies there; into it, the folder
+        // is only chosen.
+        _ui.goBack();
+        importContentBundle();
+        return;
+    }
+    const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));
     _journal.note([&](Holdings& changing) {
         changing.isChangingRoot = true;
         changing.nextRoot = destination;
         changing.movesContent = moves;
     });
     if (moves) {
+        _journal.begin(inChosen ? "move-in" : "move-out");
         clickWhenReady(moveLabel, "move");
         require(waitUntil(
                     [&] {
@@ -347,6 +398,10 @@ void Steward::changeRoot() {
                                      },
                                      answerTimeout);
     require(moves || succeeded, "the change of place");
+    if (moves && succeeded) {
+        _journal.acknowledge();
+        _onStep("acknowledged");
+    }
     _journal.note([&](Holdings& changed) {
         changed.isChangingRoot = false;
         if (!succeeded) {

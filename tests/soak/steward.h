@@ -42,6 +42,9 @@ public:
             std::function<void(const char*)> onStep);
 
     void doSomething();
+    /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
+    /// "move" or "shared-import". False when it needs a saved take first.
+    [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
     void installContent();
@@ -69,6 +72,9 @@ private:
     Journal& _journal;
     Dice& _dice;
     std::function<void(const char*)> _onStep;
+    /// Only the focused flow runs: every export of the tools is one that makes takes, and every
+    /// change of place moves the content.
+    bool _isFocused = false;
 };
 
 } // namespace orvel::test

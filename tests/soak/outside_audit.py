@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""outside_audit.py FOLDER HOLDINGS: holds a soak profile against what the window acknowledged,
+from outside the application: the preference file through a connection of its own, the files on
+disk, and FFmpeg to decode every take's audio. HOLDINGS is the soak's record of what was
+acknowledged. Prints a "FAULT" line for each breach, and an "OUTSIDE" line with what it read."""
+
+import json
+import os
+import sqlite3
+import subprocess
+import sys
+
+TRANSLATORS_PROJECT = "project-1"
+# Keys of work that a start finishes or undoes before the window opens.
+JOURNAL_KEYS = ("first_run_restore_journal", "unfinished_bundle_imports",
+                "resource_migration_journal")
+JOURNAL_PREFIXES = ("tool_import_journal/",)
+AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+    print("FAULT " + text, flush=True)
+
+
+def read_store(path):
+    connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=30)
+    try:
+        preferences = {key: (kind, bytes(value)) for key, kind, value in
+                       connection.execute("SELECT key, type, value FROM preferences")}
+        rows = {}
+        for key, text in connection.execute("SELECT key, json FROM list_rows"):
+            rows.setdefault(key, []).append(json.loads(bytes(text)))
+        return preferences, rows
+    finally:
+        connection.close()
+
+
+def text_of(preferences, key):
+    kind, value = preferences.get(key, (0, b""))
+    return value.decode() if kind == 1 else ""
+
+
+def flag_of(preferences, key):
+    kind, value = preferences.get(key, (0, b""))
+    return kind == 3 and value == b"1"
+
+
+def decodes(path):
+    """The whole stream decodes, and lasts more than nothing."""
+    decoded = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-xerror", "-i", path,
+                              "-f", "null", "-"], capture_output=True, text=True)
+    if decoded.returncode != 0 or decoded.stderr.strip():
+        return False
+    probed = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                             "-of", "default=nw=1:nk=1", path], capture_output=True, text=True)
+    try:
+        return float(probed.stdout.strip()) > 0
+    except ValueError:
+        return False
+
+
+def audit_takes(files, takes, projects, decoded):
+    """Every take names a project and a file of audio that decodes whole."""
+    for take in takes:
+        path = take["filePath"]
+        path = path if os.path.isabs(path) else os.path.join(files, path)
+        if take.get("projectId", TRANSLATORS_PROJECT) not in projects:
+            fault(f"the take {take['id']} is filed under no project")
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            fault(f"the take {take['id']} has no audio at {path}")
+            continue
+        signature = f"{path} {os.path.getsize(path)} {os.path.getmtime(path)}"
+        if signature in decoded:
+            continue
+        if decodes(path):
+            decoded.add(signature)
+        else:
+            fault(f"the audio of the take {take['id']} does not decode: {path}")
+
+
+def audit_projects(takes, projects, holdings):
+    """No project that an import made is empty, and no import made a project twice."""
+    filled = {take.get("projectId", TRANSLATORS_PROJECT) for take in takes}
+    names = {}
+    for project in projects.values():
+        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {})) and \
+                project["id"] not in filled:
+            fault(f"the project {project['id']} (\"{project.get('name')}\") holds no take")
+        names.setdefault(project.get("name"), []).append(project["id"])
+    for name, ids in names.items():
+        if len(ids) > 1:
+            fault(f"the project \"{name}\" is there {len(ids)} times: {', '.join(ids)}")
+
+
+def audit_journals(preferences):
+    for key in preferences:
+        if key in JOURNAL_KEYS or key.startswith(JOURNAL_PREFIXES):
+            fault(f"the start left the unfinished work of \"{key}\"")
+
+
+def bundles_under(root):
+    """Catalogue ids of the bundle folders with a manifest under a content root."""
+    found = {}
+    content = os.path.join(root, "content_bundles")
+    if not os.path.isdir(content):
+        return found
+    for publisher in os.listdir(content):
+        for language in os.listdir(os.path.join(content, publisher)):
+            folder = os.path.join(content, publisher, language)
+            for book in os.listdir(folder):
+                if os.path.isfile(os.path.join(folder, book, "manifest.json")):
+                    found.setdefault(f"{publisher}-{language}-{book.split('.')[0]}", []).append(
+                        os.path.join(folder, book))
+    return found
+
+
+def audit_content(files, chosen, holdings, preferences):
+    """Every bundle lies in exactly one place, and each acknowledged one is there. Where only
+    moves bring content back from the chosen folder, none is left there once content lies in the
+    application's own folder again."""
+    roots = {"": bundles_under(files), chosen: bundles_under(os.path.join(chosen,
+                                                                           "orvel_resources"))}
+    inside = not text_of(preferences, "resource_root_path") or \
+        flag_of(preferences, "prefer_internal_resource_root")
+    if os.environ.get("ORVEL_SOAK_FOCUS") == "move" and inside:
+        for bundle, folders in roots[chosen].items():
+            fault(f"the move left the bundle {bundle} behind in {', '.join(folders)}")
+        return
+    places = {}
+    for root, bundles in roots.items():
+        for bundle, folders in bundles.items():
+            places.setdefault(bundle, []).extend(folders)
+    for bundle, folders in places.items():
+        if len(folders) > 1:
+            fault(f"the bundle {bundle} lies in {len(folders)} places: {', '.join(folders)}")
+    for bundle in holdings.get("bundles", {}):
+        if bundle not in places:
+            fault(f"the acknowledged bundle {bundle} lies nowhere")
+
+
+def audit_leftovers(folder):
+    """No staging, part or extracting file outlives its work, nor an empty file of audio."""
+    temporary = os.path.join(folder, "orvel_studio")
+    for base, _, names in os.walk(temporary):
+        for name in names:
+            fault(f"the working file {os.path.join(base, name)} outlived its work")
+    for base, folders, names in os.walk(folder):
+        for name in folders:
+            if name.endswith(".orvel-extracting"):
+                fault(f"the extraction {os.path.join(base, name)} outlived its work")
+        for name in names:
+            path = os.path.join(base, name)
+            if name.endswith(".part"):
+                fault(f"the unfinished file {path} outlived its work")
+            elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
+                    "recordings" in path.split(os.sep):
+                fault(f"the audio file {path} is empty")
+
+
+def audit_acknowledged(takes, holdings):
+    present = {take["id"] for take in takes}
+    for take in holdings.get("importedTakes", []):
+        if take not in present:
+            fault(f"the imported take {take} is gone")
+
+
+def audit_restore(takes, projects, holdings):
+    """A restore that ended brought every project and take of the package; one that was taken
+    back left none of them, nor any project at all on the new profile."""
+    expected = holdings.get("packageTakes", {})
+    present = {take["id"] for take in takes}
+    if holdings.get("restored") == "whole":
+        for project, ids in expected.items():
+            if project not in projects:
+                fault(f"the restored project {project} is missing")
+            for take in ids:
+                if take not in present:
+                    fault(f"the restored take {take} is missing")
+    elif holdings.get("restored") == "none" and (projects or takes):
+        fault(f"a restore taken back left {len(projects)} projects and {len(takes)} takes")
+
+
+def main(folder, holdings_path):
+    with open(holdings_path) as file:
+        holdings = json.load(file)["holdings"]
+    files = os.path.join(folder, "profile", "files")
+    preferences, rows = read_store(os.path.join(folder, "profile", "preferences.sqlite"))
+    takes = rows.get("translation_recordings", [])
+    projects = {project["id"]: project for project in rows.get("projects", [])}
+    decoded_path = os.path.join(folder, "decoded.json")
+    decoded = set(json.load(open(decoded_path))) if os.path.exists(decoded_path) else set()
+    audit_takes(files, takes, projects, decoded)
+    with open(decoded_path, "w") as file:
+        json.dump(sorted(decoded), file)
+    audit_projects(takes, projects, holdings)
+    audit_journals(preferences)
+    audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
+    audit_leftovers(folder)
+    audit_acknowledged(takes, holdings)
+    audit_restore(takes, projects, holdings)
+    print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
+          flush=True)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit("usage: outside_audit.py FOLDER HOLDINGS")
+    sys.exit(main(sys.argv[1], sys.argv[2]))
