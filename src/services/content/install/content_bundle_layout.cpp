@@ -58,6 +58,9 @@ bool isUnsafeContentBundleSegment(QStringView segment) {
 std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
                                                       const QString& languageCode,
                                                       qint64 bookNumber) {
+    if (bookNumber < lowestBundleBookNumber || bookNumber > highestBundleBookNumber) {
+        return std::nullopt;
+    }
     const QString publisherFolder = publisher.toLower();
     const QString book = QString::number(bookNumber);
     if (isUnsafeContentBundleSegment(publisherFolder) ||

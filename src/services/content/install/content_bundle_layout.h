@@ -47,7 +47,8 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 /// Empty, ".", "..", or holding "/", "\" or ":". Nothing is trimmed first.
 [[nodiscard]] bool isUnsafeContentBundleSegment(QStringView segment);
 
-/// The bundle's folder, or none when a segment is unsafe or the folder would leave the tree.
+/// The bundle's folder, or none when a segment is unsafe, the book number names no book, or the
+/// folder would leave the tree.
 [[nodiscard]] std::optional<QString> resolvedContentBundleDirectory(const QString& root,
                                                                     const QString& publisher,
                                                                     const QString& languageCode,

@@ -44,6 +44,12 @@ TEST(ContentBundleLayout, PlacesABundleOnlyInsideItsTree) {
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u".."_s, u"eng"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"en/g"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u""_s, u"eng"_s, 40), std::nullopt);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"eng"_s, -2),
+              u"/r/content_bundles/qv/eng/-2"_s);
+    for (const qint64 book : {qint64(1000), qint64(-1000), std::numeric_limits<qint64>::min()}) {
+        EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"eng"_s, book), std::nullopt)
+            << book;
+    }
 }
 
 TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
