@@ -1,10 +1,12 @@
 #include "services/content/install/bundle_adoption.h"
 
+#include "models/content/catalog_entry.h"
 #include "platform/folders/folder_handle.h"
 #include "services/content/install/content_bundle_layout.h"
 #include "services/resource_root/resource_contents.h"
 #include "utils/async.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -63,16 +65,14 @@ bool hasManifestAndPayload(FolderHandle& folder) {
     return listed && hasManifest && hasPayload;
 }
 
+/// An integer, or a text holding one, within the range of book numbers. A real is none, even a
+/// whole one: the layout writes book numbers as integers.
 std::optional<qint64> manifestBookNumber(const Json& value) {
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (!value.is_string()) {
+    if (value.is_number_float()) {
         return std::nullopt;
     }
-    bool ok = false;
-    const qint64 number = trim(QString::fromStdString(value.get<std::string>())).toLongLong(&ok);
-    return ok ? std::optional(number) : std::nullopt;
+    return readOutsideInteger(
+        value, {.lowest = lowestBundleBookNumber, .highest = highestBundleBookNumber});
 }
 
 std::optional<QString> text(const Json& manifest, const char* key) {
@@ -169,16 +169,16 @@ std::vector<BookFolder> bookFoldersIn(const QString& bundles) {
                 if (++counted > maxBookFolders) {
                     return books;
                 }
-                bool isNumber = false;
-                const qint64 number = book.name.toLongLong(&isNumber);
-                if (isUnsafeContentBundleSegment(book.name) || !isNumber ||
+                const auto number = parseInt64(book.name);
+                if (isUnsafeContentBundleSegment(book.name) || !number ||
+                    *number < lowestBundleBookNumber || *number > highestBundleBookNumber ||
                     !QDir::cleanPath(languagePath + u'/' + book.name).startsWith(bundles + u'/')) {
                     continue;
                 }
                 books.push_back({.languageFolder = languageFolder,
                                  .languagePath = languagePath,
                                  .name = book.name,
-                                 .number = number,
+                                 .number = *number,
                                  .language = language.name,
                                  .publisher = publisher.name});
             }

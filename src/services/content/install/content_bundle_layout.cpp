@@ -12,6 +12,7 @@
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,10 +41,18 @@ qint64 parseContentBundleBookNumber(const Json& value) {
     const auto number = readOutsideInteger(value, {.lowest = lowestBundleBookNumber,
                                                    .highest = highestBundleBookNumber,
                                                    .truncatesFractions = false});
-    if (!number) {
+    if (number) {
+        return *number;
+    }
+    // A value that holds no number at all gives 0, as the layout has it; a number that is no book
+    // would put the bundle where no reader looks for it.
+    const bool holdsNumber =
+        value.is_number() ||
+        (value.is_string() && parseDouble(QString::fromStdString(value.get<std::string>())));
+    if (holdsNumber) {
         throw JsonError("The bundle's book number is no book: " + value.dump());
     }
-    return *number;
+    return 0;
 }
 
 bool manifestMarksAppOnly(const Json& manifest) {
@@ -58,6 +67,9 @@ bool isUnsafeContentBundleSegment(QStringView segment) {
 std::optional<QString> resolvedContentBundleDirectory(const QString& root, const QString& publisher,
                                                       const QString& languageCode,
                                                       qint64 bookNumber) {
+    if (bookNumber < lowestBundleBookNumber || bookNumber > highestBundleBookNumber) {
+        return std::nullopt;
+    }
     const QString publisherFolder = publisher.toLower();
     const QString book = QString::number(bookNumber);
     if (isUnsafeContentBundleSegment(publisherFolder) ||

@@ -38,8 +38,8 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 /// not text, or its book number is none.
 [[nodiscard]] ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest);
 /// An integer, or a text holding one, from `lowestBundleBookNumber` to `highestBundleBookNumber`; 0
-/// when missing. Throws `JsonError` for anything else, which would put the bundle in a folder of no
-/// book.
+/// when missing or when the value holds no number at all. Throws `JsonError` for any other number,
+/// which would put the bundle in a folder of no book.
 [[nodiscard]] qint64 parseContentBundleBookNumber(const Json& value);
 /// Whether the manifest keeps its content inside the application.
 [[nodiscard]] bool manifestMarksAppOnly(const Json& manifest);
@@ -47,7 +47,8 @@ inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
 /// Empty, ".", "..", or holding "/", "\" or ":". Nothing is trimmed first.
 [[nodiscard]] bool isUnsafeContentBundleSegment(QStringView segment);
 
-/// The bundle's folder, or none when a segment is unsafe or the folder would leave the tree.
+/// The bundle's folder, or none when a segment is unsafe, the book number names no book, or the
+/// folder would leave the tree.
 [[nodiscard]] std::optional<QString> resolvedContentBundleDirectory(const QString& root,
                                                                     const QString& publisher,
                                                                     const QString& languageCode,

@@ -1,6 +1,8 @@
 #include "services/content/packs/resource_pack_manifest.h"
 
+#include "models/content/catalog_entry.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/literals.h"
 
 namespace orvel {
@@ -17,24 +19,24 @@ QString text(const Json& object, const char* key) {
     return QString::fromStdString(found->get<std::string>());
 }
 
-qint64 number(const Json& object, const char* key) {
+/// Any number, truncated to an integer; what falls outside the range is malformed like a value of
+/// the wrong type.
+qint64 number(const Json& object, const char* key, qint64 lowest = LLONG_MIN,
+              qint64 highest = LLONG_MAX) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) {
         return 0;
     }
-    if (found->is_number_integer()) {
-        return found->is_number_unsigned()
-                   ? qint64(std::min<quint64>(found->get<quint64>(), LLONG_MAX))
-                   : found->get<qint64>();
-    }
     if (!found->is_number()) {
         throw JsonError(std::string("Not a number: ") + key);
     }
-    const double value = found->get<double>();
-    if (!std::isfinite(value) || std::abs(value) >= 9.2e18) {
+    const auto value = readOutsideInteger(
+        *found,
+        {.lowest = lowest, .highest = highest, .truncatesFractions = true, .readsText = false});
+    if (!value) {
         throw JsonError(std::string("Out of range: ") + key);
     }
-    return qint64(value);
+    return *value;
 }
 
 template <typename T>
@@ -99,7 +101,8 @@ ResourcePackResource ResourcePackResource::fromJson(const Json& json) {
     return {.catalogId = text(json, "catalogId"),
             .publisher = text(json, "publisher"),
             .languageCode = text(json, "languageCode"),
-            .bookNumber = number(json, "bookNumber"),
+            .bookNumber =
+                number(json, "bookNumber", lowestBundleBookNumber, highestBundleBookNumber),
             .contentType = text(json, "contentType"),
             .version = text(json, "version"),
             .media = objects<ResourcePackMedia>(json, "media")};

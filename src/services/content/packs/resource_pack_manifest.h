@@ -26,7 +26,7 @@ struct ResourcePackMedia {
     qint64 sizeBytes = 0;
 
     [[nodiscard]] Json toJson() const;
-    /// Throws `JsonError` for a value of the wrong type.
+    /// Throws `JsonError` for a value of the wrong type, or a number that no 64-bit integer holds.
     [[nodiscard]] static ResourcePackMedia fromJson(const Json& json);
     bool operator==(const ResourcePackMedia&) const = default;
 };
@@ -35,6 +35,8 @@ struct ResourcePackResource {
     QString catalogId;
     QString publisher;
     QString languageCode;
+    /// From `lowestBundleBookNumber` to `highestBundleBookNumber`: any other number makes the
+    /// manifest unreadable, since its bundle would have a folder of no book.
     qint64 bookNumber = 0;
     QString contentType;
     QString version;

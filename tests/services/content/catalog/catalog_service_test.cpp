@@ -6,6 +6,7 @@
 #include "services/content/catalog/catalog_ledger.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/install/content_bundle_service.h"
+#include "services/content/resumable_download.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
@@ -65,7 +66,7 @@ protected:
             .http = http ? *http : _http,
             .catalogHost = host.isNull() ? u"127.0.0.1:%1"_s.arg(_server.port()) : host,
             .runningVersion = [this] { return _version; },
-            .idleTimeout = 400ms,
+            .idleTimeout = _idleTimeout,
             .copyMemo = memo});
     }
 
@@ -90,6 +91,8 @@ protected:
     ScriptedResponse _response{.body = catalogJson(bundleJson(u"a"_s, u"1"_s))};
     ScriptedHttpsServer _server;
     QString _version = u"1.4.0"_s;
+    /// Short, for the tests that wait for an answer that never comes.
+    std::chrono::milliseconds _idleTimeout = 400ms;
 };
 
 TEST(CatalogLedger, KeepsItsIdsAsWrittenAndRefusesOtherForms) {
@@ -142,6 +145,11 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
     const auto catalog = makeCatalog();
     test::await(catalog->initialize());
     ASSERT_TRUE(test::await(catalog->refresh()));
+    // An answer that is not a lost connection must not pass for one because a shared core was
+    // slow to give it: those are asked with the idle limit that users have.
+    _idleTimeout = contentIdleTimeout;
+    const auto patient = makeCatalog();
+    test::await(patient->initialize());
 
     const std::pair<ScriptedResponse, bool> answers[] = {
         {{.status = 304}, false},
@@ -161,9 +169,10 @@ TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {
     };
     for (const auto& [answer, offline] : answers) {
         _response = answer;
-        EXPECT_FALSE(test::await(catalog->refresh())) << answer.status;
-        EXPECT_EQ(catalog->lastRefreshWasNetworkFailure(), offline) << answer.status;
-        EXPECT_EQ(catalog->visibleEntries().size(), 1);
+        CatalogService& asked = offline ? *catalog : *patient;
+        EXPECT_FALSE(test::await(asked.refresh())) << answer.status;
+        EXPECT_EQ(asked.lastRefreshWasNetworkFailure(), offline) << answer.status;
+        EXPECT_EQ(asked.visibleEntries().size(), 1);
     }
 
     HttpClient untrusting;

@@ -61,6 +61,19 @@ TEST_F(Adoption, TakesOnlyBundlesThatAgreeWithTheirFolders) {
     EXPECT_TRUE(adoptableBundlesIn(profile.outsidePath(u"none"_s)).isEmpty());
 }
 
+TEST_F(Adoption, TakesOnlyBookNumbersThatNameABook) {
+    // Picture and video bundles of a study guide have books -1 and -2.
+    bundle(u"qv/eng/-2"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":"-2","version":"1"})");
+    bundle(u"qv/eng/-1"_s, R"({"publisher":"qv","languageCode":"eng",)"
+                           R"("bookNumber":18446744073709551615,"version":"1"})");
+    bundle(u"qv/eng/1000"_s,
+           R"({"publisher":"qv","languageCode":"eng","bookNumber":1000,"version":"1"})");
+    bundle(u"qv/eng/-9223372036854775808"_s, R"({"publisher":"qv","languageCode":"eng",)"
+                                             R"("bookNumber":-9223372036854775808,"version":"1"})");
+    EXPECT_EQ(adoptableBundlesIn(root), (QList<AdoptableBundle>{{u"qv-eng--2"_s, u"1"_s}}));
+}
+
 TEST_F(Adoption, ReadsAManifestThroughALinkButNoFolderOfThatName) {
     const QString linked = profile.outsidePath(u"manifest.json"_s);
     makeFile(linked, R"({"publisher":"qv","languageCode":"eng","bookNumber":1,"version":"2"})");
@@ -75,11 +88,15 @@ TEST_F(Adoption, ReadsAManifestThroughALinkButNoFolderOfThatName) {
 }
 
 TEST_F(Adoption, ExaminesAtMostFourThousandBookFolders) {
-    for (int book = 1; book <= 4100; ++book) {
-        bundle(
-            u"qv/eng/"_s + QString::number(book),
-            uR"({"publisher":"qv","languageCode":"eng","bookNumber":%1,"version":"1"})"_s.arg(book)
-                .toUtf8());
+    // Five languages of 820 books each, since no book number goes past 999.
+    for (int folder = 0; folder < 4100; ++folder) {
+        const QString language = u"l"_s + QString::number(folder / 820);
+        const int book = folder % 820 + 1;
+        bundle(u"qv/%1/%2"_s.arg(language).arg(book),
+               uR"({"publisher":"qv","languageCode":"%1","bookNumber":%2,"version":"1"})"_s
+                   .arg(language)
+                   .arg(book)
+                   .toUtf8());
     }
     EXPECT_EQ(adoptableBundlesIn(root).size(), 4096);
 }

@@ -44,6 +44,12 @@ TEST(ContentBundleLayout, PlacesABundleOnlyInsideItsTree) {
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u".."_s, u"eng"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"en/g"_s, 40), std::nullopt);
     EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u""_s, u"eng"_s, 40), std::nullopt);
+    EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"eng"_s, -2),
+              u"/r/content_bundles/qv/eng/-2"_s);
+    for (const qint64 book : {qint64(1000), qint64(-1000), std::numeric_limits<qint64>::min()}) {
+        EXPECT_EQ(resolvedContentBundleDirectory(u"/r"_s, u"qv"_s, u"eng"_s, book), std::nullopt)
+            << book;
+    }
 }
 
 TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
@@ -57,16 +63,16 @@ TEST(ContentBundleLayout, ReadsTheManifestKeysThatPlaceABundle) {
     EXPECT_TRUE(keys.appOnly);
     EXPECT_EQ(keys.catalogId(), u"qv-Eng-40"_s);
 
-    const std::pair<const char*, qint64> books[] = {{"40", 40},   {"\"7\"", 7}, {"\" 7 \"", 7},
-                                                    {"7.0", 7},   {"null", 0},  {"0", 0},
-                                                    {"999", 999}, {"-1", -1},   {"-2", -2}};
+    const std::pair<const char*, qint64> books[] = {
+        {"40", 40}, {"\"7\"", 7}, {"\" 7 \"", 7}, {"7.0", 7},  {"null", 0}, {"0", 0}, {"999", 999},
+        {"-1", -1}, {"-2", -2},   {"\"x\"", 0},   {"\"\"", 0}, {"true", 0}, {"[]", 0}};
     for (const auto& [json, number] : books) {
         EXPECT_EQ(parseContentBundleBookNumber(parseJson(QByteArrayView(json))), number) << json;
     }
     // None of these is a book: installed as book 0, or as a folder named by the number, they would
     // lie where no reader looks for them.
     for (const char* noBook : {"18446744073709551616", "0.5", "\"0.5\"", "-9223372036854775808",
-                               "-1000", "1000", "\"x\"", "true", "[]"}) {
+                               "-1000", "1000", "\"1e300\"", "\" 99999999999999999999 \""}) {
         EXPECT_THROW(std::ignore = parseContentBundleBookNumber(parseJson(QByteArrayView(noBook))),
                      JsonError)
             << noBook;

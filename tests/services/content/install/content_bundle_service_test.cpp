@@ -90,6 +90,7 @@ TEST_F(ContentBundleInstall, ReadsBookAndVersionAsTheRulesSay) {
     const std::tuple<QString, QString, QString> cases[] = {
         {uR"("bookNumber":"40")"_s, u"qv/eng/40"_s, u"1.0.0"_s},
         {uR"("version":"3")"_s, u"qv/eng/0"_s, u"3"_s},
+        {uR"("bookNumber":"forty","version":"3")"_s, u"qv/eng/0"_s, u"3"_s},
     };
     for (const auto& [fields, folder, version] : cases) {
         const auto result =
@@ -151,9 +152,6 @@ TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
                uR"("publisher":"qv","languageCode":"eng","bookNumber":-9223372036854775808)"_s)}},
          ContentBundleImportError::corrupt},
         {{{u"manifest.json"_s,
-           manifest(uR"("publisher":"qv","languageCode":"eng","bookNumber":"forty")"_s)}},
-         ContentBundleImportError::corrupt},
-        {{{u"manifest.json"_s,
            manifest(uR"("publisher":"qv","languageCode":"eng","usageRestriction":"appOnly")"_s)},
           {u"a.txt"_s}},
          ContentBundleImportError::termsRequired},
@@ -168,7 +166,7 @@ TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
     EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
 
     termsAccepted = true;
-    EXPECT_TRUE(install(cases[11].first));
+    EXPECT_TRUE(install(std::end(cases)[-1].first));
     EXPECT_EQ(service().lastImportError(), std::nullopt);
 }
 

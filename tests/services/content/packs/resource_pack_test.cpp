@@ -221,6 +221,39 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST(ResourcePack, ReadsOnlyBookNumbersThatNameABook) {
+    const std::pair<const char*, std::optional<qint64>> cases[] = {{"7.9", 7},
+                                                                   {"-2", -2},
+                                                                   {"999", 999},
+                                                                   {"1000", {}},
+                                                                   {"-1000", {}},
+                                                                   {"1e300", {}},
+                                                                   {"18446744073709551615", {}},
+                                                                   {"-9223372036854775808", {}},
+                                                                   {"\"7\"", {}}};
+    for (const auto& [book, expected] : cases) {
+        const auto manifest = ResourcePackManifest::tryParse(packJson(
+            uR"({"catalogId":"qv-eng-1","bookNumber":%1})"_s.arg(QLatin1StringView(book))));
+        EXPECT_EQ(manifest ? std::optional(manifest->resources.value(0).bookNumber) : std::nullopt,
+                  expected)
+            << book;
+    }
+
+    // A number that no book has puts nothing in a folder named after it.
+    Install receiver;
+    const QByteArray wrapped = "18446744073709551615";
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"wrapped.orvel"_s),
+        {{u"bundles/qv/eng/9223372036854775807/manifest.json"_s, manifestOf("qv", 1)},
+         {u"bundles/qv/eng/9223372036854775807/book.json"_s, "{}"},
+         {u"pack.json"_s, packJson(resourceJson("qv", 1))
+                              .replace("\"bookNumber\":1,", "\"bookNumber\":" + wrapped + ",")}});
+    EXPECT_FALSE(test::await(isResourcePack(pack)));
+    EXPECT_EQ(receiver.importPack(pack), std::nullopt);
+    EXPECT_TRUE(receiver.ledger.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(receiver.profile.supportPath(u"content_bundles/qv"_s)));
+}
+
 TEST(ResourcePack, NeitherImportsNorExportsThroughALinkInTheContentFolder) {
     Install receiver;
     const QString bundles = receiver.profile.supportPath(u"content_bundles"_s);
