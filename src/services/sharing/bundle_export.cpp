@@ -105,14 +105,18 @@ QString newBundleId(const Project& project, Timestamp now) {
     return stem + u'_' + QString::number(now.millisecondsSinceEpoch());
 }
 
-BundleRecording recordingFor(const TranslationRecording& take, BundleType type, qint64 fileSize) {
-    const bool resources = type == BundleType::resources;
-    std::optional<QString> sourceId = take.sourceRecordingId;
-    if (!sourceId || sourceId->isEmpty()) {
-        sourceId = (resources || type == BundleType::sync) && !take.authorFingerprint.isEmpty()
-                       ? std::optional(take.authorFingerprint + u'-' + take.id)
-                       : std::nullopt;
+/// A take that came from elsewhere keeps its origin; a resource or sync bundle names its own.
+std::optional<QString> sourceRecordingIdFor(const TranslationRecording& take, BundleType type) {
+    if (take.sourceRecordingId && !take.sourceRecordingId->isEmpty()) {
+        return take.sourceRecordingId;
     }
+    const bool ownOrigin = type == BundleType::resources || type == BundleType::sync;
+    return ownOrigin && !take.authorFingerprint.isEmpty()
+               ? std::optional(take.authorFingerprint + u'-' + take.id)
+               : std::nullopt;
+}
+
+QList<BundleVerseMarker> bundleMarkersFor(const TranslationRecording& take, bool resources) {
     QList<BundleVerseMarker> markers;
     for (const TranslationVerseMarker& marker : take.verseMarkers) {
         markers.append({.verseStart = marker.verseStart,
@@ -121,6 +125,11 @@ BundleRecording recordingFor(const TranslationRecording& take, BundleType type, 
                         .backTranslation = resources ? QString() : marker.backTranslation,
                         .transcription = marker.transcription});
     }
+    return markers;
+}
+
+BundleRecording recordingFor(const TranslationRecording& take, BundleType type, qint64 fileSize) {
+    const bool resources = type == BundleType::resources;
     return {
         .id = take.id,
         .pericopeId = take.pericopeId,
@@ -129,12 +138,12 @@ BundleRecording recordingFor(const TranslationRecording& take, BundleType type, 
         .durationMs = take.durationMs,
         .fileSizeBytes = fileSize,
         .checksum = checksumPlaceholder,
-        .verseMarkers = markers,
+        .verseMarkers = bundleMarkersFor(take, resources),
         .workflowState =
             resources ? WorkflowState::affirmed : workflowStateFromCode(codeOf(take.status)),
         .purpose = codeOf(take.purpose),
         .label = take.label,
-        .sourceRecordingId = sourceId,
+        .sourceRecordingId = sourceRecordingIdFor(take, type),
         .sourceExportedAt = take.sourceExportedAt,
         .sourceExportedBy = take.sourceExportedBy,
         .sourceExportedEditCount = take.sourceExportedEditCount,
@@ -243,6 +252,216 @@ Json keyTermsJson(const KeyTermMap& terms) {
     return json;
 }
 
+/// The entry that sends a media file, or nothing when the file is not there.
+std::optional<ExportEntry> mediaEntry(ExportEntry::Kind kind, const QString& name,
+                                      const QString& path, qint64 overhead) {
+    const auto length = existingFileLength(path);
+    if (!length) {
+        return std::nullopt;
+    }
+    requireSafeName(name);
+    lengthOrReject(*length, name, overhead);
+    return ExportEntry{.kind = kind, .name = name, .sourcePath = path, .size = *length};
+}
+
+/// An image shared by several comments or references travels once.
+void addImage(OrderedMap<QString, ExportEntry>& images, const ExportEntry& entry) {
+    if (!images.contains(entry.name)) {
+        images.insert(entry.name, entry);
+    }
+}
+
+void describeBundle(const BundleExportRequest& request, const BundleExportOptions& options,
+                    Timestamp now, BundleManifest& manifest) {
+    manifest.bundleType = request.bundleType;
+    manifest.id = options.id.value_or(newBundleId(request.project, now));
+    manifest.createdAt = now.toUtc();
+    manifest.project = BundleProject::fromProject(request.project);
+    manifest.customPassages = request.customPassages;
+    if (options.identity) {
+        manifest.author =
+            BundleAuthor{.displayName = options.identity->displayName,
+                         .publicKey = encodeBase64(options.identity->publicSigningKey),
+                         .fingerprint = options.identity->fingerprint,
+                         .publicExchangeKey = encodeBase64(options.identity->publicExchangeKey)};
+    }
+}
+
+void gatherTakes(const BundleExportRequest& request, qint64 overhead, ExportPlan& plan) {
+    for (const TranslationRecording& take : request.recordings) {
+        const auto path = request.recordingFiles.find(take.id);
+        if (path == request.recordingFiles.end()) {
+            continue;
+        }
+        auto entry = mediaEntry(ExportEntry::Kind::take, BundleRecording::entryNameFor(take.id),
+                                *path, overhead);
+        if (!entry) {
+            continue;
+        }
+        entry->manifestRow = plan.manifest.recordings.size();
+        plan.manifest.recordings.append(recordingFor(take, request.bundleType, entry->size));
+        plan.media.append(*entry);
+    }
+}
+
+/// Voices come before images in the archive, and each image once, in the order first met.
+void gatherCommentsAndImages(const BundleExportRequest& request, const BundleExportOptions& options,
+                             qint64 overhead, ExportPlan& plan) {
+    QList<ExportEntry> voices;
+    OrderedMap<QString, ExportEntry> images;
+    for (const RefineComment& comment : request.comments) {
+        const auto voice = comment.isAudio() ? mediaEntry(ExportEntry::Kind::commentAudio,
+                                                          BundleComment::entryNameFor(comment.id),
+                                                          *comment.audioPath, overhead)
+                                             : std::nullopt;
+        if (voice) {
+            voices.append(*voice);
+        }
+        QList<BundleCommentImage> commentImages;
+        for (const ImageAsset& image : comment.images) {
+            const auto entry =
+                mediaEntry(ExportEntry::Kind::image, BundleCommentImage::entryNameFor(image.id),
+                           image.path, overhead);
+            if (entry) {
+                addImage(images, *entry);
+                commentImages.append(
+                    {.id = image.id, .filename = entry->name, .label = image.label});
+            }
+        }
+        plan.manifest.comments.append(
+            commentFor(comment, options.identity, voice.has_value(), commentImages));
+    }
+    for (const UserImageReference& reference : request.imageReferences) {
+        const auto entry = mediaEntry(ExportEntry::Kind::image,
+                                      BundleImageReference::entryNameFor(reference.image.id),
+                                      reference.image.path, overhead);
+        if (entry) {
+            addImage(images, *entry);
+            plan.manifest.imageReferences.append({.id = reference.image.id,
+                                                  .referenceId = reference.referenceId,
+                                                  .filename = entry->name,
+                                                  .label = reference.image.label});
+        }
+    }
+    plan.media.append(voices);
+    for (const auto& [name, entry] : images) {
+        plan.media.append(entry);
+    }
+}
+
+void gatherProjectState(const BundleExportRequest& request, const BundleExportOptions& options,
+                        qint64 overhead, ExportPlan& plan) {
+    if (!options.includeFullProjectState && !options.includeProjectKeyTerms) {
+        return;
+    }
+    for (const auto& [id, term] : request.project.keyTerms) {
+        gatherKeyTermAudio(term, overhead, plan.manifest, plan.media);
+    }
+    const Project stored = projectWithStoredKeyTermAudio(request.project);
+    if (options.includeFullProjectState) {
+        plan.manifest.fullProjectState = stored.toJson();
+    }
+    if (options.includeProjectKeyTerms) {
+        plan.manifest.projectKeyTerms = keyTermsJson(stored.keyTerms);
+    }
+}
+
+QList<ExportEntry> extraEntries(const BundleExportOptions& options) {
+    QList<ExportEntry> extras;
+    for (const auto& [name, bytes] : options.extraArchiveFiles) {
+        if (name != u"starter.json"_s) {
+            throw BundleException("extraArchiveFiles only accepts starter.json (got "_L1 + name +
+                                  u')');
+        }
+        extras.append(
+            {.kind = ExportEntry::Kind::extra, .name = name, .size = bytes.size(), .bytes = bytes});
+    }
+    return extras;
+}
+
+/// Every entry is counted before a byte is written, so that a bundle over a limit leaves nothing
+/// behind.
+qint64 countedBytes(const ExportPlan& plan, bool sealed, qint64 overhead) {
+    ArchiveBudget budget;
+    const qint64 manifestSize = toJsonBytes(plan.manifest.toJson(), JsonStyle::twoSpaces).size();
+    if (sealed) {
+        // Its length is counted once the data key is wrapped for the recipients.
+        budget.note(u"envelope.json"_s, 0);
+        budget.note(u"manifest.enc"_s, manifestSize + overhead);
+    } else {
+        budget.note(u"manifest.json"_s, manifestSize);
+    }
+    for (const ExportEntry& entry : plan.media) {
+        budget.note(entry.name, entry.size + overhead);
+    }
+    for (const ExportEntry& entry : plan.extras) {
+        budget.note(entry.name, entry.size);
+    }
+    return budget.totalBytes();
+}
+
+QString exportFileName(const BundleExportRequest& request, const BundleExportOptions& options,
+                       Timestamp now) {
+    const BundleType type = request.bundleType;
+    const bool sealed = isEncrypted(request.securityLevel);
+    const QString typeLabel =
+        type == BundleType::backTranslation ? u"recording_text"_s : codeOf(type);
+    const QString label = sealed ? typeLabel : options.fileTypeLabel.value_or(typeLabel);
+    const QString extension = sealed ? u"orvel"_s : options.fileExtension;
+    return buildOrvelExportName({label}, extension, now, request.project.name);
+}
+
+/// The digest of a media file's own bytes, as they are read.
+struct MediaDigest {
+    Hasher hasher;
+    qint64 read = 0;
+
+    void add(QByteArrayView chunk) {
+        hasher.add(chunk);
+        read += chunk.size();
+    }
+};
+
+QString changedDuringExport(const ExportEntry& entry) {
+    return "File changed during export: "_L1 + entry.name;
+}
+
+/// Streams a media file through encryption in one pass. The stored length was promised in the
+/// entry's header, so a file that grows or shrinks meanwhile stops the export.
+void writeSealedMedia(StoredZipWriter& zip, const SecretKey& dataKey, const ExportEntry& entry,
+                      MediaDigest& digest) {
+    const QByteArray nonce = secureRandomBytes(gcmNonceBytes);
+    AesGcmEncryptor encryptor(dataKey.bytes, nonce);
+    const qint64 sealedSize = entry.size + encryptedEntryOverhead;
+    const QString sizeChanged = "Encrypted entry size changed: "_L1 + entry.name;
+    zip.addStream(entry.name, sealedSize, Timestamp::fromDateTime(QDateTime::currentDateTime()),
+                  [&](const StoredZipWriter::Sink& sink) {
+                      qint64 sealedWritten = 0;
+                      const auto put = [&](QByteArrayView bytes) {
+                          sealedWritten += bytes.size();
+                          if (sealedWritten > sealedSize) {
+                              throw BundleException(sizeChanged);
+                          }
+                          sink(bytes);
+                      };
+                      put(nonce);
+                      readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
+                          if (digest.read + chunk.size() > entry.size) {
+                              throw BundleException(changedDuringExport(entry));
+                          }
+                          digest.add(chunk);
+                          put(encryptor.update(chunk));
+                      });
+                      if (digest.read != entry.size) {
+                          throw BundleException(changedDuringExport(entry));
+                      }
+                      put(encryptor.finish());
+                      if (sealedWritten != sealedSize) {
+                          throw BundleException(sizeChanged);
+                      }
+                  });
+}
+
 } // namespace
 
 void checkExportRequest(const BundleExportRequest& request, const BundleExportOptions& options) {
@@ -292,159 +511,23 @@ void checkExportRequest(const BundleExportRequest& request, const BundleExportOp
 
 ExportPlan planExport(const BundleExportRequest& request, const BundleExportOptions& options,
                       Timestamp now, const QString& temporaryFolder) {
-    const BundleType type = request.bundleType;
     const bool sealed = isEncrypted(request.securityLevel);
     const qint64 overhead = sealed ? encryptedEntryOverhead : 0;
     ExportPlan plan{.level = request.securityLevel};
-    BundleManifest& manifest = plan.manifest;
-    manifest.bundleType = type;
-    manifest.id = options.id.value_or(newBundleId(request.project, now));
-    manifest.createdAt = now.toUtc();
-    manifest.project = BundleProject::fromProject(request.project);
-    manifest.customPassages = request.customPassages;
-
-    for (const TranslationRecording& take : request.recordings) {
-        const QString* path = request.recordingFiles.contains(take.id)
-                                  ? &*request.recordingFiles.find(take.id)
-                                  : nullptr;
-        const auto length = path ? existingFileLength(*path) : std::nullopt;
-        if (!length) {
-            continue;
-        }
-        const QString name = BundleRecording::entryNameFor(take.id);
-        requireSafeName(name);
-        lengthOrReject(*length, name, overhead);
-        plan.media.append({.kind = ExportEntry::Kind::take,
-                           .name = name,
-                           .sourcePath = *path,
-                           .size = *length,
-                           .manifestRow = manifest.recordings.size()});
-        manifest.recordings.append(recordingFor(take, type, *length));
-    }
-
-    if (options.identity) {
-        manifest.author =
-            BundleAuthor{.displayName = options.identity->displayName,
-                         .publicKey = encodeBase64(options.identity->publicSigningKey),
-                         .fingerprint = options.identity->fingerprint,
-                         .publicExchangeKey = encodeBase64(options.identity->publicExchangeKey)};
-    }
-
-    QList<ExportEntry> voices;
-    OrderedMap<QString, ExportEntry> images;
-    for (const RefineComment& comment : request.comments) {
-        const auto voiceLength =
-            comment.isAudio() ? existingFileLength(*comment.audioPath) : std::nullopt;
-        if (voiceLength) {
-            const QString name = BundleComment::entryNameFor(comment.id);
-            requireSafeName(name);
-            lengthOrReject(*voiceLength, name, overhead);
-            voices.append({.kind = ExportEntry::Kind::commentAudio,
-                           .name = name,
-                           .sourcePath = *comment.audioPath,
-                           .size = *voiceLength});
-        }
-        QList<BundleCommentImage> commentImages;
-        for (const ImageAsset& image : comment.images) {
-            const auto length = existingFileLength(image.path);
-            if (!length) {
-                continue;
-            }
-            const QString name = BundleCommentImage::entryNameFor(image.id);
-            requireSafeName(name);
-            lengthOrReject(*length, name, overhead);
-            if (!images.contains(name)) {
-                images.insert(name, {.kind = ExportEntry::Kind::image,
-                                     .name = name,
-                                     .sourcePath = image.path,
-                                     .size = *length});
-            }
-            commentImages.append({.id = image.id, .filename = name, .label = image.label});
-        }
-        manifest.comments.append(
-            commentFor(comment, options.identity, voiceLength.has_value(), commentImages));
-    }
-    for (const UserImageReference& reference : request.imageReferences) {
-        const auto length = existingFileLength(reference.image.path);
-        if (!length) {
-            continue;
-        }
-        const QString name = BundleImageReference::entryNameFor(reference.image.id);
-        requireSafeName(name);
-        lengthOrReject(*length, name, overhead);
-        if (!images.contains(name)) {
-            images.insert(name, {.kind = ExportEntry::Kind::image,
-                                 .name = name,
-                                 .sourcePath = reference.image.path,
-                                 .size = *length});
-        }
-        manifest.imageReferences.append({.id = reference.image.id,
-                                         .referenceId = reference.referenceId,
-                                         .filename = name,
-                                         .label = reference.image.label});
-    }
-    plan.media.append(voices);
-    for (const auto& [name, entry] : images) {
-        plan.media.append(entry);
-    }
-
-    if (options.includeFullProjectState || options.includeProjectKeyTerms) {
-        for (const auto& [id, term] : request.project.keyTerms) {
-            gatherKeyTermAudio(term, overhead, manifest, plan.media);
-        }
-        const Project stored = projectWithStoredKeyTermAudio(request.project);
-        if (options.includeFullProjectState) {
-            manifest.fullProjectState = stored.toJson();
-        }
-        if (options.includeProjectKeyTerms) {
-            manifest.projectKeyTerms = keyTermsJson(stored.keyTerms);
-        }
-    }
-
+    describeBundle(request, options, now, plan.manifest);
+    gatherTakes(request, overhead, plan);
+    gatherCommentsAndImages(request, options, overhead, plan);
+    gatherProjectState(request, options, overhead, plan);
     for (const ExportEntry& entry : std::as_const(plan.media)) {
-        manifest.totalSizeBytes += entry.size;
+        plan.manifest.totalSizeBytes += entry.size;
     }
-    manifest.fileCount = plan.media.size();
-
-    for (const auto& [name, bytes] : options.extraArchiveFiles) {
-        if (name != u"starter.json"_s) {
-            throw BundleException("extraArchiveFiles only accepts starter.json (got "_L1 + name +
-                                  u')');
-        }
-        plan.extras.append(
-            {.kind = ExportEntry::Kind::extra, .name = name, .size = bytes.size(), .bytes = bytes});
-    }
-
+    plan.manifest.fileCount = plan.media.size();
+    plan.extras = extraEntries(options);
     if (isSigned(request.securityLevel) && !sealed) {
-        manifest.signature = signaturePlaceholder;
+        plan.manifest.signature = signaturePlaceholder;
     }
-
-    // Every entry is counted before a byte is written, so that a bundle over a limit leaves
-    // nothing behind.
-    ArchiveBudget budget;
-    if (sealed) {
-        // Its length is counted once the data key is wrapped for the recipients.
-        budget.note(u"envelope.json"_s, 0);
-        budget.note(u"manifest.enc"_s,
-                    toJsonBytes(manifest.toJson(), JsonStyle::twoSpaces).size() + overhead);
-    } else {
-        budget.note(u"manifest.json"_s,
-                    toJsonBytes(manifest.toJson(), JsonStyle::twoSpaces).size());
-    }
-    for (const ExportEntry& entry : std::as_const(plan.media)) {
-        budget.note(entry.name, entry.size + overhead);
-    }
-    for (const ExportEntry& entry : std::as_const(plan.extras)) {
-        budget.note(entry.name, entry.size);
-    }
-    plan.countedBytes = budget.totalBytes();
-
-    const QString label =
-        sealed ? (type == BundleType::backTranslation ? u"recording_text"_s : codeOf(type))
-               : options.fileTypeLabel.value_or(
-                     type == BundleType::backTranslation ? u"recording_text"_s : codeOf(type));
-    const QString extension = sealed ? u"orvel"_s : options.fileExtension;
-    plan.fileName = buildOrvelExportName({label}, extension, now, request.project.name);
+    plan.countedBytes = countedBytes(plan, sealed, overhead);
+    plan.fileName = exportFileName(request, options, now);
     plan.stagingFolder = QDir(temporaryFolder).filePath("export_"_L1 + newUuid());
     return plan;
 }
@@ -523,61 +606,27 @@ void BundleArchiveWriter::begin() {
 
 void BundleArchiveWriter::writeMedia(qsizetype index) {
     const ExportEntry& entry = _plan.media.at(index);
-    const QString changed = "File changed during export: "_L1 + entry.name;
-    Hasher digest;
-    qint64 read = 0;
-    const auto observe = [&](QByteArrayView chunk) {
-        digest.add(chunk);
-        read += chunk.size();
-    };
+    MediaDigest digest;
     try {
         if (_keys.dataKey) {
-            const QByteArray nonce = secureRandomBytes(gcmNonceBytes);
-            AesGcmEncryptor encryptor(_keys.dataKey->bytes, nonce);
-            const qint64 sealedSize = entry.size + encryptedEntryOverhead;
-            _zip->addStream(
-                entry.name, sealedSize, Timestamp::fromDateTime(QDateTime::currentDateTime()),
-                [&](const StoredZipWriter::Sink& sink) {
-                    qint64 sealedWritten = 0;
-                    const auto put = [&](QByteArrayView bytes) {
-                        sealedWritten += bytes.size();
-                        if (sealedWritten > sealedSize) {
-                            throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
-                        }
-                        sink(bytes);
-                    };
-                    put(nonce);
-                    readFileInChunks(entry.sourcePath, [&](QByteArrayView chunk) {
-                        if (read + chunk.size() > entry.size) {
-                            throw BundleException(changed);
-                        }
-                        observe(chunk);
-                        put(encryptor.update(chunk));
-                    });
-                    if (read != entry.size) {
-                        throw BundleException(changed);
-                    }
-                    put(encryptor.finish());
-                    if (sealedWritten != sealedSize) {
-                        throw BundleException("Encrypted entry size changed: "_L1 + entry.name);
-                    }
-                });
+            writeSealedMedia(*_zip, *_keys.dataKey, entry, digest);
         } else {
             if (QFileInfo(entry.sourcePath).size() != entry.size) {
-                throw BundleException(changed);
+                throw BundleException(changedDuringExport(entry));
             }
-            _zip->addFile(entry.name, entry.sourcePath, observe);
+            _zip->addFile(entry.name, entry.sourcePath,
+                          [&digest](QByteArrayView chunk) { digest.add(chunk); });
         }
     } catch (const FileError&) {
         if (!QFileInfo(entry.sourcePath).isFile()) {
-            throw BundleException(changed);
+            throw BundleException(changedDuringExport(entry));
         }
         throw;
     }
-    if (read != entry.size) {
-        throw BundleException(changed);
+    if (digest.read != entry.size) {
+        throw BundleException(changedDuringExport(entry));
     }
-    const QString checksum = digest.hexDigest();
+    const QString checksum = digest.hasher.hexDigest();
     if (entry.kind == ExportEntry::Kind::take) {
         _plan.manifest.recordings[entry.manifestRow].checksum = checksum;
     } else if (entry.kind == ExportEntry::Kind::keyTermAudio) {

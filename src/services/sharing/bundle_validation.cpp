@@ -71,39 +71,37 @@ void validateArchiveBounds(const QList<ZipEntry>& entries) {
     }
 }
 
-void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
-    if (manifest.id.isEmpty()) {
-        fail(u"Invalid bundle: missing manifest ID"_s);
-    }
-    if (manifest.project.id.isEmpty()) {
-        fail(u"Invalid bundle: missing project ID"_s);
-    }
-    if (!fromEnvelope) {
-        const BundleType type = manifest.bundleType;
-        // An "encryption" block in a readable manifest proves nothing: a sealed bundle has none.
-        if (alwaysEncrypted(type)) {
-            fail(u"Invalid bundle: sync must be encrypted"_s);
-        }
-        if (neverEncrypted(type) && manifest.encryption) {
-            fail(u"Invalid bundle: %1 cannot be encrypted"_s.arg(codeOf(type)));
-        }
-        if (manifest.isSigned() && (!manifest.author || manifest.author->publicKey.isEmpty() ||
-                                    manifest.author->fingerprint.isEmpty())) {
-            fail(u"Invalid signed bundle: missing author identity metadata"_s);
-        }
-        if (manifest.encryption) {
-            if (manifest.encryption->recipientKeys.isEmpty()) {
-                fail(u"Invalid encrypted bundle: missing recipient keys"_s);
-            }
-            if (manifest.encryption->algorithm != bundleEncryptionAlgorithm) {
-                fail("Unsupported encryption algorithm: "_L1 + manifest.encryption->algorithm);
-            }
-            if (!manifest.author || manifest.author->publicExchangeKey.isEmpty()) {
-                fail(u"Invalid encrypted bundle: missing sender exchange key"_s);
-            }
-        }
-    }
+namespace {
 
+/// A manifest read in the clear must say how it was sealed and signed; one from inside an envelope
+/// has its keys outside.
+void validateReadableManifest(const BundleManifest& manifest) {
+    const BundleType type = manifest.bundleType;
+    // An "encryption" block in a readable manifest proves nothing: a sealed bundle has none.
+    if (alwaysEncrypted(type)) {
+        fail(u"Invalid bundle: sync must be encrypted"_s);
+    }
+    if (neverEncrypted(type) && manifest.encryption) {
+        fail(u"Invalid bundle: %1 cannot be encrypted"_s.arg(codeOf(type)));
+    }
+    if (manifest.isSigned() && (!manifest.author || manifest.author->publicKey.isEmpty() ||
+                                manifest.author->fingerprint.isEmpty())) {
+        fail(u"Invalid signed bundle: missing author identity metadata"_s);
+    }
+    if (manifest.encryption) {
+        if (manifest.encryption->recipientKeys.isEmpty()) {
+            fail(u"Invalid encrypted bundle: missing recipient keys"_s);
+        }
+        if (manifest.encryption->algorithm != bundleEncryptionAlgorithm) {
+            fail("Unsupported encryption algorithm: "_L1 + manifest.encryption->algorithm);
+        }
+        if (!manifest.author || manifest.author->publicExchangeKey.isEmpty()) {
+            fail(u"Invalid encrypted bundle: missing sender exchange key"_s);
+        }
+    }
+}
+
+void validateRecordings(const BundleManifest& manifest) {
     QSet<QString> takeIds;
     for (const BundleRecording& take : manifest.recordings) {
         if (take.id.isEmpty()) {
@@ -118,7 +116,9 @@ void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
             fail("Invalid recording filename: "_L1 + take.filename);
         }
     }
+}
 
+void validateComments(const BundleManifest& manifest) {
     QSet<QString> commentIds;
     for (const BundleComment& comment : manifest.comments) {
         if (comment.id.isEmpty()) {
@@ -142,14 +142,19 @@ void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
             }
         }
     }
+}
 
+void validateImageReferences(const BundleManifest& manifest) {
     for (const BundleImageReference& reference : manifest.imageReferences) {
         requireSafeId(BundleImageReference::entryNameFor(reference.id), u"image", reference.id);
         if (!isUnder(reference.filename, u"image_references/")) {
             fail("Invalid image reference filename: "_L1 + reference.filename);
         }
     }
+}
 
+/// A named field has one recording per term; other fields are kept as they came.
+void validateKeyTermAudio(const BundleManifest& manifest) {
     QSet<std::pair<QString, QString>> namedFields;
     for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
         if (audio.termId.isEmpty()) {
@@ -166,6 +171,24 @@ void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
             fail("Invalid key term audio filename: "_L1 + audio.filename);
         }
     }
+}
+
+} // namespace
+
+void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
+    if (manifest.id.isEmpty()) {
+        fail(u"Invalid bundle: missing manifest ID"_s);
+    }
+    if (manifest.project.id.isEmpty()) {
+        fail(u"Invalid bundle: missing project ID"_s);
+    }
+    if (!fromEnvelope) {
+        validateReadableManifest(manifest);
+    }
+    validateRecordings(manifest);
+    validateComments(manifest);
+    validateImageReferences(manifest);
+    validateKeyTermAudio(manifest);
 }
 
 void validateArchiveEntries(const QList<ZipEntry>& entries, const BundleManifest& manifest,

@@ -245,6 +245,17 @@ void StoredZipWriter::finish() {
     }
     requireOpen();
     const qint64 directoryStart = _position;
+    const bool anyZip64 = writeCentralDirectory();
+    writeEndRecords(directoryStart, anyZip64);
+    if (!_file.flush()) {
+        throw FileError(_path, _file.errorString());
+    }
+    _file.close();
+    syncFile(_path);
+    _closed = true;
+}
+
+bool StoredZipWriter::writeCentralDirectory() {
     bool anyZip64 = false;
     Fields directory;
     for (const CentralEntry& entry : std::as_const(_entries)) {
@@ -277,6 +288,10 @@ void StoredZipWriter::finish() {
         }
     }
     write(directory.data());
+    return anyZip64;
+}
+
+void StoredZipWriter::writeEndRecords(qint64 directoryStart, bool anyZip64) {
     const qint64 directoryEnd = _position;
     const qint64 directorySize = directoryEnd - directoryStart;
     const qint64 count = _entries.size();
@@ -305,12 +320,6 @@ void StoredZipWriter::finish() {
         .u32(zip64End ? max32 : quint64(directoryStart))
         .u16(0);
     write(end.data());
-    if (!_file.flush()) {
-        throw FileError(_path, _file.errorString());
-    }
-    _file.close();
-    syncFile(_path);
-    _closed = true;
 }
 
 void StoredZipWriter::abort() {

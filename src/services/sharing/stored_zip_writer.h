@@ -85,6 +85,10 @@ private:
     /// Writes the local header with the CRC-32 still unknown, and notes the entry.
     [[nodiscard]] CentralEntry beginEntry(const QString& name, qint64 size, Timestamp modifiedAt);
     void patchCrc(const CentralEntry& entry);
+    /// Writes a record per entry; true when any of them needed the 64-bit fields.
+    [[nodiscard]] bool writeCentralDirectory();
+    /// The 64-bit end records come only when a count, size or offset outgrows the classic one.
+    void writeEndRecords(qint64 directoryStart, bool anyZip64);
     void write(QByteArrayView bytes);
     void writeAt(qint64 offset, QByteArrayView bytes);
 

@@ -58,82 +58,86 @@ bool byTitle(const DictionaryEntry& a, const DictionaryEntry& b) {
     return a.title.toLower() < b.title.toLower();
 }
 
+/// A book folder's articles and source, read whole before anything of it is taken; "entries" is
+/// missing for a folder that gives nothing.
+Json readArticleFolder(const QString& folder, const QString& contentType) {
+    Json result = Json::object();
+    try {
+        const Json manifest =
+            parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
+        const Json& type = jsonMember(manifest, "contentType");
+        if (!type.is_string() || decodeJson<QString>(type) != contentType) {
+            return result;
+        }
+        const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
+        const Json file = parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
+        Json read = Json::array();
+        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
+            read.push_back(DictionaryEntry::fromJson(item).toJson());
+        }
+        result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
+        result["entries"] = std::move(read);
+    } catch (const std::exception& error) {
+        qCWarning(logArticles) << "Skipping the articles in" << folder << error.what();
+    }
+    return result;
+}
+
+/// The articles of every folder in scan order: an article whose key came earlier is left out, and
+/// a source counts only when it gave an article.
+struct ArticleCollection {
+    QList<DictionaryEntry> entries;
+    QSet<QString> keys;
+    QStringList provenance;
+
+    void take(const Json& parsed) {
+        QList<DictionaryEntry> accepted;
+        QSet<QString> acceptedKeys;
+        for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
+            DictionaryEntry entry = DictionaryEntry::fromJson(item);
+            const QString key = entry.entryKey();
+            if (!keys.contains(key) && !acceptedKeys.contains(key)) {
+                acceptedKeys.insert(key);
+                accepted.append(std::move(entry));
+            }
+        }
+        keys.unite(acceptedKeys);
+        entries.append(accepted);
+        const QString source = JsonReader(parsed).get<QString>("source");
+        if (!source.isEmpty() && !accepted.isEmpty() && !provenance.contains(source)) {
+            provenance.append(source);
+        }
+    }
+};
+
 } // namespace
 
 Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
                                  ParsedBundleFolders& folders) {
     const QString& root = message.contentRoot;
-    QList<DictionaryEntry> entries;
-    QSet<QString> keys;
-    QStringList provenance;
+    ArticleCollection collection;
     QSet<QString> seen;
     const bool exists = QFileInfo(root).isDir();
+    const BookFolderRule rule{.dataFile = u"entries.json"_s};
     for (const QString& publisher : exists ? bundleSubfolders(root) : QStringList()) {
         for (const QString& language : bundleSubfolders(root + u'/' + publisher)) {
-            const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : bundleSubfolders(languageFolder)) {
-                bool isNumber = false;
-                (void)name.toLongLong(&isNumber);
-                const QString folder = languageFolder + u'/' + name;
-                if (!isNumber || !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
-                    !QFileInfo(folder + u"/entries.json"_s).isFile()) {
-                    continue;
-                }
-                seen.insert(folder);
-                // A file is read whole before anything of it is taken; "entries" is missing
-                // for a folder that gives nothing.
-                const Json parsed = folders.folder(folder, [&] {
-                    Json result = Json::object();
-                    try {
-                        const Json manifest =
-                            parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
-                        const Json& type = jsonMember(manifest, "contentType");
-                        if (!type.is_string() || decodeJson<QString>(type) != message.selector) {
-                            return result;
-                        }
-                        const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
-                        const Json file =
-                            parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
-                        Json read = Json::array();
-                        for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
-                            read.push_back(DictionaryEntry::fromJson(item).toJson());
-                        }
-                        result["source"] = derivedFrom.is_string() ? derivedFrom : Json("");
-                        result["entries"] = std::move(read);
-                    } catch (const std::exception& error) {
-                        qCWarning(logArticles)
-                            << "Skipping the articles in" << folder << error.what();
-                    }
-                    return result;
-                });
-                QList<DictionaryEntry> accepted;
-                QSet<QString> acceptedKeys;
-                for (const Json& item : jsonItems(JsonReader(parsed).array("entries"))) {
-                    DictionaryEntry entry = DictionaryEntry::fromJson(item);
-                    const QString key = entry.entryKey();
-                    if (!keys.contains(key) && !acceptedKeys.contains(key)) {
-                        acceptedKeys.insert(key);
-                        accepted.append(std::move(entry));
-                    }
-                }
-                keys.unite(acceptedKeys);
-                entries.append(accepted);
-                const QString source = JsonReader(parsed).get<QString>("source");
-                if (!source.isEmpty() && !accepted.isEmpty() && !provenance.contains(source)) {
-                    provenance.append(source);
-                }
+            for (const BookFolder& book :
+                 bookFolders(root + u'/' + publisher + u'/' + language, rule)) {
+                seen.insert(book.path);
+                collection.take(folders.folder(
+                    book.path, [&] { return readArticleFolder(book.path, message.selector); }));
             }
         }
     }
     folders.keepOnly(seen);
-    std::ranges::stable_sort(entries, byTitle);
+    std::ranges::stable_sort(collection.entries, byTitle);
     Json list = Json::array();
-    for (const DictionaryEntry& entry : entries) {
+    for (const DictionaryEntry& entry : collection.entries) {
         list.push_back(entry.toJson());
     }
     return JsonWriter()
         .set("entries", list)
-        .set("provenance", provenance)
+        .set("provenance", collection.provenance)
         .set("fingerprint", exists ? message.fingerprint : QString())
         .set("decodeIsolateIdentity", contentBundleDecodeIsolateIdentity())
         .take();

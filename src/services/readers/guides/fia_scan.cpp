@@ -217,27 +217,21 @@ bool loadLanguage(const QString& contentRoot, const QString& language, FiaScan& 
         if (!QFileInfo(languageFolder).isDir()) {
             continue;
         }
-        for (const QString& name : bundleSubfolders(languageFolder)) {
-            bool isNumber = false;
-            const qint64 bookNumber = name.toLongLong(&isNumber);
-            const QString folder = languageFolder + u'/' + name;
-            if (!isNumber || !QFileInfo(folder + u"/manifest.json"_s).isFile()) {
-                continue;
-            }
-            seen.insert(folder);
+        for (const BookFolder& book : bookFolders(languageFolder, {})) {
+            seen.insert(book.path);
             const Json parsed = parsedFolders.folder(
-                folder, [&folder, &language] { return parseGuideFolder(folder, language); });
+                book.path, [&book, &language] { return parseGuideFolder(book.path, language); });
             if (!jsonMember(parsed, "isGuide").get<bool>()) {
                 continue;
             }
             hasGuide = true;
             if (const Json& terms = jsonMember(parsed, "keyTerms"); !terms.is_null()) {
-                mergeEmbeddedGuideKeyTerms(bookNumber, keyTermsOf(terms),
+                mergeEmbeddedGuideKeyTerms(book.number, keyTermsOf(terms),
                                            decodeJson<QString>(jsonMember(parsed, "version")),
                                            sources, merged);
             }
-            if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
-                scan.storeBook(FiaBookContent::fromJson(book));
+            if (const Json& content = jsonMember(parsed, "book"); !content.is_null()) {
+                scan.storeBook(FiaBookContent::fromJson(content));
             }
         }
         const QString wideFolder = languageFolder + u"/0"_s;

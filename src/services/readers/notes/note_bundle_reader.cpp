@@ -24,6 +24,30 @@ constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
+namespace {
+
+/// A book folder's notes, read whole; "book" is missing for a folder that gives nothing.
+template <typename Note>
+Json readNoteFolder(const QString& folder, const QString& language, QStringView contentType) {
+    Json result = Json::object();
+    try {
+        const Json manifest = parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
+        const Json& type = jsonMember(manifest, "contentType");
+        if (type.is_string() && decodeJson<QString>(type) == contentType) {
+            const auto book = NoteBook<Note>::fromJson(
+                parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)), language);
+            result["language"] = book.language;
+            result["book"] = book.toJson();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
+    }
+    return result;
+}
+
+} // namespace
+
+/// A book read later under the same language and number replaces the earlier one in its place.
 template <typename Note>
 Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolders& folders,
                      QStringView contentType) {
@@ -35,41 +59,19 @@ Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolder
     const QStringList languages =
         exists ? orderContentLanguages(discoverInstalledLanguages(root), message.selector)
                : QStringList();
+    const BookFolderRule rule{.dataFile = u"notes.json"_s, .positiveOnly = true};
     for (const QString& language : languages) {
         bool stored = false;
         for (const QString& publisher : bundleSubfolders(root)) {
-            const QString languageFolder = root + u'/' + publisher + u'/' + language;
-            for (const QString& name : bundleSubfolders(languageFolder)) {
-                bool isNumber = false;
-                const qint64 bookNumber = name.toLongLong(&isNumber);
-                const QString folder = languageFolder + u'/' + name;
-                if (!isNumber || bookNumber <= 0 ||
-                    !QFileInfo(folder + u"/manifest.json"_s).isFile() ||
-                    !QFileInfo(folder + u"/notes.json"_s).isFile()) {
-                    continue;
-                }
-                seen.insert(folder);
-                const Json parsed = folders.folder(folder, [&] {
-                    Json result = Json::object();
-                    try {
-                        const Json manifest =
-                            parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
-                        const Json& type = jsonMember(manifest, "contentType");
-                        if (type.is_string() && decodeJson<QString>(type) == contentType) {
-                            const auto book = NoteBook<Note>::fromJson(
-                                parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)),
-                                language);
-                            result["language"] = book.language;
-                            result["book"] = book.toJson();
-                        }
-                    } catch (const std::exception& error) {
-                        qCWarning(logNotes) << "Skipping the notes in" << folder << error.what();
-                    }
-                    return result;
+            for (const BookFolder& folder :
+                 bookFolders(root + u'/' + publisher + u'/' + language, rule)) {
+                seen.insert(folder.path);
+                const Json parsed = folders.folder(folder.path, [&] {
+                    return readNoteFolder<Note>(folder.path, language, contentType);
                 });
                 if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
                     books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
-                                     QString::number(bookNumber),
+                                     QString::number(folder.number),
                                  book);
                     stored = true;
                 }
