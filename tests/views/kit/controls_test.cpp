@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -214,23 +215,28 @@ TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
 }
 
 TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {
-    for (const bool mirroredFirst : {true, false}) {
-        test::TestWindow w;
-        if (mirroredFirst) {
+    for (const int lines : {1, 3}) {
+        for (const bool mirroredFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << lines << " lines, mirrored first: " << mirroredFirst);
+            test::TestWindow w;
+            if (mirroredFirst) {
+                w.localization.setLanguage(u"ar"_s);
+            }
+            Sheet& sheet = w.ui().sheets.open();
+            auto* field =
+                sheet.add<TextField>({.hint = u"hint"_s, .maxLines = lines, .autofocus = true});
             w.localization.setLanguage(u"ar"_s);
+            w.settle();
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && field->isAncestorOf(editor));
+            const auto caretX = [editor] {
+                return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            };
+            EXPECT_GT(caretX(), editor->width() / 2) << "empty, beside the hint";
+            w.type(u"abc"_s);
+            EXPECT_GT(caretX(), editor->width() / 2) << "after Latin text";
         }
-        Sheet& sheet = w.ui().sheets.open();
-        auto* field = sheet.add<TextField>({.hint = u"hint"_s, .autofocus = true});
-        w.localization.setLanguage(u"ar"_s);
-        w.settle();
-        const auto* line = field->findChild<QLineEdit*>();
-        const auto caretX = [line] {
-            return line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-        };
-        ASSERT_TRUE(line->hasFocus());
-        EXPECT_GT(caretX(), line->width() / 2) << "empty, mirrored first: " << mirroredFirst;
-        w.type(u"abc"_s);
-        EXPECT_GT(caretX(), line->width() / 2) << "Latin, mirrored first: " << mirroredFirst;
     }
 }
 

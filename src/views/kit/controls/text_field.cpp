@@ -320,16 +320,29 @@ bool TextField::eventFilter(QObject*, QEvent* event) {
         emit focusChanged(event->type() == QEvent::FocusIn);
     } else if ((event->type() == QEvent::LayoutDirectionChange ||
                 event->type() == QEvent::Polish) &&
-               _line && !_options.centered) {
-        // Latin text, too, starts by the icon and the label of a mirrored field. A field made
-        // inside a mirrored window is told of no change, only polished.
-        _line->setAlignment(_line->isRightToLeft()
-                                ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
-                                : Qt::AlignLeading | Qt::AlignVCenter);
+               !_options.centered) {
+        alignToReadingDirection();
     } else if (event->type() == QEvent::Resize && _area) {
         QMetaObject::invokeMethod(this, &TextField::fitLines, Qt::QueuedConnection);
     }
     return event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent*>(event));
+}
+
+void TextField::alignToReadingDirection() {
+    // Latin text, too, starts by the icon and the label of a mirrored field, and so does the
+    // caret of an empty one, beside its hint. A field made inside a mirrored window is told of
+    // no change, only polished.
+    const Qt::Alignment start =
+        _editor->isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeading;
+    if (_line) {
+        _line->setAlignment(start | Qt::AlignVCenter);
+        return;
+    }
+    QTextOption option = _area->document()->defaultTextOption();
+    if (option.alignment() != start) {
+        option.setAlignment(start);
+        _area->document()->setDefaultTextOption(option);
+    }
 }
 
 void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {

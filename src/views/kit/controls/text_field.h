@@ -113,6 +113,7 @@ private:
     void updateLook();
     void fitLines();
     [[nodiscard]] bool handleKey(QKeyEvent& event);
+    void alignToReadingDirection();
     void drawOutline(QPainter& painter, const QRectF& labelRect) const;
 
     Options _options;
