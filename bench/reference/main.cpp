@@ -67,7 +67,7 @@ ReferenceAudio chapter(const QString& path, double startSeconds, double endSecon
         passage.verseMarkers.append({verse + 1, qint64(verse * length * 1000 / 40), u"v"_s, {}});
     }
     ReferenceAudio reference;
-    reference.type = u"scripture"_s;
+    reference.type = ReferenceKind::scripture;
     reference.sourceId = u"bench"_s;
     reference.passage = passage;
     reference.audioUrl = path;
