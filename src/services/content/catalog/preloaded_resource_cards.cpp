@@ -1,6 +1,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 
 #include "platform/preferences/preference_store.h"
+#include "services/content/catalog/catalog_ledger.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -37,19 +38,9 @@ std::optional<QString> storedText(const PreferenceStore& preferences, const QStr
 
 /// The installed ledger as the catalogue keeps it; unreadable counts as empty.
 QHash<QString, QString> installedLedger(const PreferenceStore& preferences) {
-    QHash<QString, QString> ledger;
     const auto text = storedText(preferences, installedKey);
-    const auto json = text ? tryParseJson(QStringView(*text)) : std::nullopt;
-    if (!json || !json->is_object()) {
-        return ledger;
-    }
-    for (const auto& [id, version] : json->items()) {
-        if (!version.is_string()) {
-            return {};
-        }
-        ledger.insert(QString::fromStdString(id), version.get<QString>());
-    }
-    return ledger;
+    return text ? parseCatalogLedger(*text).value_or(QHash<QString, QString>())
+                : QHash<QString, QString>();
 }
 
 /// The internal root: the first internal candidate's, else the first candidate's.

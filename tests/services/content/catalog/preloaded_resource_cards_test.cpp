@@ -128,6 +128,9 @@ TEST_F(PreloadedCardsTest, AsksWhenTheCardWouldHideOrContradictSomething) {
         {R"({"pub-eng-1": "1", "pub-eng-2": "1"})", false,
          PreloadedCardForkReason::conflictingBundles},
         {R"({"pub-eng-1": "4"})", false, PreloadedCardForkReason::conflictingBundles},
+        // An id is read as the catalogue wrote it: with its byte-order mark, it is no id of the
+        // card.
+        {"{\"\xEF\xBB\xBFpub-eng-1\": \"1\"}", false, PreloadedCardForkReason::conflictingBundles},
         {R"({})", true, PreloadedCardForkReason::internalResourcesPresent},
     };
     addCard({.name = u"Kit"_s, .bundles = {u"1"_s}});
