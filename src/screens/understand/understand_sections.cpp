@@ -112,6 +112,34 @@ StepPlayback stepPlayback(const UnderstandPlaybackController& playback, const QS
     return shown;
 }
 
+/// The tab's one player reads study steps' and notes' texts in place.
+struct TextReading {
+    std::function<void(const CardText&)> toggle;
+    std::function<void(const CardText&, int sentence)> fromSentence;
+    std::function<void()> before;
+};
+
+TextReading textReadingOf(UnderstandPlaybackController& player) {
+    return {
+        .toggle =
+            [&player](const CardText& text) { launch(player.toggleInlineTts(inlineTextOf(text))); },
+        .fromSentence =
+            [&player](const CardText& text, int sentence) {
+                launch(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+            },
+        .before = [&player] { launch(player.prepareSharedTtsResourceSwitch()); }};
+}
+
+std::function<void(const ReferenceAudio&)> pinTogglerOf(OrvelAppState& state) {
+    return [&state](const ReferenceAudio& reference) {
+        state.referenceAudio().togglePinReferenceAudio(reference);
+    };
+}
+
+std::function<void(const QString&)> focusOpenerOf(UnderstandFrame& frame) {
+    return [&frame](const QString& key) { frame.enterFocus(key); };
+}
+
 } // namespace
 
 UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandFrame& frame,
@@ -126,13 +154,19 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                   .connectivity = app.referencePlayer.connectivity,
                   .contentCache = app.contentCache,
                   .contentTerms = &app.contentTerms} {
+    createScriptureSection();
+    createStudyGuideSection();
+    createNotesSections();
+    createMediaSection();
+    createTermSections();
+    connectPlayback();
+}
+
+void UnderstandSections::createScriptureSection() {
+    const UnderstandContext& app = _app;
     UnderstandPlaybackController& player = *_playback;
     const auto run = [](QCoro::Task<> task) { launch(std::move(task)); };
-    const auto togglePin = [&state = app.state](const ReferenceAudio& reference) {
-        state.referenceAudio().togglePinReferenceAudio(reference);
-    };
-    const auto openFocus = [&frame](const QString& key) { frame.enterFocus(key); };
-
+    const auto openFocus = focusOpenerOf(_frame);
     _scripture = new ScriptureSection(
         app.ui, app.clock,
         [&player](const ScripturePassage& passage) { return scripturePlayback(player, passage); },
@@ -174,21 +208,18 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                  openFocus(UnderstandPlaybackController::scriptureKey(p));
              },
          .onChangeVoice = [this](const ScripturePassage&) { pickVoice(); },
-         .onTogglePin = togglePin,
+         .onTogglePin = pinTogglerOf(app.state),
          .onOpenCopyright =
              [&app](const BibleTranslationInfo& info) {
                  showCopyrightSheet(app.contentTerms, info);
              }});
+}
 
-    // Study steps and notes read their texts through the same player.
-    const auto toggleReadAloud = [&player, run](const CardText& text) {
-        run(player.toggleInlineTts(inlineTextOf(text)));
-    };
-    const auto readFromSentence = [&player, run](const CardText& text, int sentence) {
-        run(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
-    };
-    const auto beforeReadAloud = [&player, run] { run(player.prepareSharedTtsResourceSwitch()); };
-
+void UnderstandSections::createStudyGuideSection() {
+    const UnderstandContext& app = _app;
+    UnderstandPlaybackController& player = *_playback;
+    const auto run = [](QCoro::Task<> task) { launch(std::move(task)); };
+    const TextReading reading = textReadingOf(player);
     _studyGuides = new StudyGuideSection(
         app.ui, app.referencePlayer.tts, app.content.guides,
         {.cards = cardLookups(player),
@@ -211,9 +242,9 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
              },
          .onClearRange = [&player](const QString& key) { player.clearStepRangeSelection(key); },
          .onSpeedTap = [&player, run] { run(player.cycleSpeed()); },
-         .onToggleReadAloud = toggleReadAloud,
-         .onReadFromSentence = readFromSentence,
-         .onBeforeReadAloud = beforeReadAloud,
+         .onToggleReadAloud = reading.toggle,
+         .onReadFromSentence = reading.fromSentence,
+         .onBeforeReadAloud = reading.before,
          .onCycleSpeechRate = [&player, run] { run(player.cycleTtsSpeed()); },
          .onChangeVoice = [this] { pickVoice(); },
          .onToggleText = [&player] { player.toggleShowText(PlaybackTextContentType::fia); },
@@ -221,22 +252,27 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
              [&player, run](const QString& key, const QString& spoken) {
                  run(player.togglePlaybackExpanded(key, spoken));
              },
-         .onOpenFocus = openFocus,
+         .onOpenFocus = focusOpenerOf(_frame),
          .onMoreActions = [&player,
                            run](const QString& key,
                                 const QString& url) { run(player.downloadStepAudio(key, url)); },
          .onCancelDownload = [&player](const QString& key) { player.cancelStepAudioDownload(key); },
-         .onTogglePin = togglePin,
+         .onTogglePin = pinTogglerOf(app.state),
          .onKeyTermTap =
              [this](const QString& name, const std::optional<FiaKeyTerm>& term, bool installed) {
                  showKeyTerms({{.enriched = term, .name = name}}, 0, installed);
              }});
-    _studyGuides->setPinnedOnly(frame.options().pinnedOnly);
+    _studyGuides->setPinnedOnly(_frame.options().pinnedOnly);
+}
 
+void UnderstandSections::createNotesSections() {
+    const UnderstandContext& app = _app;
+    UnderstandPlaybackController& player = *_playback;
+    const TextReading reading = textReadingOf(player);
     const NotesSectionActions notesActions{
-        .onToggleReadAloud = toggleReadAloud,
-        .onReadFromSentence = readFromSentence,
-        .onBeforeReadAloud = beforeReadAloud,
+        .onToggleReadAloud = reading.toggle,
+        .onReadFromSentence = reading.fromSentence,
+        .onBeforeReadAloud = reading.before,
         .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
         .onChangeVoice = [this]() -> QCoro::Task<> {
             pickVoice();
@@ -247,14 +283,17 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
             [&player](const QString& key, const QString& text) {
                 return player.pausePlaybackForCollapse(key, text);
             },
-        .onOpenFocus = openFocus,
-        .onTogglePin = togglePin};
+        .onOpenFocus = focusOpenerOf(_frame),
+        .onTogglePin = pinTogglerOf(app.state)};
     _translatorNotes = new NotesSection(app.ui, app.referencePlayer.tts, NotesKind::translatorNotes,
                                         cardLookups(player), notesActions);
     _translationNotes =
         new NotesSection(app.ui, app.referencePlayer.tts, NotesKind::translationNotes,
                          cardLookups(player), notesActions);
+}
 
+void UnderstandSections::createMediaSection() {
+    const UnderstandContext& app = _app;
     _media = new StudyGuideMediaSection(
         app.ui, {.guides = app.content.guides,
                  .cache = app.contentCache,
@@ -265,8 +304,6 @@ UnderstandSections::UnderstandSections(const UnderstandContext& app, UnderstandF
                                                                       ? ContentType::images
                                                                       : ContentType::videos});
                  }});
-    createTermSections();
-    connectPlayback();
 }
 
 void UnderstandSections::createTermSections() {

@@ -62,6 +62,10 @@ public:
     [[nodiscard]] std::optional<FocusCard> createFocusCard(const QString& key);
 
 private:
+    void createScriptureSection();
+    void createStudyGuideSection();
+    void createNotesSections();
+    void createMediaSection();
     void connectPlayback();
     void refreshPlayback();
     void followConditions();

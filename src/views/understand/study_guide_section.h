@@ -43,6 +43,17 @@ struct StepPlayback {
     bool operator==(const StepPlayback&) const = default;
 };
 
+/// How a study step is heard on its card.
+struct StepHearing {
+    /// Its recording is played; else its text is read aloud.
+    bool audioMode = false;
+    /// A voice can read its text aloud.
+    bool voice = false;
+    /// Shown in the focus view, which is always open.
+    bool focused = false;
+    bool isPinned = false;
+};
+
 /// What the section asks of the tab about its steps, beyond the lookups shared by all cards.
 struct StudyGuideLookups {
     CardPlaybackLookups cards;
