@@ -6,32 +6,25 @@
 #include "utils/text.h"
 
 namespace orvel {
-namespace {
 
 /// The kinds' codes, in the order of `ReferenceKind`.
 constexpr auto kindCodes = enumCodes<ReferenceKind>(u"scripture", u"fiaStep", u"otn", u"qvtn",
                                                     u"assist", u"source", u"recording");
 
-} // namespace
+std::optional<ReferenceAudio> ReferenceAudio::fromKey(const QString& key) {
+    const auto kind = kindCodes.find(key.section(u':', 0, 0));
+    if (!kind) {
+        return std::nullopt;
+    }
+    return ReferenceAudio{.type = *kind, .sourceId = key.section(u':', 1)};
+}
 
 QString codeOf(ReferenceKind kind) {
     return kindCodes.codeOf(kind);
 }
 
-std::optional<ReferenceKind> referenceKindOf(QStringView code) {
-    return kindCodes.find(code);
-}
-
 QString referenceKey(ReferenceKind kind, const QString& sourceId) {
     return codeOf(kind) + u':' + sourceId;
-}
-
-std::optional<ReferenceAudio> ReferenceAudio::fromKey(const QString& key) {
-    const auto kind = referenceKindOf(key.section(u':', 0, 0));
-    if (!kind) {
-        return std::nullopt;
-    }
-    return ReferenceAudio{.type = *kind, .sourceId = key.section(u':', 1)};
 }
 
 int ReferenceAudio::fiaStepIndex() const {

@@ -13,7 +13,6 @@ enum class ReferenceKind { scripture, fiaStep, otn, translationNotes, assist, so
 
 /// "scripture", "fiaStep", "otn", "qvtn", "assist", "source" or "recording".
 [[nodiscard]] QString codeOf(ReferenceKind kind);
-[[nodiscard]] std::optional<ReferenceKind> referenceKindOf(QStringView code);
 /// "code:sourceId", by which pins, saved playback states and players know a reference.
 [[nodiscard]] QString referenceKey(ReferenceKind kind, const QString& sourceId);
 

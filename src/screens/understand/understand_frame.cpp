@@ -2,17 +2,12 @@
 
 #include "models/content/content_languages.h"
 #include "models/content_text/notes_text_cache.h"
-#include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "providers/takes/take_store.h"
 #include "screens/understand/understand_context.h"
-#include "scripture/reference_format.h"
-#include "services/assist_reports/passage_explanations.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -22,12 +17,10 @@
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
-#include "services/translate/translate_references.h"
 #include "utils/async.h"
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/state_refresher.h"
 #include "views/understand/notes_languages.h"
-#include "views/understand/notes_section.h"
 
 #include <QTimer>
 
@@ -39,31 +32,6 @@ namespace {
 /// The topics that decide what the view shows, and the tab it follows.
 constexpr Topics followedTopics =
     takeListTopics | Topic::referenceAudio | Topic::images | Topic::tab | Topic::assist;
-
-template <typename Group>
-QList<Group> groupsWithText(const QList<Group>& groups, NotesTextCache& texts) {
-    QList<Group> kept;
-    for (const Group& group : groups) {
-        if (!texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language})
-                 .trimmed()
-                 .isEmpty()) {
-            kept.append(group);
-        }
-    }
-    return kept;
-}
-
-template <typename Item, typename ReferenceOf>
-QList<Item> onlyPinned(const QList<Item>& items, const ReferenceAudioStore& pins,
-                       ReferenceOf referenceOf) {
-    QList<Item> kept;
-    for (const Item& item : items) {
-        if (pins.isReferenceAudioPinned(referenceOf(item))) {
-            kept.append(item);
-        }
-    }
-    return kept;
-}
 
 } // namespace
 
@@ -363,125 +331,14 @@ void UnderstandFrame::refresh() {
 }
 
 UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) {
-    const InstalledContent& readers = _app.content;
-    OrvelAppState& state = _app.state;
-    const QString uiLanguage = state.settings().uiLanguage();
-    const QString& range = pericope.indexReference;
-    UnderstandPassageContent found{.pericope = pericope, .indexReference = range};
-    found.ancient = state.projects().activeProjectType() == ProjectType::ancient;
-
-    _notesText.beginScope({range, uiLanguage});
-    found.biblePassages = readers.bible.findAllPassages(range, uiLanguage);
-    found.guidePericopes = readers.guides.findOverlappingPericopes(range);
-    const QList<OtnNote> translatorNotes = readers.translatorNotes.findNotesForPassage(range);
-    const QList<TranslationNote> translationNotes =
-        readers.translationNotes.findNotesForPassage(range);
-    found.translatorNoteGroups =
-        groupsWithText(groupOtnNotesBySection(translatorNotes), _notesText);
-    found.translationNoteGroups =
-        groupsWithText(groupTranslationNotes(translationNotes), _notesText);
-    found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
-    found.translationWords = readers.translationWords.findEntriesForPassage(range);
-    const TakeList sources = state.takes().affirmedSourcesForCurrentPericope();
-    found.deletedSources = state.takes().deletedSourcesForCurrentPericope();
-    const bool hasImages = !state.images().imageReferencesFor(range).isEmpty();
-
-    // Notes without text to read still count as found: the passage has resources, and the prompt
-    // to download some would mislead.
-    const bool nothingFound = found.biblePassages.isEmpty() && found.guidePericopes.isEmpty() &&
-                              translatorNotes.isEmpty() && translationNotes.isEmpty() &&
-                              found.dictionaryEntries.isEmpty() &&
-                              found.translationWords.isEmpty() && sources.isEmpty() &&
-                              found.deletedSources.isEmpty() && !hasImages;
-
-    const ReferenceAudioStore& pins = state.referenceAudio();
-    const QString resources = _app.l10n().sourceBadge();
-    for (const TranslationRecording& take : sources) {
-        ReferenceAudio reference = sourceReferenceAudio(
-            take, {.projectName = state.projects().resolveProjectName(take.projectId),
-                   .formattedReference =
-                       formatIndexReference(take.indexReference, uiLanguage).value_or(QString()),
-                   .resourcesLabel = resources});
-        reference.subtitle = sourceRecordingSubtitleForDisplay(take, range, uiLanguage);
-        // Every source is offered, whether the list shows it or not.
-        found.references.append(reference);
-        if (!_options.pinnedOnly || pins.isReferenceAudioPinned(reference)) {
-            found.sources.append(take);
-            found.sourceReferences.append(std::move(reference));
-        }
-    }
-    if (found.ancient) {
-        BibleService& bible = readers.bible;
-        for (const ScripturePassage& passage : found.biblePassages) {
-            found.references.append(
-                buildScriptureReferenceAudio(passage, bible.translationInfo(passage.translation)));
-        }
-        for (const FiaPericope& guide : found.guidePericopes) {
-            for (int step = 0; step < guide.textSteps.size(); ++step) {
-                found.references.append(fiaStepReference(guide, step));
-            }
-        }
-        for (const OtnNoteGroup& group : found.translatorNoteGroups) {
-            found.references.append(notesCardSpec(group, _notesText).reference);
-        }
-        for (const TranslationNoteGroup& group : found.translationNoteGroups) {
-            found.references.append(notesCardSpec(group, _notesText).reference);
-        }
-        found.explanation = assistReferenceAudio(
-            pericope.id, shownPassageExplanation(state.assist(), pericope.id, _isOnline),
-            _app.l10n());
-        if (found.explanation) {
-            found.references.append(*found.explanation);
-        }
-    }
-
-    if (_options.pinnedOnly) {
-        BibleService& bible = readers.bible;
-        found.biblePassages =
-            onlyPinned(found.biblePassages, pins, [&bible](const ScripturePassage& passage) {
-                return buildScriptureReferenceAudio(passage,
-                                                    bible.translationInfo(passage.translation));
-            });
-        found.translatorNoteGroups =
-            onlyPinned(found.translatorNoteGroups, pins, [](const OtnNoteGroup& group) {
-                return ReferenceAudio{.type = ReferenceKind::otn,
-                                      .sourceId = group.language + u':' + group.reference};
-            });
-        found.translationNoteGroups =
-            onlyPinned(found.translationNoteGroups, pins, [](const TranslationNoteGroup& group) {
-                return ReferenceAudio{.type = ReferenceKind::translationNotes,
-                                      .sourceId = group.language + u':' + group.reference};
-            });
-        QList<FiaPericope> pinnedGuides;
-        for (const FiaPericope& guide : found.guidePericopes) {
-            for (int step = 0; step < guide.textSteps.size(); ++step) {
-                if (pins.isReferenceAudioPinned(fiaStepReference(guide, step))) {
-                    pinnedGuides.append(guide);
-                    break;
-                }
-            }
-        }
-        found.guidePericopes = pinnedGuides;
-    }
-
-    found.showImages = !_options.pinnedOnly && hasImages;
-    found.sections = understandSections({
-        .pinnedOnly = _options.pinnedOnly,
-        .ancient = found.ancient,
-        .viewingCollection = state.collections().isViewingCollection(),
-        .showImages = found.showImages,
-        .hasSources = !found.sources.isEmpty(),
-        .hasDeletedSources = !found.deletedSources.isEmpty(),
-        .showNoResources = !_options.pinnedOnly && nothingFound,
-        .explanationPinned = found.explanation && pins.isReferenceAudioPinned(*found.explanation),
-        .visibleBibles = int(found.biblePassages.size()),
-        .guidePericopes = int(found.guidePericopes.size()),
-        .visibleTranslatorNoteGroups = int(found.translatorNoteGroups.size()),
-        .visibleTranslationNoteGroups = int(found.translationNoteGroups.size()),
-        .translationWords = int(found.translationWords.size()),
-        .dictionaryEntries = int(found.dictionaryEntries.size()),
-    });
-    return found;
+    // The six readers stand in the order that `InstalledContent` holds them.
+    const InstalledContent& in = _app.content;
+    const PassageContentSources sources{
+        in.bible,      in.guides,           in.translatorNotes, in.translationNotes,
+        in.dictionary, in.translationWords, _app.state,         _notesText,
+        _app.l10n()};
+    return findPassageContent(sources, pericope,
+                              {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
 }
 
 void UnderstandFrame::registerReferences(const UnderstandPassageContent& content) {

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "models/articles/dictionary_entry.h"
-#include "models/guides/fia_records.h"
-#include "models/notes/otn_records.h"
-#include "models/notes/translation_note_records.h"
 #include "models/passages/pericope.h"
-#include "models/passages/scripture_passage.h"
-#include "models/references/reference_audio.h"
-#include "providers/takes/take_queries.h"
-#include "screens/understand/understand_rules.h"
+#include "services/understand/passage_content.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -19,31 +12,6 @@ namespace orvel {
 
 class NotesTextCache;
 struct UnderstandContext;
-
-/// What the study list shows for the selected passage, as found in the installed content and the
-/// takes. Lists that the pinned-only panel filters hold only what it shows.
-struct UnderstandPassageContent {
-    Pericope pericope;
-    QString indexReference;
-    bool ancient = false;
-    QList<ScripturePassage> biblePassages;
-    QList<FiaPericope> guidePericopes;
-    /// Groups with text to read.
-    QList<OtnNoteGroup> translatorNoteGroups;
-    QList<TranslationNoteGroup> translationNoteGroups;
-    QList<DictionaryEntry> translationWords;
-    QList<DictionaryEntry> dictionaryEntries;
-    /// Each shown source take, and the reference that it is registered as.
-    TakeList sources;
-    QList<ReferenceAudio> sourceReferences;
-    TakeList deletedSources;
-    bool showImages = false;
-    QList<UnderstandSection> sections;
-    /// What the passage offers the Translate tab, whatever the list shows.
-    QList<ReferenceAudio> references;
-    /// The assistant's explanation of the passage, when one is shown.
-    std::optional<ReferenceAudio> explanation;
-};
 
 /// What takes the place of the list.
 enum class UnderstandBody { loading, failed, noSelection, noContent, list, nothing };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/assist/ai_requests.h"
-#include "screens/understand/understand_rules.h"
+#include "services/understand/understand_rules.h"
 #include "views/kit/refresher.h"
 
 #include <QHash>

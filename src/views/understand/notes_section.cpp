@@ -7,6 +7,7 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "services/understand/passage_content.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_buttons.h"
@@ -40,17 +41,10 @@ QString setting(const char* value) {
 }
 
 template <typename Group>
-NotesCardSpec specOf(const Group& group, ReferenceKind type, NotesKind kind,
-                     NotesTextCache& texts) {
+NotesCardSpec specOf(const Group& group, NotesKind kind, NotesTextCache& texts) {
     const QString plain =
         texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language});
-    return {.reference = {.type = type,
-                          .sourceId = group.language + u':' + group.reference,
-                          .label = group.label,
-                          .speakableText = plain,
-                          .html = group.combinedHtml,
-                          .contentLanguage = group.language,
-                          .dropOriginalScripts = true},
+    return {.reference = notesReference(group, texts),
             .title = group.label,
             .html = group.combinedHtml,
             .accent = notesAccent(kind),
@@ -122,11 +116,11 @@ private:
 } // namespace
 
 NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts) {
-    return specOf(group, ReferenceKind::otn, NotesKind::translatorNotes, texts);
+    return specOf(group, NotesKind::translatorNotes, texts);
 }
 
 NotesCardSpec notesCardSpec(const TranslationNoteGroup& group, NotesTextCache& texts) {
-    return specOf(group, ReferenceKind::translationNotes, NotesKind::translationNotes, texts);
+    return specOf(group, NotesKind::translationNotes, texts);
 }
 
 QColor notesAccent(NotesKind kind) {

@@ -1,4 +1,4 @@
-#include "screens/understand/understand_rules.h"
+#include "services/understand/understand_rules.h"
 
 #include "support/records/builders.h"
 #include "utils/literals.h"

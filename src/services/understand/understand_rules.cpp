@@ -1,4 +1,4 @@
-#include "screens/understand/understand_rules.h"
+#include "services/understand/understand_rules.h"
 
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
