@@ -67,6 +67,12 @@ void Journal::acknowledge() {
     _isAcknowledged = true;
 }
 
+void Journal::leaveFlow() {
+    const std::scoped_lock lock(_mutex);
+    _flow.clear();
+    _isAcknowledged = true;
+}
+
 void Journal::writeHoldings(const QString& path) const {
     const std::scoped_lock lock(_mutex);
     std::ofstream(path.toStdString()) << nlohmann::json{{"holdings", _holdings}};

@@ -94,6 +94,8 @@ public:
     void begin(std::string kind);
     /// The application acknowledged the flow under way, or answered it with a refusal.
     void acknowledge();
+    /// A kill from now on falls in no flow.
+    void leaveFlow();
 
     /// Writes what is owed around the takes to `path`, for a reader outside this process.
     void writeHoldings(const QString& path) const;

@@ -123,7 +123,7 @@ bool Steward::doFocused(const QString& focus) {
     } else if (focus == u"move"_s) {
         // A move of nothing would prove little.
         if (_journal.holdings().bundles.empty()) {
-            importContentBundle();
+            importNewContentBundle();
         } else {
             changeRoot();
         }
@@ -185,8 +185,24 @@ void Steward::installContent() {
     require(_ui.waitForGone(u"content-search"_s), "the page to close");
 }
 
+void Steward::importNewContentBundle() {
+    QStringList ids = catalogueIds;
+    const Holdings holdings = _journal.holdings();
+    ids.removeIf([&](const QString& id) { return holdings.bundles.contains(id.toStdString()); });
+    if (ids.isEmpty()) {
+        // Every bundle has been moved once: the profile has served, and this life ends unnoted.
+        std::cout << "SPENT every bundle has been moved" << std::endl;
+        _journal.leaveFlow();
+        _journal.writeAndKill();
+    }
+    importContentBundle(_dice.oneOf(ids));
+}
+
 void Steward::importContentBundle() {
-    const QString id = _dice.oneOf(catalogueIds);
+    importContentBundle(_dice.oneOf(catalogueIds));
+}
+
+void Steward::importContentBundle(const QString& id) {
     const QString file = _places.outside + u'/' + id + u".orvel"_s;
     if (!QFile::exists(file)) {
         writeFileDurably(file, readFile(_places.contentFolder + u"/bundles/"_s + id + u".zip"_s));
@@ -359,9 +375,10 @@ void Steward::changeRoot() {
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
     if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
         // A move is offered from the chosen folder once content lies there; into it, the folder
-        // is only chosen.
+        // is only chosen. What is brought there lies nowhere else, so that a copy in both places
+        // can only be one that a move left.
         _ui.goBack();
-        importContentBundle();
+        importNewContentBundle();
         return;
     }
     const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));

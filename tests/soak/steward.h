@@ -49,6 +49,9 @@ public:
 private:
     void installContent();
     void importContentBundle();
+    void importContentBundle(const QString& id);
+    /// Imports a bundle that no place holds yet.
+    void importNewContentBundle();
     void importOtherToolsExport();
     void importSharedBundle();
     void exportBundle();
