@@ -13,9 +13,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBegan
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
                                    checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
-                                                movesContent, bundles, importedTakes,
-                                                importedExports, exports, packageTakes, restored,
-                                                queued, sent)
+                                                movesContent, bundles, importedTakes, exports,
+                                                packageTakes, restored, queued, sent)
 
 qint64 nowMs() {
     using namespace std::chrono;
@@ -64,6 +63,12 @@ void Journal::begin(std::string kind) {
 
 void Journal::acknowledge() {
     const std::scoped_lock lock(_mutex);
+    _isAcknowledged = true;
+}
+
+void Journal::leaveFlow() {
+    const std::scoped_lock lock(_mutex);
+    _flow.clear();
     _isAcknowledged = true;
 }
 

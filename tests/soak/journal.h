@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +64,6 @@ struct Holdings {
     std::map<std::string, Root> bundles;
     /// Takes that an import of another tool's export acknowledged.
     std::vector<std::string> importedTakes;
-    /// The files of other tools' exports that an import acknowledged.
-    std::set<std::string> importedExports;
     /// Exports asked for, by file, and whether they were acknowledged.
     std::map<std::string, bool> exports;
     /// The takes of each project of the recovery package, and what the profile must hold of them:
@@ -94,6 +91,8 @@ public:
     void begin(std::string kind);
     /// The application acknowledged the flow under way, or answered it with a refusal.
     void acknowledge();
+    /// A kill from now on falls in no flow.
+    void leaveFlow();
 
     /// Writes what is owed around the takes to `path`, for a reader outside this process.
     void writeHoldings(const QString& path) const;

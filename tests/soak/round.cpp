@@ -371,10 +371,21 @@ bool restore(RunningApp& app, const QString& package, Journal& journal,
     return true;
 }
 
+/// Whether the start opened the tabs, once it has opened them or the welcome.
+bool isSetUpOnStart(const RunningApp& app) {
+    const auto phase = [&app] { return app.window.phase(); };
+    if (!waitUntil(
+            [&] { return phase() == StartupPhase::tabs || phase() == StartupPhase::welcome; },
+            2min)) {
+        throw std::runtime_error("The start opened neither the welcome nor the tabs");
+    }
+    return phase() == StartupPhase::tabs;
+}
+
 /// What the start found of the last restore, held from outside: done whole, or taken back whole
 /// and offered again.
 void auditRestoreOnStart(RunningApp& app, const QString& folder, Journal& journal) {
-    const bool isSetUp = app.window.phase() == StartupPhase::tabs;
+    const bool isSetUp = isSetUpOnStart(app);
     if (!isSetUp && journal.holdings().restored == "whole") {
         std::cout << "FAULT an acknowledged restore is gone" << std::endl;
     }
@@ -393,7 +404,7 @@ void runRestoreRound(const QString& folder, quint32 seed, const QString& servers
     const QString package = recoveryPackage(serversFolder, journal);
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? 500ms : 8s);
     RunningApp app(folder, readServers(serversFolder), 0h, true);
-    if (app.window.phase() == StartupPhase::tabs) {
+    if (isSetUpOnStart(app)) {
         throw std::runtime_error("A new profile opened as if set up");
     }
     // A third of the kills come just after the acknowledgement, while its writes may still run.

@@ -5,6 +5,8 @@ program=$1 folder=$2 first=$3 count=$4
 rounds_per_profile=20
 # Each restore is the first run of a new profile.
 [[ ${ORVEL_SOAK_FOCUS:-} == restore ]] && rounds_per_profile=1
+# Each bundle is moved once, in a few lives.
+[[ ${ORVEL_SOAK_FOCUS:-} == move ]] && rounds_per_profile=4
 killed=137
 
 pactl load-module module-sine frequency=440 >/dev/null

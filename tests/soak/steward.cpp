@@ -52,6 +52,8 @@ const QList<OtherToolsExport> otherToolsExports = {
     {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, true},
     {u"btt_mark.zip"_s},
 };
+/// The third tool's marks alone show nothing of a crash.
+const QList<OtherToolsExport> exportsWithTakes = otherToolsExports.mid(0, 2);
 
 void require(bool holds, const char* what) {
     if (!holds) {
@@ -85,6 +87,18 @@ void tapText(const UiDriver& ui, const GetContentScreen& screen, const QString& 
         }
     }
     throw std::runtime_error("No download control for " + key.toStdString());
+}
+
+/// The folder of the other tools' exports in `outside`, written the first time.
+QDir sampleExports(const QString& outside) {
+    const QDir samples(outside + u"/exports"_s);
+    if (!samples.exists()) {
+        ensureFolder(samples.path());
+        writeSampleApmExport(samples);
+        writeSampleAvttExport(samples);
+        writeSampleBttExport(samples);
+    }
+    return samples;
 }
 
 } // namespace
@@ -123,7 +137,7 @@ bool Steward::doFocused(const QString& focus) {
     } else if (focus == u"move"_s) {
         // A move of nothing would prove little.
         if (_journal.holdings().bundles.empty()) {
-            importContentBundle();
+            importNewContentBundle();
         } else {
             changeRoot();
         }
@@ -185,8 +199,24 @@ void Steward::installContent() {
     require(_ui.waitForGone(u"content-search"_s), "the page to close");
 }
 
+void Steward::importNewContentBundle() {
+    QStringList ids = catalogueIds;
+    const Holdings holdings = _journal.holdings();
+    ids.removeIf([&](const QString& id) { return holdings.bundles.contains(id.toStdString()); });
+    if (ids.isEmpty()) {
+        // Every bundle has been moved once: the profile has served, and this life ends unnoted.
+        std::cout << "SPENT every bundle has been moved" << std::endl;
+        _journal.leaveFlow();
+        _journal.writeAndKill();
+    }
+    importContentBundle(_dice.oneOf(ids));
+}
+
 void Steward::importContentBundle() {
-    const QString id = _dice.oneOf(catalogueIds);
+    importContentBundle(_dice.oneOf(catalogueIds));
+}
+
+void Steward::importContentBundle(const QString& id) {
     const QString file = _places.outside + u'/' + id + u".orvel"_s;
     if (!QFile::exists(file)) {
         writeFileDurably(file, readFile(_places.contentFolder + u"/bundles/"_s + id + u".zip"_s));
@@ -205,16 +235,8 @@ void Steward::importContentBundle() {
 }
 
 void Steward::importOtherToolsExport() {
-    const QDir samples(_places.outside + u"/exports"_s);
-    if (!samples.exists()) {
-        ensureFolder(samples.path());
-        writeSampleApmExport(samples);
-        writeSampleAvttExport(samples);
-        writeSampleBttExport(samples);
-    }
-    // Those of two tools make takes; the third's marks alone show nothing of a crash.
-    const OtherToolsExport chosen =
-        _dice.oneOf(_isFocused ? otherToolsExports.mid(0, 2) : otherToolsExports);
+    const QDir samples = sampleExports(_places.outside);
+    const OtherToolsExport chosen = _dice.oneOf(_isFocused ? exportsWithTakes : otherToolsExports);
     openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
     _journal.begin("tool-import");
@@ -268,10 +290,13 @@ void Steward::importOtherToolsExport() {
     const bool isImported =
         waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
     if (isImported) {
-        _journal.acknowledge();
-        _onStep("acknowledged");
+        acknowledge();
     }
-    if (chosen.offersTexts && isImported && _ui.waitFor(textOffer)) {
+    finishToolImport(chosen.offersTexts && isImported, isImported, chosen.file);
+}
+
+void Steward::finishToolImport(bool offersTexts, bool isImported, const QString& file) {
+    if (offersTexts && _ui.waitFor(u"share-text-import-offer"_s)) {
         _ui.click(_app.l10n().cancelButton());
     }
     // An export may come as a project of its own, which the import makes the active one; the
@@ -282,13 +307,12 @@ void Steward::importOtherToolsExport() {
     }
     const QStringList takes = importedTakes();
     _journal.note([&](Holdings& holdings) {
-        holdings.importedExports.insert(chosen.file.toStdString());
         holdings.importedTakes.clear();
         for (const QString& id : takes) {
             holdings.importedTakes.push_back(id.toStdString());
         }
     });
-    did("import-export", chosen.file);
+    did("import-export", file);
 }
 
 void Steward::importSharedBundle() {
@@ -314,8 +338,7 @@ void Steward::importSharedBundle() {
     }
     require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
             "the bundle's contents");
-    _journal.acknowledge();
-    _onStep("acknowledged");
+    acknowledge();
     did("import-shared", file);
     _ui.click(_app.l10n().doneButton());
 }
@@ -359,9 +382,10 @@ void Steward::changeRoot() {
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
     if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
         // A move is offered from the chosen folder once content lies there; into it, the folder
-        // is only chosen.
+        // is only chosen. What is brought there lies nowhere else, so that a copy in both places
+        // can only be one that a move left.
         _ui.goBack();
-        importContentBundle();
+        importNewContentBundle();
         return;
     }
     const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));
@@ -399,15 +423,22 @@ void Steward::changeRoot() {
                                      answerTimeout);
     require(moves || succeeded, "the change of place");
     if (moves && succeeded) {
-        _journal.acknowledge();
-        _onStep("acknowledged");
+        acknowledge();
     }
+    noteRootChanged(moves, succeeded, destination);
+    if (succeeded) {
+        did(moves ? "move" : "switch", wanted);
+    }
+    _ui.goBack();
+}
+
+void Steward::noteRootChanged(bool moved, bool succeeded, const Root& destination) {
     _journal.note([&](Holdings& changed) {
         changed.isChangingRoot = false;
         if (!succeeded) {
             return;
         }
-        if (moves) {
+        if (moved) {
             for (auto& [id, root] : changed.bundles) {
                 if (root == changed.root) {
                     root = destination;
@@ -416,10 +447,6 @@ void Steward::changeRoot() {
         }
         changed.root = destination;
     });
-    if (succeeded) {
-        did(moves ? "move" : "switch", wanted);
-    }
-    _ui.goBack();
 }
 
 void Steward::backUp() {
@@ -506,6 +533,11 @@ void Steward::clickWhenReady(const QString& name, const char* step) const {
         _onStep(step);
     }
     _ui.click(name);
+}
+
+void Steward::acknowledge() const {
+    _journal.acknowledge();
+    _onStep("acknowledged");
 }
 
 void Steward::did(const char* what, const QString& detail) const {

@@ -49,10 +49,17 @@ public:
 private:
     void installContent();
     void importContentBundle();
+    void importContentBundle(const QString& id);
+    /// Imports a bundle that no place holds yet.
+    void importNewContentBundle();
     void importOtherToolsExport();
+    /// Declines the offer of texts, if asked, and notes the takes of an acknowledged import.
+    void finishToolImport(bool offersTexts, bool isImported, const QString& file);
     void importSharedBundle();
     void exportBundle();
     void changeRoot();
+    /// Notes where content lies after a change of place or a move that ended.
+    void noteRootChanged(bool moved, bool succeeded, const Root& destination);
     void backUp();
 
     void openTab(const QString& name) const;
@@ -61,6 +68,8 @@ private:
     /// Waits for the snack bar that ends a flow; false when none came in time.
     [[nodiscard]] bool waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const;
     void clickWhenReady(const QString& name, const char* step) const;
+    /// Notes that the window acknowledged the flow under way, which may end the round.
+    void acknowledge() const;
     void did(const char* what, const QString& detail = {}) const;
     /// The takes that are not the translator's own.
     [[nodiscard]] QStringList importedTakes() const;
