@@ -26,6 +26,57 @@ BundleRecipient bundleRecipientOf(const TrustMember& member) {
             .publicExchangeKey = member.publicExchangeKey};
 }
 
+void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
+    refuseBlank("orgId", request.orgId);
+    refuseBlank("backupProjectId", request.backupProjectId);
+    if (request.recipientMembers.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
+                                       QStringLiteral("must not be empty"));
+    }
+}
+
+/// The id asked for, or one made from the time; either way one that is safe in an object path.
+QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Timestamp now) {
+    QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
+    if (checkpointId.isEmpty()) {
+        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
+    }
+    if (!isValidBackupObjectId(checkpointId)) {
+        throw CloudBackupArgumentError(
+            QStringLiteral("checkpointId"),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            checkpointId);
+    }
+    return checkpointId;
+}
+
+CloudBackupUploadQueueEntry checkpointEntry(const ManagedCloudBackupCheckpointRequest& request,
+                                            const QString& checkpointId,
+                                            const QString& localProjectId,
+                                            const MeasuredPayload& file, Timestamp now) {
+    OrderedMap<QString, QString> metadata{
+        {QStringLiteral("checkpointId"), checkpointId},
+        {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
+        {QStringLiteral("localProjectId"), localProjectId}};
+    if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
+        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
+    }
+    return {.version = 1,
+            .id = checkpointId,
+            .projectId = request.backupProjectId,
+            .orgId = request.orgId,
+            .kind = CloudBackupUploadKind::checkpoint,
+            .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
+                              .arg(request.orgId, request.backupProjectId, checkpointId),
+            .objectSha256 = file.sha256,
+            .objectSizeBytes = file.sizeBytes,
+            .hlc = request.coversThroughHlc,
+            .metadata = std::move(metadata),
+            .status = CloudBackupUploadStatus::queued,
+            .createdAt = now,
+            .updatedAt = now};
+}
+
 } // namespace
 
 bool isValidBackupObjectId(const QString& id) {
@@ -40,24 +91,9 @@ ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadB
 QCoro::Task<ManagedCloudBackupPreparedPayload>
 ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
-    if (request.recipientMembers.isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
-                                       QStringLiteral("must not be empty"));
-    }
+    refuseIncomplete(request);
     const Timestamp now = _clock.nowUtc();
-    QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
-    if (checkpointId.isEmpty()) {
-        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
-    }
-    if (!isValidBackupObjectId(checkpointId)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("checkpointId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            checkpointId);
-    }
-
+    const QString checkpointId = checkpointIdFor(request, now);
     QList<BundleRecipient> recipients;
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));
@@ -87,28 +123,8 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         throw;
     }
 
-    OrderedMap<QString, QString> metadata{
-        {QStringLiteral("checkpointId"), checkpointId},
-        {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
-        {QStringLiteral("localProjectId"), localProjectId}};
-    if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
-        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
-    }
-    CloudBackupUploadQueueEntry entry{
-        .version = 1,
-        .id = checkpointId,
-        .projectId = request.backupProjectId,
-        .orgId = request.orgId,
-        .kind = CloudBackupUploadKind::checkpoint,
-        .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
-                          .arg(request.orgId, request.backupProjectId, checkpointId),
-        .objectSha256 = file.sha256,
-        .objectSizeBytes = file.sizeBytes,
-        .hlc = request.coversThroughHlc,
-        .metadata = std::move(metadata),
-        .status = CloudBackupUploadStatus::queued,
-        .createdAt = now,
-        .updatedAt = now};
+    CloudBackupUploadQueueEntry entry =
+        checkpointEntry(request, checkpointId, localProjectId, file, now);
     co_return ManagedCloudBackupPreparedPayload{.entry = std::move(entry), .file = std::move(file)};
 }
 

@@ -68,14 +68,11 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
     co_return snapshot;
 }
 
-ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
-    ManagedCloudBackupCheckpointQueueService& checkpoints,
-    ManagedCloudBackupProgressInventoryQueueService& inventories,
-    ManagedCloudBackupUploadWorker& worker)
-    : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
+namespace {
 
-QCoro::Task<ManagedCloudBackupProjectBackupResult>
-ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
+/// A backup runs only for an active, connected, fully enrolled project that the identity may back
+/// up.
+void refuseUnready(const ManagedCloudBackupProjectBackupRequest& request) {
     const CloudBackupState& state = request.cloudState;
     if (!state.isActive()) {
         throw ManagedCloudBackupProjectBackupException(
@@ -95,6 +92,20 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
         throw ManagedCloudBackupProjectBackupException(
             QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
     }
+}
+
+} // namespace
+
+ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
+    ManagedCloudBackupCheckpointQueueService& checkpoints,
+    ManagedCloudBackupProgressInventoryQueueService& inventories,
+    ManagedCloudBackupUploadWorker& worker)
+    : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
+
+QCoro::Task<ManagedCloudBackupProjectBackupResult>
+ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
+    const CloudBackupState& state = request.cloudState;
+    refuseUnready(request);
 
     ManagedCloudBackupProjectSnapshot snapshot =
         co_await guarded(&_alive, collectProjectSnapshot(request.project, request.accessors));
