@@ -50,10 +50,9 @@ QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Time
     return checkpointId;
 }
 
-CloudBackupUploadQueueEntry checkpointEntry(const ManagedCloudBackupCheckpointRequest& request,
-                                            const QString& checkpointId,
-                                            const QString& localProjectId,
-                                            const MeasuredPayload& file, Timestamp now) {
+OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpointRequest& request,
+                                                const QString& checkpointId,
+                                                const QString& localProjectId) {
     OrderedMap<QString, QString> metadata{
         {QStringLiteral("checkpointId"), checkpointId},
         {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
@@ -61,20 +60,7 @@ CloudBackupUploadQueueEntry checkpointEntry(const ManagedCloudBackupCheckpointRe
     if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
         metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
     }
-    return {.version = 1,
-            .id = checkpointId,
-            .projectId = request.backupProjectId,
-            .orgId = request.orgId,
-            .kind = CloudBackupUploadKind::checkpoint,
-            .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
-                              .arg(request.orgId, request.backupProjectId, checkpointId),
-            .objectSha256 = file.sha256,
-            .objectSizeBytes = file.sizeBytes,
-            .hlc = request.coversThroughHlc,
-            .metadata = std::move(metadata),
-            .status = CloudBackupUploadStatus::queued,
-            .createdAt = now,
-            .updatedAt = now};
+    return metadata;
 }
 
 } // namespace
@@ -123,8 +109,21 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         throw;
     }
 
-    CloudBackupUploadQueueEntry entry =
-        checkpointEntry(request, checkpointId, localProjectId, file, now);
+    CloudBackupUploadQueueEntry entry{
+        .version = 1,
+        .id = checkpointId,
+        .projectId = request.backupProjectId,
+        .orgId = request.orgId,
+        .kind = CloudBackupUploadKind::checkpoint,
+        .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
+                          .arg(request.orgId, request.backupProjectId, checkpointId),
+        .objectSha256 = file.sha256,
+        .objectSizeBytes = file.sizeBytes,
+        .hlc = request.coversThroughHlc,
+        .metadata = checkpointMetadata(request, checkpointId, localProjectId),
+        .status = CloudBackupUploadStatus::queued,
+        .createdAt = now,
+        .updatedAt = now};
     co_return ManagedCloudBackupPreparedPayload{.entry = std::move(entry), .file = std::move(file)};
 }
 
