@@ -21,32 +21,6 @@ Q_LOGGING_CATEGORY(logAutoBackup, "orvel.backup.auto")
 /// A queue whose next entry is due at once is looked at again after this, not in a loop.
 constexpr std::chrono::seconds shortestRetryGap{1};
 
-QString safeErrorMessage(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ManagedCloudBackupApiException& error) {
-        return QStringLiteral("%1 %2").arg(error.statusCode()).arg(error.message());
-    } catch (const ManagedCloudBackupSignedUploadException& error) {
-        return QStringLiteral("%1 %2").arg(error.statusCode()).arg(error.message());
-    } catch (const ManagedCloudBackupSessionException& error) {
-        return error.message();
-    } catch (const ManagedCloudBackupProjectBackupException& error) {
-        return error.message();
-    } catch (const ManagedCloudBackupPayloadException& error) {
-        return error.message();
-    } catch (const ManagedCloudBackupManualBackupException& error) {
-        return error.message();
-    } catch (const std::invalid_argument&) {
-        return QStringLiteral("Managed backup request was invalid");
-    } catch (const std::out_of_range&) {
-        return QStringLiteral("Managed backup request was invalid");
-    } catch (const std::logic_error&) {
-        return QStringLiteral("Managed backup is not ready");
-    } catch (...) {
-        return QStringLiteral("Managed backup failed");
-    }
-}
-
 QCoro::Task<std::optional<DeviceIdentity>> loadIdentity(IdentityService* identity) {
     co_await identity->initialize();
     co_return identity->identity();
@@ -250,7 +224,8 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
                                               : result.state.lastError);
             }
         } catch (const std::exception&) {
-            recordFailure(project.id, safeErrorMessage(std::current_exception()));
+            recordFailure(project.id, backupFailureMessage(std::current_exception(),
+                                                           BackendFailureText::named));
         }
     }
     co_return deferred;
@@ -339,7 +314,8 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::reconnectRefusedProjects(
             reconnected = true;
         } catch (const std::exception&) {
             // The project stays marked, which the user is shown, and its uploads wait.
-            recordFailure(localProjectId, safeErrorMessage(std::current_exception()));
+            recordFailure(localProjectId, backupFailureMessage(std::current_exception(),
+                                                               BackendFailureText::named));
         }
     }
     co_return reconnected;

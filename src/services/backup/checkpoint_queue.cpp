@@ -26,6 +26,43 @@ BundleRecipient bundleRecipientOf(const TrustMember& member) {
             .publicExchangeKey = member.publicExchangeKey};
 }
 
+void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
+    refuseBlank("orgId", request.orgId);
+    refuseBlank("backupProjectId", request.backupProjectId);
+    if (request.recipientMembers.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
+                                       QStringLiteral("must not be empty"));
+    }
+}
+
+/// The id asked for, or one made from the time; either way one that is safe in an object path.
+QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Timestamp now) {
+    QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
+    if (checkpointId.isEmpty()) {
+        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
+    }
+    if (!isValidBackupObjectId(checkpointId)) {
+        throw CloudBackupArgumentError(
+            QStringLiteral("checkpointId"),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            checkpointId);
+    }
+    return checkpointId;
+}
+
+OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpointRequest& request,
+                                                const QString& checkpointId,
+                                                const QString& localProjectId) {
+    OrderedMap<QString, QString> metadata{
+        {QStringLiteral("checkpointId"), checkpointId},
+        {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
+        {QStringLiteral("localProjectId"), localProjectId}};
+    if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
+        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
+    }
+    return metadata;
+}
+
 } // namespace
 
 bool isValidBackupObjectId(const QString& id) {
@@ -40,24 +77,9 @@ ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadB
 QCoro::Task<ManagedCloudBackupPreparedPayload>
 ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
-    if (request.recipientMembers.isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
-                                       QStringLiteral("must not be empty"));
-    }
+    refuseIncomplete(request);
     const Timestamp now = _clock.nowUtc();
-    QString checkpointId = request.checkpointId.value_or(QString()).trimmed();
-    if (checkpointId.isEmpty()) {
-        checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
-    }
-    if (!isValidBackupObjectId(checkpointId)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("checkpointId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            checkpointId);
-    }
-
+    const QString checkpointId = checkpointIdFor(request, now);
     QList<BundleRecipient> recipients;
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));
@@ -87,13 +109,6 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         throw;
     }
 
-    OrderedMap<QString, QString> metadata{
-        {QStringLiteral("checkpointId"), checkpointId},
-        {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
-        {QStringLiteral("localProjectId"), localProjectId}};
-    if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
-        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
-    }
     CloudBackupUploadQueueEntry entry{
         .version = 1,
         .id = checkpointId,
@@ -105,7 +120,7 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         .objectSha256 = file.sha256,
         .objectSizeBytes = file.sizeBytes,
         .hlc = request.coversThroughHlc,
-        .metadata = std::move(metadata),
+        .metadata = checkpointMetadata(request, checkpointId, localProjectId),
         .status = CloudBackupUploadStatus::queued,
         .createdAt = now,
         .updatedAt = now};

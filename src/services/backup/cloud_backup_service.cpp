@@ -64,17 +64,18 @@ ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdent
     QList<TrustMember> recipients =
         co_await guarded(&_alive, &_shared.queue, recipientMembers(identity, state));
     const QString localProjectId = project.id;
-    co_return co_await guarded(&_alive, &_shared.queue,
-                               _manual.backUpNow({.localProjectId = localProjectId,
-                                                  .project = std::move(project),
-                                                  .identity = std::move(identity),
-                                                  .signingKeyPair = signing,
-                                                  .exchangeKeyPair = exchange,
-                                                  .recipientMembers = std::move(recipients),
-                                                  .accessors = std::move(accessors),
-                                                  .coversThroughHlc = stamp,
-                                                  .runUpload = true,
-                                                  .uploadLimit = uploadLimit}));
+    co_return co_await guarded(
+        &_alive, &_shared.queue,
+        _manual.backUpNow({.localProjectId = localProjectId,
+                           .content = {.project = std::move(project),
+                                       .identity = std::move(identity),
+                                       .signingKeyPair = signing,
+                                       .exchangeKeyPair = exchange,
+                                       .recipientMembers = std::move(recipients),
+                                       .accessors = std::move(accessors),
+                                       .coversThroughHlc = stamp,
+                                       .runUpload = true,
+                                       .uploadLimit = uploadLimit}}));
 }
 
 QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnrolledState(

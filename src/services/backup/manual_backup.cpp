@@ -12,24 +12,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logManualBackup, "orvel.backup.manual")
 
-QString failureMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ManagedCloudBackupProjectBackupException& failure) {
-        return failure.message();
-    } catch (const ManagedCloudBackupManualBackupException& failure) {
-        return failure.message();
-    } catch (const std::invalid_argument&) {
-        return QStringLiteral("Managed backup request was invalid");
-    } catch (const std::out_of_range&) {
-        return QStringLiteral("Managed backup request was invalid");
-    } catch (const std::logic_error&) {
-        return QStringLiteral("Managed backup is not ready");
-    } catch (...) {
-        return QStringLiteral("Managed backup failed");
-    }
-}
-
 std::optional<ManagedCloudBackupEligibilityReason> reasonOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -72,7 +54,7 @@ ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupR
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
-    const QString message = failureMessage(failure);
+    const QString message = backupFailureMessage(failure, BackendFailureText::plain);
     try {
         _states.markBackupFailed(message, localProjectId, pendingCountFor(*state));
     } catch (const std::exception& error) {
@@ -84,22 +66,11 @@ ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupR
 QCoro::Task<ManagedCloudBackupManualBackupResult>
 ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBackupRequest request,
                                                      CloudBackupState state) {
-    const bool runUpload = request.runUpload;
+    const bool runUpload = request.content.runUpload;
     const QString localProjectId = request.localProjectId;
     const ManagedCloudBackupProjectBackupResult result = co_await guarded(
         &_alive, &_queue,
-        _backups.backUpNow({.cloudState = state,
-                            .project = std::move(request.project),
-                            .identity = std::move(request.identity),
-                            .signingKeyPair = std::move(request.signingKeyPair),
-                            .exchangeKeyPair = std::move(request.exchangeKeyPair),
-                            .recipientMembers = std::move(request.recipientMembers),
-                            .accessors = std::move(request.accessors),
-                            .coversThroughHlc = request.coversThroughHlc,
-                            .checkpointId = request.checkpointId,
-                            .hasExplicitManagedGrant = request.hasExplicitManagedGrant,
-                            .runUpload = runUpload,
-                            .uploadLimit = request.uploadLimit}));
+        _backups.backUpNow({.cloudState = state, .content = std::move(request.content)}));
     const CloudBackupUploadQueueEntry& entry = result.checkpointResult.entry;
     CloudBackupState saved =
         _states.markCheckpointQueued(entry, localProjectId, pendingCountFor(state));

@@ -20,17 +20,7 @@ struct ManagedCloudBackupManualBackupResult {
 
 struct ManagedCloudBackupManualBackupRequest {
     QString localProjectId;
-    Project project;
-    DeviceIdentity identity;
-    SigningKeyPair signingKeyPair;
-    ExchangeKeyPair exchangeKeyPair;
-    QList<TrustMember> recipientMembers;
-    ManagedCloudBackupProjectAccessors accessors;
-    std::optional<HlcTimestamp> coversThroughHlc{};
-    std::optional<QString> checkpointId{};
-    bool hasExplicitManagedGrant = false;
-    bool runUpload = true;
-    std::optional<qsizetype> uploadLimit{};
+    ManagedCloudBackupProjectBackupContent content;
 };
 
 /// Runs one backup of a project that has a state, and keeps the state true to what happened:

@@ -42,68 +42,97 @@ void refuseBlank(const char* name, const QString& value) {
     }
 }
 
-} // namespace
-
-ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
-    const QString& backupProjectId, const QList<RefineComment>& comments, Timestamp computedAt,
-    const QString& orgId, const Project& project, const QList<TranslationRecording>& recordings) {
-    QList<const TranslationRecording*> counted;
-    QHash<QString, QString> passageOfTake;
+/// The takes and comments that count toward progress, and the passages they fall in, in the order
+/// their first take came.
+struct CountedWork {
+    QList<const TranslationRecording*> takes;
+    QList<const RefineComment*> comments;
     QStringList passageOrder;
     QHash<QString, QList<const TranslationRecording*>> takesOfPassage;
+    QHash<QString, QList<const RefineComment*>> commentsOfPassage;
+};
+
+/// A deleted or source take does not count, nor does a comment on a take that does not.
+CountedWork countedWork(const QList<TranslationRecording>& recordings,
+                        const QList<RefineComment>& comments) {
+    CountedWork work;
+    QHash<QString, QString> passageOfTake;
     for (const TranslationRecording& take : recordings) {
         if (take.isDeleted() || take.purpose == RecordingPurpose::source) {
             continue;
         }
-        counted.append(&take);
+        work.takes.append(&take);
         passageOfTake.insert(take.id, take.pericopeId);
         if (take.pericopeId.trimmed().isEmpty()) {
             continue;
         }
-        if (!takesOfPassage.contains(take.pericopeId)) {
-            passageOrder.append(take.pericopeId);
+        if (!work.takesOfPassage.contains(take.pericopeId)) {
+            work.passageOrder.append(take.pericopeId);
         }
-        takesOfPassage[take.pericopeId].append(&take);
+        work.takesOfPassage[take.pericopeId].append(&take);
     }
-    QList<const RefineComment*> countedComments;
-    QHash<QString, QList<const RefineComment*>> commentsOfPassage;
     for (const RefineComment& comment : comments) {
         const auto passage = passageOfTake.constFind(comment.recordingId);
         if (passage == passageOfTake.cend()) {
             continue;
         }
-        countedComments.append(&comment);
+        work.comments.append(&comment);
         if (!passage->isEmpty()) {
-            commentsOfPassage[*passage].append(&comment);
+            work.commentsOfPassage[*passage].append(&comment);
         }
     }
+    return work;
+}
 
+ProgressPassageInventory passageRow(const QString& pericopeId,
+                                    const QList<const TranslationRecording*>& takes,
+                                    const QList<const RefineComment*>& comments,
+                                    const Project& project) {
+    ProgressPassageInventory row{.pericopeId = pericopeId, .hasRecording = true};
+    row.recordingCount = takes.size();
+    row.publishedRecordingId = project.publishedRecordings.value(pericopeId);
+    RecordingStatus furthest = RecordingStatus::draft;
+    std::optional<Timestamp> latest;
+    for (const TranslationRecording* take : takes) {
+        if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
+            row.indexReference = take->indexReference;
+        }
+        row.durationMs += take->durationMs;
+        if (rankOf(take->status) > rankOf(furthest)) {
+            furthest = take->status;
+        }
+        takeLater(latest, activityOf(*take));
+    }
+    row.commentCount = comments.size();
+    for (const RefineComment* comment : comments) {
+        takeLater(latest, comment->createdAt);
+    }
+    row.workflowStatus = codeOf(furthest);
+    row.lastUpdatedAt = latest;
+    return row;
+}
+
+std::optional<Timestamp> lastActivityOf(const Project& project, const CountedWork& work) {
+    std::optional<Timestamp> lastActivity = project.updatedAt.toUtc();
+    for (const TranslationRecording* take : work.takes) {
+        takeLater(lastActivity, activityOf(*take));
+    }
+    for (const RefineComment* comment : work.comments) {
+        takeLater(lastActivity, comment->createdAt);
+    }
+    return lastActivity;
+}
+
+} // namespace
+
+ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
+    const QString& backupProjectId, const QList<RefineComment>& comments, Timestamp computedAt,
+    const QString& orgId, const Project& project, const QList<TranslationRecording>& recordings) {
+    const CountedWork work = countedWork(recordings, comments);
     QList<ProgressPassageInventory> rows;
-    for (const QString& pericopeId : passageOrder) {
-        const auto& takes = takesOfPassage[pericopeId];
-        ProgressPassageInventory row{.pericopeId = pericopeId, .hasRecording = true};
-        row.recordingCount = takes.size();
-        row.publishedRecordingId = project.publishedRecordings.value(pericopeId);
-        RecordingStatus furthest = RecordingStatus::draft;
-        std::optional<Timestamp> latest;
-        for (const TranslationRecording* take : takes) {
-            if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
-                row.indexReference = take->indexReference;
-            }
-            row.durationMs += take->durationMs;
-            if (rankOf(take->status) > rankOf(furthest)) {
-                furthest = take->status;
-            }
-            takeLater(latest, activityOf(*take));
-        }
-        const auto& passageComments = commentsOfPassage[pericopeId];
-        row.commentCount = passageComments.size();
-        for (const RefineComment* comment : passageComments) {
-            takeLater(latest, comment->createdAt);
-        }
-        row.workflowStatus = codeOf(furthest);
-        row.lastUpdatedAt = latest;
-        rows.append(std::move(row));
+    for (const QString& pericopeId : work.passageOrder) {
+        rows.append(passageRow(pericopeId, work.takesOfPassage.value(pericopeId),
+                               work.commentsOfPassage.value(pericopeId), project));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         if (const int order = QString::compare(a.indexReference, b.indexReference); order != 0) {
@@ -111,21 +140,13 @@ ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
         }
         return QString::compare(a.pericopeId, b.pericopeId) < 0;
     });
-
-    std::optional<Timestamp> lastActivity = project.updatedAt.toUtc();
-    for (const TranslationRecording* take : counted) {
-        takeLater(lastActivity, activityOf(*take));
-    }
-    for (const RefineComment* comment : countedComments) {
-        takeLater(lastActivity, comment->createdAt);
-    }
     return {.version = 1,
             .projectId = backupProjectId,
             .orgId = orgId,
             .computedAt = computedAt.toUtc(),
-            .lastActivityAt = lastActivity,
-            .recordingCount = counted.size(),
-            .commentCount = countedComments.size(),
+            .lastActivityAt = lastActivityOf(project, work),
+            .recordingCount = work.takes.size(),
+            .commentCount = work.comments.size(),
             .passages = std::move(rows)};
 }
 

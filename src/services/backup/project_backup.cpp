@@ -68,14 +68,11 @@ collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors acces
     co_return snapshot;
 }
 
-ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
-    ManagedCloudBackupCheckpointQueueService& checkpoints,
-    ManagedCloudBackupProgressInventoryQueueService& inventories,
-    ManagedCloudBackupUploadWorker& worker)
-    : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
+namespace {
 
-QCoro::Task<ManagedCloudBackupProjectBackupResult>
-ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
+/// A backup runs only for an active, connected, fully enrolled project that the identity may back
+/// up.
+void refuseUnready(const ManagedCloudBackupProjectBackupRequest& request) {
     const CloudBackupState& state = request.cloudState;
     if (!state.isActive()) {
         throw ManagedCloudBackupProjectBackupException(
@@ -90,16 +87,31 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
             QStringLiteral("Managed backup state is missing org or project identifiers"));
     }
     const auto eligibility = ManagedCloudBackupEligibilityService::checkProject(
-        request.identity.fingerprint, request.project, request.hasExplicitManagedGrant);
+        request.content.identity.fingerprint, request.content.project,
+        request.content.hasExplicitManagedGrant);
     if (!eligibility.allowed) {
         throw ManagedCloudBackupProjectBackupException(
             QStringLiteral("Project is not eligible for managed backup"), eligibility.reason);
     }
+}
 
-    ManagedCloudBackupProjectSnapshot snapshot =
-        co_await guarded(&_alive, collectProjectSnapshot(request.project, request.accessors));
+} // namespace
+
+ManagedCloudBackupProjectBackupService::ManagedCloudBackupProjectBackupService(
+    ManagedCloudBackupCheckpointQueueService& checkpoints,
+    ManagedCloudBackupProgressInventoryQueueService& inventories,
+    ManagedCloudBackupUploadWorker& worker)
+    : _checkpoints(checkpoints), _inventories(inventories), _worker(worker) {}
+
+QCoro::Task<ManagedCloudBackupProjectBackupResult>
+ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBackupRequest request) {
+    const CloudBackupState& state = request.cloudState;
+    refuseUnready(request);
+
+    ManagedCloudBackupProjectSnapshot snapshot = co_await guarded(
+        &_alive, collectProjectSnapshot(request.content.project, request.content.accessors));
     const std::optional<HlcTimestamp> stamp =
-        request.coversThroughHlc ? request.coversThroughHlc : state.lastEntityHlc;
+        request.content.coversThroughHlc ? request.content.coversThroughHlc : state.lastEntityHlc;
     const QList<TranslationRecording> recordings = snapshot.recordings;
     const QList<RefineComment> comments = snapshot.comments;
     ManagedCloudBackupCheckpointQueueResult checkpoint = co_await guarded(
@@ -107,10 +119,10 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
         _checkpoints.queueSyncCheckpoint({.orgId = state.orgId,
                                           .backupProjectId = state.projectId,
                                           .project = snapshot.project,
-                                          .identity = request.identity,
-                                          .signingKeyPair = request.signingKeyPair,
-                                          .exchangeKeyPair = request.exchangeKeyPair,
-                                          .recipientMembers = request.recipientMembers,
+                                          .identity = request.content.identity,
+                                          .signingKeyPair = request.content.signingKeyPair,
+                                          .exchangeKeyPair = request.content.exchangeKeyPair,
+                                          .recipientMembers = request.content.recipientMembers,
                                           .recordings = std::move(snapshot.recordings),
                                           .recordingFiles = std::move(snapshot.recordingFiles),
                                           .comments = std::move(snapshot.comments),
@@ -118,7 +130,7 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
                                           .imageReferences = std::move(snapshot.imageReferences),
                                           .coversThroughHlc = stamp,
                                           .expectedBaseCheckpointId = state.lastCheckpointId,
-                                          .checkpointId = request.checkpointId}));
+                                          .checkpointId = request.content.checkpointId}));
 
     if (const auto inventoryStamp = checkpoint.entry.hlc ? checkpoint.entry.hlc : stamp) {
         co_await guarded(&_alive,
@@ -132,8 +144,8 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
                               .inventoryId = QStringLiteral("progress-") + checkpoint.entry.id}));
     }
     ManagedCloudBackupUploadWorkerResult upload;
-    if (request.runUpload) {
-        upload = co_await guarded(&_alive, _worker.runOnce(request.uploadLimit.value_or(
+    if (request.content.runUpload) {
+        upload = co_await guarded(&_alive, _worker.runOnce(request.content.uploadLimit.value_or(
                                                ManagedCloudBackupUploadWorker::defaultLimit)));
     }
     co_return ManagedCloudBackupProjectBackupResult{.checkpointResult = std::move(checkpoint),

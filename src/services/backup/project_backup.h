@@ -46,8 +46,8 @@ struct ManagedCloudBackupProjectSnapshot {
 [[nodiscard]] QCoro::Task<ManagedCloudBackupProjectSnapshot>
 collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors);
 
-struct ManagedCloudBackupProjectBackupRequest {
-    CloudBackupState cloudState;
+/// What one backup of a project sends and how far it goes, whoever asks for it.
+struct ManagedCloudBackupProjectBackupContent {
     Project project;
     DeviceIdentity identity;
     SigningKeyPair signingKeyPair;
@@ -59,6 +59,11 @@ struct ManagedCloudBackupProjectBackupRequest {
     bool hasExplicitManagedGrant = false;
     bool runUpload = true;
     std::optional<qsizetype> uploadLimit{};
+};
+
+struct ManagedCloudBackupProjectBackupRequest {
+    CloudBackupState cloudState;
+    ManagedCloudBackupProjectBackupContent content;
 };
 
 struct ManagedCloudBackupProjectBackupResult {

@@ -98,11 +98,11 @@ QString safeUploadErrorText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ManagedCloudBackupApiException& failure) {
-        return QStringLiteral("%1 %2").arg(failure.statusCode()).arg(failure.message());
+        return failure.statusAndMessage();
     } catch (const ManagedCloudBackupPayloadException& failure) {
         return failure.message();
     } catch (const ManagedCloudBackupSignedUploadException& failure) {
-        return QStringLiteral("%1 %2").arg(failure.statusCode()).arg(failure.message());
+        return failure.statusAndMessage();
     } catch (const ManagedCloudBackupUploadCompletionException&) {
         return QStringLiteral("Checkpoint completion missing server checkpoint id");
     } catch (const std::invalid_argument&) {

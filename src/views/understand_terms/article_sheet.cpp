@@ -27,9 +27,6 @@
 namespace orvel {
 namespace {
 
-/// Of the top corners.
-constexpr int sheetRadius = 16;
-
 constexpr int bodyTopPadding = 6;
 /// Above and below the hairline, which together make a 14-pixel divider.
 constexpr int dividerSpace = 7;
@@ -44,12 +41,7 @@ QString dictionaryEntrySpeechText(const DictionaryEntry& article) {
 
 DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext context,
                                            ArticleSheetOptions options)
-    : Sheet(ui, SheetOptions{.padding = {16, 12, 16, 16},
-                             .spacing = 0,
-                             .maxHeight = 0.9,
-                             .scrolls = false,
-                             .hasCloseButton = true,
-                             .radius = sheetRadius}),
+    : Sheet(ui, termSheetOptions()),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -69,6 +61,14 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     _body->setObjectName(u"article-body-scroll"_s);
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.articles.size()) - 1)));
+    layOut();
+    connectChanges(ui);
+    showArticle();
+}
+
+DictionaryEntrySheet::~DictionaryEntrySheet() = default;
+
+void DictionaryEntrySheet::layOut() {
     if (SheetDismissHeader* header = dismissHeader()) {
         header->setHandleColor(faded(colors::onSurfaceVariant, 0.4));
     }
@@ -78,7 +78,9 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     add(_divider);
     add(expanded(_body));
     add(_occurrencesBox);
+}
 
+void DictionaryEntrySheet::connectChanges(const Ui& ui) {
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         static_cast<IconButton*>(_back)->setTooltip(l10n.backButton());
         // The title starts beside the badge, whatever its script.
@@ -102,10 +104,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     if (_context.state) {
         connect(_context.state, &OrvelAppState::changed, this, [this] { refresh(); });
     }
-    showArticle();
 }
-
-DictionaryEntrySheet::~DictionaryEntrySheet() = default;
 
 const DictionaryEntry& DictionaryEntrySheet::currentArticle() const {
     static const DictionaryEntry none;
@@ -225,20 +224,9 @@ void DictionaryEntrySheet::refresh() {
                          .speechRate = _context.currentSpeechRate(),
                          .textVisible = visible,
                          .icon = Icon::Campaign});
-    _controls->setActions(
-        {.onCycleSpeed =
-             [this] {
-                 if (_context.onCycleSpeechRate) {
-                     launch(_context.onCycleSpeechRate());
-                 }
-             },
-         .onRestart = [this] { launch(_readAloud.speak(_speechText, locale(), std::nullopt)); },
-         .onBeforePlay = _context.onBeforeReadAloud,
-         .onTogglePlayPause = [this] { launch(_readAloud.togglePlayPause(_speechText, locale())); },
-         .onChangeVoice = _context.onChangeVoice
-                              ? Callback([this] { launch(_context.onChangeVoice()); })
-                              : Callback(),
-         .onToggleText = hasVoice ? _context.onToggleText : Callback()});
+    _controls->setActions(_readAloud.barActions([this] { return _speechText; },
+                                                [this] { return locale(); },
+                                                hasVoice ? _context.onToggleText : Callback()));
     setShown(*_divider, bodyShown);
     setShown(*_body, bodyShown);
 

@@ -56,6 +56,8 @@ public:
 private:
     [[nodiscard]] std::optional<DictionaryEntry>
     resolveSpan(const ResourceReferenceSpan& span) const;
+    void layOut();
+    void connectChanges(const Ui& ui);
     void refresh();
     void showArticle();
     void jumpToScroll(double offset);

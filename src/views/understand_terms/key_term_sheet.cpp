@@ -35,9 +35,6 @@
 namespace orvel {
 namespace {
 
-/// Of the top corners.
-constexpr int sheetRadius = 16;
-
 using namespace std::chrono;
 
 constexpr QColor termGreen = colors::green800;
@@ -53,12 +50,7 @@ constexpr int dividerSpace = 7;
 
 FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
                                  KeyTermSheetOptions options)
-    : Sheet(ui, SheetOptions{.padding = {16, 12, 16, 16},
-                             .spacing = 0,
-                             .maxHeight = 0.9,
-                             .scrolls = false,
-                             .hasCloseButton = true,
-                             .radius = sheetRadius}),
+    : Sheet(ui, termSheetOptions()),
       _context(context),
       _options(std::move(options)),
       _readAloud(_context),
@@ -90,6 +82,18 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _occurrencesBox(boxed(_occurrencesPlace)) {
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
+    makeNotices(ui);
+    connectControls();
+    layOut();
+    connectChanges();
+    showTerm();
+}
+
+FiaKeyTermSheet::~FiaKeyTermSheet() {
+    _context.coordinator.release(_owner);
+}
+
+void FiaKeyTermSheet::makeNotices(const Ui& ui) {
     auto* note = new Label({.style = type::bodySmall.muted()});
     _unavailable =
         boxed(row({.padding = {52, 0, 0, 0}, .spacing = 8},
@@ -106,6 +110,9 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
         // The name starts beside the badge, whatever its script.
         static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
     });
+}
+
+void FiaKeyTermSheet::connectControls() {
     _progress->setActions(
         {.onSeek = [this](milliseconds position) { seekAbsolute(position); },
          .onRangeSelected = [this](qint64 a, qint64 b) { selectAudioTimeRange(a, b); },
@@ -114,6 +121,9 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
                             .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
                             .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
                             .onSpeedTap = [this] { cycleSpeed(); }});
+}
+
+void FiaKeyTermSheet::layOut() {
     if (SheetDismissHeader* header = dismissHeader()) {
         header->setHandleColor(faded(colors::onSurfaceVariant, 0.4));
     }
@@ -127,7 +137,9 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
     add(_occurrencesBox);
+}
 
+void FiaKeyTermSheet::connectChanges() {
     if (PlaybackAudioEngine* engine = _options.engine.get()) {
         connect(engine, &AudioPlayer::playerStateChanged, this,
                 [this](PlayerState state) { onEngineState(state); });
@@ -164,11 +176,6 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
         });
         followTab();
     }
-    showTerm();
-}
-
-FiaKeyTermSheet::~FiaKeyTermSheet() {
-    _context.coordinator.release(_owner);
 }
 
 const KeyTermPage& FiaKeyTermSheet::currentTerm() const {
@@ -325,28 +332,7 @@ void FiaKeyTermSheet::refresh() {
     const bool readAloud = !audio && !_plainText.isEmpty();
     setShown(*_readAloudBar, readAloud);
     if (readAloud) {
-        _readAloudBar->setState({.text = _plainText,
-                                 .locale = speakLocale(),
-                                 .color = termGreen,
-                                 .speechRate = _context.currentSpeechRate(),
-                                 .textVisible = visible,
-                                 .icon = Icon::Campaign});
-        _readAloudBar->setActions(
-            {.onCycleSpeed =
-                 [this] {
-                     if (_context.onCycleSpeechRate) {
-                         launch(_context.onCycleSpeechRate());
-                     }
-                 },
-             .onRestart =
-                 [this] { launch(_readAloud.speak(_plainText, speakLocale(), std::nullopt)); },
-             .onBeforePlay = _context.onBeforeReadAloud,
-             .onTogglePlayPause =
-                 [this] { launch(_readAloud.togglePlayPause(_plainText, speakLocale())); },
-             .onChangeVoice = _context.onChangeVoice
-                                  ? Callback([this] { launch(_context.onChangeVoice()); })
-                                  : Callback(),
-             .onToggleText = hasDefinition() && hasVoice() ? _context.onToggleText : Callback()});
+        refreshReadAloudBar(visible);
     }
     setShown(*_divider, readAloud && visible && hasDefinition());
     setShown(*_definitionBox, definitionShown);
@@ -363,6 +349,18 @@ void FiaKeyTermSheet::refresh() {
     }
     body().setFlex(_occurrencesBox, listFills ? 1 : 0);
     setFillsHeight(definitionShown || listOpen);
+}
+
+void FiaKeyTermSheet::refreshReadAloudBar(bool textVisible) {
+    _readAloudBar->setState({.text = _plainText,
+                             .locale = speakLocale(),
+                             .color = termGreen,
+                             .speechRate = _context.currentSpeechRate(),
+                             .textVisible = textVisible,
+                             .icon = Icon::Campaign});
+    _readAloudBar->setActions(
+        _readAloud.barActions([this] { return _plainText; }, [this] { return speakLocale(); },
+                              hasDefinition() && hasVoice() ? _context.onToggleText : Callback()));
 }
 
 void FiaKeyTermSheet::offerContentTerms(const QStringList& references) {

@@ -88,8 +88,13 @@ private:
     void onEngineState(PlayerState state);
     void onEnginePosition(std::chrono::milliseconds position);
     void resetPlayback();
+    void makeNotices(const Ui& ui);
+    void connectControls();
+    void layOut();
+    void connectChanges();
     void showTerm();
     void refresh();
+    void refreshReadAloudBar(bool textVisible);
     [[nodiscard]] QString language() const;
     [[nodiscard]] QString speakLocale() const;
     [[nodiscard]] bool hasVoice() const;

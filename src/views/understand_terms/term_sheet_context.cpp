@@ -2,10 +2,27 @@
 
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/speech/tts_controls.h"
 
 namespace orvel {
+namespace {
+
+/// Of the top corners.
+constexpr int sheetRadius = 16;
+
+} // namespace
+
+SheetOptions termSheetOptions() {
+    return {.padding = {16, 12, 16, 16},
+            .spacing = 0,
+            .maxHeight = 0.9,
+            .scrolls = false,
+            .hasCloseButton = true,
+            .radius = sheetRadius};
+}
 
 std::optional<QString> TermSheetContext::versesIn(const QString& reference,
                                                   const QString& language) const {
@@ -95,6 +112,26 @@ QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
 
 QCoro::Task<> TermReadAloud::stop() {
     co_await _context.tts.stop();
+}
+
+TtsControlsActions TermReadAloud::barActions(std::function<QString()> text,
+                                             std::function<QString()> locale,
+                                             Callback onToggleText) {
+    const TermSheetContext& context = _context;
+    return {
+        .onCycleSpeed =
+            [&context] {
+                if (context.onCycleSpeechRate) {
+                    launch(context.onCycleSpeechRate());
+                }
+            },
+        .onRestart = [this, text, locale] { launch(speak(text(), locale(), std::nullopt)); },
+        .onBeforePlay = context.onBeforeReadAloud,
+        .onTogglePlayPause = [this, text, locale] { launch(togglePlayPause(text(), locale())); },
+        .onChangeVoice = context.onChangeVoice
+                             ? Callback([&context] { launch(context.onChangeVoice()); })
+                             : Callback(),
+        .onToggleText = std::move(onToggleText)};
 }
 
 } // namespace orvel

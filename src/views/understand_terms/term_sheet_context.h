@@ -3,6 +3,7 @@
 #include "models/coverage/local_reference.h"
 #include "utils/task.h"
 #include "views/content_views/notes_rich_parts.h"
+#include "views/kit/controls/pressable.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,9 @@ namespace orvel {
 class OrvelAppState;
 class PlaybackCoordinator;
 class Sheet;
+struct SheetOptions;
 struct TermOccurrenceGroupOptions;
+struct TtsControlsActions;
 class TtsService;
 
 /// What a key-term or article sheet is given by whoever opens it: the shared read-aloud service
@@ -78,6 +81,10 @@ struct TermSheetContext {
                       std::function<void(bool isOpen)> onExpansionChanged) const;
 };
 
+/// The frame that the key-term and article sheets share: rounded on top, closable, at most nine
+/// tenths of the window high, scrolling only inside.
+[[nodiscard]] SheetOptions termSheetOptions();
+
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
 /// switches the locale unless a paused reading resumes, and claims the coordinator first.
 class TermReadAloud {
@@ -88,6 +95,11 @@ public:
     [[nodiscard]] QCoro::Task<> speak(QString text, QString locale, std::optional<int> sentence);
     [[nodiscard]] QCoro::Task<> togglePlayPause(QString text, QString locale);
     [[nodiscard]] QCoro::Task<> stop();
+    /// The actions of a read-aloud bar, which read what `text` and `locale` give when tapped; the
+    /// text toggle only where the sheet offers one.
+    [[nodiscard]] TtsControlsActions barActions(std::function<QString()> text,
+                                                std::function<QString()> locale,
+                                                Callback onToggleText);
 
 private:
     [[nodiscard]] QCoro::Task<> prepare();

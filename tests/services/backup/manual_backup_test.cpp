@@ -38,7 +38,9 @@ protected:
     }
 
     ManagedCloudBackupManualBackupRequest request() {
-        return {.localProjectId = "project-1",
+        return {
+            .localProjectId = "project-1",
+            .content = {
                 .project = _project,
                 .identity = {.fingerprint = "fp"},
                 .recipientMembers = {TrustMember{.fingerprint = "fp"}},
@@ -46,7 +48,7 @@ protected:
                     .recordingsForProject = [](const QString&) { return QList{test::makeTake()}; },
                     .commentsForProject = [](const QString&) { return QList<RefineComment>(); }},
                 .coversThroughHlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "fp"},
-                .runUpload = false};
+                .runUpload = false}};
     }
 
     ManagedCloudBackupManualBackupException failureOf(ManagedCloudBackupManualBackupRequest made) {
@@ -91,7 +93,7 @@ TEST_F(ManualBackupTest, KeepsAQueuedCheckpointOnTheState) {
     EXPECT_FALSE(result.failed);
     EXPECT_TRUE(result.state.lastCheckpointId.startsWith("checkpoint-"));
     EXPECT_EQ(result.state.pendingUploadCount, 2);
-    EXPECT_EQ(result.state.lastEntityHlc, request().coversThroughHlc);
+    EXPECT_EQ(result.state.lastEntityHlc, request().content.coversThroughHlc);
     EXPECT_TRUE(_queue.entry("progress-" + result.state.lastCheckpointId));
 }
 
@@ -102,14 +104,14 @@ TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
     EXPECT_FALSE(_states.stateForLocalProject("unknown"));
 
     ManagedCloudBackupManualBackupRequest foreign = request();
-    foreign.project.creatorFingerprint = "other";
+    foreign.content.project.creatorFingerprint = "other";
     const auto refused = failureOf(foreign);
     EXPECT_EQ(refused.message(), "Project is not eligible for managed backup");
     EXPECT_EQ(refused.reason(), ManagedCloudBackupEligibilityReason::notProjectCreator);
     EXPECT_EQ(_states.stateForLocalProject("project-1")->lastError, refused.message());
 
     ManagedCloudBackupManualBackupRequest uploading = request();
-    uploading.runUpload = true;
+    uploading.content.runUpload = true;
     const auto result = test::await(_manual.backUpNow(uploading));
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.state.lastError, "Managed backup upload is not ready");

@@ -41,6 +41,83 @@ QString metadataValue(const CloudBackupUploadQueueEntry& entry, const QString& k
     return entry.metadata.value(key);
 }
 
+void refuseIncompleteUpload(const CloudBackupUploadQueueEntry& entry) {
+    const auto refuse = [](const char* field, const QString& value) {
+        throw CloudBackupArgumentError(QString::fromLatin1(field),
+                                       QStringLiteral("must not be empty"), value);
+    };
+    if (entry.projectId.isEmpty()) {
+        refuse("entry.projectId", entry.projectId);
+    }
+    if (entry.objectPath.isEmpty()) {
+        refuse("entry.objectPath", entry.objectPath);
+    }
+    if (entry.objectSha256.isEmpty()) {
+        refuse("entry.objectSha256", entry.objectSha256);
+    }
+    if (entry.objectSizeBytes < 0) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.objectSizeBytes"),
+                                       QStringLiteral("must not be negative"),
+                                       QString::number(entry.objectSizeBytes));
+    }
+}
+
+/// The keys that name the uploaded object, which open either kind of body.
+Json uploadedObjectBody(const char* kind, const CloudBackupUploadQueueEntry& entry) {
+    Json body = Json::object();
+    body["kind"] = kind;
+    body["backupProjectId"] = entry.projectId;
+    body["objectPath"] = entry.objectPath;
+    body["objectSha256"] = entry.objectSha256;
+    body["objectSizeBytes"] = entry.objectSizeBytes;
+    return body;
+}
+
+Json checkpointUploadBody(const CloudBackupUploadQueueEntry& entry) {
+    Json body = uploadedObjectBody("checkpoint", entry);
+    body["checkpointType"] =
+        entry.metadata.value(QStringLiteral("checkpointType"), QStringLiteral("sync_bundle"));
+    if (entry.hlc) {
+        body["coversHlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
+        body["coversHlcCounter"] = entry.hlc->counter;
+        body["coversHlcNodeId"] = entry.hlc->nodeId;
+    }
+    if (const QString base = metadataValue(entry, QStringLiteral("expectedBaseCheckpointId"));
+        !base.isEmpty()) {
+        body["expectedBaseCheckpointId"] = base;
+    }
+    return body;
+}
+
+Json entityUploadBody(const CloudBackupUploadQueueEntry& entry) {
+    if (!entry.hlc) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
+                                       QStringLiteral("entity upload needs HLC"), entry.id);
+    }
+    const QString entityType = entry.metadata.contains(QStringLiteral("entityType"))
+                                   ? metadataValue(entry, QStringLiteral("entityType"))
+                                   : (entry.kind == CloudBackupUploadKind::progressInventory
+                                          ? QStringLiteral("progress_inventory")
+                                          : QString());
+    if (entityType.isEmpty()) {
+        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
+                                       QStringLiteral("entity upload needs metadata[entityType]"),
+                                       entry.id);
+    }
+    Json body = uploadedObjectBody("entity_version", entry);
+    body["entityType"] = entityType;
+    body["entityId"] = entry.metadata.contains(QStringLiteral("entityId"))
+                           ? metadataValue(entry, QStringLiteral("entityId"))
+                           : entry.id;
+    body["hlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
+    body["hlcCounter"] = entry.hlc->counter;
+    body["hlcNodeId"] = entry.hlc->nodeId;
+    if (metadataValue(entry, QStringLiteral("tombstone")) == u"true") {
+        body["tombstone"] = true;
+    }
+    return body;
+}
+
 } // namespace
 
 ManagedCloudBackupApiClient::ManagedCloudBackupApiClient(Options options, Session session)
@@ -196,74 +273,9 @@ ManagedCloudBackupApiClient::createUploadUrl(QString backupProjectId, QString ob
 }
 
 Json ManagedCloudBackupApiClient::completeUploadBody(const CloudBackupUploadQueueEntry& entry) {
-    const auto refuse = [](const char* field, const QString& value) {
-        throw CloudBackupArgumentError(QString::fromLatin1(field),
-                                       QStringLiteral("must not be empty"), value);
-    };
-    if (entry.projectId.isEmpty()) {
-        refuse("entry.projectId", entry.projectId);
-    }
-    if (entry.objectPath.isEmpty()) {
-        refuse("entry.objectPath", entry.objectPath);
-    }
-    if (entry.objectSha256.isEmpty()) {
-        refuse("entry.objectSha256", entry.objectSha256);
-    }
-    if (entry.objectSizeBytes < 0) {
-        throw CloudBackupArgumentError(QStringLiteral("entry.objectSizeBytes"),
-                                       QStringLiteral("must not be negative"),
-                                       QString::number(entry.objectSizeBytes));
-    }
-    Json body = Json::object();
-    if (entry.kind == CloudBackupUploadKind::checkpoint) {
-        body["kind"] = "checkpoint";
-        body["backupProjectId"] = entry.projectId;
-        body["objectPath"] = entry.objectPath;
-        body["objectSha256"] = entry.objectSha256;
-        body["objectSizeBytes"] = entry.objectSizeBytes;
-        body["checkpointType"] =
-            entry.metadata.value(QStringLiteral("checkpointType"), QStringLiteral("sync_bundle"));
-        if (entry.hlc) {
-            body["coversHlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
-            body["coversHlcCounter"] = entry.hlc->counter;
-            body["coversHlcNodeId"] = entry.hlc->nodeId;
-        }
-        if (const QString base = metadataValue(entry, QStringLiteral("expectedBaseCheckpointId"));
-            !base.isEmpty()) {
-            body["expectedBaseCheckpointId"] = base;
-        }
-        return body;
-    }
-    if (!entry.hlc) {
-        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
-                                       QStringLiteral("entity upload needs HLC"), entry.id);
-    }
-    QString entityType = entry.metadata.contains(QStringLiteral("entityType"))
-                             ? metadataValue(entry, QStringLiteral("entityType"))
-                             : (entry.kind == CloudBackupUploadKind::progressInventory
-                                    ? QStringLiteral("progress_inventory")
-                                    : QString());
-    if (entityType.isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("entry.id"),
-                                       QStringLiteral("entity upload needs metadata[entityType]"),
-                                       entry.id);
-    }
-    body["kind"] = "entity_version";
-    body["backupProjectId"] = entry.projectId;
-    body["objectPath"] = entry.objectPath;
-    body["objectSha256"] = entry.objectSha256;
-    body["objectSizeBytes"] = entry.objectSizeBytes;
-    body["entityType"] = entityType;
-    body["entityId"] = entry.metadata.contains(QStringLiteral("entityId"))
-                           ? metadataValue(entry, QStringLiteral("entityId"))
-                           : entry.id;
-    body["hlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
-    body["hlcCounter"] = entry.hlc->counter;
-    body["hlcNodeId"] = entry.hlc->nodeId;
-    if (metadataValue(entry, QStringLiteral("tombstone")) == u"true") {
-        body["tombstone"] = true;
-    }
-    return body;
+    refuseIncompleteUpload(entry);
+    return entry.kind == CloudBackupUploadKind::checkpoint ? checkpointUploadBody(entry)
+                                                           : entityUploadBody(entry);
 }
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::completeUpload(CloudBackupUploadQueueEntry entry) {

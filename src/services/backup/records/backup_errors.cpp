@@ -23,4 +23,32 @@ CloudBackupArgumentError::CloudBackupArgumentError(QString name, QString message
       _name(std::move(name)),
       _message(std::move(message)) {}
 
+QString backupFailureMessage(const std::exception_ptr& failure, BackendFailureText backend) {
+    const bool named = backend == BackendFailureText::named;
+    const QString failed = QStringLiteral("Managed backup failed");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ManagedCloudBackupProjectBackupException& error) {
+        return error.message();
+    } catch (const ManagedCloudBackupManualBackupException& error) {
+        return error.message();
+    } catch (const ManagedCloudBackupApiException& error) {
+        return named ? error.statusAndMessage() : failed;
+    } catch (const ManagedCloudBackupSignedUploadException& error) {
+        return named ? error.statusAndMessage() : failed;
+    } catch (const ManagedCloudBackupSessionException& error) {
+        return named ? error.message() : failed;
+    } catch (const ManagedCloudBackupPayloadException& error) {
+        return named ? error.message() : failed;
+    } catch (const std::invalid_argument&) {
+        return QStringLiteral("Managed backup request was invalid");
+    } catch (const std::out_of_range&) {
+        return QStringLiteral("Managed backup request was invalid");
+    } catch (const std::logic_error&) {
+        return QStringLiteral("Managed backup is not ready");
+    } catch (...) {
+        return failed;
+    }
+}
+
 } // namespace orvel

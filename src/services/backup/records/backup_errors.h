@@ -41,6 +41,10 @@ private:
 class CloudBackupStatusException : public CloudBackupException {
 public:
     [[nodiscard]] int statusCode() const { return _statusCode; }
+    /// The status code, a blank and the message, as a failed backup records it.
+    [[nodiscard]] QString statusAndMessage() const {
+        return QStringLiteral("%1 %2").arg(_statusCode).arg(message());
+    }
 
 protected:
     CloudBackupStatusException(const char* name, int statusCode, const QString& message)
@@ -168,5 +172,14 @@ public:
     explicit CloudBackupStateError(const QString& message)
         : std::logic_error(message.toStdString()) {}
 };
+
+/// How much a failure message says of the backend, the session and the payload: the automatic
+/// backup names them, while the manual backup, whose message reaches the user, says only that the
+/// backup failed.
+enum class BackendFailureText { plain, named };
+
+/// The message that a failed backup leaves on the project's state, chosen by the kind of failure.
+[[nodiscard]] QString backupFailureMessage(const std::exception_ptr& failure,
+                                           BackendFailureText backend);
 
 } // namespace orvel
