@@ -121,6 +121,8 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
 
     app->click(app.l10n().sendTooltip());
     app->settle();
+    // The field keeps the focus for the next comment.
+    shoot(u"refine-sent"_s);
     // The newest bubble holds the two pictures just sent.
     app->click(*app->all<CommentBubble>().last()->findChild<ImageThumbnail*>());
     std::ignore = app->find<ImagePager>();
