@@ -290,6 +290,59 @@ TEST(ReceivedReview, NamesAPassageTheReceiverLacksOpensItsProjectAndTakesACommen
     EXPECT_EQ(bola.app.state().comments().refineCommentsFor(received[0].id).size(), 4);
 }
 
+TEST(ReceivedBundle, LeavesTheChooseTabOnAnOfferedDivisionWhereverItWasAndHoweverItCame) {
+    using enum DivisionType;
+    Team amina({.install = Install::withProject});
+    TranslationRecording take = makeTake(u"rec_amina"_s);
+    take.durationMs = 2000;
+    take.verseMarkers = makeMarkers(3, 16, 600);
+    take.status = RecordingStatus::affirmed;
+    take = amina.app.addTake(take);
+    amina.app.state().selection().selectPericope(makePericope());
+    const QString source = amina.exportBundle(u"source.orvel"_s, BundleType::resources);
+    const QString review = amina.exportBundle(u"review.orvel"_s, BundleType::refine);
+
+    struct Case {
+        const char* name;
+        QString bundle;
+        DivisionType before;
+        bool throughShare;
+        DivisionType after;
+    };
+    for (const Case& c : {
+             Case{"source opened from Recent", source, recent, false, project},
+             Case{"source imported on Share from Ch", source, chapter, true, chapter},
+             Case{"review opened from Ch", review, chapter, false, project},
+             Case{"review imported on Share from Recent", review, recent, true, project},
+         }) {
+        SCOPED_TRACE(c.name);
+        Team bola({.install = Install::empty});
+        ASSERT_NO_FATAL_FAILURE(setUpByHand(bola, u"Bola"_s, u"Hill Team"_s));
+        if (c.before == recent) {
+            TranslationRecording own = makeTake(u"rec_bola"_s, u"passage-2"_s);
+            own.projectId = bola.app.state().projects().activeProjectId();
+            bola.app.addTake(own);
+        }
+        bola.app.navigator().showTab(tabIndex::choose);
+        bola.app.state().selection().setDivisionType(c.before);
+        if (c.throughShare) {
+            bola.showShareTab();
+            bola.app.fileDialogs.filesToPick.append({c.bundle});
+            bola.app->click(u"share-import"_s);
+        } else {
+            bola.open(c.bundle);
+        }
+        ASSERT_TRUE(bola.app->waitFor(u"share-import-result"_s));
+        bola.app->click(bola.l10n().doneButton());
+        ASSERT_TRUE(waitUntil(
+            [&] { return bola.app.state().settings().currentTabIndex() == tabIndex::choose; }));
+        EXPECT_TRUE(bola.app->waitFor(c.after == project ? bola.l10n().projectDescription()
+                                                         : bola.l10n().chapterDescription()));
+        EXPECT_EQ(bola.app.state().selection().divisionType(), c.after);
+        EXPECT_FALSE(bola.app->shows(bola.l10n().noPassagesFound()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, Sharing,
                          testing::Values(Way{"Wide", u"en"_s, {1100, 760}},
                                          Way{"InArabicAndNarrow", u"ar"_s, {420, 760}}),
