@@ -78,6 +78,16 @@ protected:
             .entryList({u"*.part"_s}, QDir::Files);
     }
 
+    /// What the partial files hold: a resume needs bytes, not only the file.
+    [[nodiscard]] qint64 partialBytes() const {
+        qint64 bytes = 0;
+        const QDir folder(app.profile.supportPath(u"catalog_downloads"_s));
+        for (const QFileInfo& file : folder.entryInfoList({u"*.part"_s}, QDir::Files)) {
+            bytes += file.size();
+        }
+        return bytes;
+    }
+
     ContentCatalogueServer server;
     TestApp app{{.catalogHost = server.host(), .trustsTestServers = true}};
 };
@@ -86,7 +96,7 @@ TEST_F(InterruptedDownload, ADownloadCutByClosingTheWindowIsOfferedAgainAndFinis
     server.stalled.insert(guideEntry + u".zip"_s);
     GetContentScreen& page = openGetContent();
     tapText(page);
-    ASSERT_TRUE(waitUntil([&] { return !partialFiles().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return partialBytes() > 0; }));
     ASSERT_TRUE(waitUntil([&] {
         const auto text = textOf(page);
         return text && text->state == AffordanceState::downloading;

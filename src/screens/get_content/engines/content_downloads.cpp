@@ -175,14 +175,14 @@ QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
 
 QCoro::Task<std::optional<QString>> ContentDownloads::fetch(CatalogEntry entry) {
     const QString id = entry.id;
-    const std::weak_ptr<ContentDownloads> weak = weak_from_this();
-    co_return co_await _context->catalog->downloadBundle(entry, [weak, id](qint64 received,
-                                                                           qint64 total) {
-        // Kept while no screen shows it, for the next screen to show.
-        if (const auto self = weak.lock()) {
-            self->_work.setDownloadProgress(id, total < 1 ? 0.0 : double(received) / double(total));
+    // Kept while no screen shows it, for the next screen to show. The application's running work
+    // goes before a download that the closing window cut off has ended.
+    const auto progress = [work = QPointer(&_work), id](qint64 received, qint64 total) {
+        if (work) {
+            work->setDownloadProgress(id, total < 1 ? 0.0 : double(received) / double(total));
         }
-    });
+    };
+    co_return co_await _context->catalog->downloadBundle(entry, progress);
 }
 
 QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QString zipPath) {
