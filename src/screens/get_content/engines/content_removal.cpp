@@ -107,39 +107,14 @@ void ContentRemoval::showRemoveEntriesSheet(QList<CatalogEntry> entries, QString
     if (onDevice.isEmpty() && media.isEmpty()) {
         return;
     }
-    const AppLocalizations& l10n = _context->l10n();
     const std::weak_ptr<ContentRemoval> weak = weak_from_this();
     QList<SheetAction> actions;
     if (!onDevice.isEmpty()) {
-        actions.append(
-            {.icon = Icon::Share, .label = l10n.exportForTransfer(), .action = [weak, onDevice] {
-                 if (const auto self = weak.lock()) {
-                     launch(self->_transfers->exportEntries(
-                         onDevice, ContentTransfers::exportLabelFor(onDevice)));
-                 }
-             }});
-        actions.append({.icon = Icon::Delete,
-                        .label = l10n.removeAction(),
-                        .color = colors::error,
-                        .action = [weak, onDevice, title] {
-                            if (const auto self = weak.lock()) {
-                                launch(self->confirmRemoveEntries(onDevice, title));
-                            }
-                        }});
-        if (anyAudio) {
-            actions.append({.icon = Icon::HeadsetOff,
-                            .label = l10n.removeAudioAction(),
-                            .color = colors::error,
-                            .action = [weak, onDevice] {
-                                if (const auto self = weak.lock()) {
-                                    launch(self->confirmRemoveAudio(onDevice));
-                                }
-                            }});
-        }
+        actions = onDeviceActions(onDevice, anyAudio, title);
     }
     if (!media.isEmpty()) {
         actions.append({.icon = Icon::HideImage,
-                        .label = l10n.removeMediaAction(),
+                        .label = _context->l10n().removeMediaAction(),
                         .color = colors::error,
                         .action = [weak, media] {
                             if (const auto self = weak.lock()) {
@@ -148,6 +123,39 @@ void ContentRemoval::showRemoveEntriesSheet(QList<CatalogEntry> entries, QString
                         }});
     }
     launch(showActionSheet(_context->ui, _context->view.data(), actions, title));
+}
+
+QList<SheetAction> ContentRemoval::onDeviceActions(const QList<CatalogEntry>& onDevice,
+                                                   bool anyAudio, const QString& title) {
+    const AppLocalizations& l10n = _context->l10n();
+    const std::weak_ptr<ContentRemoval> weak = weak_from_this();
+    QList<SheetAction> actions;
+    actions.append(
+        {.icon = Icon::Share, .label = l10n.exportForTransfer(), .action = [weak, onDevice] {
+             if (const auto self = weak.lock()) {
+                 launch(self->_transfers->exportEntries(
+                     onDevice, ContentTransfers::exportLabelFor(onDevice)));
+             }
+         }});
+    actions.append({.icon = Icon::Delete,
+                    .label = l10n.removeAction(),
+                    .color = colors::error,
+                    .action = [weak, onDevice, title] {
+                        if (const auto self = weak.lock()) {
+                            launch(self->confirmRemoveEntries(onDevice, title));
+                        }
+                    }});
+    if (anyAudio) {
+        actions.append({.icon = Icon::HeadsetOff,
+                        .label = l10n.removeAudioAction(),
+                        .color = colors::error,
+                        .action = [weak, onDevice] {
+                            if (const auto self = weak.lock()) {
+                                launch(self->confirmRemoveAudio(onDevice));
+                            }
+                        }});
+    }
+    return actions;
 }
 
 QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, Icon icon, QString title) {

@@ -14,6 +14,7 @@ namespace orvel {
 struct ContentEngineContext;
 class AudioDownloads;
 class ContentTransfers;
+struct SheetAction;
 
 /// Gives storage back: removal of entries, of their audio only or of their media only, with the
 /// reference choices that point into removed content; removal of everything, or of every cached
@@ -59,6 +60,9 @@ private:
     /// Removes the cached audio or media files that the entries, and no other installed entry, use.
     [[nodiscard]] QCoro::Task<> confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind);
     [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, Icon icon, QString title);
+    /// Export, removal and, when one of them has book audio, removal of the audio alone.
+    [[nodiscard]] QList<SheetAction> onDeviceActions(const QList<CatalogEntry>& onDevice,
+                                                     bool anyAudio, const QString& title);
     [[nodiscard]] QCoro::Task<> runReclaim(bool listingComplete);
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
 

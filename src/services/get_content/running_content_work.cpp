@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/running_content_work.h"
+#include "services/get_content/running_content_work.h"
 
 namespace orvel {
 
