@@ -89,4 +89,20 @@ std::function<void(int)> ttsMapDisplayTapToSpoken(ReadAloudText text,
     };
 }
 
+SentencesInPart sentencesInPart(const QList<SentenceRange>& ranges, int start, int end) {
+    SentencesInPart part;
+    for (qsizetype index = 0; index < ranges.size(); ++index) {
+        const SentenceRange& range = ranges.at(index);
+        if (range.end <= start) {
+            part.firstIndex = static_cast<int>(index) + 1;
+            continue;
+        }
+        if (range.start >= end) {
+            break;
+        }
+        part.ranges.append({std::max(range.start - start, 0), std::min(range.end, end) - start});
+    }
+    return part;
+}
+
 } // namespace orvel

@@ -45,4 +45,15 @@ ttsSentenceRangesForDisplay(const QString& serviceText, const QString& displayTe
                                                                 QList<SentenceRange> displayRanges,
                                                                 std::function<void(int)> onSpoken);
 
+/// The shown sentences that overlap one part of a text, placed in that part, and the index in
+/// the whole text of the first of them.
+struct SentencesInPart {
+    QList<SentenceRange> ranges;
+    int firstIndex = 0;
+};
+
+/// The sentences of `ranges` that overlap the text from `start` to `end`, cut to it.
+[[nodiscard]] SentencesInPart sentencesInPart(const QList<SentenceRange>& ranges, int start,
+                                              int end);
+
 } // namespace orvel

@@ -448,6 +448,51 @@ QList<TermPassageRange> seededPassageRefsFromExport(const ExportedGlossaryTerm& 
     return seeded;
 }
 
+namespace {
+
+/// The project's live terms, which the import matches by label, and the ids of the terms that
+/// this delivery has already brought.
+struct GlossaryInProject {
+    QList<ProjectKeyTerm> terms;
+    QSet<QString> projectIds;
+    QSet<QString> importedIds;
+};
+
+GlossaryInProject glossaryInProject(const QList<ProjectKeyTerm>& liveTerms,
+                                    const QString& deliveryCode) {
+    GlossaryInProject glossary;
+    for (const ProjectKeyTerm& term : liveTerms) {
+        if (term.isDeleted()) {
+            continue;
+        }
+        glossary.terms.append(term);
+        glossary.projectIds.insert(term.id);
+        for (const TermSourcePointer& source : term.sources) {
+            const auto* delivery = source.as<DeliveryTermSource>();
+            if (delivery && delivery->deliveryCode == deliveryCode) {
+                glossary.importedIds.insert(delivery->termId);
+            }
+        }
+    }
+    return glossary;
+}
+
+ProjectKeyTerm newImportedTerm(const QString& id, const QString& recording,
+                               const QString& deliveryCode, const ExportedGlossaryTerm& entry,
+                               Timestamp now) {
+    ProjectKeyTerm term;
+    term.id = id;
+    term.term = {.label = entry.term.label, .audioRef = recording};
+    term.sources = deliverySources(deliveryCode, entry);
+    term.passageRefs = seededPassageRefsFromExport(entry);
+    term.handPassageRefs = entry.handPassageRefs;
+    term.createdAt = now;
+    term.updatedAt = now;
+    return term;
+}
+
+} // namespace
+
 GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
                                       const QList<ProjectKeyTerm>& liveTerms,
                                       const QList<ExportedGlossaryTerm>& exported,
@@ -457,23 +502,9 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
     if (isBlank(deliveryCode)) {
         return plan;
     }
-    QList<ProjectKeyTerm> working;
-    QSet<QString> projectIds;
-    QSet<QString> importedIds;
-    for (const ProjectKeyTerm& term : liveTerms) {
-        if (term.isDeleted()) {
-            continue;
-        }
-        working.append(term);
-        projectIds.insert(term.id);
-        for (const TermSourcePointer& source : term.sources) {
-            const auto* delivery = source.as<DeliveryTermSource>();
-            if (delivery && delivery->deliveryCode == deliveryCode) {
-                importedIds.insert(delivery->termId);
-            }
-        }
-    }
-
+    GlossaryInProject glossary = glossaryInProject(liveTerms, deliveryCode);
+    QList<ProjectKeyTerm>& working = glossary.terms;
+    QSet<QString>& importedIds = glossary.importedIds;
     for (const ExportedGlossaryTerm& entry : exported) {
         if (importedIds.contains(entry.termId)) {
             ++plan.alreadyImported;
@@ -487,14 +518,7 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         const std::optional<ProjectKeyTerm> found =
             findProjectKeyTermByLabel(working, entry.term.label);
         if (!found) {
-            ProjectKeyTerm term;
-            term.id = newId();
-            term.term = {.label = entry.term.label, .audioRef = recording};
-            term.sources = deliverySources(deliveryCode, entry);
-            term.passageRefs = seededPassageRefsFromExport(entry);
-            term.handPassageRefs = entry.handPassageRefs;
-            term.createdAt = now;
-            term.updatedAt = now;
+            ProjectKeyTerm term = newImportedTerm(newId(), recording, deliveryCode, entry, now);
             plan.termsToAdd.append(term);
             working.append(std::move(term));
             continue;
@@ -504,7 +528,8 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         if (attached == *found) {
             continue;
         }
-        replacePlannedTerm(projectIds.contains(found->id) ? plan.termsToUpdate : plan.termsToAdd,
+        replacePlannedTerm(glossary.projectIds.contains(found->id) ? plan.termsToUpdate
+                                                                   : plan.termsToAdd,
                            attached);
         const auto inWorking = std::ranges::find(working, attached.id, &ProjectKeyTerm::id);
         *inWorking = attached;

@@ -70,12 +70,10 @@ bool precedes(const Candidate& a, const Candidate& b) {
     return a.take->id > b.take->id;
 }
 
-} // namespace
-
-UsfmTextPlacement placeImportedVerseTexts(const Project& project,
-                                          const QList<TranslationRecording>& takes,
-                                          const QList<ImportedVerseText>& verses) {
-    UsfmTextPlacement placement;
+/// The project's takes that may receive text, in the export's precedence; a take without a range
+/// is counted and passed over.
+QList<Candidate> candidatesFor(const Project& project, const QList<TranslationRecording>& takes,
+                               UsfmTextImportResult& result) {
     QList<Candidate> candidates;
     for (const TranslationRecording& take : takes) {
         if (take.isDeleted() || take.isSource() || take.projectId != project.id) {
@@ -83,15 +81,21 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
         }
         QList<IndexRange> ranges = parseIndexRanges(take.indexReference);
         if (ranges.isEmpty()) {
-            ++placement.result.recordingsWithoutRange;
+            ++result.recordingsWithoutRange;
             continue;
         }
         const bool published = project.publishedRecordings.value(take.pericopeId) == take.id;
         candidates.append(candidateFor(take, std::move(ranges), published));
     }
     std::ranges::stable_sort(candidates, precedes);
+    return candidates;
+}
 
-    std::map<BookChapter, QList<qsizetype>> byChapter;
+/// Each chapter's candidates, by index, in precedence.
+using ChapterCandidates = std::map<BookChapter, QList<qsizetype>>;
+
+ChapterCandidates chaptersOf(const QList<Candidate>& candidates) {
+    ChapterCandidates byChapter;
     for (qsizetype index = 0; index < candidates.size(); ++index) {
         for (const IndexRange range : candidates[index].ranges) {
             for (const BookChapter chapter :
@@ -103,11 +107,21 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
             }
         }
     }
+    return byChapter;
+}
 
-    // Candidate index to marker index to the incoming text of each type.
+/// Where the incoming verses go: candidate index to marker index to the text of each type, and
+/// the verses that no take covers or whose marker no covering take has.
+struct Delivery {
     std::map<qsizetype, std::map<qsizetype, std::pair<QString, QString>>> received;
     QList<ImportedVerseText> missing;
     QList<ImportedVerseText> unmarked;
+};
+
+/// A verse goes to the first covering take, in precedence, that has its marker.
+Delivery deliver(const QList<ImportedVerseText>& verses, const QList<Candidate>& candidates,
+                 const ChapterCandidates& byChapter) {
+    Delivery delivery;
     for (const ImportedVerseText& verse : verses) {
         const int key = keyOf(verse.book, verse.chapter, verse.verse);
         const MarkerPlace wanted = placeOf(verse);
@@ -125,32 +139,49 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
             if (marker < 0) {
                 continue;
             }
-            auto& texts = received[index][marker];
+            auto& texts = delivery.received[index][marker];
             (verse.textType == backTranslationTextType ? texts.first : texts.second) = verse.text;
             placed = true;
             break;
         }
         if (!covered) {
-            missing.append(verse);
+            delivery.missing.append(verse);
         } else if (!placed) {
-            unmarked.append(verse);
+            delivery.unmarked.append(verse);
         }
     }
+    return delivery;
+}
 
-    for (const auto& [index, markers] : received) {
-        const TranslationRecording& take = *candidates[index].take;
-        VerseTextEdit edit{.markers = take.verseMarkers};
-        for (const auto& [markerIndex, texts] : markers) {
-            TranslationVerseMarker& marker = edit.markers[markerIndex];
-            if (!texts.first.isEmpty() && flattenVerseText(marker.backTranslation) != texts.first) {
-                marker.backTranslation = texts.first;
-                edit.backTranslationEdited = true;
-            }
-            if (!texts.second.isEmpty() && flattenVerseText(marker.transcription) != texts.second) {
-                marker.transcription = texts.second;
-                edit.transcriptionEdited = true;
-            }
+/// A marker takes only a text that differs from its own, once both are flattened.
+VerseTextEdit editFor(const TranslationRecording& take,
+                      const std::map<qsizetype, std::pair<QString, QString>>& markers) {
+    VerseTextEdit edit{.markers = take.verseMarkers};
+    for (const auto& [markerIndex, texts] : markers) {
+        TranslationVerseMarker& marker = edit.markers[markerIndex];
+        if (!texts.first.isEmpty() && flattenVerseText(marker.backTranslation) != texts.first) {
+            marker.backTranslation = texts.first;
+            edit.backTranslationEdited = true;
         }
+        if (!texts.second.isEmpty() && flattenVerseText(marker.transcription) != texts.second) {
+            marker.transcription = texts.second;
+            edit.transcriptionEdited = true;
+        }
+    }
+    return edit;
+}
+
+} // namespace
+
+UsfmTextPlacement placeImportedVerseTexts(const Project& project,
+                                          const QList<TranslationRecording>& takes,
+                                          const QList<ImportedVerseText>& verses) {
+    UsfmTextPlacement placement;
+    const QList<Candidate> candidates = candidatesFor(project, takes, placement.result);
+    Delivery delivery = deliver(verses, candidates, chaptersOf(candidates));
+    for (const auto& [index, markers] : delivery.received) {
+        const TranslationRecording& take = *candidates[index].take;
+        VerseTextEdit edit = editFor(take, markers);
         ++placement.result.recordingsUpdated;
         if (edit.backTranslationEdited || edit.transcriptionEdited) {
             placement.edits.append({take.id, std::move(edit)});
@@ -160,8 +191,8 @@ UsfmTextPlacement placeImportedVerseTexts(const Project& project,
     std::ranges::stable_sort(placement.edits, {}, [&takes](const auto& edit) {
         return std::ranges::find(takes, edit.first, &TranslationRecording::id) - takes.begin();
     });
-    placement.result.missingReferences = formatImportedReferences(std::move(missing));
-    placement.result.unmarkedReferences = formatImportedReferences(std::move(unmarked));
+    placement.result.missingReferences = formatImportedReferences(std::move(delivery.missing));
+    placement.result.unmarkedReferences = formatImportedReferences(std::move(delivery.unmarked));
     return placement;
 }
 

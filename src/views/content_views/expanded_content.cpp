@@ -62,26 +62,6 @@ QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
     return blocks;
 }
 
-/// The sentences of `ranges` that overlap the text from `start` to `end`, placed in it, and the
-/// index of the first of them.
-std::pair<QList<SentenceRange>, int> localRanges(const QList<SentenceRange>& ranges, int start,
-                                                 int end) {
-    QList<SentenceRange> local;
-    int offset = 0;
-    for (qsizetype index = 0; index < ranges.size(); ++index) {
-        const SentenceRange& range = ranges.at(index);
-        if (range.end <= start) {
-            offset = static_cast<int>(index) + 1;
-            continue;
-        }
-        if (range.start >= end) {
-            break;
-        }
-        local.append({std::max(range.start - start, 0), std::min(range.end, end) - start});
-    }
-    return {local, offset};
-}
-
 QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
     const QString& html = options.step.html;
     const TtsService* tts = options.ttsService;
@@ -97,10 +77,8 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
         .contentLanguage = options.contentLanguage,
         .rewriteMap = htmlToSpokenRewriteMap(options.contentLanguage, display, html, spoken)};
     const int active = tts ? ttsActiveDisplaySentenceIndex(text, ranges, *tts) : -1;
-    std::function<void(int)> onTap;
-    if (options.onSentenceTap) {
-        onTap = ttsMapDisplayTapToSpoken(text, ranges, options.onSentenceTap);
-    }
+    const BlockReading reading = blockReading(text, ranges, active, options.onSentenceTap,
+                                              faded(options.color, highlightOpacity));
 
     const QList<Pattern::Match> matches = blockPattern().allMatches(html);
     QList<RichBlock> blocks;
@@ -132,17 +110,8 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
         }
         cursor = found + blockText.size();
         const int start = static_cast<int>(found);
-        const auto [local, offset] = localRanges(ranges, start, static_cast<int>(cursor));
-        RichBlock block{.spans = buildSentenceAwareSpans(
-                            bodyStyle(), parts, local,
-                            {.activeSentenceIndex = active,
-                             .dimInactive = active >= 0,
-                             .highlightColor = faded(options.color, highlightOpacity),
-                             .sentenceIndexOffset = offset,
-                             .onTapSentence = onTap})};
-        if (active >= offset && active < offset + local.size()) {
-            block.activeSentence = active;
-        }
+        RichBlock block;
+        followReading(block, bodyStyle(), parts, reading, start, static_cast<int>(cursor));
         blocks.append(block);
     }
     return blocks;

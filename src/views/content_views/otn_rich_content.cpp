@@ -51,10 +51,8 @@ QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
                                                                   options.dropOriginalScripts)};
     const int active =
         ttsActiveDisplaySentenceIndex(text, ranges, tts, options.spokenIndexOverride);
-    std::function<void(int)> onTap;
-    if (options.onSentenceTap) {
-        onTap = ttsMapDisplayTapToSpoken(text, ranges, options.onSentenceTap);
-    }
+    const BlockReading reading = blockReading(text, ranges, active, options.onSentenceTap,
+                                              faded(spokenHighlight, spokenHighlightOpacity));
 
     QList<RichBlock> shown;
     for (qsizetype index = 0; index < blocks.size(); ++index) {
@@ -72,31 +70,8 @@ QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
         }
         if (start && !ranges.isEmpty()) {
             const int origin = renderedBlockOrigin(blockText, *start, display);
-            const int end = origin + static_cast<int>(blockText.size());
-            QList<SentenceRange> local;
-            int offset = 0;
-            for (qsizetype sentence = 0; sentence < ranges.size(); ++sentence) {
-                const SentenceRange& range = ranges.at(sentence);
-                if (range.end <= origin) {
-                    offset = static_cast<int>(sentence) + 1;
-                    continue;
-                }
-                if (range.start >= end) {
-                    break;
-                }
-                local.append(
-                    {std::max(range.start - origin, 0), std::min(range.end, end) - origin});
-            }
-            look.spans = buildSentenceAwareSpans(
-                block.baseStyle, block.parts, local,
-                {.activeSentenceIndex = active,
-                 .dimInactive = active >= 0,
-                 .highlightColor = faded(spokenHighlight, spokenHighlightOpacity),
-                 .sentenceIndexOffset = offset,
-                 .onTapSentence = onTap});
-            if (active >= offset && active < offset + local.size()) {
-                look.activeSentence = active;
-            }
+            followReading(look, block.baseStyle, block.parts, reading, origin,
+                          origin + static_cast<int>(blockText.size()));
         } else {
             look.spans =
                 buildSentenceAwareSpans(block.baseStyle, block.parts, computeSentences(blockText));

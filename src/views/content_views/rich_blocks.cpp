@@ -1,5 +1,7 @@
 #include "views/content_views/rich_blocks.h"
 
+#include "models/spoken_text/display_sentences.h"
+
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/painting.h"
@@ -116,6 +118,31 @@ QList<SentenceSpan> tappableAsOne(QList<SentenceSpan> spans, const std::function
         }
     }
     return spans;
+}
+
+BlockReading blockReading(const ReadAloudText& text, const QList<SentenceRange>& sentences,
+                          int active, const std::function<void(int)>& onSentenceTap,
+                          QColor highlight) {
+    return {.sentences = sentences,
+            .active = active,
+            .onTap = onSentenceTap ? ttsMapDisplayTapToSpoken(text, sentences, onSentenceTap)
+                                   : std::function<void(int)>(),
+            .highlight = highlight};
+}
+
+void followReading(RichBlock& block, const TextStyle& style, const QList<SentenceRichPart>& parts,
+                   const BlockReading& reading, int start, int end) {
+    const auto [local, offset] = sentencesInPart(reading.sentences, start, end);
+    const int active = reading.active;
+    block.spans = buildSentenceAwareSpans(style, parts, local,
+                                          {.activeSentenceIndex = active,
+                                           .dimInactive = active >= 0,
+                                           .highlightColor = reading.highlight,
+                                           .sentenceIndexOffset = offset,
+                                           .onTapSentence = reading.onTap});
+    if (active >= offset && active < offset + local.size()) {
+        block.activeSentence = active;
+    }
 }
 
 } // namespace orvel

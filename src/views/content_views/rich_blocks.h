@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/spoken_text/display_sentences.h"
 #include "views/speech/sentence_spans.h"
 
 #include <QWidget>
@@ -44,6 +45,26 @@ private:
     std::vector<class RichBlockFrame*> _views;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
 };
+
+/// How the text that its blocks come from is being read aloud: its shown sentences, the one being
+/// read (-1 for none), what a tap on a sentence does and the colour that marks it.
+struct BlockReading {
+    QList<SentenceRange> sentences;
+    int active = -1;
+    std::function<void(int)> onTap;
+    QColor highlight;
+};
+
+/// The reading of `text`, whose taps on shown sentences reach `onSentenceTap` as spoken ones.
+[[nodiscard]] BlockReading blockReading(const ReadAloudText& text,
+                                        const QList<SentenceRange>& sentences, int active,
+                                        const std::function<void(int)>& onSentenceTap,
+                                        QColor highlight);
+
+/// Gives `block` the spans of its sentences, which stand from `start` to `end` in the whole text,
+/// and keeps the one being read in view when it lies in them.
+void followReading(RichBlock& block, const TextStyle& style, const QList<SentenceRichPart>& parts,
+                   const BlockReading& reading, int start, int end);
 
 /// Gives every span without a tap of its own the same tap, so that the block answers anywhere.
 [[nodiscard]] QList<SentenceSpan> tappableAsOne(QList<SentenceSpan> spans,
