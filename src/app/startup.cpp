@@ -90,6 +90,7 @@ QCoro::Task<> Startup::loadInstall() {
     }
     co_await guarded(this, ignoringFailure(takeBackUnfinishedRestore(
                                {.state = _app.state,
+                                .folders = _app.folders,
                                 .preferences = _app.preferences,
                                 .identity = _app.identity,
                                 .secrets = _secrets,

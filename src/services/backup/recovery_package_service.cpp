@@ -462,8 +462,7 @@ QCoro::Task<BundleImportResult>
 RecoveryPackageService::extractProject(std::shared_ptr<ZipReader> archive,
                                        RecoveryPackageProjectEntry entry, qsizetype position,
                                        QString folder, RecoveringIdentity recovering) {
-    const QString bundle =
-        QDir(_folders.orvelTempDirectory()).filePath(u"recovery-import-%1.orvel"_s.arg(position));
+    const QString bundle = recoveryImportBundlePath(_folders, position);
     std::exception_ptr failure;
     BundleImportResult opened;
     try {
@@ -515,6 +514,18 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
 
 QString recoveredImportsFolder(const AppFolders& folders) {
     return QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
+}
+
+QString recoveryImportBundlePath(const AppFolders& folders, qsizetype position) {
+    return QDir(folders.orvelTempDirectory()).filePath(u"recovery-import-%1.orvel"_s.arg(position));
+}
+
+void deleteRecoveryImportBundles(const AppFolders& folders) {
+    const QDir temporary(folders.orvelTempDirectory());
+    for (const QString& name :
+         temporary.entryList({u"recovery-import-*.orvel"_s}, QDir::Files | QDir::Hidden)) {
+        deleteFileQuietly(temporary.filePath(name));
+    }
 }
 
 QString resolveRecoveredImportDir(const QString& base, const QString& projectId) {

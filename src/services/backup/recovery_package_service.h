@@ -110,6 +110,10 @@ private:
 
 /// Where the recovered projects are extracted, one folder each.
 [[nodiscard]] QString recoveredImportsFolder(const AppFolders& folders);
+/// Where a project's bundle waits, decrypted from the package, while it is imported.
+[[nodiscard]] QString recoveryImportBundlePath(const AppFolders& folders, qsizetype position);
+/// Deletes the bundles that a restore cut short left waiting. Blocks.
+void deleteRecoveryImportBundles(const AppFolders& folders);
 
 /// The folder of one recovered project below `base`. Throws `RecoveryPackageException` for an id
 /// that could name another place.

@@ -1,5 +1,7 @@
 #include "services/backup/restore_journal.h"
 
+#include "services/backup/recovery_package_service.h"
+
 #include "models/projects/project.h"
 #include "platform/preferences/work_journal.h"
 #include "providers/identities/identity_store.h"
@@ -135,6 +137,8 @@ QCoro::Task<bool> undoUnfinishedRestore(RestoreUndoServices app) {
             co_await guarded(&app.state, reapUnadoptedExtractDir(folder));
         }
     }
+    co_await guarded(&app.state,
+                     offThread([&folders = app.folders] { deleteRecoveryImportBundles(folders); }));
     journal->phase = restore_phase::undone;
     co_await guarded(&app.state, writeRestoreJournal(app.preferences, *journal));
     co_return true;

@@ -14,6 +14,7 @@
 
 namespace orvel {
 
+class AppFolders;
 class Clock;
 class IdentityService;
 class ManagedCloudBackupStateService;
@@ -58,6 +59,7 @@ void clearRestoreJournal(PreferenceStore& preferences);
 /// What taking a restore back changes.
 struct RestoreUndoServices {
     OrvelAppState& state;
+    const AppFolders& folders;
     PreferenceStore& preferences;
     IdentityService& identity;
     SecureStore& secrets;
@@ -66,10 +68,10 @@ struct RestoreUndoServices {
 };
 
 /// Takes back a restore that a crash cut short: its projects with their takes, comments and files,
-/// their backup states, the trust circles it brought and its identity, unless another one has taken
-/// its place. The note stays, as "undone", for the welcome to tell the user and to offer the
-/// restore again. True when there was such a restore. A step that fails keeps the note, and the
-/// next start tries again.
+/// the bundles it had decrypted to import, their backup states, the trust circles it brought and
+/// its identity, unless another one has taken its place. The note stays, as "undone", for the
+/// welcome to tell the user and to offer the restore again. True when there was such a restore. A
+/// step that fails keeps the note, and the next start tries again.
 [[nodiscard]] QCoro::Task<bool> undoUnfinishedRestore(RestoreUndoServices app);
 
 } // namespace orvel

@@ -49,18 +49,27 @@ protected:
         return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
     }
 
+    /// A first run from the export of two passages, by Ana, up to the tabs.
+    [[nodiscard]] bool importTheApmSample() {
+        app->click(u"Continue"_s);
+        if (!app->waitFor(u"Already have data?"_s)) {
+            return false;
+        }
+        pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
+        if (!app->waitFor(u"2 recordings ready to import"_s)) {
+            return false;
+        }
+        app->type(u"Ana"_s);
+        app->click(u"Continue"_s);
+        return reachesTabs();
+    }
+
     TestApp app{{.install = Install::empty}};
     QDir samples{app.profile.outsidePath(u"samples"_s)};
 };
 
 TEST_F(WelcomeImport, AnApmExportBecomesTheFirstProject) {
-    app->click(u"Continue"_s);
-    EXPECT_TRUE(app->waitFor(u"Already have data?"_s));
-    pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
-    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
-    ASSERT_TRUE(reachesTabs());
+    ASSERT_TRUE(importTheApmSample());
 
     const Project* project = app.state().projects().activeProject();
     ASSERT_TRUE(project);
@@ -88,12 +97,7 @@ TEST_F(WelcomeImport, NotesTheProjectBeforeItIsMadeSoThatACrashTakesItBack) {
             }
         }
     });
-    app->click(u"Continue"_s);
-    pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
-    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
-    ASSERT_TRUE(reachesTabs());
+    ASSERT_TRUE(importTheApmSample());
 
     const Project* project = app.state().projects().activeProject();
     ASSERT_TRUE(project);

@@ -323,6 +323,10 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
         app->click(u"welcome-recover-selected"_s);
         ASSERT_TRUE(test::waitUntil([&] { return powerWent; }));
         watch.stop();
+        // A bundle that the restore had decrypted to import, as a kill leaves it.
+        const QString waiting = recoveryImportBundlePath(app.context().folders, 0);
+        ensureFolder(QFileInfo(waiting).path());
+        writeFileDurably(waiting, "sealed");
         app.stop();
         app.secrets.hanging = false;
         app.start();
@@ -337,6 +341,7 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
         EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/mark"_s)));
         EXPECT_FALSE(QFileInfo::exists(app.profile.supportPath(u"recovered_imports/ruth"_s)));
         EXPECT_TRUE(storedCircles(app).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(waiting));
 
         app->click(u"welcome-recover-selected"_s);
         ASSERT_TRUE(reachesTabs(app));
