@@ -53,7 +53,7 @@ ApmTables readApmTables(ZipReader& archive) {
         if (!json || !isApmTable(*json)) {
             throwDamagedTable(*table);
         }
-        tables.insert(*table, std::move(*json));
+        tables.insert(*table, *json);
     }
     return tables;
 }
