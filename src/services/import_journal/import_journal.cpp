@@ -76,15 +76,17 @@ void removeRecords(OrvelAppState& state, PreferenceStore& preferences,
         passages.remove(passage.id);
     }
     ProjectStore& projects = state.projects();
+    bool discarded = false;
     for (const QString& id : journal.projectIds) {
         if (projects.projectById(id) && !holdingsOf(state, id).hasTakes) {
             state.discardProjectRow(id);
+            discarded = true;
         }
     }
+    // The project that was active before the import made its own is active again.
     const QString& previous = journal.previousActiveProjectId;
-    if (!previous.isEmpty() && !journal.projectIds.contains(previous) &&
-        projects.projectById(previous) && projects.activeProjectId() != previous &&
-        !projects.projectById(projects.activeProjectId())) {
+    if (discarded && !previous.isEmpty() && projects.projectById(previous) &&
+        projects.activeProjectId() != previous) {
         projects.setActiveProject(previous);
     }
 }

@@ -48,6 +48,8 @@ TEST(ImportJournalRecord, ReadsBackWhatWasWrittenAndRefusesWhatIsDamaged) {
 class ImportJournalRecovery : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Made first, so that it is what the store would turn to once the import's project went.
+        install->projects().createProject(test::makeProject(u"other"_s));
         install->projects().createProject(test::makeProject(u"p0"_s));
         install->projects().createProject(test::makeProject(u"p1"_s));
         install->projects().setActiveProject(u"p1"_s);
