@@ -4,6 +4,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/reference_playback/content_audio_rig.h"
+#include "services/reference_playback/mark_passage.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "services/reference_playback/understand_playback_controller.h"
@@ -25,14 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::await;
+using test::markOne;
 using test::waitUntil;
-
-const QList<VerseMarker> markOne = {
-    {1, 0, u"1 The beginning of the good news."_s, {}},
-    {2, 2000, u"2 As it is written in the prophets."_s, {}},
-    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
-    {4, 5500, u"4 And so John came, baptizing."_s, {}},
-};
 
 /// The language of a translation code, in either case; Lao has no voice.
 QString languageOf(const QString& code) {
@@ -203,24 +198,11 @@ protected:
         settle();
     }
 
-    /// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
-    [[nodiscard]] ScripturePassage passage(QString second = {}) const {
-        ScripturePassage mark;
-        mark.translation = u"BSB"_s;
-        mark.reference = u"MRK 1:1-4"_s;
-        mark.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
-        mark.audioSegments = {
-            {root + u"/bibles/bsb/mrk_001.mp3"_s, 10.0, 14.0},
-            {second.isEmpty() ? root + u"/bibles/bsb/mrk_002.mp3"_s : second, 0.0, 3.0}};
-        mark.verseMarkers = markOne;
-        return mark;
+    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
+        return test::markPassage(root, second);
     }
-    /// The same passage without audio, so that it is read aloud.
     [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
-        ScripturePassage mark = passage();
-        mark.audioSegments.clear();
-        mark.verseMarkers = std::move(markers);
-        return mark;
+        return test::spokenMarkPassage(root, std::move(markers));
     }
     [[nodiscard]] QString remote(const QString& path) const { return server.url(path).toString(); }
 

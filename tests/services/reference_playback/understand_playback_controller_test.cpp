@@ -6,6 +6,7 @@
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_playback/content_audio_rig.h"
+#include "services/reference_playback/mark_passage.h"
 #include "support/network/scripted_https_server.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
@@ -21,14 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::await;
+using test::markOne;
 using test::waitUntil;
-
-const QList<VerseMarker> markOne = {
-    {1, 0, u"1 The beginning of the good news."_s, {}},
-    {2, 2000, u"2 As it is written in the prophets."_s, {}},
-    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
-    {4, 5500, u"4 And so John came, baptizing."_s, {}},
-};
 
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
@@ -53,24 +48,11 @@ protected:
         settle();
     }
 
-    /// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
-    [[nodiscard]] ScripturePassage passage(QString second = {}) const {
-        ScripturePassage mark;
-        mark.translation = u"BSB"_s;
-        mark.reference = u"MRK 1:1-4"_s;
-        mark.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
-        mark.audioSegments = {
-            {root + u"/bibles/bsb/mrk_001.mp3"_s, 10.0, 14.0},
-            {second.isEmpty() ? root + u"/bibles/bsb/mrk_002.mp3"_s : second, 0.0, 3.0}};
-        mark.verseMarkers = markOne;
-        return mark;
+    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
+        return test::markPassage(root, second);
     }
-    /// The same passage without audio, so that it is read aloud.
     [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
-        ScripturePassage mark = passage();
-        mark.audioSegments.clear();
-        mark.verseMarkers = std::move(markers);
-        return mark;
+        return test::spokenMarkPassage(root, std::move(markers));
     }
     [[nodiscard]] StepAudio step(QString url = {}) const {
         return {.key = u"eng:mrk-1:2"_s,
