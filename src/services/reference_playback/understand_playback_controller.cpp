@@ -445,10 +445,6 @@ QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(Scriptu
     co_await _passagePlayback.seekToAdjacentVerse(std::move(passage), direction);
 }
 
-void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
-    _readAloud.stopTicker(resetBase);
-}
-
 std::optional<ScriptureSelection>
 UnderstandPlaybackController::scriptureSelectionFor(const ScripturePassage& passage) const {
     return _scriptureSelection.selectionFor(passage);

@@ -139,9 +139,6 @@ public:
     [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
     /// Forgets the active card, which then shows its saved state.
     void clearActivePlaybackLocals();
-    /// Marks the next stop of the speech service as caused by the tab itself.
-    void expectTtsStop() { _readAloud.expectStop(); }
-    void stopScriptureTtsTicker(bool resetBase = false);
 
     // Expanding
 
