@@ -198,15 +198,15 @@ bool resourceContentStillPresent(const QString& root) {
            migratingTempExists(root);
 }
 
-QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
-                                                  const AppFolders& folders,
-                                                  ResourceStorageState& state) {
+QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
+                                                      const AppFolders& folders,
+                                                      ResourceStorageState& state) {
     if (state.migrationRunning()) {
-        co_return;
+        co_return false;
     }
     const auto journal = readResourceMigrationJournal(preferences);
     if (!journal) {
-        co_return;
+        co_return false;
     }
     const QString active = normalised(orvelResourceRootDirectory(preferences, folders));
     const QString dest = normalised(journal->destContentRoot);
@@ -218,21 +218,21 @@ QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
     std::optional<QStringList> copies;
     if (switched) {
         if (!resourceRootIsReachable(source)) {
-            co_return;
+            co_return false;
         }
         target = source;
     } else {
         // Content that was at the destination before the move is never deleted.
         if (journal->phase == migration_phase::committed || active == dest ||
             (!journal->destWasEmpty && !journal->copies)) {
-            co_return;
+            co_return false;
         }
         target = dest;
         if (!journal->destWasEmpty) {
             copies = journal->copies;
         }
         if (!resourceRootIsReachable(target)) {
-            co_return;
+            co_return false;
         }
     }
     const bool stillPresent = co_await guarded(&state, offThread([target, copies] {
@@ -243,9 +243,11 @@ QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
         return resourceContentStillPresent(target);
     }));
     state.bumpContentBundlesDiskGeneration();
-    if (!stillPresent) {
-        co_await clearResourceMigrationJournal(preferences);
+    if (stillPresent) {
+        co_return false;
     }
+    co_await clearResourceMigrationJournal(preferences);
+    co_return !switched;
 }
 
 QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state) {

@@ -71,10 +71,11 @@ void deleteMigratingTemps(const QString& root);
 /// when none of them is left. Blocks; best effort.
 bool deleteResourceCopies(const QString& root, const QStringList& copies);
 
-/// Resolves a move that a crash cut short. Does nothing while a move runs in this process.
-[[nodiscard]] QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
-                                                                const AppFolders& folders,
-                                                                ResourceStorageState& state);
+/// Resolves a move that a crash cut short. Does nothing while a move runs in this process. True
+/// when it took back a copy that had not been switched to, which the user is told.
+[[nodiscard]] QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
+                                                                    const AppFolders& folders,
+                                                                    ResourceStorageState& state);
 /// Waits up to 2 seconds for a running move to notice that the wipe has started.
 [[nodiscard]] QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state);
 /// The two roots of an unfinished move, which the wipe deletes as well.

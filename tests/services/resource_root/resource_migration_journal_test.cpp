@@ -64,8 +64,9 @@ protected:
                                                                   .phase = phase,
                                                                   .destWasEmpty = destWasEmpty})));
     }
-    void recover() {
-        test::await(
+    /// Whether it says that it took a move back.
+    bool recover() {
+        return test::await(
             recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), storage));
     }
     void activateCard() { profile.preferences().setString(resourceRootPathKey.toString(), card); }
@@ -86,12 +87,12 @@ TEST_F(MigrationRecovery, UndoesACopyOnlyWhereTheDestinationHeldNothing) {
     makeFile(cardRoot + u"/mine.txt"_s);
 
     journal(u"copy"_s, false);
-    recover();
+    EXPECT_FALSE(recover());
     EXPECT_TRUE(hasJournal());
     EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
 
     journal(u"copy"_s, true);
-    recover();
+    EXPECT_TRUE(recover());
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(resourceContentStillPresent(cardRoot));
     EXPECT_TRUE(QFile::exists(cardRoot + u"/mine.txt"_s)) << "only content is deleted";
@@ -113,7 +114,7 @@ TEST_F(MigrationRecovery, UndoesOnlyTheListedCopiesWhereTheDestinationHeldConten
          .phase = u"copy"_s,
          .copies = QStringList{u"content_bundles/a/1"_s, u"content_bundles/a/2"_s,
                                u"../../beside"_s, profile.outsidePath(u"beside"_s)}})));
-    recover();
+    EXPECT_TRUE(recover());
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/a/1"_s));
     EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/a/2.migrating"_s));
@@ -129,7 +130,7 @@ TEST_F(MigrationRecovery, FinishesASwitchOnceTheSourceCanBeReached) {
     makeFile(internal + u"/content_bundles/a"_s);
     activateCard();
     journal(u"committing"_s, true);
-    recover();
+    EXPECT_FALSE(recover()) << "a move that went through was not taken back";
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(QFile::exists(internal + u"/content_bundles"_s));
     EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));

@@ -359,8 +359,9 @@ TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextSt
     ASSERT_EQ(readResourceMigrationJournal(profile.preferences())->phase, u"copy"_s);
 
     ResourceStorageState next;
-    test::await(
-        recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), next));
+    EXPECT_TRUE(test::await(
+        recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), next)))
+        << "the start tells of the move that it took back";
     EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
     EXPECT_EQ(activeRoot(), internal);
     EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
