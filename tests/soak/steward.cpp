@@ -135,8 +135,10 @@ bool Steward::doFocused(const QString& focus) {
     if (focus == u"tool-import"_s) {
         importOtherToolsExport();
     } else if (focus == u"move"_s) {
-        // A move of nothing would prove little.
-        if (_journal.holdings().bundles.empty()) {
+        // A move of nothing would prove little, and one of more lasts long enough to be killed
+        // in the middle more often.
+        const auto held = qsizetype(_journal.holdings().bundles.size());
+        if (held == 0 || (held < catalogueIds.size() && _dice.oneIn(4))) {
             importNewContentBundle();
         } else {
             changeRoot();
@@ -377,13 +379,22 @@ void Steward::changeRoot() {
     require(_ui.waitFor(l10n.resourceStorageChangeLocation()), "the storage section");
     const Holdings holdings = _journal.holdings();
     const bool inChosen = !holdings.root.empty();
-    const QString moveLabel = l10n.resourceStorageMoveTo(
-        inChosen ? l10n.resourceStorageInternalLabel() : l10n.resourceStorageCustomLabel());
+    // The chosen folder is a removable volume where the system reports it as one.
+    const QString outward = _ui.shows(l10n.resourceStorageRemovableLabel())
+                                ? l10n.resourceStorageRemovableLabel()
+                                : l10n.resourceStorageCustomLabel();
+    const QString moveLabel =
+        l10n.resourceStorageMoveTo(inChosen ? l10n.resourceStorageInternalLabel() : outward);
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
+    if (_isFocused) {
+        // A move is offered once the section has measured what lies where.
+        std::ignore = waitUntil([&] { return _ui.shows(moveLabel); }, 5s);
+    }
     if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
-        // A move is offered from the chosen folder once content lies there; into it, the folder
-        // is only chosen. What is brought there lies nowhere else, so that a copy in both places
-        // can only be one that a move left.
+        // A move is offered from the chosen folder once content lies there; where the system
+        // reports no volume, a move into it is never offered, and the folder is only chosen.
+        // What is brought there lies nowhere else, so that a copy in both places can only be one
+        // that a move left.
         _ui.goBack();
         importNewContentBundle();
         return;
@@ -427,7 +438,7 @@ void Steward::changeRoot() {
     }
     noteRootChanged(moves, succeeded, destination);
     if (succeeded) {
-        did(moves ? "move" : "switch", wanted);
+        did(moves ? (inChosen ? "move-in" : "move-out") : "switch", wanted);
     }
     _ui.goBack();
 }
