@@ -145,6 +145,9 @@ bool Steward::doFocused(const QString& focus) {
     _isFocused = true;
     if (focus == u"tool-import"_s) {
         importOtherToolsExport();
+        // Some kills are to fall after the acknowledgement, while the application settles what
+        // the import left, and not only in the next import.
+        std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 3s));
     } else if (focus == u"move"_s) {
         // A move of nothing would prove little.
         if (_journal.holdings().bundles.empty()) {
