@@ -147,7 +147,7 @@ bool Steward::doFocused(const QString& focus) {
         importOtherToolsExport();
         // Some kills are to fall after the acknowledgement, while the application settles what
         // the import left, and not only in the next import.
-        std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 3s));
+        std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 6s));
     } else if (focus == u"move"_s) {
         // A move of nothing would prove little.
         if (_journal.holdings().bundles.empty()) {
@@ -285,6 +285,14 @@ void Steward::importOtherToolsExport() {
         if (_ui.shows(again)) {
             _ui.click(again);
         } else if (!isTargetChosen && _ui.shows(u"share-import-target"_s)) {
+            // Now and then every version or take, which brings more into a project that holds
+            // the newest already.
+            for (const QString& allTakes :
+                 {_app.l10n().apmImportAllTakes(), _app.l10n().bttImportAllTakes()}) {
+                if (_ui.shows(allTakes) && _dice.oneIn(3)) {
+                    _ui.click(allTakes);
+                }
+            }
             clickWhenReady(_app.l10n().importLabel(), "import an export");
             isTargetChosen = true;
         }
