@@ -317,6 +317,7 @@ void Steward::importOtherToolsExport() {
     if (isImported) {
         // Noted before the acknowledgement, which may end the round, for the audit from outside
         // to hold the export against.
+        std::cout << "SAID " << qUtf8Printable(acknowledgedBy) << std::endl;
         if (const auto count = takesNamedIn(acknowledgedBy)) {
             const std::string file = samples.filePath(chosen.file).toStdString();
             _journal.note([&](Holdings& holdings) {
