@@ -34,11 +34,11 @@ private:
     };
 
     template <typename List>
-    static auto at(List& list, qsizetype index) {
+    static auto positionIn(List& list, qsizetype index) {
         return list.begin() + index;
     }
     template <typename Row, typename KeyOf>
-    static Matches match(const QList<Row>& rows, const QList<Row>& next, KeyOf& keyOf);
+    static Matches matchRows(const QList<Row>& rows, const QList<Row>& next, KeyOf& keyOf);
     /// Removes the rows that have no place, in runs from the end, so that the rows ahead keep
     /// their indexes.
     template <typename Row>
@@ -64,7 +64,7 @@ private:
 template <typename Row, typename KeyOf>
 bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf) {
     const auto count = next.size();
-    Matches matches = match(rows, next, keyOf);
+    Matches matches = matchRows(rows, next, keyOf);
     bool changed = removeUnmatched(rows, matches.targets);
     qsizetype changedFrom = -1;
     for (qsizetype place = 0; place < count;) {
@@ -93,8 +93,8 @@ bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyO
 }
 
 template <typename Row, typename KeyOf>
-InPlaceListModel::Matches InPlaceListModel::match(const QList<Row>& rows, const QList<Row>& next,
-                                                  KeyOf& keyOf) {
+InPlaceListModel::Matches InPlaceListModel::matchRows(const QList<Row>& rows,
+                                                      const QList<Row>& next, KeyOf& keyOf) {
     using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const Row&>>;
     const auto count = next.size();
     QHash<Key, std::deque<qsizetype>> places;
@@ -129,7 +129,7 @@ bool InPlaceListModel::removeUnmatched(QList<Row>& rows, std::vector<qsizetype>&
         }
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
         rows.remove(first, last - first + 1);
-        targets.erase(at(targets, first), at(targets, last + 1));
+        targets.erase(positionIn(targets, first), positionIn(targets, last + 1));
         endRemoveRows();
         removed = true;
         last = first;
@@ -148,12 +148,12 @@ qsizetype InPlaceListModel::insertRun(QList<Row>& rows, QList<Row>& next, Matche
     beginInsertRows({}, static_cast<int>(place), static_cast<int>(end - 1));
     QList<Row> joined;
     joined.reserve(rows.size() + end - place);
-    std::move(rows.begin(), at(rows, place), std::back_inserter(joined));
-    std::move(at(next, place), at(next, end), std::back_inserter(joined));
-    std::move(at(rows, place), rows.end(), std::back_inserter(joined));
+    std::move(rows.begin(), positionIn(rows, place), std::back_inserter(joined));
+    std::move(positionIn(next, place), positionIn(next, end), std::back_inserter(joined));
+    std::move(positionIn(rows, place), rows.end(), std::back_inserter(joined));
     rows = std::move(joined);
     for (qsizetype inserted = place; inserted < end; ++inserted) {
-        matches.targets.insert(at(matches.targets, inserted), inserted);
+        matches.targets.insert(positionIn(matches.targets, inserted), inserted);
     }
     endInsertRows();
     return end;
@@ -163,10 +163,11 @@ template <typename Row>
 void InPlaceListModel::moveInto(QList<Row>& rows, std::vector<qsizetype>& targets,
                                 qsizetype place) {
     const qsizetype from =
-        std::find(at(targets, place + 1), targets.end(), place) - targets.begin();
+        std::find(positionIn(targets, place + 1), targets.end(), place) - targets.begin();
     beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(place));
     rows.move(from, place);
-    std::rotate(at(targets, place), at(targets, from), at(targets, from + 1));
+    std::rotate(positionIn(targets, place), positionIn(targets, from),
+                positionIn(targets, from + 1));
     endMoveRows();
 }
 
