@@ -65,6 +65,11 @@ private:
     [[nodiscard]] QCoro::Task<> plan(ProjectTextExportRequestPtr request, int generation);
     [[nodiscard]] QCoro::Task<> choosePassages();
     void showSummary();
+    /// Back translation, transcription or both, among the types that have text.
+    void addTypeChoice(FlexLayout& body, const QSet<QString>& available);
+    /// USFM or plain text, one file per book or one file: an ancient project's choices.
+    void addFormatChoices(FlexLayout& body);
+    void addSummaryCard(FlexLayout& body);
 
     Ui _ui;
     TextExportSectionDeps _deps;
