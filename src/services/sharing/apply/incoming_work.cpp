@@ -185,6 +185,50 @@ ImageAsset incomingImage(const QString& id, const QString& archiveName, const QS
     };
 }
 
+RefineComment incomingComment(const BundleComment& comment, const QString& audioPath,
+                              const OrderedMap<QString, QString>& imagePathsByArchiveName) {
+    QList<ImageAsset> images;
+    for (const BundleCommentImage& image : comment.images) {
+        if (const QString path = imagePathsByArchiveName.value(image.filename); !path.isEmpty()) {
+            images.append(incomingImage(image.id, image.filename, path, image.label));
+        }
+    }
+    return {
+        .id = comment.id,
+        .recordingId = comment.recordingId,
+        .authorName = comment.authorName.isEmpty() ? comment.authorFingerprint : comment.authorName,
+        .authorFingerprint = comment.authorFingerprint,
+        .text = comment.text,
+        .audioPath = audioPath.isEmpty() ? std::nullopt : std::make_optional(audioPath),
+        .audioDurationMs = comment.audioDurationMs,
+        .audioReferenceMs = comment.audioReferenceMs,
+        .audioReferenceEndMs = comment.audioReferenceEndMs,
+        .textReference = comment.textReference,
+        .audioReferenceVerseLabel = comment.audioReferenceVerseLabel,
+        .textReferenceVerseLabel = comment.textReferenceVerseLabel,
+        .createdAt = comment.createdAt,
+        .round = comment.round,
+        .images = std::move(images),
+    };
+}
+
+QList<UserImageReference>
+incomingImageReferences(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName) {
+    QList<UserImageReference> references;
+    for (const BundleImageReference& reference : manifest.imageReferences) {
+        const QString path = localPathsByArchiveName.value(reference.filename);
+        if (path.isEmpty()) {
+            continue;
+        }
+        references.append(
+            {.projectId = projectId,
+             .referenceId = reference.referenceId,
+             .image = incomingImage(reference.id, reference.filename, path, reference.label)});
+    }
+    return references;
+}
+
 TranslationRecording incomingTake(const BundleRecording& take, const IncomingTakeContext& context) {
     const bool keep = context.keepPerTakeFields;
     const bool believeStatus = context.acceptPerTakeAuthors;
