@@ -65,14 +65,36 @@ void CollectionShareScreen::build() {
          .onChanged = [this](int index) { setMode(index == 0 ? Mode::recordings : Mode::data); }});
     _listModes = modeButtons(u"list"_s);
     _dataModes = modeButtons(u"data"_s);
-    _list = buildList();
+    auto* header = listHeader();
+    auto* footer = listFooter();
+    _list = new PassageMultiSelectList(
+        _app.ui,
+        {.header = header,
+         .headerHeight =
+             chipsHeaderHeight +
+             (collectionStageAxis(_app.state, _app.state.collections().collectionScopeProjectIds())
+                      .isOn()
+                  ? stageChipsHeight
+                  : 0),
+         .footer = footer,
+         .searchTrailing = _listModes,
+         .onSearchChanged =
+             [this](const QString& text) {
+                 _search = text;
+                 refresh();
+             },
+         .onSelectionChanged =
+             [this](const QSet<QString>& ids) {
+                 _selectedIds = ids;
+                 refresh();
+             }});
     _data = buildData();
     _body = boxed(
         column({.spacing = 8}, {padded({16, 12, 16, 0}, _modeToggle), expanded(_list), _data}));
     setLayout(column({.maxWidth = readingWidth}, {expanded(_empty), expanded(_body)}));
 }
 
-PassageMultiSelectList* CollectionShareScreen::buildList() {
+QWidget* CollectionShareScreen::listHeader() {
     const AppLocalizations& l10n = _app.l10n();
     _chips = new QWidget;
     _chips->setLayout(new FlowLayout({.justify = Align::Center}));
@@ -85,33 +107,17 @@ PassageMultiSelectList* CollectionShareScreen::buildList() {
              refresh();
          }});
     _organizeHint = new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center});
-    auto* header =
-        boxed(column({.padding = {16, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
+    return boxed(column({.padding = {16, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
+}
+
+QWidget* CollectionShareScreen::listFooter() {
     _progress = new ProgressBar({.height = 2});
     _exportButton = new Button(
         {.icon = Icon::FolderZip, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {
              launch(_exports.exportArchive(selectedTakes(), _byProject));
          }});
     _exportButton->setObjectName(u"collection-share-export"_s);
-    auto* footer = boxed(column({.padding = {16, 8}, .spacing = 8}, {_progress, _exportButton}));
-    const bool staged =
-        collectionStageAxis(_app.state, _app.state.collections().collectionScopeProjectIds())
-            .isOn();
-    return new PassageMultiSelectList(
-        _app.ui, {.header = header,
-                  .headerHeight = chipsHeaderHeight + (staged ? stageChipsHeight : 0),
-                  .footer = footer,
-                  .searchTrailing = _listModes,
-                  .onSearchChanged =
-                      [this](const QString& text) {
-                          _search = text;
-                          refresh();
-                      },
-                  .onSelectionChanged =
-                      [this](const QSet<QString>& ids) {
-                          _selectedIds = ids;
-                          refresh();
-                      }});
+    return boxed(column({.padding = {16, 8}, .spacing = 8}, {_progress, _exportButton}));
 }
 
 QWidget* CollectionShareScreen::buildData() {

@@ -37,8 +37,10 @@ private:
     [[nodiscard]] QWidget* modeButtons(const QString& suffix);
     void setMode(Mode mode);
     void build();
-    /// The chips, the choice of folders and the export button around the list of passages.
-    [[nodiscard]] PassageMultiSelectList* buildList();
+    /// The chips and the choice of folders over the list of passages.
+    [[nodiscard]] QWidget* listHeader();
+    /// The export button under it.
+    [[nodiscard]] QWidget* listFooter();
     /// The two workbooks.
     [[nodiscard]] QWidget* buildData();
     void refresh();

@@ -16,6 +16,7 @@
 namespace orvel {
 
 class FlexLayout;
+class SegmentedButton;
 class ProjectTextExportService;
 
 /// What the text export section of the export options works from.
@@ -69,6 +70,10 @@ private:
     void addTypeChoice(FlexLayout& body, const QSet<QString>& available);
     /// USFM or plain text, one file per book or one file: an ancient project's choices.
     void addFormatChoices(FlexLayout& body);
+    /// Two segments, of which `choose` hears whether the first was chosen; the plan follows.
+    [[nodiscard]] SegmentedButton* twoWayChoice(const QString& first, const QString& second,
+                                                bool firstChosen,
+                                                std::function<void(bool first)> choose);
     void addSummaryCard(FlexLayout& body);
 
     Ui _ui;
