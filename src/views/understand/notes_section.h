@@ -5,6 +5,7 @@
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QColor>
@@ -102,6 +103,10 @@ private:
 
     /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
     void rebuildLayout(bool mayHide = true);
+    struct Row;
+    [[nodiscard]] QList<Row> listRows() const;
+    [[nodiscard]] QWidget* makeRow(const Row& item);
+    void fillRow(QWidget& widget, const Row& item, const QString& title, bool severalLanguages);
     void toggleExpanded(const QString& key, const QString& text);
     QCoro::Task<> collapse(QString key, QString text);
     [[nodiscard]] QString sectionTitle() const;
@@ -114,7 +119,7 @@ private:
     NotesLinks _links;
     UnderstandConditions _conditions;
     QList<NotesCardSpec> _cards;
-    QHash<QString, bool> _collapsedLanguages;
+    LanguageFolds _folds;
     QSet<QString> _expanded;
     /// The rows listed so far; the rest wait below a stand-in until it scrolls into view.
     int _listedRows = 0;

@@ -19,6 +19,7 @@
 #include "views/reference_cards/step_card.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/step_card_state.h"
 
 #include <QPaintEvent>
@@ -32,19 +33,19 @@ constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
 
+} // namespace
+
 /// One row of the section: a language header, a passage's reference pill, a step or the credit.
-struct Row {
+struct StudyGuideSection::Row {
     enum class Kind { header, pill, step, credit };
 
     Kind kind = Kind::step;
     QString key;
     QString language;
+    bool collapsed = false;
     FiaPericope pericope;
     int step = 0;
-    bool collapsed = false;
 };
-
-} // namespace
 
 /// A step card with its read-aloud bar, and the texts of the step converted once.
 class StudyGuideSection::StepView : public QWidget {
@@ -494,121 +495,102 @@ bool StudyGuideSection::isEmpty() const {
     return cardKeys().isEmpty();
 }
 
-void StudyGuideSection::rebuildLayout() {
-    // Languages in order of first appearance, with the passages that have something to show.
-    QStringList seen;
-    QHash<QString, QList<FiaPericope>> byLanguage;
+QList<StudyGuideSection::Row> StudyGuideSection::listRows() const {
+    // The passages that have something to show, by language in order of first appearance.
+    QList<FiaPericope> shown;
     for (const FiaPericope& pericope : std::as_const(_pericopes)) {
-        const bool shown =
-            !_pinnedOnly ||
-            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())), [&](int step) {
-                return _conditions.isPinned(fiaStepReference(pericope, step));
-            });
-        if (!shown) {
-            continue;
+        if (!_pinnedOnly ||
+            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())),
+                                [&](int step) { return isListed(pericope, step); })) {
+            shown.append(pericope);
         }
-        if (!seen.contains(pericope.language)) {
-            seen.append(pericope.language);
-        }
-        byLanguage[pericope.language].append(pericope);
     }
-    const AppLocalizations& l10n = _ui.l10n();
-    QList<Row> rows;
-    bool anyExpanded = false;
-    for (const QString& language : languagesInUiOrder(seen, _conditions.uiLanguage)) {
-        QList<FiaPericope> pericopes = byLanguage.value(language);
+    const QStringList languages = languagesInUiOrder(
+        languagesInFirstAppearance(shown, &FiaPericope::language), _conditions.uiLanguage);
+    return _folds.rows<Row>(languages, [&](const QString& language, QList<Row>& rows) {
+        QList<FiaPericope> pericopes;
+        std::ranges::copy_if(
+            shown, std::back_inserter(pericopes),
+            [&](const FiaPericope& pericope) { return pericope.language == language; });
         std::ranges::stable_sort(pericopes, {}, &FiaPericope::indexReference);
-        const bool collapsed = _collapsedLanguages.value(language, false);
-        anyExpanded = anyExpanded || !collapsed;
-        rows.append({.kind = Row::Kind::header,
-                     .key = u"header:"_s + language,
-                     .language = language,
-                     .collapsed = collapsed});
-        if (collapsed) {
-            continue;
-        }
         for (const FiaPericope& pericope : std::as_const(pericopes)) {
-            QList<Row> steps;
-            for (int step = 0; step < pericope.textSteps.size(); ++step) {
-                if (!_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step))) {
-                    steps.append({.kind = Row::Kind::step,
-                                  .key = fiaStepSourceId(pericope, step),
-                                  .language = language,
-                                  .pericope = pericope,
-                                  .step = step});
-                }
-            }
-            // A passage without steps shows nothing, not even its reference.
-            if (pericopes.size() > 1 && !steps.isEmpty()) {
-                rows.append({.kind = Row::Kind::pill,
-                             .key = u"pill:"_s + language + u':' + pericope.id,
-                             .language = language,
-                             .pericope = pericope});
-            }
-            rows.append(steps);
+            appendPericopeRows(rows, pericope, pericopes.size() > 1);
+        }
+    });
+}
+
+bool StudyGuideSection::isListed(const FiaPericope& pericope, int step) const {
+    return !_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step));
+}
+
+void StudyGuideSection::appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
+                                           bool withReference) const {
+    QList<Row> steps;
+    for (int step = 0; step < pericope.textSteps.size(); ++step) {
+        if (isListed(pericope, step)) {
+            steps.append({.kind = Row::Kind::step,
+                          .key = fiaStepSourceId(pericope, step),
+                          .language = pericope.language,
+                          .pericope = pericope,
+                          .step = step});
         }
     }
-    if (anyExpanded) {
-        rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
+    // A passage without steps shows nothing, not even its reference.
+    if (withReference && !steps.isEmpty()) {
+        rows.append({.kind = Row::Kind::pill,
+                     .key = u"pill:"_s + pericope.language + u':' + pericope.id,
+                     .language = pericope.language,
+                     .pericope = pericope});
     }
-    const QString guides = l10n.fiaGuides();
-    const bool severalLanguages = seen.size() > 1;
+    rows.append(steps);
+}
 
+void StudyGuideSection::rebuildLayout() {
+    const QList<Row> rows = listRows();
+    const bool severalLanguages = std::ranges::count(rows, Row::Kind::header, &Row::kind) > 1;
     _rows->sync(
-        rows, &Row::key,
-        [this](const Row& item) -> QWidget* {
-            switch (item.kind) {
-            case Row::Kind::header: {
-                const QString language = item.language;
-                return new SectionHeader({.icon = Icon::School,
-                                          .collapsed = item.collapsed,
-                                          .accent = headerAccent,
-                                          .onToggle = [this, language] {
-                                              _collapsedLanguages[language] =
-                                                  !_collapsedLanguages.value(language, false);
-                                              rebuildLayout();
-                                          }});
-            }
-            case Row::Kind::pill:
-                return boxed(
-                    row({.padding = {16, 4, 16, 0}},
-                        {new Surface({.color = colors::tertiaryContainer, .radius = 8},
-                                     row({.padding = {10, 4}},
-                                         {new Label({.style = type::labelMedium.semiBold()})})),
-                         spacer()}));
-            case Row::Kind::step:
-                return new StepSlot(placeholderHeight,
-                                    [this] { return new StepView(*this, false); });
-            case Row::Kind::credit:
-                return new CreditLine(studyGuideCredit(_ui),
-                                      [this] { showStudyGuideLicense(_ui); });
-            }
-            return nullptr;
-        },
-        [&](QWidget& widget, const Row& row) {
-            switch (row.kind) {
-            case Row::Kind::header: {
-                auto& header = static_cast<SectionHeader&>(widget);
-                header.setTitle(severalLanguages
-                                    ? guides + u" · "_s + contentLanguageEndonym(row.language)
-                                    : guides);
-                header.setCollapsed(row.collapsed);
-                break;
-            }
-            case Row::Kind::pill:
-                widget.findChild<Label*>()->setText(referencePartOfTitle(row.pericope.title));
-                break;
-            case Row::Kind::step:
-                static_cast<StepSlot&>(widget).fill(
-                    [pericope = row.pericope, step = row.step](StepView& view) {
-                        view.setStep(pericope, step);
-                    });
-                break;
-            case Row::Kind::credit:
-                static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
-                break;
-            }
+        rows, &Row::key, [this](const Row& item) { return makeRow(item); },
+        [this, severalLanguages](QWidget& widget, const Row& item) {
+            fillRow(widget, item, severalLanguages);
         });
+}
+
+QWidget* StudyGuideSection::makeRow(const Row& item) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        return _folds.makeHeader(item.language, item.collapsed, Icon::School, headerAccent,
+                                 [this] { rebuildLayout(); });
+    case Row::Kind::pill:
+        return boxed(row({.padding = {16, 4, 16, 0}},
+                         {new Surface({.color = colors::tertiaryContainer, .radius = 8},
+                                      row({.padding = {10, 4}},
+                                          {new Label({.style = type::labelMedium.semiBold()})})),
+                          spacer()}));
+    case Row::Kind::step:
+        return new StepSlot(placeholderHeight, [this] { return new StepView(*this, false); });
+    case Row::Kind::credit:
+        return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
+    }
+    return nullptr;
+}
+
+void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLanguages) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), _ui.l10n().fiaGuides(),
+                                    item.language, severalLanguages, item.collapsed);
+        break;
+    case Row::Kind::pill:
+        widget.findChild<Label*>()->setText(referencePartOfTitle(item.pericope.title));
+        break;
+    case Row::Kind::step:
+        static_cast<StepSlot&>(widget).fill([pericope = item.pericope, step = item.step](
+                                                StepView& view) { view.setStep(pericope, step); });
+        break;
+    case Row::Kind::credit:
+        static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
+        break;
+    }
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -145,7 +146,15 @@ private:
     class StepView;
     using StepSlot = DeferredSlot<StepView>;
 
+    struct Row;
+
     void rebuildLayout();
+    [[nodiscard]] QList<Row> listRows() const;
+    [[nodiscard]] bool isListed(const FiaPericope& pericope, int step) const;
+    void appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
+                            bool withReference) const;
+    [[nodiscard]] QWidget* makeRow(const Row& item);
+    void fillRow(QWidget& widget, const Row& item, bool severalLanguages);
     void refreshAll();
 
     Ui _ui;
@@ -156,7 +165,7 @@ private:
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
     bool _pinnedOnly = false;
-    QHash<QString, bool> _collapsedLanguages;
+    LanguageFolds _folds;
     KeyedColumn* _rows;
     QList<QPointer<StepView>> _focusCards;
     /// Follows the read-aloud service, whose changes decide how text cards look.
