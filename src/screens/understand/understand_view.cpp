@@ -34,6 +34,8 @@
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_media_section.h"
 #include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
 
 #include <QTimer>
 

@@ -144,20 +144,13 @@ public:
         : ElevatedCard(column({})),
           _section(section),
           _focused(focused),
-          _pin(new ReferencePin([this] {
-              if (const auto& toggle = _section._actions.onTogglePin) {
-                  toggle(_spec.reference);
-              }
-          })),
+          _pin(new ReferencePin([this] { _section._actions.togglePin(_spec.reference); })),
           _badge(new StepBadge(Icon::StickyNote2, colors::pink)),
           _title(new Label({.style = type::bodyLarge.bold(), .maxLines = 2})),
           _play(new AudioButton({.icon = Icon::Campaign, .onPressed = [this] { listen(); }})),
           _listen(new IconButton({.icon = Icon::Campaign, .onTap = [this] { listen(); }})),
-          _immersive(new OpenImmersiveButton([this] {
-              if (const auto& open = _section._actions.onOpenFocus) {
-                  open(_spec.reference.key());
-              }
-          })),
+          _immersive(new OpenImmersiveButton(
+              [this] { _section._actions.openFocus(_spec.reference.key()); })),
           _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
           _controls(new TtsControls(section._ui, section._tts, {})),
           _textScroll(new FittingScrollColumn(
@@ -245,16 +238,10 @@ private:
             _section._expanded.insert(_key);
             refresh();
         }
-        if (const auto& toggle = _section._actions.onToggleReadAloud) {
-            toggle(cardText());
-        }
+        _section._actions.toggleReadAloud(cardText());
     }
 
-    void readFrom(int sentence) {
-        if (const auto& read = _section._actions.onReadFromSentence) {
-            read(cardText(), sentence);
-        }
-    }
+    void readFrom(int sentence) { _section._actions.readFromSentence(cardText(), sentence); }
 
     void refreshControls(bool live, bool audioPossible) {
         const NotesSection& section = _section;
@@ -267,26 +254,22 @@ private:
                              .isOwner = live,
                              .allowSpeedWhilePlaying = true});
         // The voice button shows only while there is a voice to pick and a way to pick it.
-        const bool voices =
-            section._conditions.hasVoices && static_cast<bool>(section._actions.onChangeVoice);
+        const bool voices = section._conditions.hasVoices;
         const auto shape = std::pair(voices, audioPossible);
         if (_controlsShape == shape) {
             return;
         }
         _controlsShape = shape;
+        NotesSectionActions& on = _section._actions;
         _controls->setActions(
             {.onCycleSpeed = [this] { launch(cycleSpeed()); },
              .onRestart = [this] { readFrom(0); },
-             .onBeforePlay = section._actions.onBeforeReadAloud,
-             .onTogglePlayPause =
-                 [this] {
-                     if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                         toggle(cardText());
-                     }
-                 },
+             .onBeforePlay = [&on] { on.beforeReadAloud(); },
+             .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); },
              .onChangeVoice =
                  shape.first ? Callback([this] { launch(changeVoice()); }) : Callback(),
-             .onToggleText = audioPossible ? section._actions.onToggleText : Callback()});
+             .onToggleText =
+                 audioPossible ? Callback([&on] { on.toggleNotesText(); }) : Callback()});
     }
 
     void refreshText() {
@@ -317,16 +300,12 @@ private:
     }
 
     QCoro::Task<> cycleSpeed() {
-        if (const auto cycle = _section._actions.onCycleSpeechRate) {
-            co_await guarded(this, cycle());
-        }
+        co_await guarded(this, _section._actions.cycleSpeechRate());
         reSpeakIfLive();
     }
 
     QCoro::Task<> changeVoice() {
-        if (const auto pick = _section._actions.onChangeVoice) {
-            co_await guarded(this, pick());
-        }
+        co_await guarded(this, _section._actions.changeVoice());
         reSpeakIfLive();
     }
 
@@ -359,14 +338,14 @@ private:
 };
 
 NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
-                           CardPlaybackLookups lookups, NotesSectionActions actions,
+                           CardPlaybackLookups lookups, NotesSectionActions& actions,
                            NotesLinks links, QWidget* parent)
     : QWidget(parent),
       _ui(ui),
       _tts(tts),
       _kind(kind),
       _lookups(std::move(lookups)),
-      _actions(std::move(actions)),
+      _actions(actions),
       _links(std::move(links)),
       _rows(new KeyedColumn({.spacing = 4})),
       _speechRefresher(ui, this, [this] { refreshPlayback(); }) {
@@ -463,9 +442,7 @@ void NotesSection::toggleExpanded(const QString& key, const QString& text) {
 }
 
 QCoro::Task<> NotesSection::collapse(QString key, QString text) {
-    if (const auto pause = _actions.onPauseForCollapse) {
-        co_await guarded(this, pause(key, text));
-    }
+    co_await guarded(this, _actions.pauseForCollapse(key, text));
     _expanded.remove(key);
     refreshPlayback();
 }

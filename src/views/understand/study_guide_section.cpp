@@ -188,47 +188,26 @@ private:
         _keyTerms = keyTermLinksFrom(
             section._guides, language,
             [&section, language](const QString& label, const std::optional<FiaKeyTerm>& term) {
-                if (section._actions.onKeyTermTap) {
-                    section._actions.onKeyTermTap(label, term,
-                                                  section._guides.hasKeyTermsBundle(language));
-                }
+                section._actions.openKeyTerm(label, term,
+                                             section._guides.hasKeyTermsBundle(language));
             });
         return *_keyTerms;
     }
 
     [[nodiscard]] StepCardActions actions(const Shape& shape) {
-        const StudyGuideSectionActions& on = _section._actions;
+        StudyGuideSectionActions& on = _section._actions;
         StepCardActions actions{
-            .onTogglePin =
-                [this] {
-                    if (const auto& toggle = _section._actions.onTogglePin) {
-                        toggle(fiaStepReference(_pericope, _step));
-                    }
-                },
-            .onSpeedTap =
-                [this] {
-                    if (const auto& tap = _section._actions.onSpeedTap) {
-                        tap();
-                    }
-                },
+            .onTogglePin = [this, &on] { on.togglePin(fiaStepReference(_pericope, _step)); },
+            .onSpeedTap = [&on] { on.cycleSpeed(); },
             .onToggleExpanded =
-                [this] {
-                    if (const auto& toggle = _section._actions.onToggleExpanded) {
-                        toggle(_key, _shape && _shape->audioMode ? QString() : _speech);
-                    }
+                [this, &on] {
+                    on.toggleStepExpanded(_key, _shape && _shape->audioMode ? QString() : _speech);
                 },
-            .onOpenImmersive = _focused ? Callback() : Callback([this] {
-                if (const auto& open = _section._actions.onOpenFocus) {
-                    open(_key);
-                }
-            }),
-            .onToggleText = shape.textToggle ? on.onToggleText : Callback(),
-            .onCancelDownload =
-                [this] {
-                    if (const auto& cancel = _section._actions.onCancelDownload) {
-                        cancel(_key);
-                    }
-                }};
+            .onOpenImmersive =
+                _focused ? Callback() : Callback([this, &on] { on.openFocus(_key); }),
+            .onToggleText =
+                shape.textToggle ? Callback([&on] { on.toggleStudyGuideText(); }) : Callback(),
+            .onCancelDownload = [this, &on] { on.cancelStepDownload(_key); }};
         if (shape.audioMode) {
             addRecordingActions(actions, shape);
         }
@@ -243,48 +222,24 @@ private:
 
     /// The transport of the step's recording, and its track's stretches.
     void addRecordingActions(StepCardActions& actions, const Shape& shape) {
-        actions.onPlayPause = [this] {
-            if (const auto& playStep = _section._actions.onPlayStep) {
-                playStep(play());
-            }
-        };
-        const auto seekBy = [this](int seconds) {
-            return [this, seconds] {
-                if (const auto& seek = _section._actions.onSeekRelative) {
-                    seek(play(), seconds);
-                }
-            };
-        };
-        actions.onSeekBack = seekBy(-seekSeconds);
-        actions.onSeekForward = seekBy(seekSeconds);
-        actions.onSeek = [this](std::chrono::milliseconds at) {
-            if (const auto& seek = _section._actions.onSeek) {
-                seek(play(), at);
-            }
-        };
+        StudyGuideSectionActions& on = _section._actions;
+        actions.onPlayPause = [this, &on] { on.playStep(play()); };
+        actions.onSeekBack = [this, &on] { on.seekStepBy(play(), -seekSeconds); };
+        actions.onSeekForward = [this, &on] { on.seekStepBy(play(), seekSeconds); };
+        actions.onSeek = [this, &on](std::chrono::milliseconds at) { on.seekStep(play(), at); };
         if (shape.rangeSelectable) {
-            actions.onRangeSelected = [this](qint64 start, qint64 end) {
-                if (const auto& select = _section._actions.onRangeSelected) {
-                    select(_key, start, end, _savedDuration.count());
-                }
+            actions.onRangeSelected = [this, &on](qint64 start, qint64 end) {
+                on.selectStepRange(_key, start, end, _savedDuration.count());
             };
         }
         if (shape.holdsRange) {
-            actions.onSelectionTap = [this] {
-                if (const auto& clear = _section._actions.onClearRange) {
-                    clear(_key);
-                }
-            };
+            actions.onSelectionTap = [this, &on] { on.clearStepRange(_key); };
         }
     }
 
     /// The step's text read aloud, from its start or from a sentence or block tapped.
     void addReadingActions(StepCardActions& actions) {
-        actions.onSpeak = [this] {
-            if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                toggle(text());
-            }
-        };
+        actions.onSpeak = [this] { _section._actions.toggleReadAloud(text()); };
         actions.onSentenceTap = [this](int sentence) { readFrom(sentence); };
         actions.onBlockTap = [this](const QString& block) {
             readFrom(sentenceIndexForBlockText(_speech, block));
@@ -294,21 +249,14 @@ private:
     /// The step's more-actions sheet, whose one row downloads the recording for offline use.
     void offerDownload() {
         const Ui& ui = _section._ui;
-        launch(showActionSheet(ui, this,
-                               {{.icon = Icon::Download,
-                                 .label = ui.l10n().downloadForOfflineTooltip(),
-                                 .action = [this] {
-                                     if (const auto& download = _section._actions.onMoreActions) {
-                                         download(_key, play().audioUrl);
-                                     }
-                                 }}}));
+        launch(showActionSheet(
+            ui, this,
+            {{.icon = Icon::Download,
+              .label = ui.l10n().downloadForOfflineTooltip(),
+              .action = [this] { _section._actions.downloadStepAudio(_key, play().audioUrl); }}}));
     }
 
-    void readFrom(int sentence) {
-        if (const auto& read = _section._actions.onReadFromSentence) {
-            read(text(), sentence);
-        }
-    }
+    void readFrom(int sentence) { _section._actions.readFromSentence(text(), sentence); }
 
     void refreshReadAloudBar(bool live, bool expanded) {
         const StudyGuideSection& section = _section;
@@ -321,18 +269,16 @@ private:
         const bool voices = section._conditions.hasVoices;
         if (_barShape != std::pair(voices, expanded)) {
             _barShape = {voices, expanded};
+            StudyGuideSectionActions& on = _section._actions;
             _readAloud->setActions(
-                {.onCycleSpeed = section._actions.onCycleSpeechRate,
+                {.onCycleSpeed = [&on] { launch(on.cycleSpeechRate()); },
                  .onRestart = [this] { readFrom(0); },
-                 .onBeforePlay = section._actions.onBeforeReadAloud,
-                 .onTogglePlayPause =
-                     [this] {
-                         if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                             toggle(text());
-                         }
-                     },
-                 .onChangeVoice = voices ? section._actions.onChangeVoice : Callback(),
-                 .onToggleText = expanded ? section._actions.onToggleText : Callback()});
+                 .onBeforePlay = [&on] { on.beforeReadAloud(); },
+                 .onTogglePlayPause = [this, &on] { on.toggleReadAloud(text()); },
+                 .onChangeVoice =
+                     voices ? Callback([&on] { launch(on.changeVoice()); }) : Callback(),
+                 .onToggleText =
+                     expanded ? Callback([&on] { on.toggleStudyGuideText(); }) : Callback()});
         }
     }
 
@@ -357,14 +303,14 @@ private:
 };
 
 StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
-                                     StudyGuideLookups lookups, StudyGuideSectionActions actions,
+                                     StudyGuideLookups lookups, StudyGuideSectionActions& actions,
                                      QWidget* parent)
     : QWidget(parent),
       _ui(ui),
       _tts(tts),
       _guides(guides),
       _lookups(std::move(lookups)),
-      _actions(std::move(actions)),
+      _actions(actions),
       _rows(new KeyedColumn({.spacing = 8})),
       _speechRefresher(ui, this, [this] { refreshAll(); }) {
     setLayout(column({_rows}));
