@@ -4,6 +4,7 @@
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/speech/speech_services.h"
+#include "services/understand/notes_languages.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
 #include "views/audio_cards/card_buttons.h"
@@ -14,7 +15,6 @@
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/notes_languages.h"
 #include "views/understand/notes_section.h"
 
 #include <gtest/gtest.h>
