@@ -2,13 +2,9 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "screens/get_content/engines/audio_downloads.h"
 #include "screens/get_content/engines/catalog_actions_sheet.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/engines/get_content_dialogs.h"
+#include "screens/get_content/engines/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
 #include "services/content/catalog/catalog_service.h"
@@ -16,6 +12,12 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
 #include "services/get_content/running_content_work.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/system/screen_wake_service.h"
@@ -42,8 +44,8 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         return screen ? screen->index().find(entry.id) : nullptr;
     };
     return std::make_shared<const ContentEngineContext>(ContentEngineContext{
-        .ui = app.ui,
-        .terms = app.contentTerms,
+        .localization = app.ui.localization,
+        .endUserTerms = app.contentTerms.endUserTerms,
         .state = app.state,
         .mediaCache = app.mediaCache,
         .cacheProvider = app.cacheProvider,
@@ -57,7 +59,8 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         .makeCardService = [&app, catalog] { return app.makeCardService(*catalog); },
         .makePackImport = [&app, catalog] { return app.makePackImport(catalog); },
         .makePackExport = [&app, bundles] { return app.makePackExport(*bundles); },
-        .view = &view,
+        .page = &view,
+        .view = std::make_shared<GetContentDialogs>(app.ui, app.contentTerms, &view),
         .reloadInstalled = [screen] { return reloadWhileShown(screen); },
         .syncBadgeCount =
             [screen] {
@@ -95,11 +98,12 @@ QString sectionAudioId(const QString& sectionId) {
 GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentController& controller,
                                      QWidget& view)
     : _app(app),
+      _view(&view),
       _context(engineContext(app, controller, view)),
       _downloads(std::make_shared<ContentDownloads>(_context)),
       _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
       _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
-      _removal(std::make_shared<ContentRemoval>(_context, _audio, _transfers)) {
+      _removal(std::make_shared<ContentRemoval>(_context, _audio)) {
     // Whichever page's engines run them, downloads show on this one.
     connect(&app.work, &RunningContentWork::changed, this, &GetContentEngines::changed);
     connect(&app.work, &RunningContentWork::entryChanged, this, &GetContentEngines::changed);
@@ -133,8 +137,13 @@ void GetContentEngines::showCatalogActions(QObject* owner,
                                            std::function<void()> generateDownloadLinks,
                                            std::function<void()> refresh) {
     orvel::showCatalogActions(
-        _context, owner, _transfers, _removal,
+        _app.ui, _context, owner, _transfers, _removal,
         {.generateDownloadLinks = std::move(generateDownloadLinks), .refresh = std::move(refresh)});
+}
+
+void GetContentEngines::showRemoveEntriesSheet(const QList<CatalogEntry>& entries,
+                                               const QString& title) {
+    orvel::showRemoveEntriesSheet(_app.ui, _view, _removal, _transfers, entries, title);
 }
 
 void GetContentEngines::reclaimAfterListing(bool listingComplete) {

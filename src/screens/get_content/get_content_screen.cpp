@@ -7,10 +7,6 @@
 #include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
 #include "screens/get_content/get_content_context.h"
 #include "screens/get_content/get_content_controller.h"
 #include "scripture/book_names.h"
@@ -21,6 +17,10 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -446,7 +446,7 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
     }
     if (row.kind == ContentRowKind::book) {
         if (const IndexedEntry* entry = _controller->index().find(row.entryId)) {
-            _engines->removal().showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
+            _engines->showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
         }
         return;
     }
@@ -460,7 +460,7 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
             removable.append(entry->entry);
         }
     }
-    _engines->removal().showRemoveEntriesSheet(removable, section->label);
+    _engines->showRemoveEntriesSheet(removable, section->label);
 }
 
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
