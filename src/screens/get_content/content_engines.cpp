@@ -3,10 +3,8 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/engines/catalog_actions_sheet.h"
-#include "screens/get_content/engines/get_content_dialogs.h"
 #include "screens/get_content/engines/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
-#include "screens/get_content/get_content_controller.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
@@ -18,6 +16,7 @@
 #include "services/get_content/content_readers.h"
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_controller.h"
 #include "services/get_content/running_content_work.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/system/screen_wake_service.h"
@@ -33,8 +32,10 @@ QCoro::Task<> reloadWhileShown(QPointer<GetContentController> screen) {
     }
 }
 
-std::shared_ptr<const ContentEngineContext>
-engineContext(const GetContentContext& app, GetContentController& controller, QWidget& view) {
+std::shared_ptr<const ContentEngineContext> engineContext(const GetContentContext& app,
+                                                          GetContentController& controller,
+                                                          QWidget& view,
+                                                          std::shared_ptr<GetContentView> dialogs) {
     const QPointer<GetContentController> screen(&controller);
     const std::shared_ptr<CatalogService> catalog = controller.catalog();
     const std::shared_ptr<ContentBundleService> bundles = controller.bundles();
@@ -60,7 +61,7 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         .makePackImport = [&app, catalog] { return app.makePackImport(catalog); },
         .makePackExport = [&app, bundles] { return app.makePackExport(*bundles); },
         .page = &view,
-        .view = std::make_shared<GetContentDialogs>(app.ui, app.contentTerms, &view),
+        .view = std::move(dialogs),
         .reloadInstalled = [screen] { return reloadWhileShown(screen); },
         .syncBadgeCount =
             [screen] {
@@ -96,10 +97,10 @@ QString sectionAudioId(const QString& sectionId) {
 }
 
 GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentController& controller,
-                                     QWidget& view)
+                                     QWidget& view, std::shared_ptr<GetContentView> dialogs)
     : _app(app),
       _view(&view),
-      _context(engineContext(app, controller, view)),
+      _context(engineContext(app, controller, view, std::move(dialogs))),
       _downloads(std::make_shared<ContentDownloads>(_context)),
       _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
       _transfers(std::make_shared<ContentTransfers>(_context, _audio)),

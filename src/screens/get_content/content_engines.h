@@ -15,6 +15,7 @@ class ContentReaders;
 class ContentRemoval;
 class ContentTransfers;
 class GetContentController;
+class GetContentView;
 struct ContentEngineContext;
 struct GetContentContext;
 
@@ -25,8 +26,8 @@ class GetContentEngines : public QObject, public ContentActivity {
     Q_OBJECT
 
 public:
-    GetContentEngines(const GetContentContext& app, GetContentController& controller,
-                      QWidget& view);
+    GetContentEngines(const GetContentContext& app, GetContentController& controller, QWidget& view,
+                      std::shared_ptr<GetContentView> dialogs);
     ~GetContentEngines() override;
 
     [[nodiscard]] ContentDownloads& downloads() const { return *_downloads; }
