@@ -2,8 +2,8 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "screens/get_content/engines/catalog_actions_sheet.h"
-#include "screens/get_content/engines/remove_entries_sheet.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
+#include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"

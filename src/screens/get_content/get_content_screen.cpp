@@ -7,7 +7,7 @@
 #include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
-#include "screens/get_content/engines/get_content_dialogs.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/get_content_context.h"
 #include "scripture/book_names.h"
 #include "services/content/catalog/catalog_service.h"

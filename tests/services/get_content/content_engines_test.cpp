@@ -1,5 +1,5 @@
 #include "platform/preferences/preference_store.h"
-#include "screens/get_content/engines/get_content_dialogs.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/content_cache_service.h"

@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/catalog_actions_sheet.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
 
 #include "models/content/catalog_rules.h"
 #include "services/content_cache/content_cache_provider.h"

@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/get_content_dialogs.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
 
 #include "views/content_terms/end_user_terms_dialog.h"
 #include "views/file_delivery/sheet_delivery_view.h"

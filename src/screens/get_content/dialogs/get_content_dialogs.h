@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/get_content/engines/busy_dialog.h"
+#include "screens/get_content/dialogs/busy_dialog.h"
 #include "services/get_content/get_content_view.h"
 #include "views/kit/ui.h"
 

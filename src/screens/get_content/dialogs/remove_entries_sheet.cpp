@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/remove_entries_sheet.h"
+#include "screens/get_content/dialogs/remove_entries_sheet.h"
 
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
