@@ -17,15 +17,10 @@ constexpr int answerWidth = 100;
 constexpr int answerHeight = 48;
 
 Icon iconFor(RemovedContent removes) {
-    switch (removes) {
-    case RemovedContent::audio:
+    if (removes == RemovedContent::audio) {
         return Icon::HeadsetOff;
-    case RemovedContent::media:
-        return Icon::HideImage;
-    case RemovedContent::content:
-        break;
     }
-    return Icon::Delete;
+    return removes == RemovedContent::media ? Icon::HideImage : Icon::Delete;
 }
 
 } // namespace
