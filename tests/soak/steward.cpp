@@ -8,7 +8,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/get_content/content_list.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "soak/audit.h"
 #include "support/platform/scripted_file_dialogs.h"

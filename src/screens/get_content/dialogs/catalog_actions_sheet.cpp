@@ -1,21 +1,21 @@
-#include "screens/get_content/engines/catalog_actions_sheet.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
 
 #include "models/content/catalog_rules.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
 #include "utils/async.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/theme/colors.h"
 
 namespace orvel {
 
-void showCatalogActions(const std::shared_ptr<const ContentEngineContext>& context, QObject* owner,
-                        const std::shared_ptr<ContentTransfers>& transfers,
+void showCatalogActions(Ui ui, const std::shared_ptr<const ContentEngineContext>& context,
+                        QObject* owner, const std::shared_ptr<ContentTransfers>& transfers,
                         const std::shared_ptr<ContentRemoval>& removal,
                         const CatalogActionHooks& hooks) {
-    const AppLocalizations& l10n = context->l10n();
+    const AppLocalizations& l10n = ui.l10n();
     qint64 installedBytes = 0;
     if (context->installedEntries) {
         for (const CatalogEntry& entry : context->installedEntries()) {
@@ -50,7 +50,7 @@ void showCatalogActions(const std::shared_ptr<const ContentEngineContext>& conte
                         .color = colors::error,
                         .action = [removal] { launch(removal->confirmFreeUpSpace()); }});
     }
-    launch(showActionSheet(context->ui, owner, actions));
+    launch(showActionSheet(ui, owner, actions));
 }
 
 } // namespace orvel

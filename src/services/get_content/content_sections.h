@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/get_content/content_index.h"
+#include "services/get_content/content_index.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/busy_dialog.h"
+#include "screens/get_content/dialogs/busy_dialog.h"
 
 #include "utils/async.h"
 #include "views/kit/controls/label.h"

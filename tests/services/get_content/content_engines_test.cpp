@@ -1,10 +1,5 @@
 #include "platform/preferences/preference_store.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/content_cache_service.h"
@@ -13,6 +8,12 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
@@ -76,8 +77,8 @@ protected:
                                                   : _internalFreeBytes);
                     }});
         auto context = std::make_shared<ContentEngineContext>(ContentEngineContext{
-            .ui = scope.ui,
-            .terms = scope.contentTerms,
+            .localization = scope.ui.localization,
+            .endUserTerms = scope.contentTerms.endUserTerms,
             .state = scope.state,
             .mediaCache = scope.mediaCache,
             .cacheProvider = &_provider,
@@ -100,7 +101,8 @@ protected:
                     return std::make_unique<ResourcePackExportService>(*_bundles, app.mediaCache,
                                                                        app.folders, app.clock);
                 },
-            .view = _view,
+            .page = _view,
+            .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, _view),
             .reloadInstalled = [this] { return listInstalled(); },
             .syncBadgeCount = [] {},
             .installedEntries = [this] { return _installed; },
@@ -118,7 +120,7 @@ protected:
         _downloads = std::make_shared<ContentDownloads>(context);
         _audio = std::make_shared<AudioDownloads>(context, _downloads);
         _transfers = std::make_shared<ContentTransfers>(context, _audio);
-        _removal = std::make_shared<ContentRemoval>(context, _audio, _transfers);
+        _removal = std::make_shared<ContentRemoval>(context, _audio);
         test::await(_provider.initialize());
     }
 
@@ -313,7 +315,9 @@ TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
     auto nextView = std::make_unique<QWidget>();
     _app.show(nextView.get());
     auto next = std::make_shared<ContentEngineContext>(*_context);
-    next->view = nextView.get();
+    next->page = nextView.get();
+    next->view = std::make_shared<GetContentDialogs>(_app.context().ui, _app.context().contentTerms,
+                                                     nextView.get());
     const auto downloads = std::make_shared<ContentDownloads>(next);
     EXPECT_TRUE(downloads->isSectionDownloading(u"s"_s));
     EXPECT_TRUE(downloads->isDownloading(u"ofxguide-eng-41"_s));
@@ -345,7 +349,9 @@ TEST_F(ContentEngines, ARunThatOutlivesItsScreenEndsWithItsSummaryOnTheNext) {
     auto nextView = std::make_unique<QWidget>();
     _app.show(nextView.get());
     auto next = std::make_shared<ContentEngineContext>(*_context);
-    next->view = nextView.get();
+    next->page = nextView.get();
+    next->view = std::make_shared<GetContentDialogs>(_app.context().ui, _app.context().contentTerms,
+                                                     nextView.get());
     const auto downloads = std::make_shared<ContentDownloads>(next);
     _server.releaseStalled();
     ASSERT_TRUE(test::waitUntil([&] { return !downloads->isSectionDownloading(u"s"_s); }));
@@ -540,8 +546,8 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
     const AppScope& scope = app.context();
     // The engines and their context stay, as the flow that imports keeps them.
     const auto context = std::make_shared<const ContentEngineContext>(ContentEngineContext{
-        .ui = scope.ui,
-        .terms = scope.contentTerms,
+        .localization = scope.ui.localization,
+        .endUserTerms = scope.contentTerms.endUserTerms,
         .state = scope.state,
         .mediaCache = scope.mediaCache,
         .cacheProvider = nullptr,
@@ -555,7 +561,8 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
         .makeCardService = {},
         .makePackImport = {},
         .makePackExport = {},
-        .view = view,
+        .page = view,
+        .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, view),
         .reloadInstalled = {},
         .syncBadgeCount = {},
         .installedEntries = {},

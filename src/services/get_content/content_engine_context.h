@@ -1,11 +1,11 @@
 #pragma once
 
+#include "l10n/localization.h"
 #include "models/content/catalog_entry.h"
+#include "services/get_content/get_content_view.h"
 #include "utils/task.h"
-#include "views/kit/ui.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -17,6 +17,7 @@ class ContentBundleService;
 class ContentCacheProvider;
 class ContentCacheService;
 class ContentReaders;
+class EndUserTermsStore;
 class FileDelivery;
 class FileDialogs;
 class OrvelAppState;
@@ -25,16 +26,16 @@ class ResourcePackExportService;
 class ResourcePackImportService;
 class RunningContentWork;
 class ScreenWakeService;
-struct EndUserTermsContext;
 
 /// What the content engines of the download screen work with. The screen's own catalogue and
 /// bundle services are shared, so that work under way keeps them alive after the screen closed;
 /// everything else lives as long as the application.
 ///
-/// The screen's hooks are called only while `view` is alive, so they may capture the screen.
+/// The screen's hooks, and its `view`, are called only while `page` is alive, so they may capture
+/// the screen.
 struct ContentEngineContext {
-    Ui ui;
-    const EndUserTermsContext& terms;
+    Localization& localization;
+    EndUserTermsStore& endUserTerms;
     OrvelAppState& state;
     ContentCacheService& mediaCache;
     /// None where no provider is installed; the engines then leave cached media alone.
@@ -55,7 +56,9 @@ struct ContentEngineContext {
     std::function<std::unique_ptr<ResourcePackExportService>()> makePackExport;
 
     /// The screen; once it is gone, nothing more is shown and no hook is called.
-    QPointer<QWidget> view;
+    QPointer<QObject> page;
+    /// What the flows ask and tell the screen.
+    std::shared_ptr<GetContentView> view;
     /// Lists the installed bundles again; the task ends with the listing.
     std::function<QCoro::Task<>()> reloadInstalled;
     /// Marks the catalogue seen and updates the badge count.
@@ -67,8 +70,8 @@ struct ContentEngineContext {
     /// The entry's name as its row shows it.
     std::function<QString(const CatalogEntry&)> downloadLabel;
 
-    [[nodiscard]] bool isShown() const { return !view.isNull(); }
-    [[nodiscard]] const AppLocalizations& l10n() const { return ui.l10n(); }
+    [[nodiscard]] bool isShown() const { return !page.isNull(); }
+    [[nodiscard]] const AppLocalizations& l10n() const { return localization.l10n(); }
 };
 
 } // namespace orvel

@@ -1,19 +1,15 @@
-#include "screens/get_content/engines/content_downloads.h"
+#include "services/get_content/content_downloads.h"
 
 #include "providers/orvel_app_state.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/end_user_terms.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/content_terms/end_user_terms_context.h"
-#include "views/content_terms/end_user_terms_dialog.h"
-#include "views/kit/overlays/snack_bar.h"
-#include "views/preloaded_cards/preloaded_card_dialogs.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -35,10 +31,10 @@ qint64 neededBytesFor(const CatalogEntry& entry) {
 ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> context)
     : _context(std::move(context)), _work(_context->work) {
     // The wake lock is for downloads the user watches; closing the screen lets the display sleep.
-    if (_context->view) {
-        connect(_context->view.data(), &QObject::destroyed, this,
+    if (_context->page) {
+        connect(_context->page.data(), &QObject::destroyed, this,
                 [this] { _context->screenWake.release(this); });
-        _work.addPage(_context->view.data());
+        _work.addPage(_context->page.data());
     }
     // A screen opened after another keeps the display awake for the downloads it shows, from the
     // moment it opens.
@@ -117,8 +113,7 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
         if (!_context->isShown()) {
             co_return DownloadResult::skipped();
         }
-        const bool accepted =
-            co_await guarded(&_work, requestEndUserTermsAcceptance(_context->terms));
+        const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
         if (!accepted || !_context->isShown()) {
             co_return DownloadResult::skipped();
         }
@@ -220,13 +215,13 @@ void ContentDownloads::announce(const QString& label, const DownloadResult& resu
     }
     const AppLocalizations& l10n = _context->l10n();
     if (result.kind == DownloadKind::succeeded) {
-        _context->ui.snackBars.show(label + u" ✓"_s);
+        _context->view->showMessage(label + u" ✓"_s);
         // Another page lists the disk again when it hears of the install.
         if (_context->isShown()) {
             launch(_context->reloadInstalled());
         }
     } else {
-        _context->ui.snackBars.show(label + u" — "_s +
+        _context->view->showMessage(label + u" — "_s +
                                     result.message.value_or(l10n.catalogDownloadFailed()));
     }
 }
@@ -265,13 +260,12 @@ QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 ne
     if (!_context->isShown()) {
         co_return LowSpaceCardOutcome::declined;
     }
-    const std::optional<bool> answer =
-        co_await guarded(&_work, showPreloadedCardLowSpaceDialog(_context->ui));
+    const std::optional<bool> answer = co_await guarded(&_work, _context->view->askUseMemoryCard());
     if (answer.value_or(false)) {
         _lowSpaceCardSwitched = true;
         co_await guarded(&_work, cards->adoptCandidate(*card, _context->catalog.get()));
         if (_context->isShown()) {
-            showPreloadedCardInformSnackBar(_context->ui, card->label);
+            _context->view->showMemoryCardInUse(card->label);
         }
         co_return LowSpaceCardOutcome::switched;
     }
@@ -353,7 +347,7 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
         _work.endSection(sectionId);
         // A decline of the terms skips the rest of this batch without asking again; the next
         // gesture asks anew.
-        _context->terms.endUserTerms.gestureEnded();
+        _context->endUserTerms.gestureEnded();
     });
 
     const bool announce = candidates.size() == 1;
@@ -393,10 +387,10 @@ void ContentDownloads::showBatchSummary(int attempted, const QString& label,
     }
     const AppLocalizations& l10n = _context->l10n();
     if (failed > 0) {
-        _context->ui.snackBars.show(l10n.catalogBatchFailed(
+        _context->view->showMessage(l10n.catalogBatchFailed(
             label, failed, attempted, failure.value_or(l10n.catalogDownloadFailed())));
     } else {
-        _context->ui.snackBars.show(l10n.catalogBatchComplete(label, succeeded));
+        _context->view->showMessage(l10n.catalogBatchComplete(label, succeeded));
     }
 }
 

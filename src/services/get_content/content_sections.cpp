@@ -1,4 +1,4 @@
-#include "screens/get_content/content_sections.h"
+#include "services/get_content/content_sections.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
@@ -157,6 +157,79 @@ QString sectionLabel(const Category& category, const Group& group) {
     return isolated(title) + u" · "_s + isolated(contentLanguageEndonym(group.language));
 }
 
+/// One pass hands every entry to its category, in the order of the categories.
+QList<QList<const IndexedEntry*>> sortIntoCategories(const QList<Category>& all,
+                                                     const QList<const IndexedEntry*>& entries) {
+    QHash<ContentType, qsizetype> categoryOf;
+    for (qsizetype at = 0; at < all.size(); ++at) {
+        for (const ContentType type : all.at(at).types) {
+            categoryOf.insert(type, at);
+        }
+    }
+    QList<QList<const IndexedEntry*>> byCategory(all.size());
+    for (const IndexedEntry* entry : entries) {
+        if (const auto found = categoryOf.constFind(entry->entry.contentType);
+            found != categoryOf.cend()) {
+            byCategory[*found].append(entry);
+        }
+    }
+    return byCategory;
+}
+
+/// A category's groups, each with whether a search keeps its shape.
+struct ShapedGroups {
+    QList<Group> groups;
+    QList<bool> keepsShape;
+};
+
+ShapedGroups groupsOf(const Category& category, const QList<const IndexedEntry*>& taken,
+                      const QString& contentLanguage) {
+    ShapedGroups shaped;
+    for (const Group& language : groupByLanguage(taken, contentLanguage)) {
+        if (!category.splitBySource) {
+            shaped.groups << language;
+            shaped.keepsShape << (!category.preferSingleSourceLabel || hasOneSourceLabel(language));
+            continue;
+        }
+        // A language's sources are ordered by the label of each one's first entry: a search
+        // keeps that order when each source has one label and no two sources share one.
+        const QList<Group> sources = splitBySource(language);
+        QSet<QString> labels;
+        bool ordered = true;
+        for (const Group& source : sources) {
+            const QString& label = source.entries.first()->sourceLabel;
+            ordered = ordered && hasOneSourceLabel(source) && !labels.contains(label);
+            labels.insert(label);
+        }
+        shaped.groups << sources;
+        for (qsizetype at = 0; at < sources.size(); ++at) {
+            shaped.keepsShape << ordered;
+        }
+    }
+    return shaped;
+}
+
+/// The group's section, with its entries of a book in the order of the books.
+ContentSection sectionOf(const Category& category, Group group, bool isAnchor,
+                         bool keepsShapeWhenNarrowed) {
+    ContentSection section{.id = category.key + u'_' + group.key,
+                           .categoryKey = category.key,
+                           .label = sectionLabel(category, group),
+                           .entries = std::move(group.entries),
+                           .isAnchor = isAnchor,
+                           .keepsShapeWhenNarrowed = keepsShapeWhenNarrowed};
+    for (const IndexedEntry* entry : section.entries) {
+        if (entry->entry.bookNumber > 0) {
+            section.books.append(entry);
+        }
+    }
+    std::stable_sort(section.books.begin(), section.books.end(),
+                     [](const IndexedEntry* a, const IndexedEntry* b) {
+                         return a->entry.bookNumber < b->entry.bookNumber;
+                     });
+    return section;
+}
+
 } // namespace
 
 QString bundleSourceGroupKey(const CatalogEntry& entry) {
@@ -177,20 +250,7 @@ QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& ent
                                            const AppLocalizations& l10n,
                                            const ContentSectionOptions& options) {
     const QList<Category> all = categories(l10n);
-    // One pass hands every entry to its category.
-    QHash<ContentType, qsizetype> categoryOf;
-    for (qsizetype at = 0; at < all.size(); ++at) {
-        for (const ContentType type : all.at(at).types) {
-            categoryOf.insert(type, at);
-        }
-    }
-    QList<QList<const IndexedEntry*>> byCategory(all.size());
-    for (const IndexedEntry* entry : entries) {
-        if (const auto found = categoryOf.constFind(entry->entry.contentType);
-            found != categoryOf.cend()) {
-            byCategory[*found].append(entry);
-        }
-    }
+    const QList<QList<const IndexedEntry*>> byCategory = sortIntoCategories(all, entries);
     QList<ContentSection> sections;
     for (qsizetype at = 0; at < all.size(); ++at) {
         const Category& category = all.at(at);
@@ -198,48 +258,11 @@ QList<ContentSection> buildContentSections(const QList<const IndexedEntry*>& ent
         if (taken.isEmpty()) {
             continue;
         }
-        QList<Group> groups;
-        QList<bool> keepsShape;
-        for (const Group& language : groupByLanguage(taken, options.contentLanguage)) {
-            if (!category.splitBySource) {
-                groups << language;
-                keepsShape << (!category.preferSingleSourceLabel || hasOneSourceLabel(language));
-                continue;
-            }
-            // A language's sources are ordered by the label of each one's first entry: a search
-            // keeps that order when each source has one label and no two sources share one.
-            const QList<Group> sources = splitBySource(language);
-            QSet<QString> labels;
-            bool ordered = true;
-            for (const Group& source : sources) {
-                const QString& label = source.entries.first()->sourceLabel;
-                ordered = ordered && hasOneSourceLabel(source) && !labels.contains(label);
-                labels.insert(label);
-            }
-            groups << sources;
-            for (qsizetype at = 0; at < sources.size(); ++at) {
-                keepsShape << ordered;
-            }
-        }
+        ShapedGroups shaped = groupsOf(category, taken, options.contentLanguage);
         bool anchored = category.anchor && category.anchor == options.anchorCategory;
-        for (qsizetype place = 0; place < groups.size(); ++place) {
-            Group& group = groups[place];
-            ContentSection section{.id = category.key + u'_' + group.key,
-                                   .categoryKey = category.key,
-                                   .label = sectionLabel(category, group),
-                                   .entries = std::move(group.entries),
-                                   .isAnchor = std::exchange(anchored, false),
-                                   .keepsShapeWhenNarrowed = keepsShape.at(place)};
-            for (const IndexedEntry* entry : section.entries) {
-                if (entry->entry.bookNumber > 0) {
-                    section.books.append(entry);
-                }
-            }
-            std::stable_sort(section.books.begin(), section.books.end(),
-                             [](const IndexedEntry* a, const IndexedEntry* b) {
-                                 return a->entry.bookNumber < b->entry.bookNumber;
-                             });
-            sections.append(std::move(section));
+        for (qsizetype place = 0; place < shaped.groups.size(); ++place) {
+            sections.append(sectionOf(category, std::move(shaped.groups[place]),
+                                      std::exchange(anchored, false), shaped.keepsShape.at(place)));
         }
     }
     return sections;

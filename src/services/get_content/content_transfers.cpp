@@ -1,23 +1,17 @@
-#include "screens/get_content/engines/content_transfers.h"
+#include "services/get_content/content_transfers.h"
 
 #include "platform/desktop/file_dialogs.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/busy_dialog.h"
-#include "screens/get_content/engines/content_engine_context.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_engine_context.h"
 #include "services/get_content/running_content_work.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/content_terms/end_user_terms_context.h"
-#include "views/content_terms/end_user_terms_dialog.h"
-#include "views/file_delivery/sheet_delivery_view.h"
-#include "views/import_failure/import_failure.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -44,7 +38,8 @@ struct ImportTally {
     int invalid = 0;
     int failed = 0;
     int strippedAppOnly = 0;
-    std::exception_ptr error;
+    /// What made each failure fail, in order.
+    QList<std::exception_ptr> errors;
 
     void count(const LocalImportReport& report) {
         switch (report.outcome) {
@@ -59,9 +54,8 @@ struct ImportTally {
             break;
         case LocalImportOutcome::failed:
             ++failed;
-            // The too-large error asks for something the user can do, so it wins.
-            if (report.error && (!error || isWindowsFileTooLargeError(report.error))) {
-                error = report.error;
+            if (report.error) {
+                errors.append(report.error);
             }
             break;
         }
@@ -114,7 +108,7 @@ QCoro::Task<> ContentTransfers::pickAndImport() {
     // The application may be gone, and its stores with it, by the time the import ends.
     const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
         if (running) {
-            _context->terms.endUserTerms.gestureEnded();
+            _context->endUserTerms.gestureEnded();
             setImporting(false);
         }
     });
@@ -122,7 +116,7 @@ QCoro::Task<> ContentTransfers::pickAndImport() {
         co_await _context->fileDialogs.pickFilesSafely({.allowMultiple = true});
     if (picked.notOnDevice) {
         if (_context->isShown()) {
-            _context->ui.snackBars.show(_context->l10n().importFileNotOnDevice());
+            _context->view->showMessage(_context->l10n().importFileNotOnDevice());
         }
         co_return;
     }
@@ -140,7 +134,7 @@ QCoro::Task<> ContentTransfers::importFiles(QStringList paths) {
     setImporting(true);
     const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
         if (running) {
-            _context->terms.endUserTerms.gestureEnded();
+            _context->endUserTerms.gestureEnded();
             setImporting(false);
         }
     });
@@ -148,8 +142,9 @@ QCoro::Task<> ContentTransfers::importFiles(QStringList paths) {
 }
 
 QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
-    BusyDialog busy = co_await BusyDialog::show(_context->ui, _context->l10n().importingBundle());
-    const auto closeBusy = qScopeGuard([&busy] { busy.close(); });
+    const std::shared_ptr<GetContentView> view = _context->view;
+    co_await view->showBusy(_context->l10n().importingBundle());
+    const auto closeBusy = qScopeGuard([view] { view->hideBusy(); });
     if (!_context->isShown()) {
         co_return;
     }
@@ -158,25 +153,25 @@ QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
         tally.count(co_await importLocalBundle(path));
         co_await delay(yieldDelayFor(path));
     }
-    busy.close();
+    view->hideBusy();
     if (!_context->isShown()) {
         co_return;
     }
     const AppLocalizations& l10n = _context->l10n();
     if (tally.imported > 0) {
-        _context->ui.snackBars.show(l10n.bundleImported());
+        _context->view->showMessage(l10n.bundleImported());
         if (tally.strippedAppOnly > 0) {
-            _context->ui.snackBars.show(
+            _context->view->showMessage(
                 l10n.resourcePackImportStrippedAppOnly(tally.strippedAppOnly));
         }
         _context->syncBadgeCount();
         launch(_context->reloadInstalled());
     }
     if (tally.invalid > 0) {
-        _context->ui.snackBars.show(l10n.notAOrvelFile());
+        _context->view->showMessage(l10n.notAOrvelFile());
     }
     if (tally.failed > 0) {
-        presentImportFailure(_context->ui, _context->view, tally.error, l10n.importFailed());
+        view->showImportFailure(tally.errors, l10n.importFailed());
     }
 }
 
@@ -197,8 +192,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
         if (!imported && bundles.lastImportError() == ContentBundleImportError::termsRequired) {
             // App-only content comes in once the terms are accepted, so they are asked for here.
             if (!_context->isShown() ||
-                !co_await guarded(&_context->work,
-                                  requestEndUserTermsAcceptance(_context->terms))) {
+                !co_await guarded(&_context->work, _context->view->askContentTerms())) {
                 co_return LocalImportReport{.outcome = LocalImportOutcome::declined};
             }
             imported = co_await bundles.importContentBundle(path);
@@ -261,7 +255,7 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
         }
     }
     if (onDevice.isEmpty()) {
-        _context->ui.snackBars.show(_context->l10n().noResourcesToExport());
+        _context->view->showMessage(_context->l10n().noResourcesToExport());
         co_return;
     }
     setExporting(true);
@@ -274,9 +268,9 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
 }
 
 QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString label) {
-    BusyDialog busy =
-        co_await BusyDialog::show(_context->ui, _context->l10n().preparingResourcePack());
-    const auto closeBusy = qScopeGuard([&busy] { busy.close(); });
+    const std::shared_ptr<GetContentView> view = _context->view;
+    co_await view->showBusy(_context->l10n().preparingResourcePack());
+    const auto closeBusy = qScopeGuard([view] { view->hideBusy(); });
     if (!_context->isShown()) {
         co_return;
     }
@@ -288,38 +282,38 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     } catch (const std::exception& error) {
         qCWarning(logTransfers) << "A resource pack was not written:" << error.what();
     }
-    busy.close();
+    view->hideBusy();
     setExporting(false);
     if (!_context->isShown()) {
         co_return;
     }
     const AppLocalizations& l10n = _context->l10n();
-    SnackBarHost& snackBars = _context->ui.snackBars;
+    GetContentView& messages = *view;
     if (!result) {
-        snackBars.show(l10n.resourcePackExportFailed());
+        messages.showMessage(l10n.resourcePackExportFailed());
         co_return;
     }
     if (result->exportedCount > 0) {
         try {
-            const FileShareResult shared = co_await _context->fileDelivery.shareOrSaveFile(
-                deliveryViewFor(_context->ui, _context->view.data()), result->path);
+            const FileShareResult shared =
+                co_await _context->fileDelivery.shareOrSaveFile(view->deliveryView(), result->path);
             if (shared.failed() && _context->isShown()) {
-                snackBars.clear();
-                snackBars.show(l10n.resourcePackExportFailed());
+                messages.clearMessages();
+                messages.showMessage(l10n.resourcePackExportFailed());
             }
         } catch (const std::exception& error) {
             qCWarning(logTransfers) << "A resource pack was not delivered:" << error.what();
             if (_context->isShown()) {
-                snackBars.show(l10n.resourcePackExportFailed());
+                messages.showMessage(l10n.resourcePackExportFailed());
             }
         }
         if (result->skippedAppOnlyCount > 0 && _context->isShown()) {
-            snackBars.show(l10n.resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
+            messages.showMessage(l10n.resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
         }
     } else if (result->skippedAppOnlyCount > 0) {
-        snackBars.show(l10n.resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
+        messages.showMessage(l10n.resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
     } else {
-        snackBars.show(l10n.noResourcesToExport());
+        messages.showMessage(l10n.noResourcesToExport());
     }
 }
 

@@ -95,6 +95,11 @@ public:
     void prepareSearch(const AppLocalizations& l10n);
 
 private:
+    void nameTypes(const AppLocalizations& l10n);
+    /// The catalogue's entries, then those found only on the disk.
+    void indexEntries(const ContentIndexInput& input);
+    /// The books and languages that the entries offer.
+    void collectScopes();
     /// Sets the entry's names, once.
     void label(const IndexedEntry& indexed) const;
     [[nodiscard]] const QString& nativeLanguageName(const CatalogEntry& entry) const;

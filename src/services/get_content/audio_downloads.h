@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/get_content/engines/content_downloads.h"
+#include "services/get_content/content_downloads.h"
 
 #include <QHash>
 #include <QObject>
@@ -76,6 +76,18 @@ signals:
 
 private:
     [[nodiscard]] QCoro::Task<DownloadResult> runBookAudio(CatalogEntry entry, bool announce);
+    /// Room for the audio at its peak, and for the text when it comes first: ends the download
+    /// when the user declined the card that would give it.
+    [[nodiscard]] QCoro::Task<std::optional<DownloadResult>>
+    makeRoomFor(CatalogEntry entry, bool textNeeded, bool announce);
+    /// The entry's addresses, asked again of fresh readers when advertised audio has none and no
+    /// pack brings it; none once the screen is gone.
+    [[nodiscard]] QCoro::Task<std::optional<QStringList>> findAudioUrls(CatalogEntry entry);
+    /// The addresses that are still missing, into the media cache; `packError` says why the pack
+    /// before them failed.
+    [[nodiscard]] QCoro::Task<DownloadResult>
+    fetchEachAddress(CatalogEntry entry, QStringList urls,
+                     std::optional<CatalogDownloadError> packError, bool announce);
     [[nodiscard]] QCoro::Task<std::optional<DownloadResult>> installTextFirst(CatalogEntry entry,
                                                                               bool announce);
     [[nodiscard]] QCoro::Task<bool> waitForEntryTextDownload(QString entryId);

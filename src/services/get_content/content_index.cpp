@@ -1,10 +1,10 @@
-#include "screens/get_content/content_index.h"
+#include "services/get_content/content_index.h"
 
 #include "l10n/display_text.h"
 #include "models/content/catalog_rules.h"
-#include "screens/get_content/content_sections.h"
 #include "scripture/book_names.h"
 #include "services/content/labels/bundle_label.h"
+#include "services/get_content/content_sections.h"
 #include "utils/literals.h"
 
 #include <QSet>
@@ -64,6 +64,30 @@ QString searchTextOf(const IndexedEntry& indexed, const LanguageNames& language,
     return texts.join(searchSeparator).toLower();
 }
 
+/// The entry as the page lists it, with `onDisk` as the disk's listing has it; none when the
+/// project type does not take it, or when it is app-only content on the device while the terms
+/// are not accepted.
+std::optional<IndexedEntry> indexedEntry(const CatalogEntry& entry, const ContentIndexInput& input,
+                                         const CatalogEntry* onDisk) {
+    if (!entry.supportsProjectType(input.projectType)) {
+        return std::nullopt;
+    }
+    BundleStatus status = input.statusOf(entry);
+    const bool installedLocally = status != BundleStatus::available;
+    const bool onDevice = onDisk || installedLocally;
+    if (entry.isAppOnly() && !input.termsAccepted && onDevice) {
+        return std::nullopt;
+    }
+    if (status != BundleStatus::updateAvailable && onDisk &&
+        compareClientVersions(onDisk->version, entry.version) < 0) {
+        status = BundleStatus::updateAvailable;
+    }
+    return IndexedEntry{.entry = entry,
+                        .status = status,
+                        .onDevice = onDevice,
+                        .occupiedBytes = onDisk ? onDisk->sizeBytes : 0};
+}
+
 } // namespace
 
 QString contentLanguageForInterface(const QString& uiLanguage) {
@@ -88,59 +112,48 @@ QString contentDownloadLabel(const CatalogEntry& entry, const AppLocalizations& 
 
 ContentIndex::ContentIndex(const ContentIndexInput& input, const AppLocalizations& l10n)
     : _uiLanguage(input.uiLanguage) {
+    nameTypes(l10n);
+    indexEntries(input);
+    _hasWithheldInstalled =
+        !input.termsAccepted &&
+        std::any_of(input.installed.begin(), input.installed.end(), [&](const CatalogEntry& entry) {
+            return entry.isAppOnly() && entry.supportsProjectType(input.projectType);
+        });
+    collectScopes();
+}
+
+void ContentIndex::nameTypes(const AppLocalizations& l10n) {
     using enum ContentType;
     for (const ContentType type :
          {bibleText, studyGuide, translatorNotes, keyTerms, glossary, dictionary, translationWords,
           translationNotes, images, videos, sourceRecordings, video, unknown}) {
         _typeNames.insert(type, bundleTypeName(type, l10n));
     }
+}
+
+void ContentIndex::indexEntries(const ContentIndexInput& input) {
     QHash<QString, const CatalogEntry*> installedById;
     for (const CatalogEntry& entry : input.installed) {
         installedById.insert(entry.id, &entry);
     }
-    const auto index = [&](const CatalogEntry& entry) -> std::optional<IndexedEntry> {
-        if (!entry.supportsProjectType(input.projectType)) {
-            return std::nullopt;
+    const auto add = [&](const CatalogEntry& entry) {
+        if (auto indexed = indexedEntry(entry, input, installedById.value(entry.id))) {
+            _byId.insert(entry.id, _entries.size());
+            _entries.append(std::move(*indexed));
         }
-        const CatalogEntry* onDisk = installedById.value(entry.id);
-        BundleStatus status = input.statusOf(entry);
-        const bool installedLocally = status != BundleStatus::available;
-        const bool onDevice = onDisk || installedLocally;
-        if (entry.isAppOnly() && !input.termsAccepted && onDevice) {
-            return std::nullopt;
-        }
-        if (status != BundleStatus::updateAvailable && onDisk &&
-            compareClientVersions(onDisk->version, entry.version) < 0) {
-            status = BundleStatus::updateAvailable;
-        }
-        return IndexedEntry{.entry = entry,
-                            .status = status,
-                            .onDevice = onDevice,
-                            .occupiedBytes = onDisk ? onDisk->sizeBytes : 0};
     };
-
     _entries.reserve(input.catalogue.size());
     for (const CatalogEntry& entry : input.catalogue) {
-        if (auto indexed = index(entry)) {
-            _byId.insert(entry.id, _entries.size());
-            _entries.append(std::move(*indexed));
-        }
+        add(entry);
     }
     for (const CatalogEntry& entry : input.installed) {
-        if (_byId.contains(entry.id)) {
-            continue;
-        }
-        if (auto indexed = index(entry)) {
-            _byId.insert(entry.id, _entries.size());
-            _entries.append(std::move(*indexed));
+        if (!_byId.contains(entry.id)) {
+            add(entry);
         }
     }
-    _hasWithheldInstalled =
-        !input.termsAccepted &&
-        std::any_of(input.installed.begin(), input.installed.end(), [&](const CatalogEntry& entry) {
-            return entry.isAppOnly() && entry.supportsProjectType(input.projectType);
-        });
+}
 
+void ContentIndex::collectScopes() {
     QSet<int> books;
     QSet<QString> languages;
     for (const IndexedEntry& indexed : std::as_const(_entries)) {

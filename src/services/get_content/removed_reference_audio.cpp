@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/removed_reference_audio.h"
+#include "services/get_content/removed_reference_audio.h"
 
 #include "models/references/reference_audio.h"
 #include "providers/selection/reference_audio_store.h"

@@ -1,17 +1,16 @@
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization.h"
 #include "models/content/content_languages.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
-#include "screens/get_content/get_content_context.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
-#include "views/content_terms/end_user_terms_dialog.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -25,25 +24,31 @@ Q_LOGGING_CATEGORY(logGetContent, "orvel.get_content")
 
 } // namespace
 
-GetContentController::GetContentController(const GetContentContext& app, GetContentLink link)
-    : _app(app),
+GetContentController::GetContentController(GetContentServices services, GetContentLink link,
+                                           std::shared_ptr<GetContentView> view)
+    : _app(std::move(services)),
       _link(link),
-      _catalog(app.makeCatalog()),
-      _bundles(app.makeBundles()),
-      _online(app.connectivity.isOnline()),
+      _view(std::move(view)),
+      _catalog(_app.makeCatalog()),
+      _bundles(_app.makeBundles()),
+      _online(_app.connectivity.isOnline()),
       _selectedBook(_link.initialBook) {
     connect(_catalog.get(), &CatalogService::changed, this, &GetContentController::scheduleReindex);
-    connect(&app.contentTerms.endUserTerms, &EndUserTermsStore::acceptedChanged, this,
+    connect(&_app.endUserTerms, &EndUserTermsStore::acceptedChanged, this,
             &GetContentController::scheduleReindex);
-    connect(&app.state.settings(), &SettingsStore::uiLanguageChanged, this,
+    connect(&_app.state.settings(), &SettingsStore::uiLanguageChanged, this,
             &GetContentController::scheduleReindex);
-    connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
+    connect(&_app.state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics & (Topic::projects | Topic::activeProject)) {
             scheduleReindex();
         }
     });
-    connect(&app.connectivity, &ConnectivityProvider::changed, this,
+    connect(&_app.connectivity, &ConnectivityProvider::changed, this,
             &GetContentController::onConnectivityChanged);
+}
+
+const AppLocalizations& GetContentController::l10n() const {
+    return _app.localization.l10n();
 }
 
 GetContentController::~GetContentController() = default;
@@ -83,7 +88,7 @@ QCoro::Task<> GetContentController::initialize(std::shared_ptr<CatalogService> c
     } catch (const std::exception& error) {
         qCWarning(logGetContent) << "The catalogue did not start:" << error.what();
         _loading = false;
-        _error = _app.l10n().catalogRefreshFailed();
+        _error = l10n().catalogRefreshFailed();
         reindex();
         emit statusChanged();
         co_return;
@@ -122,7 +127,7 @@ QCoro::Task<> GetContentController::runRefresh(std::shared_ptr<CatalogService> c
         if (catalog->lastRefreshWasNetworkFailure()) {
             _error.reset();
         } else {
-            _error = _app.l10n().catalogRefreshFailed();
+            _error = l10n().catalogRefreshFailed();
         }
     }
     emit statusChanged();
@@ -189,8 +194,7 @@ QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleS
 }
 
 void GetContentController::scheduleTermsForWithheld() {
-    if (_termsScheduled || _app.contentTerms.endUserTerms.accepted() ||
-        !_index.hasWithheldInstalled()) {
+    if (_termsScheduled || _app.endUserTerms.accepted() || !_index.hasWithheldInstalled()) {
         return;
     }
     _termsScheduled = true;
@@ -199,9 +203,9 @@ void GetContentController::scheduleTermsForWithheld() {
 }
 
 QCoro::Task<> GetContentController::askForTerms() {
-    const bool accepted = co_await guarded(this, requestEndUserTermsAcceptance(_app.contentTerms));
+    const bool accepted = co_await guarded(this, _view->askContentTerms());
     // Whatever the answer, so that the next download of such content asks again.
-    _app.contentTerms.endUserTerms.gestureEnded();
+    _app.endUserTerms.gestureEnded();
     if (accepted) {
         reindex();
     }
@@ -226,16 +230,16 @@ void GetContentController::reindex() {
          .installed = _installed,
          .statusOf = [&catalog](const CatalogEntry& entry) { return catalog.statusOf(entry); },
          .projectType = _app.state.projects().activeProjectType(),
-         .termsAccepted = _app.contentTerms.endUserTerms.accepted(),
+         .termsAccepted = _app.endUserTerms.accepted(),
          .uiLanguage = uiLanguage()},
-        _app.l10n());
+        l10n());
     rescope();
 }
 
 void GetContentController::rescope() {
     _scoped = _index.inScope(_selectedBook, _selectedLanguage);
     _scopeSections = buildContentSections(
-        _scoped, _app.l10n(),
+        _scoped, l10n(),
         {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
     applySearch();
 }
@@ -248,7 +252,7 @@ void GetContentController::applySearch() {
         emit contentChanged();
         return;
     }
-    _index.prepareSearch(_app.l10n());
+    _index.prepareSearch(l10n());
     std::vector<bool> matched(static_cast<size_t>(_index.size()), false);
     _shownCount = 0;
     for (const IndexedEntry* entry : std::as_const(_scoped)) {
@@ -272,7 +276,7 @@ void GetContentController::applySearch() {
             }
         }
         _sections = buildContentSections(
-            shown, _app.l10n(),
+            shown, l10n(),
             {.contentLanguage = contentLanguage(), .anchorCategory = _link.initialCategory});
     }
     emit contentChanged();

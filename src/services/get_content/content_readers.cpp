@@ -1,4 +1,4 @@
-#include "screens/get_content/engines/content_readers.h"
+#include "services/get_content/content_readers.h"
 
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"

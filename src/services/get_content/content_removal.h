@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
+#include "services/get_content/get_content_view.h"
 #include "utils/task.h"
-#include "views/kit/theme/icon.h"
 
 #include <QObject>
 
@@ -13,8 +13,17 @@ namespace orvel {
 
 struct ContentEngineContext;
 class AudioDownloads;
-class ContentTransfers;
-struct SheetAction;
+
+/// What the removal sheet of some entries offers: the entries on the device, with export, removal
+/// and, when one of them has book audio, removal of the audio alone; and the picture and video
+/// entries, whose cached media may go.
+struct RemovalOffer {
+    QList<CatalogEntry> onDevice;
+    QList<CatalogEntry> media;
+    bool anyAudio = false;
+
+    [[nodiscard]] bool isEmpty() const { return onDevice.isEmpty() && media.isEmpty(); }
+};
 
 /// Gives storage back: removal of entries, of their audio only or of their media only, with the
 /// reference choices that point into removed content; removal of everything, or of every cached
@@ -25,12 +34,11 @@ class ContentRemoval : public QObject, public std::enable_shared_from_this<Conte
 
 public:
     ContentRemoval(std::shared_ptr<const ContentEngineContext> context,
-                   std::shared_ptr<AudioDownloads> audio,
-                   std::shared_ptr<ContentTransfers> transfers);
+                   std::shared_ptr<AudioDownloads> audio);
     ~ContentRemoval() override;
 
-    /// The sheet of one entry or one section: export, remove, remove audio, remove media.
-    void showRemoveEntriesSheet(QList<CatalogEntry> entries, QString title);
+    /// What the sheet of one entry or one section offers; nothing once the screen is gone.
+    [[nodiscard]] RemovalOffer removalOffer(const QList<CatalogEntry>& entries) const;
     [[nodiscard]] QCoro::Task<> confirmFreeUpSpace();
     [[nodiscard]] QCoro::Task<> confirmRemoveAllContent();
     [[nodiscard]] QCoro::Task<> confirmRemoveMedia(QList<CatalogEntry> mediaEntries);
@@ -59,16 +67,13 @@ private:
 
     /// Removes the cached audio or media files that the entries, and no other installed entry, use.
     [[nodiscard]] QCoro::Task<> confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind);
-    [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, Icon icon, QString title);
-    /// Export, removal and, when one of them has book audio, removal of the audio alone.
-    [[nodiscard]] QList<SheetAction> onDeviceActions(const QList<CatalogEntry>& onDevice,
-                                                     bool anyAudio, const QString& title);
+    [[nodiscard]] QCoro::Task<bool> confirmDestructive(QString body, RemovedContent removes,
+                                                       QString title);
     [[nodiscard]] QCoro::Task<> runReclaim(bool listingComplete);
     [[nodiscard]] qint64 removalFreedBundleBytes(const CatalogEntry& entry) const;
 
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<AudioDownloads> _audio;
-    std::shared_ptr<ContentTransfers> _transfers;
     bool _reclaiming = false;
 };
 

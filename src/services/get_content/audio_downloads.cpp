@@ -1,18 +1,15 @@
-#include "screens/get_content/engines/audio_downloads.h"
+#include "services/get_content/audio_downloads.h"
 
 #include "models/formats/export_names.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/content_terms/end_user_terms_context.h"
-#include "views/content_terms/end_user_terms_dialog.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -91,7 +88,7 @@ bool AudioDownloads::isAudioFullyCached(const QString& entryId) const {
 
 void AudioDownloads::fail(const QString& message, bool announce) const {
     if (announce && _context->isShown()) {
-        _context->ui.snackBars.show(message);
+        _context->view->showMessage(message);
     }
 }
 
@@ -105,8 +102,7 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
         if (!_context->isShown()) {
             co_return DownloadResult::skipped();
         }
-        const bool accepted =
-            co_await guarded(&work, requestEndUserTermsAcceptance(_context->terms));
+        const bool accepted = co_await guarded(&work, _context->view->askContentTerms());
         if (!accepted || !_context->isShown()) {
             co_return DownloadResult::skipped();
         }
@@ -129,79 +125,97 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
 }
 
 QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, bool announce) {
-    const AppLocalizations& l10n = _context->l10n();
     const bool textNeeded = _context->catalog->statusOf(entry) != BundleStatus::installed;
-    qint64 peak = audioInstallPeakBytes(entry);
-    if (textNeeded && entry.sizeBytes > 0) {
-        peak += 2 * entry.sizeBytes;
-    }
-    if (peak > 0) {
-        if (announce) {
-            _downloads->beginRun();
-        }
-        if (co_await guarded(&_context->work, _downloads->lowSpaceCardOutcome(peak)) ==
-            LowSpaceCardOutcome::declined) {
-            co_return DownloadResult::failed(
-                _downloads->downloadErrorMessage(CatalogDownloadError::diskFull));
-        }
+    if (auto ended = co_await makeRoomFor(entry, textNeeded, announce)) {
+        co_return *ended;
     }
     if (textNeeded) {
         if (auto ended = co_await guarded(&_context->work, installTextFirst(entry, announce))) {
             co_return *ended;
         }
     }
-
-    _audioUrlsUnavailable.remove(entry.id);
-    QStringList urls = co_await resolveAudioUrls(entry);
-    if (!_context->isShown()) {
+    const std::optional<QStringList> urls = co_await findAudioUrls(entry);
+    if (!urls) {
         co_return DownloadResult::skipped();
     }
     const bool hasPack = !entry.audioPackUrl.isEmpty();
-    if (urls.isEmpty() && catalogAdvertisesAudio(entry) && !hasPack) {
-        // The readers may not have loaded the new content yet.
-        invalidateAudioServices(entry);
-        urls = co_await resolveAudioUrls(entry);
-        if (!_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
-    }
-    if (urls.isEmpty() && !hasPack) {
+    if (urls->isEmpty() && !hasPack) {
+        const AppLocalizations& l10n = _context->l10n();
         const QString message = catalogAdvertisesAudio(entry) ? l10n.catalogDownloadFailed()
                                                               : l10n.audioDownloadUnavailable();
         fail(message, announce);
         co_return DownloadResult::failed(message);
     }
-
     std::optional<CatalogDownloadError> packError;
     if (hasPack) {
         const AudioPackOutcome pack = co_await downloadAndImportAudioPack(entry);
         if (!_context->isShown()) {
             co_return pack.ok ? DownloadResult::succeeded() : DownloadResult::skipped();
         }
-        if (pack.ok && (urls.isEmpty() || _context->cacheProvider->allCached(urls))) {
+        if (pack.ok && (urls->isEmpty() || _context->cacheProvider->allCached(*urls))) {
             co_return DownloadResult::succeeded();
         }
         packError = pack.ok ? std::nullopt : pack.error;
     }
+    co_return co_await fetchEachAddress(std::move(entry), *urls, packError, announce);
+}
+
+QCoro::Task<std::optional<DownloadResult>>
+AudioDownloads::makeRoomFor(CatalogEntry entry, bool textNeeded, bool announce) {
+    qint64 peak = audioInstallPeakBytes(entry);
+    if (textNeeded && entry.sizeBytes > 0) {
+        peak += 2 * entry.sizeBytes;
+    }
+    if (peak <= 0) {
+        co_return std::nullopt;
+    }
+    if (announce) {
+        _downloads->beginRun();
+    }
+    if (co_await guarded(&_context->work, _downloads->lowSpaceCardOutcome(peak)) ==
+        LowSpaceCardOutcome::declined) {
+        co_return DownloadResult::failed(
+            _downloads->downloadErrorMessage(CatalogDownloadError::diskFull));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QStringList>> AudioDownloads::findAudioUrls(CatalogEntry entry) {
+    _audioUrlsUnavailable.remove(entry.id);
+    QStringList urls = co_await resolveAudioUrls(entry);
+    if (!_context->isShown()) {
+        co_return std::nullopt;
+    }
+    if (urls.isEmpty() && catalogAdvertisesAudio(entry) && entry.audioPackUrl.isEmpty()) {
+        // The readers may not have loaded the new content yet.
+        invalidateAudioServices(entry);
+        urls = co_await resolveAudioUrls(entry);
+        if (!_context->isShown()) {
+            co_return std::nullopt;
+        }
+    }
+    co_return urls;
+}
+
+QCoro::Task<DownloadResult>
+AudioDownloads::fetchEachAddress(CatalogEntry entry, QStringList urls,
+                                 std::optional<CatalogDownloadError> packError, bool announce) {
+    const AppLocalizations& l10n = _context->l10n();
     if (urls.isEmpty()) {
         const QString message =
             _downloads->downloadErrorMessage(packError).value_or(l10n.catalogDownloadFailed());
         fail(message, announce);
         co_return DownloadResult::failed(message);
     }
-
     const BatchDownloadResult batch =
         co_await _context->cacheProvider->downloadWithProgress(audioTaskId(entry.id), urls);
     if (!_context->isShown()) {
         co_return batch.failed == 0 ? DownloadResult::succeeded() : DownloadResult::failed();
     }
     if (batch.failed > 0) {
-        std::optional<QString> message;
-        if (hasPack) {
-            message = _downloads->downloadErrorMessage(packError);
-        }
-        const QString text =
-            message.value_or(l10n.downloadPartialFailed(batch.failed, batch.total));
+        // Without a pack there is no pack error, and the count says what failed.
+        const QString text = _downloads->downloadErrorMessage(packError).value_or(
+            l10n.downloadPartialFailed(batch.failed, batch.total));
         fail(text, announce);
         co_return DownloadResult::failed(text);
     }
@@ -412,7 +426,7 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
     _downloads->beginRun();
     const auto end = qScopeGuard([this, &work, sectionAudioId, running = QPointer(&work)] {
         if (running) {
-            _context->terms.endUserTerms.gestureEnded();
+            _context->endUserTerms.gestureEnded();
             work.endSectionAudio(sectionAudioId);
         }
     });

@@ -1,24 +1,18 @@
-#include "screens/get_content/engines/content_removal.h"
+#include "services/get_content/content_removal.h"
 
 #include "models/content/catalog_rules.h"
 #include "providers/orvel_app_state.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
-#include "screens/get_content/engines/content_transfers.h"
-#include "screens/get_content/engines/removed_reference_audio.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/removed_reference_audio.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "views/kit/controls/button.h"
-#include "views/kit/overlays/action_sheet.h"
-#include "views/kit/overlays/sheet.h"
-#include "views/kit/overlays/snack_bar.h"
-#include "views/kit/theme/colors.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -28,10 +22,6 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logRemoval, "orvel.get_content.removal")
-
-constexpr int warningIconSize = 48;
-constexpr int answerWidth = 100;
-constexpr int answerHeight = 48;
 
 bool isMediaRow(const CatalogEntry& entry) {
     return entry.contentType == ContentType::images || entry.contentType == ContentType::videos;
@@ -50,9 +40,8 @@ void addUrls(QStringList& urls, QSet<QString>& seen, const QStringList& more) {
 } // namespace
 
 ContentRemoval::ContentRemoval(std::shared_ptr<const ContentEngineContext> context,
-                               std::shared_ptr<AudioDownloads> audio,
-                               std::shared_ptr<ContentTransfers> transfers)
-    : _context(std::move(context)), _audio(std::move(audio)), _transfers(std::move(transfers)) {}
+                               std::shared_ptr<AudioDownloads> audio)
+    : _context(std::move(context)), _audio(std::move(audio)) {}
 
 ContentRemoval::~ContentRemoval() = default;
 
@@ -88,95 +77,28 @@ qint64 ContentRemoval::removalFreedBundleBytes(const CatalogEntry& entry) const 
                : 0;
 }
 
-void ContentRemoval::showRemoveEntriesSheet(QList<CatalogEntry> entries, QString title) {
+RemovalOffer ContentRemoval::removalOffer(const QList<CatalogEntry>& entries) const {
+    RemovalOffer offer;
     if (!_context->isShown()) {
-        return;
+        return offer;
     }
-    QList<CatalogEntry> onDevice;
-    QList<CatalogEntry> media;
-    bool anyAudio = false;
     for (const CatalogEntry& entry : entries) {
         if (_context->isOnDevice(entry)) {
-            onDevice.append(entry);
-            anyAudio = anyAudio || hasBookAudio(entry);
+            offer.onDevice.append(entry);
+            offer.anyAudio = offer.anyAudio || hasBookAudio(entry);
         }
         if (isMediaRow(entry)) {
-            media.append(entry);
+            offer.media.append(entry);
         }
     }
-    if (onDevice.isEmpty() && media.isEmpty()) {
-        return;
-    }
-    const std::weak_ptr<ContentRemoval> weak = weak_from_this();
-    QList<SheetAction> actions;
-    if (!onDevice.isEmpty()) {
-        actions = onDeviceActions(onDevice, anyAudio, title);
-    }
-    if (!media.isEmpty()) {
-        actions.append({.icon = Icon::HideImage,
-                        .label = _context->l10n().removeMediaAction(),
-                        .color = colors::error,
-                        .action = [weak, media] {
-                            if (const auto self = weak.lock()) {
-                                launch(self->confirmRemoveMedia(media));
-                            }
-                        }});
-    }
-    launch(showActionSheet(_context->ui, _context->view.data(), actions, title));
+    return offer;
 }
 
-QList<SheetAction> ContentRemoval::onDeviceActions(const QList<CatalogEntry>& onDevice,
-                                                   bool anyAudio, const QString& title) {
-    const AppLocalizations& l10n = _context->l10n();
-    const std::weak_ptr<ContentRemoval> weak = weak_from_this();
-    QList<SheetAction> actions;
-    actions.append(
-        {.icon = Icon::Share, .label = l10n.exportForTransfer(), .action = [weak, onDevice] {
-             if (const auto self = weak.lock()) {
-                 launch(self->_transfers->exportEntries(
-                     onDevice, ContentTransfers::exportLabelFor(onDevice)));
-             }
-         }});
-    actions.append({.icon = Icon::Delete,
-                    .label = l10n.removeAction(),
-                    .color = colors::error,
-                    .action = [weak, onDevice, title] {
-                        if (const auto self = weak.lock()) {
-                            launch(self->confirmRemoveEntries(onDevice, title));
-                        }
-                    }});
-    if (anyAudio) {
-        actions.append({.icon = Icon::HeadsetOff,
-                        .label = l10n.removeAudioAction(),
-                        .color = colors::error,
-                        .action = [weak, onDevice] {
-                            if (const auto self = weak.lock()) {
-                                launch(self->confirmRemoveAudio(onDevice));
-                            }
-                        }});
-    }
-    return actions;
-}
-
-QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, Icon icon, QString title) {
-    const AppLocalizations& l10n = _context->l10n();
-    Sheet& dialog = _context->ui.sheets.openDialog({.title = title,
-                                                    .message = body,
-                                                    .icon = icon,
-                                                    .iconColor = colors::error,
-                                                    .iconSize = warningIconSize});
-    dialog.addAction({.text = l10n.noButton(),
-                      .kind = ButtonKind::Outlined,
-                      .height = answerHeight,
-                      .minWidth = answerWidth,
-                      .onTap = [&dialog] { dialog.finish(false); }});
-    dialog.addAction({.text = l10n.yesButton(),
-                      .color = colors::error,
-                      .height = answerHeight,
-                      .minWidth = answerWidth,
-                      .onTap = [&dialog] { dialog.finish(true); }});
-    const std::optional<bool> answer = co_await dialog.result<bool>();
-    co_return answer.value_or(false) && _context->isShown();
+QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, RemovedContent removes,
+                                                     QString title) {
+    const bool answer = co_await _context->view->confirmRemoval(
+        {.removes = removes, .title = std::move(title), .body = std::move(body)});
+    co_return answer && _context->isShown();
 }
 
 QCoro::Task<> ContentRemoval::confirmFreeUpSpace() {
@@ -187,14 +109,14 @@ QCoro::Task<> ContentRemoval::confirmFreeUpSpace() {
     }
     const AppLocalizations& l10n = _context->l10n();
     if (!co_await confirmDestructive(
-            l10n.freeUpSpaceBody(formatContentBytes(cache->totalCachedBytes())), Icon::HeadsetOff,
-            l10n.freeUpSpaceTitle())) {
+            l10n.freeUpSpaceBody(formatContentBytes(cache->totalCachedBytes())),
+            RemovedContent::audio, l10n.freeUpSpaceTitle())) {
         co_return;
     }
     const int undeletable = co_await cache->clearAll();
     emit changed();
     if (_context->isShown()) {
-        _context->ui.snackBars.show(undeletable == 0 ? l10n.spaceFreed()
+        _context->view->showMessage(undeletable == 0 ? l10n.spaceFreed()
                                                      : l10n.removeFromDeviceFailed());
     }
 }
@@ -217,7 +139,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
     }
     const AppLocalizations& l10n = _context->l10n();
     if (!co_await confirmDestructive(l10n.removeAllContentBody(formatContentBytes(bytes)),
-                                     Icon::Delete, l10n.removeAllContentTitle())) {
+                                     RemovedContent::content, l10n.removeAllContentTitle())) {
         co_return;
     }
     int failures = 0;
@@ -245,7 +167,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
         co_await _context->reloadInstalled();
     }
     if (_context->isShown()) {
-        _context->ui.snackBars.show(failures == 0 ? l10n.allContentRemoved()
+        _context->view->showMessage(failures == 0 ? l10n.allContentRemoved()
                                                   : l10n.removeFromDeviceFailed());
     }
 }
@@ -326,13 +248,13 @@ QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, C
     }
     const AppLocalizations& l10n = _context->l10n();
     if (urls.isEmpty()) {
-        _context->ui.snackBars.show(l10n.nothingToRemove());
+        _context->view->showMessage(l10n.nothingToRemove());
         co_return;
     }
     const QString size = formatContentBytes(cache->cachedBytesFor(urls));
-    if (!co_await (media ? confirmDestructive(l10n.removeMediaBody(size), Icon::HideImage,
+    if (!co_await (media ? confirmDestructive(l10n.removeMediaBody(size), RemovedContent::media,
                                               l10n.removeMediaTitle())
-                         : confirmDestructive(l10n.removeAudioBody(size), Icon::HeadsetOff,
+                         : confirmDestructive(l10n.removeAudioBody(size), RemovedContent::audio,
                                               l10n.removeAudioTitle()))) {
         co_return;
     }
@@ -340,7 +262,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, C
     emit changed();
     if (_context->isShown()) {
         const bool failed = removal.removed == 0 || removal.undeletable > 0;
-        _context->ui.snackBars.show(failed  ? l10n.removeFromDeviceFailed()
+        _context->view->showMessage(failed  ? l10n.removeFromDeviceFailed()
                                     : media ? l10n.mediaRemoved()
                                             : l10n.audioRemoved());
     }
@@ -368,7 +290,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveEntries(QList<CatalogEntry> entries, 
     }
     const AppLocalizations& l10n = _context->l10n();
     if (co_await confirmDestructive(l10n.removeFromDeviceBody(formatContentBytes(bytes)),
-                                    Icon::Delete, l10n.removeFromDeviceTitle())) {
+                                    RemovedContent::content, l10n.removeFromDeviceTitle())) {
         co_await removeEntries(std::move(entries), std::move(label));
     }
 }
@@ -416,9 +338,9 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     }
     const AppLocalizations& l10n = _context->l10n();
     if (failures > 0) {
-        _context->ui.snackBars.show(l10n.removeFromDeviceFailed());
+        _context->view->showMessage(l10n.removeFromDeviceFailed());
     } else if (!removed.isEmpty()) {
-        _context->ui.snackBars.show(l10n.removedFromDevice(label));
+        _context->view->showMessage(l10n.removedFromDevice(label));
     }
     _context->syncBadgeCount();
     if (!removed.isEmpty()) {

@@ -1,19 +1,35 @@
 #pragma once
 
 #include "models/content/get_content_link.h"
-#include "screens/get_content/content_sections.h"
+#include "services/get_content/content_sections.h"
+#include "services/get_content/get_content_view.h"
 #include "utils/task.h"
 
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace orvel {
 
 class CatalogService;
+class ConnectivityProvider;
 class ContentBundleService;
-struct GetContentContext;
+class EndUserTermsStore;
+class Localization;
+class OrvelAppState;
+
+/// What the Get Content controller works with; the references outlive it.
+struct GetContentServices {
+    OrvelAppState& state;
+    Localization& localization;
+    ConnectivityProvider& connectivity;
+    EndUserTermsStore& endUserTerms;
+    /// The page's own catalogue and bundle services, made once for it.
+    std::function<std::shared_ptr<CatalogService>()> makeCatalog;
+    std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
+};
 
 /// What the list region of the page shows.
 enum class ContentListRegion {
@@ -35,7 +51,10 @@ class GetContentController : public QObject {
     Q_OBJECT
 
 public:
-    GetContentController(const GetContentContext& app, GetContentLink link);
+    /// `view` is the page's, which asks for the content terms when app-only content lies withheld
+    /// on the device.
+    GetContentController(GetContentServices services, GetContentLink link,
+                         std::shared_ptr<GetContentView> view);
     ~GetContentController() override;
 
     /// Runs once, when the page is first shown.
@@ -113,8 +132,11 @@ private:
     /// Only the search changed.
     void applySearch();
 
-    const GetContentContext& _app;
+    [[nodiscard]] const AppLocalizations& l10n() const;
+
+    const GetContentServices _app;
     const GetContentLink _link;
+    const std::shared_ptr<GetContentView> _view;
     std::shared_ptr<CatalogService> _catalog;
     std::shared_ptr<ContentBundleService> _bundles;
 
