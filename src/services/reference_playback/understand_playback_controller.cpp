@@ -530,14 +530,6 @@ void UnderstandPlaybackController::cancelStepAudioDownload(const QString& key) {
 
 // Card texts read aloud in place
 
-void UnderstandPlaybackController::clearInlineTts() {
-    _reading.clear();
-}
-
-int UnderstandPlaybackController::currentInlineSentenceIndex() const {
-    return _reading.currentSentenceIndex();
-}
-
 bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QString& text) const {
     return _reading.isLive(key, text);
 }
