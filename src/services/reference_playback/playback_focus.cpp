@@ -2,7 +2,7 @@
 
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
-#include "services/reference_playback/card_text_reading.h"
+#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/speech/tts_service.h"
@@ -12,7 +12,7 @@ namespace orvel {
 
 PlaybackFocus::PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
                              ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
-                             CardTextReading& reading, PlaybackFocusHost& host, QObject* parent)
+                             InlineReading& reading, PlaybackFocusHost& host, QObject* parent)
     : QObject(parent),
       _coordinator(coordinator),
       _ownerId(std::move(ownerId)),

@@ -7,7 +7,7 @@
 
 namespace orvel {
 
-class CardTextReading;
+class InlineReading;
 class PlaybackCoordinator;
 class PassageReadAloud;
 class SharedEngine;
@@ -37,7 +37,7 @@ class PlaybackFocus final : public QObject {
 public:
     PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
                   ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
-                  CardTextReading& reading, PlaybackFocusHost& host, QObject* parent = nullptr);
+                  InlineReading& reading, PlaybackFocusHost& host, QObject* parent = nullptr);
 
     [[nodiscard]] const QString& ownerId() const { return _ownerId; }
     void claim();
@@ -61,7 +61,7 @@ private:
     ActiveCard& _card;
     SharedEngine& _engine;
     PassageReadAloud& _readAloud;
-    CardTextReading& _reading;
+    InlineReading& _reading;
     PlaybackFocusHost& _host;
 };
 

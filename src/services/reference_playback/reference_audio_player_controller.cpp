@@ -51,7 +51,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     connect(&_playhead, &ReferencePlayhead::positionChanged, this,
             &ReferenceAudioPlayerController::positionChanged);
     connect(&_readAloud, &PassageReadAloud::changed, this, [this] { notifyChanged(); });
-    connect(&_inlineReading, &ReferenceInlineReading::voiceMissing, this,
+    connect(&_inlineReading, &InlineReading::voiceMissing, this,
             &ReferenceAudioPlayerController::voiceMissing);
     connect(&_passageAudio, &PassageAudio::changed, this, [this] { notifyChanged(); });
     connect(&_passageAudio, &PassageAudio::audioUnavailable, this,
@@ -68,7 +68,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
             [this](Topics topics) { onStateChanged(topics); });
     // Leaving a project silences whatever of it plays.
     connect(&_services.state, &OrvelAppState::playbackInterrupted, this, [this] {
-        if (_playhead.isPlaying() || _inlineReading.isSpeaking()) {
+        if (_playhead.isPlaying() || isSpeakingInline()) {
             launch(pauseForInterruption());
         }
     });
@@ -208,7 +208,7 @@ void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
     if (topics & Topic::tab) {
         const bool active = _services.state.settings().currentTabIndex() == _config.hostTabIndex;
         if (_hostTabActive.value_or(false) && !active) {
-            if (_playhead.isPlaying() || _inlineReading.isSpeaking()) {
+            if (_playhead.isPlaying() || isSpeakingInline()) {
                 launch(pauseForInterruption());
             } else {
                 _owner->releasePlaybackIfOwner();
@@ -258,7 +258,7 @@ ReferenceAudioPlayerController::currentSavedStateFor(const ReferenceAudio& refer
     const PreservedPlaybackStates& states =
         name ? savedStatesFor(name) : savedStatesFor(_config.savedStateNamespace);
     PreservedPlaybackState state = states.value(reference.key());
-    if (_inlineReading.isActiveFor(reference)) {
+    if (isReadingInline(reference)) {
         state.playerState = _services.tts.isPlaying() ? PlayerState::playing : PlayerState::paused;
         state.position = _playhead.position();
         state.duration = _playhead.duration();
@@ -458,7 +458,7 @@ QCoro::Task<> ReferenceAudioPlayerController::runPlayAction() {
     co_await togglePlayPause();
 }
 
-QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineTtsRequest request) {
+QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineText request) {
     co_await awaitPendingReferenceSwitch();
     emit expandForPlayRequested();
     co_await _inlineReading.toggle(std::move(request));
@@ -509,10 +509,10 @@ void ReferenceAudioPlayerController::onPlaybackInterrupted() {
         (_playhead.state() == PlayerState::paused || _services.tts.isPaused())) {
         return;
     }
-    if (_inlineReading.isPaused()) {
+    if (isPausedInline()) {
         return;
     }
-    if (!_playhead.isPlaying() && !_inlineReading.isSpeaking()) {
+    if (!_playhead.isPlaying() && !isSpeakingInline()) {
         return;
     }
     launch(pauseForInterruption(false));
@@ -524,7 +524,7 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseF
     if (!isScriptureTtsMode()) {
         // Whatever this player is reading aloud falls silent, also a step read aloud only
         // because its audio could not be had.
-        if (_inlineReading.isActiveFor(current)) {
+        if (isReadingInline(current)) {
             writeSavedState(current.key(), currentSavedStateFor(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
         } else if (_playhead.isPlaying() && !usesTtsOnlyForCurrentReference()) {
@@ -618,9 +618,24 @@ void ReferenceAudioPlayerController::releasePlaybackFocusIfOwned() {
 // Inline reading
 
 std::optional<PreservedPlaybackState>
-ReferenceAudioPlayerController::keptState(const QString& key) const {
+ReferenceAudioPlayerController::readingSavedState(const QString& key) const {
     const PreservedPlaybackStates& states = savedRefStates();
     return states.contains(key) ? std::optional(states.value(key)) : std::nullopt;
+}
+
+void ReferenceAudioPlayerController::saveReadingState(const QString& key,
+                                                      const PreservedPlaybackState& state) {
+    PreservedPlaybackState saved = state;
+    saved.isExpanded = _isExpanded;
+    writeSavedState(key, saved);
+}
+
+bool ReferenceAudioPlayerController::isSpeakingInline() const {
+    return isReadingInline(reference()) && _services.tts.isPlaying();
+}
+
+bool ReferenceAudioPlayerController::isPausedInline() const {
+    return isReadingInline(reference()) && _services.tts.isPaused();
 }
 
 bool ReferenceAudioPlayerController::ownsPlayback() const {

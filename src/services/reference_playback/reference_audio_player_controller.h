@@ -5,11 +5,11 @@
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
 #include "providers/store/topics.h"
+#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_audio.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/preserved_playback_state.h"
-#include "services/reference_playback/reference_inline_reading.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/reference_source_rule.h"
 #include "services/reference_playback/reference_transport.h"
@@ -70,7 +70,7 @@ struct ReferencePlayerConfig {
 ///
 /// The passage played (`PassageAudio`) and read aloud (`PassageReadAloud`), a take or other file
 /// (`SingleFileAudio`), verses and ranges (`ReferenceVerseRanges`), the transport controls
-/// (`ReferenceTransport`), inline readings (`ReferenceInlineReading`) and the source rule
+/// (`ReferenceTransport`), inline readings (`InlineReading`) and the source rule
 /// (`ReferenceSourceRule`) are classes of their own; this one is the front that the cards use. It
 /// keeps the configuration and the saved states, hears the engine, and moves between the others.
 ///
@@ -80,7 +80,7 @@ struct ReferencePlayerConfig {
 class ReferenceAudioPlayerController final : public QObject,
                                              private PassageAudioHost,
                                              private PassageReadAloudHost,
-                                             private ReferenceInlineReadingHost,
+                                             private InlineReadingHost,
                                              private ReferenceVerseRangesHost,
                                              private ReferenceTransportHost {
     Q_OBJECT
@@ -106,15 +106,19 @@ public:
     [[nodiscard]] bool isPlaying() const { return _playhead.isPlaying(); }
     [[nodiscard]] std::chrono::milliseconds position() const { return _playhead.position(); }
     [[nodiscard]] std::chrono::milliseconds duration() const { return _playhead.duration(); }
-    [[nodiscard]] bool isExpanded() const override { return _isExpanded; }
+    [[nodiscard]] bool isExpanded() const { return _isExpanded; }
     [[nodiscard]] int currentSegment() const { return _playhead.segment(); }
     [[nodiscard]] int scriptureTtsVerseIndex() const { return _playhead.ttsVerseIndex(); }
     [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
         return _playhead.previewWindow();
     }
     /// A note or step read aloud in place.
-    [[nodiscard]] ReferenceInlineReading& inlineReading() { return _inlineReading; }
-    [[nodiscard]] const ReferenceInlineReading& inlineReading() const { return _inlineReading; }
+    [[nodiscard]] InlineReading& inlineReading() { return _inlineReading; }
+    [[nodiscard]] const InlineReading& inlineReading() const { return _inlineReading; }
+    /// This player reads the reference's text aloud in place, playing or paused.
+    [[nodiscard]] bool isReadingInline(const ReferenceAudio& reference) const {
+        return _inlineReading.isLive(reference.key(), inlineTtsTextFor(reference));
+    }
     /// The seeks and speeds of every card.
     [[nodiscard]] ReferenceTransport& transport() { return _transport; }
     /// The verses and ranges that the scripture, take and other audio cards pick and step through.
@@ -145,10 +149,10 @@ public:
     [[nodiscard]] bool hasTextToggle() const { return audioPossibleForActiveReference(); }
 
     [[nodiscard]] QString scriptureTtsLocale(const ReferenceAudio& reference) const override;
-    [[nodiscard]] QString inlineTtsLocale(const ReferenceAudio& reference) const override;
+    [[nodiscard]] QString inlineTtsLocale(const ReferenceAudio& reference) const;
     [[nodiscard]] QString inlineTtsLocale() const { return inlineTtsLocale(reference()); }
     /// What an inline reading of the reference speaks; empty for references that are played.
-    [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const override;
+    [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const;
 
     [[nodiscard]] Qt::LayoutDirection inlineTextDirection() const;
     [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
@@ -162,9 +166,9 @@ public:
     /// Play from a card: asks the card to expand (`expandForPlayRequested`), then toggles.
     [[nodiscard]] QCoro::Task<> runPlayAction();
     /// The same for an inline reading.
-    [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineTtsRequest request);
+    [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineText request);
     [[nodiscard]] QCoro::Task<> stop() override;
-    [[nodiscard]] QCoro::Task<> stopIfPlaying() override;
+    [[nodiscard]] QCoro::Task<> stopIfPlaying();
     void toggleShowText();
 
     /// Expands or collapses the card and keeps that in its saved state. Collapsing pauses.
@@ -204,7 +208,7 @@ private:
     [[nodiscard]] PreservedPlaybackStates& savedStatesFor(const std::optional<QString>& name);
     [[nodiscard]] PreservedPlaybackStates& savedRefStates();
     [[nodiscard]] const PreservedPlaybackStates& savedRefStates() const;
-    void writeSavedState(const QString& key, const PreservedPlaybackState& state) override;
+    void writeSavedState(const QString& key, const PreservedPlaybackState& state);
     [[nodiscard]] PreservedPlaybackState
     currentSavedStateFor(const ReferenceAudio& reference,
                          const std::optional<QString>& name = std::nullopt);
@@ -244,8 +248,29 @@ private:
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>
-    keptState(const QString& key) const override;
+    readingSavedState(const QString& key) const override;
+    void saveReadingState(const QString& key, const PreservedPlaybackState& state) override;
+    [[nodiscard]] QCoro::Task<> settleBeforeReading() override {
+        return awaitPendingReferenceSwitch();
+    }
+    [[nodiscard]] QString currentReadingKey() const override { return reference().key(); }
+    [[nodiscard]] QString currentReadingLocale() const override {
+        return inlineTtsLocale(reference());
+    }
+    [[nodiscard]] bool isCurrentReading(const QString& key, const QString& text) const override {
+        return key == reference().key() && text == inlineTtsTextFor(reference());
+    }
+    [[nodiscard]] bool readingUnderWay() const override {
+        return _playhead.state() != PlayerState::stopped;
+    }
+    [[nodiscard]] QCoro::Task<> parkForReading() override { co_return; }
+    [[nodiscard]] QCoro::Task<> silenceForReading() override { return stopIfPlaying(); }
     [[nodiscard]] bool ownsPlayback() const override;
+    void showReadingState(PlayerState state) override { _playhead.setState(state); }
+    void recheckSpeech() override {}
+    /// Reads the reference aloud in place, and is playing (respectively paused).
+    [[nodiscard]] bool isSpeakingInline() const;
+    [[nodiscard]] bool isPausedInline() const;
 
     void notifyChanged();
 
@@ -265,7 +290,10 @@ private:
     ReferencePlayhead _playhead;
     PassageReadAloud _readAloud{_services.tts, _playhead, *this, _timings.ttsStartLimit,
                                 _timings.ttsTickInterval};
-    ReferenceInlineReading _inlineReading{_services.tts, _playhead, *this};
+    InlineReading _inlineReading{
+        _services.tts,
+        *this,
+        {.needsOwnership = true, .stopsAudioBeforeVoiceCheck = true, .storesEveryNotice = true}};
     PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, *this,
                                _timings.streamStartLimit};
     SingleFileAudio _singleFile{_services.sources, _playhead, *this};

@@ -15,7 +15,7 @@ class OrvelAppState;
 class PassageAudio;
 class PassageReadAloud;
 class PlaybackAudioEngine;
-class ReferenceInlineReading;
+class InlineReading;
 class ReferencePlayhead;
 class ReferenceSourceRule;
 class ReferenceVerseRanges;
@@ -56,7 +56,7 @@ public:
         PassageReadAloud& readAloud;
         SingleFileAudio& singleFile;
         ReferenceVerseRanges& ranges;
-        ReferenceInlineReading& inlineReading;
+        InlineReading& inlineReading;
         const ReferenceSourceRule& sourceRule;
     };
 
@@ -98,7 +98,7 @@ private:
     PassageReadAloud& _readAloud;
     SingleFileAudio& _singleFile;
     ReferenceVerseRanges& _ranges;
-    ReferenceInlineReading& _inlineReading;
+    InlineReading& _inlineReading;
     const ReferenceSourceRule& _sourceRule;
     ReferenceTransportHost& _host;
     bool _isStopping = false;

@@ -6,7 +6,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_playback_host.h"
-#include "services/reference_playback/card_text_reading.h"
+#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/playback_mode_choice.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/understand_playback_services.h"
@@ -27,7 +27,7 @@ using std::chrono::milliseconds;
 
 StepAudioPlayback::StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
                                      SharedEngine& engine, const PlaybackModeChoice& modes,
-                                     CardTextReading& reading, CardPlaybackHost& host,
+                                     InlineReading& reading, CardPlaybackHost& host,
                                      QObject* parent)
     : QObject(parent),
       _services(services),

@@ -13,7 +13,7 @@ namespace orvel {
 
 class ActiveCard;
 class CardPlaybackHost;
-class CardTextReading;
+class InlineReading;
 class PlaybackModeChoice;
 class SharedEngine;
 struct UnderstandPlaybackServices;
@@ -48,8 +48,8 @@ class StepAudioPlayback final : public QObject {
 
 public:
     StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                      SharedEngine& engine, const PlaybackModeChoice& modes,
-                      CardTextReading& reading, CardPlaybackHost& host, QObject* parent = nullptr);
+                      SharedEngine& engine, const PlaybackModeChoice& modes, InlineReading& reading,
+                      CardPlaybackHost& host, QObject* parent = nullptr);
 
     /// Whether a step card reads its text rather than playing its audio: by the source rule, for
     /// audio that may not be played, and for as long as its text is being read.
@@ -88,7 +88,7 @@ private:
     ActiveCard& _card;
     SharedEngine& _engine;
     const PlaybackModeChoice& _modes;
-    CardTextReading& _reading;
+    InlineReading& _reading;
     CardPlaybackHost& _host;
     std::optional<StepRangeSelection> _range;
 };

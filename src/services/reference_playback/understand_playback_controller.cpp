@@ -86,10 +86,10 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
     });
     connect(&_stepAudio, &StepAudioPlayback::audioUnavailable, this,
             &UnderstandPlaybackController::audioUnavailable);
-    connect(&_reading, &CardTextReading::changed, this, &UnderstandPlaybackController::changed);
-    connect(&_reading, &CardTextReading::spokenSentenceChanged, this,
+    connect(&_reading, &InlineReading::changed, this, &UnderstandPlaybackController::changed);
+    connect(&_reading, &InlineReading::spokenSentenceChanged, this,
             &UnderstandPlaybackController::spokenSentenceChanged);
-    connect(&_reading, &CardTextReading::voiceMissing, this,
+    connect(&_reading, &InlineReading::voiceMissing, this,
             &UnderstandPlaybackController::voiceMissing);
     connect(&_stepDownloads, &StepAudioDownloads::downloadChanged, this,
             &UnderstandPlaybackController::stepDownloadChanged);
@@ -583,7 +583,7 @@ QCoro::Task<> UnderstandPlaybackController::stopActiveCard() {
     co_await stopAudio();
 }
 
-QCoro::Task<> UnderstandPlaybackController::parkScriptureForReading() {
+QCoro::Task<> UnderstandPlaybackController::parkForReading() {
     if (_card.isScripture()) {
         co_await pauseCurrentPlaybackForSwitch();
     }

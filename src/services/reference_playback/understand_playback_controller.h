@@ -6,7 +6,7 @@
 #include "platform/audio/audio_player.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_playback_host.h"
-#include "services/reference_playback/card_text_reading.h"
+#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_playback.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_focus.h"
@@ -38,7 +38,7 @@ namespace orvel {
 /// The active card and its playhead (`ActiveCard`), the shared engine (`SharedEngine`), the choice
 /// of mode (`PlaybackModeChoice`), scripture played (`PassagePlayback`) and read aloud
 /// (`PassageReadAloud`), its range (`ScriptureRangeSelection`), steps played
-/// (`StepAudioPlayback`) and downloaded, card texts read in place (`CardTextReading`) and the saved
+/// (`StepAudioPlayback`) and downloaded, card texts read in place (`InlineReading`) and the saved
 /// states are classes of their own; this one is the front that the tab uses, hands over from one
 /// card to the next and keeps the one playback ownership.
 ///
@@ -49,7 +49,7 @@ namespace orvel {
 /// everything it started and gives up playback.
 class UnderstandPlaybackController final : public QObject,
                                            private CardPlaybackHost,
-                                           private CardTextReadingHost,
+                                           private InlineReadingHost,
                                            private PlaybackFocusHost,
                                            private PassageReadAloudHost,
                                            private SharedEngineHost {
@@ -244,7 +244,7 @@ public:
 
     /// Parks the engine or scripture read aloud before another reading starts; for the sheets'
     /// own read-aloud controls too.
-    [[nodiscard]] QCoro::Task<> pauseAudioForTts() override;
+    [[nodiscard]] QCoro::Task<> pauseAudioForTts();
     /// Parks a card text being read, then `pauseAudioForTts`: for sheets that read their own text.
     [[nodiscard]] QCoro::Task<> prepareSharedTtsResourceSwitch();
 
@@ -281,7 +281,7 @@ private:
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineCompleted();
     void onVoicesVersionChanged();
-    void handleTtsStateChanged() override;
+    void handleTtsStateChanged();
 
     // What the cards' playback needs of the tab
     [[nodiscard]] PreservedPlaybackState savedStateForCard(const QString& key) const override;
@@ -289,7 +289,29 @@ private:
     [[nodiscard]] PreservedPlaybackState viewStateForCard(const QString& key) const override;
     [[nodiscard]] QCoro::Task<> parkActiveCard(bool stopInlineTts) override;
     [[nodiscard]] QCoro::Task<> stopActiveCard() override;
-    [[nodiscard]] QCoro::Task<> parkScriptureForReading() override;
+
+    // What reading a card text needs of the tab
+    [[nodiscard]] std::optional<PreservedPlaybackState>
+    readingSavedState(const QString& key) const override {
+        return savedStateForCard(key);
+    }
+    void saveReadingState(const QString& key, const PreservedPlaybackState& state) override {
+        saveStateForCard(key, state);
+    }
+    [[nodiscard]] QCoro::Task<> settleBeforeReading() override { co_return; }
+    /// Every card text names its card and its locale.
+    [[nodiscard]] QString currentReadingKey() const override { return {}; }
+    [[nodiscard]] QString currentReadingLocale() const override { return {}; }
+    [[nodiscard]] bool isCurrentReading(const QString&, const QString&) const override {
+        return true;
+    }
+    [[nodiscard]] bool readingUnderWay() const override { return true; }
+    /// Parks the active scripture card, when there is one.
+    [[nodiscard]] QCoro::Task<> parkForReading() override;
+    [[nodiscard]] QCoro::Task<> silenceForReading() override { return pauseAudioForTts(); }
+    [[nodiscard]] bool ownsPlayback() const override { return ownsPlaybackFocus(); }
+    void showReadingState(PlayerState) override {}
+    void recheckSpeech() override { handleTtsStateChanged(); }
     [[nodiscard]] std::optional<VerseWindow>
     scriptureSelectionWindow(const ScripturePassage& passage) const override;
 
@@ -314,7 +336,11 @@ private:
     ScriptureRangeSelection _scriptureSelection{_modes, _card};
     PassageReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
                                 _timings.ttsTickInterval};
-    CardTextReading _reading{_services.tts, *this};
+    InlineReading _reading{_services.tts,
+                           *this,
+                           {.startNeedsReadyService = true,
+                            .keepsCardStates = true,
+                            .ignoresNoticesWhileStarting = true}};
     PlaybackFocus _focus;
     ScopedPlaybackStates _savedPlaybackStates;
     PassagePlayback _passagePlayback{_services,           _card,      _engine, _modes,

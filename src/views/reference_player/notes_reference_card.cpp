@@ -88,14 +88,13 @@ void NotesReferenceCard::refresh() {
 void NotesReferenceCard::refreshControls(const QString& spoken) {
     ReferenceAudioPlayer& owner = player();
     ReferenceAudioPlayerController& controller = owner.controller();
-    _controls->setState(
-        {.text = spoken,
-         .locale = controller.inlineTtsLocale(),
-         .color = accent,
-         .speechRate = controller.ttsSpeechRate(),
-         .textVisible = controller.showText(),
-         .icon = Icon::Campaign,
-         .isOwner = controller.inlineReading().isActiveFor(controller.reference())});
+    _controls->setState({.text = spoken,
+                         .locale = controller.inlineTtsLocale(),
+                         .color = accent,
+                         .speechRate = controller.ttsSpeechRate(),
+                         .textVisible = controller.showText(),
+                         .icon = Icon::Campaign,
+                         .isOwner = controller.isReadingInline(controller.reference())});
     _controls->setActions(
         {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
          .onRestart = [&owner, spoken] { owner.speakInlineTtsFromSentence(spoken, 0); },

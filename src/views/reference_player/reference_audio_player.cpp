@@ -154,7 +154,7 @@ void ReferenceAudioPlayer::showVoicePicker() {
     showTtsVoicePicker(_ui, _services.tts, _services.state.settings());
 }
 
-InlineTtsRequest ReferenceAudioPlayer::inlineRequest(const QString& text) const {
+InlineText ReferenceAudioPlayer::inlineRequest(const QString& text) const {
     return {.text = text,
             .locale = _controller->inlineTtsLocale(),
             .normalizeReferences = !_controller->reference().isAssist()};

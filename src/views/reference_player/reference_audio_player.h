@@ -72,7 +72,7 @@ public:
     void speakInlineTtsFromSentence(const QString& text, int sentence);
     void showVoicePicker();
     /// The request that reads `text` of this reference aloud in place.
-    [[nodiscard]] InlineTtsRequest inlineRequest(const QString& text) const;
+    [[nodiscard]] InlineText inlineRequest(const QString& text) const;
 
 private:
     void expandForPlayIfNeeded();

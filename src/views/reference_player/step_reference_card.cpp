@@ -36,7 +36,7 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
 bool StepReferenceCard::isAudioMode() const {
     const ReferenceAudioPlayerController& controller = player().controller();
     return !controller.fiaStepShouldUseTts(controller.reference()) &&
-           !controller.inlineReading().isActiveFor(controller.reference());
+           !controller.isReadingInline(controller.reference());
 }
 
 void StepReferenceCard::refresh() {
@@ -135,7 +135,7 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
                           .color = colors::primary,
                           .speechRate = controller.ttsSpeechRate(),
                           .textVisible = controller.showText(),
-                          .isOwner = controller.inlineReading().isActiveFor(reference)});
+                          .isOwner = controller.isReadingInline(reference)});
     _readAloud->setActions(
         {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
          .onRestart = [&owner, speakable] { owner.speakInlineTtsFromSentence(speakable, 0); },
