@@ -153,6 +153,9 @@ public:
     [[nodiscard]] std::optional<QString> activeKey() const {
         return _controller->currentPlaybackKey();
     }
+    /// For what only the tab does.
+    [[nodiscard]] UnderstandPlaybackController& tab() { return *_controller; }
+    [[nodiscard]] const ScripturePassage& shown() const { return _passage; }
     [[nodiscard]] bool ownsPlayback() const {
         return _rigs.owns(UnderstandPlaybackController::playbackOwnerIdForHostTab(1));
     }
@@ -299,6 +302,82 @@ TYPED_TEST(PassageHostTest, PickedVersesAreReadAloudToTheirEndAndWaitAtTheirStar
     EXPECT_EQ(this->speech.speech.spoken.size(), 4);
     EXPECT_EQ(this->host.state(), PlayerState::paused);
     EXPECT_EQ(this->host.position().count(), faster.startMs);
+}
+
+TYPED_TEST(PassageHostTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
+    this->host.open(this->passage());
+    if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
+        UnderstandPlaybackController& tab = this->host.tab();
+        const ScripturePassage& mark = this->host.shown();
+        this->host.pickVerse(3);
+        ASSERT_EQ(tab.scriptureSelectionFor(mark)->anchor, 3);
+        this->host.pickVerse(1);
+        const auto selection = tab.scriptureSelectionFor(mark);
+        ASSERT_TRUE(selection);
+        EXPECT_EQ(selection->window, (VerseWindow{1, 2000, 7000}));
+        EXPECT_EQ(selection->anchor, std::nullopt);
+        this->host.pickVerse(1);
+        this->host.pickVerse(2);
+    } else {
+        this->host.pickVerse(2);
+        this->host.pickVerse(1);
+    }
+    ASSERT_EQ(this->host.picked(), (VerseWindow{1, 2000, 5500}));
+
+    this->run(this->host.play());
+    EXPECT_EQ(this->device().position(), 12'000ms);
+    this->device().advanceTo(14'000ms); // The range goes on in the second file.
+    this->settle();
+    ASSERT_EQ(this->host.segment(), 1);
+    this->device().advanceTo(1500ms); // The end of verse 3.
+    ASSERT_TRUE(waitUntil([&] { return this->host.segment() == 0; }));
+    this->settle();
+    EXPECT_EQ(this->host.state(), PlayerState::paused);
+    EXPECT_EQ(this->host.position(), 2000ms);
+    EXPECT_EQ(this->host.previewWindow(), std::nullopt);
+    if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
+        UnderstandPlaybackController& tab = this->host.tab();
+        const ScripturePassage& mark = this->host.shown();
+        EXPECT_TRUE(tab.scriptureSelectionFor(mark)) << "the selection stays to play again";
+
+        // A verse inside the selection only clears it; a seek moves and keeps the pause.
+        this->run(tab.navigateToScriptureVerse(mark, 2));
+        EXPECT_FALSE(tab.scriptureSelection());
+        EXPECT_EQ(this->host.position(), 2000ms);
+        this->run(tab.seekScriptureRelative(mark, 5));
+        EXPECT_EQ(this->host.position(), 7000ms) << "clamped to the passage";
+        EXPECT_EQ(this->host.state(), PlayerState::paused);
+
+        tab.selectScriptureTimeRange(mark, 5000, 4920);
+        EXPECT_FALSE(tab.scriptureSelection()) << "80 ms is too short to hear";
+        tab.selectScriptureTimeRange(mark, 5000, 2000);
+        EXPECT_EQ(tab.scriptureSelection()->window, (VerseWindow{-1, 2000, 5000}));
+    }
+}
+
+TYPED_TEST(PassageHostTest, AStreamThatHasStartedIsNotGivenUp) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    const ScripturePassage mark = this->passage(stream);
+    this->host.open(mark);
+    this->run(this->host.seek(4000ms));
+    this->run(this->host.play());
+    ASSERT_EQ(this->device().source(), AudioSource::url(stream));
+    this->device().advanceTo(200ms);
+    EXPECT_FALSE(waitUntil([&] { return this->host.readsAloud(); }, 1500ms));
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
+        UnderstandPlaybackController& tab = this->host.tab();
+        this->run(tab.stopAudio());
+
+        // The stream was kept meanwhile, and its copy is played the next time.
+        ASSERT_TRUE(waitUntil([&] { return this->cache.isCached(stream); }));
+        this->run(this->host.seek(4000ms));
+        this->run(this->host.play());
+        EXPECT_EQ(this->device().source(),
+                  AudioSource::file(*this->cacheService.localPath(stream)));
+        EXPECT_FALSE(waitUntil([&] { return this->host.readsAloud(); }, 1s));
+        EXPECT_EQ(this->host.state(), PlayerState::playing);
+    }
 }
 
 } // namespace

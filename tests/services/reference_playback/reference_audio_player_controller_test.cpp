@@ -182,16 +182,6 @@ TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
     EXPECT_EQ(device().rate(), 1.25);
 }
 
-TEST_F(ReferencePlayerTest, AStreamThatHasStartedIsNotGivenUp) {
-    auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
-    run(controller.transport().seekAbsolute(4000ms));
-    run(controller.togglePlayPause());
-    ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
-    device().advanceTo(200ms);
-    EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
-}
-
 TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
     sources.cached = {u"https://media.example/mrk_002.mp3"_s};
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
@@ -434,25 +424,6 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     run(again.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
-}
-
-TEST_F(ReferencePlayerTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
-    auto& controller = open(scripture());
-    controller.verses().handleScriptureVerseLongPress(2);
-    controller.verses().handleScriptureVerseLongPress(1);
-    ASSERT_EQ(controller.verses().scriptureSelection().range, (VerseWindow{1, 2000, 5500}));
-
-    run(controller.togglePlayPause());
-    EXPECT_EQ(device().position(), 12'000ms);
-    device().advanceTo(14'000ms); // The range goes on in the second file.
-    settle();
-    ASSERT_EQ(controller.currentSegment(), 1);
-    device().advanceTo(1500ms);
-    EXPECT_TRUE(waitUntil([&] { return controller.currentSegment() == 0; }));
-    settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position(), 2000ms);
-    EXPECT_EQ(controller.previewWindow(), std::nullopt);
 }
 
 TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {

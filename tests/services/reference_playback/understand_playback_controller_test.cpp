@@ -153,46 +153,6 @@ TEST_F(UnderstandPlaybackTest, AStepPlayedMeanwhileLeavesThePassagePausedToResum
     EXPECT_EQ(controller->viewStateFor(u"eng:mrk-1:2"_s).playerState, PlayerState::paused);
 }
 
-TEST_F(UnderstandPlaybackTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
-    const ScripturePassage mark = passage();
-    controller->handleScriptureVerseLongPress(mark, 3);
-    ASSERT_EQ(controller->scriptureSelectionFor(mark)->anchor, 3);
-    controller->handleScriptureVerseLongPress(mark, 1);
-    const auto selection = controller->scriptureSelectionFor(mark);
-    ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->window, (VerseWindow{1, 2000, 7000}));
-    EXPECT_EQ(selection->anchor, std::nullopt);
-    controller->handleScriptureVerseLongPress(mark, 1);
-    controller->handleScriptureVerseLongPress(mark, 2);
-    ASSERT_EQ(controller->scriptureSelectionFor(mark)->window, (VerseWindow{1, 2000, 5500}));
-
-    run(controller->playScripture(mark));
-    EXPECT_EQ(device().position(), 12'000ms);
-    device().advanceTo(14'000ms);
-    settle();
-    ASSERT_EQ(controller->currentSegment(), 1);
-    device().advanceTo(1500ms); // The end of verse 3.
-    ASSERT_TRUE(waitUntil([&] { return controller->currentSegment() == 0; }));
-    settle();
-    EXPECT_EQ(controller->playerState(), PlayerState::paused);
-    EXPECT_EQ(controller->position(), 2000ms);
-    EXPECT_EQ(controller->previewWindow(), std::nullopt);
-    EXPECT_TRUE(controller->scriptureSelectionFor(mark)) << "the selection stays to play again";
-
-    // A verse inside the selection only clears it; a seek moves and keeps the pause.
-    run(controller->navigateToScriptureVerse(mark, 2));
-    EXPECT_FALSE(controller->scriptureSelection());
-    EXPECT_EQ(controller->position(), 2000ms);
-    run(controller->seekScriptureRelative(mark, 5));
-    EXPECT_EQ(controller->position(), 7000ms) << "clamped to the passage";
-    EXPECT_EQ(controller->playerState(), PlayerState::paused);
-
-    controller->selectScriptureTimeRange(mark, 5000, 4920);
-    EXPECT_FALSE(controller->scriptureSelection()) << "80 ms is too short to hear";
-    controller->selectScriptureTimeRange(mark, 5000, 2000);
-    EXPECT_EQ(controller->scriptureSelection()->window, (VerseWindow{-1, 2000, 5000}));
-}
-
 TEST_F(UnderstandPlaybackTest, ReadsAloudWhenTheRecordingCannotBeHadBeforeAnyLoad) {
     struct Case {
         const char* name;
@@ -267,24 +227,6 @@ TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlay
     run(controller->playStep(outside));
     EXPECT_EQ(notices, QStringList{u"eng"_s});
     EXPECT_TRUE(rig.devices().players().isEmpty() || !device().source());
-}
-
-TEST_F(UnderstandPlaybackTest, AStreamThatStartedOrACachedCopyIsNeverGivenUp) {
-    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
-    run(controller->seekScriptureAbsolute(mark, 4000ms));
-    run(controller->playScripture(mark));
-    device().advanceTo(100ms);
-    EXPECT_FALSE(waitUntil([&] { return controller->activeScriptureUsesTts(); }, 1s));
-    run(controller->stopAudio());
-
-    // The stream was kept meanwhile.
-    ASSERT_TRUE(waitUntil([&] { return cache.isCached(remote(u"/mrk_002.mp3"_s)); }));
-    run(controller->seekScriptureAbsolute(mark, 4000ms));
-    run(controller->playScripture(mark));
-    EXPECT_EQ(device().source(),
-              AudioSource::file(*cacheService.localPath(remote(u"/mrk_002.mp3"_s))));
-    EXPECT_FALSE(waitUntil([&] { return controller->activeScriptureUsesTts(); }, 1s));
-    EXPECT_EQ(controller->playerState(), PlayerState::playing);
 }
 
 TEST_F(UnderstandPlaybackTest, AnEngineThatRefusesThePassageFallsBackToReadingIt) {
