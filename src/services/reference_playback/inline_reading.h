@@ -44,7 +44,7 @@ struct InlineReadingPolicy {
     bool storesEveryNotice = false;
 };
 
-/// What an inline reading needs of the screen around it.
+/// What an inline reading needs of the screen around it. What a screen leaves alone does nothing.
 class InlineReadingHost {
 public:
     /// The card's saved state; none when none is kept.
@@ -52,25 +52,29 @@ public:
     readingSavedState(const QString& key) const = 0;
     virtual void saveReadingState(const QString& key, const PreservedPlaybackState& state) = 0;
     /// Settles what is under way before a reading is played or paused (a switch of card).
-    [[nodiscard]] virtual QCoro::Task<> settleBeforeReading() = 0;
+    [[nodiscard]] virtual QCoro::Task<> settleBeforeReading() { co_return; }
     /// The card that a text without a key belongs to, and its speech locale.
-    [[nodiscard]] virtual QString currentReadingKey() const = 0;
-    [[nodiscard]] virtual QString currentReadingLocale() const = 0;
+    [[nodiscard]] virtual QString currentReadingKey() const { return {}; }
+    [[nodiscard]] virtual QString currentReadingLocale() const { return {}; }
     /// Whether the service's notices about a remembered reading concern the screen now.
-    [[nodiscard]] virtual bool isCurrentReading(const QString& key, const QString& text) const = 0;
+    [[nodiscard]] virtual bool isCurrentReading(const QString& /*key*/,
+                                                const QString& /*text*/) const {
+        return true;
+    }
     /// Whether the reading the screen shows is under way; an end that comes before is no news.
-    [[nodiscard]] virtual bool readingUnderWay() const = 0;
+    [[nodiscard]] virtual bool readingUnderWay() const { return true; }
     /// Parks other cards that play before a new reading starts.
-    [[nodiscard]] virtual QCoro::Task<> parkForReading() = 0;
+    [[nodiscard]] virtual QCoro::Task<> parkForReading() { co_return; }
     /// Silences the screen's own audio before the service speaks.
     [[nodiscard]] virtual QCoro::Task<> silenceForReading() = 0;
-    [[nodiscard]] virtual bool ownsPlayback() const = 0;
+    /// Only asked with the policy's `needsOwnership`.
+    [[nodiscard]] virtual bool ownsPlayback() const { return false; }
     virtual void claimPlaybackFocus() = 0;
     virtual void releasePlaybackFocusIfOwned() = 0;
     /// The state the reading now shows.
-    virtual void showReadingState(PlayerState state) = 0;
+    virtual void showReadingState(PlayerState /*state*/) {}
     /// Looks at the speech service again, as when it reports a change.
-    virtual void recheckSpeech() = 0;
+    virtual void recheckSpeech() {}
 
 protected:
     ~InlineReadingHost() = default;

@@ -263,11 +263,9 @@ private:
     [[nodiscard]] bool readingUnderWay() const override {
         return _playhead.state() != PlayerState::stopped;
     }
-    [[nodiscard]] QCoro::Task<> parkForReading() override { co_return; }
     [[nodiscard]] QCoro::Task<> silenceForReading() override { return stopIfPlaying(); }
     [[nodiscard]] bool ownsPlayback() const override;
     void showReadingState(PlayerState state) override { _playhead.setState(state); }
-    void recheckSpeech() override {}
     /// Reads the reference aloud in place, and is playing (respectively paused).
     [[nodiscard]] bool isSpeakingInline() const;
     [[nodiscard]] bool isPausedInline() const;

@@ -298,19 +298,9 @@ private:
     void saveReadingState(const QString& key, const PreservedPlaybackState& state) override {
         saveStateForCard(key, state);
     }
-    [[nodiscard]] QCoro::Task<> settleBeforeReading() override { co_return; }
-    /// Every card text names its card and its locale.
-    [[nodiscard]] QString currentReadingKey() const override { return {}; }
-    [[nodiscard]] QString currentReadingLocale() const override { return {}; }
-    [[nodiscard]] bool isCurrentReading(const QString&, const QString&) const override {
-        return true;
-    }
-    [[nodiscard]] bool readingUnderWay() const override { return true; }
     /// Parks the active scripture card, when there is one.
     [[nodiscard]] QCoro::Task<> parkForReading() override;
     [[nodiscard]] QCoro::Task<> silenceForReading() override { return pauseAudioForTts(); }
-    [[nodiscard]] bool ownsPlayback() const override { return ownsPlaybackFocus(); }
-    void showReadingState(PlayerState) override {}
     void recheckSpeech() override { handleTtsStateChanged(); }
     [[nodiscard]] std::optional<VerseWindow>
     scriptureSelectionWindow(const ScripturePassage& passage) const override;
