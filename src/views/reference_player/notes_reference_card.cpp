@@ -25,6 +25,7 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player)
 
 NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card)
     : ReferenceCard(player, card),
+      _host(player),
       _card(card),
       _noteBadge(new StepBadge(Icon::Notes, accent)),
       _assistBadge(new OrvelAssistBadge(accent)),
@@ -32,16 +33,16 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCar
       _expandIndicator(iconView(Icon::ExpandMore, 24, colors::onSurfaceVariant)),
       _play(new AudioButton({.color = accent,
                              .icon = Icon::Campaign,
-                             .onPressed = [this] { this->player().runInlinePlayAction(text()); }})),
+                             .onPressed = [this] { _host.playReading(text()); }})),
       _listen(new IconButton({.icon = Icon::Campaign,
                               .color = accent,
-                              .onTap = [this] { this->player().runInlinePlayAction(text()); }})),
-      _controls(new TtsControls(player.ui(), player.controller().tts(), {})),
+                              .onTap = [this] { _host.playReading(text()); }})),
+      _controls(new TtsControls(player.ui(), _host.speech(), {})),
       _richScroll(new ScrollColumn),
-      _plain(new TtsSentenceHighlight(player.ui(), player.controller().tts())),
+      _plain(new TtsSentenceHighlight(player.ui(), _host.speech())),
       _refresher(player.ui(), this, [this] { refresh(); }) {
     auto* header = new Tappable(
-        {.decoration = {.radius = 12}, .onTap = [this] { this->player().toggleExpanded(); }},
+        {.decoration = {.radius = 12}, .onTap = [this] { _host.toggleExpanded(); }},
         row({.padding = {12, 8}, .spacing = 8},
             {_noteBadge, _assistBadge, expanded(_label), _expandIndicator, _play, _listen}));
     auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
@@ -52,21 +53,20 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCar
         QLayout* padded = orvel::padded({16, 0, 16, 12}, text);
         body.add(fill ? expanded(padded) : FlexItem(padded));
     }
-    _refresher.on(&player.controller().tts(), &TtsService::changed);
+    _refresher.on(&_host.speech(), &TtsService::changed);
     player.ui().onLanguage(
         this, [this](const AppLocalizations& l10n) { _listen->setTooltip(l10n.ttsListen()); });
 }
 
 QString NotesReferenceCard::text() const {
-    return player().controller().reference().speakableText.trimmed();
+    return _host.reference().speakableText.trimmed();
 }
 
 void NotesReferenceCard::refresh() {
-    ReferenceAudioPlayerController& controller = player().controller();
-    const ReferenceAudio& reference = controller.reference();
+    const ReferenceAudio& reference = _host.reference();
     const QString spoken = text();
-    const InlineReadingState view = controller.inlineReading().viewState(spoken);
-    const bool expanded = controller.isExpanded();
+    const InlineReadingState view = _host.readingState(spoken);
+    const bool expanded = _host.isExpanded();
 
     setShown(*_assistBadge, reference.isAssist());
     setShown(*_noteBadge, !reference.isAssist());
@@ -80,69 +80,65 @@ void NotesReferenceCard::refresh() {
 
     setShown(*_controls, expanded);
     refreshControls(spoken);
-    refreshText(spoken, expanded && controller.showText());
+    refreshText(spoken, expanded && _host.showsText());
     _card->setElevation(view.active ? ElevatedCard::raisedElevation
                                     : ElevatedCard::restingElevation);
 }
 
 void NotesReferenceCard::refreshControls(const QString& spoken) {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
+    ReadingCardHost& host = _host;
     _controls->setState({.text = spoken,
-                         .locale = controller.inlineTtsLocale(),
+                         .locale = host.readingLocale(),
                          .color = accent,
-                         .speechRate = controller.ttsSpeechRate(),
-                         .textVisible = controller.showText(),
+                         .speechRate = host.speechRate(),
+                         .textVisible = host.showsText(),
                          .icon = Icon::Campaign,
-                         .isOwner = controller.isReadingInline(controller.reference())});
+                         .isOwner = host.ownsReading()});
     _controls->setActions(
-        {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
-         .onRestart = [&owner, spoken] { owner.speakInlineTtsFromSentence(spoken, 0); },
-         .onBeforePlay = [&owner] { owner.run(owner.controller().stopIfPlaying()); },
-         .onTogglePlayPause = [&owner, spoken] { owner.toggleInlineTts(spoken); },
-         .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {
-             owner.showVoicePicker();
+        {.onCycleSpeed = [&host] { host.cycleSpeechSpeed(); },
+         .onRestart = [&host, spoken] { host.readFrom(spoken, 0); },
+         .onBeforePlay = [&host] { host.silenceBeforeReading(); },
+         .onTogglePlayPause = [&host, spoken] { host.toggleReading(spoken); },
+         .onChangeVoice = host.speech().voices().isEmpty() ? Callback() : Callback([&host] {
+             host.showVoicePicker();
          }),
-         .onToggleText = controller.audioPossibleForActiveReference()
-                             ? Callback([&owner] { owner.controller().toggleShowText(); })
-                             : Callback()});
+         .onToggleText =
+             host.canToggleText() ? Callback([&host] { host.toggleShowText(); }) : Callback()});
 }
 
 void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    const ReferenceAudio& reference = controller.reference();
+    const ReferenceAudioPlayer& owner = player();
+    ReadingCardHost& host = _host;
+    const ReferenceAudio& reference = host.reference();
     const ReferenceAudioPlayerOptions& options = owner.options();
     const bool rich = !reference.html.trimmed().isEmpty();
     setShown(*_richScroll, textShown && rich);
     setShown(*_plain, textShown && !rich);
-    const auto onSentenceTap = [&owner, spoken](int sentence) {
-        owner.speakInlineTtsFromSentence(spoken, sentence);
-    };
-    const auto onBlockTap = [&owner, spoken](const QString& block) {
-        owner.speakInlineTtsFromSentence(spoken, sentenceIndexForBlockText(spoken, block));
+    const auto onSentenceTap = [&host, spoken](int sentence) { host.readFrom(spoken, sentence); };
+    const auto onBlockTap = [&host, spoken](const QString& block) {
+        host.readFrom(spoken, sentenceIndexForBlockText(spoken, block));
     };
     if (textShown && rich) {
         OtnRichContentOptions content{.html = reference.html,
                                       .onBlockTap = onBlockTap,
                                       .spokenText = spoken,
                                       .onSentenceTap = onSentenceTap,
-                                      .textDirection = controller.inlineTextDirection(),
+                                      .textDirection = host.readingDirection(),
                                       .dropOriginalScripts = reference.dropOriginalScripts,
                                       .contentLanguage = reference.contentLanguage};
         if (_rich == nullptr) {
-            _rich = new OtnRichContent(owner.ui(), controller.tts(), std::move(content));
+            _rich = new OtnRichContent(owner.ui(), host.speech(), std::move(content));
             _richScroll->content().add(_rich);
         } else {
             _rich->setOptions(std::move(content));
         }
-        _richScroll->setLayoutDirection(controller.inlineTextDirection());
+        _richScroll->setLayoutDirection(host.readingDirection());
         _richScroll->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                                    : options.maxTextHeight);
     } else if (textShown) {
         _plain->setText(ReadAloudText::plain(spoken));
-        _plain->setTextDirection(controller.inlineTextDirection());
-        _plain->setLayoutDirection(controller.inlineTextDirection());
+        _plain->setTextDirection(host.readingDirection());
+        _plain->setLayoutDirection(host.readingDirection());
         _plain->setOnSentenceTap(onSentenceTap);
         _plain->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                               : plainTextHeightLimit);

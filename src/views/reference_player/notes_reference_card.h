@@ -12,6 +12,7 @@ class IconView;
 class Label;
 class OrvelAssistBadge;
 class OtnRichContent;
+class ReadingCardHost;
 class ScrollColumn;
 class StepBadge;
 class TtsControls;
@@ -37,6 +38,7 @@ private:
     /// The note's text, rich when it has markup, while the card is open and shows text.
     void refreshText(const QString& spoken, bool textShown);
 
+    ReadingCardHost& _host;
     ElevatedCard* _card;
     StepBadge* _noteBadge;
     OrvelAssistBadge* _assistBadge;

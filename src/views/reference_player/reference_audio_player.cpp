@@ -160,6 +160,58 @@ InlineText ReferenceAudioPlayer::inlineRequest(const QString& text) const {
             .normalizeReferences = !_controller->reference().isAssist()};
 }
 
+const ReferenceAudio& ReferenceAudioPlayer::reference() const {
+    return _controller->reference();
+}
+
+TtsService& ReferenceAudioPlayer::speech() const {
+    return _controller->tts();
+}
+
+bool ReferenceAudioPlayer::isExpanded() const {
+    return _controller->isExpanded();
+}
+
+bool ReferenceAudioPlayer::showsText() const {
+    return _controller->showText();
+}
+
+bool ReferenceAudioPlayer::canToggleText() const {
+    return _controller->audioPossibleForActiveReference();
+}
+
+InlineReadingState ReferenceAudioPlayer::readingState(const QString& text) const {
+    return _controller->inlineReading().viewState(text);
+}
+
+bool ReferenceAudioPlayer::ownsReading() const {
+    return _controller->isReadingInline(_controller->reference());
+}
+
+QString ReferenceAudioPlayer::readingLocale() const {
+    return _controller->inlineTtsLocale();
+}
+
+double ReferenceAudioPlayer::speechRate() const {
+    return _controller->ttsSpeechRate();
+}
+
+Qt::LayoutDirection ReferenceAudioPlayer::readingDirection() const {
+    return _controller->inlineTextDirection();
+}
+
+void ReferenceAudioPlayer::toggleShowText() {
+    _controller->toggleShowText();
+}
+
+void ReferenceAudioPlayer::cycleSpeechSpeed() {
+    run(_controller->transport().cycleTtsSpeed());
+}
+
+void ReferenceAudioPlayer::silenceBeforeReading() {
+    run(_controller->stopIfPlaying());
+}
+
 void ReferenceAudioPlayer::expandForPlayIfNeeded() {
     if (_controller->isExpanded() || _expansionScheduled) {
         return;

@@ -4,6 +4,7 @@
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
+#include "views/reference_player/reading_card_host.h"
 
 #include <QWidget>
 
@@ -39,7 +40,7 @@ enum class ReferenceCardKind { minimal, recording, scripture, step, notes };
 
 /// Plays one reference in a card: recorded, cached or streamed audio, or read aloud. Its
 /// controller holds the playback; the card shows it and hands it every press.
-class ReferenceAudioPlayer : public QWidget {
+class ReferenceAudioPlayer : public QWidget, public ReadingCardHost {
     Q_OBJECT
 
 public:
@@ -67,12 +68,33 @@ public:
     void runPlayAction();
     void runInlinePlayAction(const QString& text);
     void togglePlayPause();
-    void toggleExpanded();
+    void toggleExpanded() override;
     void toggleInlineTts(const QString& text);
     void speakInlineTtsFromSentence(const QString& text, int sentence);
-    void showVoicePicker();
+    void showVoicePicker() override;
     /// The request that reads `text` of this reference aloud in place.
     [[nodiscard]] InlineText inlineRequest(const QString& text) const;
+
+    // What a card that reads its text in place asks of the player.
+
+    [[nodiscard]] const ReferenceAudio& reference() const override;
+    [[nodiscard]] TtsService& speech() const override;
+    [[nodiscard]] bool isExpanded() const override;
+    [[nodiscard]] bool showsText() const override;
+    [[nodiscard]] bool canToggleText() const override;
+    [[nodiscard]] InlineReadingState readingState(const QString& text) const override;
+    [[nodiscard]] bool ownsReading() const override;
+    [[nodiscard]] QString readingLocale() const override;
+    [[nodiscard]] double speechRate() const override;
+    [[nodiscard]] Qt::LayoutDirection readingDirection() const override;
+    void toggleShowText() override;
+    void playReading(const QString& text) override { runInlinePlayAction(text); }
+    void toggleReading(const QString& text) override { toggleInlineTts(text); }
+    void readFrom(const QString& text, int sentence) override {
+        speakInlineTtsFromSentence(text, sentence);
+    }
+    void cycleSpeechSpeed() override;
+    void silenceBeforeReading() override;
 
 private:
     void expandForPlayIfNeeded();
