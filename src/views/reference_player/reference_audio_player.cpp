@@ -212,6 +212,51 @@ void ReferenceAudioPlayer::silenceBeforeReading() {
     run(_controller->stopIfPlaying());
 }
 
+bool ReferenceAudioPlayer::playsRecording() const {
+    return !_controller->fiaStepShouldUseTts(_controller->reference()) &&
+           !_controller->isReadingInline(_controller->reference());
+}
+
+PlayerState ReferenceAudioPlayer::playerState() const {
+    return _controller->playerState();
+}
+
+std::chrono::milliseconds ReferenceAudioPlayer::position() const {
+    return _controller->position();
+}
+
+std::chrono::milliseconds ReferenceAudioPlayer::duration() const {
+    return _controller->duration();
+}
+
+const std::optional<VerseWindow>& ReferenceAudioPlayer::pickedStretch() const {
+    return _controller->verses().genericRange();
+}
+
+double ReferenceAudioPlayer::playbackRate() const {
+    return _controller->playbackRate();
+}
+
+void ReferenceAudioPlayer::seekBy(int seconds) {
+    run(_controller->transport().seekRelative(seconds));
+}
+
+void ReferenceAudioPlayer::seekTo(std::chrono::milliseconds at) {
+    run(_controller->transport().seekAbsolute(at));
+}
+
+void ReferenceAudioPlayer::pickStretch(qint64 start, qint64 end) {
+    _controller->verses().selectGenericAudioTimeRange(start, end);
+}
+
+void ReferenceAudioPlayer::clearStretch() {
+    _controller->verses().clearGenericAudioRangeSelection();
+}
+
+void ReferenceAudioPlayer::cycleSpeed() {
+    run(_controller->transport().cycleSpeed());
+}
+
 void ReferenceAudioPlayer::expandForPlayIfNeeded() {
     if (_controller->isExpanded() || _expansionScheduled) {
         return;

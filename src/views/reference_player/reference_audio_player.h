@@ -4,7 +4,7 @@
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
-#include "views/reference_player/reading_card_host.h"
+#include "views/reference_player/step_card_host.h"
 
 #include <QWidget>
 
@@ -40,7 +40,7 @@ enum class ReferenceCardKind { minimal, recording, scripture, step, notes };
 
 /// Plays one reference in a card: recorded, cached or streamed audio, or read aloud. Its
 /// controller holds the playback; the card shows it and hands it every press.
-class ReferenceAudioPlayer : public QWidget, public ReadingCardHost {
+class ReferenceAudioPlayer : public QWidget, public StepCardHost {
     Q_OBJECT
 
 public:
@@ -95,6 +95,21 @@ public:
     }
     void cycleSpeechSpeed() override;
     void silenceBeforeReading() override;
+
+    // What a step card asks of the player besides.
+
+    [[nodiscard]] bool playsRecording() const override;
+    [[nodiscard]] PlayerState playerState() const override;
+    [[nodiscard]] std::chrono::milliseconds position() const override;
+    [[nodiscard]] std::chrono::milliseconds duration() const override;
+    [[nodiscard]] const std::optional<VerseWindow>& pickedStretch() const override;
+    [[nodiscard]] double playbackRate() const override;
+    void play() override { runPlayAction(); }
+    void seekBy(int seconds) override;
+    void seekTo(std::chrono::milliseconds at) override;
+    void pickStretch(qint64 start, qint64 end) override;
+    void clearStretch() override;
+    void cycleSpeed() override;
 
 private:
     void expandForPlayIfNeeded();

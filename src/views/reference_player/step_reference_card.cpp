@@ -14,7 +14,7 @@ constexpr int seekSeconds = 5;
 }
 
 StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player)
-    : StepReferenceCard(player, new TtsControls(player.ui(), player.controller().tts(), {})) {}
+    : StepReferenceCard(player, new TtsControls(player.ui(), player.speech(), {})) {}
 
 StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud)
     : StepReferenceCard(player, readAloud, new StepCard(player.ui(), readAloud)) {}
@@ -22,6 +22,7 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
 StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* readAloud,
                                      StepCard* card)
     : ReferenceCard(player, card),
+      _host(player),
       _readAloud(readAloud),
       _card(card),
       _refresher(player.ui(), this, [this] {
@@ -29,20 +30,18 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
               refresh();
           }
       }) {
-    _refresher.on(&player.controller().tts(), &TtsService::changed);
+    _refresher.on(&_host.speech(), &TtsService::changed);
     refresh();
 }
 
 bool StepReferenceCard::isAudioMode() const {
-    const ReferenceAudioPlayerController& controller = player().controller();
-    return !controller.fiaStepShouldUseTts(controller.reference()) &&
-           !controller.isReadingInline(controller.reference());
+    return _host.playsRecording();
 }
 
 void StepReferenceCard::refresh() {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    const ReferenceAudio& reference = controller.reference();
+    const ReferenceAudioPlayer& owner = player();
+    StepCardHost& host = _host;
+    const ReferenceAudio& reference = host.reference();
     const bool audioMode = isAudioMode();
     _readAloudShown = !audioMode;
 
@@ -50,17 +49,16 @@ void StepReferenceCard::refresh() {
                             .stepIndex = reference.fiaStepIndex(),
                             .contentLanguage = reference.contentLanguage,
                             .hasAudio = audioMode && reference.audioUrl.has_value(),
-                            .textDirection = controller.inlineTextDirection(),
+                            .textDirection = host.readingDirection(),
                             .fillHeight = owner.options().fillsAvailableHeight};
-    StepCardState state{.isExpanded = controller.isExpanded(),
-                        .speed = controller.playbackRate(),
-                        .showText = controller.showText()};
-    StepCardActions actions{
-        .onSpeedTap = [&owner] { owner.run(owner.controller().transport().cycleSpeed()); },
-        .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
-        .onToggleText = controller.audioPossibleForActiveReference()
-                            ? Callback([&controller] { controller.toggleShowText(); })
-                            : Callback()};
+    StepCardState state{.isExpanded = host.isExpanded(),
+                        .speed = host.playbackRate(),
+                        .showText = host.showsText()};
+    StepCardActions actions{.onSpeedTap = [&host] { host.cycleSpeed(); },
+                            .onToggleExpanded = [&host] { host.toggleExpanded(); },
+                            .onToggleText = host.canToggleText()
+                                                ? Callback([&host] { host.toggleShowText(); })
+                                                : Callback()};
     if (audioMode) {
         showRecording(state, actions);
     } else {
@@ -72,83 +70,73 @@ void StepReferenceCard::refresh() {
 }
 
 void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& actions) {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    const bool playing = controller.playerState() == PlayerState::playing;
-    const bool paused = controller.playerState() == PlayerState::paused;
+    StepCardHost& host = _host;
+    const bool playing = host.playerState() == PlayerState::playing;
+    const bool paused = host.playerState() == PlayerState::paused;
     state.isActive = playing || paused;
     state.isPlaying = playing;
     state.isPaused = paused;
     if (state.isActive || state.isExpanded) {
-        state.position = controller.position();
-        state.duration = controller.duration();
+        state.position = host.position();
+        state.duration = host.duration();
     }
-    if (const auto& range = controller.verses().genericRange()) {
+    if (const auto& range = host.pickedStretch()) {
         state.selection = TrackTimeRange{range->startMs, range->endMs};
     }
-    actions.onPlayPause = [&owner] { owner.runPlayAction(); };
-    actions.onSeekBack = [&owner] {
-        owner.run(owner.controller().transport().seekRelative(-seekSeconds));
-    };
-    actions.onSeekForward = [&owner] {
-        owner.run(owner.controller().transport().seekRelative(seekSeconds));
-    };
-    actions.onSeek = [&owner](std::chrono::milliseconds at) {
-        owner.run(owner.controller().transport().seekAbsolute(at));
-    };
-    if (controller.duration().count() > 0) {
-        actions.onRangeSelected = [&controller](qint64 start, qint64 end) {
-            controller.verses().selectGenericAudioTimeRange(start, end);
+    actions.onPlayPause = [&host] { host.play(); };
+    actions.onSeekBack = [&host] { host.seekBy(-seekSeconds); };
+    actions.onSeekForward = [&host] { host.seekBy(seekSeconds); };
+    actions.onSeek = [&host](std::chrono::milliseconds at) { host.seekTo(at); };
+    if (host.duration().count() > 0) {
+        actions.onRangeSelected = [&host](qint64 start, qint64 end) {
+            host.pickStretch(start, end);
         };
     }
-    if (controller.verses().genericRange()) {
-        actions.onSelectionTap = [&controller] {
-            controller.verses().clearGenericAudioRangeSelection();
-        };
+    if (host.pickedStretch()) {
+        actions.onSelectionTap = [&host] { host.clearStretch(); };
     }
 }
 
 void StepReferenceCard::showReading(StepCardContent& content, StepCardState& state,
                                     StepCardActions& actions) {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    const ReferenceAudio& reference = controller.reference();
+    StepCardHost& host = _host;
+    const ReferenceAudio& reference = host.reference();
     const FiaStep& step = *reference.step;
     const QString speakable =
         htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
-    const InlineReadingState view = controller.inlineReading().viewState(speakable);
+    const InlineReadingState view = host.readingState(speakable);
     state.isActive = view.active;
     state.isPlaying = view.playing;
     state.isPaused = view.paused;
     content.spokenText = speakable;
     content.displayText = htmlToPlainText(step.html, {.forSpeech = false});
-    content.ttsService = &controller.tts();
-    actions.onSpeak = [&owner, speakable] { owner.runInlinePlayAction(speakable); };
-    actions.onSentenceTap = [&owner, speakable](int sentence) {
-        owner.speakInlineTtsFromSentence(speakable, sentence);
+    content.ttsService = &host.speech();
+    actions.onSpeak = [&host, speakable] { host.playReading(speakable); };
+    actions.onSentenceTap = [&host, speakable](int sentence) {
+        host.readFrom(speakable, sentence);
     };
-    actions.onBlockTap = [&owner, speakable](const QString& block) {
-        owner.speakInlineTtsFromSentence(speakable, sentenceIndexForBlockText(speakable, block));
+    actions.onBlockTap = [&host, speakable](const QString& block) {
+        host.readFrom(speakable, sentenceIndexForBlockText(speakable, block));
     };
     _readAloud->setState({.text = speakable,
-                          .locale = controller.inlineTtsLocale(),
+                          .locale = host.readingLocale(),
                           .color = colors::primary,
-                          .speechRate = controller.ttsSpeechRate(),
-                          .textVisible = controller.showText(),
-                          .isOwner = controller.isReadingInline(reference)});
+                          .speechRate = host.speechRate(),
+                          .textVisible = host.showsText(),
+                          .isOwner = host.ownsReading()});
     _readAloud->setActions(
-        {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
-         .onRestart = [&owner, speakable] { owner.speakInlineTtsFromSentence(speakable, 0); },
-         .onTogglePlayPause = [&owner, speakable] { owner.toggleInlineTts(speakable); },
-         .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {
-             owner.showVoicePicker();
+        {.onCycleSpeed = [&host] { host.cycleSpeechSpeed(); },
+         .onRestart = [&host, speakable] { host.readFrom(speakable, 0); },
+         .onTogglePlayPause = [&host, speakable] { host.toggleReading(speakable); },
+         .onChangeVoice = host.speech().voices().isEmpty() ? Callback() : Callback([&host] {
+             host.showVoicePicker();
          }),
          .onToggleText = actions.onToggleText});
 }
 
 void StepReferenceCard::refreshPosition() {
     if (isAudioMode()) {
-        _card->setPosition(player().controller().position());
+        _card->setPosition(_host.position());
     }
 }
 

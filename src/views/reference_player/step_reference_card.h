@@ -6,6 +6,7 @@
 namespace orvel {
 
 class StepCard;
+class StepCardHost;
 struct StepCardActions;
 struct StepCardContent;
 struct StepCardState;
@@ -31,6 +32,7 @@ private:
     /// The step's text read aloud in place, and its read-aloud bar.
     void showReading(StepCardContent& content, StepCardState& state, StepCardActions& actions);
 
+    StepCardHost& _host;
     TtsControls* _readAloud;
     StepCard* _card;
     /// The card last showed the step read aloud, so the end of the reading must redraw it.
