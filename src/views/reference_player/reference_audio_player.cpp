@@ -257,6 +257,50 @@ void ReferenceAudioPlayer::cycleSpeed() {
     run(_controller->transport().cycleSpeed());
 }
 
+bool ReferenceAudioPlayer::readsPassageAloud() const {
+    return _controller->isScriptureTtsMode();
+}
+
+ScriptureTtsTimeline ReferenceAudioPlayer::readingTimeline() const {
+    return _controller->scriptureTtsTimeline();
+}
+
+QString ReferenceAudioPlayer::passageLocale() const {
+    return _controller->scriptureTtsLocale(_controller->reference());
+}
+
+Qt::LayoutDirection ReferenceAudioPlayer::passageDirection() const {
+    return _controller->scriptureTextDirection();
+}
+
+const VerseRangeSelection& ReferenceAudioPlayer::pickedVerses() const {
+    return _controller->verses().scriptureSelection();
+}
+
+void ReferenceAudioPlayer::cycleReadingSpeed() {
+    run(_controller->transport().cycleScriptureTtsSpeed());
+}
+
+void ReferenceAudioPlayer::goToVerse(int index) {
+    run(_controller->verses().navigateToScriptureVerse(index));
+}
+
+void ReferenceAudioPlayer::stepVerse(int direction) {
+    run(_controller->verses().seekToAdjacentVerse(direction));
+}
+
+void ReferenceAudioPlayer::pickVerse(int index) {
+    _controller->verses().handleScriptureVerseLongPress(index);
+}
+
+void ReferenceAudioPlayer::clearPickedVerses() {
+    _controller->verses().clearScriptureVerseRangeSelection();
+}
+
+void ReferenceAudioPlayer::pickTime(qint64 start, qint64 end) {
+    _controller->verses().selectScriptureTimeRange(start, end);
+}
+
 void ReferenceAudioPlayer::expandForPlayIfNeeded() {
     if (_controller->isExpanded() || _expansionScheduled) {
         return;

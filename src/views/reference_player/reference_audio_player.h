@@ -4,6 +4,7 @@
 #include "utils/task.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
+#include "views/reference_player/scripture_card_host.h"
 #include "views/reference_player/step_card_host.h"
 
 #include <QWidget>
@@ -40,7 +41,7 @@ enum class ReferenceCardKind { minimal, recording, scripture, step, notes };
 
 /// Plays one reference in a card: recorded, cached or streamed audio, or read aloud. Its
 /// controller holds the playback; the card shows it and hands it every press.
-class ReferenceAudioPlayer : public QWidget, public StepCardHost {
+class ReferenceAudioPlayer : public QWidget, public StepCardHost, public ScriptureCardHost {
     Q_OBJECT
 
 public:
@@ -110,6 +111,20 @@ public:
     void pickStretch(qint64 start, qint64 end) override;
     void clearStretch() override;
     void cycleSpeed() override;
+
+    // What a scripture card asks of the player besides.
+
+    [[nodiscard]] bool readsPassageAloud() const override;
+    [[nodiscard]] ScriptureTtsTimeline readingTimeline() const override;
+    [[nodiscard]] QString passageLocale() const override;
+    [[nodiscard]] Qt::LayoutDirection passageDirection() const override;
+    [[nodiscard]] const VerseRangeSelection& pickedVerses() const override;
+    void cycleReadingSpeed() override;
+    void goToVerse(int index) override;
+    void stepVerse(int direction) override;
+    void pickVerse(int index) override;
+    void clearPickedVerses() override;
+    void pickTime(qint64 start, qint64 end) override;
 
 private:
     void expandForPlayIfNeeded();

@@ -15,34 +15,31 @@ ScriptureReferenceCard::ScriptureReferenceCard(ReferenceAudioPlayer& player)
           player, new ScriptureCard(player.ui(), player.clock(), player.options().openCopyright)) {}
 
 ScriptureReferenceCard::ScriptureReferenceCard(ReferenceAudioPlayer& player, ScriptureCard* card)
-    : ReferenceCard(player, card), _card(card) {
+    : ReferenceCard(player, card), _host(player), _card(card) {
     // Whether a voice can read the passage decides what the card offers.
-    connect(&player.controller().tts(), &TtsService::voicesChanged, this,
-            &ScriptureReferenceCard::refresh);
+    connect(&_host.speech(), &TtsService::voicesChanged, this, &ScriptureReferenceCard::refresh);
     refresh();
 }
 
 void ScriptureReferenceCard::refresh() {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    const ReferenceAudio& reference = controller.reference();
-    const TtsService& tts = controller.tts();
-    const bool ttsMode = controller.isScriptureTtsMode();
+    const ScriptureCardHost& host = _host;
+    const ReferenceAudio& reference = host.reference();
+    const TtsService& tts = host.speech();
+    const bool ttsMode = host.readsPassageAloud();
     std::optional<ScriptureTtsTimeline> timeline;
     if (ttsMode) {
-        timeline = controller.scriptureTtsTimeline();
+        timeline = host.readingTimeline();
     }
     const bool voiceMissing =
-        ttsMode &&
-        (!tts.isReady() || !tts.hasVoiceForLocale(controller.scriptureTtsLocale(reference)));
+        ttsMode && (!tts.isReady() || !tts.hasVoiceForLocale(host.passageLocale()));
 
     _card->setContent(
         {.passage = *reference.passage,
          .translationInfo = reference.translationInfo,
          .playbackMarkers = timeline ? std::optional(timeline->markers) : std::nullopt,
-         .textDirection = controller.scriptureTextDirection(),
+         .textDirection = host.passageDirection(),
          .readAloud = ttsMode,
-         .fillHeight = owner.options().fillsAvailableHeight});
+         .fillHeight = player().options().fillsAvailableHeight});
     _card->setState(cardState(timeline, voiceMissing));
     _card->setActions(cardActions(ttsMode, voiceMissing));
 }
@@ -50,89 +47,67 @@ void ScriptureReferenceCard::refresh() {
 ScriptureCardState
 ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& timeline,
                                   bool voiceMissing) {
-    ReferenceAudioPlayerController& controller = player().controller();
-    const bool expanded = controller.isExpanded();
-    const bool playing = controller.playerState() == PlayerState::playing;
-    const bool paused = controller.playerState() == PlayerState::paused;
+    const ScriptureCardHost& host = _host;
+    const bool expanded = host.isExpanded();
+    const bool playing = host.playerState() == PlayerState::playing;
+    const bool paused = host.playerState() == PlayerState::paused;
     const bool active = playing || paused;
     const std::chrono::milliseconds total =
-        timeline ? timeline->duration : controller.reference().passage->totalDuration();
+        timeline ? timeline->duration : host.reference().passage->totalDuration();
     const std::chrono::milliseconds shownDuration =
-        controller.duration().count() > 0 ? controller.duration()
-                                          : (expanded ? total : std::chrono::milliseconds());
+        host.duration().count() > 0 ? host.duration()
+                                    : (expanded ? total : std::chrono::milliseconds());
     ScriptureCardState state{
         .isActive = active,
         .isPlaying = playing,
         .isPaused = paused,
-        .position = active || expanded ? controller.position() : std::chrono::milliseconds(),
-        .duration =
-            active && controller.duration().count() > 0 ? controller.duration() : shownDuration,
+        .position = active || expanded ? host.position() : std::chrono::milliseconds(),
+        .duration = active && host.duration().count() > 0 ? host.duration() : shownDuration,
         .isExpanded = expanded,
-        .speed = timeline ? controller.ttsSpeechRate() : controller.playbackRate(),
-        .showText = controller.showText(),
+        .speed = timeline ? host.speechRate() : host.playbackRate(),
+        .showText = host.showsText(),
         .voiceMissing = voiceMissing};
-    const auto first = controller.verses().scriptureSelection().first;
-    const auto last = controller.verses().scriptureSelection().last;
+    const auto first = host.pickedVerses().first;
+    const auto last = host.pickedVerses().last;
     if (first && last) {
         state.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = controller.verses().scriptureSelection().range) {
+    } else if (const auto& range = host.pickedVerses().range) {
         state.selectedTime = TrackTimeRange{range->startMs, range->endMs};
     }
     return state;
 }
 
 ScriptureCardActions ScriptureReferenceCard::cardActions(bool ttsMode, bool voiceMissing) {
-    ReferenceAudioPlayer& owner = player();
-    ReferenceAudioPlayerController& controller = owner.controller();
-    VerseTrackActions track{
-        .onSeek =
-            [&owner](std::chrono::milliseconds at) {
-                owner.run(owner.controller().transport().seekAbsolute(at));
-            },
-        .onMarkerTap =
-            [&owner](int index) {
-                owner.run(owner.controller().verses().navigateToScriptureVerse(index));
-            },
-        .onVerseLongPress =
-            [&controller](int index) { controller.verses().handleScriptureVerseLongPress(index); },
-        .onSelectionTap =
-            [&controller] { controller.verses().clearScriptureVerseRangeSelection(); }};
+    ScriptureCardHost& host = _host;
+    VerseTrackActions track{.onSeek = [&host](std::chrono::milliseconds at) { host.seekTo(at); },
+                            .onMarkerTap = [&host](int index) { host.goToVerse(index); },
+                            .onVerseLongPress = [&host](int index) { host.pickVerse(index); },
+                            .onSelectionTap = [&host] { host.clearPickedVerses(); }};
     if (!ttsMode) {
-        track.onRangeSelected = [&controller](qint64 start, qint64 end) {
-            controller.verses().selectScriptureTimeRange(start, end);
-        };
+        track.onRangeSelected = [&host](qint64 start, qint64 end) { host.pickTime(start, end); };
     }
-    return {
-        .onPlayPause = [&owner] { owner.runPlayAction(); },
-        .onSeekBack =
-            [&owner] { owner.run(owner.controller().transport().seekRelative(-seekSeconds)); },
-        .onSeekForward =
-            [&owner] { owner.run(owner.controller().transport().seekRelative(seekSeconds)); },
-        .onSpeedTap = ttsMode ? Callback([&owner] {
-            owner.run(owner.controller().transport().cycleScriptureTtsSpeed());
-        })
-                              : Callback([&owner] {
-                                    owner.run(owner.controller().transport().cycleSpeed());
-                                }),
-        .onPreviousVerse =
-            [&owner] { owner.run(owner.controller().verses().seekToAdjacentVerse(-1)); },
-        .onNextVerse = [&owner] { owner.run(owner.controller().verses().seekToAdjacentVerse(1)); },
-        .track = track,
-        .onToggleText = controller.audioPossibleForActiveReference()
-                            ? Callback([&controller] { controller.toggleShowText(); })
-                            : Callback(),
-        .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
-        .onChangeVoice = ttsMode && !controller.tts().voices().isEmpty() && !voiceMissing
-                             ? Callback([&owner] { owner.showVoicePicker(); })
-                             : Callback()};
+    return {.onPlayPause = [&host] { host.play(); },
+            .onSeekBack = [&host] { host.seekBy(-seekSeconds); },
+            .onSeekForward = [&host] { host.seekBy(seekSeconds); },
+            .onSpeedTap = ttsMode ? Callback([&host] { host.cycleReadingSpeed(); })
+                                  : Callback([&host] { host.cycleSpeed(); }),
+            .onPreviousVerse = [&host] { host.stepVerse(-1); },
+            .onNextVerse = [&host] { host.stepVerse(1); },
+            .track = track,
+            .onToggleText =
+                host.canToggleText() ? Callback([&host] { host.toggleShowText(); }) : Callback(),
+            .onToggleExpanded = [&host] { host.toggleExpanded(); },
+            .onChangeVoice = ttsMode && !host.speech().voices().isEmpty() && !voiceMissing
+                                 ? Callback([&host] { host.showVoicePicker(); })
+                                 : Callback()};
 }
 
 void ScriptureReferenceCard::refreshPosition() {
-    const ReferenceAudioPlayerController& controller = player().controller();
-    const bool active = controller.playerState() == PlayerState::playing ||
-                        controller.playerState() == PlayerState::paused;
-    if (active || controller.isExpanded()) {
-        _card->setPosition(controller.position());
+    const ScriptureCardHost& host = _host;
+    const bool active =
+        host.playerState() == PlayerState::playing || host.playerState() == PlayerState::paused;
+    if (active || host.isExpanded()) {
+        _card->setPosition(host.position());
     }
 }
 

@@ -7,6 +7,7 @@
 namespace orvel {
 
 class ScriptureCard;
+class ScriptureCardHost;
 struct ScriptureCardActions;
 struct ScriptureCardState;
 struct ScriptureTtsTimeline;
@@ -29,6 +30,7 @@ private:
                                                bool voiceMissing);
     [[nodiscard]] ScriptureCardActions cardActions(bool ttsMode, bool voiceMissing);
 
+    ScriptureCardHost& _host;
     ScriptureCard* _card;
 };
 
