@@ -22,10 +22,12 @@
 #include "support/records/builders.h"
 #include "support/ui/ui_driver.h"
 #include "utils/json.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QProcess>
 #include <QSslCertificate>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <iostream>
 #include <thread>
@@ -240,6 +242,20 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     shiftServerClocks(serversFolder, shift);
     RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
+    // The start tells of a move that it took back, which can only be one never acknowledged.
+    const Holdings atStart = journal.holdings();
+    QTimer undoneTold;
+    QObject::connect(&undoneTold, &QTimer::timeout, [&] {
+        const AppScope& scope = app.window.context();
+        if (scope.ui.snackBars.currentText() == scope.l10n().resourceStorageMoveCutShortUndone()) {
+            undoneTold.stop();
+            std::cout << "UNDONE a move, as the start said" << std::endl;
+            if (!atStart.isChangingRoot || !atStart.movesContent) {
+                std::cout << "FAULT the start took back a move that was acknowledged" << std::endl;
+            }
+        }
+    });
+    undoneTold.start(50);
     Translator translator(app.window.context(), ui, journal, dice, onStep);
     Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal, dice,
                     onStep);

@@ -399,7 +399,10 @@ void Steward::changeRoot() {
         importNewContentBundle();
         return;
     }
-    const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));
+    // A focused round sometimes only chooses the folder, leaving content behind in the
+    // application's own: a later move back then goes into a place with content of its own.
+    const bool moves =
+        _ui.shows(moveLabel) && (_isFocused ? inChosen || !_dice.oneIn(3) : !_dice.oneIn(4));
     _journal.note([&](Holdings& changing) {
         changing.isChangingRoot = true;
         changing.nextRoot = destination;
