@@ -152,7 +152,19 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     }
     int killed = 0;
     QSet<QString> outcomes;
+    const auto otherRoot = [&](const QString& active) {
+        return active == internal ? cardOf(base.path()) + u"/orvel_resources"_s : internal;
+    };
     for (int round = 0; round < rounds; ++round) {
+        {
+            // The place that the move goes to holds bytes of its own, which its copy must never
+            // take for what it brought there: a catalogue's copy, which the move leaves alone.
+            PreferenceStore preferences(folders.preferencesPath());
+            preferences.openBlocking();
+            test::makeFile(otherRoot(orvelResourceRootDirectory(preferences, folders)) +
+                               u"/catalog_cache.json"_s,
+                           "its own");
+        }
         const auto moment =
             std::chrono::milliseconds(random.bounded(qint64(span.count() * 19 / 20)));
         if (runChild(moment) < moment) {
@@ -166,12 +178,12 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
         ResourceStorageState storage;
         test::await(recoverInterruptedResourceMigration(preferences, folders, storage));
         const QString active = orvelResourceRootDirectory(preferences, folders);
-        const QString other =
-            active == internal ? cardOf(base.path()) + u"/orvel_resources"_s : internal;
+        const QString other = otherRoot(active);
         outcomes.insert(active);
         EXPECT_EQ(contentOf(active), whole)
             << "round " << round << ", killed at " << moment.count();
-        EXPECT_FALSE(resourceContentStillPresent(other)) << "round " << round;
+        EXPECT_EQ(contentOf(other), (QMap<QString, QString>())) << "round " << round;
+        EXPECT_FALSE(migratingTempExists(other)) << "round " << round;
         EXPECT_EQ(readResourceMigrationJournal(preferences), std::nullopt) << "round " << round;
         if (HasFailure()) {
             break;
