@@ -8,8 +8,8 @@
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/get_content/content_list.h"
-#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
+#include "services/get_content/get_content_controller.h"
 #include "soak/audit.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
@@ -218,7 +218,17 @@ void Steward::installContent() {
 void Steward::importNewContentBundle() {
     QStringList ids = catalogueIds;
     const Holdings holdings = _journal.holdings();
-    ids.removeIf([&](const QString& id) { return holdings.bundles.contains(id.toStdString()); });
+    // An import that a kill cut short before its acknowledgement may have finished all the same.
+    const auto liesSomewhere = [this](const QString& id) {
+        const QString manifest = u"/content_bundles/%1/%2/%3/manifest.json"_s.arg(
+            id.section(u'-', 0, 0), id.section(u'-', 1, 1), id.section(u'-', 2));
+        return QFileInfo::exists(_places.internalRoot + manifest) ||
+               QFileInfo::exists(rootFolder(_places, _places.chosenFolder.toStdString()) +
+                                 manifest);
+    };
+    ids.removeIf([&](const QString& id) {
+        return holdings.bundles.contains(id.toStdString()) || liesSomewhere(id);
+    });
     if (ids.isEmpty()) {
         // Every bundle has been moved once: the profile has served, and this life ends unnoted.
         std::cout << "SPENT every bundle has been moved" << std::endl;
