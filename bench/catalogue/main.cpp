@@ -7,7 +7,7 @@
 #include "bench/profile/generated_profile.h"
 #include "providers/packaged_data/sensitive_asset_format.h"
 #include "screens/get_content/content_list.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "support/content/content_catalogue_server.h"
 #include "utils/files.h"

@@ -1,6 +1,6 @@
 #include "providers/selection/selection_store.h"
 #include "screens/get_content/content_list.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"

@@ -3,7 +3,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "scripture/book_names.h"
 #include "services/key_terms/active_glossary.h"

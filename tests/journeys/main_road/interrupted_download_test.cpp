@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"

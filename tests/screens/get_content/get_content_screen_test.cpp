@@ -1,7 +1,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/content_list.h"
-#include "screens/get_content/get_content_controller.h"
+#include "services/get_content/get_content_controller.h"
 #include "screens/get_content/get_content_screen.h"
 #include "services/content/catalog/catalog_service.h"
 #include "support/app/test_app.h"
