@@ -1,12 +1,8 @@
 #include "l10n/ui_locale.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/busy_dialog.h"
-#include "screens/get_content/engines/catalog_actions_sheet.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/dialogs/busy_dialog.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
+#include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/welcome/download_step.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_flow.h"
@@ -18,6 +14,12 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "support/content/fixture_content.h"
@@ -100,8 +102,8 @@ struct Engines {
         app.show(page);
         location = scope.makeStorageLocation();
         context = std::make_shared<ContentEngineContext>(ContentEngineContext{
-            .ui = scope.ui,
-            .terms = scope.contentTerms,
+            .localization = scope.ui.localization,
+            .endUserTerms = scope.contentTerms.endUserTerms,
             .state = scope.state,
             .mediaCache = scope.mediaCache,
             .cacheProvider = &scope.contentCache,
@@ -117,7 +119,8 @@ struct Engines {
                     return std::make_unique<PreloadedResourceCardService>(
                         this->app.context().preferences, *location, &this->app.context().catalog);
                 },
-            .view = page,
+            .page = page,
+            .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, page),
             .reloadInstalled = [this] { return list(); },
             .syncBadgeCount = [] {},
             .installedEntries = [this] { return installed; },
@@ -127,7 +130,7 @@ struct Engines {
         downloads = std::make_shared<ContentDownloads>(context);
         audio = std::make_shared<AudioDownloads>(context, downloads);
         transfers = std::make_shared<ContentTransfers>(context, audio);
-        removal = std::make_shared<ContentRemoval>(context, audio, transfers);
+        removal = std::make_shared<ContentRemoval>(context, audio);
     }
 
     QCoro::Task<> list() { installed = co_await bundles->listInstalledEntries(); }
@@ -149,15 +152,16 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     Engines engines(app);
     await(engines.bundles->importContentBundle(fixtureBundle(u"ofxbible-eng-41"_s)));
     await(engines.list());
-    showCatalogActions(engines.context, engines.page, engines.transfers, engines.removal,
-                       {.generateDownloadLinks = [] {}, .refresh = [] {}});
+    showCatalogActions(app.context().ui, engines.context, engines.page, engines.transfers,
+                       engines.removal, {.generateDownloadLinks = [] {}, .refresh = [] {}});
     std::ignore = app->find(app.l10n().removeAllContentAction());
     shoot(u"content-actions"_s);
     app->goBack();
     app->settle();
     CatalogEntry bible = engines.installed.value(0);
     bible.audioFileCount = 2;
-    engines.removal->showRemoveEntriesSheet({bible}, u"Mark"_s);
+    showRemoveEntriesSheet(app.context().ui, engines.page, engines.removal, engines.transfers,
+                           {bible}, u"Mark"_s);
     std::ignore = app->find(app.l10n().removeAudioAction());
     shoot(u"content-remove-sheet"_s);
     app->click(app.l10n().removeAction());

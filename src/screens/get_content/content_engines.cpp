@@ -2,20 +2,21 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/catalog_actions_sheet.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_engine_context.h"
-#include "screens/get_content/engines/content_readers.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
+#include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
-#include "screens/get_content/get_content_controller.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_controller.h"
 #include "services/get_content/running_content_work.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/system/screen_wake_service.h"
@@ -31,8 +32,10 @@ QCoro::Task<> reloadWhileShown(QPointer<GetContentController> screen) {
     }
 }
 
-std::shared_ptr<const ContentEngineContext>
-engineContext(const GetContentContext& app, GetContentController& controller, QWidget& view) {
+std::shared_ptr<const ContentEngineContext> engineContext(const GetContentContext& app,
+                                                          GetContentController& controller,
+                                                          QWidget& view,
+                                                          std::shared_ptr<GetContentView> dialogs) {
     const QPointer<GetContentController> screen(&controller);
     const std::shared_ptr<CatalogService> catalog = controller.catalog();
     const std::shared_ptr<ContentBundleService> bundles = controller.bundles();
@@ -42,8 +45,8 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         return screen ? screen->index().find(entry.id) : nullptr;
     };
     return std::make_shared<const ContentEngineContext>(ContentEngineContext{
-        .ui = app.ui,
-        .terms = app.contentTerms,
+        .localization = app.ui.localization,
+        .endUserTerms = app.contentTerms.endUserTerms,
         .state = app.state,
         .mediaCache = app.mediaCache,
         .cacheProvider = app.cacheProvider,
@@ -57,7 +60,8 @@ engineContext(const GetContentContext& app, GetContentController& controller, QW
         .makeCardService = [&app, catalog] { return app.makeCardService(*catalog); },
         .makePackImport = [&app, catalog] { return app.makePackImport(catalog); },
         .makePackExport = [&app, bundles] { return app.makePackExport(*bundles); },
-        .view = &view,
+        .page = &view,
+        .view = std::move(dialogs),
         .reloadInstalled = [screen] { return reloadWhileShown(screen); },
         .syncBadgeCount =
             [screen] {
@@ -93,13 +97,14 @@ QString sectionAudioId(const QString& sectionId) {
 }
 
 GetContentEngines::GetContentEngines(const GetContentContext& app, GetContentController& controller,
-                                     QWidget& view)
+                                     QWidget& view, std::shared_ptr<GetContentView> dialogs)
     : _app(app),
-      _context(engineContext(app, controller, view)),
+      _view(&view),
+      _context(engineContext(app, controller, view, std::move(dialogs))),
       _downloads(std::make_shared<ContentDownloads>(_context)),
       _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
       _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
-      _removal(std::make_shared<ContentRemoval>(_context, _audio, _transfers)) {
+      _removal(std::make_shared<ContentRemoval>(_context, _audio)) {
     // Whichever page's engines run them, downloads show on this one.
     connect(&app.work, &RunningContentWork::changed, this, &GetContentEngines::changed);
     connect(&app.work, &RunningContentWork::entryChanged, this, &GetContentEngines::changed);
@@ -133,8 +138,13 @@ void GetContentEngines::showCatalogActions(QObject* owner,
                                            std::function<void()> generateDownloadLinks,
                                            std::function<void()> refresh) {
     orvel::showCatalogActions(
-        _context, owner, _transfers, _removal,
+        _app.ui, _context, owner, _transfers, _removal,
         {.generateDownloadLinks = std::move(generateDownloadLinks), .refresh = std::move(refresh)});
+}
+
+void GetContentEngines::showRemoveEntriesSheet(const QList<CatalogEntry>& entries,
+                                               const QString& title) {
+    orvel::showRemoveEntriesSheet(_app.ui, _view, _removal, _transfers, entries, title);
 }
 
 void GetContentEngines::reclaimAfterListing(bool listingComplete) {

@@ -15,6 +15,7 @@ class ContentReaders;
 class ContentRemoval;
 class ContentTransfers;
 class GetContentController;
+class GetContentView;
 struct ContentEngineContext;
 struct GetContentContext;
 
@@ -25,8 +26,8 @@ class GetContentEngines : public QObject, public ContentActivity {
     Q_OBJECT
 
 public:
-    GetContentEngines(const GetContentContext& app, GetContentController& controller,
-                      QWidget& view);
+    GetContentEngines(const GetContentContext& app, GetContentController& controller, QWidget& view,
+                      std::shared_ptr<GetContentView> dialogs);
     ~GetContentEngines() override;
 
     [[nodiscard]] ContentDownloads& downloads() const { return *_downloads; }
@@ -37,6 +38,8 @@ public:
     /// The title bar's sheet of what the catalogue offers besides its rows.
     void showCatalogActions(QObject* owner, std::function<void()> generateDownloadLinks,
                             std::function<void()> refresh);
+    /// The sheet of one entry or one section: export, remove, remove audio, remove media.
+    void showRemoveEntriesSheet(const QList<CatalogEntry>& entries, const QString& title);
     /// After a listing of the disk: cached media that nothing installed names goes, unless the
     /// listing passed over a bundle it could not read.
     void reclaimAfterListing(bool listingComplete);
@@ -60,6 +63,7 @@ signals:
 
 private:
     const GetContentContext& _app;
+    QWidget* _view;
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
     std::shared_ptr<AudioDownloads> _audio;

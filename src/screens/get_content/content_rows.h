@@ -1,7 +1,7 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
-#include "screens/get_content/content_sections.h"
+#include "services/get_content/content_sections.h"
 #include "views/kit/theme/icon_names.h"
 
 #include <QSet>

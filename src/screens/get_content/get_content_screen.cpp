@@ -7,12 +7,8 @@
 #include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
-#include "screens/get_content/engines/audio_downloads.h"
-#include "screens/get_content/engines/content_downloads.h"
-#include "screens/get_content/engines/content_removal.h"
-#include "screens/get_content/engines/content_transfers.h"
+#include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/get_content_context.h"
-#include "screens/get_content/get_content_controller.h"
 #include "scripture/book_names.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
@@ -21,6 +17,11 @@
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_controller.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -118,8 +119,15 @@ GetContentScreen& GetContentScreen::push(const GetContentContext& app, const Get
 GetContentScreen::GetContentScreen(const GetContentContext& app, const GetContentLink& link)
     : Page(app.ui),
       _app(app),
-      _controller(new GetContentController(app, link)),
-      _engines(new GetContentEngines(app, *_controller, *this)),
+      _dialogs(std::make_shared<GetContentDialogs>(app.ui, app.contentTerms, this)),
+      _controller(new GetContentController({.state = app.state,
+                                            .localization = app.ui.localization,
+                                            .connectivity = app.connectivity,
+                                            .endUserTerms = app.contentTerms.endUserTerms,
+                                            .makeCatalog = app.makeCatalog,
+                                            .makeBundles = app.makeBundles},
+                                           link, _dialogs)),
+      _engines(new GetContentEngines(app, *_controller, *this, _dialogs)),
       _refreshing(new ProgressBar({.height = 3})),
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
@@ -144,7 +152,13 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     _search->setObjectName(u"content-search"_s);
     _search->setMinimumHeight(56);
     _refreshing->setVisible(false);
+    layOutRegions();
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
+    followController();
+    addCatalogActions();
+}
 
+void GetContentScreen::layOutRegions() {
     _nothing->content().add(aligned(Align::Center, _nothingIcon));
     _nothing->content().add(_nothingTitle);
     _nothing->content().add(_nothingHint);
@@ -162,17 +176,19 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
         body().add(expanded(centeredColumn(region)));
         region->parentWidget()->setVisible(false);
     }
+}
 
-    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
-        appBar().setTitle(l10n.getContent(), Icon::Download);
-        _search->setHint(l10n.searchHintGeneral());
-        _nothingHint->setText(l10n.catalogEmptyHint());
-        _import->setText(l10n.importFromFileTitle());
-        _importHint->setText(l10n.importFromFileHint());
-        _refresh->setText(l10n.refreshCatalog());
-        showStatus();
-    });
+void GetContentScreen::setTexts(const AppLocalizations& l10n) {
+    appBar().setTitle(l10n.getContent(), Icon::Download);
+    _search->setHint(l10n.searchHintGeneral());
+    _nothingHint->setText(l10n.catalogEmptyHint());
+    _import->setText(l10n.importFromFileTitle());
+    _importHint->setText(l10n.importFromFileHint());
+    _refresh->setText(l10n.refreshCatalog());
+    showStatus();
+}
 
+void GetContentScreen::followController() {
     connect(_controller, &GetContentController::statusChanged, this, &GetContentScreen::showStatus);
     connect(_controller, &GetContentController::contentChanged, this,
             &GetContentScreen::showContent);
@@ -182,15 +198,18 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     connect(_controller, &GetContentController::installedListed, _engines,
             &GetContentEngines::reclaimAfterListing);
     connect(_list, &ContentList::menuRequested, this, &GetContentScreen::showRemoval);
+    connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
+    connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
+}
+
+void GetContentScreen::addCatalogActions() {
     auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] {
                                          _engines->showCatalogActions(
                                              this, [this] { generateDownloadLinks(); },
                                              [this] { _controller->refresh(); });
                                      }});
-    app.ui.onLanguage(
+    _app.ui.onLanguage(
         more, [more](const AppLocalizations& l10n) { more->setTooltip(l10n.moreActions()); });
-    connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
-    connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
 }
 
 GetContentScreen::~GetContentScreen() = default;
@@ -446,7 +465,7 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
     }
     if (row.kind == ContentRowKind::book) {
         if (const IndexedEntry* entry = _controller->index().find(row.entryId)) {
-            _engines->removal().showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
+            _engines->showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
         }
         return;
     }
@@ -460,7 +479,7 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
             removable.append(entry->entry);
         }
     }
-    _engines->removal().showRemoveEntriesSheet(removable, section->label);
+    _engines->showRemoveEntriesSheet(removable, section->label);
 }
 
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {

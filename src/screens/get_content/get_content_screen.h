@@ -7,6 +7,7 @@
 #include <QBasicTimer>
 
 #include <functional>
+#include <memory>
 
 namespace orvel {
 
@@ -15,6 +16,7 @@ class ContentActivity;
 class ContentList;
 class ContentScopePickerRow;
 class GetContentController;
+class GetContentDialogs;
 class GetContentEngines;
 class IconView;
 class Label;
@@ -47,6 +49,12 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    /// The regions that take turns below the scope pickers and the search.
+    void layOutRegions();
+    void setTexts(const AppLocalizations& l10n);
+    void followController();
+    /// The title bar's button that opens the catalogue's other actions.
+    void addCatalogActions();
     void showStatus();
     void showContent();
     /// Repaints the rows whose state changed, at most ten times a second.
@@ -72,6 +80,8 @@ private:
     void downloadEntry(const QString& entryId, bool audio);
 
     const GetContentContext& _app;
+    /// What the page's flows ask, which they may keep after the page closed.
+    std::shared_ptr<GetContentDialogs> _dialogs;
     GetContentController* _controller;
     GetContentEngines* _engines;
 

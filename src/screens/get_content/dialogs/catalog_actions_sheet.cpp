@@ -1,0 +1,56 @@
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
+
+#include "models/content/catalog_rules.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
+#include "utils/async.h"
+#include "views/kit/overlays/action_sheet.h"
+#include "views/kit/theme/colors.h"
+
+namespace orvel {
+
+void showCatalogActions(Ui ui, const std::shared_ptr<const ContentEngineContext>& context,
+                        QObject* owner, const std::shared_ptr<ContentTransfers>& transfers,
+                        const std::shared_ptr<ContentRemoval>& removal,
+                        const CatalogActionHooks& hooks) {
+    const AppLocalizations& l10n = ui.l10n();
+    qint64 installedBytes = 0;
+    if (context->installedEntries) {
+        for (const CatalogEntry& entry : context->installedEntries()) {
+            installedBytes += entry.sizeBytes;
+        }
+    }
+    const qint64 cachedBytes =
+        context->cacheProvider ? context->cacheProvider->totalCachedBytes() : 0;
+
+    QList<SheetAction> actions{
+        {.icon = Icon::FolderOpen,
+         .label = l10n.importFromFileTitle(),
+         .detail = l10n.importFromFileHint(),
+         .action = [transfers] { launch(transfers->pickAndImport()); },
+         .enabled = !transfers->isBusy()},
+        {.icon = Icon::Link,
+         .label = l10n.generateDownloadLinks(),
+         .action = hooks.generateDownloadLinks},
+        {.icon = Icon::Refresh, .label = l10n.refreshCatalog(), .action = hooks.refresh},
+    };
+    if (installedBytes + cachedBytes > 0) {
+        actions.append({.icon = Icon::Delete,
+                        .label = l10n.removeAllContentAction(),
+                        .detail = formatContentBytes(installedBytes + cachedBytes),
+                        .color = colors::error,
+                        .action = [removal] { launch(removal->confirmRemoveAllContent()); }});
+    }
+    if (cachedBytes > 0) {
+        actions.append({.icon = Icon::HeadsetOff,
+                        .label = l10n.freeUpSpaceAction(),
+                        .detail = formatContentBytes(cachedBytes),
+                        .color = colors::error,
+                        .action = [removal] { launch(removal->confirmFreeUpSpace()); }});
+    }
+    launch(showActionSheet(ui, owner, actions));
+}
+
+} // namespace orvel

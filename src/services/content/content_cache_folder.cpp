@@ -1,0 +1,114 @@
+#include "services/content/content_cache_folder.h"
+
+#include "utils/files.h"
+#include "utils/folder_tree.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <vector>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logCacheFolder, "orvel.content.cache")
+
+const QStringList imageExtensions{u".png"_s, u".jpg"_s, u".jpeg"_s, u".webp"_s, u".gif"_s};
+const QStringList videoExtensions{u".mp4"_s, u".webm"_s};
+const QStringList cacheSubfolders{u"audio"_s, u"images"_s, u"video"_s};
+
+/// Of the stored paths, those that name a plain file that a listing of the cache's own folders
+/// gives, from one listing each: a whole library has thousands of entries, and asking for each file
+/// would cost a call apiece. Each listed name marks the paths that name it, so that no set of all
+/// the names is held beside the entries. A folder that cannot be listed marks nothing, so that its
+/// entries are asked for one by one.
+std::vector<bool> listedCacheFiles(const QString& cacheRoot,
+                                   const QList<std::optional<QString>>& paths) {
+    std::vector<bool> listed(paths.size());
+    for (const QString& subfolder : cacheSubfolders) {
+        // By file name; of two paths alike, the one not kept here is asked for itself.
+        QHash<QStringView, qsizetype> inFolder;
+        for (qsizetype place = 0; place < paths.size(); ++place) {
+            const QString* path = paths[place] ? &*paths[place] : nullptr;
+            const qsizetype slash = path ? path->indexOf(u'/') : -1;
+            if (slash > 0 && path->indexOf(u'/', slash + 1) < 0 &&
+                QStringView(*path).first(slash) == subfolder) {
+                inFolder.insert(QStringView(*path).sliced(slash + 1), place);
+            }
+        }
+        if (inFolder.isEmpty()) {
+            continue;
+        }
+        try {
+            forEachPlainFileName(QDir(cacheRoot).filePath(subfolder), [&](const QString& name) {
+                if (const auto found = inFolder.constFind(name); found != inFolder.cend()) {
+                    listed[std::size_t(*found)] = true;
+                }
+            });
+        } catch (const FileError& error) {
+            qCInfo(logCacheFolder) << "Looking for the cached files one by one:" << error.what();
+        }
+    }
+    return listed;
+}
+
+} // namespace
+
+QString cacheSubfolderFor(const QString& extension) {
+    if (imageExtensions.contains(extension)) {
+        return u"images"_s;
+    }
+    if (videoExtensions.contains(extension)) {
+        return u"video"_s;
+    }
+    return u"audio"_s;
+}
+
+LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& manifestPath) {
+    for (const QString& subfolder : cacheSubfolders) {
+        ensureFolder(QDir(cacheRoot).filePath(subfolder));
+    }
+    LoadedCacheManifest loaded;
+    auto read = readContentCacheManifest(manifestPath);
+    if (!read) {
+        read = readContentCacheManifest(manifestPath + u".tmp"_s);
+        loaded.needsSave = read.has_value();
+    }
+    if (!read) {
+        return loaded;
+    }
+    QList<std::optional<QString>> paths;
+    paths.reserve(read->size());
+    for (const auto& [key, entry] : *read) {
+        paths.append(storedRelativeManifestPath(entry.localPath, cacheRoot));
+    }
+    const std::vector<bool> listed = listedCacheFiles(cacheRoot, paths);
+    QSet<QString> dropped;
+    QList<std::pair<QString, QString>> rewritten;
+    qsizetype place = 0;
+    for (const auto& [key, entry] : *read) {
+        const std::optional<QString>& stored = paths[place];
+        // What the listings do not name, such as a link or a nested file, is asked for itself.
+        if (!stored || !(listed[std::size_t(place)] ||
+                         QFileInfo(QDir(cacheRoot).filePath(*stored)).isFile())) {
+            dropped.insert(key);
+        } else if (*stored != entry.localPath) {
+            // Written again only when its stored path would be written differently.
+            rewritten.append({key, *stored});
+        }
+        ++place;
+    }
+    for (const auto& [key, stored] : rewritten) {
+        read->find(key)->localPath = stored;
+    }
+    read->removeIf(
+        [&dropped](const QString& key, const CacheEntry&) { return dropped.contains(key); });
+    loaded.needsSave = loaded.needsSave || !dropped.isEmpty() || !rewritten.isEmpty();
+    loaded.entries = std::move(*read);
+    return loaded;
+}
+
+} // namespace orvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/content/content_cache_manifest.h"
+
+#include <QString>
+
+namespace orvel {
+
+/// The subfolder of the cache folder that keeps the copies with this extension: "images", "video",
+/// else "audio".
+[[nodiscard]] QString cacheSubfolderFor(const QString& extension);
+
+/// The cache's entries as its folder holds them.
+struct LoadedCacheManifest {
+    /// With the paths in their stored form, relative to the cache folder.
+    CacheManifest entries;
+    /// The manifest on disk differs from them and is to be written again.
+    bool needsSave = false;
+};
+
+/// Makes the cache's subfolders, reads the manifest, or else its staged copy, and keeps the entries
+/// whose files are there.
+[[nodiscard]] LoadedCacheManifest loadCacheFolder(const QString& cacheRoot,
+                                                  const QString& manifestPath);
+
+} // namespace orvel

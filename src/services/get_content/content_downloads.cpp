@@ -1,0 +1,397 @@
+#include "services/get_content/content_downloads.h"
+
+#include "providers/orvel_app_state.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content/catalog/preloaded_resource_cards.h"
+#include "services/content/end_user_terms.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/running_content_work.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
+
+/// Room for the ZIP and for the files unpacked from it.
+qint64 neededBytesFor(const CatalogEntry& entry) {
+    return entry.sizeBytes > 0 ? 2 * entry.sizeBytes : 0;
+}
+
+} // namespace
+
+ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> context)
+    : _context(std::move(context)), _work(_context->work) {
+    // The wake lock is for downloads the user watches; closing the screen lets the display sleep.
+    if (_context->page) {
+        connect(_context->page.data(), &QObject::destroyed, this,
+                [this] { _context->screenWake.release(this); });
+        _work.addPage(_context->page.data());
+    }
+    // A screen opened after another keeps the display awake for the downloads it shows, from the
+    // moment it opens.
+    connect(&_work, &RunningContentWork::changed, this, [this] {
+        if (_context->isShown()) {
+            updateWakeLock();
+        }
+    });
+    if (_context->isShown() && _work.hasDownloads()) {
+        updateWakeLock();
+    }
+    // Each screen has a catalogue of its own: what another one installed is recorded here too, so
+    // that this one shows it installed and writes its record of what is installed whole.
+    connect(&_work, &RunningContentWork::entryInstalled, this,
+            [this](const CatalogEntry& entry, const QObject* by) {
+                if (by != _context->catalog.get()) {
+                    _context->catalog->markInstalled(entry.id, entry.version);
+                }
+            });
+}
+
+ContentDownloads::~ContentDownloads() = default;
+
+bool ContentDownloads::isDownloadable(const CatalogEntry& entry) {
+    return !entry.url.isEmpty();
+}
+
+bool ContentDownloads::isDownloadSatisfied(const CatalogEntry& entry) const {
+    if (!isDownloadable(entry)) {
+        return true;
+    }
+    const BundleStatus status = _context->catalog->statusOf(entry);
+    if (status == BundleStatus::updateAvailable) {
+        return false;
+    }
+    if (_context->isShown() && _context->isOnDevice) {
+        return _context->isOnDevice(entry);
+    }
+    return status == BundleStatus::installed;
+}
+
+std::optional<double> ContentDownloads::progress(const QString& entryId) const {
+    return _work.downloadProgress(entryId);
+}
+
+bool ContentDownloads::isDownloading(const QString& entryId) const {
+    return _work.isDownloading(entryId);
+}
+
+bool ContentDownloads::hasRunningDownloads() const {
+    return _work.hasDownloads();
+}
+
+bool ContentDownloads::isSectionDownloading(const QString& sectionId) const {
+    return _work.isSectionRunning(sectionId);
+}
+
+bool ContentDownloads::isSectionPaused(const QString& sectionId) const {
+    return _work.isSectionPaused(sectionId);
+}
+
+void ContentDownloads::beginRun() {
+    _lowSpaceCardSwitched.reset();
+    _lowSpaceCardDeclined = false;
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool announce) {
+    const auto keep = shared_from_this();
+    if (announce) {
+        beginRun();
+    }
+    if (!isDownloadable(entry) || _work.isDownloading(entry.id) || isDownloadSatisfied(entry)) {
+        co_return DownloadResult::skipped();
+    }
+    if (entry.isAppOnly()) {
+        if (!_context->isShown()) {
+            co_return DownloadResult::skipped();
+        }
+        const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
+        if (!accepted || !_context->isShown()) {
+            co_return DownloadResult::skipped();
+        }
+    }
+    // Another tap may have started it while the terms were asked for.
+    if (!_work.beginDownload(entry.id)) {
+        co_return DownloadResult::skipped();
+    }
+    updateWakeLock();
+    const QString id = entry.id;
+    // The application may be gone, and its stores with it, by the time the download ends.
+    const auto finish = qScopeGuard([this, id, running = QPointer(&_work)] {
+        if (running) {
+            finishDownload(id);
+        }
+    });
+    // Named now: the page's names are gone when its download ends after it closed. A download
+    // begun with no page shown tells nobody.
+    std::optional<QString> label;
+    if (announce && _context->isShown()) {
+        label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
+    }
+    co_return co_await runDownload(std::move(entry), std::move(label));
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
+                                                          std::optional<QString> label) {
+    if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
+        LowSpaceCardOutcome::declined) {
+        co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));
+    }
+    std::optional<QString> path = co_await guarded(&_work, fetch(entry));
+    if (!path && _context->catalog->lastDownloadError() == CatalogDownloadError::diskFull &&
+        co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
+            LowSpaceCardOutcome::switched) {
+        // The catalogue now writes under the card's root.
+        path = co_await guarded(&_work, fetch(entry));
+    }
+    DownloadResult result;
+    if (!path) {
+        result =
+            DownloadResult::failed(downloadErrorMessage(_context->catalog->lastDownloadError()));
+    } else {
+        result = co_await guarded(&_work, install(entry, *path));
+        if (result.kind == DownloadKind::skipped) {
+            co_return result;
+        }
+    }
+    if (label) {
+        announce(*label, result);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ContentDownloads::fetch(CatalogEntry entry) {
+    const QString id = entry.id;
+    // Kept while no screen shows it, for the next screen to show. The application's running work
+    // goes before a download that the closing window cut off has ended.
+    const auto progress = [work = QPointer(&_work), id](qint64 received, qint64 total) {
+        if (work) {
+            work->setDownloadProgress(id, total < 1 ? 0.0 : double(received) / double(total));
+        }
+    };
+    co_return co_await _context->catalog->downloadBundle(entry, progress);
+}
+
+QCoro::Task<DownloadResult> ContentDownloads::install(CatalogEntry entry, QString zipPath) {
+    // The ZIP goes after every attempt to install it; a failed deletion is left to the next one.
+    const auto removeZip = qScopeGuard([zipPath] { QFile::remove(zipPath); });
+    ContentBundleService& bundles = *_context->bundles;
+    try {
+        const auto imported = co_await bundles.importContentBundle(zipPath);
+        if (!imported) {
+            if (bundles.lastImportError() == ContentBundleImportError::termsRequired) {
+                co_return DownloadResult::skipped();
+            }
+            co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
+        }
+        _context->catalog->markInstalled(entry.id, entry.version);
+        _context->readers->invalidateFor(entry);
+        _work.reportInstalled(entry, _context->catalog.get());
+        co_return DownloadResult::succeeded();
+    } catch (const AppStateNotReadyException&) {
+        co_return DownloadResult::failed(
+            isReported() ? std::optional(_context->l10n().importNotReadyFailed()) : std::nullopt);
+    } catch (const std::exception& error) {
+        qCWarning(logDownloads) << "A bundle did not install:" << error.what();
+        co_return DownloadResult::failed(importErrorMessage(bundles.lastImportError()));
+    }
+}
+
+bool ContentDownloads::isReported() const {
+    return _context->isShown() || _work.isShownOnAPage();
+}
+
+void ContentDownloads::announce(const QString& label, const DownloadResult& result) {
+    if (!isReported()) {
+        return;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    if (result.kind == DownloadKind::succeeded) {
+        _context->view->showMessage(label + u" ✓"_s);
+        // Another page lists the disk again when it hears of the install.
+        if (_context->isShown()) {
+            launch(_context->reloadInstalled());
+        }
+    } else {
+        _context->view->showMessage(label + u" — "_s +
+                                    result.message.value_or(l10n.catalogDownloadFailed()));
+    }
+}
+
+void ContentDownloads::finishDownload(const QString& entryId) {
+    _work.endDownload(entryId);
+    if (_context->isShown()) {
+        updateWakeLock();
+        _context->syncBadgeCount();
+    }
+}
+
+void ContentDownloads::updateWakeLock() {
+    _context->screenWake.hold(this, _context->isShown() && _work.hasDownloads());
+}
+
+QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 neededBytes) {
+    const auto keep = shared_from_this();
+    if (!_context->makeCardService) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    const auto cards = _context->makeCardService();
+    if (co_await guarded(&_work, cards->currentRootHasSpace(neededBytes))) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    if (_lowSpaceCardDeclined) {
+        co_return LowSpaceCardOutcome::declined;
+    }
+    if (_lowSpaceCardSwitched.value_or(false)) {
+        co_return LowSpaceCardOutcome::notNeeded;
+    }
+    const auto card = co_await guarded(&_work, cards->lowSpaceCardOffer(neededBytes));
+    if (!card) {
+        co_return LowSpaceCardOutcome::noRemovableVolume;
+    }
+    if (!_context->isShown()) {
+        co_return LowSpaceCardOutcome::declined;
+    }
+    const std::optional<bool> answer = co_await guarded(&_work, _context->view->askUseMemoryCard());
+    if (answer.value_or(false)) {
+        _lowSpaceCardSwitched = true;
+        co_await guarded(&_work, cards->adoptCandidate(*card, _context->catalog.get()));
+        if (_context->isShown()) {
+            _context->view->showMemoryCardInUse(card->label);
+        }
+        co_return LowSpaceCardOutcome::switched;
+    }
+    _lowSpaceCardDeclined = true;
+    co_return LowSpaceCardOutcome::declined;
+}
+
+std::optional<QString>
+ContentDownloads::downloadErrorMessage(std::optional<CatalogDownloadError> error) const {
+    if (!error || !isReported()) {
+        return std::nullopt;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    switch (*error) {
+    case CatalogDownloadError::network:
+        return l10n.catalogErrorNetwork();
+    case CatalogDownloadError::corrupt:
+        return l10n.catalogErrorCorrupt();
+    case CatalogDownloadError::diskFull:
+        return l10n.catalogErrorDiskFull();
+    case CatalogDownloadError::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString>
+ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> error) const {
+    if (!error || !isReported()) {
+        return std::nullopt;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    switch (*error) {
+    case ContentBundleImportError::corrupt:
+        return l10n.catalogErrorCorrupt();
+    case ContentBundleImportError::diskFull:
+        return l10n.catalogErrorDiskFull();
+    case ContentBundleImportError::outOfMemory:
+        return l10n.catalogErrorOutOfMemory();
+    case ContentBundleImportError::tooLarge:
+        return l10n.catalogErrorTooLarge();
+    case ContentBundleImportError::unsafeFolder:
+        return l10n.catalogErrorUnsafeFolder();
+    case ContentBundleImportError::termsRequired:
+    case ContentBundleImportError::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ContentDownloads::downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
+                                              QString sectionLabel) {
+    if (_work.isSectionRunning(sectionId)) {
+        _work.pauseSection(sectionId);
+        return;
+    }
+    _work.unpauseSection(sectionId);
+    launch(downloadAll(std::move(entries), std::move(sectionId), std::move(sectionLabel)));
+}
+
+QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString sectionId,
+                                            QString sectionLabel) {
+    const auto keep = shared_from_this();
+    beginRun();
+    QList<CatalogEntry> candidates;
+    for (const CatalogEntry& entry : entries) {
+        if (isDownloadable(entry) && !isDownloadSatisfied(entry) &&
+            !_work.isDownloading(entry.id)) {
+            candidates.append(entry);
+        }
+    }
+    if (!_work.beginSection(sectionId)) {
+        co_return;
+    }
+    const auto end = qScopeGuard([this, sectionId, running = QPointer(&_work)] {
+        if (!running) {
+            return;
+        }
+        _work.endSection(sectionId);
+        // A decline of the terms skips the rest of this batch without asking again; the next
+        // gesture asks anew.
+        _context->endUserTerms.gestureEnded();
+    });
+
+    const bool announce = candidates.size() == 1;
+    int succeeded = 0;
+    int failed = 0;
+    bool cancelled = false;
+    std::optional<QString> failure;
+    for (const CatalogEntry& candidate : candidates) {
+        if (_work.isSectionPaused(sectionId)) {
+            cancelled = true;
+            break;
+        }
+        const DownloadResult result = co_await guarded(&_work, download(candidate, announce));
+        if (result.kind == DownloadKind::succeeded) {
+            ++succeeded;
+        } else if (result.kind == DownloadKind::failed) {
+            ++failed;
+            if (!failure) {
+                failure = result.message;
+            }
+        }
+    }
+    if (succeeded > 0 && !announce && _context->isShown()) {
+        launch(_context->reloadInstalled());
+    }
+    // A page opened after this one closed shows how the run ended.
+    if (isReported() && candidates.size() >= 2) {
+        showBatchSummary(succeeded + failed, sectionLabel, failure, failed, cancelled, succeeded);
+    }
+}
+
+void ContentDownloads::showBatchSummary(int attempted, const QString& label,
+                                        const std::optional<QString>& failure, int failed,
+                                        bool cancelled, int succeeded) const {
+    if ((failed == 0 && cancelled) || (succeeded == 0 && failed == 0)) {
+        return;
+    }
+    const AppLocalizations& l10n = _context->l10n();
+    if (failed > 0) {
+        _context->view->showMessage(l10n.catalogBatchFailed(
+            label, failed, attempted, failure.value_or(l10n.catalogDownloadFailed())));
+    } else {
+        _context->view->showMessage(l10n.catalogBatchComplete(label, succeeded));
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "models/content/get_content_link.h"
+#include "services/get_content/content_sections.h"
+#include "services/get_content/get_content_view.h"
+#include "utils/task.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace orvel {
+
+class CatalogService;
+class ConnectivityProvider;
+class ContentBundleService;
+class EndUserTermsStore;
+class Localization;
+class OrvelAppState;
+
+/// What the Get Content controller works with; the references outlive it.
+struct GetContentServices {
+    OrvelAppState& state;
+    Localization& localization;
+    ConnectivityProvider& connectivity;
+    EndUserTermsStore& endUserTerms;
+    /// The page's own catalogue and bundle services, made once for it.
+    std::function<std::shared_ptr<CatalogService>()> makeCatalog;
+    std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
+};
+
+/// What the list region of the page shows.
+enum class ContentListRegion {
+    loading,
+    /// The sections of what is in scope and matches the search.
+    list,
+    /// Nothing at all for the project type: why, and how to get content.
+    nothingAvailable,
+    /// The search hid everything in scope.
+    nothingFound,
+    /// The scope holds nothing; other languages may.
+    scopeEmpty,
+};
+
+/// The Get Content page without its widgets: the catalogue and the bundles on disk, indexed once
+/// for each change of either; the language and book scopes with the search; and the page's
+/// start-up, refreshes and connectivity. The page draws it and calls it.
+class GetContentController : public QObject {
+    Q_OBJECT
+
+public:
+    /// `view` is the page's, which asks for the content terms when app-only content lies withheld
+    /// on the device.
+    GetContentController(GetContentServices services, GetContentLink link,
+                         std::shared_ptr<GetContentView> view);
+    ~GetContentController() override;
+
+    /// Runs once, when the page is first shown.
+    void start();
+
+    [[nodiscard]] const GetContentLink& link() const { return _link; }
+    [[nodiscard]] const std::shared_ptr<CatalogService>& catalog() const { return _catalog; }
+    [[nodiscard]] const std::shared_ptr<ContentBundleService>& bundles() const { return _bundles; }
+
+    [[nodiscard]] bool isLoading() const { return _loading; }
+    [[nodiscard]] bool isRefreshing() const { return _refreshing; }
+    [[nodiscard]] bool isOnline() const { return _online; }
+    [[nodiscard]] const std::optional<QString>& error() const { return _error; }
+
+    [[nodiscard]] const ContentIndex& index() const { return _index; }
+    [[nodiscard]] const QList<CatalogEntry>& installedEntries() const { return _installed; }
+    /// The sum of the bundles on disk, of whatever project type.
+    [[nodiscard]] qint64 installedBytes() const { return _installedBytes; }
+    /// The content language of the interface language.
+    [[nodiscard]] QString contentLanguage() const;
+    [[nodiscard]] QString uiLanguage() const;
+
+    [[nodiscard]] const std::optional<QString>& selectedLanguage() const {
+        return _selectedLanguage;
+    }
+    [[nodiscard]] const QStringList& recentLanguages() const { return _recentLanguages; }
+    [[nodiscard]] const std::optional<int>& selectedBook() const { return _selectedBook; }
+    [[nodiscard]] const QString& searchQuery() const { return _searchQuery; }
+    [[nodiscard]] const QSet<QString>& expandedSections() const { return _expandedSections; }
+
+    [[nodiscard]] ContentListRegion region() const;
+    /// The entries in scope that match the search, by section.
+    [[nodiscard]] const QList<ContentSection>& sections() const { return _sections; }
+    /// In scope, before the search.
+    [[nodiscard]] const QList<const IndexedEntry*>& scopedEntries() const { return _scoped; }
+    /// The available languages in the order of the recent list.
+    [[nodiscard]] QStringList orderedLanguages() const;
+
+    void selectLanguage(const std::optional<QString>& code);
+    void selectBook(std::optional<int> book);
+    void setSearch(const QString& text);
+    void toggleSection(const QString& sectionId);
+
+    void refresh();
+    /// Lists the bundles on disk again, once more after the listing under way if one is.
+    void reloadInstalled();
+    /// The same, ending with the listing, or at once when one runs and another is now due.
+    [[nodiscard]] QCoro::Task<> reloadInstalledNow();
+    /// Marks the catalogue seen, which clears the badge of new content.
+    void syncBadgeCount();
+
+signals:
+    /// Loading, refreshing, connectivity or the error changed.
+    void statusChanged();
+    /// The scopes, the search or what they find changed: the sections are new.
+    void contentChanged();
+    /// Only which sections are open.
+    void expansionChanged();
+    /// A listing of the bundles on disk succeeded; `complete` unless it passed over a bundle that
+    /// it could not read.
+    void installedListed(bool complete);
+
+private:
+    [[nodiscard]] QCoro::Task<> initialize(std::shared_ptr<CatalogService> catalog);
+    [[nodiscard]] QCoro::Task<> runRefresh(std::shared_ptr<CatalogService> catalog);
+    [[nodiscard]] QCoro::Task<> listInstalled(std::shared_ptr<ContentBundleService> bundles);
+    void scheduleTermsForWithheld();
+    [[nodiscard]] QCoro::Task<> askForTerms();
+    void loadLanguagePreference();
+    void onConnectivityChanged();
+    void scheduleReindex();
+    void reindex();
+    /// The scope changed, or what it holds.
+    void rescope();
+    /// Only the search changed.
+    void applySearch();
+
+    [[nodiscard]] const AppLocalizations& l10n() const;
+
+    const GetContentServices _app;
+    const GetContentLink _link;
+    const std::shared_ptr<GetContentView> _view;
+    std::shared_ptr<CatalogService> _catalog;
+    std::shared_ptr<ContentBundleService> _bundles;
+
+    bool _started = false;
+    bool _loading = true;
+    bool _refreshing = false;
+    bool _online = true;
+    bool _refreshSucceeded = false;
+    std::optional<QString> _error;
+
+    std::optional<QString> _selectedLanguage;
+    bool _languageChosen = false;
+    QStringList _recentLanguages;
+    std::optional<int> _selectedBook;
+    QString _searchQuery;
+    QSet<QString> _expandedSections;
+
+    QList<CatalogEntry> _installed;
+    qint64 _installedBytes = 0;
+    bool _loadingInstalled = false;
+    bool _installedReloadPending = false;
+    bool _termsScheduled = false;
+
+    ContentIndex _index;
+    bool _reindexScheduled = false;
+    QList<const IndexedEntry*> _scoped;
+    /// Of everything in scope, which a search narrows.
+    QList<ContentSection> _scopeSections;
+    qsizetype _shownCount = 0;
+    QList<ContentSection> _sections;
+};
+
+} // namespace orvel
