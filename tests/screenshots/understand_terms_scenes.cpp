@@ -17,7 +17,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/key_terms/project_key_term_seed_sheet.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"

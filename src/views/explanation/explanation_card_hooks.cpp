@@ -7,13 +7,6 @@
 #include "views/speech/voice_picker.h"
 
 namespace orvel {
-namespace {
-
-InlineText inlineTextOf(const CardText& text) {
-    return {.key = text.key, .text = text.text, .locale = text.locale};
-}
-
-} // namespace
 
 ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, const Ui& ui,
                                           TtsService& tts, OrvelAppState& state,
@@ -35,10 +28,10 @@ ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, 
                             return player.audioPossible(false, locale);
                         }},
         .onToggleReadAloud =
-            [&player](const CardText& text) { launch(player.toggleInlineTts(inlineTextOf(text))); },
+            [&player](const InlineText& text) { launch(player.toggleInlineTts(text)); },
         .onReadFromSentence =
-            [&player](const CardText& text, int sentence) {
-                launch(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+            [&player](const InlineText& text, int sentence) {
+                launch(player.speakInlineTtsFromSentence(text, sentence));
             },
         .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
         .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },

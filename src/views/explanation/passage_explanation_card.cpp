@@ -109,7 +109,7 @@ void PassageExplanationCard::setPassage(const Pericope& passage,
     _refresher.request();
 }
 
-CardText PassageExplanationCard::cardText() const {
+InlineText PassageExplanationCard::cardText() const {
     return {
         .key = _key, .text = _reference ? _reference->speakableText : QString(), .locale = _locale};
 }

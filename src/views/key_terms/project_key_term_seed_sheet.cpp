@@ -17,7 +17,7 @@
 #include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/uuid.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/key_terms/project_key_term_sheet.h"

@@ -9,7 +9,7 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/context/app_lifecycle.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_note_editor.h"

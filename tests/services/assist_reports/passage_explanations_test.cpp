@@ -11,7 +11,7 @@
 #include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/json.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 
 namespace orvel {
 namespace {

@@ -10,7 +10,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/overlays/snack_bar.h"
