@@ -117,7 +117,7 @@ bool benchPositionTicks() {
                                           {.reference = chapter(u"/bench/long.mp3"_s, 0, 3660, 61),
                                            .savedStateNamespace = u"bench"_s});
     const auto ticksAt = [&](milliseconds passageTime) {
-        test::await(player.seekAbsolute(passageTime));
+        test::await(player.transport().seekAbsolute(passageTime));
         if (!player.isPlaying()) {
             test::await(player.togglePlayPause());
         }

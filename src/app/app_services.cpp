@@ -31,6 +31,12 @@ QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sour
     });
 }
 
+/// The storage section resolves again a move that the start could not, as one whose card was
+/// out; the start alone tells of a move that it took back.
+QCoro::Task<> quietly(QCoro::Task<bool> recovery) {
+    std::ignore = co_await std::move(recovery);
+}
+
 } // namespace
 
 AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) {
@@ -185,8 +191,8 @@ ResourceStorageContext AppServices::resourceStorageContext() {
             .makeLocation = [this] { return makeStorageLocation(); },
             .recoverInterruptedMove =
                 [this] {
-                    return recoverInterruptedResourceMigration(_platform.preferences,
-                                                               _platform.folders, _resourceStorage);
+                    return quietly(recoverInterruptedResourceMigration(
+                        _platform.preferences, _platform.folders, _resourceStorage));
                 },
             .makeMigration =
                 [this](std::function<bool()> isCancelled,

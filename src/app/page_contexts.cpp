@@ -103,8 +103,7 @@ AppInfoContext PageContexts::appInfo(const AppScope& scope, AppServices& service
             scope.identity,
             services._emergencyDelete,
             services._deviceCapability,
-            services.resourceStorageContext(),
-            [&navigator = scope.navigator] { navigator.showAssistOnboarding(); }};
+            services.resourceStorageContext()};
 }
 
 ProjectsContext PageContexts::projects(const AppScope& scope, AppServices& services) {

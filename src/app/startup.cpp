@@ -66,6 +66,9 @@ QCoro::Task<> Startup::checkIdentity() {
     if (std::exchange(_importUndone, false)) {
         _app.ui.snackBars.show(_app.l10n().importCutShortUndone());
     }
+    if (std::exchange(_moveUndone, false)) {
+        _app.ui.snackBars.show(_app.l10n().resourceStorageMoveCutShortUndone());
+    }
 }
 
 QCoro::Task<> Startup::loadInstall() {
@@ -119,9 +122,20 @@ QCoro::Task<> Startup::recoverInterruptedImports() {
     }
 }
 
+QCoro::Task<> Startup::recoverInterruptedMove() {
+    if (!_content.recoverInterruptedMove) {
+        co_return;
+    }
+    try {
+        _moveUndone = co_await guarded(this, _content.recoverInterruptedMove());
+    } catch (const std::exception& error) {
+        qCWarning(logStartup) << "An interrupted move stays until the next start:" << error.what();
+    }
+}
+
 QCoro::Task<> Startup::loadContent() {
     co_await guarded(this, runStep(_content.loadCatalog));
-    co_await guarded(this, ignoringFailure(runStep(_content.recoverInterruptedMove)));
+    co_await guarded(this, recoverInterruptedMove());
     co_await guarded(this, ignoringFailure(runStep(_content.settleInterruptedInstalls)));
     co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
 }

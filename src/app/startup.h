@@ -43,6 +43,7 @@ private:
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
     [[nodiscard]] QCoro::Task<> recoverInterruptedImports();
+    [[nodiscard]] QCoro::Task<> recoverInterruptedMove();
     /// Waits for the load, or reports that it took too long. The check goes on either way.
     [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
@@ -53,6 +54,7 @@ private:
     StartupContent _content;
     StartupPhase _phase = StartupPhase::checking;
     bool _importUndone = false;
+    bool _moveUndone = false;
 };
 
 } // namespace orvel

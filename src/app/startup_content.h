@@ -12,8 +12,9 @@ struct StartupContent {
     /// The catalogue's first load, its plain copy of old encrypted first. Its failure fails the
     /// check.
     std::function<QCoro::Task<>()> loadCatalog{};
-    /// The failures of the next three are ignored.
-    std::function<QCoro::Task<>()> recoverInterruptedMove{};
+    /// The failures of the next three are ignored. True when a move of the content was taken
+    /// back, which the user is told.
+    std::function<QCoro::Task<bool>()> recoverInterruptedMove{};
     /// Puts right the bundle installs that a crash cut short, once the root is settled.
     std::function<QCoro::Task<>()> settleInterruptedInstalls{};
     std::function<QCoro::Task<>()> evaluatePreloadedCard{};

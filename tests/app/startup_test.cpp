@@ -148,7 +148,7 @@ TEST(Startup, OffersOrphanedWorkUntilItIsAdopted) {
         [&] { return app.state().takes().orphanedAuthorFingerprints().isEmpty(); }));
 }
 
-TEST(Startup, UndoesAContentMoveThatACrashCutShort) {
+TEST(Startup, UndoesAContentMoveThatACrashCutShortAndSaysSo) {
     TestApp app({.install = test::Install::withIdentity});
     app.stop();
     const QString card = app.profile.outsidePath(u"card/orvel_resources"_s);
@@ -163,6 +163,7 @@ TEST(Startup, UndoesAContentMoveThatACrashCutShort) {
     app.start();
 
     EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_TRUE(app->waitFor(app.l10n().resourceStorageMoveCutShortUndone()));
     EXPECT_FALSE(QFile::exists(copied));
     EXPECT_EQ(readResourceMigrationJournal(app.profile.preferences()), std::nullopt);
 }

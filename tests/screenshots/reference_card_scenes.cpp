@@ -47,7 +47,7 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
     ReferenceAudioPlayerController& scripture = gallery.playerOf(references.scripture).controller();
     await(scripture.runPlayAction());
     await(scripture.togglePlayPause());
-    await(scripture.seekAbsolute(9s));
+    await(scripture.transport().seekAbsolute(9s));
     app->settle();
     shoot(u"reference-cards-scripture-paused"_s);
 
@@ -61,7 +61,7 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
         gallery.findChild<ScrollColumn*>()->reveal(gallery.playerOf(references.note), 0.1,
                                                    std::chrono::milliseconds(0));
     });
-    await(note.toggleInlineTts({.text = references.note.speakableText.trimmed()}));
+    await(note.inlineReading().toggle({.text = references.note.speakableText.trimmed()}));
 
     for (const ReferenceAudio* reference : {&references.recordedStep, &references.readStep,
                                             &references.take, &references.appOnlyScripture}) {
@@ -79,7 +79,7 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
         gallery.playerOf(references.source, false).controller();
     await(source.runPlayAction());
     await(source.togglePlayPause());
-    await(source.seekAbsolute(3500ms));
+    await(source.transport().seekAbsolute(3500ms));
     app->settle();
     shoot(u"reference-cards-recording-tab"_s,
           [&] { gallery.findChild<ScrollColumn*>()->scrollToEnd(); });

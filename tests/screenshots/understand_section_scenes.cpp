@@ -20,6 +20,43 @@ using namespace std::chrono_literals;
 
 /// The study tab's sections by themselves, over the fixture content, with a passage paused in its
 /// middle, a recorded step open and a note open.
+/// The sections' actions, none of which the pictures press.
+struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, NotesSectionActions {
+    void playScripture(const ScripturePassage&) override {}
+    void seekScriptureBy(const ScripturePassage&, int) override {}
+    void seekScripture(const ScripturePassage&, std::chrono::milliseconds) override {}
+    void goToAdjacentVerse(const ScripturePassage&, int) override {}
+    void goToVerse(const ScripturePassage&, int) override {}
+    void longPressVerse(const ScripturePassage&, int) override {}
+    void selectScriptureRange(const ScripturePassage&, qint64, qint64) override {}
+    void clearScriptureSelection(const ScripturePassage&) override {}
+    void tapScriptureSpeed(const ScripturePassage&) override {}
+    void toggleScriptureText() override {}
+    void toggleScriptureExpanded(const ScripturePassage&) override {}
+    void openScriptureFocus(const ScripturePassage&) override {}
+    void openCopyright(const BibleTranslationInfo&) override {}
+    void playStep(const StepPlay&) override {}
+    void seekStepBy(const StepPlay&, int) override {}
+    void seekStep(const StepPlay&, std::chrono::milliseconds) override {}
+    void selectStepRange(const QString&, qint64, qint64, qint64) override {}
+    void clearStepRange(const QString&) override {}
+    void cycleSpeed() override {}
+    void toggleStudyGuideText() override {}
+    void toggleStepExpanded(const QString&, const QString&) override {}
+    void downloadStepAudio(const QString&, const QString&) override {}
+    void cancelStepDownload(const QString&) override {}
+    void openKeyTerm(const QString&, const std::optional<FiaKeyTerm>&, bool) override {}
+    void toggleNotesText() override {}
+    QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
+    void toggleReadAloud(const CardText&) override {}
+    void readFromSentence(const CardText&, int) override {}
+    void beforeReadAloud() override {}
+    QCoro::Task<> cycleSpeechRate() override { co_return; }
+    QCoro::Task<> changeVoice() override { co_return; }
+    void openFocus(const QString&) override {}
+    void togglePin(const ReferenceAudio&) override {}
+};
+
 struct SectionsGallery {
     explicit SectionsGallery(TestApp& app)
         : scope(app.context()),
@@ -78,6 +115,7 @@ struct SectionsGallery {
 };
 
 const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot) {
+    Unpressed unpressed;
     SectionsGallery gallery(app);
     const AppScope& scope = gallery.scope;
     const UnderstandConditions conditions{.uiLanguage = scope.l10n().localeName(),
@@ -99,15 +137,15 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
     // A step without a recording, open on its read-aloud bar.
     gallery.states[fiaStepReference(gallery.guide, 1).sourceId] = {.isExpanded = true};
 
-    auto* scripture =
-        new ScriptureSection(scope.ui, scope.clock,
-                             [&](const ScripturePassage& shown) {
-                                 return ScripturePlayback{.view = gallery.states.value(
-                                                              u"scripture:"_s + shown.translation +
+    auto* scripture = new ScriptureSection(
+        scope.ui, scope.clock,
+        [&](const ScripturePassage& shown) {
+            return ScripturePlayback{.view =
+                                         gallery.states.value(u"scripture:"_s + shown.translation +
                                                               u':' + shown.reference),
-                                                          .totalMs = shown.totalDuration().count()};
-                             },
-                             {});
+                                     .totalMs = shown.totalDuration().count()};
+        },
+        unpressed);
     scripture->setEntries(
         {{.passage = passage, .translationInfo = gallery.references.scripture.translationInfo}});
     auto* studyGuides = new StudyGuideSection(
@@ -116,9 +154,10 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
          .playback =
              [&](const QString& key) { return StepPlayback{.view = gallery.states.value(key)}; },
          .isCached = [](const QString&) { return true; }},
-        {});
+        unpressed);
     studyGuides->setPericopes(gallery.guides);
-    auto* notes = new NotesSection(scope.ui, gallery.tts, NotesKind::translatorNotes, cards, {});
+    auto* notes =
+        new NotesSection(scope.ui, gallery.tts, NotesKind::translatorNotes, cards, unpressed);
     notes->setCards(gallery.notes);
     auto* media = new StudyGuideMediaSection(
         scope.ui, {.guides = scope.content.guides,

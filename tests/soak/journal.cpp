@@ -13,8 +13,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBegan
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
                                    checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
-                                                movesContent, bundles, importedTakes, exports,
-                                                packageTakes, restored, queued, sent)
+                                                movesContent, bundles, importedTakes,
+                                                acknowledgedExports, exports, packageTakes,
+                                                restored, queued, sent)
 
 qint64 nowMs() {
     using namespace std::chrono;

@@ -64,6 +64,9 @@ struct Holdings {
     std::map<std::string, Root> bundles;
     /// Takes that an import of another tool's export acknowledged.
     std::vector<std::string> importedTakes;
+    /// Exports of other tools whose import the window acknowledged, by file, with the most takes
+    /// that one of their imports said it brought.
+    std::map<std::string, int> acknowledgedExports;
     /// Exports asked for, by file, and whether they were acknowledged.
     std::map<std::string, bool> exports;
     /// The takes of each project of the recovery package, and what the profile must hold of them:

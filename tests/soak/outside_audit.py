@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """outside_audit.py FOLDER HOLDINGS: holds a soak profile against what the window acknowledged,
 from outside the application: the preference file through a connection of its own, the files on
-disk, and FFmpeg to decode every take's audio. HOLDINGS is the soak's record of what was
-acknowledged. Prints a "FAULT" line for each breach, and an "OUTSIDE" line with what it read."""
+disk, the exports that the imports were given, and FFmpeg to decode every take's audio and its
+source. HOLDINGS is the soak's record of what was acknowledged. Prints a "FAULT" line for each
+breach, and an "OUTSIDE" line with what it read."""
 
+import hashlib
 import json
 import os
+import re
 import sqlite3
 import subprocess
 import sys
+import tempfile
+import zipfile
 
 TRANSLATORS_PROJECT = "project-1"
 # Keys of work that a start finishes or undoes before the window opens.
@@ -16,6 +21,12 @@ JOURNAL_KEYS = ("first_run_restore_journal", "unfinished_bundle_imports",
                 "resource_migration_journal")
 JOURNAL_PREFIXES = ("tool_import_journal/",)
 AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
+# The tags by which the source id of a take names the tool whose export it came from.
+IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
+# A passage that an import made; one that the user made is named after the time instead.
+IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
+# How far the length of an imported take may stray from its source's: the encoders' own padding.
+LENGTH_SLACK = 0.25
 
 faults = []
 
@@ -79,6 +90,91 @@ def audit_takes(files, takes, projects, decoded):
             decoded.add(signature)
         else:
             fault(f"the audio of the take {take['id']} does not decode: {path}")
+
+
+def duration_of(path):
+    probed = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration",
+                             "-of", "default=nw=1:nk=1", path], capture_output=True, text=True)
+    try:
+        return float(probed.stdout.strip())
+    except ValueError:
+        return None
+
+
+def given_audio(folder):
+    """What the imports were given: each audio entry of the exports that the soak hands them, by
+    its SHA-256, with the export, the entry and its length as FFmpeg decodes it."""
+    exports = os.path.join(folder, "outside", "exports")
+    given = {}
+    if not os.path.isdir(exports):
+        return given
+    with tempfile.TemporaryDirectory() as scratch:
+        for name in sorted(os.listdir(exports)):
+            path = os.path.join(exports, name)
+            if not zipfile.is_zipfile(path):
+                continue
+            with zipfile.ZipFile(path) as archive:
+                for entry in archive.infolist():
+                    if entry.is_dir() or not entry.filename.lower().endswith(AUDIO_SUFFIXES):
+                        continue
+                    data = archive.read(entry)
+                    source = os.path.join(scratch, "source" + os.path.splitext(entry.filename)[1])
+                    with open(source, "wb") as file:
+                        file.write(data)
+                    given[hashlib.sha256(data).hexdigest()] = (path, entry.filename,
+                                                               duration_of(source))
+    return given
+
+
+def audit_imports(files, takes, given, holdings):
+    """Every imported take holds the audio of what its import was given, once per project; every
+    acknowledged import is there whole."""
+    seen = {}
+    present = {}
+    for take in takes:
+        source_id = take.get("sourceRecordingId") or ""
+        if not any(tag in source_id for tag in IMPORT_TAGS):
+            continue
+        checksum = take.get("sourceFileChecksum") or ""
+        if checksum not in given:
+            fault(f"the imported take {take['id']} names audio that no import was given")
+            continue
+        export, entry, length = given[checksum]
+        if not source_id.endswith("-" + checksum):
+            fault(f"the imported take {take['id']} has a source id of other audio than its own")
+        if take.get("deletedAt"):
+            continue
+        present.setdefault(export, set()).add(checksum)
+        key = (take.get("projectId", TRANSLATORS_PROJECT), source_id)
+        if key in seen:
+            fault(f"the take of {entry} from {os.path.basename(export)} is there twice in one "
+                  f"project: {seen[key]} and {take['id']}")
+        seen[key] = take["id"]
+        path = take["filePath"]
+        path = path if os.path.isabs(path) else os.path.join(files, path)
+        stored = duration_of(path) if os.path.isfile(path) else None
+        if length and stored is not None and abs(stored - length) > LENGTH_SLACK + length / 20:
+            fault(f"the take {take['id']} lasts {stored:.2f} s, its source {entry} "
+                  f"{length:.2f} s")
+    for export, owed in holdings.get("acknowledgedExports", {}).items():
+        found = len(present.get(export, ()))
+        if found < owed:
+            fault(f"the import of {os.path.basename(export)} acknowledged {owed} takes, and the "
+                  f"profile holds {found} of its audio")
+
+
+def audit_passages(takes, rows):
+    """No passage that an import made is left without a take."""
+    holding = {take.get("pericopeId") for take in takes}
+    for key, passages in rows.items():
+        if not key.startswith("custom_passages"):
+            continue
+        for passage in passages:
+            if IMPORTED_PASSAGE.match(passage.get("id", "")) and passage["id"] not in holding \
+                    and not passage.get("deletedAt"):
+                name = passage.get("title") or passage.get("reference")
+                fault(f"the passage {passage['id']} (\"{name}\") that an import made holds no "
+                      "take")
 
 
 def audit_projects(takes, projects, holdings):
@@ -196,6 +292,8 @@ def main(folder, holdings_path):
     with open(decoded_path, "w") as file:
         json.dump(sorted(decoded), file)
     audit_projects(takes, projects, holdings)
+    audit_imports(files, takes, given_audio(folder), holdings)
+    audit_passages(takes, rows)
     audit_journals(preferences)
     audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
     audit_leftovers(folder)

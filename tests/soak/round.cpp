@@ -21,6 +21,7 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
 #include "support/ui/ui_driver.h"
+#include "utils/json.h"
 
 #include <QProcess>
 #include <QSslCertificate>
@@ -95,10 +96,24 @@ struct LastingProfile {
     EncryptedSecureStore secrets{folders.secretsPath(), keychain};
 };
 
+/// A desktop offers to move content into a chosen folder only once content lies there, so the
+/// window of a move focus is told of that folder as a removable volume as well: it then offers
+/// moves both ways, out of the application's own folder and back.
+ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") != u"move"_s) {
+        return {};
+    }
+    return {.listRemovableVolumes = [chosenFolder] {
+        return QList<Json>{Json{{"path", chosenFolder.toStdString()}}};
+    }};
+}
+
 struct RunningApp {
     RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift,
                bool staysEmpty = false)
-        : profile(folder, shift, staysEmpty), servers(servers) {
+        : profile(folder, shift, staysEmpty),
+          servers(servers),
+          chosenFolder(folder + u"/chosen"_s) {
         await(window.open());
         services.startBackgroundWork(window);
     }
@@ -106,13 +121,14 @@ struct RunningApp {
 
     [[nodiscard]] StewardPlaces places(const QString& folder) const {
         return {.internalRoot = profile.folders.orvelApplicationSupportDirectory(),
-                .chosenFolder = folder + u"/chosen"_s,
+                .chosenFolder = chosenFolder,
                 .outside = folder + u"/outside"_s,
                 .contentFolder = servers.contentFolder};
     }
 
     LastingProfile profile;
     ServerAddresses servers;
+    QString chosenFolder;
     OverheardDevices audio;
     ScriptedSpeechDevices speech;
     ScriptedFileDialogs fileDialogs;
@@ -132,7 +148,8 @@ struct RunningApp {
                           .catalogHost = servers.catalogueHost,
                           .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
                               servers.backendUrl, {}, servers.anonKey),
-                          .extraAuthorities = QSslCertificate::fromPath(servers.authorityPath)}};
+                          .extraAuthorities = QSslCertificate::fromPath(servers.authorityPath),
+                          .resourceStorageOperations = storageOperationsFor(chosenFolder)}};
     MainWindow window{services};
 };
 

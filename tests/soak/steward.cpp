@@ -25,7 +25,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <iostream>
 
 namespace orvel::test {
@@ -52,8 +54,17 @@ const QList<OtherToolsExport> otherToolsExports = {
     {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, true},
     {u"btt_mark.zip"_s},
 };
-/// The third tool's marks alone show nothing of a crash.
-const QList<OtherToolsExport> exportsWithTakes = otherToolsExports.mid(0, 2);
+/// The tool whose export `file` is, as the kills are counted.
+std::string toolOf(const QString& file) {
+    return file.endsWith(u".ptf"_s) ? "apm" : (file.startsWith(u"AVTT"_s) ? "avtt" : "btt");
+}
+
+/// The number of takes that a message of a finished import names, or none.
+std::optional<int> takesNamedIn(const QString& said) {
+    static const QRegularExpression pattern(u"^Imported (\\d+) recording"_s);
+    const QRegularExpressionMatch match = pattern.match(said);
+    return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
+}
 
 void require(bool holds, const char* what) {
     if (!holds) {
@@ -134,9 +145,14 @@ bool Steward::doFocused(const QString& focus) {
     _isFocused = true;
     if (focus == u"tool-import"_s) {
         importOtherToolsExport();
+        // Some kills are to fall after the acknowledgement, while the application settles what
+        // the import left, and not only in the next import.
+        std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 6s));
     } else if (focus == u"move"_s) {
-        // A move of nothing would prove little.
-        if (_journal.holdings().bundles.empty()) {
+        // A move of nothing would prove little, and one of more lasts long enough to be killed
+        // in the middle more often.
+        const auto held = qsizetype(_journal.holdings().bundles.size());
+        if (held == 0 || (held < catalogueIds.size() && _dice.oneIn(4))) {
             importNewContentBundle();
         } else {
             changeRoot();
@@ -236,17 +252,20 @@ void Steward::importContentBundle(const QString& id) {
 
 void Steward::importOtherToolsExport() {
     const QDir samples = sampleExports(_places.outside);
-    const OtherToolsExport chosen = _dice.oneOf(_isFocused ? exportsWithTakes : otherToolsExports);
+    const OtherToolsExport chosen = _dice.oneOf(otherToolsExports);
     openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
-    _journal.begin("tool-import");
+    _journal.begin("tool-import:" + toolOf(chosen.file));
     clickWhenReady(u"share-import"_s, "pick an export");
     const QString again = _app.l10n().continueButton();
     // What the snack bars said meanwhile: a refusal comes and goes as one.
     QString said;
+    // The message that acknowledged the import, with the number of takes it names.
+    QString acknowledgedBy;
     const auto isImportedNow = [&] {
         const QString text = _app.ui.snackBars.currentText();
         said = text.isEmpty() ? said : text;
+        acknowledgedBy = text.startsWith(u"Imported "_s) ? text : acknowledgedBy;
         return text.startsWith(u"Imported "_s);
     };
     // An export imported before is named, before the choice of project or after it.
@@ -268,6 +287,14 @@ void Steward::importOtherToolsExport() {
         if (_ui.shows(again)) {
             _ui.click(again);
         } else if (!isTargetChosen && _ui.shows(u"share-import-target"_s)) {
+            // Now and then every version or take, which brings more into a project that holds
+            // the newest already.
+            for (const QString& allTakes :
+                 {_app.l10n().apmImportAllTakes(), _app.l10n().bttImportAllTakes()}) {
+                if (_ui.shows(allTakes) && _dice.oneIn(3)) {
+                    _ui.click(allTakes);
+                }
+            }
             clickWhenReady(_app.l10n().importLabel(), "import an export");
             isTargetChosen = true;
         }
@@ -290,6 +317,16 @@ void Steward::importOtherToolsExport() {
     const bool isImported =
         waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
     if (isImported) {
+        // Noted before the acknowledgement, which may end the round, for the audit from outside
+        // to hold the export against.
+        std::cout << "SAID " << qUtf8Printable(acknowledgedBy) << std::endl;
+        if (const auto count = takesNamedIn(acknowledgedBy)) {
+            const std::string file = samples.filePath(chosen.file).toStdString();
+            _journal.note([&](Holdings& holdings) {
+                int& owed = holdings.acknowledgedExports[file];
+                owed = std::max(owed, *count);
+            });
+        }
         acknowledge();
     }
     finishToolImport(chosen.offersTexts && isImported, isImported, chosen.file);
@@ -377,13 +414,22 @@ void Steward::changeRoot() {
     require(_ui.waitFor(l10n.resourceStorageChangeLocation()), "the storage section");
     const Holdings holdings = _journal.holdings();
     const bool inChosen = !holdings.root.empty();
-    const QString moveLabel = l10n.resourceStorageMoveTo(
-        inChosen ? l10n.resourceStorageInternalLabel() : l10n.resourceStorageCustomLabel());
+    // The chosen folder is a removable volume where the system reports it as one.
+    const QString outward = _ui.shows(l10n.resourceStorageRemovableLabel())
+                                ? l10n.resourceStorageRemovableLabel()
+                                : l10n.resourceStorageCustomLabel();
+    const QString moveLabel =
+        l10n.resourceStorageMoveTo(inChosen ? l10n.resourceStorageInternalLabel() : outward);
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
+    if (_isFocused) {
+        // A move is offered once the section has measured what lies where.
+        std::ignore = waitUntil([&] { return _ui.shows(moveLabel); }, 5s);
+    }
     if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
-        // A move is offered from the chosen folder once content lies there; into it, the folder
-        // is only chosen. What is brought there lies nowhere else, so that a copy in both places
-        // can only be one that a move left.
+        // A move is offered from the chosen folder once content lies there; where the system
+        // reports no volume, a move into it is never offered, and the folder is only chosen.
+        // What is brought there lies nowhere else, so that a copy in both places can only be one
+        // that a move left.
         _ui.goBack();
         importNewContentBundle();
         return;
@@ -427,7 +473,7 @@ void Steward::changeRoot() {
     }
     noteRootChanged(moves, succeeded, destination);
     if (succeeded) {
-        did(moves ? "move" : "switch", wanted);
+        did(moves ? (inChosen ? "move-in" : "move-out") : "switch", wanted);
     }
     _ui.goBack();
 }

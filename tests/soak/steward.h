@@ -81,8 +81,7 @@ private:
     Journal& _journal;
     Dice& _dice;
     std::function<void(const char*)> _onStep;
-    /// Only the focused flow runs: every export of the tools is one that makes takes, and every
-    /// change of place moves the content.
+    /// Only the focused flow runs: every change of place moves the content.
     bool _isFocused = false;
 };
 

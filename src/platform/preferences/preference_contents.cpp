@@ -76,21 +76,8 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
     }
     // The rows of the few lists lie mixed, and each is told by its key, which leads to its list if
     // this share has it. No list is added from here on, so none moves.
-    struct Known {
-        QString key;
-        List* list;
-        AsRead* read;
-    };
     std::vector<AsRead> read(static_cast<size_t>(mine.size()));
-    std::vector<Known> known;
-    for (size_t each = 0; each < shares.size(); ++each) {
-        for (qsizetype place = 0; place < shares[each].size(); ++place) {
-            const QString& key = shares[each][place];
-            known.push_back(each == share ? Known{key, &*filed.lists.find(key),
-                                                  &read[static_cast<size_t>(place)]}
-                                          : Known{key, nullptr, nullptr});
-        }
-    }
+    const std::vector<Known> known = knownLists(shares, share, filed, read);
     const Known* last = nullptr;
     const auto knownFor = [&known, &last](const StoredRow& row) -> const Known& {
         if (!last || last->key != row.address.key) {
@@ -109,29 +96,9 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
         read[place].places.reserve(counts[place]);
     }
     for (auto& row : rows) {
-        const Known& owner = knownFor(row);
-        if (!owner.list) {
-            continue;
+        if (const Known& owner = knownFor(row); owner.list) {
+            fileRow(row, owner, filed);
         }
-        // The rows of a group share its name as the list holds it: one copy in memory, which
-        // compares equal to itself without reading the text.
-        auto group = owner.list->find(row.address.group);
-        if (group == owner.list->end()) {
-            group = owner.list->emplace(std::move(row.address.group), Group());
-        } else if (group->position != row.groupPosition) {
-            owner.read->groupsAgree = false;
-        }
-        group->position = row.groupPosition;
-        group->lastEntryPosition = std::max(group->lastEntryPosition, row.position);
-        const Entry& entry = group->entries[row.address.id] = {
-            .position = row.position,
-            .json = std::move(row.json),
-            .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
-            .loaded = true};
-        filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
-        owner.read->places.push_back({row.groupPosition, row.position, owner.read->rows.size()});
-        owner.read->rows.push_back(
-            {group.key(), std::move(row.address.id), entry.json, entry.side});
     }
     for (qsizetype place = 0; place < mine.size(); ++place) {
         AsRead& list = read[static_cast<size_t>(place)];
@@ -140,6 +107,42 @@ PreferenceContents::Filed PreferenceContents::file(std::vector<StoredRow>& rows,
                                           : inOrder(mine[place], filed.lists[mine[place]]));
     }
     return filed;
+}
+
+std::vector<PreferenceContents::Known>
+PreferenceContents::knownLists(const std::vector<QStringList>& shares, size_t share, Filed& filed,
+                               std::vector<AsRead>& read) {
+    std::vector<Known> known;
+    for (size_t each = 0; each < shares.size(); ++each) {
+        for (qsizetype place = 0; place < shares[each].size(); ++place) {
+            const QString& key = shares[each][place];
+            known.push_back(each == share ? Known{key, &*filed.lists.find(key),
+                                                  &read[static_cast<size_t>(place)]}
+                                          : Known{key, nullptr, nullptr});
+        }
+    }
+    return known;
+}
+
+void PreferenceContents::fileRow(StoredRow& row, const Known& owner, Filed& filed) const {
+    // The rows of a group share its name as the list holds it: one copy in memory, which
+    // compares equal to itself without reading the text.
+    auto group = owner.list->find(row.address.group);
+    if (group == owner.list->end()) {
+        group = owner.list->emplace(std::move(row.address.group), Group());
+    } else if (group->position != row.groupPosition) {
+        owner.read->groupsAgree = false;
+    }
+    group->position = row.groupPosition;
+    group->lastEntryPosition = std::max(group->lastEntryPosition, row.position);
+    const Entry& entry = group->entries[row.address.id] = {
+        .position = row.position,
+        .json = std::move(row.json),
+        .side = row.sideId == 0 ? SideValue() : SideValue::stored(row.sideId, _database),
+        .loaded = true};
+    filed.lastGroupPosition = std::max(filed.lastGroupPosition, row.groupPosition);
+    owner.read->places.push_back({row.groupPosition, row.position, owner.read->rows.size()});
+    owner.read->rows.push_back({group.key(), std::move(row.address.id), entry.json, entry.side});
 }
 
 std::vector<PreferenceRow> PreferenceContents::inOrder(AsRead read) {

@@ -106,6 +106,18 @@ private:
     /// Files the lists of one share, taking their rows' JSON.
     [[nodiscard]] Filed file(std::vector<StoredRow>& rows, const std::vector<QStringList>& shares,
                              size_t share) const;
+    /// A list that a share holds, and where its rows go when it is the one being filed.
+    struct Known {
+        QString key;
+        List* list;
+        AsRead* read;
+    };
+    /// Every share's lists, those of `share` with their places in `filed` and `read`.
+    [[nodiscard]] static std::vector<Known> knownLists(const std::vector<QStringList>& shares,
+                                                       size_t share, Filed& filed,
+                                                       std::vector<AsRead>& read);
+    /// Files a row of a list that `owner` names, taking its JSON.
+    void fileRow(StoredRow& row, const Known& owner, Filed& filed) const;
     void takeIn(Filed filed);
     [[nodiscard]] static std::vector<PreferenceRow> inOrder(AsRead read);
     static void appendPlaced(const QString& name, const Group& group,

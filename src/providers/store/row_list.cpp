@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -58,6 +60,16 @@ std::vector<QCoro::Task<>> RowList::startSlices(size_t rows, SliceReader read) {
                        end = std::min(rows, first + rowsPerSlice)] { read(slice, first, end); }));
     }
     return slices;
+}
+
+qsizetype RowList::groupRunLength(const std::vector<PreferenceRow>& rows, size_t place,
+                                  size_t end) {
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(place);
+    return std::find_if(from, rows.begin() + static_cast<std::ptrdiff_t>(end),
+                        [&group = from->group](const PreferenceRow& other) {
+                            return other.group != group;
+                        }) -
+           from;
 }
 
 void RowList::warnUnreadable(const QString& key, const std::exception& error) {

@@ -97,6 +97,30 @@ private:
     template <typename ReadSlice, typename TakeIn>
     QCoro::Task<> loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect expect);
 
+    /// What became of each row of a slice that is read in runs: the place of the run that holds
+    /// its record, if it gave one.
+    template <typename Record>
+    struct RunSlice {
+        std::vector<qsizetype> outcomes;
+        std::vector<QList<Record>> runs;
+    };
+    static constexpr qsizetype unreadableRow = -2;
+    static constexpr qsizetype obsoleteRow = -1;
+
+    /// Reads the rows `[first, end)`, gathering the records of each run of one group.
+    template <typename Record, typename Decode>
+    [[nodiscard]] static RunSlice<Record> readRuns(Decode& decode, const QString& key,
+                                                   const std::vector<PreferenceRow>& rows,
+                                                   size_t first, size_t end);
+    /// Takes in the runs of the slice that begins at `place`, and says whether every row of it
+    /// could be read.
+    template <typename Record, typename Accept>
+    bool takeInRuns(Accept& accept, const std::vector<PreferenceRow>& rows, size_t place,
+                    RunSlice<Record> read);
+    /// How many of the rows from `place` up to `end` are of the group of the row at `place`.
+    [[nodiscard]] static qsizetype groupRunLength(const std::vector<PreferenceRow>& rows,
+                                                  size_t place, size_t end);
+
     [[nodiscard]] static Json parse(const PreferenceRow& row);
     [[nodiscard]] static size_t sliceCount(size_t rows) {
         return (rows + rowsPerSlice - 1) / rowsPerSlice;
@@ -215,75 +239,72 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
 template <typename Decode, typename Accept>
 QCoro::Task<> RowList::loadStoredRuns(Decode decode, Accept accept, Expect expect) {
     using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
-    // What became of each row of a slice: the place of the run that holds its record, if it
-    // gave one.
-    static constexpr qsizetype unreadable = -2;
-    static constexpr qsizetype obsolete = -1;
-    struct Slice {
-        std::vector<qsizetype> outcomes;
-        std::vector<QList<Record>> runs;
-    };
-
     co_await loadSlices(
         [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
-            Slice read;
-            read.outcomes.reserve(end - first);
-            const QString* runGroup = nullptr;
-            for (size_t place = first; place < end; ++place) {
-                const PreferenceRow& row = rows[place];
-                try {
-                    std::optional<Record> record = decode(row);
-                    if (!record) {
-                        read.outcomes.push_back(obsolete);
-                        continue;
-                    }
-                    if (!runGroup || *runGroup != row.group) {
-                        // A run is made at the size of its group's rows in the slice, as most of
-                        // them are kept.
-                        runGroup = &row.group;
-                        const auto next =
-                            std::find_if(rows.begin() + static_cast<std::ptrdiff_t>(place),
-                                         rows.begin() + static_cast<std::ptrdiff_t>(end),
-                                         [&row](const PreferenceRow& other) {
-                                             return other.group != row.group;
-                                         });
-                        read.runs.emplace_back().reserve(next - rows.begin() -
-                                                         static_cast<std::ptrdiff_t>(place));
-                    }
-                    read.runs.back().append(std::move(*record));
-                    read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
-                } catch (const std::exception& error) {
-                    warnUnreadable(key, error);
-                    read.outcomes.push_back(unreadable);
-                }
-            }
-            return read;
+            return readRuns<Record>(decode, key, rows, first, end);
         },
-        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place, Slice read) {
-            // A run is taken in at its first record, and its rows in their order, among the
-            // others.
-            bool fullyRead = true;
-            qsizetype run = -1;
-            QStringList ids;
-            qsizetype nextId = 0;
-            for (const qsizetype outcome : read.outcomes) {
-                const PreferenceRow& row = rows[place++];
-                if (outcome == unreadable) {
-                    fullyRead = false;
-                } else if (outcome == obsolete) {
-                    acceptRow(row, std::nullopt);
-                } else {
-                    if (outcome != run) {
-                        run = outcome;
-                        ids = accept(std::move(read.runs[static_cast<size_t>(run)]), row.group);
-                        nextId = 0;
-                    }
-                    acceptRow(row, ids.at(nextId++));
-                }
-            }
-            return fullyRead;
+        [this, &accept](const std::vector<PreferenceRow>& rows, size_t place,
+                        RunSlice<Record> read) {
+            return takeInRuns(accept, rows, place, std::move(read));
         },
         std::move(expect));
+}
+
+template <typename Record, typename Decode>
+RowList::RunSlice<Record> RowList::readRuns(Decode& decode, const QString& key,
+                                            const std::vector<PreferenceRow>& rows, size_t first,
+                                            size_t end) {
+    RunSlice<Record> read;
+    read.outcomes.reserve(end - first);
+    const QString* runGroup = nullptr;
+    for (size_t place = first; place < end; ++place) {
+        const PreferenceRow& row = rows[place];
+        try {
+            std::optional<Record> record = decode(row);
+            if (!record) {
+                read.outcomes.push_back(obsoleteRow);
+                continue;
+            }
+            if (!runGroup || *runGroup != row.group) {
+                // A run is made at the size of its group's rows in the slice, as most of them are
+                // kept.
+                runGroup = &row.group;
+                read.runs.emplace_back().reserve(groupRunLength(rows, place, end));
+            }
+            read.runs.back().append(std::move(*record));
+            read.outcomes.push_back(static_cast<qsizetype>(read.runs.size()) - 1);
+        } catch (const std::exception& error) {
+            warnUnreadable(key, error);
+            read.outcomes.push_back(unreadableRow);
+        }
+    }
+    return read;
+}
+
+template <typename Record, typename Accept>
+bool RowList::takeInRuns(Accept& accept, const std::vector<PreferenceRow>& rows, size_t place,
+                         RunSlice<Record> read) {
+    // A run is taken in at its first record, and its rows in their order, among the others.
+    bool fullyRead = true;
+    qsizetype run = -1;
+    QStringList ids;
+    qsizetype nextId = 0;
+    for (const qsizetype outcome : read.outcomes) {
+        const PreferenceRow& row = rows[place++];
+        if (outcome == unreadableRow) {
+            fullyRead = false;
+        } else if (outcome == obsoleteRow) {
+            acceptRow(row, std::nullopt);
+        } else {
+            if (outcome != run) {
+                run = outcome;
+                ids = accept(std::move(read.runs[static_cast<size_t>(run)]), row.group);
+                nextId = 0;
+            }
+            acceptRow(row, ids.at(nextId++));
+        }
+    }
+    return fullyRead;
 }
 
 } // namespace orvel

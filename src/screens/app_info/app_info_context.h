@@ -3,8 +3,6 @@
 #include "views/context/view_context.h"
 #include "views/resource_storage/resource_storage_section.h"
 
-#include <functional>
-
 namespace orvel {
 
 class AppFolders;
@@ -26,8 +24,6 @@ struct AppInfoContext : ViewContext {
     DeviceCapabilityService& deviceCapability;
     /// Where downloaded resources are kept, and the moves between places.
     ResourceStorageContext resourceStorage;
-    /// Offers the ways to a first brief, once the assistant is turned on; none offers nothing.
-    std::function<void()> openAssistOnboarding{};
 };
 
 } // namespace orvel

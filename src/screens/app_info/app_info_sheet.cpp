@@ -177,29 +177,28 @@ void addBackupButton(Sheet& sheet, const AppInfoContext& app) {
 }
 
 /// The onboarding opens once this sheet has gone, so that the two never stand on each other.
-QCoro::Task<> callAfter(QCoro::Task<> closing, std::function<void()> call) {
+QCoro::Task<> offerOnboardingAfter(QCoro::Task<> closing, Navigator& navigator) {
     co_await std::move(closing);
-    call();
+    navigator.showAssistOnboarding();
 }
 
 void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
     const AppLocalizations& l10n = app.l10n();
     SettingsStore& settings = app.state.settings();
-    auto* toggle =
-        new SwitchRow({.title = l10n.assistExperimentalTitle(),
-                       .subtitle = l10n.assistExperimentalSubtitle(),
-                       .icon = Icon::AutoAwesome,
-                       .checked = settings.orvelAssistEnabled(),
-                       .padding = {0, 8},
-                       .onChanged = [&sheet, &app, &settings](bool on) {
-                           settings.setOrvelAssistEnabled(on);
-                           if (on && app.openAssistOnboarding &&
-                               shouldShowBriefUnlock(app.state.assist(),
-                                                     app.state.assist().isBackendConfigured())) {
-                               launch(callAfter(sheet.closed(), app.openAssistOnboarding));
-                               sheet.dismiss();
-                           }
-                       }});
+    auto* toggle = new SwitchRow(
+        {.title = l10n.assistExperimentalTitle(),
+         .subtitle = l10n.assistExperimentalSubtitle(),
+         .icon = Icon::AutoAwesome,
+         .checked = settings.orvelAssistEnabled(),
+         .padding = {0, 8},
+         .onChanged = [&sheet, &app, &settings](bool on) {
+             settings.setOrvelAssistEnabled(on);
+             if (on && shouldShowBriefUnlock(app.state.assist(),
+                                             app.state.assist().isBackendConfigured())) {
+                 launch(offerOnboardingAfter(sheet.closed(), app.navigator));
+                 sheet.dismiss();
+             }
+         }});
     toggle->setObjectName(u"appInfoAssistSwitch"_s);
     QWidget* section = boxed(
         column({divider(), sectionLabel(l10n.assistExperimentalSection().toUpper()), toggle}));

@@ -1,17 +1,11 @@
 #include "screens/share/collection_share_screen.h"
 
-#include "models/passages/pericope_order.h"
 #include "models/projects/stage_labels.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
-#include "services/file_delivery/export_cleanup.h"
-#include "services/file_delivery/export_names.h"
-#include "services/file_delivery/file_delivery.h"
-#include "services/sharing/exports/tracking_rows.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/file_delivery/sheet_delivery_view.h"
@@ -29,12 +23,8 @@
 #include "views/passages/passage_multi_select_list.h"
 #include "views/status/recording_status_visuals.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(lcCollectionShare, "orvel.share.collection")
 
 constexpr int exportButtonHeight = 56;
 constexpr int chipsHeaderHeight = 130;
@@ -48,10 +38,18 @@ CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
     : _app(app),
       _archives(app.makeServices.recordingsArchives()),
       _workbooks(app.makeServices.workbooks()),
+      _exports({.state = app.state,
+                .localization = app.ui.localization,
+                .archives = *_archives,
+                .workbooks = *_workbooks,
+                .delivery = app.fileDelivery,
+                .clock = app.clock},
+               *this),
       _refresher(app, this,
                  Topic::takes | Topic::projects | Topic::collections | Topic::activeProject,
                  [this] { refresh(); }) {
     setObjectName(u"collection-share-screen"_s);
+    connect(&_exports, &CollectionShareExports::changed, this, &CollectionShareScreen::refresh);
     build();
 }
 
@@ -67,27 +65,8 @@ void CollectionShareScreen::build() {
          .onChanged = [this](int index) { setMode(index == 0 ? Mode::recordings : Mode::data); }});
     _listModes = modeButtons(u"list"_s);
     _dataModes = modeButtons(u"data"_s);
-
-    _chips = new QWidget;
-    _chips->setLayout(new FlowLayout({.justify = Align::Center}));
-    _organize = new SegmentedButton(
-        {.segments = {{.text = l10n.collectionShareOrganizeByPassage(), .icon = Icon::MenuBook},
-                      {.text = l10n.collectionShareOrganizeByProject(), .icon = Icon::Folder}},
-         .fullWidth = true,
-         .onChanged = [this](int index) {
-             _byProject = index == 1;
-             refresh();
-         }});
-    _organizeHint = new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center});
-    auto* header =
-        boxed(column({.padding = {16, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
-    _progress = new ProgressBar({.height = 2});
-    _exportButton = new Button(
-        {.icon = Icon::FolderZip, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {
-             launch(exportArchive());
-         }});
-    _exportButton->setObjectName(u"collection-share-export"_s);
-    auto* footer = boxed(column({.padding = {16, 8}, .spacing = 8}, {_progress, _exportButton}));
+    auto* header = listHeader();
+    auto* footer = listFooter();
     _list = new PassageMultiSelectList(
         _app.ui,
         {.header = header,
@@ -109,7 +88,39 @@ void CollectionShareScreen::build() {
                  _selectedIds = ids;
                  refresh();
              }});
+    _data = buildData();
+    _body = boxed(
+        column({.spacing = 8}, {padded({16, 12, 16, 0}, _modeToggle), expanded(_list), _data}));
+    setLayout(column({.maxWidth = readingWidth}, {expanded(_empty), expanded(_body)}));
+}
 
+QWidget* CollectionShareScreen::listHeader() {
+    const AppLocalizations& l10n = _app.l10n();
+    _chips = new QWidget;
+    _chips->setLayout(new FlowLayout({.justify = Align::Center}));
+    _organize = new SegmentedButton(
+        {.segments = {{.text = l10n.collectionShareOrganizeByPassage(), .icon = Icon::MenuBook},
+                      {.text = l10n.collectionShareOrganizeByProject(), .icon = Icon::Folder}},
+         .fullWidth = true,
+         .onChanged = [this](int index) {
+             _byProject = index == 1;
+             refresh();
+         }});
+    _organizeHint = new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center});
+    return boxed(column({.padding = {16, 8}, .spacing = 8}, {_chips, _organize, _organizeHint}));
+}
+
+QWidget* CollectionShareScreen::listFooter() {
+    _progress = new ProgressBar({.height = 2});
+    _exportButton = new Button(
+        {.icon = Icon::FolderZip, .height = exportButtonHeight, .fullWidth = true, .onTap = [this] {
+             launch(_exports.exportArchive(selectedTakes(), _byProject));
+         }});
+    _exportButton->setObjectName(u"collection-share-export"_s);
+    return boxed(column({.padding = {16, 8}, .spacing = 8}, {_progress, _exportButton}));
+}
+
+QWidget* CollectionShareScreen::buildData() {
     _dataProgress = new ProgressBar({.height = 2});
     const auto tile = [](Icon icon, Callback onTap) {
         return new ListRow({.icon = icon,
@@ -118,14 +129,10 @@ void CollectionShareScreen::build() {
                             .decoration = cardDecoration,
                             .onTap = std::move(onTap)});
     };
-    _perRecording = tile(Icon::TableChart, [this] { launch(exportPerRecording()); });
-    _perChapter = tile(Icon::Summarize, [this] { launch(exportChapterProgress()); });
-    _data = boxed(column({.padding = {16, 8}, .spacing = 8},
-                         {row({spacer(), _dataModes}), _dataProgress, _perRecording, _perChapter}));
-
-    _body = boxed(
-        column({.spacing = 8}, {padded({16, 12, 16, 0}, _modeToggle), expanded(_list), _data}));
-    setLayout(column({.maxWidth = readingWidth}, {expanded(_empty), expanded(_body)}));
+    _perRecording = tile(Icon::TableChart, [this] { launch(_exports.exportPerRecording()); });
+    _perChapter = tile(Icon::Summarize, [this] { launch(_exports.exportChapterProgress()); });
+    return boxed(column({.padding = {16, 8}, .spacing = 8},
+                        {row({spacer(), _dataModes}), _dataProgress, _perRecording, _perChapter}));
 }
 
 QWidget* CollectionShareScreen::modeButtons(const QString& suffix) {
@@ -179,43 +186,46 @@ CollectionShareFilter CollectionShareScreen::filter() {
     return filter;
 }
 
+QList<TranslationRecording> CollectionShareScreen::selectedTakes() {
+    const QSet<QString> scope = _app.state.collections().collectionScopeProjectIds();
+    return selectedCollectionTakes(_app.state, passages(), _selectedIds, scope, filter());
+}
+
 void CollectionShareScreen::refresh() {
-    const AppLocalizations& l10n = _app.l10n();
     const QList<Pericope> all = passages();
     _empty->setVisible(all.isEmpty());
     _body->setVisible(!all.isEmpty());
     if (all.isEmpty()) {
         return;
     }
+    const bool somethingToExport = refreshList(all);
+    refreshModes();
+    refreshActions(somethingToExport);
+    refreshChips();
+}
+
+bool CollectionShareScreen::refreshList(const QList<Pericope>& all) {
     const QSet<QString> scope = _app.state.collections().collectionScopeProjectIds();
     const CollectionShareFilter current = filter();
-    QList<Pericope> shown;
-    bool somethingToExport = false;
+    const CollectionSharePassages passages =
+        collectionSharePassages(_app.state, all, scope, current, _selectedIds, _search);
     QList<PassageMultiSelectItem> items;
-    for (const Pericope& passage : all) {
-        const auto takes = matchingCollectionTakes(_app.state, passage, scope, current);
-        if (takes.isEmpty()) {
-            continue;
-        }
-        somethingToExport = somethingToExport || _selectedIds.contains(passage.id);
-        if (pericopeMatchesSearchQuery(passage, _search)) {
-            shown.append(passage);
-        }
-    }
-    std::ranges::stable_sort(shown, [](const Pericope& a, const Pericope& b) {
-        return comparePericopesCanonically(a, b) < 0;
-    });
-    for (const Pericope& passage : shown) {
+    for (const Pericope& passage : passages.shown) {
         items.append(PassageMultiSelectItem::fromPassage(
             passage, matchingCollectionTakes(_app.state, passage, scope, current)));
     }
     _list->setItems(items, _selectedIds);
-    _list->setSelectable(!_exporting);
+    _list->setSelectable(!_exports.isExporting());
+    return passages.somethingToExport;
+}
 
+void CollectionShareScreen::refreshModes() {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool exporting = _exports.isExporting();
     _modeToggle->setChoices({{.text = l10n.collectionShareModeRecordings(), .icon = Icon::Mic},
                              {.text = l10n.collectionShareModeData(), .icon = Icon::TableChart}});
     _modeToggle->setSelected(_mode == Mode::recordings ? 0 : 1);
-    _modeToggle->setEnabled(!_exporting);
+    _modeToggle->setEnabled(!exporting);
     _modeToggle->setVisible(!_compact);
     _listModes->setVisible(_compact);
     _dataModes->setVisible(_compact);
@@ -227,33 +237,35 @@ void CollectionShareScreen::refresh() {
         modeButton->setTooltip(modeButton->property("mode").toInt() == int(Mode::recordings)
                                    ? l10n.collectionShareModeRecordings()
                                    : l10n.collectionShareModeData());
-        modeButton->setEnabled(!_exporting);
+        modeButton->setEnabled(!exporting);
     }
     _list->setVisible(_mode == Mode::recordings);
     _data->setVisible(_mode == Mode::data);
+}
 
+void CollectionShareScreen::refreshActions(bool somethingToExport) {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool exporting = _exports.isExporting();
     _organize->setChoices(
         {{.text = l10n.collectionShareOrganizeByPassage(), .icon = Icon::MenuBook},
          {.text = l10n.collectionShareOrganizeByProject(), .icon = Icon::Folder}});
     _organize->setSelected(_byProject ? 1 : 0);
-    _organize->setEnabled(!_exporting);
+    _organize->setEnabled(!exporting);
     _organizeHint->setText(_byProject ? l10n.collectionShareOrganizeByProjectHint()
                                       : l10n.collectionShareOrganizeByPassageHint());
-    _progress->setVisible(_exporting);
-    _dataProgress->setVisible(_exporting);
+    _progress->setVisible(exporting);
+    _dataProgress->setVisible(exporting);
     _exportButton->setText(l10n.collectionShareExport());
-    _exportButton->setEnabled(somethingToExport && !_exporting);
+    _exportButton->setEnabled(somethingToExport && !exporting);
     _perRecording->setTitle(l10n.progressExportData());
     _perRecording->setSubtitle(l10n.collectionShareDataPerRecordingHint());
     _perChapter->setTitle(l10n.progressExportChapterData());
     _perChapter->setSubtitle(l10n.collectionShareDataPerChapterHint());
-    _perRecording->setEnabled(!_exporting);
-    _perChapter->setEnabled(!_exporting);
-    refreshChips();
+    _perRecording->setEnabled(!exporting);
+    _perChapter->setEnabled(!exporting);
 }
 
 void CollectionShareScreen::refreshChips() {
-    const AppLocalizations& l10n = _app.l10n();
     QLayout* layout = _chips->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -261,199 +273,70 @@ void CollectionShareScreen::refreshChips() {
         }
         delete item;
     }
-    const std::pair<RecordingStatus, QString> statuses[] = {
-        {RecordingStatus::draft, l10n.statusDraft()},
-        {RecordingStatus::refined, l10n.statusRefined()},
-        {RecordingStatus::affirmed, l10n.statusAffirmed()}};
-    for (const auto& [status, text] : statuses) {
-        auto* chip = new StatusFilterChip(
-            {.label = text,
-             .color = recordingStatusVisualsFor(status).color,
-             .selected = _statuses.contains(status),
-             .onTap = [this, status] {
-                 // The last status stays: a list of nothing would only puzzle.
-                 if (_statuses.contains(status) && _statuses.size() > 1) {
-                     _statuses.remove(status);
-                 } else {
-                     _statuses.insert(status);
-                 }
-                 QMetaObject::invokeMethod(this, &CollectionShareScreen::refresh,
-                                           Qt::QueuedConnection);
-             }});
-        chip->setEnabled(!_exporting);
-        layout->addWidget(chip);
-    }
+    addStatusChips(*layout);
     const CollectionShareFilter current = filter();
     if (!current.axis.isOn()) {
         return;
     }
     for (int stage = 1; stage <= current.axis.count; ++stage) {
-        auto* chip = new StatusFilterChip(
-            {.label = QString::number(stage),
-             .color = stageSlateColor(stage, current.axis.count),
-             .textColor = colors::onSurface,
-             .selected = current.stages.contains(stage),
-             .onTap = [this, stage, current] {
-                 std::set<int> stages = current.stages;
-                 if (stages.contains(stage)) {
-                     if (stages.size() + (current.noStage ? 1 : 0) <= 1) {
-                         return;
-                     }
-                     stages.erase(stage);
-                 } else {
-                     stages.insert(stage);
-                 }
-                 _stageMemory.stages = stages;
-                 QMetaObject::invokeMethod(this, &CollectionShareScreen::refresh,
-                                           Qt::QueuedConnection);
-             }});
-        chip->setObjectName(u"share-stage-chip-%1"_s.arg(stage));
-        chip->setEnabled(!_exporting);
-        layout->addWidget(chip);
+        layout->addWidget(stageChip(QString::number(stage),
+                                    stageSlateColor(stage, current.axis.count), stage, current));
     }
     if (current.axis.unstaged) {
-        auto* chip = new StatusFilterChip({.label = l10n.coverageNoStage(),
-                                           .color = colors::noStage,
-                                           .textColor = colors::onSurface,
-                                           .selected = current.noStage,
-                                           .onTap = [this, current] {
-                                               if (current.noStage && current.stages.empty()) {
-                                                   return;
-                                               }
-                                               _stageMemory.stages = current.stages;
-                                               _stageMemory.noStage = !current.noStage;
+        layout->addWidget(
+            stageChip(_app.l10n().coverageNoStage(), colors::noStage, std::nullopt, current));
+    }
+}
+
+void CollectionShareScreen::addStatusChips(QLayout& layout) {
+    const AppLocalizations& l10n = _app.l10n();
+    const std::pair<RecordingStatus, QString> statuses[] = {
+        {RecordingStatus::draft, l10n.statusDraft()},
+        {RecordingStatus::refined, l10n.statusRefined()},
+        {RecordingStatus::affirmed, l10n.statusAffirmed()}};
+    for (const auto& [status, text] : statuses) {
+        auto* chip = new StatusFilterChip({.label = text,
+                                           .color = recordingStatusVisualsFor(status).color,
+                                           .selected = _statuses.contains(status),
+                                           .onTap = [this, status] {
+                                               _statuses = tappedStatusChip(_statuses, status);
                                                QMetaObject::invokeMethod(
                                                    this, &CollectionShareScreen::refresh,
                                                    Qt::QueuedConnection);
                                            }});
-        chip->setObjectName(u"share-stage-chip-none"_s);
-        chip->setEnabled(!_exporting);
-        layout->addWidget(chip);
+        chip->setEnabled(!_exports.isExporting());
+        layout.addWidget(chip);
     }
 }
 
-QString CollectionShareScreen::exportName() const {
-    if (const Collection* collection = _app.state.collections().viewedCollection()) {
-        return collection->name;
-    }
-    const Project* project = _app.state.projects().activeProject();
-    return project ? project->name : QString();
+QWidget* CollectionShareScreen::stageChip(const QString& text, const QColor& color,
+                                          std::optional<int> stage,
+                                          const CollectionShareFilter& current) {
+    auto* chip = new StatusFilterChip(
+        {.label = text,
+         .color = color,
+         .textColor = colors::onSurface,
+         .selected = stage ? current.stages.contains(*stage) : current.noStage,
+         .onTap = [this, stage, current] {
+             if (const auto memory = tappedStageChip(current, _stageMemory, stage)) {
+                 _stageMemory = *memory;
+                 QMetaObject::invokeMethod(this, &CollectionShareScreen::refresh,
+                                           Qt::QueuedConnection);
+             }
+         }});
+    chip->setObjectName(stage ? u"share-stage-chip-%1"_s.arg(*stage) : u"share-stage-chip-none"_s);
+    chip->setEnabled(!_exports.isExporting());
+    return chip;
 }
 
-void CollectionShareScreen::setExporting(bool exporting) {
-    _exporting = exporting;
-    refresh();
+std::shared_ptr<DeliveryView> CollectionShareScreen::deliveryView() {
+    return deliveryViewFor(_app.ui, this);
 }
 
-QCoro::Task<> CollectionShareScreen::exportArchive() {
-    const Project* project = _app.state.projects().activeProject();
-    if (_exporting || !project) {
-        co_return;
-    }
-    const QSet<QString> scope = _app.state.collections().collectionScopeProjectIds();
-    const QList<TranslationRecording> takes =
-        selectedCollectionTakes(_app.state, passages(), _selectedIds, scope, filter());
-    if (takes.isEmpty()) {
-        co_return;
-    }
-    const Project active = *project;
-    setExporting(true);
-    const AppLocalizations& l10n = _app.l10n();
-    try {
-        const auto archive =
-            co_await guarded(this, _archives->exportRecordingsZip(
-                                       active.id, active,
-                                       [&l10n](int number) { return l10n.recordingNumber(number); },
-                                       takes, _app.ui.localization.language(),
-                                       {.archiveName = exportName(),
-                                        .groupByProject = _byProject,
-                                        .projectNameResolver =
-                                            [&projects = _app.state.projects()](const QString& id) {
-                                                return projects.resolveProjectName(id);
-                                            },
-                                        .useFullNames = false}));
-        const FileShareResult result = co_await guarded(
-            this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), archive.zipPath,
-                                                    {.confirmPlainSave = false}));
-        co_await guarded(this, deleteExportStagingFile(archive.zipPath));
-        setExporting(false);
-        _app.ui.snackBars.clear();
-        if (result.savedPath) {
-            _app.ui.snackBars.show(
-                l10n.zipFilesSaved(savedExportDisplayName(archive.zipPath, result.savedPath)));
-        } else if (result.status == ShareSheetStatus::success) {
-            _app.ui.snackBars.show(l10n.zipFilesCreated(archive.recordingCount));
-        } else if (result.failed()) {
-            _app.ui.snackBars.show(l10n.exportFailed());
-        }
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
-    }
-    setExporting(false);
+void CollectionShareScreen::replaceMessages(const QString& text) {
     _app.ui.snackBars.clear();
-    _app.ui.snackBars.show(l10n.exportFailed());
-}
-
-QCoro::Task<> CollectionShareScreen::exportPerRecording() {
-    // The workbook counts the comments, which are read once the first screen is painted.
-    co_await guarded(this, _app.state.initialLoadComplete());
-    if (_exporting || !_app.state.projects().activeProject()) {
-        co_return;
-    }
-    const QSet<QString> scope = _app.state.collections().collectionScopeProjectIds();
-    const QList<TrackingRow> rows = buildTrackingRows(
-        _app.state, passages(), scope,
-        {.statuses = QSet<RecordingStatus>{RecordingStatus::draft, RecordingStatus::refined,
-                                           RecordingStatus::affirmed}});
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await exportWorkbook([this, rows] {
-        return _workbooks->exportTrackingXlsx(exportName(), _app.clock.now(), rows);
-    });
-}
-
-QCoro::Task<> CollectionShareScreen::exportChapterProgress() {
-    if (_exporting || !_app.state.projects().activeProject()) {
-        co_return;
-    }
-    const QSet<QString> scope = _app.state.collections().collectionScopeProjectIds();
-    const QList<ChapterProgressRow> rows =
-        buildChapterProgressRows(_app.state, exportName(), scope);
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await exportWorkbook([this, rows] {
-        return _workbooks->exportChapterProgressXlsx(exportName(), _app.clock.now(), rows);
-    });
-}
-
-QCoro::Task<> CollectionShareScreen::exportWorkbook(std::function<QCoro::Task<QString>()> write) {
-    setExporting(true);
-    try {
-        const QString path = co_await guarded(this, write());
-        co_await deliverWorkbook(path);
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
-    }
-    setExporting(false);
-    _app.ui.snackBars.clear();
-    _app.ui.snackBars.show(_app.l10n().exportFailed());
-}
-
-QCoro::Task<> CollectionShareScreen::deliverWorkbook(QString path) {
-    const FileShareResult result = co_await guarded(
-        this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), path,
-                                                {.confirmPlainSave = false}));
-    co_await guarded(this, deleteExportStagingFile(path));
-    setExporting(false);
-    _app.ui.snackBars.clear();
-    if (result.savedPath || result.status == ShareSheetStatus::success) {
-        _app.ui.snackBars.show(_app.l10n().collectionShareDataExported());
-    } else if (result.failed()) {
-        _app.ui.snackBars.show(_app.l10n().exportFailed());
+    if (!text.isEmpty()) {
+        _app.ui.snackBars.show(text);
     }
 }
 

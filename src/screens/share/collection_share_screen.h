@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/share/share_context.h"
+#include "services/share/collection_share_exports.h"
 #include "services/share/collection_share_filter.h"
 #include "services/sharing/exports/recordings_zip_export_service.h"
 #include "services/sharing/exports/tracking_export_service.h"
@@ -8,6 +9,7 @@
 #include "views/context/state_refresher.h"
 
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -22,7 +24,7 @@ class Label;
 
 /// The Share tab while a collection is viewed: the takes of all its projects, filtered and picked
 /// by passage, go out as one recordings archive, and its progress as workbooks.
-class CollectionShareScreen : public StageTab {
+class CollectionShareScreen : public StageTab, private CollectionShareExportView {
     Q_OBJECT
 
 public:
@@ -35,23 +37,35 @@ private:
     [[nodiscard]] QWidget* modeButtons(const QString& suffix);
     void setMode(Mode mode);
     void build();
+    /// The chips and the choice of folders over the list of passages.
+    [[nodiscard]] QWidget* listHeader();
+    /// The export button under it.
+    [[nodiscard]] QWidget* listFooter();
+    /// The two workbooks.
+    [[nodiscard]] QWidget* buildData();
     void refresh();
+    /// Whether a selected passage has takes to export.
+    bool refreshList(const QList<Pericope>& all);
+    void refreshModes();
+    void refreshActions(bool somethingToExport);
     void refreshChips();
+    void addStatusChips(QLayout& layout);
+    /// The chip of a stage, or with none of the takes without one.
+    [[nodiscard]] QWidget* stageChip(const QString& text, const QColor& color,
+                                     std::optional<int> stage,
+                                     const CollectionShareFilter& current);
     [[nodiscard]] CollectionShareFilter filter();
     [[nodiscard]] QList<Pericope> passages() const;
-    [[nodiscard]] QString exportName() const;
-    void setExporting(bool exporting);
+    [[nodiscard]] QList<TranslationRecording> selectedTakes();
 
-    QCoro::Task<> exportArchive();
-    QCoro::Task<> exportPerRecording();
-    QCoro::Task<> exportChapterProgress();
-    /// Writes a workbook with `write` and hands it to the user; says so when that fails.
-    QCoro::Task<> exportWorkbook(std::function<QCoro::Task<QString>()> write);
-    QCoro::Task<> deliverWorkbook(QString path);
+    // CollectionShareExportView
+    std::shared_ptr<DeliveryView> deliveryView() override;
+    void replaceMessages(const QString& text) override;
 
     const ShareContext& _app;
     std::unique_ptr<RecordingsZipExportService> _archives;
     std::unique_ptr<TrackingExportService> _workbooks;
+    CollectionShareExports _exports;
     /// A refresh walks every take of the collection, so it waits while the screen is not seen.
     StateRefresher _refresher;
     Mode _mode = Mode::recordings;
@@ -61,7 +75,6 @@ private:
     QSet<RecordingStatus> _statuses{RecordingStatus::draft, RecordingStatus::refined,
                                     RecordingStatus::affirmed};
     StageChipMemory _stageMemory;
-    bool _exporting = false;
     bool _compact = false;
     QList<IconButton*> _modeButtons;
     QWidget* _listModes = nullptr;

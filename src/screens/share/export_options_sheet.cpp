@@ -422,40 +422,9 @@ QCoro::Task<> ExportOptionsSheet::addSomeone() {
 }
 
 void ExportOptionsSheet::addTakes() {
-    const AppLocalizations& l10n = ui().l10n();
     const QList<TranslationRecording> sendable = sendableTakes();
-    const qsizetype blocked = _scopeTakes.size() - sendable.size();
-    const auto rule = ExportTakeRule::of(_format, _type);
-    const QString constraint = rule.affirmedOnly  ? l10n.bundleConstraintAffirmedOnly()
-                               : rule.ownWorkOnly ? l10n.bundleConstraintOwnWorkOnly()
-                                                  : QString();
-    if (blocked > 0 && !constraint.isEmpty()) {
-        body().add(new Surface(
-            {.color = colors::secondaryContainer, .radius = 12},
-            row({.padding = 12, .spacing = 12},
-                {new IconView({.icon = Icon::InfoOutlined,
-                               .size = 20,
-                               .color = colors::onSecondaryContainer}),
-                 expanded(column({.spacing = 2}, {label(constraint, type::bodyMedium.bold()),
-                                                  label(l10n.blockedFromExportCount(int(blocked)),
-                                                        type::bodyMedium)}))})));
-    }
-    const bool allChosen = !sendable.isEmpty() && _chosenTakeIds.size() == sendable.size();
-    body().add(row(
-        {.spacing = 8},
-        {expanded(heading(l10n.recordingsCount(int(_chosenTakeIds.size()), int(sendable.size())))),
-         new Button({.text = allChosen ? l10n.noneButton() : l10n.allButton(),
-                     .kind = ButtonKind::Text,
-                     .enabled = !sendable.isEmpty(),
-                     .onTap = [this, allChosen] {
-                         _chosenTakeIds.clear();
-                         if (!allChosen) {
-                             for (const TranslationRecording& take : sendableTakes()) {
-                                 _chosenTakeIds.insert(take.id);
-                             }
-                         }
-                         rebuild();
-                     }})}));
+    addTakeConstraint(_scopeTakes.size() - sendable.size());
+    addTakesHeading(sendable);
     QList<TranslationRecording> ordered = sendable;
     for (const TranslationRecording& take : _scopeTakes) {
         if (!isSendable(take)) {
@@ -481,6 +450,45 @@ void ExportOptionsSheet::addTakes() {
                                rebuild();
                            }}));
     }
+}
+
+void ExportOptionsSheet::addTakeConstraint(qsizetype blocked) {
+    const AppLocalizations& l10n = ui().l10n();
+    const auto rule = ExportTakeRule::of(_format, _type);
+    const QString constraint = rule.affirmedOnly  ? l10n.bundleConstraintAffirmedOnly()
+                               : rule.ownWorkOnly ? l10n.bundleConstraintOwnWorkOnly()
+                                                  : QString();
+    if (blocked <= 0 || constraint.isEmpty()) {
+        return;
+    }
+    body().add(new Surface(
+        {.color = colors::secondaryContainer, .radius = 12},
+        row({.padding = 12, .spacing = 12},
+            {new IconView(
+                 {.icon = Icon::InfoOutlined, .size = 20, .color = colors::onSecondaryContainer}),
+             expanded(column({.spacing = 2}, {label(constraint, type::bodyMedium.bold()),
+                                              label(l10n.blockedFromExportCount(int(blocked)),
+                                                    type::bodyMedium)}))})));
+}
+
+void ExportOptionsSheet::addTakesHeading(const QList<TranslationRecording>& sendable) {
+    const AppLocalizations& l10n = ui().l10n();
+    const bool allChosen = !sendable.isEmpty() && _chosenTakeIds.size() == sendable.size();
+    body().add(row(
+        {.spacing = 8},
+        {expanded(heading(l10n.recordingsCount(int(_chosenTakeIds.size()), int(sendable.size())))),
+         new Button({.text = allChosen ? l10n.noneButton() : l10n.allButton(),
+                     .kind = ButtonKind::Text,
+                     .enabled = !sendable.isEmpty(),
+                     .onTap = [this, allChosen] {
+                         _chosenTakeIds.clear();
+                         if (!allChosen) {
+                             for (const TranslationRecording& take : sendableTakes()) {
+                                 _chosenTakeIds.insert(take.id);
+                             }
+                         }
+                         rebuild();
+                     }})}));
 }
 
 void ExportOptionsSheet::addCustomPassages() {

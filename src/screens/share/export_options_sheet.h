@@ -49,6 +49,10 @@ private:
     void addSecurityChoice();
     void addRecipients();
     void addTakes();
+    /// Why some takes of the scope cannot go, when the chosen kind of export holds them back.
+    void addTakeConstraint(qsizetype blocked);
+    /// The count of chosen takes, and the button that chooses all or none.
+    void addTakesHeading(const QList<TranslationRecording>& sendable);
     void addCustomPassages();
     void updateExportButton();
 

@@ -103,6 +103,66 @@ QString importedTakeName(const BundleRecording& take, const BundleManifest& mani
     return l10n.customPassageFallbackTitle();
 }
 
+/// An unsigned bundle, or one whose signature failed, says so first.
+void addSignatureWarnings(Sheet& sheet, const AppLocalizations& l10n,
+                          const BundleImportResult& result) {
+    if (!result.signatureValid) {
+        sheet.add(warningBox(Icon::WarningAmber, l10n.unsignedBundleWarning(), colors::orange50,
+                             colors::orange200, colors::orange700, colors::orange900));
+    }
+    if (result.signatureValid == false) {
+        sheet.add(warningBox(Icon::GppBad, l10n.signatureFailedWarning(), colors::red50,
+                             colors::red200, colors::red700, colors::red900));
+    }
+}
+
+/// The project, the bundle's type and what it brought.
+FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& manifest,
+                            int recordings) {
+    auto* details = column({}, {});
+    if (!manifest.project.name.isEmpty()) {
+        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), manifest.project.name));
+    }
+    details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
+                           localizedBundleTypeLabel(l10n, manifest.bundleType)));
+    details->add(detailRow(Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
+    // The comments themselves, as the snack bar after the sheet counts them: the files of the
+    // voice notes among them are no count of comments.
+    if (!manifest.comments.isEmpty()) {
+        details->add(detailRow(Icon::ChatBubbleOutline, l10n.commentsLabel(),
+                               QString::number(manifest.comments.size())));
+    }
+    return details;
+}
+
+FlexLayout* importedTakeList(const AppLocalizations& l10n, const BundleManifest& manifest) {
+    auto* takes = column({.spacing = 4}, {});
+    for (const BundleRecording& take : manifest.recordings) {
+        const QString name = importedTakeName(take, manifest, l10n);
+        takes->add(row({.spacing = 8},
+                       {new IconView({.icon = Icon::Mic, .size = 16}),
+                        expanded(label(name, type::bodyMedium, 1)),
+                        take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),
+                                                     type::bodySmall.colored(colors::outline))
+                                             : nullptr}));
+    }
+    return takes;
+}
+
+/// The signature, and the encryption when the bundle had one.
+FlexLayout* importChecks(const AppLocalizations& l10n, const BundleImportResult& result) {
+    auto* checks =
+        column({}, {detailRow(Icon::VerifiedUser, l10n.signatureLabel(),
+                              result.signatureValid == true    ? l10n.signatureVerified()
+                              : result.signatureValid == false ? l10n.signatureFailed()
+                                                               : l10n.signatureUnsigned())});
+    if (result.decrypted) {
+        checks->add(detailRow(Icon::LockOutlined, l10n.encryptionLabel(),
+                              *result.decrypted ? l10n.decrypted() : l10n.encrypted()));
+    }
+    return checks;
+}
+
 } // namespace
 
 QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type) {
@@ -180,7 +240,6 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
                       std::function<void()> onDone) {
     const AppLocalizations& l10n = ui.l10n();
     const BundleManifest& manifest = result.manifest;
-    const bool unsigned_ = !result.signatureValid;
     const bool failed = result.signatureValid == false;
     const bool trusted = author && author->trusted;
     Sheet& sheet = ui.sheets.open(
@@ -190,53 +249,15 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
                                                    .size = 56,
                                                    .color = headerColor(trusted, failed)})));
     sheet.add(centredLabel(l10n.bundleImported(), type::titleLarge));
-    if (unsigned_) {
-        sheet.add(warningBox(Icon::WarningAmber, l10n.unsignedBundleWarning(), colors::orange50,
-                             colors::orange200, colors::orange700, colors::orange900));
-    }
-    if (failed) {
-        sheet.add(warningBox(Icon::GppBad, l10n.signatureFailedWarning(), colors::red50,
-                             colors::red200, colors::red700, colors::red900));
-    }
+    addSignatureWarnings(sheet, l10n, result);
     if (author) {
         sheet.add(authorCard(l10n, *author));
     }
-    auto* details = column({}, {});
-    if (!manifest.project.name.isEmpty()) {
-        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), manifest.project.name));
-    }
-    details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
-                           localizedBundleTypeLabel(l10n, manifest.bundleType)));
-    details->add(detailRow(Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
-    // The comments themselves, as the snack bar after the sheet counts them: the files of the
-    // voice notes among them are no count of comments.
-    if (!manifest.comments.isEmpty()) {
-        details->add(detailRow(Icon::ChatBubbleOutline, l10n.commentsLabel(),
-                               QString::number(manifest.comments.size())));
-    }
-    sheet.add(details);
+    sheet.add(importedDetails(l10n, manifest, recordings));
     if (!manifest.recordings.isEmpty()) {
-        auto* takes = column({.spacing = 4}, {});
-        for (const BundleRecording& take : manifest.recordings) {
-            const QString name = importedTakeName(take, manifest, l10n);
-            takes->add(row({.spacing = 8},
-                           {new IconView({.icon = Icon::Mic, .size = 16}),
-                            expanded(label(name, type::bodyMedium, 1)),
-                            take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),
-                                                         type::bodySmall.colored(colors::outline))
-                                                 : nullptr}));
-        }
-        sheet.add(card(takes, 12));
+        sheet.add(card(importedTakeList(l10n, manifest), 12));
     }
-    auto* checks = column({}, {detailRow(Icon::VerifiedUser, l10n.signatureLabel(),
-                                         result.signatureValid == true ? l10n.signatureVerified()
-                                         : failed                      ? l10n.signatureFailed()
-                                                  : l10n.signatureUnsigned())});
-    if (result.decrypted) {
-        checks->add(detailRow(Icon::LockOutlined, l10n.encryptionLabel(),
-                              *result.decrypted ? l10n.decrypted() : l10n.encrypted()));
-    }
-    sheet.add(checks);
+    sheet.add(importChecks(l10n, result));
     sheet.footer().add(
         padded({24, 8, 24, 16}, new Button({.text = l10n.doneButton(),
                                             .icon = Icon::Check,

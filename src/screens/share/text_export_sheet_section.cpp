@@ -118,6 +118,16 @@ void TextExportSheetSection::addTo(FlexLayout& body) {
         body.add(label(l10n.exportTextNoTypedText(), type::bodyMedium.muted()));
         return;
     }
+    addTypeChoice(body, available);
+    if (_deps.ancientProject) {
+        addFormatChoices(body);
+    }
+    addSummaryCard(body);
+    showSummary();
+}
+
+void TextExportSheetSection::addTypeChoice(FlexLayout& body, const QSet<QString>& available) {
+    const AppLocalizations& l10n = _ui.l10n();
     const QString types[] = {backTranslationTextType.toString(), transcriptionTextType.toString()};
     auto* typeChoice = new SegmentedButton(
         {.segments = {{.text = l10n.backTranslationLabel(),
@@ -146,29 +156,37 @@ void TextExportSheetSection::addTo(FlexLayout& body) {
         emit changed();
     });
     body.add(typeChoice);
-    if (_deps.ancientProject) {
-        body.add(new SegmentedButton(
-            {.segments = {{.text = u"USFM"_s}, {.text = l10n.formatPlainText()}},
-             .selected = _format == ProjectTextExportFormat::usfm ? 0 : 1,
-             .fullWidth = true,
-             .onChanged = [this](int index) {
-                 _format = index == 0 ? ProjectTextExportFormat::usfm
-                                      : ProjectTextExportFormat::plainText;
-                 refreshPlan();
-                 emit changed();
-             }}));
-        body.add(
-            new SegmentedButton({.segments = {{.text = l10n.exportTextFilesOnePerBook()},
-                                              {.text = l10n.exportTextFilesOneFile()}},
-                                 .selected = _filesMode == ProjectTextFilesMode::onePerBook ? 0 : 1,
-                                 .fullWidth = true,
-                                 .onChanged = [this](int index) {
-                                     _filesMode = index == 0 ? ProjectTextFilesMode::onePerBook
-                                                             : ProjectTextFilesMode::oneFile;
-                                     refreshPlan();
-                                     emit changed();
-                                 }}));
-    }
+}
+
+void TextExportSheetSection::addFormatChoices(FlexLayout& body) {
+    const AppLocalizations& l10n = _ui.l10n();
+    body.add(twoWayChoice(u"USFM"_s, l10n.formatPlainText(),
+                          _format == ProjectTextExportFormat::usfm, [this](bool usfm) {
+                              _format = usfm ? ProjectTextExportFormat::usfm
+                                             : ProjectTextExportFormat::plainText;
+                          }));
+    body.add(twoWayChoice(l10n.exportTextFilesOnePerBook(), l10n.exportTextFilesOneFile(),
+                          _filesMode == ProjectTextFilesMode::onePerBook, [this](bool perBook) {
+                              _filesMode = perBook ? ProjectTextFilesMode::onePerBook
+                                                   : ProjectTextFilesMode::oneFile;
+                          }));
+}
+
+SegmentedButton* TextExportSheetSection::twoWayChoice(const QString& first, const QString& second,
+                                                      bool firstChosen,
+                                                      std::function<void(bool first)> choose) {
+    return new SegmentedButton({.segments = {{.text = first}, {.text = second}},
+                                .selected = firstChosen ? 0 : 1,
+                                .fullWidth = true,
+                                .onChanged = [this, choose = std::move(choose)](int index) {
+                                    choose(index == 0);
+                                    refreshPlan();
+                                    emit changed();
+                                }});
+}
+
+void TextExportSheetSection::addSummaryCard(FlexLayout& body) {
+    const AppLocalizations& l10n = _ui.l10n();
     auto* summary = label({}, type::bodyMedium.muted());
     auto* warning = label({}, type::bodyMedium.colored(colors::partialCoverage));
     warning->hide();
@@ -188,7 +206,6 @@ void TextExportSheetSection::addTo(FlexLayout& body) {
                                          type::bodyMedium.semiBold()),
                                    summary, warning})),
                   choose})));
-    showSummary();
 }
 
 } // namespace orvel

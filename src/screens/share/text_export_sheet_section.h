@@ -16,6 +16,7 @@
 namespace orvel {
 
 class FlexLayout;
+class SegmentedButton;
 class ProjectTextExportService;
 
 /// What the text export section of the export options works from.
@@ -65,6 +66,15 @@ private:
     [[nodiscard]] QCoro::Task<> plan(ProjectTextExportRequestPtr request, int generation);
     [[nodiscard]] QCoro::Task<> choosePassages();
     void showSummary();
+    /// Back translation, transcription or both, among the types that have text.
+    void addTypeChoice(FlexLayout& body, const QSet<QString>& available);
+    /// USFM or plain text, one file per book or one file: an ancient project's choices.
+    void addFormatChoices(FlexLayout& body);
+    /// Two segments, of which `choose` hears whether the first was chosen; the plan follows.
+    [[nodiscard]] SegmentedButton* twoWayChoice(const QString& first, const QString& second,
+                                                bool firstChosen,
+                                                std::function<void(bool first)> choose);
+    void addSummaryCard(FlexLayout& body);
 
     Ui _ui;
     TextExportSectionDeps _deps;

@@ -41,11 +41,115 @@ private:
     std::function<void()> _onEnter;
 };
 
-/// The dialog's answers while it is open.
-struct TargetState {
+/// The dialog's answers while it is open, and the widgets that show them.
+struct TargetForm {
     bool createNew = true;
     bool importAllTakes = false;
+    RadioRow* newRow = nullptr;
+    /// Only when an existing project is offered.
+    RadioRow* existingRow = nullptr;
+    TextField* name = nullptr;
+    Button* import = nullptr;
+
+    void refresh() const {
+        newRow->setChecked(createNew);
+        if (existingRow) {
+            existingRow->setChecked(!createNew);
+        }
+        name->setEnabled(createNew);
+        import->setEnabled(!createNew || !isBlank(name->text()));
+    }
+
+    void choose(bool createNewProject) {
+        createNew = createNewProject;
+        refresh();
+    }
+
+    [[nodiscard]] ImportTargetChoice choice(const QString& existingId) const {
+        if (createNew) {
+            return {.newProjectName = trim(name->text()), .importAllTakes = importAllTakes};
+        }
+        return {.existingProjectId = existingId, .importAllTakes = importAllTakes};
+    }
 };
+
+RadioRow* targetRow(const QString& title, bool checked, const QString& name) {
+    auto* row = new RadioRow(
+        {.title = title, .iconColor = colors::primary, .checked = checked, .padding = {0, 4}});
+    row->setObjectName(name);
+    return row;
+}
+
+/// The question sits closer to its answers than a dialog's message to its content.
+FlexLayout* targetBody(const AppLocalizations& l10n, const ImportTargetQuestion& question,
+                       const std::shared_ptr<TargetForm>& form) {
+    FlexLayout* body = column();
+    body->add(new Label({.text = l10n.importChooseTargetPrompt(question.takeCount),
+                         .style = type::bodyMedium.muted()}));
+    body->add(gap(promptGap));
+    form->newRow =
+        targetRow(l10n.importTargetNewProject(), form->createNew, u"import-target-new"_s);
+    body->add(form->newRow);
+    form->name = new TextField({.text = question.suggestedName, .dense = true});
+    form->name->setObjectName(u"import-target-name"_s);
+    body->add(padded({nameIndent, 0, 0, 8}, form->name));
+    if (question.existingProject) {
+        form->existingRow =
+            targetRow(l10n.importTargetExistingProject(question.existingProject->name),
+                      !form->createNew, u"import-target-existing"_s);
+        body->add(form->existingRow);
+    }
+    if (question.showAllTakesToggle) {
+        body->add(gap(4));
+        body->add(new SwitchRow(
+            {.title = question.allTakesTitle.value_or(l10n.bttImportAllTakes()),
+             .subtitle = question.allTakesSubtitle.value_or(l10n.bttImportAllTakesSubtitle()),
+             .padding = {0, 4},
+             .onChanged = [form](bool on) { form->importAllTakes = on; }}));
+    }
+    return body;
+}
+
+void addTargetActions(Sheet& dialog, const AppLocalizations& l10n,
+                      const ImportTargetQuestion& question,
+                      const std::shared_ptr<TargetForm>& form) {
+    dialog.addAction({.text = l10n.cancelButton(),
+                      .kind = ButtonKind::Text,
+                      .height = actionHeight,
+                      .onTap = [&dialog] { dialog.dismiss(); }});
+    form->import = dialog.addAction(
+        {.text = l10n.importLabel(),
+         .height = actionHeight,
+         .onTap = [&dialog, form,
+                   id = question.existingProject ? question.existingProject->id : QString()] {
+             dialog.finish(form->choice(id));
+         }});
+    dialog.setPrimaryAction(form->import);
+}
+
+/// A row chosen, or a step into the name field, by tap or by key, changes the target.
+void followTargetChoice(const std::shared_ptr<TargetForm>& form) {
+    QObject::connect(form->newRow, &RadioRow::toggled, form->newRow, [form](bool on) {
+        if (on) {
+            form->choose(true);
+        }
+    });
+    if (form->existingRow) {
+        QObject::connect(form->existingRow, &RadioRow::toggled, form->existingRow, [form](bool on) {
+            if (on) {
+                form->choose(false);
+            }
+        });
+    }
+    // Going into the name field chooses a new project.
+    new EntryWatcher(form->name, [form] {
+        if (!form->name->isEnabled()) {
+            form->choose(true);
+            form->name->setFocus(Qt::MouseFocusReason);
+        }
+    });
+    QObject::connect(form->name, &TextField::textChanged, form->name, [form] { form->refresh(); });
+}
 
 } // namespace
 
@@ -54,95 +158,12 @@ showImportTargetDialog(Ui ui, ImportTargetQuestion question) {
     const AppLocalizations& l10n = ui.l10n();
     Sheet& dialog = ui.sheets.openDialog({});
     dialog.setObjectName(u"share-import-target"_s);
-    auto state = std::make_shared<TargetState>(
-        TargetState{.createNew = !question.existingProject || !question.nameMatchesExisting});
-
-    // The question sits closer to its answers than a dialog's message to its content.
-    FlexLayout* body = column();
-    body->add(new Label({.text = l10n.importChooseTargetPrompt(question.takeCount),
-                         .style = type::bodyMedium.muted()}));
-    body->add(gap(promptGap));
-    auto* newRow = new RadioRow({.title = l10n.importTargetNewProject(),
-                                 .iconColor = colors::primary,
-                                 .checked = state->createNew,
-                                 .padding = {0, 4}});
-    newRow->setObjectName(u"import-target-new"_s);
-    body->add(newRow);
-    auto* name = new TextField({.text = question.suggestedName, .dense = true});
-    name->setObjectName(u"import-target-name"_s);
-    body->add(padded({nameIndent, 0, 0, 8}, name));
-    RadioRow* existingRow = nullptr;
-    if (question.existingProject) {
-        existingRow =
-            new RadioRow({.title = l10n.importTargetExistingProject(question.existingProject->name),
-                          .iconColor = colors::primary,
-                          .checked = !state->createNew,
-                          .padding = {0, 4}});
-        existingRow->setObjectName(u"import-target-existing"_s);
-        body->add(existingRow);
-    }
-    if (question.showAllTakesToggle) {
-        body->add(gap(4));
-        body->add(new SwitchRow(
-            {.title = question.allTakesTitle.value_or(l10n.bttImportAllTakes()),
-             .subtitle = question.allTakesSubtitle.value_or(l10n.bttImportAllTakesSubtitle()),
-             .padding = {0, 4},
-             .onChanged = [state](bool on) { state->importAllTakes = on; }}));
-    }
-    dialog.add(body);
-
-    dialog.addAction({.text = l10n.cancelButton(),
-                      .kind = ButtonKind::Text,
-                      .height = actionHeight,
-                      .onTap = [&dialog] { dialog.dismiss(); }});
-    Button* import = dialog.addAction(
-        {.text = l10n.importLabel(),
-         .height = actionHeight,
-         .onTap = [&dialog, state, name,
-                   id = question.existingProject ? question.existingProject->id : QString()] {
-             if (state->createNew) {
-                 dialog.finish(ImportTargetChoice{.newProjectName = trim(name->text()),
-                                                  .importAllTakes = state->importAllTakes});
-             } else {
-                 dialog.finish(ImportTargetChoice{.existingProjectId = id,
-                                                  .importAllTakes = state->importAllTakes});
-             }
-         }});
-    dialog.setPrimaryAction(import);
-
-    const auto refresh = [state, newRow, existingRow, name, import] {
-        newRow->setChecked(state->createNew);
-        if (existingRow) {
-            existingRow->setChecked(!state->createNew);
-        }
-        name->setEnabled(state->createNew);
-        import->setEnabled(!state->createNew || !isBlank(name->text()));
-    };
-    const auto choose = [state, refresh](bool createNew) {
-        state->createNew = createNew;
-        refresh();
-    };
-    QObject::connect(newRow, &RadioRow::toggled, newRow, [choose](bool on) {
-        if (on) {
-            choose(true);
-        }
-    });
-    if (existingRow) {
-        QObject::connect(existingRow, &RadioRow::toggled, existingRow, [choose](bool on) {
-            if (on) {
-                choose(false);
-            }
-        });
-    }
-    // Going into the name field, by tap or by key, chooses a new project.
-    new EntryWatcher(name, [choose, name] {
-        if (!name->isEnabled()) {
-            choose(true);
-            name->setFocus(Qt::MouseFocusReason);
-        }
-    });
-    QObject::connect(name, &TextField::textChanged, name, [refresh] { refresh(); });
-    refresh();
+    auto form = std::make_shared<TargetForm>(
+        TargetForm{.createNew = !question.existingProject || !question.nameMatchesExisting});
+    dialog.add(targetBody(l10n, question, form));
+    addTargetActions(dialog, l10n, question, form);
+    followTargetChoice(form);
+    form->refresh();
     co_return co_await dialog.result<ImportTargetChoice>();
 }
 

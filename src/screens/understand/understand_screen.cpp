@@ -1,7 +1,7 @@
 #include "screens/understand/understand_screen.h"
 
-#include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_view.h"
+#include "services/understand/understand_frame.h"
 #include "utils/async.h"
 #include "views/content_entry/get_content_entry_button.h"
 #include "views/kit/layout/flex_layout.h"

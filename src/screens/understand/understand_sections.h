@@ -1,7 +1,6 @@
 #pragma once
 
 #include "views/understand/understand_conditions.h"
-#include "views/understand_terms/term_sheets.h"
 
 #include <QColor>
 #include <QObject>
@@ -19,6 +18,7 @@ class ScriptureSection;
 class Sheet;
 class StudyGuideMediaSection;
 class StudyGuideSection;
+class UnderstandCardActions;
 class UnderstandFrame;
 class UnderstandPlaybackController;
 struct UnderstandContext;
@@ -69,30 +69,21 @@ private:
     void connectPlayback();
     void refreshPlayback();
     void followConditions();
-    void pickVoice();
     void createTermSections();
-    /// The context of a sheet opened here: it reads aloud as the tab does, and parks the tab's
-    /// own playback first.
-    [[nodiscard]] TermSheetContext termSheetContext(PlaybackTextContentType textType);
-    void showKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled);
-    void showArticles(const DictionaryContentService& reader,
-                      const QList<DictionaryEntry>& articles, int index);
-    [[nodiscard]] QCoro::Task<> openTranslationWordsLicense();
-    void keepOpenSheet(Sheet& sheet);
 
     const UnderstandContext& _app;
     UnderstandFrame& _frame;
     std::unique_ptr<UnderstandPlaybackController> _playback;
+    /// Declared after the player, whose reading aloud its open sheets use.
+    std::unique_ptr<UnderstandCardActions> _actions;
     ScriptureSection* _scripture;
     StudyGuideSection* _studyGuides;
     NotesSection* _translatorNotes;
     NotesSection* _translationNotes;
     StudyGuideMediaSection* _media;
-    TermSheetServices _termSheets;
     KeyTermSection* _keyTerms = nullptr;
     ArticleSection* _translationWords = nullptr;
     ArticleSection* _dictionary = nullptr;
-    QList<QPointer<Sheet>> _openSheets;
     std::optional<UnderstandConditions> _conditions;
 };
 

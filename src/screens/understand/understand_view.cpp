@@ -8,15 +8,18 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
-#include "screens/understand/source_engines.h"
 #include "screens/understand/source_section.h"
 #include "screens/understand/understand_context.h"
-#include "screens/understand/understand_frame.h"
 #include "screens/understand/understand_sections.h"
 #include "screens/understand/understand_states.h"
 #include "services/assist_reports/passage_explanations.h"
+#include "services/readers/bible/bible_service.h"
+#include "services/understand/source_engines.h"
+#include "services/understand/understand_frame.h"
 #include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
+#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/context/installed_content.h"
 #include "views/context/navigator.h"
 #include "views/explanation/explanation_card_hooks.h"
 #include "views/explanation/explanation_group.h"
@@ -34,6 +37,8 @@
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_media_section.h"
 #include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
 
 #include <QTimer>
 
@@ -54,12 +59,43 @@ std::optional<ReferenceAudio> sourceReference(const UnderstandPassageContent& co
     return std::nullopt;
 }
 
+UnderstandFrameServices frameServicesOf(const UnderstandContext& app) {
+    const InstalledContent& content = app.content;
+    return {.state = app.state,
+            .bible = content.bible,
+            .guides = content.guides,
+            .translatorNotes = content.translatorNotes,
+            .translationNotes = content.translationNotes,
+            .dictionary = content.dictionary,
+            .translationWords = content.translationWords,
+            .storage = content.storage,
+            .fingerprints = content.fingerprints,
+            .tts = app.referencePlayer.tts,
+            .connectivity = app.referencePlayer.connectivity,
+            .notesText = app.notesText,
+            .l10n = [&ui = app.ui]() -> const AppLocalizations& { return ui.l10n(); },
+            .offerContentTerms =
+                [&app](QObject* owner, const QString& indexReference,
+                       std::function<void()> onWithheld, std::function<void()> onAccepted) {
+                    BibleService& bible = app.content.bible;
+                    offerEndUserTermsForPassage(app.contentTerms, owner,
+                                                {.indexReference = indexReference,
+                                                 .withholdsAppOnlyPassage =
+                                                     [&bible](const QString& range) {
+                                                         return bible.withholdsAppOnlyPassage(
+                                                             range);
+                                                     },
+                                                 .onWithheld = std::move(onWithheld),
+                                                 .onAccepted = std::move(onAccepted)});
+                }};
+}
+
 } // namespace
 
 UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptions options)
     : _app(app),
       _engines(std::make_unique<SourceEngines>(app.playback)),
-      _frame(new UnderstandFrame(app, options, this)),
+      _frame(new UnderstandFrame(frameServicesOf(app), options, this)),
       _content(new UnderstandSections(app, *_frame, this)),
       _explanations(new PassageExplanations({.state = app.state,
                                              .connectivity = app.referencePlayer.connectivity,

@@ -185,8 +185,7 @@ void ComplianceCheck::setInputs(ComplianceCheckInputs inputs) {
 
 QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerprint) {
     const QPointer<ComplianceCheck> self(this);
-    OrvelAppState& state = _services.state;
-    const AppLocalizations l10n = l10nForUiLanguage(state.settings().uiLanguage());
+    const AppLocalizations l10n = l10nForUiLanguage(_services.state.settings().uiLanguage());
     std::unique_ptr<AiService> assistant =
         _services.createAssistant ? _services.createAssistant() : nullptr;
     if (!assistant) {
@@ -194,19 +193,12 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
         emit changed();
         co_return;
     }
-    _loading = true;
-    _error.clear();
-    _offlineEmpty = _offlineStale = _otherLanguage = false;
-    const int token = ++_token;
-    const QString language = state.settings().uiLanguage();
-    // The answer belongs to the project that asked; it is dropped when another became active.
-    const QString project = state.projects().activeProjectId();
-    const ComplianceCheckInputs inputs = _inputs;
-    emit changed();
-    const auto isCurrent = [&] { return self && token == _token; };
+    const Request request = beginRequest();
+    const ComplianceCheckInputs& inputs = request.inputs;
+    const auto isCurrent = [&] { return self && request.token == _token; };
     try {
         const PassageAssessmentContext context = co_await gatherAssessmentContext(
-            _services.guides, inputs.passage, _services.bible, language);
+            _services.guides, inputs.passage, _services.bible, request.language);
         if (!isCurrent()) {
             co_return;
         }
@@ -219,20 +211,12 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
                                                          inputs.passage.reference),
                 .fiaContext = context.fiaContext,
                 .indexReference = inputs.passage.indexReference,
-                .language = language,
+                .language = request.language,
             });
         if (!isCurrent()) {
             co_return;
         }
-        if (state.projects().activeProjectId() == project) {
-            state.assist().saveComplianceReport(
-                inputs.takeId, {.report = report,
-                                .briefFingerprint = inputs.brief.contentFingerprint(),
-                                .backTranslationFingerprint = fingerprint,
-                                .language = language});
-            _report = report;
-            _reportLanguage = language;
-        }
+        keepReport(request, report, fingerprint);
     } catch (const std::exception& error) {
         qCWarning(lcCompliance) << "The check of a back translation failed:" << error.what();
         if (isCurrent()) {
@@ -243,6 +227,34 @@ QCoro::Task<> ComplianceCheck::generate(QString backTranslation, QString fingerp
         _loading = false;
         emit changed();
     }
+}
+
+ComplianceCheck::Request ComplianceCheck::beginRequest() {
+    _loading = true;
+    _error.clear();
+    _offlineEmpty = _offlineStale = _otherLanguage = false;
+    // The answer belongs to the project that asked; it is dropped when another became active.
+    Request request{.token = ++_token,
+                    .language = _services.state.settings().uiLanguage(),
+                    .project = _services.state.projects().activeProjectId(),
+                    .inputs = _inputs};
+    emit changed();
+    return request;
+}
+
+void ComplianceCheck::keepReport(const Request& request, const ComplianceReport& report,
+                                 const QString& fingerprint) {
+    OrvelAppState& state = _services.state;
+    if (state.projects().activeProjectId() != request.project) {
+        return;
+    }
+    state.assist().saveComplianceReport(
+        request.inputs.takeId, {.report = report,
+                                .briefFingerprint = request.inputs.brief.contentFingerprint(),
+                                .backTranslationFingerprint = fingerprint,
+                                .language = request.language});
+    _report = report;
+    _reportLanguage = request.language;
 }
 
 } // namespace orvel

@@ -81,6 +81,18 @@ private:
     void serveOfflineFallback();
     void show(const CachedComplianceReport& saved, bool otherLanguage, bool offlineStale);
     [[nodiscard]] QCoro::Task<> generate(QString backTranslation, QString fingerprint);
+    /// What one request to the assistant asks, and for which project.
+    struct Request {
+        int token = 0;
+        QString language;
+        QString project;
+        ComplianceCheckInputs inputs;
+    };
+    /// Shows that a new request is under way, which supersedes any other.
+    Request beginRequest();
+    /// Saves the report, and shows it, while the project that asked is still the active one.
+    void keepReport(const Request& request, const ComplianceReport& report,
+                    const QString& fingerprint);
 
     ComplianceCheckServices _services;
     ComplianceCheckInputs _inputs;

@@ -162,88 +162,135 @@ bool partIsComplete(const QString& part, const Verification& verification) {
                                          : verification.checksum.has_value();
 }
 
+/// Makes the destination's folder, and says whether the destination is already the finished
+/// file.
+bool prepareDestination(const QString& destination, const Verification& verification) {
+    if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
+        throw FileSystemError(
+            {.osCode = std::nullopt, .message = u"Cannot make the download folder"_s});
+    }
+    return keepsFinishedDestination(destination, verification);
+}
+
+/// What one download fetches, and where it puts it.
+struct Transfer {
+    QString url;
+    std::chrono::milliseconds idleTimeout;
+    QString destination;
+    QString part;
+    Verification verification;
+};
+
+/// What the requests for the rest of the partial file came to.
+enum class Fetched {
+    /// The body went into the partial file.
+    streamed,
+    /// The server had nothing left to send, and the partial file is whole.
+    alreadyWhole,
+    failed,
+};
+
+HttpRequest requestFrom(const Transfer& transfer, qint64 offset) {
+    HttpRequest request{.url = QUrl(transfer.url), .idleTimeout = transfer.idleTimeout};
+    // Byte offsets count the file as stored, so nothing may be decoded on the way.
+    request.headers.append({QByteArray("Accept-Encoding"), QByteArray("identity")});
+    if (offset > 0) {
+        request.headers.append({QByteArray("Range"), "bytes=" + QByteArray::number(offset) + '-'});
+    }
+    return request;
+}
+
+/// The total that progress counts towards: the expected size, else what the answer announces
+/// beyond `offset`, else -1.
+qint64 progressTotal(qint64 expectedSize, const HttpResponse& response, qint64 offset) {
+    const std::optional<qint64> length = response.contentLength();
+    return expectedSize > 0 ? expectedSize : length && *length >= 1 ? *length + offset : -1;
+}
+
+/// Appends the body to the partial file, or writes it anew. Whatever happens, what arrived stays
+/// in the partial file for the next attempt.
+QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, qint64 offset,
+                             qint64 total, ProgressThrottle& progress) {
+    const auto file = std::shared_ptr<PartFile>(new PartFile(part), [](PartFile* open) {
+        open->closeQuietly();
+        delete open;
+    });
+    co_await offThread([file, append] { file->open(append); });
+    progress(offset, total);
+    while (const auto chunk = co_await response.readChunk()) {
+        co_await offThread([file, bytes = *chunk] { file->append(bytes); });
+        offset += chunk->size();
+        progress(offset, total);
+    }
+    co_await offThread([file] { file->close(); });
+    progress.finish();
+}
+
+/// Asks for the partial file's rest from `offset` on. A server that finds nothing left to send
+/// for a partial file that is not whole is asked once more, for the whole file.
+QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offset,
+                               ProgressThrottle& progress) {
+    for (bool retried = false;; retried = true) {
+        const std::unique_ptr<HttpResponse> response =
+            co_await http.send(requestFrom(transfer, offset));
+        const int status = response->status();
+        if (status == 416) {
+            co_await response->drain();
+            if (co_await offThread(
+                    [transfer] { return partIsComplete(transfer.part, transfer.verification); })) {
+                co_return Fetched::alreadyWhole;
+            }
+            if (retried || offset < 1) {
+                co_return Fetched::failed;
+            }
+            co_await offThread([part = transfer.part] { removeQuietly(part); });
+            offset = 0;
+            continue;
+        }
+        if (status != 200 && status != 206) {
+            co_await response->drain();
+            qCInfo(logDownload) << "The server answered" << status;
+            co_return Fetched::failed;
+        }
+        const qint64 from = status == 206 ? offset : 0;
+        co_await streamIntoPart(*response, transfer.part, status == 206, from,
+                                progressTotal(transfer.verification.expectedSize, *response, from),
+                                progress);
+        co_return Fetched::streamed;
+    }
+}
+
 QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownload job) {
-    const QString destination = job.destination;
-    const QString part = destination + u".part"_s;
-    const Verification verification{.expectedSize = job.expectedSize,
-                                    .checksum = parseSha256Hex(job.checksum)};
+    const Transfer transfer{.url = job.url,
+                            .idleTimeout = job.idleTimeout,
+                            .destination = job.destination,
+                            .part = job.destination + u".part"_s,
+                            .verification = {.expectedSize = job.expectedSize,
+                                             .checksum = parseSha256Hex(job.checksum)}};
+    const Verification& verification = transfer.verification;
     ProgressThrottle progress(job.onProgress);
 
-    const bool finished = co_await offThread([destination, verification] {
-        if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
-            throw FileSystemError(
-                {.osCode = std::nullopt, .message = u"Cannot make the download folder"_s});
-        }
-        return keepsFinishedDestination(destination, verification);
-    });
-    if (finished) {
+    if (co_await offThread([transfer] {
+            return prepareDestination(transfer.destination, transfer.verification);
+        })) {
         progress(1, 1);
-        co_return ResumableDownloadResult{.path = destination};
+        co_return ResumableDownloadResult{.path = transfer.destination};
     }
-    qint64 offset =
-        co_await offThread([part, verification] { return resumableOffset(part, verification); });
-
+    const qint64 offset = co_await offThread(
+        [transfer] { return resumableOffset(transfer.part, transfer.verification); });
     if (verification.expectedSize <= 0 || offset != verification.expectedSize) {
-        bool retried = false;
-        while (true) {
-            HttpRequest request{.url = QUrl(job.url), .idleTimeout = job.idleTimeout};
-            // Byte offsets count the file as stored, so nothing may be decoded on the way.
-            request.headers.append({QByteArray("Accept-Encoding"), QByteArray("identity")});
-            if (offset > 0) {
-                request.headers.append(
-                    {QByteArray("Range"), "bytes=" + QByteArray::number(offset) + '-'});
-            }
-            const std::unique_ptr<HttpResponse> response = co_await http.send(request);
-            const int status = response->status();
-            if (status == 416) {
-                co_await response->drain();
-                const bool complete = co_await offThread(
-                    [part, verification] { return partIsComplete(part, verification); });
-                if (complete) {
-                    break;
-                }
-                if (retried || offset < 1) {
-                    co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
-                }
-                co_await offThread([part] { removeQuietly(part); });
-                retried = true;
-                offset = 0;
-                continue;
-            }
-            if (status != 200 && status != 206) {
-                co_await response->drain();
-                qCInfo(logDownload) << "The server answered" << status;
-                co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
-            }
-            if (status == 200) {
-                offset = 0;
-            }
-            const std::optional<qint64> length = response->contentLength();
-            const qint64 total = verification.expectedSize > 0 ? verification.expectedSize
-                                 : length && *length >= 1 ? *length + (status == 206 ? offset : 0)
-                                                          : -1;
-            // Whatever happens, what arrived stays in the partial file for the next attempt.
-            const auto file = std::shared_ptr<PartFile>(new PartFile(part), [](PartFile* open) {
-                open->closeQuietly();
-                delete open;
-            });
-            co_await offThread([file, append = status == 206] { file->open(append); });
-            progress(offset, total);
-            while (const auto chunk = co_await response->readChunk()) {
-                co_await offThread([file, bytes = *chunk] { file->append(bytes); });
-                offset += chunk->size();
-                progress(offset, total);
-            }
-            co_await offThread([file] { file->close(); });
-            progress.finish();
-            co_return co_await offThread([part, destination, verification] {
-                return verifyAndPromote(part, destination, verification);
-            });
+        const Fetched fetched = co_await fetchPart(http, transfer, offset, progress);
+        if (fetched == Fetched::failed) {
+            co_return ResumableDownloadResult{.error = CatalogDownloadError::network};
         }
+        if (fetched == Fetched::alreadyWhole) {
+            progress(1, 1);
+        }
+    } else {
+        progress(1, 1);
     }
-    progress(1, 1);
-    co_return co_await offThread([part, destination, verification] {
-        return verifyAndPromote(part, destination, verification);
+    co_return co_await offThread([transfer] {
+        return verifyAndPromote(transfer.part, transfer.destination, transfer.verification);
     });
 }
 

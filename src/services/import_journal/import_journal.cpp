@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <tuple>
+
 namespace orvel {
 namespace {
 
@@ -234,6 +236,12 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
     }));
     if (settled) {
         co_await guarded(&state, clearImportJournal(preferences, key));
+    } else if (!journal->isApplied()) {
+        // Its records are gone for good, and the user is told so now: a later start only tidies.
+        ImportJournal tidying = *journal;
+        tidying.phase = import_journal_phase::applied.toString();
+        // Should it not reach the disk, the next start tells of the undo once more.
+        std::ignore = co_await guarded(&state, writeImportJournal(preferences, key, tidying));
     }
     co_return journal->isApplied() ? ImportRecovery::finished : ImportRecovery::undone;
 }

@@ -108,6 +108,12 @@ void ActiveCard::setPosition(milliseconds position, milliseconds duration) {
     updateHighlightedVerse();
 }
 
+void ActiveCard::showAt(PlayerState state, milliseconds position, milliseconds duration) {
+    _playhead.state = state;
+    setPosition(position, duration);
+    updateHighlightedVerse();
+}
+
 void ActiveCard::updateHighlightedVerse() {
     int verse = -1;
     if (_isScripture && _passage && isLoaded(_playhead.state)) {

@@ -28,7 +28,7 @@ struct SavePlaybackOptions {
 ///
 /// The setters that say so emit at once; the others change a value that the caller is about to
 /// show with the next `setPosition`, `setState` or `changed`.
-class ActiveCard final : public QObject {
+class ActiveCard final : public QObject, public LivePlayhead {
     Q_OBJECT
 
 public:
@@ -49,6 +49,7 @@ public:
     /// The active card is a passage read aloud rather than played.
     [[nodiscard]] bool readsScriptureAloud() const;
 
+    [[nodiscard]] const Playhead& at() const override { return _playhead; }
     [[nodiscard]] PlayerState state() const { return _playhead.state; }
     [[nodiscard]] std::chrono::milliseconds position() const { return _playhead.position; }
     [[nodiscard]] std::chrono::milliseconds duration() const { return _playhead.duration; }
@@ -78,14 +79,19 @@ public:
     /// Forgets the active card, which then shows its saved state.
     void clear();
 
-    void setState(PlayerState state);
+    void setState(PlayerState state) override;
     void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+    /// Says the place, with the state already in it.
+    void showAt(PlayerState state, std::chrono::milliseconds position,
+                std::chrono::milliseconds duration) override;
     /// Without a signal: the caller shows the change.
     void holdState(PlayerState state) { _playhead.state = state; }
     void setSegment(int segment) { _playhead.segment = segment; }
-    void setTtsVerseIndex(int index) { _playhead.ttsVerseIndex = index; }
+    void setTtsVerseIndex(int index) override { _playhead.ttsVerseIndex = index; }
     void setScriptureUsesTts(bool usesTts) { _scriptureUsesTts = usesTts; }
-    void setPreviewWindow(std::optional<VerseWindow> window) { _playhead.previewWindow = window; }
+    void setPreviewWindow(std::optional<VerseWindow> window) override {
+        _playhead.previewWindow = window;
+    }
     [[nodiscard]] std::optional<VerseWindow> takePreviewWindow() {
         return _playhead.takePreviewWindow();
     }

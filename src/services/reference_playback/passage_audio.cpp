@@ -57,7 +57,7 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
             if (armWatchdog) {
                 armStreamStartWatchdog(address);
             }
-            _host.claimPlayback();
+            _host.claimPlaybackFocus();
             co_await guarded(this,
                              player.play(_sources.audioSource(address), milliseconds(target)));
         } else {
@@ -107,7 +107,7 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
                         ReferencePlayhead::isLoaded(_host.engineState());
     if (place->segment != _playhead.segment() || !loaded) {
         if (play) {
-            _host.claimPlayback();
+            _host.claimPlaybackFocus();
         }
         co_await switchSegment(place->segment, play, play, place->fileMs);
         if (!play) {
@@ -119,7 +119,7 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
             PlaybackAudioEngine& player = _host.engine();
             co_await guarded(this, player.seek(milliseconds(place->fileMs)));
             if (play) {
-                _host.claimPlayback();
+                _host.claimPlaybackFocus();
                 co_await guarded(this, player.resume());
             } else {
                 co_await guarded(this, player.pause());

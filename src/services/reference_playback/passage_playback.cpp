@@ -5,10 +5,10 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_playback_host.h"
+#include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_mode_choice.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/scripture_range_selection.h"
-#include "services/reference_playback/scripture_read_aloud.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/understand_playback_services.h"
 #include "services/speech/tts_service.h"
@@ -29,7 +29,7 @@ using std::chrono::milliseconds;
 
 PassagePlayback::PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
                                  SharedEngine& engine, const PlaybackModeChoice& modes,
-                                 ScriptureRangeSelection& selection, ScriptureReadAloud& readAloud,
+                                 ScriptureRangeSelection& selection, PassageReadAloud& readAloud,
                                  CardPlaybackHost& host, QObject* parent)
     : QObject(parent),
       _services(services),

@@ -14,7 +14,7 @@ class ActiveCard;
 class CardPlaybackHost;
 class PlaybackModeChoice;
 class ScriptureRangeSelection;
-class ScriptureReadAloud;
+class PassageReadAloud;
 class SharedEngine;
 struct UnderstandPlaybackServices;
 
@@ -28,7 +28,7 @@ class PassagePlayback final : public QObject {
 public:
     PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
                     SharedEngine& engine, const PlaybackModeChoice& modes,
-                    ScriptureRangeSelection& selection, ScriptureReadAloud& readAloud,
+                    ScriptureRangeSelection& selection, PassageReadAloud& readAloud,
                     CardPlaybackHost& host, QObject* parent = nullptr);
 
     /// Makes the passage the active card as it was saved, in the mode the source rule gives now.
@@ -79,7 +79,7 @@ private:
     SharedEngine& _engine;
     const PlaybackModeChoice& _modes;
     ScriptureRangeSelection& _selection;
-    ScriptureReadAloud& _readAloud;
+    PassageReadAloud& _readAloud;
     CardPlaybackHost& _host;
 };
 

@@ -12,7 +12,7 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-PassageReadAloud::PassageReadAloud(TtsService& tts, ReferencePlayhead& playhead,
+PassageReadAloud::PassageReadAloud(TtsService& tts, LivePlayhead& playhead,
                                    PassageReadAloudHost& host, milliseconds startLimit,
                                    milliseconds tickInterval, QObject* parent)
     : QObject(parent),
@@ -22,33 +22,19 @@ PassageReadAloud::PassageReadAloud(TtsService& tts, ReferencePlayhead& playhead,
       _ticker(tickInterval, [this] { syncTick(); }),
       _startWatchdog(tts, startLimit) {}
 
-void PassageReadAloud::syncTick() {
-    if (!_host.isScriptureTtsMode() || !_playhead.isPlaying()) {
-        return;
-    }
-    const qint64 total = _host.scriptureTtsTimeline().duration.count();
-    if (total <= 0) {
-        return;
-    }
-    if (_playhead.duration().count() != total) {
-        _playhead.setDuration(milliseconds(total));
-        emit changed();
-    }
-    _playhead.setPosition(milliseconds(_ticker.estimateMs(total, _playhead.previewWindow())));
-}
-
-void PassageReadAloud::pauseTicker() {
-    _playhead.setPosition(
-        milliseconds(_ticker.pause(_host.scriptureTtsTimeline().duration.count())));
-}
-
-void PassageReadAloud::stopTicker(bool resetBase) {
-    _ticker.stop(resetBase);
+qint64 PassageReadAloud::totalMs() const {
+    const auto passage = _host.passageReadAloud();
+    return passage ? _host.scriptureTtsTimeline(*passage).duration.count() : 0;
 }
 
 QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> preview) {
-    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
-    const QString locale = _host.scriptureTtsLocale(_host.reference());
+    const auto read = _host.passageReadAloud();
+    if (!read) {
+        co_return;
+    }
+    const ScripturePassage& passage = *read;
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(passage);
+    const QString locale = _host.scriptureTtsLocale(passage);
     if (!_tts.hasVoiceForLocale(locale)) {
         co_return;
     }
@@ -57,146 +43,41 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
     if (!verse) {
         if (preview) {
             finishPreview(*preview);
-        } else if (_playhead.isPlaying()) {
-            finishReading();
+        } else {
+            stopTicker(true);
+            _host.readingEnded(ReadingEnd::nothingLeft);
         }
         co_return;
     }
-
     const VerseWindow& window = verse->window;
-    _host.claimPlayback();
     _playhead.setTtsVerseIndex(window.index);
     _playhead.setPreviewWindow(preview);
+    _host.claimPlaybackFocus();
     _startWatchdog.begin([this] { launch(abortFailedStart()); });
     co_await guarded(this, _tts.setLocale(locale));
+    if (!_host.isReadingAloud(passage)) {
+        co_return;
+    }
     _ticker.start(window.startMs);
-    _playhead.setDuration(timeline.duration);
-    _playhead.setPosition(milliseconds(window.startMs));
-    _playhead.setState(PlayerState::playing);
+    _playhead.showAt(PlayerState::playing, milliseconds(window.startMs), timeline.duration);
     emit changed();
     const bool accepted =
         co_await guarded(this, _tts.speak(verse->text, {.normalizeReferences = true}));
-    if (!accepted) {
+    if (!accepted && _host.isReadingAloud(passage)) {
         _startWatchdog.clear();
         stopTicker(true);
-        _playhead.setState(PlayerState::stopped);
+        _host.readingEnded(ReadingEnd::refused);
     }
-}
-
-void PassageReadAloud::finishReading() {
-    // The next play starts the passage again, not its last verse.
-    _playhead.setTtsVerseIndex(0);
-    _playhead.holdState(PlayerState::stopped);
-    _playhead.holdPosition(0ms);
-    _playhead.setDuration(0ms);
-    stopTicker(true);
-    emit changed();
-    emit positionChanged();
-    _host.releasePlayback();
-}
-
-void PassageReadAloud::handleSpeechState() {
-    switch (readScriptureTtsNotice(_tts, _ignoreNextStop, &_startWatchdog)) {
-    case ScriptureTtsNotice::none:
-        return;
-    case ScriptureTtsNotice::paused:
-        if (_ticker.isRunning()) {
-            pauseTicker();
-        }
-        _playhead.setState(PlayerState::paused);
-        _host.releasePlayback();
-        return;
-    case ScriptureTtsNotice::stopped:
-        break;
-    }
-    if (!_playhead.isPlaying()) {
-        return;
-    }
-    // A verse has ended.
-    stopTicker(false);
-    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
-    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
-    if (const auto window =
-            verseWindowForIndex(offsets, _playhead.ttsVerseIndex(), timeline.duration.count())) {
-        _playhead.setDuration(timeline.duration);
-        _playhead.setPosition(milliseconds(window->endMs));
-    }
-    const int next = _playhead.ttsVerseIndex() + 1;
-    const std::optional<VerseWindow> preview = _playhead.previewWindow();
-    if (!preview) {
-        if (next < offsets.size()) {
-            launch(playVerse(next));
-        } else {
-            finishReading();
-        }
-        return;
-    }
-    // A range of several verses is read to its end.
-    if (next < offsets.size()) {
-        launch(playVerse(next, preview));
-    } else {
-        finishPreview(*preview);
-    }
-}
-
-void PassageReadAloud::finishPreview(VerseWindow finished) {
-    _playhead.setPreviewWindow(std::nullopt);
-    _playhead.setState(PlayerState::paused);
-    if (_host.isScriptureRange(finished)) {
-        launch(positionAt(finished.startMs, false, std::nullopt));
-    }
-}
-
-QCoro::Task<> PassageReadAloud::togglePlayPause() {
-    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
-    if (timeline.markers.isEmpty()) {
-        co_return;
-    }
-    if (_playhead.isPlaying()) {
-        co_await guarded(this, _tts.pause());
-        pauseTicker();
-        _playhead.setState(PlayerState::paused);
-        co_return;
-    }
-    if (_playhead.state() == PlayerState::paused) {
-        const int verse =
-            std::clamp(_playhead.ttsVerseIndex(), 0, int(timeline.markers.size()) - 1);
-        const QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
-        if (_tts.isPaused() && _tts.currentText() == text) {
-            if (text.isEmpty()) {
-                co_return;
-            }
-            const QString locale = _host.scriptureTtsLocale(_host.reference());
-            const bool resumes = _tts.canResumePausedUtterance(text);
-            if (!resumes && !_tts.hasVoiceForLocale(locale)) {
-                co_return;
-            }
-            _host.claimPlayback();
-            _startWatchdog.begin([this] { launch(abortFailedStart()); });
-            if (!resumes) {
-                co_await guarded(this, _tts.setLocale(locale));
-            }
-            _ticker.start(_playhead.position().count());
-            _playhead.setDuration(timeline.duration);
-            _playhead.setState(PlayerState::playing);
-            emit changed();
-            co_await guarded(this, _tts.resume(text));
-            co_return;
-        }
-    }
-    _playhead.setPreviewWindow(std::nullopt);
-    int verse = _playhead.ttsVerseIndex();
-    if (_playhead.position() <= 0ms && _playhead.ttsVerseIndex() <= 0) {
-        verse = 0;
-        _playhead.setTtsVerseIndex(0);
-        _playhead.setPosition(0ms);
-    }
-    co_await playVerse(verse);
 }
 
 QCoro::Task<> PassageReadAloud::positionAt(qint64 ms, bool play,
                                            std::optional<VerseWindow> preview) {
-    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
+    const auto read = _host.passageReadAloud();
+    if (!read) {
+        co_return;
+    }
+    const ScripturePassage& passage = *read;
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(passage);
     const auto window = spokenVerseWindowAt(timeline, ms, preview);
     if (!window) {
         co_return;
@@ -204,30 +85,99 @@ QCoro::Task<> PassageReadAloud::positionAt(qint64 ms, bool play,
     _playhead.setPreviewWindow(preview);
     _playhead.setTtsVerseIndex(window->index);
     if (_tts.isActive()) {
-        _ignoreNextStop = true;
+        _expectStop = true;
         co_await guarded(this, _tts.stop());
+        if (!_host.isReadingAloud(passage)) {
+            co_return;
+        }
     }
     stopTicker(false);
+    // A stretch that begins inside a verse shows its own start.
     const qint64 shownStart =
         preview ? std::max(window->startMs, preview->startMs) : window->startMs;
     _ticker.setBaseMs(window->startMs);
-    _playhead.setDuration(timeline.duration);
-    _playhead.setPosition(milliseconds(shownStart));
-    _playhead.setState(play ? PlayerState::playing : PlayerState::paused);
+    _playhead.showAt(play ? PlayerState::playing : PlayerState::paused, milliseconds(shownStart),
+                     timeline.duration);
     emit changed();
     if (play) {
         co_await playVerse(window->index, preview);
     }
 }
 
-QCoro::Task<> PassageReadAloud::stop() {
-    clearStartWatchdog();
-    if (_playhead.state() == PlayerState::playing || _playhead.state() == PlayerState::paused) {
-        _ignoreNextStop = true;
-        co_await guarded(this, _tts.stop());
+QCoro::Task<> PassageReadAloud::togglePlayPause() {
+    const auto read = _host.passageReadAloud();
+    if (!read) {
+        co_return;
     }
-    stopTicker(false);
-    _playhead.setState(PlayerState::stopped);
+    const ScripturePassage& passage = *read;
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(passage);
+    if (timeline.markers.isEmpty()) {
+        co_return;
+    }
+    const Playhead& at = _playhead.at();
+    if (at.isPlaying()) {
+        co_await guarded(this, _tts.pause());
+        if (_host.isReadingAloud(passage)) {
+            pauseTicker();
+            _playhead.setState(PlayerState::paused);
+        }
+        co_return;
+    }
+    const int verse = std::clamp(at.ttsVerseIndex, 0, int(timeline.markers.size()) - 1);
+    if (at.state == PlayerState::paused) {
+        const QString text = ScripturePassage::stripVerseLabel(timeline.markers[verse].text);
+        if (_tts.isPaused() && _tts.currentText() == text) {
+            if (text.isEmpty()) {
+                co_return;
+            }
+            const QString locale = _host.scriptureTtsLocale(passage);
+            const bool resumes = _tts.canResumePausedUtterance(text);
+            if (!resumes && !_tts.hasVoiceForLocale(locale)) {
+                co_return;
+            }
+            _host.claimPlaybackFocus();
+            _startWatchdog.begin([this] { launch(abortFailedStart()); });
+            if (!resumes) {
+                co_await guarded(this, _tts.setLocale(locale));
+                if (!_host.isReadingAloud(passage)) {
+                    co_return;
+                }
+            }
+            _ticker.start(at.position.count());
+            _playhead.showAt(PlayerState::playing, at.position, timeline.duration);
+            emit changed();
+            co_await guarded(this, _tts.resume(text));
+            co_return;
+        }
+    }
+    _playhead.setPreviewWindow(std::nullopt);
+    if (at.position > 0ms || at.ttsVerseIndex > 0) {
+        co_await playVerse(verse);
+    } else {
+        _playhead.setTtsVerseIndex(0);
+        _playhead.showAt(at.state, 0ms, at.duration);
+        co_await playVerse(0);
+    }
+}
+
+QCoro::Task<> PassageReadAloud::stop(bool toStart) {
+    const auto passage = _host.passageReadAloud();
+    clearStartWatchdog();
+    if (Playhead::isLoaded(_playhead.at().state)) {
+        _expectStop = true;
+        co_await guarded(this, _tts.stop());
+        if (!passage || !_host.isReadingAloud(*passage)) {
+            co_return;
+        }
+    }
+    stopTicker(toStart);
+    if (!toStart) {
+        _playhead.setState(PlayerState::stopped);
+        co_return;
+    }
+    _playhead.showAt(PlayerState::stopped, 0ms, 0ms);
+    emit changed();
+    _host.releasePlaybackFocusIfOwned();
 }
 
 QCoro::Task<> PassageReadAloud::abortFailedStart() {
@@ -238,17 +188,92 @@ QCoro::Task<> PassageReadAloud::abortFailedStart() {
     }
     watchdog.clear();
     stopTicker(true);
-    _host.writeSavedState(_host.reference().key(), PreservedPlaybackState{});
+    const auto passage = _host.passageReadAloud();
+    _host.forgetReadingPlace();
     if (_tts.isActive()) {
-        _ignoreNextStop = true;
+        _expectStop = true;
         co_await guarded(this, _tts.stop());
     }
-    _playhead.holdState(PlayerState::stopped);
-    _playhead.holdPosition(0ms);
-    _playhead.setDuration(0ms);
-    emit changed();
-    emit positionChanged();
-    _host.releasePlayback();
+    // A host that has moved on to another passage meanwhile keeps it.
+    if (passage && _host.passageReadAloud() && !_host.isReadingAloud(*passage)) {
+        co_return;
+    }
+    _host.readingEnded(ReadingEnd::abandoned);
+}
+
+void PassageReadAloud::finishPreview(VerseWindow finished) {
+    _playhead.setPreviewWindow(std::nullopt);
+    stopTicker(false);
+    _playhead.setState(PlayerState::paused);
+    const auto passage = _host.passageReadAloud();
+    const auto selected = passage ? _host.scriptureSelectionWindow(*passage) : std::nullopt;
+    if (selected && selected->startMs == finished.startMs && selected->endMs == finished.endMs) {
+        launch(positionAt(selected->startMs, false, std::nullopt));
+    }
+}
+
+void PassageReadAloud::syncTick() {
+    if (!_host.readsAloud() || !_playhead.at().isPlaying()) {
+        return;
+    }
+    const qint64 total = totalMs();
+    if (total <= 0) {
+        return;
+    }
+    const bool lengthChanged = _playhead.at().duration.count() != total;
+    _playhead.showAt(PlayerState::playing,
+                     milliseconds(_ticker.estimateMs(total, _playhead.at().previewWindow)),
+                     milliseconds(total));
+    if (lengthChanged) {
+        emit changed();
+    }
+}
+
+void PassageReadAloud::pauseTicker() {
+    const Playhead& at = _playhead.at();
+    _playhead.showAt(at.state, milliseconds(_ticker.pause(totalMs())), at.duration);
+}
+
+void PassageReadAloud::stopTicker(bool resetBase) {
+    _ticker.stop(resetBase);
+}
+
+void PassageReadAloud::handleSpeechState() {
+    switch (readScriptureTtsNotice(_tts, _expectStop, &_startWatchdog)) {
+    case ScriptureTtsNotice::none:
+        return;
+    case ScriptureTtsNotice::paused:
+        if (_ticker.isRunning()) {
+            pauseTicker();
+        }
+        _playhead.setState(PlayerState::paused);
+        _host.releasePlaybackFocusIfOwned();
+        return;
+    case ScriptureTtsNotice::stopped:
+        break;
+    }
+    const auto passage = _host.passageReadAloud();
+    if (!passage || !_playhead.at().isPlaying()) {
+        return;
+    }
+    // The verse has been spoken to its end.
+    stopTicker(false);
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(*passage);
+    const QList<qint64> offsets = verseMarkerOffsets(timeline.markers);
+    const int spoken = _playhead.at().ttsVerseIndex;
+    if (const auto window = verseWindowForIndex(offsets, spoken, timeline.duration.count())) {
+        _playhead.showAt(PlayerState::playing, milliseconds(window->endMs), timeline.duration);
+    }
+    // A stretch of several verses is read to its end, which the next verse looked for shows.
+    const int next = spoken + 1;
+    if (next < offsets.size()) {
+        launch(playVerse(next, _playhead.at().previewWindow));
+    } else if (const auto preview = _playhead.at().previewWindow) {
+        finishPreview(*preview);
+    } else {
+        stopTicker(true);
+        _host.readingEnded(ReadingEnd::finished);
+    }
 }
 
 } // namespace orvel

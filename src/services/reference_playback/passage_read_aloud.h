@@ -1,10 +1,8 @@
 #pragma once
 
 #include "models/passages/scripture_passage.h"
-#include "models/references/reference_audio.h"
 #include "models/references/verse_window.h"
-#include "services/reference_playback/preserved_playback_state.h"
-#include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/playhead.h"
 #include "services/reference_playback/scripture_tts_ticker.h"
 #include "services/speech/tts_start_watchdog.h"
 #include "utils/task.h"
@@ -18,36 +16,55 @@ namespace orvel {
 
 class TtsService;
 
-/// What reading a reference's passage aloud needs of its player.
+/// How a passage read aloud came to an end, for its host to show.
+enum class ReadingEnd {
+    /// The last verse with words has been spoken.
+    finished,
+    /// No verse with words was left from the one asked for.
+    nothingLeft,
+    /// The speech service would not take the verse.
+    refused,
+    /// The speech engine never began; the host has already forgotten the saved place.
+    abandoned,
+};
+
+/// What reading a passage aloud needs of the host around it: the passage that it reads, the
+/// estimate of it at the current speech rate, and how the host shows a reading that ends.
 class PassageReadAloudHost {
 public:
-    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    /// The passage is read aloud rather than played.
-    [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
-    /// The estimate of the passage read aloud at the current speech rate.
-    [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    [[nodiscard]] virtual QString scriptureTtsLocale(const ReferenceAudio& reference) const = 0;
-    /// Whether the stretch is the verses picked on the passage.
-    [[nodiscard]] virtual bool isScriptureRange(const VerseWindow& window) const = 0;
-    virtual void writeSavedState(const QString& key, const PreservedPlaybackState& state) = 0;
-    virtual void claimPlayback() = 0;
-    virtual void releasePlayback() = 0;
+    /// The passage that the host reads aloud now; none when it reads none.
+    [[nodiscard]] virtual std::optional<ScripturePassage> passageReadAloud() const = 0;
+    /// The host is in its read-aloud mode, in which the estimate moves the playhead.
+    [[nodiscard]] virtual bool readsAloud() const = 0;
+    /// The host still reads `passage`: it may have moved on while speech was awaited.
+    [[nodiscard]] virtual bool isReadingAloud(const ScripturePassage& passage) const = 0;
+    [[nodiscard]] virtual ScriptureTtsTimeline
+    scriptureTtsTimeline(const ScripturePassage& passage) const = 0;
+    [[nodiscard]] virtual QString scriptureTtsLocale(const ScripturePassage& passage) const = 0;
+    /// The verses picked on the passage, on the timeline it is read on now.
+    [[nodiscard]] virtual std::optional<VerseWindow>
+    scriptureSelectionWindow(const ScripturePassage& passage) const = 0;
+    /// Keeps the passage's saved state at its start, before a start that failed is undone.
+    virtual void forgetReadingPlace() = 0;
+    virtual void readingEnded(ReadingEnd how) = 0;
+    virtual void claimPlaybackFocus() = 0;
+    virtual void releasePlaybackFocusIfOwned() = 0;
 
 protected:
     ~PassageReadAloudHost() = default;
 };
 
-/// A reference player's passage read aloud verse by verse by the one speech service, when it has
-/// no audio that may be played or its stream died: which verse is spoken, the estimated playhead
-/// that moves while it is, a range read to its end and back to its start, and a start that the
-/// speech engine never begins abandoned.
+/// A passage read aloud verse by verse by the one speech service, for either host, when it has no
+/// audio that may be played or its stream died: which verse is spoken, the estimated playhead
+/// that moves while it is, a stretch read to its end and back to the start of the picked verses,
+/// and a start that the speech engine never begins abandoned.
 class PassageReadAloud final : public QObject {
     Q_OBJECT
 
 public:
     /// Reading aloud is abandoned when the speech engine has not started within `startLimit`;
     /// the shown position moves every `tickInterval` while a passage is read aloud.
-    PassageReadAloud(TtsService& tts, ReferencePlayhead& playhead, PassageReadAloudHost& host,
+    PassageReadAloud(TtsService& tts, LivePlayhead& playhead, PassageReadAloudHost& host,
                      std::chrono::milliseconds startLimit, std::chrono::milliseconds tickInterval,
                      QObject* parent = nullptr);
 
@@ -58,10 +75,18 @@ public:
     [[nodiscard]] QCoro::Task<> positionAt(qint64 ms, bool play,
                                            std::optional<VerseWindow> preview);
     [[nodiscard]] QCoro::Task<> togglePlayPause();
-    [[nodiscard]] QCoro::Task<> stop();
+    /// Silences the reading. With `toStart` the playhead goes back to the start and playback is
+    /// given up; without, it stays where it was.
+    [[nodiscard]] QCoro::Task<> stop(bool toStart);
 
     /// What the speech service now says, for the passage being read.
     void handleSpeechState();
+
+    /// Marks the next stop of the speech service as caused by the host itself.
+    void expectStop() { _expectStop = true; }
+    [[nodiscard]] bool isExpectingStop() const { return _expectStop; }
+    /// A stop that the host caused has come, but reached the passage no longer being read.
+    void forgetExpectedStop() { _expectStop = false; }
     void clearStartWatchdog() { _startWatchdog.clear(); }
 
     void pauseTicker();
@@ -70,23 +95,21 @@ public:
     void setTickerBase(qint64 ms) { _ticker.setBaseMs(ms); }
 
 signals:
-    /// The state or the length changed.
+    /// Anything that the host shows, but the playhead alone.
     void changed();
-    /// The playhead moved.
-    void positionChanged();
 
 private:
     [[nodiscard]] QCoro::Task<> abortFailedStart();
-    void finishReading();
     void finishPreview(VerseWindow finished);
     void syncTick();
+    [[nodiscard]] qint64 totalMs() const;
 
     TtsService& _tts;
-    ReferencePlayhead& _playhead;
+    LivePlayhead& _playhead;
     PassageReadAloudHost& _host;
     ScriptureTtsTicker _ticker;
     TtsStartWatchdog _startWatchdog;
-    bool _ignoreNextStop = false;
+    bool _expectStop = false;
 };
 
 } // namespace orvel

@@ -3,7 +3,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/reference_playback/card_text_reading.h"
-#include "services/reference_playback/scripture_read_aloud.h"
+#include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -11,7 +11,7 @@
 namespace orvel {
 
 PlaybackFocus::PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
-                             ActiveCard& card, SharedEngine& engine, ScriptureReadAloud& readAloud,
+                             ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
                              CardTextReading& reading, PlaybackFocusHost& host, QObject* parent)
     : QObject(parent),
       _coordinator(coordinator),
@@ -142,7 +142,7 @@ QCoro::Task<> PlaybackFocus::stopAudio() {
     _card.setPreviewWindow(std::nullopt);
     _engine.streamWatchdog().clear();
     if (_card.readsScriptureAloud()) {
-        co_await _readAloud.stop();
+        co_await _readAloud.stop(true);
     } else {
         _engine.overtake();
         // Forgotten first, so that the engine's own stop is no news to any card.

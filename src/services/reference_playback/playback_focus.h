@@ -9,7 +9,7 @@ namespace orvel {
 
 class CardTextReading;
 class PlaybackCoordinator;
-class ScriptureReadAloud;
+class PassageReadAloud;
 class SharedEngine;
 class TtsService;
 
@@ -36,7 +36,7 @@ class PlaybackFocus final : public QObject {
 
 public:
     PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
-                  ActiveCard& card, SharedEngine& engine, ScriptureReadAloud& readAloud,
+                  ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
                   CardTextReading& reading, PlaybackFocusHost& host, QObject* parent = nullptr);
 
     [[nodiscard]] const QString& ownerId() const { return _ownerId; }
@@ -60,7 +60,7 @@ private:
     TtsService& _tts;
     ActiveCard& _card;
     SharedEngine& _engine;
-    ScriptureReadAloud& _readAloud;
+    PassageReadAloud& _readAloud;
     CardTextReading& _reading;
     PlaybackFocusHost& _host;
 };

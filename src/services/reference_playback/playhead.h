@@ -36,4 +36,20 @@ struct Playhead {
     std::optional<VerseWindow> previewWindow;
 };
 
+/// A host's playhead as the shared cores move it. `setState` and `showAt` say so at once; the
+/// other setters change a value that the host shows with its next change.
+class LivePlayhead {
+public:
+    [[nodiscard]] virtual const Playhead& at() const = 0;
+    virtual void setTtsVerseIndex(int index) = 0;
+    virtual void setPreviewWindow(std::optional<VerseWindow> window) = 0;
+    virtual void setState(PlayerState state) = 0;
+    /// Puts the playhead in `state` at `position` of `duration`.
+    virtual void showAt(PlayerState state, std::chrono::milliseconds position,
+                        std::chrono::milliseconds duration) = 0;
+
+protected:
+    ~LivePlayhead() = default;
+};
+
 } // namespace orvel

@@ -51,8 +51,6 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     connect(&_playhead, &ReferencePlayhead::positionChanged, this,
             &ReferenceAudioPlayerController::positionChanged);
     connect(&_readAloud, &PassageReadAloud::changed, this, [this] { notifyChanged(); });
-    connect(&_readAloud, &PassageReadAloud::positionChanged, this,
-            &ReferenceAudioPlayerController::positionChanged);
     connect(&_inlineReading, &ReferenceInlineReading::voiceMissing, this,
             &ReferenceAudioPlayerController::voiceMissing);
     connect(&_passageAudio, &PassageAudio::changed, this, [this] { notifyChanged(); });
@@ -70,7 +68,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
             [this](Topics topics) { onStateChanged(topics); });
     // Leaving a project silences whatever of it plays.
     connect(&_services.state, &OrvelAppState::playbackInterrupted, this, [this] {
-        if (_playhead.isPlaying() || hasSpeakingInlineTtsSession()) {
+        if (_playhead.isPlaying() || _inlineReading.isSpeaking()) {
             launch(pauseForInterruption());
         }
     });
@@ -210,7 +208,7 @@ void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
     if (topics & Topic::tab) {
         const bool active = _services.state.settings().currentTabIndex() == _config.hostTabIndex;
         if (_hostTabActive.value_or(false) && !active) {
-            if (_playhead.isPlaying() || hasSpeakingInlineTtsSession()) {
+            if (_playhead.isPlaying() || _inlineReading.isSpeaking()) {
                 launch(pauseForInterruption());
             } else {
                 _owner->releasePlaybackIfOwner();
@@ -260,14 +258,14 @@ ReferenceAudioPlayerController::currentSavedStateFor(const ReferenceAudio& refer
     const PreservedPlaybackStates& states =
         name ? savedStatesFor(name) : savedStatesFor(_config.savedStateNamespace);
     PreservedPlaybackState state = states.value(reference.key());
-    if (isInlineTtsActiveFor(reference)) {
+    if (_inlineReading.isActiveFor(reference)) {
         state.playerState = _services.tts.isPlaying() ? PlayerState::playing : PlayerState::paused;
         state.position = _playhead.position();
         state.duration = _playhead.duration();
         state.isExpanded = _isExpanded;
         state.currentSegment = _playhead.segment();
         state.scriptureTtsVerseIndex = _playhead.ttsVerseIndex();
-        state.ttsSentenceIndex = currentInlineSentenceIndex();
+        state.ttsSentenceIndex = _inlineReading.currentSentenceIndex();
         state.ttsResumeOffset = _services.tts.progressOffset();
         return state;
     }
@@ -357,26 +355,6 @@ QString ReferenceAudioPlayerController::inlineTtsLocale(const ReferenceAudio& re
 
 QString ReferenceAudioPlayerController::inlineTtsTextFor(const ReferenceAudio& reference) const {
     return ReferenceSourceRule::inlineTtsTextFor(reference);
-}
-
-bool ReferenceAudioPlayerController::isInlineTtsActiveFor(const ReferenceAudio& reference) const {
-    return _inlineReading.isActiveFor(reference);
-}
-
-bool ReferenceAudioPlayerController::hasSpeakingInlineTtsSession() const {
-    return _inlineReading.isSpeaking();
-}
-
-bool ReferenceAudioPlayerController::hasPausedInlineTtsSession() const {
-    return _inlineReading.isPaused();
-}
-
-int ReferenceAudioPlayerController::currentInlineSentenceIndex() const {
-    return _inlineReading.currentSentenceIndex();
-}
-
-InlineTtsViewState ReferenceAudioPlayerController::inlineTtsViewState(const QString& text) const {
-    return _inlineReading.viewState(text);
 }
 
 Qt::LayoutDirection ReferenceAudioPlayerController::inlineTextDirection() const {
@@ -483,7 +461,7 @@ QCoro::Task<> ReferenceAudioPlayerController::runPlayAction() {
 QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineTtsRequest request) {
     co_await awaitPendingReferenceSwitch();
     emit expandForPlayRequested();
-    co_await toggleInlineTts(std::move(request));
+    co_await _inlineReading.toggle(std::move(request));
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
@@ -496,26 +474,6 @@ QCoro::Task<> ReferenceAudioPlayerController::stop() {
 
 QCoro::Task<> ReferenceAudioPlayerController::stopIfPlaying() {
     return _transport.stopIfPlaying();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::seekAbsolute(milliseconds position) {
-    return _transport.seekAbsolute(position);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::seekRelative(int seconds) {
-    return _transport.seekRelative(seconds);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::cycleSpeed() {
-    return _transport.cycleSpeed();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::cycleTtsSpeed() {
-    return _transport.cycleTtsSpeed();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::cycleScriptureTtsSpeed() {
-    return _transport.cycleScriptureTtsSpeed();
 }
 
 // Expanding and interruptions
@@ -551,10 +509,10 @@ void ReferenceAudioPlayerController::onPlaybackInterrupted() {
         (_playhead.state() == PlayerState::paused || _services.tts.isPaused())) {
         return;
     }
-    if (hasPausedInlineTtsSession()) {
+    if (_inlineReading.isPaused()) {
         return;
     }
-    if (!_playhead.isPlaying() && !hasSpeakingInlineTtsSession()) {
+    if (!_playhead.isPlaying() && !_inlineReading.isSpeaking()) {
         return;
     }
     launch(pauseForInterruption(false));
@@ -566,7 +524,7 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseF
     if (!isScriptureTtsMode()) {
         // Whatever this player is reading aloud falls silent, also a step read aloud only
         // because its audio could not be had.
-        if (isInlineTtsActiveFor(current)) {
+        if (_inlineReading.isActiveFor(current)) {
             writeSavedState(current.key(), currentSavedStateFor(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
         } else if (_playhead.isPlaying() && !usesTtsOnlyForCurrentReference()) {
@@ -597,28 +555,67 @@ void ReferenceAudioPlayerController::handleTtsStateChanged() {
 
 // What reading the passage aloud needs of the player
 
-bool ReferenceAudioPlayerController::isScriptureRange(const VerseWindow& window) const {
-    return _ranges.scriptureSelection().isRange(window);
+std::optional<ScripturePassage> ReferenceAudioPlayerController::passageReadAloud() const {
+    return reference().passage;
 }
 
-void ReferenceAudioPlayerController::claimPlayback() {
+bool ReferenceAudioPlayerController::isReadingAloud(const ScripturePassage& passage) const {
+    const auto& own = reference().passage;
+    return own && own->translation == passage.translation && own->reference == passage.reference;
+}
+
+ScriptureTtsTimeline
+ReferenceAudioPlayerController::scriptureTtsTimeline(const ScripturePassage& passage) const {
+    return passage.ttsTimeline(ttsSpeechRate());
+}
+
+QString ReferenceAudioPlayerController::scriptureTtsLocale(const ScripturePassage&) const {
+    return scriptureTtsLocale(reference());
+}
+
+std::optional<VerseWindow>
+ReferenceAudioPlayerController::scriptureSelectionWindow(const ScripturePassage&) const {
+    return _ranges.scriptureSelection().range;
+}
+
+void ReferenceAudioPlayerController::forgetReadingPlace() {
+    writeSavedState(reference().key(), PreservedPlaybackState{});
+}
+
+void ReferenceAudioPlayerController::readingEnded(ReadingEnd how) {
+    switch (how) {
+    case ReadingEnd::refused:
+        _playhead.setState(PlayerState::stopped);
+        return;
+    case ReadingEnd::nothingLeft:
+        if (!_playhead.isPlaying()) {
+            return;
+        }
+        [[fallthrough]];
+    case ReadingEnd::finished:
+        // The next play starts the passage again, not its last verse.
+        _playhead.setTtsVerseIndex(0);
+        break;
+    case ReadingEnd::abandoned:
+        break;
+    }
+    _playhead.holdState(PlayerState::stopped);
+    _playhead.holdPosition(0ms);
+    _playhead.setDuration(0ms);
+    notifyChanged();
+    emit positionChanged();
+    releasePlaybackFocusIfOwned();
+}
+
+void ReferenceAudioPlayerController::claimPlaybackFocus() {
     _owner->claimPlayback();
 }
 
-void ReferenceAudioPlayerController::releasePlayback() {
+void ReferenceAudioPlayerController::releasePlaybackFocusIfOwned() {
     _owner->releasePlaybackIfOwner();
 }
 
 // Inline reading
-
-QCoro::Task<> ReferenceAudioPlayerController::toggleInlineTts(InlineTtsRequest request) {
-    co_await _inlineReading.toggle(std::move(request));
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::speakInlineTtsFromSentence(InlineTtsRequest request,
-                                                                         int sentenceIndex) {
-    co_await _inlineReading.speakFromSentence(std::move(request), sentenceIndex);
-}
 
 std::optional<PreservedPlaybackState>
 ReferenceAudioPlayerController::keptState(const QString& key) const {
@@ -656,57 +653,6 @@ QCoro::Task<> ReferenceAudioPlayerController::readAloudFrom(int verse) {
     _scriptureTtsOverride = true;
     _ranges.refitScriptureVerseRange();
     co_await _readAloud.playVerse(verse);
-}
-
-// Verses and ranges
-
-std::optional<VerseWindow>
-ReferenceAudioPlayerController::scriptureVerseWindowForIndex(int index) const {
-    return _ranges.scriptureVerseWindowForIndex(index);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::seekToAdjacentVerse(int direction) {
-    co_await _ranges.seekToAdjacentVerse(direction);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::navigateToRecordingVerse(int index) {
-    co_await _ranges.navigateToRecordingVerse(index);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::navigateToScriptureVerse(int index) {
-    co_await _ranges.navigateToScriptureVerse(index);
-}
-
-void ReferenceAudioPlayerController::handleRecordingRangeVerseTap(int index) {
-    _ranges.handleRecordingRangeVerseTap(index);
-}
-
-void ReferenceAudioPlayerController::handleScriptureVerseLongPress(int index) {
-    _ranges.handleScriptureVerseLongPress(index);
-}
-
-void ReferenceAudioPlayerController::selectRecordingTimeRange(qint64 startMs, qint64 endMs) {
-    _ranges.selectRecordingTimeRange(startMs, endMs);
-}
-
-void ReferenceAudioPlayerController::selectScriptureTimeRange(qint64 startMs, qint64 endMs) {
-    _ranges.selectScriptureTimeRange(startMs, endMs);
-}
-
-void ReferenceAudioPlayerController::selectGenericAudioTimeRange(qint64 startMs, qint64 endMs) {
-    _ranges.selectGenericAudioTimeRange(startMs, endMs);
-}
-
-void ReferenceAudioPlayerController::clearRecordingVerseRangeSelection() {
-    _ranges.clearRecordingVerseRangeSelection();
-}
-
-void ReferenceAudioPlayerController::clearScriptureVerseRangeSelection() {
-    _ranges.clearScriptureVerseRangeSelection();
-}
-
-void ReferenceAudioPlayerController::clearGenericAudioRangeSelection() {
-    _ranges.clearGenericAudioRangeSelection();
 }
 
 // Shown values

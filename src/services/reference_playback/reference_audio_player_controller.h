@@ -112,33 +112,14 @@ public:
     [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
         return _playhead.previewWindow();
     }
-    [[nodiscard]] const std::optional<VerseWindow>& scriptureRange() const {
-        return _ranges.scriptureSelection().range;
-    }
-    [[nodiscard]] std::optional<int> scriptureRangeFirst() const {
-        return _ranges.scriptureSelection().first;
-    }
-    [[nodiscard]] std::optional<int> scriptureRangeLast() const {
-        return _ranges.scriptureSelection().last;
-    }
-    [[nodiscard]] std::optional<int> scriptureRangeAnchor() const {
-        return _ranges.scriptureSelection().anchor;
-    }
-    [[nodiscard]] const std::optional<VerseWindow>& recordingRange() const {
-        return _ranges.recordingSelection().range;
-    }
-    [[nodiscard]] std::optional<int> recordingRangeFirst() const {
-        return _ranges.recordingSelection().first;
-    }
-    [[nodiscard]] std::optional<int> recordingRangeLast() const {
-        return _ranges.recordingSelection().last;
-    }
-    [[nodiscard]] std::optional<int> recordingRangeAnchor() const {
-        return _ranges.recordingSelection().anchor;
-    }
-    [[nodiscard]] const std::optional<VerseWindow>& genericRange() const {
-        return _ranges.genericRange();
-    }
+    /// A note or step read aloud in place.
+    [[nodiscard]] ReferenceInlineReading& inlineReading() { return _inlineReading; }
+    [[nodiscard]] const ReferenceInlineReading& inlineReading() const { return _inlineReading; }
+    /// The seeks and speeds of every card.
+    [[nodiscard]] ReferenceTransport& transport() { return _transport; }
+    /// The verses and ranges that the scripture, take and other audio cards pick and step through.
+    [[nodiscard]] ReferenceVerseRanges& verses() { return _ranges; }
+    [[nodiscard]] const ReferenceVerseRanges& verses() const { return _ranges; }
 
     /// The app's rates, which the speed buttons show.
     [[nodiscard]] double playbackRate() const override;
@@ -168,17 +149,11 @@ public:
     [[nodiscard]] QString inlineTtsLocale() const { return inlineTtsLocale(reference()); }
     /// What an inline reading of the reference speaks; empty for references that are played.
     [[nodiscard]] QString inlineTtsTextFor(const ReferenceAudio& reference) const override;
-    [[nodiscard]] InlineTtsViewState inlineTtsViewState(const QString& text) const;
-    [[nodiscard]] bool isInlineTtsActiveFor(const ReferenceAudio& reference) const;
-    [[nodiscard]] bool hasSpeakingInlineTtsSession() const;
-    [[nodiscard]] bool hasPausedInlineTtsSession() const;
 
     [[nodiscard]] Qt::LayoutDirection inlineTextDirection() const;
     [[nodiscard]] Qt::LayoutDirection scriptureTextDirection() const;
 
     [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
-    /// The verse's stretch on the timeline that the passage plays on now.
-    [[nodiscard]] std::optional<VerseWindow> scriptureVerseWindowForIndex(int index) const;
 
     // Actions
 
@@ -190,12 +165,6 @@ public:
     [[nodiscard]] QCoro::Task<> runInlinePlayAction(InlineTtsRequest request);
     [[nodiscard]] QCoro::Task<> stop() override;
     [[nodiscard]] QCoro::Task<> stopIfPlaying() override;
-    /// By whole seconds; the cards pass -5 and +5.
-    [[nodiscard]] QCoro::Task<> seekRelative(int seconds);
-    [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
-    [[nodiscard]] QCoro::Task<> cycleSpeed();
-    [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
-    [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed();
     void toggleShowText();
 
     /// Expands or collapses the card and keeps that in its saved state. Collapsing pauses.
@@ -204,22 +173,6 @@ public:
     [[nodiscard]] QCoro::Task<> toggleExpanded();
     [[nodiscard]] QCoro::Task<> pauseActivePlaybackForCollapse();
     void persistCurrentState();
-
-    [[nodiscard]] QCoro::Task<> toggleInlineTts(InlineTtsRequest request);
-    [[nodiscard]] QCoro::Task<> speakInlineTtsFromSentence(InlineTtsRequest request,
-                                                           int sentenceIndex);
-
-    [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(int direction);
-    [[nodiscard]] QCoro::Task<> navigateToRecordingVerse(int index);
-    [[nodiscard]] QCoro::Task<> navigateToScriptureVerse(int index);
-    void handleRecordingRangeVerseTap(int index);
-    void handleScriptureVerseLongPress(int index);
-    void selectRecordingTimeRange(qint64 startMs, qint64 endMs);
-    void selectScriptureTimeRange(qint64 startMs, qint64 endMs);
-    void selectGenericAudioTimeRange(qint64 startMs, qint64 endMs);
-    void clearRecordingVerseRangeSelection();
-    void clearScriptureVerseRangeSelection();
-    void clearGenericAudioRangeSelection();
 
 signals:
     /// Anything a card shows, but the playhead alone.
@@ -275,16 +228,24 @@ private:
     [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
 
     // What reading the passage aloud needs of the player
-    [[nodiscard]] bool isScriptureRange(const VerseWindow& window) const override;
-    void claimPlayback() override;
-    void releasePlayback() override;
+    [[nodiscard]] std::optional<ScripturePassage> passageReadAloud() const override;
+    [[nodiscard]] bool readsAloud() const override { return isScriptureTtsMode(); }
+    [[nodiscard]] bool isReadingAloud(const ScripturePassage& passage) const override;
+    [[nodiscard]] ScriptureTtsTimeline
+    scriptureTtsTimeline(const ScripturePassage& passage) const override;
+    [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const override;
+    [[nodiscard]] std::optional<VerseWindow>
+    scriptureSelectionWindow(const ScripturePassage& passage) const override;
+    void forgetReadingPlace() override;
+    void readingEnded(ReadingEnd how) override;
+    void claimPlaybackFocus() override;
+    void releasePlaybackFocusIfOwned() override;
     void handleTtsStateChanged();
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>
     keptState(const QString& key) const override;
     [[nodiscard]] bool ownsPlayback() const override;
-    [[nodiscard]] int currentInlineSentenceIndex() const;
 
     void notifyChanged();
 

@@ -15,7 +15,7 @@ public:
     [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
     [[nodiscard]] virtual PlayerState engineState() const = 0;
     [[nodiscard]] virtual double playbackRate() const = 0;
-    virtual void claimPlayback() = 0;
+    virtual void claimPlaybackFocus() = 0;
     /// A stop is under way; positions mean nothing meanwhile.
     [[nodiscard]] virtual bool isStopping() const = 0;
     /// The stretch being played on its own reached its end.

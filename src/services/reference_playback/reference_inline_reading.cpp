@@ -76,7 +76,7 @@ QCoro::Task<> ReferenceInlineReading::toggle(InlineTtsRequest request) {
             }
             co_await guarded(this, _tts.setLocale(locale));
         }
-        _host.claimPlayback();
+        _host.claimPlaybackFocus();
         remember(current, text);
         co_await guarded(this, _tts.resumeTracked(text, resumeAt));
         co_return;
@@ -87,7 +87,7 @@ QCoro::Task<> ReferenceInlineReading::toggle(InlineTtsRequest request) {
     }
     co_await _host.stopIfPlaying();
     co_await guarded(this, _tts.setLocale(locale));
-    _host.claimPlayback();
+    _host.claimPlaybackFocus();
     remember(current, text);
     if (resumable) {
         co_await guarded(this, _tts.resumeTracked(text, resumeAt));
@@ -111,7 +111,7 @@ QCoro::Task<> ReferenceInlineReading::speakFromSentence(InlineTtsRequest request
         co_return;
     }
     co_await guarded(this, _tts.setLocale(locale));
-    _host.claimPlayback();
+    _host.claimPlaybackFocus();
     remember(current, request.text);
     co_await guarded(
         this, _tts.speak(request.text, {.fromSentence = sentenceIndex,
@@ -134,7 +134,7 @@ void ReferenceInlineReading::handleSpeechState() {
         _host.writeSavedState(current.key(), saved);
         _playhead.setState(saved.playerState);
         if (_tts.isPaused()) {
-            _host.releasePlayback();
+            _host.releasePlaybackFocusIfOwned();
         }
         return;
     }
@@ -153,7 +153,7 @@ void ReferenceInlineReading::handleSpeechState() {
         _host.writeSavedState(current.key(), saved);
         _playhead.setState(PlayerState::stopped);
     }
-    _host.releasePlayback();
+    _host.releasePlaybackFocusIfOwned();
 }
 
 } // namespace orvel

@@ -44,8 +44,8 @@ public:
     keptState(const QString& key) const = 0;
     virtual void writeSavedState(const QString& key, const PreservedPlaybackState& state) = 0;
     [[nodiscard]] virtual bool ownsPlayback() const = 0;
-    virtual void claimPlayback() = 0;
-    virtual void releasePlayback() = 0;
+    virtual void claimPlaybackFocus() = 0;
+    virtual void releasePlaybackFocusIfOwned() = 0;
     [[nodiscard]] virtual QCoro::Task<> stopIfPlaying() = 0;
     /// Settles a switch to another reference that is under way.
     [[nodiscard]] virtual QCoro::Task<> awaitPendingReferenceSwitch() = 0;

@@ -16,4 +16,11 @@ void ReferencePlayhead::setPosition(std::chrono::milliseconds position) {
     }
 }
 
+void ReferencePlayhead::showAt(PlayerState state, std::chrono::milliseconds position,
+                               std::chrono::milliseconds duration) {
+    _at.duration = duration;
+    setPosition(position);
+    setState(state);
+}
+
 } // namespace orvel

@@ -76,7 +76,7 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
     const bool restarts = start == 0ms && _playhead.position() > 0ms;
     if (_playhead.state() == PlayerState::paused && !restarts) {
         if (_host.engineState() == PlayerState::paused) {
-            _host.claimPlayback();
+            _host.claimPlaybackFocus();
             _playhead.setPreviewWindow(std::nullopt);
             co_await guarded(this, _host.engine().resume());
             co_return;
@@ -172,7 +172,7 @@ QCoro::Task<> ReferenceTransport::stopIfPlaying() {
         co_return;
     }
     if (_host.isScriptureTtsMode()) {
-        co_await _readAloud.stop();
+        co_await _readAloud.stop(false);
     } else {
         co_await stop();
     }

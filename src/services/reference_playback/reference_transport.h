@@ -36,7 +36,7 @@ public:
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
     [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
     [[nodiscard]] virtual PlayerState engineState() const = 0;
-    virtual void claimPlayback() = 0;
+    virtual void claimPlaybackFocus() = 0;
 
 protected:
     ~ReferenceTransportHost() = default;

@@ -55,7 +55,7 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
     PlaybackAudioEngine& player = _host.engine();
     if (!loaded) {
         if (play) {
-            _host.claimPlayback();
+            _host.claimPlaybackFocus();
             co_await applyPlaybackRate();
             co_await guarded(this, player.play(std::move(source), milliseconds(target)));
         } else {
@@ -68,7 +68,7 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
     }
     co_await guarded(this, player.seek(milliseconds(target)));
     if (play) {
-        _host.claimPlayback();
+        _host.claimPlaybackFocus();
         co_await guarded(this, player.resume());
     } else {
         co_await guarded(this, player.pause());

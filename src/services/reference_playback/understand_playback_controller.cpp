@@ -79,8 +79,7 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
         emit scriptureSelectionChanged();
         emit changed();
     });
-    connect(&_readAloud, &ScriptureReadAloud::changed, this,
-            &UnderstandPlaybackController::changed);
+    connect(&_readAloud, &PassageReadAloud::changed, this, &UnderstandPlaybackController::changed);
     connect(&_stepAudio, &StepAudioPlayback::rangeChanged, this, [this] {
         emit stepRangeChanged();
         emit changed();
@@ -458,6 +457,15 @@ UnderstandPlaybackController::scriptureSelectionFor(const ScripturePassage& pass
 std::optional<VerseWindow>
 UnderstandPlaybackController::scriptureSelectionWindow(const ScripturePassage& passage) const {
     return _scriptureSelection.windowFor(passage);
+}
+
+void UnderstandPlaybackController::readingEnded(ReadingEnd how) {
+    // A start that never began has already been kept at its start.
+    if (how != ReadingEnd::abandoned) {
+        saveCurrentPlaybackState({.resetPosition = true});
+    }
+    _card.clear();
+    releasePlaybackFocusIfOwned();
 }
 
 void UnderstandPlaybackController::handleScriptureVerseLongPress(const ScripturePassage& passage,

@@ -8,13 +8,13 @@
 #include "services/reference_playback/card_playback_host.h"
 #include "services/reference_playback/card_text_reading.h"
 #include "services/reference_playback/passage_playback.h"
+#include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/reference_playback/scoped_playback_states.h"
 #include "services/reference_playback/scripture_range_selection.h"
-#include "services/reference_playback/scripture_read_aloud.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/step_audio_downloads.h"
 #include "services/reference_playback/step_audio_playback.h"
@@ -37,7 +37,7 @@ namespace orvel {
 ///
 /// The active card and its playhead (`ActiveCard`), the shared engine (`SharedEngine`), the choice
 /// of mode (`PlaybackModeChoice`), scripture played (`PassagePlayback`) and read aloud
-/// (`ScriptureReadAloud`), its range (`ScriptureRangeSelection`), steps played
+/// (`PassageReadAloud`), its range (`ScriptureRangeSelection`), steps played
 /// (`StepAudioPlayback`) and downloaded, card texts read in place (`CardTextReading`) and the saved
 /// states are classes of their own; this one is the front that the tab uses, hands over from one
 /// card to the next and keeps the one playback ownership.
@@ -51,7 +51,7 @@ class UnderstandPlaybackController final : public QObject,
                                            private CardPlaybackHost,
                                            private CardTextReadingHost,
                                            private PlaybackFocusHost,
-                                           private ScriptureReadAloudHost,
+                                           private PassageReadAloudHost,
                                            private SharedEngineHost {
     Q_OBJECT
 
@@ -304,6 +304,17 @@ private:
     [[nodiscard]] std::optional<VerseWindow>
     scriptureSelectionWindow(const ScripturePassage& passage) const override;
 
+    // What reading a passage aloud needs of the tab
+    [[nodiscard]] std::optional<ScripturePassage> passageReadAloud() const override {
+        return _card.passage();
+    }
+    [[nodiscard]] bool readsAloud() const override { return _card.readsScriptureAloud(); }
+    [[nodiscard]] bool isReadingAloud(const ScripturePassage& passage) const override {
+        return _card.isPassage(passage);
+    }
+    void forgetReadingPlace() override { saveCurrentPlaybackState({.resetPosition = true}); }
+    void readingEnded(ReadingEnd how) override;
+
     UnderstandPlaybackServices _services;
     int _hostTab = 1;
     PlaybackTimings _timings;
@@ -313,8 +324,8 @@ private:
     SharedEngine _engine{_services.playback, _card, *this, _timings.streamStartLimit};
     PlaybackModeChoice _modes{_services, _card};
     ScriptureRangeSelection _scriptureSelection{_modes, _card};
-    ScriptureReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
-                                  _timings.ttsTickInterval};
+    PassageReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
+                                _timings.ttsTickInterval};
     CardTextReading _reading{_services.tts, *this};
     PlaybackFocus _focus;
     ScopedPlaybackStates _savedPlaybackStates;

@@ -42,6 +42,20 @@ QStringList migratingTemps(const QString& root) {
     return found;
 }
 
+std::optional<QStringList> textList(const Json& json) {
+    if (!json.is_array()) {
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const Json& item : json) {
+        if (!item.is_string()) {
+            return std::nullopt;
+        }
+        texts.append(QString::fromStdString(item.get<std::string>()));
+    }
+    return texts;
+}
+
 } // namespace
 
 std::optional<ResourceMigrationJournal> ResourceMigrationJournal::fromJson(const Json& json) {
@@ -58,6 +72,7 @@ std::optional<ResourceMigrationJournal> ResourceMigrationJournal::fromJson(const
     const auto dest = text("destContentRoot");
     const auto phase = text("phase");
     const auto destWasEmpty = json.find("destWasEmpty");
+    const auto copies = json.find("copies");
     if (!source || !dest || !phase || !isPhase(*phase) || destWasEmpty == json.end() ||
         !destWasEmpty->is_boolean()) {
         return std::nullopt;
@@ -66,7 +81,8 @@ std::optional<ResourceMigrationJournal> ResourceMigrationJournal::fromJson(const
         .sourceContentRoot = configuredResourceRootPath(*source).value_or(QString()),
         .destContentRoot = configuredResourceRootPath(*dest).value_or(QString()),
         .phase = *phase,
-        .destWasEmpty = destWasEmpty->get<bool>()};
+        .destWasEmpty = destWasEmpty->get<bool>(),
+        .copies = copies == json.end() ? std::nullopt : textList(*copies)};
     if (journal.sourceContentRoot.isEmpty() && journal.destContentRoot.isEmpty()) {
         return std::nullopt;
     }
@@ -79,6 +95,13 @@ Json ResourceMigrationJournal::toJson() const {
     json["destContentRoot"] = destContentRoot.toStdString();
     json["phase"] = phase.toStdString();
     json["destWasEmpty"] = destWasEmpty;
+    if (copies) {
+        Json list = Json::array();
+        for (const QString& copy : *copies) {
+            list.push_back(copy.toStdString());
+        }
+        json["copies"] = std::move(list);
+    }
     return json;
 }
 
@@ -155,20 +178,35 @@ void deleteMigratingTemps(const QString& root) {
     }
 }
 
+bool deleteResourceCopies(const QString& root, const QStringList& copies) {
+    bool allGone = true;
+    for (const QString& copy : copies) {
+        const QString path = QDir::cleanPath(QDir(root).filePath(copy));
+        if (copy.isEmpty() || QDir::isAbsolutePath(copy) || linkOnTheWay(root, path)) {
+            continue;
+        }
+        if (QFileInfo(path).isFile() && !QFile::remove(path)) {
+            allGone = false;
+        }
+    }
+    deleteMigratingTemps(root);
+    return allGone && !migratingTempExists(root);
+}
+
 bool resourceContentStillPresent(const QString& root) {
     return !resourceRootIsReachable(root) || resourceBytesConsumedSync(root) > 0 ||
            migratingTempExists(root);
 }
 
-QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
-                                                  const AppFolders& folders,
-                                                  ResourceStorageState& state) {
+QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
+                                                      const AppFolders& folders,
+                                                      ResourceStorageState& state) {
     if (state.migrationRunning()) {
-        co_return;
+        co_return false;
     }
     const auto journal = readResourceMigrationJournal(preferences);
     if (!journal) {
-        co_return;
+        co_return false;
     }
     const QString active = normalised(orvelResourceRootDirectory(preferences, folders));
     const QString dest = normalised(journal->destContentRoot);
@@ -176,30 +214,40 @@ QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
     const bool switched = active == dest && journal->phase != migration_phase::copy;
 
     QString target;
+    // Only what the move brought there, when the destination held content of its own.
+    std::optional<QStringList> copies;
     if (switched) {
         if (!resourceRootIsReachable(source)) {
-            co_return;
+            co_return false;
         }
         target = source;
     } else {
         // Content that was at the destination before the move is never deleted.
         if (journal->phase == migration_phase::committed || active == dest ||
-            !journal->destWasEmpty) {
-            co_return;
+            (!journal->destWasEmpty && !journal->copies)) {
+            co_return false;
         }
         target = dest;
+        if (!journal->destWasEmpty) {
+            copies = journal->copies;
+        }
         if (!resourceRootIsReachable(target)) {
-            co_return;
+            co_return false;
         }
     }
-    const bool stillPresent = co_await guarded(&state, offThread([target] {
+    const bool stillPresent = co_await guarded(&state, offThread([target, copies] {
+        if (copies) {
+            return !deleteResourceCopies(target, *copies);
+        }
         deleteResourceContentFilesBlocking(target);
         return resourceContentStillPresent(target);
     }));
     state.bumpContentBundlesDiskGeneration();
-    if (!stillPresent) {
-        co_await clearResourceMigrationJournal(preferences);
+    if (stillPresent) {
+        co_return false;
     }
+    co_await clearResourceMigrationJournal(preferences);
+    co_return !switched;
 }
 
 QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state) {

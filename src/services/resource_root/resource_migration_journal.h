@@ -28,9 +28,13 @@ struct ResourceMigrationJournal {
     /// "copy", "committing" or "committed".
     QString phase;
     bool destWasEmpty = false;
+    /// The files, by their paths in the root, that the move brings to a destination where none
+    /// was: what undoing it at a destination that held content of its own deletes. None in a
+    /// journal that an earlier version wrote, whose copy into such a destination stays.
+    std::optional<QStringList> copies;
 
     /// None for anything but an object of the four keys with their types and a known phase, or
-    /// when neither root is usable.
+    /// when neither root is usable. A list of copies that is not one of texts reads as none.
     [[nodiscard]] static std::optional<ResourceMigrationJournal> fromJson(const Json& json);
     [[nodiscard]] Json toJson() const;
     bool operator==(const ResourceMigrationJournal&) const = default;
@@ -62,11 +66,16 @@ bool deleteResourceContentFilesBlocking(const QString& root);
 [[nodiscard]] bool resourceContentStillPresent(const QString& root);
 [[nodiscard]] bool migratingTempExists(const QString& root);
 void deleteMigratingTemps(const QString& root);
+/// Deletes the files that a move copied into a root, given by their paths in it, and the
+/// half-copied ones; a path that leads out of the root, or through a link, is passed over. True
+/// when none of them is left. Blocks; best effort.
+bool deleteResourceCopies(const QString& root, const QStringList& copies);
 
-/// Resolves a move that a crash cut short. Does nothing while a move runs in this process.
-[[nodiscard]] QCoro::Task<> recoverInterruptedResourceMigration(PreferenceStore& preferences,
-                                                                const AppFolders& folders,
-                                                                ResourceStorageState& state);
+/// Resolves a move that a crash cut short. Does nothing while a move runs in this process. True
+/// when it took back a copy that had not been switched to, which the user is told.
+[[nodiscard]] QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
+                                                                    const AppFolders& folders,
+                                                                    ResourceStorageState& state);
 /// Waits up to 2 seconds for a running move to notice that the wipe has started.
 [[nodiscard]] QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state);
 /// The two roots of an unfinished move, which the wipe deletes as well.

@@ -1,5 +1,6 @@
 #include "services/share/collection_share_filter.h"
 
+#include "models/passages/pericope_order.h"
 #include "models/projects/stage_rules.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -19,6 +20,38 @@ bool CollectionShareFilter::allows(const TranslationRecording& take) const {
         return !axis.unstaged || noStage;
     }
     return stages.contains(*stage);
+}
+
+QSet<RecordingStatus> tappedStatusChip(QSet<RecordingStatus> statuses, RecordingStatus status) {
+    if (statuses.contains(status) && statuses.size() > 1) {
+        statuses.remove(status);
+    } else {
+        statuses.insert(status);
+    }
+    return statuses;
+}
+
+std::optional<StageChipMemory> tappedStageChip(const CollectionShareFilter& filter,
+                                               StageChipMemory memory, std::optional<int> stage) {
+    if (!stage) {
+        if (filter.noStage && filter.stages.empty()) {
+            return std::nullopt;
+        }
+        memory.stages = filter.stages;
+        memory.noStage = !filter.noStage;
+        return memory;
+    }
+    std::set<int> stages = filter.stages;
+    if (stages.contains(*stage)) {
+        if (stages.size() + (filter.noStage ? 1 : 0) <= 1) {
+            return std::nullopt;
+        }
+        stages.erase(*stage);
+    } else {
+        stages.insert(*stage);
+    }
+    memory.stages = stages;
+    return memory;
 }
 
 CoverageStageAxis collectionStageAxis(const OrvelAppState& state, const QSet<QString>& scope) {
@@ -83,6 +116,26 @@ QList<TranslationRecording> selectedCollectionTakes(const OrvelAppState& state,
         }
     }
     return takes;
+}
+
+CollectionSharePassages
+collectionSharePassages(const OrvelAppState& state, const QList<Pericope>& passages,
+                        const QSet<QString>& scope, const CollectionShareFilter& filter,
+                        const QSet<QString>& selectedIds, const QString& search) {
+    CollectionSharePassages result;
+    for (const Pericope& passage : passages) {
+        if (matchingCollectionTakes(state, passage, scope, filter).isEmpty()) {
+            continue;
+        }
+        result.somethingToExport = result.somethingToExport || selectedIds.contains(passage.id);
+        if (pericopeMatchesSearchQuery(passage, search)) {
+            result.shown.append(passage);
+        }
+    }
+    std::ranges::stable_sort(result.shown, [](const Pericope& a, const Pericope& b) {
+        return comparePericopesCanonically(a, b) < 0;
+    });
+    return result;
 }
 
 } // namespace orvel

@@ -120,6 +120,16 @@ std::optional<TranslationRecording> takeForBundle(TranslationRecording take, Bun
     return take;
 }
 
+QSet<QString> passagesOf(const QList<TranslationRecording>& takes) {
+    QSet<QString> passages;
+    for (const TranslationRecording& take : takes) {
+        if (!take.pericopeId.isEmpty()) {
+            passages.insert(take.pericopeId);
+        }
+    }
+    return passages;
+}
+
 QList<BundleRecipient> bundleRecipients(const QList<TrustMember>& members) {
     QList<BundleRecipient> recipients;
     for (const TrustMember& member : members) {
@@ -228,51 +238,80 @@ QCoro::Task<> ShareExports::startExport(bool importing) {
     }
 }
 
-QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
-    OrvelAppState& state = _services.state;
+struct ShareExports::BundleSealing {
+    BundleExportOptions options;
+    /// The members of the circle whose keys cannot seal a bundle.
+    QList<TrustMember> skipped;
+};
+
+bool ShareExports::canSealBundle(const ExportConfig& config) {
+    if (config.security != SecurityLevel::trusted) {
+        return true;
+    }
     const auto& identity = _services.identity.identity();
     const TrustCircle* circle = config.circle ? &*config.circle : nullptr;
+    if (!identity) {
+        _view.showError(l10n().bundleNeedsIdentity());
+        return false;
+    }
+    if (!canEncrypt(*identity, circle)) {
+        const auto skipped = skippedEncryptionPeers(*identity, circle);
+        _view.showError(skipped.isEmpty() ? l10n().exportFailed()
+                                          : unusableMembersMessage(l10n(), skipped));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<ShareExports::BundleSealing> ShareExports::sealBundle(ExportConfig config) {
+    const auto& identity = _services.identity.identity();
+    const TrustCircle* circle = config.circle ? &*config.circle : nullptr;
+    BundleSealing sealing{.options = {.identity = identity}};
+    BundleExportOptions& options = sealing.options;
+    if (identity && config.security != SecurityLevel::open) {
+        options.signingKeyPair = co_await guarded(this, _services.identity.getSigningKeyPair());
+    }
     if (config.security == SecurityLevel::trusted) {
-        if (!identity) {
-            _view.showError(l10n().bundleNeedsIdentity());
-            co_return;
-        }
-        if (!canEncrypt(*identity, circle)) {
-            const auto skipped = skippedEncryptionPeers(*identity, circle);
-            _view.showError(skipped.isEmpty() ? l10n().exportFailed()
-                                              : unusableMembersMessage(l10n(), skipped));
-            co_return;
+        options.exchangeKeyPair = co_await guarded(this, _services.identity.getExchangeKeyPair());
+        options.recipientMembers =
+            bundleRecipients(encryptionRecipients(*identity, circle, _services.clock.now()));
+        sealing.skipped = skippedEncryptionPeers(*identity, circle);
+        options.includeFullProjectState = true;
+    }
+    options.includeProjectKeyTerms = config.type == BundleType::sync;
+    co_return sealing;
+}
+
+QList<TranslationRecording> ShareExports::takesForBundle(const ExportConfig& config,
+                                                         bool refineProject) const {
+    const TakeStore& store = _services.state.takes();
+    QList<TranslationRecording> takes;
+    for (const TranslationRecording& take : config.recordings) {
+        if (auto going =
+                takeForBundle(take, config.type, refineProject, store.isOwnRecording(take))) {
+            takes.append(std::move(*going));
         }
     }
+    return takes;
+}
+
+QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
+    if (!canSealBundle(config)) {
+        co_return;
+    }
+    OrvelAppState& state = _services.state;
     const int run = beginRun(l10n().preparingBundle());
     QList<TrustMember> skipped;
     std::exception_ptr failure;
     try {
-        BundleExportOptions options{.identity = identity};
-        if (identity && config.security != SecurityLevel::open) {
-            options.signingKeyPair = co_await guarded(this, _services.identity.getSigningKeyPair());
-        }
-        if (config.security == SecurityLevel::trusted) {
-            options.exchangeKeyPair =
-                co_await guarded(this, _services.identity.getExchangeKeyPair());
-            options.recipientMembers =
-                bundleRecipients(encryptionRecipients(*identity, circle, _services.clock.now()));
-            skipped = skippedEncryptionPeers(*identity, circle);
-            options.includeFullProjectState = true;
-        }
-        options.includeProjectKeyTerms = config.type == BundleType::sync;
+        const BundleSealing sealing = co_await sealBundle(config);
+        skipped = sealing.skipped;
         // The comments are read once the first screen is painted, and go with the bundle.
         co_await guarded(this, state.initialLoadComplete());
 
         const Project* project = state.projects().activeProject();
         const bool refineProject = project && project->bundleType == BundleType::refine;
-        QList<TranslationRecording> takes;
-        for (const TranslationRecording& take : config.recordings) {
-            if (auto going = takeForBundle(take, config.type, refineProject,
-                                           state.takes().isOwnRecording(take))) {
-                takes.append(std::move(*going));
-            }
-        }
+        const QList<TranslationRecording> takes = takesForBundle(config, refineProject);
         // A refine project answers with comments alone.
         const QHash<QString, QString> files =
             refineProject ? QHash<QString, QString>() : audioFilesOf(takes);
@@ -280,36 +319,17 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
             failIfCurrent(run, l10n().noActiveProject());
             co_return;
         }
-        const auto passage = state.selection().selectedPericope();
-        const QList<UserImageReference> images = scopedImageReferencesForExport(
-            config.allPassages, passage ? std::optional(passage->indexReference) : std::nullopt,
-            takes, state.images().imageReferencesForProject(project->id));
+        const QList<UserImageReference> images = imagesForBundle(config, takes, project->id);
         const QString path = co_await guarded(
-            this,
-            _services.bundles.exportBundle({.bundleType = config.type,
-                                            .comments = supportsComments(config.type)
-                                                            ? commentsOf(state.comments(), takes)
-                                                            : QList<RefineComment>(),
-                                            .customPassages = config.customPassages,
-                                            .imageReferences = images,
-                                            .project = *project,
-                                            .recordingFiles = files,
-                                            .recordings = takes,
-                                            .securityLevel = config.security},
-                                           options));
+            this, _services.bundles.exportBundle(
+                      bundleRequest(config, *project, takes, files, images), sealing.options));
         const auto route = co_await guarded(this, routeExportedFile(path));
         releaseIfCurrent(run, route && !skipped.isEmpty() ? unusableMembersMessage(l10n(), skipped)
                                                           : QString());
         if (!route) {
             co_return;
         }
-        QSet<QString> passages;
-        for (const TranslationRecording& take : takes) {
-            if (!take.pericopeId.isEmpty()) {
-                passages.insert(take.pericopeId);
-            }
-        }
-        if (!passages.isEmpty()) {
+        if (const QSet<QString> passages = passagesOf(takes); !passages.isEmpty()) {
             state.takes().marks().markPericopesAsExported(passages);
         }
         if (!isCurrent(run)) {
@@ -327,12 +347,41 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        co_return;
+    if (failure) {
+        showBundleFailure(run, failure, skipped);
     }
+}
+
+QList<UserImageReference> ShareExports::imagesForBundle(const ExportConfig& config,
+                                                        const QList<TranslationRecording>& takes,
+                                                        const QString& projectId) const {
+    const auto passage = _services.state.selection().selectedPericope();
+    return scopedImageReferencesForExport(
+        config.allPassages, passage ? std::optional(passage->indexReference) : std::nullopt, takes,
+        _services.state.images().imageReferencesForProject(projectId));
+}
+
+BundleExportRequest ShareExports::bundleRequest(const ExportConfig& config, const Project& project,
+                                                const QList<TranslationRecording>& takes,
+                                                const QHash<QString, QString>& files,
+                                                const QList<UserImageReference>& images) const {
+    return {.bundleType = config.type,
+            .comments = supportsComments(config.type)
+                            ? commentsOf(_services.state.comments(), takes)
+                            : QList<RefineComment>(),
+            .customPassages = config.customPassages,
+            .imageReferences = images,
+            .project = project,
+            .recordingFiles = files,
+            .recordings = takes,
+            .securityLevel = config.security};
+}
+
+void ShareExports::showBundleFailure(int run, const std::exception_ptr& failure,
+                                     const QList<TrustMember>& skipped) {
     releaseIfCurrent(run);
     if (!isCurrent(run)) {
-        co_return;
+        return;
     }
     try {
         std::rethrow_exception(failure);

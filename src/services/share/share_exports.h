@@ -9,6 +9,8 @@ namespace orvel {
 
 class AppFolders;
 class BundleService;
+struct BundleExportRequest;
+struct UserImageReference;
 class Clock;
 class IdentityService;
 class Localization;
@@ -66,7 +68,27 @@ private:
         std::optional<QString> savedPath;
     };
 
+    /// How a bundle is signed and sealed, and for whom.
+    struct BundleSealing;
+
     QCoro::Task<> runBundleExport(ExportConfig config);
+    /// Says why a trusted bundle cannot be sealed for the circle chosen, and is then false.
+    [[nodiscard]] bool canSealBundle(const ExportConfig& config);
+    [[nodiscard]] QCoro::Task<BundleSealing> sealBundle(ExportConfig config);
+    /// The chosen takes as the bundle's type carries them.
+    [[nodiscard]] QList<TranslationRecording> takesForBundle(const ExportConfig& config,
+                                                             bool refineProject) const;
+    [[nodiscard]] QList<UserImageReference>
+    imagesForBundle(const ExportConfig& config, const QList<TranslationRecording>& takes,
+                    const QString& projectId) const;
+    [[nodiscard]] BundleExportRequest bundleRequest(const ExportConfig& config,
+                                                    const Project& project,
+                                                    const QList<TranslationRecording>& takes,
+                                                    const QHash<QString, QString>& files,
+                                                    const QList<UserImageReference>& images) const;
+    /// Ends the run with the message that fits the failure, unless a later run took its place.
+    void showBundleFailure(int run, const std::exception_ptr& failure,
+                           const QList<TrustMember>& skipped);
     QCoro::Task<> runZipExport(ExportConfig config);
     QCoro::Task<> runTextExport(ExportConfig config);
     QCoro::Task<> exportResourcePack(QList<CatalogEntry> entries);

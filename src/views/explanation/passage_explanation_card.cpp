@@ -193,55 +193,74 @@ void PassageExplanationCard::refreshBody(Body body,
 
 QWidget* PassageExplanationCard::makeBody(Body body,
                                           const std::optional<CachedPassageExplanation>& shown) {
-    const AppLocalizations& l10n = _app.ui.l10n();
     switch (body) {
     case Body::waiting:
-        return boxed(padded({0, 18}, centered(new AiWaitIndicator(
-                                         _app.ui, _app.state.clock(),
-                                         {.indicator = new PulsingFade(orvelLogo(22)),
-                                          .label = l10n.assistGenerating(),
-                                          .slowLabel = l10n.assistStillWorking(),
-                                          .cancelLabel = l10n.aiWaitCancel(),
-                                          .onCancel = [this] { _app.explanations.cancel(_key); },
-                                          .gap = 10}))));
-    case Body::explanation: {
-        FlexLayout* parts = column({.padding = {12, 0, 12, 12}, .spacing = 4}, {});
-        if (shown && shown->language != _app.state.settings().uiLanguage()) {
-            const QString interfaceName =
-                contentLanguageEndonym(_app.state.settings().uiLanguage());
-            parts->add(row(
-                {.padding = {4, 0}, .spacing = 8},
-                {new IconView({.icon = Icon::Language, .size = 16}),
-                 expanded(label(contentLanguageEndonym(shown->language), type::bodySmall.muted())),
-                 new Button(
-                     {.text = l10n.assistRegenerateInLanguage(interfaceName),
-                      .icon = Icon::Refresh,
-                      .kind = ButtonKind::Text,
-                      .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
-        }
-        _controls = new TtsControls(_app.ui, _app.tts, {});
-        parts->add(_controls);
-        _textScroll = new FittingScrollColumn(
-            {.limit = _focused ? 0 : textHeightLimit, .duration = textResize});
-        // The text opens downwards from the header.
-        _textScroll->close();
-        _text = new OtnRichContent(
-            _app.ui, _app.tts,
-            {.html = _reference->html,
-             .spokenText = _reference->speakableText,
-             .onSentenceTap = [this](int sentence) { readFrom(sentence); },
-             .textDirection = contentTextDirection(_contentLanguage, _reference->speakableText),
-             .dropOriginalScripts = false,
-             .contentLanguage = _contentLanguage});
-        _textScroll->content().add(_text);
-        parts->add(_focused ? expanded(padded({4, 0}, _textScroll))
-                            : FlexItem(padded({4, 0}, _textScroll)));
-        return boxed(parts);
+        return makeWaitingBody();
+    case Body::explanation:
+        return makeExplanationBody(shown);
+    case Body::prompt:
+        return makePromptBody();
+    case Body::offline:
+        break;
     }
-    case Body::prompt: {
-        const QString error = _app.explanations.error(_key);
-        return boxed(row(
-            {.padding = {16, 0, 12, 12}, .spacing = 8},
+    const AppLocalizations& l10n = _app.ui.l10n();
+    return boxed(row({.padding = {16, 0, 12, 12}, .spacing = 8},
+                     {new IconView({.icon = Icon::CloudOff, .size = 20}),
+                      expanded(label(l10n.assistOffline(), type::bodyMedium.muted()))}));
+}
+
+QWidget* PassageExplanationCard::makeWaitingBody() {
+    const AppLocalizations& l10n = _app.ui.l10n();
+    return boxed(padded({0, 18}, centered(new AiWaitIndicator(
+                                     _app.ui, _app.state.clock(),
+                                     {.indicator = new PulsingFade(orvelLogo(22)),
+                                      .label = l10n.assistGenerating(),
+                                      .slowLabel = l10n.assistStillWorking(),
+                                      .cancelLabel = l10n.aiWaitCancel(),
+                                      .onCancel = [this] { _app.explanations.cancel(_key); },
+                                      .gap = 10}))));
+}
+
+QWidget*
+PassageExplanationCard::makeExplanationBody(const std::optional<CachedPassageExplanation>& shown) {
+    const AppLocalizations& l10n = _app.ui.l10n();
+    FlexLayout* parts = column({.padding = {12, 0, 12, 12}, .spacing = 4}, {});
+    if (shown && shown->language != _app.state.settings().uiLanguage()) {
+        const QString interfaceName = contentLanguageEndonym(_app.state.settings().uiLanguage());
+        parts->add(row(
+            {.padding = {4, 0}, .spacing = 8},
+            {new IconView({.icon = Icon::Language, .size = 16}),
+             expanded(label(contentLanguageEndonym(shown->language), type::bodySmall.muted())),
+             new Button({.text = l10n.assistRegenerateInLanguage(interfaceName),
+                         .icon = Icon::Refresh,
+                         .kind = ButtonKind::Text,
+                         .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
+    }
+    _controls = new TtsControls(_app.ui, _app.tts, {});
+    parts->add(_controls);
+    _textScroll =
+        new FittingScrollColumn({.limit = _focused ? 0 : textHeightLimit, .duration = textResize});
+    // The text opens downwards from the header.
+    _textScroll->close();
+    _text = new OtnRichContent(
+        _app.ui, _app.tts,
+        {.html = _reference->html,
+         .spokenText = _reference->speakableText,
+         .onSentenceTap = [this](int sentence) { readFrom(sentence); },
+         .textDirection = contentTextDirection(_contentLanguage, _reference->speakableText),
+         .dropOriginalScripts = false,
+         .contentLanguage = _contentLanguage});
+    _textScroll->content().add(_text);
+    parts->add(_focused ? expanded(padded({4, 0}, _textScroll))
+                        : FlexItem(padded({4, 0}, _textScroll)));
+    return boxed(parts);
+}
+
+QWidget* PassageExplanationCard::makePromptBody() {
+    const AppLocalizations& l10n = _app.ui.l10n();
+    const QString error = _app.explanations.error(_key);
+    return boxed(
+        row({.padding = {16, 0, 12, 12}, .spacing = 8},
             {expanded(label(error.isEmpty() ? l10n.assistExplainPrompt() : error,
                             error.isEmpty() ? type::bodyMedium.muted()
                                             : type::bodyMedium.colored(colors::error))),
@@ -249,13 +268,6 @@ QWidget* PassageExplanationCard::makeBody(Body body,
                          .icon = error.isEmpty() ? Icon::AutoAwesome : Icon::Refresh,
                          .kind = ButtonKind::Text,
                          .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
-    }
-    case Body::offline:
-        break;
-    }
-    return boxed(row({.padding = {16, 0, 12, 12}, .spacing = 8},
-                     {new IconView({.icon = Icon::CloudOff, .size = 20}),
-                      expanded(label(l10n.assistOffline(), type::bodyMedium.muted()))}));
 }
 
 void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) {

@@ -49,6 +49,10 @@ private:
     void refreshReading(bool audioPossible, bool textShown);
     [[nodiscard]] QWidget* makeBody(Body body,
                                     const std::optional<CachedPassageExplanation>& shown);
+    [[nodiscard]] QWidget* makeWaitingBody();
+    [[nodiscard]] QWidget*
+    makeExplanationBody(const std::optional<CachedPassageExplanation>& shown);
+    [[nodiscard]] QWidget* makePromptBody();
     [[nodiscard]] CardText cardText() const;
     void toggleExpanded();
     void listen();

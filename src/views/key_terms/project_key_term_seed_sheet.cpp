@@ -278,9 +278,14 @@ private:
     }
 
     void refresh() {
+        _rows->setRows(seedRows());
+        showState();
+    }
+
+    /// The add row, the installed glossaries under their heading, and the candidates that the
+    /// filter lets through.
+    [[nodiscard]] QList<SeedRow> seedRows() const {
         const AppLocalizations& l10n = _app.l10n();
-        const QList<ProjectKeyTerm> live = sortedActiveKeyTerms(_app.state);
-        const bool nothing = _isLoading || (_candidates.isEmpty() && _glossaries.isEmpty());
         QList<SeedRow> rows;
         if (mayEdit()) {
             rows.append({.kind = SeedRow::Kind::addTerm,
@@ -306,48 +311,62 @@ private:
                          .key = u"noMatches"_s,
                          .title = l10n.projectKeyTermSeedNoMatches()});
         }
+        const QList<ProjectKeyTerm> live = sortedActiveKeyTerms(_app.state);
         for (const int index : shown) {
-            const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
-            const bool canAdd =
-                seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
-                ProjectKeyTermSeedAction::unchanged;
-            const bool exists = findProjectKeyTermByLabel(live, candidate.label()).has_value();
-            QStringList parts{bundleTypeName(contentTypeOf(candidate.feed()), l10n)};
-            if (const auto* article = candidate.source().as<ArticleTermSource>();
-                article && !article->language.isEmpty()) {
-                parts.first() += u" · "_s + article->language;
-            } else if (const auto* term = candidate.source().as<FiaTermSource>();
-                       term && !term->language.isEmpty()) {
-                parts.first() += u" · "_s + term->language;
-            }
-            if (!candidate.passageRefs().isEmpty()) {
-                parts.append(l10n.projectKeyTermPassageCount(int(candidate.passageRefs().size())));
-            }
-            if (!canAdd) {
-                parts.append(l10n.projectKeyTermSeedAlreadyAdded());
-            } else if (exists) {
-                parts.append(l10n.projectKeyTermSeedWillAttach());
-            }
-            rows.append({.kind = SeedRow::Kind::candidate,
-                         .key = QString::number(index),
-                         .title = candidate.label(),
-                         .subtitle = parts.join(u" · "_s),
-                         .icon = candidate.feed() == ProjectKeyTermFeed::fiaKeyTerms
-                                     ? Icon::Key
-                                     : Icon::Bookmarks,
-                         .iconColor = feedColor(candidate.feed()),
-                         .index = index,
-                         .ticked = _selection.contains(index),
-                         .enabled = canAdd && !_applying});
+            rows.append(candidateRow(index, live));
         }
-        _rows->setRows(rows);
+        return rows;
+    }
 
+    [[nodiscard]] SeedRow candidateRow(int index, const QList<ProjectKeyTerm>& live) const {
+        const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
+        const bool canAdd = seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
+                            ProjectKeyTermSeedAction::unchanged;
+        const bool exists = findProjectKeyTermByLabel(live, candidate.label()).has_value();
+        return {.kind = SeedRow::Kind::candidate,
+                .key = QString::number(index),
+                .title = candidate.label(),
+                .subtitle = candidateSubtitle(candidate, canAdd, exists),
+                .icon = candidate.feed() == ProjectKeyTermFeed::fiaKeyTerms ? Icon::Key
+                                                                            : Icon::Bookmarks,
+                .iconColor = feedColor(candidate.feed()),
+                .index = index,
+                .ticked = _selection.contains(index),
+                .enabled = canAdd && !_applying};
+    }
+
+    /// Where the term comes from, in how many passages, and what adding it would do.
+    [[nodiscard]] QString candidateSubtitle(const ProjectKeyTermSeedCandidate& candidate,
+                                            bool canAdd, bool exists) const {
+        const AppLocalizations& l10n = _app.l10n();
+        QStringList parts{bundleTypeName(contentTypeOf(candidate.feed()), l10n)};
+        if (const auto* article = candidate.source().as<ArticleTermSource>();
+            article && !article->language.isEmpty()) {
+            parts.first() += u" · "_s + article->language;
+        } else if (const auto* term = candidate.source().as<FiaTermSource>();
+                   term && !term->language.isEmpty()) {
+            parts.first() += u" · "_s + term->language;
+        }
+        if (!candidate.passageRefs().isEmpty()) {
+            parts.append(l10n.projectKeyTermPassageCount(int(candidate.passageRefs().size())));
+        }
+        if (!canAdd) {
+            parts.append(l10n.projectKeyTermSeedAlreadyAdded());
+        } else if (exists) {
+            parts.append(l10n.projectKeyTermSeedWillAttach());
+        }
+        return parts.join(u" · "_s);
+    }
+
+    /// Which pieces show, and what the add button says and allows.
+    void showState() {
+        const bool nothing = _isLoading || (_candidates.isEmpty() && _glossaries.isEmpty());
         setShown(*_loadingPlace, _isLoading);
         setShown(*_filter, !_isLoading && !_candidates.isEmpty());
         setShown(*_emptyPlace, !_isLoading && _candidates.isEmpty() && _glossaries.isEmpty());
         body().setFlex(_list, nothing ? 0 : 1);
         setShown(*_add, !_isLoading && !_candidates.isEmpty());
-        _add->setText(l10n.projectKeyTermSeedAdd(int(_selection.size())));
+        _add->setText(_app.l10n().projectKeyTermSeedAdd(int(_selection.size())));
         _add->setBusy(_applying);
         _add->setEnabled(!_selection.isEmpty() && !_applying && !_applyingGlossary);
         setShown(*_download, !_isLoading && nothing && mayEdit());

@@ -1,26 +1,12 @@
 #include "views/recovery/recovery_export_flow.h"
 
-#include "services/backup/recovery_package_service.h"
-#include "services/file_delivery/export_cleanup.h"
-#include "services/file_delivery/export_names.h"
-#include "services/file_delivery/file_delivery.h"
+#include "services/backup/recovery_package_delivery.h"
 #include "services/security/identity_service.h"
-#include "utils/async.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(lcRecoveryExport, "orvel.recovery.export")
-
-/// What the sheet does once the package was handed on, while it is still open.
-struct DeliveryEffect {
-    bool keepFile = false;
-    std::optional<QString> closeWith;
-};
 
 /// The sheet's own view of a delivery, which says nothing when the user closes the question: the
 /// sheet simply stays as it was.
@@ -43,31 +29,13 @@ private:
     std::shared_ptr<DeliveryView> _view;
 };
 
-DeliveryEffect effectOf(const FileShareResult& result, const QString& path,
-                        const AppLocalizations& l10n) {
-    if (result.status == ShareSheetStatus::dismissed) {
-        return {};
-    }
-    // The receiving application may still be reading it: the stale sweep takes it later.
-    if (!result.hadError && result.status == ShareSheetStatus::unavailable) {
-        return {.keepFile = true, .closeWith = l10n.backupRecoverySentToApp()};
-    }
-    if (result.savedPath) {
-        return {.closeWith =
-                    l10n.backupRecoverySaved(savedExportDisplayName(path, result.savedPath))};
-    }
-    if (result.status == ShareSheetStatus::success) {
-        return {.keepFile = true, .closeWith = l10n.backupRecoverySentToApp()};
-    }
-    return {};
-}
-
 } // namespace
 
 QCoro::Task<std::optional<QString>>
 exportRecoveryPackage(RecoveryExportFlowDeps deps, RecoveryPackageService& packages,
                       ManagedCloudBackupStateService::States states, QPointer<QWidget> sheet,
                       std::function<void(bool exporting)> setExporting) {
+    using Outcome = RecoveryPackageDelivery::Outcome;
     const Ui ui = deps.ui;
     const AppLocalizations& l10n = ui.l10n();
     if (!deps.sources.identity.identity()) {
@@ -75,61 +43,31 @@ exportRecoveryPackage(RecoveryExportFlowDeps deps, RecoveryPackageService& packa
         co_return std::nullopt;
     }
     setExporting(true);
-    std::optional<QString> path;
-    std::optional<FileShareResult> delivered;
-    try {
-        co_await guarded(&packages,
-                         deleteStaleOrvelBackupExports(deps.folders, deps.sources.clock));
-        if (!sheet) {
-            co_return std::nullopt;
-        }
-        path = co_await guarded(&packages,
-                                exportRecoveryPackageOfAllProjects(packages, deps.sources, states));
-        if (!path) {
-            setExporting(false);
-            ui.snackBars.show(l10n.backupRecoveryNoIdentity());
-            co_return std::nullopt;
-        }
-        if (!sheet) {
-            co_await deleteExportStagingFile(*path);
-            co_return std::nullopt;
-        }
-        delivered = co_await deps.delivery.shareOrSaveFile(
-            std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)), *path,
-            {.confirmPlainSave = false});
-    } catch (const std::exception& error) {
-        qCWarning(lcRecoveryExport) << "The recovery package was not made:" << error.what();
-    }
-    if (!delivered) {
-        if (path) {
-            co_await deleteExportStagingFile(*path);
-        }
-        if (sheet) {
-            setExporting(false);
-            ui.snackBars.show(l10n.backupRecoveryFailed());
-        }
+    const RecoveryPackageDelivery ended = co_await deliverRecoveryPackage(
+        packages, deps.sources, std::move(states), deps.delivery, deps.folders,
+        std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
+    switch (ended.outcome) {
+    case Outcome::saved:
+        co_return l10n.backupRecoverySaved(ended.savedName);
+    case Outcome::sentToApp:
+        co_return l10n.backupRecoverySentToApp();
+    case Outcome::noIdentity:
+        setExporting(false);
+        ui.snackBars.show(l10n.backupRecoveryNoIdentity());
         co_return std::nullopt;
-    }
-
-    const FileShareResult& result = *delivered;
-    if (!sheet) {
-        if (!result.savedPath && result.status != ShareSheetStatus::success &&
-            (result.failed() || result.status != ShareSheetStatus::unavailable)) {
-            co_await deleteExportStagingFile(*path);
-        }
+    case Outcome::viewClosed:
         co_return std::nullopt;
-    }
-    const DeliveryEffect effect = effectOf(result, *path, l10n);
-    if (!effect.keepFile) {
-        co_await deleteExportStagingFile(*path);
-    }
-    if (effect.closeWith) {
-        co_return effect.closeWith;
+    case Outcome::failed:
+    case Outcome::notDelivered:
+    case Outcome::dismissed:
+        break;
     }
     if (sheet) {
         setExporting(false);
-        if (result.status != ShareSheetStatus::dismissed) {
+        if (ended.outcome == Outcome::notDelivered) {
             ui.snackBars.clear();
+        }
+        if (ended.outcome != Outcome::dismissed) {
             ui.snackBars.show(l10n.backupRecoveryFailed());
         }
     }

@@ -19,9 +19,8 @@ struct RecoveryExportFlowDeps {
     AppFolders folders;
 };
 
-/// The backup sheet's Export: sweeps stale packages, writes one of every project and hands it to
-/// the user. `sheet` is the backup sheet, which may close meanwhile; `setExporting` shows the
-/// work there. Gives the text that the sheet closes with, or none while it stays open, which has
+/// The backup sheet's Export, which `deliverRecoveryPackage` does, told on the sheet. `sheet` is
+/// the backup sheet, which may close meanwhile; `setExporting` shows the work there. Gives the text that the sheet closes with, or none while it stays open, which has
 /// then been told that the export ended and any failure was shown.
 [[nodiscard]] QCoro::Task<std::optional<QString>>
 exportRecoveryPackage(RecoveryExportFlowDeps deps, RecoveryPackageService& packages,

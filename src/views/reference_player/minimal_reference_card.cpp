@@ -34,13 +34,14 @@ MinimalReferenceCard::MinimalReferenceCard(ReferenceAudioPlayer& player, Elevate
     _progress->setActions(
         {.onSeek =
              [&player](std::chrono::milliseconds at) {
-                 player.run(player.controller().seekAbsolute(at));
+                 player.run(player.controller().transport().seekAbsolute(at));
              },
          .onRangeSelected =
              [&player](qint64 start, qint64 end) {
-                 player.controller().selectGenericAudioTimeRange(start, end);
+                 player.controller().verses().selectGenericAudioTimeRange(start, end);
              },
-         .onSelectionTap = [&player] { player.controller().clearGenericAudioRangeSelection(); }});
+         .onSelectionTap =
+             [&player] { player.controller().verses().clearGenericAudioRangeSelection(); }});
     refresh();
 }
 
@@ -55,7 +56,7 @@ void MinimalReferenceCard::refresh() {
     const qint64 durationMs = controller.duration().count();
     setShown(*_progress, active && durationMs > 0);
     std::optional<TrackTimeRange> range;
-    if (const auto& window = controller.genericRange()) {
+    if (const auto& window = controller.verses().genericRange()) {
         range = TrackTimeRange{window->startMs, window->endMs};
     }
     _progress->setTrack({.durationMs = durationMs, .selectedTime = range});

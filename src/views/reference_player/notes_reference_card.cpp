@@ -65,7 +65,7 @@ void NotesReferenceCard::refresh() {
     ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const QString spoken = text();
-    const InlineTtsViewState view = controller.inlineTtsViewState(spoken);
+    const InlineTtsViewState view = controller.inlineReading().viewState(spoken);
     const bool expanded = controller.isExpanded();
 
     setShown(*_assistBadge, reference.isAssist());
@@ -88,15 +88,16 @@ void NotesReferenceCard::refresh() {
 void NotesReferenceCard::refreshControls(const QString& spoken) {
     ReferenceAudioPlayer& owner = player();
     ReferenceAudioPlayerController& controller = owner.controller();
-    _controls->setState({.text = spoken,
-                         .locale = controller.inlineTtsLocale(),
-                         .color = accent,
-                         .speechRate = controller.ttsSpeechRate(),
-                         .textVisible = controller.showText(),
-                         .icon = Icon::Campaign,
-                         .isOwner = controller.isInlineTtsActiveFor(controller.reference())});
+    _controls->setState(
+        {.text = spoken,
+         .locale = controller.inlineTtsLocale(),
+         .color = accent,
+         .speechRate = controller.ttsSpeechRate(),
+         .textVisible = controller.showText(),
+         .icon = Icon::Campaign,
+         .isOwner = controller.inlineReading().isActiveFor(controller.reference())});
     _controls->setActions(
-        {.onCycleSpeed = [&owner] { owner.run(owner.controller().cycleTtsSpeed()); },
+        {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
          .onRestart = [&owner, spoken] { owner.speakInlineTtsFromSentence(spoken, 0); },
          .onBeforePlay = [&owner] { owner.run(owner.controller().stopIfPlaying()); },
          .onTogglePlayPause = [&owner, spoken] { owner.toggleInlineTts(spoken); },

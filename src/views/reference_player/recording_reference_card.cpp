@@ -81,26 +81,30 @@ void RecordingReferenceCard::connectTrack() {
     ReferenceAudioPlayer& owner = player();
     ReferenceAudioPlayerController& controller = owner.controller();
     const auto seek = [&owner](std::chrono::milliseconds at) {
-        owner.run(owner.controller().seekAbsolute(at));
+        owner.run(owner.controller().transport().seekAbsolute(at));
     };
     _markerTrack->setActions(
         {.onSeek = seek,
          .onMarkerTap =
-             [&owner](int index) { owner.run(owner.controller().navigateToRecordingVerse(index)); },
+             [&owner](int index) {
+                 owner.run(owner.controller().verses().navigateToRecordingVerse(index));
+             },
          .onVerseLongPress =
-             [&controller](int index) { controller.handleRecordingRangeVerseTap(index); },
+             [&controller](int index) { controller.verses().handleRecordingRangeVerseTap(index); },
          .onRangeSelected =
              [&controller](qint64 start, qint64 end) {
-                 controller.selectRecordingTimeRange(start, end);
+                 controller.verses().selectRecordingTimeRange(start, end);
              },
-         .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
+         .onSelectionTap =
+             [&controller] { controller.verses().clearRecordingVerseRangeSelection(); }});
     _plainProgress->setActions(
         {.onSeek = seek,
          .onRangeSelected =
              [&controller](qint64 start, qint64 end) {
-                 controller.selectRecordingTimeRange(start, end);
+                 controller.verses().selectRecordingTimeRange(start, end);
              },
-         .onSelectionTap = [&controller] { controller.clearRecordingVerseRangeSelection(); }});
+         .onSelectionTap =
+             [&controller] { controller.verses().clearRecordingVerseRangeSelection(); }});
 }
 
 void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
@@ -219,11 +223,11 @@ void RecordingReferenceCard::refreshTrack(const Derived& d) {
             track.markers.append({marker.label(), marker.positionMs});
         }
     }
-    const auto first = controller.recordingRangeFirst();
-    const auto last = controller.recordingRangeLast();
+    const auto first = controller.verses().recordingSelection().first;
+    const auto last = controller.verses().recordingSelection().last;
     if (first && last) {
         track.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = controller.recordingRange()) {
+    } else if (const auto& range = controller.verses().recordingSelection().range) {
         track.selectedTime = TrackTimeRange{range->startMs, range->endMs};
     }
     _total->setText(formatAudioPositionMs(d.durationMs));
@@ -242,15 +246,17 @@ void RecordingReferenceCard::refreshControls(const Derived& d) {
                          .textVisible = controller.showText()});
     _controls->setActions(
         {.onPlayPause = [&owner] { owner.togglePlayPause(); },
-         .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
-         .onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); },
-         .onSpeedTap = [&owner] { owner.run(owner.controller().cycleSpeed()); },
+         .onSeekBack =
+             [&owner] { owner.run(owner.controller().transport().seekRelative(-seekSeconds)); },
+         .onSeekForward =
+             [&owner] { owner.run(owner.controller().transport().seekRelative(seekSeconds)); },
+         .onSpeedTap = [&owner] { owner.run(owner.controller().transport().cycleSpeed()); },
          .onPreviousVerse = d.hasMarkers ? Callback([&owner] {
-             owner.run(owner.controller().seekToAdjacentVerse(-1));
+             owner.run(owner.controller().verses().seekToAdjacentVerse(-1));
          })
                                          : Callback(),
          .onNextVerse = d.hasMarkers ? Callback([&owner] {
-             owner.run(owner.controller().seekToAdjacentVerse(1));
+             owner.run(owner.controller().verses().seekToAdjacentVerse(1));
          })
                                      : Callback(),
          .onToggleText = d.hasVerseText && controller.audioPossibleForActiveReference()

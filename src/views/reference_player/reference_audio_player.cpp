@@ -143,11 +143,11 @@ void ReferenceAudioPlayer::toggleExpanded() {
 }
 
 void ReferenceAudioPlayer::toggleInlineTts(const QString& text) {
-    run(_controller->toggleInlineTts(inlineRequest(text)));
+    run(_controller->inlineReading().toggle(inlineRequest(text)));
 }
 
 void ReferenceAudioPlayer::speakInlineTtsFromSentence(const QString& text, int sentence) {
-    run(_controller->speakInlineTtsFromSentence(inlineRequest(text), sentence));
+    run(_controller->inlineReading().speakFromSentence(inlineRequest(text), sentence));
 }
 
 void ReferenceAudioPlayer::showVoicePicker() {

@@ -71,11 +71,11 @@ ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& tim
         .speed = timeline ? controller.ttsSpeechRate() : controller.playbackRate(),
         .showText = controller.showText(),
         .voiceMissing = voiceMissing};
-    const auto first = controller.scriptureRangeFirst();
-    const auto last = controller.scriptureRangeLast();
+    const auto first = controller.verses().scriptureSelection().first;
+    const auto last = controller.verses().scriptureSelection().last;
     if (first && last) {
         state.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = controller.scriptureRange()) {
+    } else if (const auto& range = controller.verses().scriptureSelection().range) {
         state.selectedTime = TrackTimeRange{range->startMs, range->endMs};
     }
     return state;
@@ -87,35 +87,44 @@ ScriptureCardActions ScriptureReferenceCard::cardActions(bool ttsMode, bool voic
     VerseTrackActions track{
         .onSeek =
             [&owner](std::chrono::milliseconds at) {
-                owner.run(owner.controller().seekAbsolute(at));
+                owner.run(owner.controller().transport().seekAbsolute(at));
             },
         .onMarkerTap =
-            [&owner](int index) { owner.run(owner.controller().navigateToScriptureVerse(index)); },
+            [&owner](int index) {
+                owner.run(owner.controller().verses().navigateToScriptureVerse(index));
+            },
         .onVerseLongPress =
-            [&controller](int index) { controller.handleScriptureVerseLongPress(index); },
-        .onSelectionTap = [&controller] { controller.clearScriptureVerseRangeSelection(); }};
+            [&controller](int index) { controller.verses().handleScriptureVerseLongPress(index); },
+        .onSelectionTap =
+            [&controller] { controller.verses().clearScriptureVerseRangeSelection(); }};
     if (!ttsMode) {
         track.onRangeSelected = [&controller](qint64 start, qint64 end) {
-            controller.selectScriptureTimeRange(start, end);
+            controller.verses().selectScriptureTimeRange(start, end);
         };
     }
-    return {.onPlayPause = [&owner] { owner.runPlayAction(); },
-            .onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); },
-            .onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); },
-            .onSpeedTap =
-                ttsMode
-                    ? Callback([&owner] { owner.run(owner.controller().cycleScriptureTtsSpeed()); })
-                    : Callback([&owner] { owner.run(owner.controller().cycleSpeed()); }),
-            .onPreviousVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(-1)); },
-            .onNextVerse = [&owner] { owner.run(owner.controller().seekToAdjacentVerse(1)); },
-            .track = track,
-            .onToggleText = controller.audioPossibleForActiveReference()
-                                ? Callback([&controller] { controller.toggleShowText(); })
-                                : Callback(),
-            .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
-            .onChangeVoice = ttsMode && !controller.tts().voices().isEmpty() && !voiceMissing
-                                 ? Callback([&owner] { owner.showVoicePicker(); })
-                                 : Callback()};
+    return {
+        .onPlayPause = [&owner] { owner.runPlayAction(); },
+        .onSeekBack =
+            [&owner] { owner.run(owner.controller().transport().seekRelative(-seekSeconds)); },
+        .onSeekForward =
+            [&owner] { owner.run(owner.controller().transport().seekRelative(seekSeconds)); },
+        .onSpeedTap = ttsMode ? Callback([&owner] {
+            owner.run(owner.controller().transport().cycleScriptureTtsSpeed());
+        })
+                              : Callback([&owner] {
+                                    owner.run(owner.controller().transport().cycleSpeed());
+                                }),
+        .onPreviousVerse =
+            [&owner] { owner.run(owner.controller().verses().seekToAdjacentVerse(-1)); },
+        .onNextVerse = [&owner] { owner.run(owner.controller().verses().seekToAdjacentVerse(1)); },
+        .track = track,
+        .onToggleText = controller.audioPossibleForActiveReference()
+                            ? Callback([&controller] { controller.toggleShowText(); })
+                            : Callback(),
+        .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
+        .onChangeVoice = ttsMode && !controller.tts().voices().isEmpty() && !voiceMissing
+                             ? Callback([&owner] { owner.showVoicePicker(); })
+                             : Callback()};
 }
 
 void ScriptureReferenceCard::refreshPosition() {

@@ -36,7 +36,7 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
 bool StepReferenceCard::isAudioMode() const {
     const ReferenceAudioPlayerController& controller = player().controller();
     return !controller.fiaStepShouldUseTts(controller.reference()) &&
-           !controller.isInlineTtsActiveFor(controller.reference());
+           !controller.inlineReading().isActiveFor(controller.reference());
 }
 
 void StepReferenceCard::refresh() {
@@ -55,12 +55,12 @@ void StepReferenceCard::refresh() {
     StepCardState state{.isExpanded = controller.isExpanded(),
                         .speed = controller.playbackRate(),
                         .showText = controller.showText()};
-    StepCardActions actions{.onSpeedTap = [&owner] { owner.run(owner.controller().cycleSpeed()); },
-                            .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
-                            .onToggleText =
-                                controller.audioPossibleForActiveReference()
-                                    ? Callback([&controller] { controller.toggleShowText(); })
-                                    : Callback()};
+    StepCardActions actions{
+        .onSpeedTap = [&owner] { owner.run(owner.controller().transport().cycleSpeed()); },
+        .onToggleExpanded = [&owner] { owner.toggleExpanded(); },
+        .onToggleText = controller.audioPossibleForActiveReference()
+                            ? Callback([&controller] { controller.toggleShowText(); })
+                            : Callback()};
     if (audioMode) {
         showRecording(state, actions);
     } else {
@@ -83,22 +83,28 @@ void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& act
         state.position = controller.position();
         state.duration = controller.duration();
     }
-    if (const auto& range = controller.genericRange()) {
+    if (const auto& range = controller.verses().genericRange()) {
         state.selection = TrackTimeRange{range->startMs, range->endMs};
     }
     actions.onPlayPause = [&owner] { owner.runPlayAction(); };
-    actions.onSeekBack = [&owner] { owner.run(owner.controller().seekRelative(-seekSeconds)); };
-    actions.onSeekForward = [&owner] { owner.run(owner.controller().seekRelative(seekSeconds)); };
+    actions.onSeekBack = [&owner] {
+        owner.run(owner.controller().transport().seekRelative(-seekSeconds));
+    };
+    actions.onSeekForward = [&owner] {
+        owner.run(owner.controller().transport().seekRelative(seekSeconds));
+    };
     actions.onSeek = [&owner](std::chrono::milliseconds at) {
-        owner.run(owner.controller().seekAbsolute(at));
+        owner.run(owner.controller().transport().seekAbsolute(at));
     };
     if (controller.duration().count() > 0) {
         actions.onRangeSelected = [&controller](qint64 start, qint64 end) {
-            controller.selectGenericAudioTimeRange(start, end);
+            controller.verses().selectGenericAudioTimeRange(start, end);
         };
     }
-    if (controller.genericRange()) {
-        actions.onSelectionTap = [&controller] { controller.clearGenericAudioRangeSelection(); };
+    if (controller.verses().genericRange()) {
+        actions.onSelectionTap = [&controller] {
+            controller.verses().clearGenericAudioRangeSelection();
+        };
     }
 }
 
@@ -110,7 +116,7 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
     const FiaStep& step = *reference.step;
     const QString speakable =
         htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
-    const InlineTtsViewState view = controller.inlineTtsViewState(speakable);
+    const InlineTtsViewState view = controller.inlineReading().viewState(speakable);
     state.isActive = view.isTtsActive;
     state.isPlaying = view.isTtsPlaying;
     state.isPaused = view.isTtsPaused;
@@ -129,9 +135,9 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
                           .color = colors::primary,
                           .speechRate = controller.ttsSpeechRate(),
                           .textVisible = controller.showText(),
-                          .isOwner = controller.isInlineTtsActiveFor(reference)});
+                          .isOwner = controller.inlineReading().isActiveFor(reference)});
     _readAloud->setActions(
-        {.onCycleSpeed = [&owner] { owner.run(owner.controller().cycleTtsSpeed()); },
+        {.onCycleSpeed = [&owner] { owner.run(owner.controller().transport().cycleTtsSpeed()); },
          .onRestart = [&owner, speakable] { owner.speakInlineTtsFromSentence(speakable, 0); },
          .onTogglePlayPause = [&owner, speakable] { owner.toggleInlineTts(speakable); },
          .onChangeVoice = controller.tts().voices().isEmpty() ? Callback() : Callback([&owner] {

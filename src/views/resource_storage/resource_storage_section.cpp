@@ -357,11 +357,8 @@ void ResourceStorageSection::onMigrationActivity() {
 }
 
 void ResourceStorageSection::rebuild() {
-    const AppLocalizations& l10n = _ui.l10n();
     _column->clear();
-    _column->add(new Label({.text = l10n.resourceStorageSection().toUpper(),
-                            .style = type::labelSmall.bold().muted().spaced(headingSpacing)}));
-    _column->add(gap(8));
+    addHeading();
     if (_loading) {
         _column->add(padded(
             {0, 8, 0, 8},
@@ -372,59 +369,87 @@ void ResourceStorageSection::rebuild() {
     if (!selected) {
         return;
     }
-    const ResourceStorageSnapshot& snapshot = *_snapshot;
+    addPlaces(*_snapshot, *selected);
+    const bool moving = _migrating || _context.activity.running();
+    if (moving) {
+        _column->add(gap(12));
+        addProgress();
+    }
+    addNotice();
+    if (!moving) {
+        addMoveActions(*_snapshot, *selected);
+    }
+    if (_snapshot->isDesktop) {
+        addDesktopActions();
+    }
+}
+
+void ResourceStorageSection::addHeading() {
+    _column->add(new Label({.text = _ui.l10n().resourceStorageSection().toUpper(),
+                            .style = type::labelSmall.bold().muted().spaced(headingSpacing)}));
+    _column->add(gap(8));
+}
+
+void ResourceStorageSection::addPlaces(const ResourceStorageSnapshot& snapshot,
+                                       const ResourceStorageCandidate& selected) {
+    const AppLocalizations& l10n = _ui.l10n();
     if (snapshot.configuredRootAbsent) {
         _column->add(smallText(l10n.resourceStorageAbsentCause()));
         _column->add(gap(8));
     }
-    const bool several = snapshot.candidates.size() > 1;
-    if (several) {
+    if (snapshot.candidates.size() > 1) {
         for (const ResourceStorageCandidate& candidate : snapshot.candidates) {
             addCandidateTile(candidate);
         }
         _column->add(gap(4));
         _column->add(smallText(l10n.resourceStorageRecordingsStayInternal() + u'\n' +
                                l10n.resourceStorageSwitchNoMigration()));
-    } else {
-        _column->add(new Label({.text = selected->label, .style = type::titleSmall}));
-        _column->add(gap(4));
-        _column->add(smallText(l10n.resourceStorageFreeSpace(formatBytes(selected->freeBytes)),
-                               colors::onSurface));
-        _column->add(smallText(l10n.resourceStorageConsumed(formatBytes(selected->consumedBytes)),
-                               colors::onSurface));
+        return;
     }
-    if (_migrating || _context.activity.running()) {
-        _column->add(gap(12));
-        addProgress();
+    _column->add(new Label({.text = selected.label, .style = type::titleSmall}));
+    _column->add(gap(4));
+    _column->add(smallText(l10n.resourceStorageFreeSpace(formatBytes(selected.freeBytes)),
+                           colors::onSurface));
+    _column->add(smallText(l10n.resourceStorageConsumed(formatBytes(selected.consumedBytes)),
+                           colors::onSurface));
+}
+
+void ResourceStorageSection::addNotice() {
+    if (!_notice) {
+        return;
     }
-    if (_notice) {
-        _column->add(gap(8));
-        auto* notice = smallText(*_notice, _noticeSucceeded ? colors::primary : colors::error);
-        notice->setObjectName(u"resourceMigrationNotice"_s);
-        _column->add(notice);
+    _column->add(gap(8));
+    auto* notice = smallText(*_notice, _noticeSucceeded ? colors::primary : colors::error);
+    notice->setObjectName(u"resourceMigrationNotice"_s);
+    _column->add(notice);
+}
+
+void ResourceStorageSection::addMoveActions(const ResourceStorageSnapshot& snapshot,
+                                            const ResourceStorageCandidate& selected) {
+    if (snapshot.candidates.size() <= 1 || selected.consumedBytes.value_or(0) <= 0) {
+        return;
     }
-    const bool moving = _migrating || _context.activity.running();
-    if (!moving && several && selected->consumedBytes.value_or(0) > 0) {
-        for (const ResourceStorageCandidate& candidate : snapshot.candidates) {
-            if (candidate.path == selected->path || !candidate.writable || candidate.absent) {
-                continue;
-            }
-            _column->add(gap(8));
-            auto* move =
-                outlinedAction(l10n.resourceStorageMoveTo(candidate.label), Icon::DriveFileMove,
-                               !controlsBusy(), [this, candidate] { launch(moveTo(candidate)); });
-            move->setObjectName(u"move:"_s + candidate.path);
-            _column->add(move);
+    for (const ResourceStorageCandidate& candidate : snapshot.candidates) {
+        if (candidate.path == selected.path || !candidate.writable || candidate.absent) {
+            continue;
         }
-    }
-    if (snapshot.isDesktop) {
-        _column->add(gap(12));
-        _column->add(outlinedAction(l10n.resourceStorageChangeLocation(), Icon::FolderOpen,
-                                    !controlsBusy(), [this] { launch(pickDesktopLocation()); }));
         _column->add(gap(8));
-        _column->add(outlinedAction(l10n.resourceStorageShowContentFolder(), Icon::OpenInNew,
-                                    !controlsBusy(), [this] { revealContentFolder(); }));
+        auto* move =
+            outlinedAction(_ui.l10n().resourceStorageMoveTo(candidate.label), Icon::DriveFileMove,
+                           !controlsBusy(), [this, candidate] { launch(moveTo(candidate)); });
+        move->setObjectName(u"move:"_s + candidate.path);
+        _column->add(move);
     }
+}
+
+void ResourceStorageSection::addDesktopActions() {
+    const AppLocalizations& l10n = _ui.l10n();
+    _column->add(gap(12));
+    _column->add(outlinedAction(l10n.resourceStorageChangeLocation(), Icon::FolderOpen,
+                                !controlsBusy(), [this] { launch(pickDesktopLocation()); }));
+    _column->add(gap(8));
+    _column->add(outlinedAction(l10n.resourceStorageShowContentFolder(), Icon::OpenInNew,
+                                !controlsBusy(), [this] { revealContentFolder(); }));
 }
 
 void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& candidate) {

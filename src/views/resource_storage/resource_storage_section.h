@@ -66,8 +66,16 @@ private:
     [[nodiscard]] bool controlsBusy() const;
     [[nodiscard]] QString formatBytes(std::optional<qint64> bytes) const;
     void rebuild();
+    // The parts of the section, top to bottom.
+    void addHeading();
+    void addPlaces(const ResourceStorageSnapshot& snapshot,
+                   const ResourceStorageCandidate& selected);
     void addCandidateTile(const ResourceStorageCandidate& candidate);
     void addProgress();
+    void addNotice();
+    void addMoveActions(const ResourceStorageSnapshot& snapshot,
+                        const ResourceStorageCandidate& selected);
+    void addDesktopActions();
 
     Ui _ui;
     ResourceStorageContext _context;

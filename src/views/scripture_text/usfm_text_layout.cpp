@@ -70,9 +70,16 @@ void UsfmTextLayout::setText(const QList<UsfmLine>& lines, const UsfmStyleFor& s
     _direction = direction;
     _accent = accent;
     _width = -1;
+    placeWords(joinLines(lines, styleFor));
+    for (Paragraph& paragraph : _paragraphs) {
+        prepareLayout(paragraph);
+    }
+}
 
-    QList<qsizetype> lineOffsets(lines.size());
-    QList<qsizetype> lineParagraphs(lines.size());
+UsfmTextLayout::LinePlaces UsfmTextLayout::joinLines(const QList<UsfmLine>& lines,
+                                                     const UsfmStyleFor& styleFor) {
+    LinePlaces places{.offsets = QList<qsizetype>(lines.size()),
+                      .paragraphs = QList<qsizetype>(lines.size())};
     int lastVerseKey = 0;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const UsfmLine& line = lines[index];
@@ -91,31 +98,39 @@ void UsfmTextLayout::setText(const QList<UsfmLine>& lines, const UsfmStyleFor& s
         const VerseAddress address = VerseAddress::fromKey(line.verseKey);
         if (paragraph.style.isBiblicalText && address.verse > 0 && line.verseKey != lastVerseKey) {
             lastVerseKey = line.verseKey;
-            if (address.verse == 1 && paragraph.text.isEmpty()) {
-                paragraph.dropNumeral = QString::number(address.chapter);
-            } else {
-                const QString label = address.verse == 1
-                                          ? u"%1:%2"_s.arg(address.chapter).arg(address.verse)
-                                          : QString::number(address.verse);
-                QTextLayout::FormatRange range{.start = static_cast<int>(paragraph.text.size()),
-                                               .length = static_cast<int>(label.size()),
-                                               .format = verseNumberFormat(paragraph.style.text)};
-                QList<QTextLayout::FormatRange> formats = paragraph.layout->formats();
-                formats.append(range);
-                paragraph.layout->setFormats(formats);
-                paragraph.text += label + labelSpace;
-            }
+            numberVerse(paragraph, address);
         }
-        lineOffsets[index] = paragraph.text.size();
-        lineParagraphs[index] = static_cast<qsizetype>(_paragraphs.size()) - 1;
+        places.offsets[index] = paragraph.text.size();
+        places.paragraphs[index] = static_cast<qsizetype>(_paragraphs.size()) - 1;
         paragraph.text += line.text;
     }
+    return places;
+}
 
+/// A chapter's first verse at the start of a paragraph gets the chapter's number set large; any
+/// other verse its number, raised, before its text.
+void UsfmTextLayout::numberVerse(Paragraph& paragraph, const VerseAddress& address) {
+    if (address.verse == 1 && paragraph.text.isEmpty()) {
+        paragraph.dropNumeral = QString::number(address.chapter);
+        return;
+    }
+    const QString label = address.verse == 1 ? u"%1:%2"_s.arg(address.chapter).arg(address.verse)
+                                             : QString::number(address.verse);
+    QTextLayout::FormatRange range{.start = static_cast<int>(paragraph.text.size()),
+                                   .length = static_cast<int>(label.size()),
+                                   .format = verseNumberFormat(paragraph.style.text)};
+    QList<QTextLayout::FormatRange> formats = paragraph.layout->formats();
+    formats.append(range);
+    paragraph.layout->setFormats(formats);
+    paragraph.text += label + labelSpace;
+}
+
+void UsfmTextLayout::placeWords(const LinePlaces& lines) {
     for (qsizetype index = 0; index < _words.size(); ++index) {
         const ScriptureWord& word = _words[index];
-        const qsizetype paragraph = lineParagraphs[word.line];
+        const qsizetype paragraph = lines.paragraphs[word.line];
         _places.append({.paragraph = paragraph,
-                        .start = lineOffsets[word.line] + word.start,
+                        .start = lines.offsets[word.line] + word.start,
                         .length = word.text.size()});
         _indexById.insert(word.id, index);
         Paragraph& owner = _paragraphs[paragraph];
@@ -123,26 +138,26 @@ void UsfmTextLayout::setText(const QList<UsfmLine>& lines, const UsfmStyleFor& s
             owner.firstWord = index;
         }
     }
+}
 
-    for (Paragraph& paragraph : _paragraphs) {
-        const TextStyle& style = paragraph.style.text;
-        paragraph.layout->setText(paragraph.text);
-        paragraph.layout->setFont(style.font());
-        paragraph.layout->setCacheEnabled(true);
-        QTextOption option(alignmentFor(paragraph.style.alignment, direction));
-        option.setTextDirection(direction);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        paragraph.layout->setTextOption(option);
-        if (!paragraph.dropNumeral.isEmpty()) {
-            // As tall as the capitals of two lines: from the first line's top to the second's
-            // baseline.
-            const double capital = QFontMetricsF(style.font()).capHeight();
-            const double size = style.size * (style.lineHeight() + capital) / capital;
-            paragraph.dropFont = style.sized(size).bold().font();
-            paragraph.dropAdvance =
-                QFontMetricsF(paragraph.dropFont).horizontalAdvance(paragraph.dropNumeral) +
-                0.4 * style.size;
-        }
+void UsfmTextLayout::prepareLayout(Paragraph& paragraph) const {
+    const TextStyle& style = paragraph.style.text;
+    paragraph.layout->setText(paragraph.text);
+    paragraph.layout->setFont(style.font());
+    paragraph.layout->setCacheEnabled(true);
+    QTextOption option(alignmentFor(paragraph.style.alignment, _direction));
+    option.setTextDirection(_direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    paragraph.layout->setTextOption(option);
+    if (!paragraph.dropNumeral.isEmpty()) {
+        // As tall as the capitals of two lines: from the first line's top to the second's
+        // baseline.
+        const double capital = QFontMetricsF(style.font()).capHeight();
+        const double size = style.size * (style.lineHeight() + capital) / capital;
+        paragraph.dropFont = style.sized(size).bold().font();
+        paragraph.dropAdvance =
+            QFontMetricsF(paragraph.dropFont).horizontalAdvance(paragraph.dropNumeral) +
+            0.4 * style.size;
     }
 }
 

@@ -16,6 +16,8 @@ class QTextLayout;
 
 namespace orvel {
 
+struct VerseAddress;
+
 using UsfmStyleFor = std::function<UsfmParagraphStyle(ParagraphFormat)>;
 
 /// Scripture lines set as paragraphs for one width: verse numbers before the verses, the chapter's
@@ -94,6 +96,17 @@ private:
         double width = 0;
     };
 
+    /// Where each line's text begins, and in which paragraph.
+    struct LinePlaces {
+        QList<qsizetype> offsets;
+        QList<qsizetype> paragraphs;
+    };
+
+    /// Joins the lines into paragraphs, each verse's number before its text.
+    LinePlaces joinLines(const QList<UsfmLine>& lines, const UsfmStyleFor& styleFor);
+    static void numberVerse(Paragraph& paragraph, const VerseAddress& address);
+    void placeWords(const LinePlaces& lines);
+    void prepareLayout(Paragraph& paragraph) const;
     void layOutParagraph(Paragraph& paragraph, Drop& drop);
     void ensureRects(qsizetype paragraph) const;
     [[nodiscard]] std::optional<qsizetype> rowNear(double y) const;

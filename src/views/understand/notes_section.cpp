@@ -79,17 +79,6 @@ void showLicenseOf(const Ui& ui, NotesKind kind) {
                                      .sourceAddress = setting(ORVEL_TRANSLATION_NOTES_ADDRESS)})});
 }
 
-struct Row {
-    enum class Kind { header, card, credit, tail };
-
-    Kind kind = Kind::card;
-    QString key;
-    QString language;
-    bool collapsed = false;
-    /// Of the rows that a tail stands for.
-    int height = 0;
-};
-
 /// Stands for the rows that are not listed yet, at about their height, and asks for them when it
 /// is first drawn, that is when it scrolls into view.
 class Tail : public QWidget {
@@ -114,6 +103,19 @@ private:
 };
 
 } // namespace
+
+/// One row of the section: a language header, a card, the credit, or the stand-in for the rows
+/// not listed yet.
+struct NotesSection::Row {
+    enum class Kind { header, card, credit, tail };
+
+    Kind kind = Kind::card;
+    QString key;
+    QString language;
+    bool collapsed = false;
+    /// Of the rows that a tail stands for.
+    int height = 0;
+};
 
 NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts) {
     return specOf(group, NotesKind::translatorNotes, texts);
@@ -142,20 +144,13 @@ public:
         : ElevatedCard(column({})),
           _section(section),
           _focused(focused),
-          _pin(new ReferencePin([this] {
-              if (const auto& toggle = _section._actions.onTogglePin) {
-                  toggle(_spec.reference);
-              }
-          })),
+          _pin(new ReferencePin([this] { _section._actions.togglePin(_spec.reference); })),
           _badge(new StepBadge(Icon::StickyNote2, colors::pink)),
           _title(new Label({.style = type::bodyLarge.bold(), .maxLines = 2})),
           _play(new AudioButton({.icon = Icon::Campaign, .onPressed = [this] { listen(); }})),
           _listen(new IconButton({.icon = Icon::Campaign, .onTap = [this] { listen(); }})),
-          _immersive(new OpenImmersiveButton([this] {
-              if (const auto& open = _section._actions.onOpenFocus) {
-                  open(_spec.reference.key());
-              }
-          })),
+          _immersive(new OpenImmersiveButton(
+              [this] { _section._actions.openFocus(_spec.reference.key()); })),
           _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
           _controls(new TtsControls(section._ui, section._tts, {})),
           _textScroll(new FittingScrollColumn(
@@ -243,16 +238,10 @@ private:
             _section._expanded.insert(_key);
             refresh();
         }
-        if (const auto& toggle = _section._actions.onToggleReadAloud) {
-            toggle(cardText());
-        }
+        _section._actions.toggleReadAloud(cardText());
     }
 
-    void readFrom(int sentence) {
-        if (const auto& read = _section._actions.onReadFromSentence) {
-            read(cardText(), sentence);
-        }
-    }
+    void readFrom(int sentence) { _section._actions.readFromSentence(cardText(), sentence); }
 
     void refreshControls(bool live, bool audioPossible) {
         const NotesSection& section = _section;
@@ -265,26 +254,22 @@ private:
                              .isOwner = live,
                              .allowSpeedWhilePlaying = true});
         // The voice button shows only while there is a voice to pick and a way to pick it.
-        const bool voices =
-            section._conditions.hasVoices && static_cast<bool>(section._actions.onChangeVoice);
+        const bool voices = section._conditions.hasVoices;
         const auto shape = std::pair(voices, audioPossible);
         if (_controlsShape == shape) {
             return;
         }
         _controlsShape = shape;
+        NotesSectionActions& on = _section._actions;
         _controls->setActions(
             {.onCycleSpeed = [this] { launch(cycleSpeed()); },
              .onRestart = [this] { readFrom(0); },
-             .onBeforePlay = section._actions.onBeforeReadAloud,
-             .onTogglePlayPause =
-                 [this] {
-                     if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                         toggle(cardText());
-                     }
-                 },
+             .onBeforePlay = [&on] { on.beforeReadAloud(); },
+             .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); },
              .onChangeVoice =
                  shape.first ? Callback([this] { launch(changeVoice()); }) : Callback(),
-             .onToggleText = audioPossible ? section._actions.onToggleText : Callback()});
+             .onToggleText =
+                 audioPossible ? Callback([&on] { on.toggleNotesText(); }) : Callback()});
     }
 
     void refreshText() {
@@ -315,16 +300,12 @@ private:
     }
 
     QCoro::Task<> cycleSpeed() {
-        if (const auto cycle = _section._actions.onCycleSpeechRate) {
-            co_await guarded(this, cycle());
-        }
+        co_await guarded(this, _section._actions.cycleSpeechRate());
         reSpeakIfLive();
     }
 
     QCoro::Task<> changeVoice() {
-        if (const auto pick = _section._actions.onChangeVoice) {
-            co_await guarded(this, pick());
-        }
+        co_await guarded(this, _section._actions.changeVoice());
         reSpeakIfLive();
     }
 
@@ -357,14 +338,14 @@ private:
 };
 
 NotesSection::NotesSection(const Ui& ui, TtsService& tts, NotesKind kind,
-                           CardPlaybackLookups lookups, NotesSectionActions actions,
+                           CardPlaybackLookups lookups, NotesSectionActions& actions,
                            NotesLinks links, QWidget* parent)
     : QWidget(parent),
       _ui(ui),
       _tts(tts),
       _kind(kind),
       _lookups(std::move(lookups)),
-      _actions(std::move(actions)),
+      _actions(actions),
       _links(std::move(links)),
       _rows(new KeyedColumn({.spacing = 4})),
       _speechRefresher(ui, this, [this] { refreshPlayback(); }) {
@@ -461,46 +442,22 @@ void NotesSection::toggleExpanded(const QString& key, const QString& text) {
 }
 
 QCoro::Task<> NotesSection::collapse(QString key, QString text) {
-    if (const auto pause = _actions.onPauseForCollapse) {
-        co_await guarded(this, pause(key, text));
-    }
+    co_await guarded(this, _actions.pauseForCollapse(key, text));
     _expanded.remove(key);
     refreshPlayback();
 }
 
-void NotesSection::rebuildLayout(bool mayHide) {
-    QStringList languages;
-    for (const NotesCardSpec& card : std::as_const(_cards)) {
-        if (!languages.contains(card.contentLanguage)) {
-            languages.append(card.contentLanguage);
-        }
-    }
-    QHash<QString, const NotesCardSpec*> specs;
-    specs.reserve(_cards.size());
-    for (const NotesCardSpec& card : std::as_const(_cards)) {
-        specs.insert(card.reference.key(), &card);
-    }
-    QList<Row> rows;
-    bool anyExpanded = false;
-    for (const QString& language : std::as_const(languages)) {
-        const bool collapsed = _collapsedLanguages.value(language, false);
-        anyExpanded = anyExpanded || !collapsed;
-        rows.append({.kind = Row::Kind::header,
-                     .key = u"header:"_s + language,
-                     .language = language,
-                     .collapsed = collapsed});
-        if (collapsed) {
-            continue;
-        }
-        for (const NotesCardSpec& card : std::as_const(_cards)) {
-            if (card.contentLanguage == language) {
-                rows.append({.kind = Row::Kind::card, .key = card.reference.key()});
+QList<NotesSection::Row> NotesSection::listRows() const {
+    const QStringList languages =
+        languagesInFirstAppearance(_cards, &NotesCardSpec::contentLanguage);
+    QList<Row> rows =
+        _folds.rows<Row>(languages, [this](const QString& language, QList<Row>& rows) {
+            for (const NotesCardSpec& card : std::as_const(_cards)) {
+                if (card.contentLanguage == language) {
+                    rows.append({.kind = Row::Kind::card, .key = card.reference.key()});
+                }
             }
-        }
-    }
-    if (anyExpanded) {
-        rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
-    }
+        });
     if (rows.size() > _listedRows) {
         int height = 0;
         for (const Row& item : rows.mid(_listedRows)) {
@@ -509,9 +466,13 @@ void NotesSection::rebuildLayout(bool mayHide) {
         rows.resize(_listedRows);
         rows.append({.kind = Row::Kind::tail, .key = u"tail"_s, .height = height});
     }
-    const QString title = sectionTitle();
-    const bool severalLanguages = languages.size() > 1;
-    const QColor accent = notesAccent(_kind);
+    return rows;
+}
+
+void NotesSection::rebuildLayout(bool mayHide) {
+    const QList<Row> rows = listRows();
+    const bool severalLanguages =
+        languagesInFirstAppearance(_cards, &NotesCardSpec::contentLanguage).size() > 1;
     // Rows that are added while the column shows lay it out one by one; many new ones, as for a
     // new passage, are added out of sight and laid out once. Few keep the focus where it is.
     const auto added = std::ranges::count_if(
@@ -520,59 +481,61 @@ void NotesSection::rebuildLayout(bool mayHide) {
     if (outOfSight) {
         _rows->hide();
     }
-
+    QHash<QString, const NotesCardSpec*> specs;
+    specs.reserve(_cards.size());
+    for (const NotesCardSpec& card : std::as_const(_cards)) {
+        specs.insert(card.reference.key(), &card);
+    }
+    const QString title = sectionTitle();
     _rows->sync(
-        rows, &Row::key,
-        [this, accent](const Row& item) -> QWidget* {
-            switch (item.kind) {
-            case Row::Kind::header: {
-                const QString language = item.language;
-                return new SectionHeader({.icon = Icon::StickyNote2,
-                                          .collapsed = item.collapsed,
-                                          .accent = accent,
-                                          .onToggle = [this, language] {
-                                              _collapsedLanguages[language] =
-                                                  !_collapsedLanguages.value(language, false);
-                                              rebuildLayout();
-                                          }});
-            }
-            case Row::Kind::card:
-                return new Slot(placeholderHeight, [this] { return new Card(*this, false); });
-            case Row::Kind::credit:
-                return new CreditLine(creditOf(_ui.l10n(), _kind),
-                                      [this] { showLicenseOf(_ui, _kind); });
-            case Row::Kind::tail:
-                return new Tail([this] {
-                    _listedRows += rowsPerTurn;
-                    rebuildLayout(false);
-                });
-            }
-            return nullptr;
-        },
+        rows, &Row::key, [this](const Row& item) { return makeRow(item); },
         [&](QWidget& widget, const Row& item) {
-            switch (item.kind) {
-            case Row::Kind::header: {
-                auto& header = static_cast<SectionHeader&>(widget);
-                header.setTitle(severalLanguages
-                                    ? title + u" · "_s + contentLanguageEndonym(item.language)
-                                    : title);
-                header.setCollapsed(item.collapsed);
-                break;
-            }
-            case Row::Kind::card:
+            if (item.kind == Row::Kind::card) {
                 static_cast<Slot&>(widget).fill(
                     [spec = *specs.value(item.key)](Card& card) { card.setSpec(spec); });
-                break;
-            case Row::Kind::credit:
-                static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
-                break;
-            case Row::Kind::tail:
-                static_cast<Tail&>(widget).setStandIn(item.height);
-                break;
+            } else {
+                fillRow(widget, item, title, severalLanguages);
             }
         });
     if (outOfSight) {
         _rows->show();
+    }
+}
+
+QWidget* NotesSection::makeRow(const Row& item) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        return _folds.makeHeader(item.language, item.collapsed, Icon::StickyNote2,
+                                 notesAccent(_kind), [this] { rebuildLayout(); });
+    case Row::Kind::card:
+        return new Slot(placeholderHeight, [this] { return new Card(*this, false); });
+    case Row::Kind::credit:
+        return new CreditLine(creditOf(_ui.l10n(), _kind), [this] { showLicenseOf(_ui, _kind); });
+    case Row::Kind::tail:
+        return new Tail([this] {
+            _listedRows += rowsPerTurn;
+            rebuildLayout(false);
+        });
+    }
+    return nullptr;
+}
+
+/// Every row but a card, which is filled from its spec.
+void NotesSection::fillRow(QWidget& widget, const Row& item, const QString& title,
+                           bool severalLanguages) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), title, item.language,
+                                    severalLanguages, item.collapsed);
+        break;
+    case Row::Kind::card:
+        break;
+    case Row::Kind::credit:
+        static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
+        break;
+    case Row::Kind::tail:
+        static_cast<Tail&>(widget).setStandIn(item.height);
+        break;
     }
 }
 

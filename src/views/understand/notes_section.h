@@ -5,6 +5,7 @@
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QColor>
@@ -49,22 +50,30 @@ struct NotesCardSpec {
 /// The content language of the interface language: "spa" for "es", "eng" for most.
 [[nodiscard]] QString uiContentLanguage(const QString& uiLocale);
 
-/// What the user does on the notes cards.
-struct NotesSectionActions {
-    std::function<void(const CardText&)> onToggleReadAloud;
-    std::function<void(const CardText&, int sentence)> onReadFromSentence;
+/// What the user does on the notes cards, which the tab's player carries out.
+class NotesSectionActions {
+public:
+    virtual ~NotesSectionActions() = default;
+
+    virtual void toggleReadAloud(const CardText& text) = 0;
+    virtual void readFromSentence(const CardText& text, int sentence) = 0;
     /// Before the read-aloud bar starts speaking by itself.
-    std::function<void()> onBeforeReadAloud;
+    virtual void beforeReadAloud() = 0;
     /// Steps the speech rate, and ends once it is applied.
-    std::function<QCoro::Task<>()> onCycleSpeechRate;
+    virtual QCoro::Task<> cycleSpeechRate() = 0;
     /// Lets the user pick a voice, and ends once it is chosen.
-    std::function<QCoro::Task<>()> onChangeVoice;
+    virtual QCoro::Task<> changeVoice() = 0;
     /// Flips the user's choice of showing notes text, for both kinds.
-    std::function<void()> onToggleText;
+    virtual void toggleNotesText() = 0;
     /// Pauses whatever plays of a card that is about to fold, and ends once it has.
-    std::function<QCoro::Task<>(const QString& key, const QString& text)> onPauseForCollapse;
-    std::function<void(const QString& key)> onOpenFocus;
-    std::function<void(const ReferenceAudio&)> onTogglePin;
+    virtual QCoro::Task<> pauseForCollapse(const QString& key, const QString& text) = 0;
+    virtual void openFocus(const QString& key) = 0;
+    virtual void togglePin(const ReferenceAudio& reference) = 0;
+
+protected:
+    NotesSectionActions() = default;
+    NotesSectionActions(const NotesSectionActions&) = default;
+    NotesSectionActions& operator=(const NotesSectionActions&) = default;
 };
 
 /// One kind of notes of the chosen passage: per content language a header that folds and one card
@@ -76,7 +85,7 @@ class NotesSection : public QWidget {
 
 public:
     NotesSection(const Ui& ui, TtsService& tts, NotesKind kind, CardPlaybackLookups lookups,
-                 NotesSectionActions actions, NotesLinks links = {}, QWidget* parent = nullptr);
+                 NotesSectionActions& actions, NotesLinks links = {}, QWidget* parent = nullptr);
     ~NotesSection() override;
 
     /// In display order. Cards whose plain text is empty are left out.
@@ -102,6 +111,10 @@ private:
 
     /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
     void rebuildLayout(bool mayHide = true);
+    struct Row;
+    [[nodiscard]] QList<Row> listRows() const;
+    [[nodiscard]] QWidget* makeRow(const Row& item);
+    void fillRow(QWidget& widget, const Row& item, const QString& title, bool severalLanguages);
     void toggleExpanded(const QString& key, const QString& text);
     QCoro::Task<> collapse(QString key, QString text);
     [[nodiscard]] QString sectionTitle() const;
@@ -110,11 +123,11 @@ private:
     TtsService& _tts;
     NotesKind _kind;
     CardPlaybackLookups _lookups;
-    NotesSectionActions _actions;
+    NotesSectionActions& _actions;
     NotesLinks _links;
     UnderstandConditions _conditions;
     QList<NotesCardSpec> _cards;
-    QHash<QString, bool> _collapsedLanguages;
+    LanguageFolds _folds;
     QSet<QString> _expanded;
     /// The rows listed so far; the rest wait below a stand-in until it scrolls into view.
     int _listedRows = 0;

@@ -1,5 +1,6 @@
 #include "views/understand/scripture_section.h"
 
+#include "utils/async.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/controls/section_header.h"
@@ -12,17 +13,8 @@ namespace {
 
 constexpr int seekSeconds = 5;
 
-using Actions = ScriptureSectionActions;
-
 QString keyOf(const ScriptureEntry& entry) {
     return u"scripture:"_s + entry.passage.translation + u':' + entry.passage.reference;
-}
-
-template <typename Action, typename... Arguments>
-void callIfSet(const Action& action, const Arguments&... arguments) {
-    if (action) {
-        action(arguments...);
-    }
 }
 
 /// Runs with the passage of `key` as it stands when the action runs, so that a card keeps working
@@ -42,12 +34,12 @@ auto withPassage(const QList<ScriptureEntry>& entries, const QString& key, Run r
 ScriptureSection::ScriptureSection(
     const Ui& ui, const Clock& clock,
     std::function<ScripturePlayback(const ScripturePassage&)> playback,
-    ScriptureSectionActions actions, QWidget* parent)
+    ScriptureSectionActions& actions, QWidget* parent)
     : QWidget(parent),
       _ui(ui),
       _clock(clock),
       _playback(std::move(playback)),
-      _actions(std::move(actions)),
+      _actions(actions),
       _header(new SectionHeader({.icon = Icon::MenuBook,
                                  .accent = colors::scriptureAccent,
                                  .onToggle =
@@ -77,14 +69,7 @@ QColor ScriptureSection::focusAccent() {
 void ScriptureSection::setEntries(const QList<ScriptureEntry>& entries) {
     _entries = entries;
     _cards->sync(
-        _entries, keyOf,
-        [this](const ScriptureEntry&) {
-            return new ScriptureCard(_ui, _clock, [this](const BibleTranslationInfo& info) {
-                if (_actions.onOpenCopyright) {
-                    _actions.onOpenCopyright(info);
-                }
-            });
-        },
+        _entries, keyOf, [this](const ScriptureEntry&) { return makeCard(); },
         [this](ScriptureCard& card, const ScriptureEntry& entry) {
             refreshCard(card, entry, false);
         });
@@ -144,11 +129,7 @@ QWidget* ScriptureSection::createFocusCard(const QString& scriptureKey) {
     if (entry == _entries.end()) {
         return nullptr;
     }
-    auto* card = new ScriptureCard(_ui, _clock, [this](const BibleTranslationInfo& info) {
-        if (_actions.onOpenCopyright) {
-            _actions.onOpenCopyright(info);
-        }
-    });
+    ScriptureCard* card = makeCard();
     _focusCards.append({scriptureKey, card});
     refreshCard(*card, *entry, true);
     return card;
@@ -162,6 +143,14 @@ ScriptureCard* ScriptureSection::cardFor(const QString& scriptureKey) const {
     return static_cast<ScriptureCard*>(_cards->rowFor(scriptureKey));
 }
 
+ScriptureCard* ScriptureSection::makeCard() {
+    auto* card = new ScriptureCard(
+        _ui, _clock, [this](const BibleTranslationInfo& info) { _actions.openCopyright(info); });
+    // A new card may take the place of one that is gone.
+    _offers.remove(card);
+    return card;
+}
+
 void ScriptureSection::refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused) {
     const ScripturePlayback playback = _playback ? _playback(entry.passage) : ScripturePlayback();
     const ScriptureCardContent content = scriptureCardContent(entry, playback, focused);
@@ -170,57 +159,74 @@ void ScriptureSection::refreshCard(ScriptureCard& card, const ScriptureEntry& en
     }
     const ScriptureCardState state = scriptureCardState(
         playback, _conditions, _conditions.isPinned(pinReference(entry)), focused);
-    card.setActions(cardActions(entry, playback, focused));
+    const Offer offer{.readAloud = playback.readAloud,
+                      .holdsSelection = playback.holdsSelection(),
+                      .textToggle = canBeHeard(playback),
+                      .voices =
+                          playback.readAloud && _conditions.hasVoices && !playback.voiceMissing,
+                      .focused = focused};
+    if (const auto made = _offers.constFind(&card); made == _offers.cend() || *made != offer) {
+        _offers.insert(&card, offer);
+        card.setActions(cardActions(entry, offer));
+    }
     if (state != card.state()) {
         card.setState(state);
     }
 }
 
-VerseTrackActions ScriptureSection::trackActions(const QString& key,
-                                                 const ScripturePlayback& playback) const {
-    const auto forward = [this, &key](auto action) {
-        return withPassage(_entries, key,
-                           [this, action](const ScripturePassage& at, auto... arguments) {
-                               callIfSet(_actions.*action, at, arguments...);
-                           });
-    };
-    VerseTrackActions track{.onSeek = forward(&Actions::onSeek),
-                            .onMarkerTap = forward(&Actions::onMarkerTap),
-                            .onVerseLongPress = forward(&Actions::onVerseLongPress)};
-    if (!playback.readAloud) {
-        track.onRangeSelected = forward(&Actions::onRangeSelected);
+VerseTrackActions ScriptureSection::trackActions(const QString& key, const Offer& offer) const {
+    ScriptureSectionActions& on = _actions;
+    VerseTrackActions track{
+        .onSeek = withPassage(_entries, key,
+                              [&on](const ScripturePassage& at, std::chrono::milliseconds to) {
+                                  on.seekScripture(at, to);
+                              }),
+        .onMarkerTap =
+            withPassage(_entries, key,
+                        [&on](const ScripturePassage& at, int index) { on.goToVerse(at, index); }),
+        .onVerseLongPress =
+            withPassage(_entries, key, [&on](const ScripturePassage& at, int index) {
+                on.longPressVerse(at, index);
+            })};
+    if (!offer.readAloud) {
+        track.onRangeSelected = withPassage(
+            _entries, key, [&on](const ScripturePassage& at, qint64 startMs, qint64 endMs) {
+                on.selectScriptureRange(at, startMs, endMs);
+            });
     }
-    if (playback.holdsSelection()) {
-        track.onSelectionTap = forward(&Actions::onClearSelection);
+    if (offer.holdsSelection) {
+        track.onSelectionTap = withPassage(
+            _entries, key, [&on](const ScripturePassage& at) { on.clearScriptureSelection(at); });
     }
     return track;
 }
 
 ScriptureCardActions ScriptureSection::cardActions(const ScriptureEntry& entry,
-                                                   const ScripturePlayback& playback,
-                                                   bool focused) const {
+                                                   const Offer& offer) const {
     const QString key = keyOf(entry);
-    // An action of the section with the card's passage and the values bound here.
-    const auto forward = [this, &key](auto action, auto... bound) {
-        return Callback(
-            withPassage(_entries, key, [this, action, bound...](const ScripturePassage& at) {
-                callIfSet(_actions.*action, at, bound...);
-            }));
-    };
-    const bool offersVoices = playback.readAloud && _conditions.hasVoices && !playback.voiceMissing;
-    return {.onTogglePin = [this, reference = pinReference(
-                                      entry)] { callIfSet(_actions.onTogglePin, reference); },
-            .onPlayPause = forward(&Actions::onPlayPause),
-            .onSeekBack = forward(&Actions::onSeekRelative, -seekSeconds),
-            .onSeekForward = forward(&Actions::onSeekRelative, seekSeconds),
-            .onSpeedTap = forward(&Actions::onSpeedTap),
-            .onPreviousVerse = forward(&Actions::onAdjacentVerse, -1),
-            .onNextVerse = forward(&Actions::onAdjacentVerse, 1),
-            .track = trackActions(key, playback),
-            .onToggleText = canBeHeard(playback) ? _actions.onToggleText : Callback(),
-            .onToggleExpanded = forward(&Actions::onToggleExpanded),
-            .onOpenImmersive = focused ? Callback() : forward(&Actions::onOpenFocus),
-            .onChangeVoice = offersVoices ? forward(&Actions::onChangeVoice) : Callback()};
+    ScriptureSectionActions& on = _actions;
+    // A press on the card, with its passage as it stands then.
+    const auto press = [this, &key](auto run) { return Callback(withPassage(_entries, key, run)); };
+    return {
+        .onTogglePin = [&on, reference = pinReference(entry)] { on.togglePin(reference); },
+        .onPlayPause = press([&on](const ScripturePassage& at) { on.playScripture(at); }),
+        .onSeekBack =
+            press([&on](const ScripturePassage& at) { on.seekScriptureBy(at, -seekSeconds); }),
+        .onSeekForward =
+            press([&on](const ScripturePassage& at) { on.seekScriptureBy(at, seekSeconds); }),
+        .onSpeedTap = press([&on](const ScripturePassage& at) { on.tapScriptureSpeed(at); }),
+        .onPreviousVerse =
+            press([&on](const ScripturePassage& at) { on.goToAdjacentVerse(at, -1); }),
+        .onNextVerse = press([&on](const ScripturePassage& at) { on.goToAdjacentVerse(at, 1); }),
+        .track = trackActions(key, offer),
+        .onToggleText =
+            offer.textToggle ? Callback([&on] { on.toggleScriptureText(); }) : Callback(),
+        .onToggleExpanded =
+            press([&on](const ScripturePassage& at) { on.toggleScriptureExpanded(at); }),
+        .onOpenImmersive = offer.focused ? Callback() : press([&on](const ScripturePassage& at) {
+            on.openScriptureFocus(at);
+        }),
+        .onChangeVoice = offer.voices ? Callback([&on] { launch(on.changeVoice()); }) : Callback()};
 }
 
 } // namespace orvel

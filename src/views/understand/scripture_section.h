@@ -2,10 +2,12 @@
 
 #include "models/passages/scripture_passage.h"
 #include "models/references/bible_translation_info.h"
+#include "utils/task.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/ui.h"
 #include "views/understand/understand_conditions.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,32 +51,41 @@ struct ScripturePlayback {
     bool operator==(const ScripturePlayback&) const = default;
 };
 
-/// What the user does on a scripture card. Each gets the card's passage.
-struct ScriptureSectionActions {
-    using PassageAction = std::function<void(const ScripturePassage&)>;
+/// What the user does on a scripture card, which the tab's player carries out. Each gets the
+/// card's passage as it stands when the press comes.
+class ScriptureSectionActions {
+public:
+    virtual ~ScriptureSectionActions() = default;
 
-    PassageAction onPlayPause;
-    std::function<void(const ScripturePassage&, int seconds)> onSeekRelative;
-    std::function<void(const ScripturePassage&, std::chrono::milliseconds)> onSeek;
+    virtual void playScripture(const ScripturePassage& passage) = 0;
+    virtual void seekScriptureBy(const ScripturePassage& passage, int seconds) = 0;
+    virtual void seekScripture(const ScripturePassage& passage, std::chrono::milliseconds to) = 0;
     /// -1 for the previous verse, +1 for the next.
-    std::function<void(const ScripturePassage&, int direction)> onAdjacentVerse;
+    virtual void goToAdjacentVerse(const ScripturePassage& passage, int direction) = 0;
     /// Indices count the card's markers in order of offset.
-    std::function<void(const ScripturePassage&, int index)> onMarkerTap;
-    std::function<void(const ScripturePassage&, int index)> onVerseLongPress;
-    std::function<void(const ScripturePassage&, qint64 startMs, qint64 endMs)> onRangeSelected;
+    virtual void goToVerse(const ScripturePassage& passage, int index) = 0;
+    virtual void longPressVerse(const ScripturePassage& passage, int index) = 0;
+    virtual void selectScriptureRange(const ScripturePassage& passage, qint64 startMs,
+                                      qint64 endMs) = 0;
     /// A tap inside the selection: it clears it.
-    PassageAction onClearSelection;
-    /// The speed chip; the owner steps the speech rate in read-aloud mode, else the playback rate.
-    PassageAction onSpeedTap;
+    virtual void clearScriptureSelection(const ScripturePassage& passage) = 0;
+    /// The speed chip: the speech rate in read-aloud mode, else the playback rate.
+    virtual void tapScriptureSpeed(const ScripturePassage& passage) = 0;
     /// Flips the user's choice of showing scripture text.
-    std::function<void()> onToggleText;
-    PassageAction onToggleExpanded;
+    virtual void toggleScriptureText() = 0;
+    virtual void toggleScriptureExpanded(const ScripturePassage& passage) = 0;
     /// Opens the focus view on the card's scripture key.
-    PassageAction onOpenFocus;
-    PassageAction onChangeVoice;
-    std::function<void(const ReferenceAudio&)> onTogglePin;
+    virtual void openScriptureFocus(const ScripturePassage& passage) = 0;
+    /// Lets the user pick a voice, and ends once it is chosen.
+    virtual QCoro::Task<> changeVoice() = 0;
+    virtual void togglePin(const ReferenceAudio& reference) = 0;
     /// The translation badge was tapped.
-    std::function<void(const BibleTranslationInfo&)> onOpenCopyright;
+    virtual void openCopyright(const BibleTranslationInfo& info) = 0;
+
+protected:
+    ScriptureSectionActions() = default;
+    ScriptureSectionActions(const ScriptureSectionActions&) = default;
+    ScriptureSectionActions& operator=(const ScriptureSectionActions&) = default;
 };
 
 /// The installed Bibles of the chosen passage under their section header: one scripture card per
@@ -87,7 +98,7 @@ class ScriptureSection : public QWidget {
 public:
     ScriptureSection(const Ui& ui, const Clock& clock,
                      std::function<ScripturePlayback(const ScripturePassage&)> playback,
-                     ScriptureSectionActions actions, QWidget* parent = nullptr);
+                     ScriptureSectionActions& actions, QWidget* parent = nullptr);
     ~ScriptureSection() override;
 
     /// The pin of a passage's card: the translation as a whole, for every passage.
@@ -120,23 +131,36 @@ signals:
     void collapseToggled(bool collapsed);
 
 private:
+    /// Which of a card's controls are offered, as its playback decides.
+    struct Offer {
+        bool readAloud = false;
+        bool holdsSelection = false;
+        bool textToggle = false;
+        bool voices = false;
+        bool focused = false;
+
+        bool operator==(const Offer&) const = default;
+    };
+
+    [[nodiscard]] ScriptureCard* makeCard();
+    /// The card's actions are made again only when what it offers changes.
     void refreshCard(ScriptureCard& card, const ScriptureEntry& entry, bool focused);
-    [[nodiscard]] ScriptureCardActions
-    cardActions(const ScriptureEntry& entry, const ScripturePlayback& playback, bool focused) const;
-    [[nodiscard]] VerseTrackActions trackActions(const QString& key,
-                                                 const ScripturePlayback& playback) const;
+    [[nodiscard]] ScriptureCardActions cardActions(const ScriptureEntry& entry,
+                                                   const Offer& offer) const;
+    [[nodiscard]] VerseTrackActions trackActions(const QString& key, const Offer& offer) const;
     void refreshAll();
 
     Ui _ui;
     const Clock& _clock;
     std::function<ScripturePlayback(const ScripturePassage&)> _playback;
-    ScriptureSectionActions _actions;
+    ScriptureSectionActions& _actions;
     UnderstandConditions _conditions;
     QList<ScriptureEntry> _entries;
     bool _collapsed = false;
     SectionHeader* _header;
     KeyedColumn* _cards;
     QList<std::pair<QString, QPointer<ScriptureCard>>> _focusCards;
+    QHash<const ScriptureCard*, Offer> _offers;
 };
 
 } // namespace orvel

@@ -26,14 +26,15 @@ struct LanguageMedia {
     bool operator==(const LanguageMedia&) const = default;
 };
 
-struct Row {
+} // namespace
+
+/// A language's header, or its chips.
+struct StudyGuideMediaSection::Row {
     bool isHeader = true;
     QString key;
     LanguageMedia media;
     bool collapsed = false;
 };
-
-} // namespace
 
 /// The chips of one language's pictures and videos.
 class StudyGuideMediaSection::LanguageGroup : public QWidget {
@@ -196,25 +197,21 @@ void StudyGuideMediaSection::showVideos(const QList<FiaVideoItem>& items, int in
 }
 
 void StudyGuideMediaSection::rebuild() {
-    QStringList seen;
-    QHash<QString, QList<FiaPericope>> byLanguage;
-    for (const FiaPericope& pericope : std::as_const(_pericopes)) {
-        if (!seen.contains(pericope.language)) {
-            seen.append(pericope.language);
-        }
-        byLanguage[pericope.language].append(pericope);
-    }
+    const QStringList languages = languagesInFirstAppearance(_pericopes, &FiaPericope::language);
     QList<Row> rows;
     for (const QString& language :
-         StudyGuideSection::languagesInUiOrder(seen, _conditions.uiLanguage)) {
-        const QList<FiaPericope>& pericopes = byLanguage[language];
+         StudyGuideSection::languagesInUiOrder(languages, _conditions.uiLanguage)) {
+        QList<FiaPericope> pericopes;
+        std::ranges::copy_if(
+            _pericopes, std::back_inserter(pericopes),
+            [&](const FiaPericope& pericope) { return pericope.language == language; });
         LanguageMedia media{.language = language,
                             .pictures = flattenFiaPreviewItems(pericopes),
                             .videos = flattenFiaVideos(pericopes)};
         if (media.pictures.isEmpty() && media.videos.isEmpty()) {
             continue;
         }
-        const bool collapsed = _collapsedLanguages.value(language, false);
+        const bool collapsed = _folds.isCollapsed(language);
         rows.append({.isHeader = true,
                      .key = u"header:"_s + language,
                      .media = media,
@@ -223,41 +220,36 @@ void StudyGuideMediaSection::rebuild() {
             rows.append({.isHeader = false, .key = u"chips:"_s + language, .media = media});
         }
     }
-    const AppLocalizations& l10n = _ui.l10n();
-    const bool severalLanguages = seen.size() > 1;
+    const bool severalLanguages = languages.size() > 1;
     _groups->sync(
-        rows, &Row::key,
-        [this](const Row& item) -> QWidget* {
-            if (!item.isHeader) {
-                return new LanguageGroup(*this);
-            }
-            const QString language = item.media.language;
-            return new SectionHeader(
-                {.icon = item.media.pictures.isEmpty() ? Icon::Videocam : Icon::Image,
-                 .collapsed = item.collapsed,
-                 .accent = accent,
-                 .onToggle = [this, language] {
-                     _collapsedLanguages[language] = !_collapsedLanguages.value(language, false);
-                     rebuild();
-                 }});
-        },
-        [&](QWidget& widget, const Row& item) {
-            if (!item.isHeader) {
-                static_cast<LanguageGroup&>(widget).setMedia(item.media);
-                return;
-            }
-            const LanguageMedia& media = item.media;
-            QString title = media.pictures.isEmpty() ? l10n.videosType()
-                            : media.videos.isEmpty()
-                                ? l10n.imagesType()
-                                : l10n.imagesType() + u" · "_s + l10n.videosType();
-            if (severalLanguages) {
-                title += u" · "_s + contentLanguageEndonym(media.language);
-            }
-            auto& header = static_cast<SectionHeader&>(widget);
-            header.setTitle(title);
-            header.setCollapsed(item.collapsed);
+        rows, &Row::key, [this](const Row& item) { return makeRow(item); },
+        [this, severalLanguages](QWidget& widget, const Row& item) {
+            fillRow(widget, item, severalLanguages);
         });
+}
+
+QWidget* StudyGuideMediaSection::makeRow(const Row& item) {
+    if (!item.isHeader) {
+        return new LanguageGroup(*this);
+    }
+    return _folds.makeHeader(item.media.language, item.collapsed,
+                             item.media.pictures.isEmpty() ? Icon::Videocam : Icon::Image, accent,
+                             [this] { rebuild(); });
+}
+
+void StudyGuideMediaSection::fillRow(QWidget& widget, const Row& item, bool severalLanguages) {
+    const LanguageMedia& media = item.media;
+    if (!item.isHeader) {
+        static_cast<LanguageGroup&>(widget).setMedia(media);
+        return;
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    const QString kinds = media.pictures.isEmpty() ? l10n.videosType()
+                          : media.videos.isEmpty()
+                              ? l10n.imagesType()
+                              : l10n.imagesType() + u" · "_s + l10n.videosType();
+    LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), kinds, media.language,
+                                severalLanguages, item.collapsed);
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "models/guides/fia_records.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -54,7 +55,11 @@ public:
 private:
     class LanguageGroup;
 
+    struct Row;
+
     void rebuild();
+    [[nodiscard]] QWidget* makeRow(const Row& item);
+    void fillRow(QWidget& widget, const Row& item, bool severalLanguages);
     [[nodiscard]] std::function<QString(const QString&)> videoResolver() const;
     [[nodiscard]] struct MediaSheetServices sheetServices(FiaMediaKind kind) const;
     template <typename Content>
@@ -64,7 +69,7 @@ private:
     StudyGuideMediaServices _services;
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
-    QHash<QString, bool> _collapsedLanguages;
+    LanguageFolds _folds;
     KeyedColumn* _groups;
     QList<QPointer<QObject>> _openSheets;
 };

@@ -19,6 +19,7 @@
 #include "views/reference_cards/step_card.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/step_card_state.h"
 
 #include <QPaintEvent>
@@ -32,19 +33,19 @@ constexpr QColor headerAccent = colors::blue;
 /// What a step that has not been made yet stands in for: a closed card.
 constexpr int placeholderHeight = 72;
 
+} // namespace
+
 /// One row of the section: a language header, a passage's reference pill, a step or the credit.
-struct Row {
+struct StudyGuideSection::Row {
     enum class Kind { header, pill, step, credit };
 
     Kind kind = Kind::step;
     QString key;
     QString language;
+    bool collapsed = false;
     FiaPericope pericope;
     int step = 0;
-    bool collapsed = false;
 };
-
-} // namespace
 
 /// A step card with its read-aloud bar, and the texts of the step converted once.
 class StudyGuideSection::StepView : public QWidget {
@@ -187,47 +188,26 @@ private:
         _keyTerms = keyTermLinksFrom(
             section._guides, language,
             [&section, language](const QString& label, const std::optional<FiaKeyTerm>& term) {
-                if (section._actions.onKeyTermTap) {
-                    section._actions.onKeyTermTap(label, term,
-                                                  section._guides.hasKeyTermsBundle(language));
-                }
+                section._actions.openKeyTerm(label, term,
+                                             section._guides.hasKeyTermsBundle(language));
             });
         return *_keyTerms;
     }
 
     [[nodiscard]] StepCardActions actions(const Shape& shape) {
-        const StudyGuideSectionActions& on = _section._actions;
+        StudyGuideSectionActions& on = _section._actions;
         StepCardActions actions{
-            .onTogglePin =
-                [this] {
-                    if (const auto& toggle = _section._actions.onTogglePin) {
-                        toggle(fiaStepReference(_pericope, _step));
-                    }
-                },
-            .onSpeedTap =
-                [this] {
-                    if (const auto& tap = _section._actions.onSpeedTap) {
-                        tap();
-                    }
-                },
+            .onTogglePin = [this, &on] { on.togglePin(fiaStepReference(_pericope, _step)); },
+            .onSpeedTap = [&on] { on.cycleSpeed(); },
             .onToggleExpanded =
-                [this] {
-                    if (const auto& toggle = _section._actions.onToggleExpanded) {
-                        toggle(_key, _shape && _shape->audioMode ? QString() : _speech);
-                    }
+                [this, &on] {
+                    on.toggleStepExpanded(_key, _shape && _shape->audioMode ? QString() : _speech);
                 },
-            .onOpenImmersive = _focused ? Callback() : Callback([this] {
-                if (const auto& open = _section._actions.onOpenFocus) {
-                    open(_key);
-                }
-            }),
-            .onToggleText = shape.textToggle ? on.onToggleText : Callback(),
-            .onCancelDownload =
-                [this] {
-                    if (const auto& cancel = _section._actions.onCancelDownload) {
-                        cancel(_key);
-                    }
-                }};
+            .onOpenImmersive =
+                _focused ? Callback() : Callback([this, &on] { on.openFocus(_key); }),
+            .onToggleText =
+                shape.textToggle ? Callback([&on] { on.toggleStudyGuideText(); }) : Callback(),
+            .onCancelDownload = [this, &on] { on.cancelStepDownload(_key); }};
         if (shape.audioMode) {
             addRecordingActions(actions, shape);
         }
@@ -242,48 +222,24 @@ private:
 
     /// The transport of the step's recording, and its track's stretches.
     void addRecordingActions(StepCardActions& actions, const Shape& shape) {
-        actions.onPlayPause = [this] {
-            if (const auto& playStep = _section._actions.onPlayStep) {
-                playStep(play());
-            }
-        };
-        const auto seekBy = [this](int seconds) {
-            return [this, seconds] {
-                if (const auto& seek = _section._actions.onSeekRelative) {
-                    seek(play(), seconds);
-                }
-            };
-        };
-        actions.onSeekBack = seekBy(-seekSeconds);
-        actions.onSeekForward = seekBy(seekSeconds);
-        actions.onSeek = [this](std::chrono::milliseconds at) {
-            if (const auto& seek = _section._actions.onSeek) {
-                seek(play(), at);
-            }
-        };
+        StudyGuideSectionActions& on = _section._actions;
+        actions.onPlayPause = [this, &on] { on.playStep(play()); };
+        actions.onSeekBack = [this, &on] { on.seekStepBy(play(), -seekSeconds); };
+        actions.onSeekForward = [this, &on] { on.seekStepBy(play(), seekSeconds); };
+        actions.onSeek = [this, &on](std::chrono::milliseconds at) { on.seekStep(play(), at); };
         if (shape.rangeSelectable) {
-            actions.onRangeSelected = [this](qint64 start, qint64 end) {
-                if (const auto& select = _section._actions.onRangeSelected) {
-                    select(_key, start, end, _savedDuration.count());
-                }
+            actions.onRangeSelected = [this, &on](qint64 start, qint64 end) {
+                on.selectStepRange(_key, start, end, _savedDuration.count());
             };
         }
         if (shape.holdsRange) {
-            actions.onSelectionTap = [this] {
-                if (const auto& clear = _section._actions.onClearRange) {
-                    clear(_key);
-                }
-            };
+            actions.onSelectionTap = [this, &on] { on.clearStepRange(_key); };
         }
     }
 
     /// The step's text read aloud, from its start or from a sentence or block tapped.
     void addReadingActions(StepCardActions& actions) {
-        actions.onSpeak = [this] {
-            if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                toggle(text());
-            }
-        };
+        actions.onSpeak = [this] { _section._actions.toggleReadAloud(text()); };
         actions.onSentenceTap = [this](int sentence) { readFrom(sentence); };
         actions.onBlockTap = [this](const QString& block) {
             readFrom(sentenceIndexForBlockText(_speech, block));
@@ -293,21 +249,14 @@ private:
     /// The step's more-actions sheet, whose one row downloads the recording for offline use.
     void offerDownload() {
         const Ui& ui = _section._ui;
-        launch(showActionSheet(ui, this,
-                               {{.icon = Icon::Download,
-                                 .label = ui.l10n().downloadForOfflineTooltip(),
-                                 .action = [this] {
-                                     if (const auto& download = _section._actions.onMoreActions) {
-                                         download(_key, play().audioUrl);
-                                     }
-                                 }}}));
+        launch(showActionSheet(
+            ui, this,
+            {{.icon = Icon::Download,
+              .label = ui.l10n().downloadForOfflineTooltip(),
+              .action = [this] { _section._actions.downloadStepAudio(_key, play().audioUrl); }}}));
     }
 
-    void readFrom(int sentence) {
-        if (const auto& read = _section._actions.onReadFromSentence) {
-            read(text(), sentence);
-        }
-    }
+    void readFrom(int sentence) { _section._actions.readFromSentence(text(), sentence); }
 
     void refreshReadAloudBar(bool live, bool expanded) {
         const StudyGuideSection& section = _section;
@@ -320,18 +269,16 @@ private:
         const bool voices = section._conditions.hasVoices;
         if (_barShape != std::pair(voices, expanded)) {
             _barShape = {voices, expanded};
+            StudyGuideSectionActions& on = _section._actions;
             _readAloud->setActions(
-                {.onCycleSpeed = section._actions.onCycleSpeechRate,
+                {.onCycleSpeed = [&on] { launch(on.cycleSpeechRate()); },
                  .onRestart = [this] { readFrom(0); },
-                 .onBeforePlay = section._actions.onBeforeReadAloud,
-                 .onTogglePlayPause =
-                     [this] {
-                         if (const auto& toggle = _section._actions.onToggleReadAloud) {
-                             toggle(text());
-                         }
-                     },
-                 .onChangeVoice = voices ? section._actions.onChangeVoice : Callback(),
-                 .onToggleText = expanded ? section._actions.onToggleText : Callback()});
+                 .onBeforePlay = [&on] { on.beforeReadAloud(); },
+                 .onTogglePlayPause = [this, &on] { on.toggleReadAloud(text()); },
+                 .onChangeVoice =
+                     voices ? Callback([&on] { launch(on.changeVoice()); }) : Callback(),
+                 .onToggleText =
+                     expanded ? Callback([&on] { on.toggleStudyGuideText(); }) : Callback()});
         }
     }
 
@@ -356,14 +303,14 @@ private:
 };
 
 StudyGuideSection::StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
-                                     StudyGuideLookups lookups, StudyGuideSectionActions actions,
+                                     StudyGuideLookups lookups, StudyGuideSectionActions& actions,
                                      QWidget* parent)
     : QWidget(parent),
       _ui(ui),
       _tts(tts),
       _guides(guides),
       _lookups(std::move(lookups)),
-      _actions(std::move(actions)),
+      _actions(actions),
       _rows(new KeyedColumn({.spacing = 8})),
       _speechRefresher(ui, this, [this] { refreshAll(); }) {
     setLayout(column({_rows}));
@@ -494,121 +441,102 @@ bool StudyGuideSection::isEmpty() const {
     return cardKeys().isEmpty();
 }
 
-void StudyGuideSection::rebuildLayout() {
-    // Languages in order of first appearance, with the passages that have something to show.
-    QStringList seen;
-    QHash<QString, QList<FiaPericope>> byLanguage;
+QList<StudyGuideSection::Row> StudyGuideSection::listRows() const {
+    // The passages that have something to show, by language in order of first appearance.
+    QList<FiaPericope> shown;
     for (const FiaPericope& pericope : std::as_const(_pericopes)) {
-        const bool shown =
-            !_pinnedOnly ||
-            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())), [&](int step) {
-                return _conditions.isPinned(fiaStepReference(pericope, step));
-            });
-        if (!shown) {
-            continue;
+        if (!_pinnedOnly ||
+            std::ranges::any_of(std::views::iota(0, int(pericope.textSteps.size())),
+                                [&](int step) { return isListed(pericope, step); })) {
+            shown.append(pericope);
         }
-        if (!seen.contains(pericope.language)) {
-            seen.append(pericope.language);
-        }
-        byLanguage[pericope.language].append(pericope);
     }
-    const AppLocalizations& l10n = _ui.l10n();
-    QList<Row> rows;
-    bool anyExpanded = false;
-    for (const QString& language : languagesInUiOrder(seen, _conditions.uiLanguage)) {
-        QList<FiaPericope> pericopes = byLanguage.value(language);
+    const QStringList languages = languagesInUiOrder(
+        languagesInFirstAppearance(shown, &FiaPericope::language), _conditions.uiLanguage);
+    return _folds.rows<Row>(languages, [&](const QString& language, QList<Row>& rows) {
+        QList<FiaPericope> pericopes;
+        std::ranges::copy_if(
+            shown, std::back_inserter(pericopes),
+            [&](const FiaPericope& pericope) { return pericope.language == language; });
         std::ranges::stable_sort(pericopes, {}, &FiaPericope::indexReference);
-        const bool collapsed = _collapsedLanguages.value(language, false);
-        anyExpanded = anyExpanded || !collapsed;
-        rows.append({.kind = Row::Kind::header,
-                     .key = u"header:"_s + language,
-                     .language = language,
-                     .collapsed = collapsed});
-        if (collapsed) {
-            continue;
-        }
         for (const FiaPericope& pericope : std::as_const(pericopes)) {
-            QList<Row> steps;
-            for (int step = 0; step < pericope.textSteps.size(); ++step) {
-                if (!_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step))) {
-                    steps.append({.kind = Row::Kind::step,
-                                  .key = fiaStepSourceId(pericope, step),
-                                  .language = language,
-                                  .pericope = pericope,
-                                  .step = step});
-                }
-            }
-            // A passage without steps shows nothing, not even its reference.
-            if (pericopes.size() > 1 && !steps.isEmpty()) {
-                rows.append({.kind = Row::Kind::pill,
-                             .key = u"pill:"_s + language + u':' + pericope.id,
-                             .language = language,
-                             .pericope = pericope});
-            }
-            rows.append(steps);
+            appendPericopeRows(rows, pericope, pericopes.size() > 1);
+        }
+    });
+}
+
+bool StudyGuideSection::isListed(const FiaPericope& pericope, int step) const {
+    return !_pinnedOnly || _conditions.isPinned(fiaStepReference(pericope, step));
+}
+
+void StudyGuideSection::appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
+                                           bool withReference) const {
+    QList<Row> steps;
+    for (int step = 0; step < pericope.textSteps.size(); ++step) {
+        if (isListed(pericope, step)) {
+            steps.append({.kind = Row::Kind::step,
+                          .key = fiaStepSourceId(pericope, step),
+                          .language = pericope.language,
+                          .pericope = pericope,
+                          .step = step});
         }
     }
-    if (anyExpanded) {
-        rows.append({.kind = Row::Kind::credit, .key = u"credit"_s});
+    // A passage without steps shows nothing, not even its reference.
+    if (withReference && !steps.isEmpty()) {
+        rows.append({.kind = Row::Kind::pill,
+                     .key = u"pill:"_s + pericope.language + u':' + pericope.id,
+                     .language = pericope.language,
+                     .pericope = pericope});
     }
-    const QString guides = l10n.fiaGuides();
-    const bool severalLanguages = seen.size() > 1;
+    rows.append(steps);
+}
 
+void StudyGuideSection::rebuildLayout() {
+    const QList<Row> rows = listRows();
+    const bool severalLanguages = std::ranges::count(rows, Row::Kind::header, &Row::kind) > 1;
     _rows->sync(
-        rows, &Row::key,
-        [this](const Row& item) -> QWidget* {
-            switch (item.kind) {
-            case Row::Kind::header: {
-                const QString language = item.language;
-                return new SectionHeader({.icon = Icon::School,
-                                          .collapsed = item.collapsed,
-                                          .accent = headerAccent,
-                                          .onToggle = [this, language] {
-                                              _collapsedLanguages[language] =
-                                                  !_collapsedLanguages.value(language, false);
-                                              rebuildLayout();
-                                          }});
-            }
-            case Row::Kind::pill:
-                return boxed(
-                    row({.padding = {16, 4, 16, 0}},
-                        {new Surface({.color = colors::tertiaryContainer, .radius = 8},
-                                     row({.padding = {10, 4}},
-                                         {new Label({.style = type::labelMedium.semiBold()})})),
-                         spacer()}));
-            case Row::Kind::step:
-                return new StepSlot(placeholderHeight,
-                                    [this] { return new StepView(*this, false); });
-            case Row::Kind::credit:
-                return new CreditLine(studyGuideCredit(_ui),
-                                      [this] { showStudyGuideLicense(_ui); });
-            }
-            return nullptr;
-        },
-        [&](QWidget& widget, const Row& row) {
-            switch (row.kind) {
-            case Row::Kind::header: {
-                auto& header = static_cast<SectionHeader&>(widget);
-                header.setTitle(severalLanguages
-                                    ? guides + u" · "_s + contentLanguageEndonym(row.language)
-                                    : guides);
-                header.setCollapsed(row.collapsed);
-                break;
-            }
-            case Row::Kind::pill:
-                widget.findChild<Label*>()->setText(referencePartOfTitle(row.pericope.title));
-                break;
-            case Row::Kind::step:
-                static_cast<StepSlot&>(widget).fill(
-                    [pericope = row.pericope, step = row.step](StepView& view) {
-                        view.setStep(pericope, step);
-                    });
-                break;
-            case Row::Kind::credit:
-                static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
-                break;
-            }
+        rows, &Row::key, [this](const Row& item) { return makeRow(item); },
+        [this, severalLanguages](QWidget& widget, const Row& item) {
+            fillRow(widget, item, severalLanguages);
         });
+}
+
+QWidget* StudyGuideSection::makeRow(const Row& item) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        return _folds.makeHeader(item.language, item.collapsed, Icon::School, headerAccent,
+                                 [this] { rebuildLayout(); });
+    case Row::Kind::pill:
+        return boxed(row({.padding = {16, 4, 16, 0}},
+                         {new Surface({.color = colors::tertiaryContainer, .radius = 8},
+                                      row({.padding = {10, 4}},
+                                          {new Label({.style = type::labelMedium.semiBold()})})),
+                          spacer()}));
+    case Row::Kind::step:
+        return new StepSlot(placeholderHeight, [this] { return new StepView(*this, false); });
+    case Row::Kind::credit:
+        return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
+    }
+    return nullptr;
+}
+
+void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLanguages) {
+    switch (item.kind) {
+    case Row::Kind::header:
+        LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), _ui.l10n().fiaGuides(),
+                                    item.language, severalLanguages, item.collapsed);
+        break;
+    case Row::Kind::pill:
+        widget.findChild<Label*>()->setText(referencePartOfTitle(item.pericope.title));
+        break;
+    case Row::Kind::step:
+        static_cast<StepSlot&>(widget).fill([pericope = item.pericope, step = item.step](
+                                                StepView& view) { view.setStep(pericope, step); });
+        break;
+    case Row::Kind::credit:
+        static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
+        break;
+    }
 }
 
 } // namespace orvel

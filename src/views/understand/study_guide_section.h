@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/guides/fia_records.h"
+#include "utils/task.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/refresher.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 #include "views/understand/understand_conditions.h"
 
 #include <QHash>
@@ -65,38 +67,47 @@ struct StudyGuideLookups {
     std::function<bool(const StepPlay& step)> readsAloud;
 };
 
-/// What the user does on the study-guide cards.
-struct StudyGuideSectionActions {
+/// What the user does on the study-guide cards, which the tab's player carries out.
+class StudyGuideSectionActions {
+public:
+    virtual ~StudyGuideSectionActions() = default;
+
     /// Audio mode: play, pause or resume the step's recording.
-    std::function<void(const StepPlay&)> onPlayStep;
-    std::function<void(const StepPlay&, int seconds)> onSeekRelative;
-    std::function<void(const StepPlay&, std::chrono::milliseconds)> onSeek;
-    std::function<void(const QString& key, qint64 startMs, qint64 endMs, qint64 totalMs)>
-        onRangeSelected;
-    std::function<void(const QString& key)> onClearRange;
+    virtual void playStep(const StepPlay& step) = 0;
+    virtual void seekStepBy(const StepPlay& step, int seconds) = 0;
+    virtual void seekStep(const StepPlay& step, std::chrono::milliseconds to) = 0;
+    virtual void selectStepRange(const QString& key, qint64 startMs, qint64 endMs,
+                                 qint64 totalMs) = 0;
+    virtual void clearStepRange(const QString& key) = 0;
     /// Steps the rate of recorded audio.
-    std::function<void()> onSpeedTap;
+    virtual void cycleSpeed() = 0;
     /// Read-aloud mode: play or pause the step's text; from a sentence for taps and restart.
-    std::function<void(const CardText&)> onToggleReadAloud;
-    std::function<void(const CardText&, int sentence)> onReadFromSentence;
+    virtual void toggleReadAloud(const CardText& text) = 0;
+    virtual void readFromSentence(const CardText& text, int sentence) = 0;
     /// Before the read-aloud bar starts speaking by itself.
-    std::function<void()> onBeforeReadAloud;
-    std::function<void()> onCycleSpeechRate;
-    std::function<void()> onChangeVoice;
+    virtual void beforeReadAloud() = 0;
+    /// Steps the speech rate, and ends once it is applied.
+    virtual QCoro::Task<> cycleSpeechRate() = 0;
+    /// Lets the user pick a voice, and ends once it is chosen.
+    virtual QCoro::Task<> changeVoice() = 0;
     /// Flips the user's choice of showing study-guide text.
-    std::function<void()> onToggleText;
+    virtual void toggleStudyGuideText() = 0;
     /// With the read-aloud text, empty in audio mode.
-    std::function<void(const QString& key, const QString& spokenText)> onToggleExpanded;
-    std::function<void(const QString& key)> onOpenFocus;
+    virtual void toggleStepExpanded(const QString& key, const QString& spokenText) = 0;
+    virtual void openFocus(const QString& key) = 0;
     /// "Download for offline" was chosen in a step's more-actions sheet.
-    std::function<void(const QString& key, const QString& audioUrl)> onMoreActions;
-    std::function<void(const QString& key)> onCancelDownload;
-    std::function<void(const ReferenceAudio&)> onTogglePin;
+    virtual void downloadStepAudio(const QString& key, const QString& audioUrl) = 0;
+    virtual void cancelStepDownload(const QString& key) = 0;
+    virtual void togglePin(const ReferenceAudio& reference) = 0;
     /// A key term linked in a step's text: its name, the term if installed, and whether the
     /// language's key terms are installed.
-    std::function<void(const QString& name, const std::optional<FiaKeyTerm>& term,
-                       bool hasKeyTermsBundle)>
-        onKeyTermTap;
+    virtual void openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
+                             bool hasKeyTermsBundle) = 0;
+
+protected:
+    StudyGuideSectionActions() = default;
+    StudyGuideSectionActions(const StudyGuideSectionActions&) = default;
+    StudyGuideSectionActions& operator=(const StudyGuideSectionActions&) = default;
 };
 
 /// The study guides of the chosen passage: per content language a header that folds, one group
@@ -108,7 +119,7 @@ class StudyGuideSection : public QWidget {
 
 public:
     StudyGuideSection(const Ui& ui, TtsService& tts, const FiaContentService& guides,
-                      StudyGuideLookups lookups, StudyGuideSectionActions actions,
+                      StudyGuideLookups lookups, StudyGuideSectionActions& actions,
                       QWidget* parent = nullptr);
     ~StudyGuideSection() override;
 
@@ -145,18 +156,26 @@ private:
     class StepView;
     using StepSlot = DeferredSlot<StepView>;
 
+    struct Row;
+
     void rebuildLayout();
+    [[nodiscard]] QList<Row> listRows() const;
+    [[nodiscard]] bool isListed(const FiaPericope& pericope, int step) const;
+    void appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
+                            bool withReference) const;
+    [[nodiscard]] QWidget* makeRow(const Row& item);
+    void fillRow(QWidget& widget, const Row& item, bool severalLanguages);
     void refreshAll();
 
     Ui _ui;
     TtsService& _tts;
     const FiaContentService& _guides;
     StudyGuideLookups _lookups;
-    StudyGuideSectionActions _actions;
+    StudyGuideSectionActions& _actions;
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
     bool _pinnedOnly = false;
-    QHash<QString, bool> _collapsedLanguages;
+    LanguageFolds _folds;
     KeyedColumn* _rows;
     QList<QPointer<StepView>> _focusCards;
     /// Follows the read-aloud service, whose changes decide how text cards look.

@@ -6,11 +6,51 @@
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
+#include "views/context/navigator.h"
 
 namespace orvel {
 namespace {
 
 constexpr qint64 gibibyte = qint64(1) << 30;
+
+/// The application's way between screens, which counts the offers of the assistant's onboarding
+/// instead of opening it.
+class OnboardingCounter final : public Navigator {
+public:
+    explicit OnboardingCounter(Navigator& app) : _app(app) {}
+
+    void showTab(int index) override { _app.showTab(index); }
+    void openPassage(const Pericope& pericope) override { _app.openPassage(pericope); }
+    void openInRefine(const TranslationRecording& take) override { _app.openInRefine(take); }
+    void openVerseText(const Pericope& pericope, const TranslationRecording& take,
+                       const QString& section) override {
+        _app.openVerseText(pericope, take, section);
+    }
+    void openLocalOccurrence(const LocalReferenceHit& hit) override {
+        _app.openLocalOccurrence(hit);
+    }
+    void enterCollectionView(const QString& id) override { _app.enterCollectionView(id); }
+    void importFile(const QString& path) override { _app.importFile(path); }
+    void setVerseTextOpener(QObject* owner, VerseTextOpener open) override {
+        _app.setVerseTextOpener(owner, std::move(open));
+    }
+    void showGetContent(const GetContentLink& link, std::function<void()> onClosed) override {
+        _app.showGetContent(link, std::move(onClosed));
+    }
+    void showAppInfoSheet() override { _app.showAppInfoSheet(); }
+    void showBackupRecoverySheet(BackupRecoveryTab initialTab) override {
+        _app.showBackupRecoverySheet(initialTab);
+    }
+    void showProjectSelectorSheet() override { _app.showProjectSelectorSheet(); }
+    void showProjectKeyTerms() override { _app.showProjectKeyTerms(); }
+    void showBriefQuickStart() override { _app.showBriefQuickStart(); }
+    void showAssistOnboarding() override { ++offers; }
+
+    int offers = 0;
+
+private:
+    Navigator& _app;
+};
 const DeviceProfile slowAndFull{.isAndroid = true, .is32Bit = true, .freeSpaceBytes = gibibyte - 1};
 
 TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
@@ -109,9 +149,18 @@ TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
     app.state().projects().updateProject(project);
-    int offers = 0;
-    AppInfoContext context = app.context().appInfo;
-    context.openAssistOnboarding = [&offers] { ++offers; };
+    const AppInfoContext& shown = app.context().appInfo;
+    OnboardingCounter navigator(shown.navigator);
+    const int& offers = navigator.offers;
+    const AppInfoContext context{{shown.ui, shown.state, navigator},
+                                 shown.lifecycle,
+                                 shown.folders,
+                                 shown.playback,
+                                 shown.speech,
+                                 shown.identity,
+                                 shown.emergencyDelete,
+                                 shown.deviceCapability,
+                                 shown.resourceStorage};
     const QString title = app.l10n().assistExperimentalTitle();
 
     showAppInfoSheet(context);

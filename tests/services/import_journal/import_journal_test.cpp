@@ -152,5 +152,23 @@ TEST_F(ImportJournalRecovery, KeepsWhatAnAppliedImportBroughtAndTidiesTheRest) {
     EXPECT_EQ(readImportJournal(install.preferences(), key), std::nullopt);
 }
 
+TEST_F(ImportJournalRecovery, TellsOfAnUndoOnceThoughADamagedRowKeepsItsFiles) {
+    // A row that cannot be read may name any file, so the import's files wait for a later start.
+    install.preferences().putRow(
+        u"translation_recordings"_s,
+        {u"custom-held"_s, u"rec_damaged"_s, R"({"id":"rec_damaged","durationMs":"long"})"});
+    EXPECT_EQ(recoverAfterRestart(journal(import_journal_phase::importing)),
+              ImportRecovery::undone);
+    EXPECT_FALSE(install->takes().recordingById(u"rec_import_a"_s));
+    EXPECT_FALSE(install->projects().projectById(u"p1"_s));
+    EXPECT_TRUE(QFile::exists(imported));
+
+    install.restart();
+    EXPECT_EQ(test::await(recoverInterruptedImport(install.state(), install.preferences(), key)),
+              ImportRecovery::finished);
+    EXPECT_TRUE(install->projects().projectById(u"p0"_s));
+    EXPECT_TRUE(install->takes().recordingById(u"rec_own"_s));
+}
+
 } // namespace
 } // namespace orvel

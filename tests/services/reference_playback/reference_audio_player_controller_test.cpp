@@ -160,7 +160,7 @@ TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback
 
 TEST_F(ReferencePlayerTest, IgnoresPositionsOfTheFormerFile) {
     auto& controller = open(scripture());
-    run(controller.seekAbsolute(4500ms));
+    run(controller.transport().seekAbsolute(4500ms));
     run(controller.togglePlayPause());
     ASSERT_EQ(controller.currentSegment(), 1);
     device().advanceTo(13'000ms); // Late news from the first chapter file.
@@ -177,47 +177,14 @@ TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
     run(controller.togglePlayPause());
     EXPECT_EQ(device().rate(), 1.0);
 
-    run(controller.cycleSpeed());
+    run(controller.transport().cycleSpeed());
     EXPECT_EQ(install->settings().playbackRate(), 1.25);
     EXPECT_EQ(device().rate(), 1.25);
 }
 
-TEST_F(ReferencePlayerTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
-    auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
-    run(controller.togglePlayPause());
-    EXPECT_EQ(device().preloaded(), std::nullopt) << "the stream was asked for before its turn";
-    device().advanceTo(14'000ms); // The second stretch has to come over the network, and stalls.
-    settle();
-    ASSERT_EQ(controller.currentSegment(), 1);
-    ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
-
-    ASSERT_TRUE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }));
-    // Verse 3 begins where the second file does; the segment's number would have read verse 2.
-    EXPECT_EQ(speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
-    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
-    EXPECT_EQ(device().source(), std::nullopt);
-}
-
-TEST_F(ReferencePlayerTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
-    ReferenceAudio reference = scripture(u"https://media.example/mrk_002.mp3"_s);
-    reference.translationInfo->language = u"lao"_s;
-    auto& controller = open(reference);
-    QStringList notices;
-    QObject::connect(&controller, &ReferenceAudioPlayerController::audioUnavailable,
-                     [&](const QString& language) { notices.append(language); });
-    run(controller.seekAbsolute(4000ms));
-    run(controller.togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10s));
-    EXPECT_EQ(notices, QStringList{u"lao"_s});
-    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
-    EXPECT_TRUE(speech.speech.spoken.isEmpty());
-}
-
 TEST_F(ReferencePlayerTest, AStreamThatHasStartedIsNotGivenUp) {
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
-    run(controller.seekAbsolute(4000ms));
+    run(controller.transport().seekAbsolute(4000ms));
     run(controller.togglePlayPause());
     ASSERT_EQ(device().source(), AudioSource::url(u"https://media.example/mrk_002.mp3"_s));
     device().advanceTo(200ms);
@@ -228,62 +195,18 @@ TEST_F(ReferencePlayerTest, AStreamThatHasStartedIsNotGivenUp) {
 TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
     sources.cached = {u"https://media.example/mrk_002.mp3"_s};
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
-    run(controller.seekAbsolute(4000ms));
+    run(controller.transport().seekAbsolute(4000ms));
     run(controller.togglePlayPause());
     ASSERT_EQ(device().source(), AudioSource::file(u"https://media.example/mrk_002.mp3"_s));
     EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
     EXPECT_EQ(controller.playerState(), PlayerState::playing);
 }
 
-TEST_F(ReferencePlayerTest, ReadsAPassageAloudToItsEndAndStartsAgainFromTheTop) {
-    QList<VerseMarker> markers = markOnePassage;
-    markers[1].text = u""_s; // A verse with no words is passed over.
-    auto& controller = open(spokenScripture(markers));
-    ASSERT_TRUE(controller.isScriptureTtsMode());
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::playing);
-    finishUtterance();
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 3; }));
-    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 3);
-    finishUtterance();
-    EXPECT_EQ(speech.speech.spoken, (QStringList{u"The beginning of the good news."_s,
-                                                 u"A voice of one calling in the wilderness."_s,
-                                                 u"And so John came, baptizing."_s}));
-    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
-    EXPECT_EQ(controller.position(), 0ms);
-    EXPECT_EQ(controller.duration(), 0ms);
-    EXPECT_FALSE(ownsPlayback());
-
-    run(controller.togglePlayPause());
-    EXPECT_EQ(speech.speech.spoken.last(), u"The beginning of the good news."_s);
-}
-
-TEST_F(ReferencePlayerTest, ReadsARangeOfVersesToItsEndAndWaitsAtItsStart) {
-    auto& controller = open(spokenScripture());
-    controller.handleScriptureVerseLongPress(1);
-    controller.handleScriptureVerseLongPress(2);
-    ASSERT_EQ(controller.scriptureRangeFirst(), 1);
-    ASSERT_EQ(controller.scriptureRangeLast(), 2);
-    const VerseWindow range = *controller.scriptureRange();
-
-    run(controller.togglePlayPause());
-    EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
-    finishUtterance();
-    EXPECT_EQ(speech.speech.spoken.size(), 2);
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position().count(), range.startMs);
-    EXPECT_EQ(controller.previewWindow(), std::nullopt);
-}
-
 TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
     auto& controller = open(spokenScripture());
-    controller.handleScriptureVerseLongPress(1);
-    controller.handleScriptureVerseLongPress(2);
-    const VerseWindow range = *controller.scriptureRange();
+    controller.verses().handleScriptureVerseLongPress(1);
+    controller.verses().handleScriptureVerseLongPress(2);
+    const VerseWindow range = *controller.verses().scriptureSelection().range;
 
     run(controller.togglePlayPause());
     finishUtterance();
@@ -304,15 +227,15 @@ TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
 
 TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
     auto& controller = open(spokenScripture());
-    controller.handleScriptureVerseLongPress(1);
-    controller.handleScriptureVerseLongPress(2);
-    const VerseWindow slower = *controller.scriptureRange();
+    controller.verses().handleScriptureVerseLongPress(1);
+    controller.verses().handleScriptureVerseLongPress(2);
+    const VerseWindow slower = *controller.verses().scriptureSelection().range;
 
-    run(controller.cycleScriptureTtsSpeed());
-    const VerseWindow range = *controller.scriptureRange();
+    run(controller.transport().cycleScriptureTtsSpeed());
+    const VerseWindow range = *controller.verses().scriptureSelection().range;
     ASSERT_NE(range, slower);
-    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
-    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+    EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
 
     run(controller.togglePlayPause());
     finishUtterance();
@@ -330,16 +253,16 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
     reference.audioUrl = reference.passage->audioSegments[0].audioUrl;
     auto& controller = open(reference);
     ASSERT_FALSE(controller.isScriptureTtsMode());
-    controller.handleScriptureVerseLongPress(1);
-    controller.handleScriptureVerseLongPress(2);
+    controller.verses().handleScriptureVerseLongPress(1);
+    controller.verses().handleScriptureVerseLongPress(2);
 
     network.setKinds({});
     settle();
     run(controller.togglePlayPause());
     ASSERT_TRUE(controller.isScriptureTtsMode());
-    const VerseWindow range = *controller.scriptureRange();
-    EXPECT_EQ(range.startMs, controller.scriptureVerseWindowForIndex(1)->startMs);
-    EXPECT_EQ(range.endMs, controller.scriptureVerseWindowForIndex(2)->endMs);
+    const VerseWindow range = *controller.verses().scriptureSelection().range;
+    EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
+    EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
     ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
     finishUtterance();
     ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
@@ -373,7 +296,7 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     device().failNextPlay();
     run(controller.togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
-    EXPECT_TRUE(controller.hasSpeakingInlineTtsSession());
+    EXPECT_TRUE(controller.inlineReading().isSpeaking());
 
     rig.playback().coordinator().activate(u"take:other"_s);
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
@@ -429,7 +352,7 @@ TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIs
 
 TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
     auto& controller = open(scripture());
-    run(controller.seekAbsolute(3000ms));
+    run(controller.transport().seekAbsolute(3000ms));
     controller.persistCurrentState();
     ReferenceAudio edited = scripture();
     edited.passage->text += u"\n5 More."_s;
@@ -444,7 +367,7 @@ TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
 TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
     auto& controller = open(scripture());
     run(controller.togglePlayPause());
-    run(controller.seekAbsolute(6900ms));
+    run(controller.transport().seekAbsolute(6900ms));
     run(controller.togglePlayPause());
     ASSERT_EQ(controller.playerState(), PlayerState::paused);
     ASSERT_EQ(controller.currentSegment(), 1);
@@ -464,11 +387,11 @@ TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
     auto& controller = open(take);
 
-    controller.handleRecordingRangeVerseTap(2);
-    EXPECT_EQ(controller.recordingRangeAnchor(), 2);
-    controller.handleRecordingRangeVerseTap(1);
-    EXPECT_EQ(controller.recordingRange(), (VerseWindow{1, 3000, 9000}));
-    EXPECT_EQ(controller.recordingRangeAnchor(), std::nullopt);
+    controller.verses().handleRecordingRangeVerseTap(2);
+    EXPECT_EQ(controller.verses().recordingSelection().anchor, 2);
+    controller.verses().handleRecordingRangeVerseTap(1);
+    EXPECT_EQ(controller.verses().recordingSelection().range, (VerseWindow{1, 3000, 9000}));
+    EXPECT_EQ(controller.verses().recordingSelection().anchor, std::nullopt);
 
     run(controller.togglePlayPause());
     EXPECT_EQ(device().position(), 3000ms);
@@ -478,46 +401,46 @@ TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     EXPECT_EQ(controller.position(), 3000ms);
 
     // A tap inside the selection dismisses it and leaves playback where it is.
-    run(controller.navigateToRecordingVerse(2));
-    EXPECT_EQ(controller.recordingRange(), std::nullopt);
+    run(controller.verses().navigateToRecordingVerse(2));
+    EXPECT_EQ(controller.verses().recordingSelection().range, std::nullopt);
     EXPECT_EQ(controller.position(), 3000ms);
 
-    controller.selectRecordingTimeRange(1000, 1099);
-    EXPECT_EQ(controller.recordingRange(), std::nullopt);
-    controller.selectRecordingTimeRange(1100, 1000);
-    EXPECT_EQ(controller.recordingRange(), (VerseWindow{-1, 1000, 1100}));
+    controller.verses().selectRecordingTimeRange(1000, 1099);
+    EXPECT_EQ(controller.verses().recordingSelection().range, std::nullopt);
+    controller.verses().selectRecordingTimeRange(1100, 1000);
+    EXPECT_EQ(controller.verses().recordingSelection().range, (VerseWindow{-1, 1000, 1100}));
 }
 
 TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
     auto& controller = open(note(text));
-    run(controller.toggleInlineTts({.text = text}));
+    run(controller.inlineReading().toggle({.text = text}));
     ASSERT_TRUE(tts.isPlaying());
     EXPECT_EQ(controller.playerState(), PlayerState::playing);
     voice().reach(u"nothing"_s);
     settle();
 
-    run(controller.toggleInlineTts({.text = text}));
+    run(controller.inlineReading().toggle({.text = text}));
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.inlineTtsViewState(text), (InlineTtsViewState{true, true, false}));
+    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineTtsViewState{true, true, false}));
     EXPECT_EQ(
         saved.forNamespace(u"passage-1"_s).value(controller.reference().key()).ttsSentenceIndex, 1);
 
     // A card built afresh for the same note shows the reading paused, and goes on with it.
     player.reset();
     auto& again = open(note(text));
-    EXPECT_EQ(again.inlineTtsViewState(text).isTtsPaused, true);
-    run(again.toggleInlineTts({.text = text}));
+    EXPECT_EQ(again.inlineReading().viewState(text).isTtsPaused, true);
+    run(again.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
 
 TEST_F(ReferencePlayerTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirStart) {
     auto& controller = open(scripture());
-    controller.handleScriptureVerseLongPress(2);
-    controller.handleScriptureVerseLongPress(1);
-    ASSERT_EQ(controller.scriptureRange(), (VerseWindow{1, 2000, 5500}));
+    controller.verses().handleScriptureVerseLongPress(2);
+    controller.verses().handleScriptureVerseLongPress(1);
+    ASSERT_EQ(controller.verses().scriptureSelection().range, (VerseWindow{1, 2000, 5500}));
 
     run(controller.togglePlayPause());
     EXPECT_EQ(device().position(), 12'000ms);
@@ -538,17 +461,17 @@ TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
     const ScriptureTtsTimeline before = controller.scriptureTtsTimeline();
     const QList<qint64> offsets = verseMarkerOffsets(before.markers);
     // Halfway through the second verse.
-    run(controller.navigateToScriptureVerse(1));
+    run(controller.verses().navigateToScriptureVerse(1));
     run(controller.togglePlayPause());
     ASSERT_EQ(controller.playerState(), PlayerState::paused);
     const qint64 halfway = (offsets[1] + offsets[2]) / 2;
-    run(controller.seekAbsolute(std::chrono::milliseconds(halfway)));
+    run(controller.transport().seekAbsolute(std::chrono::milliseconds(halfway)));
     run(controller.togglePlayPause());
     run(controller.togglePlayPause());
     ASSERT_EQ(controller.playerState(), PlayerState::paused);
     const qint64 shown = controller.position().count();
 
-    run(controller.cycleScriptureTtsSpeed());
+    run(controller.transport().cycleScriptureTtsSpeed());
     const QList<qint64> after = verseMarkerOffsets(controller.scriptureTtsTimeline().markers);
     const double before_share = double(shown - offsets[1]) / double(offsets[2] - offsets[1]);
     const double after_share =
@@ -560,7 +483,7 @@ TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
     const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
     auto& controller = open(note(text));
-    run(controller.speakInlineTtsFromSentence({.text = text}, 1));
+    run(controller.inlineReading().speakFromSentence({.text = text}, 1));
     ASSERT_TRUE(tts.isPlaying());
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
     EXPECT_TRUE(ownsPlayback());
@@ -568,9 +491,9 @@ TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
     install->settings().setTabIndex(tabIndex::refine);
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_FALSE(ownsPlayback());
-    EXPECT_EQ(controller.inlineTtsViewState(text), (InlineTtsViewState{true, true, false}));
+    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineTtsViewState{true, true, false}));
     install->settings().setTabIndex(tabIndex::translate);
-    run(controller.toggleInlineTts({.text = text}));
+    run(controller.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
@@ -578,7 +501,8 @@ TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
 TEST_F(ReferencePlayerTest, ABlankNoteIsNeverRead) {
     auto& controller = open(note(u"   "_s));
     EXPECT_FALSE(controller.usesInlineTts(controller.reference()));
-    run(controller.toggleInlineTts({.text = controller.inlineTtsTextFor(controller.reference())}));
+    run(controller.inlineReading().toggle(
+        {.text = controller.inlineTtsTextFor(controller.reference())}));
     EXPECT_TRUE(speech.speech.spoken.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/reference_playback/content_audio_rig.h"
+#include "services/reference_playback/mark_passage.h"
 #include "support/network/scripted_https_server.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
@@ -21,14 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::await;
+using test::markOne;
 using test::waitUntil;
-
-const QList<VerseMarker> markOne = {
-    {1, 0, u"1 The beginning of the good news."_s, {}},
-    {2, 2000, u"2 As it is written in the prophets."_s, {}},
-    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
-    {4, 5500, u"4 And so John came, baptizing."_s, {}},
-};
 
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
@@ -53,24 +48,11 @@ protected:
         settle();
     }
 
-    /// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
-    [[nodiscard]] ScripturePassage passage(QString second = {}) const {
-        ScripturePassage mark;
-        mark.translation = u"BSB"_s;
-        mark.reference = u"MRK 1:1-4"_s;
-        mark.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
-        mark.audioSegments = {
-            {root + u"/bibles/bsb/mrk_001.mp3"_s, 10.0, 14.0},
-            {second.isEmpty() ? root + u"/bibles/bsb/mrk_002.mp3"_s : second, 0.0, 3.0}};
-        mark.verseMarkers = markOne;
-        return mark;
+    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
+        return test::markPassage(root, second);
     }
-    /// The same passage without audio, so that it is read aloud.
     [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
-        ScripturePassage mark = passage();
-        mark.audioSegments.clear();
-        mark.verseMarkers = std::move(markers);
-        return mark;
+        return test::spokenMarkPassage(root, std::move(markers));
     }
     [[nodiscard]] StepAudio step(QString url = {}) const {
         return {.key = u"eng:mrk-1:2"_s,
@@ -316,42 +298,6 @@ TEST_F(UnderstandPlaybackTest, OnlyWebAddressesAndFilesOfInstalledContentArePlay
     EXPECT_TRUE(rig.devices().players().isEmpty() || !device().source());
 }
 
-TEST_F(UnderstandPlaybackTest, ADeadStreamIsReadAloudFromTheVerseItHadReached) {
-    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
-    server.setScript(
-        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
-    run(controller->playScripture(mark));
-    EXPECT_EQ(device().preloaded(), std::nullopt) << "the stream was asked for before its turn";
-    device().advanceTo(14'000ms); // The second stretch comes over the network, and never starts.
-    settle();
-    ASSERT_EQ(controller->currentSegment(), 1);
-    ASSERT_EQ(device().source(), AudioSource::url(remote(u"/mrk_002.mp3"_s)));
-
-    ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
-    EXPECT_TRUE(controller->activeScriptureUsesTts());
-    // Verse 3 begins where the second file does.
-    EXPECT_EQ(speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
-    EXPECT_EQ(controller->scriptureTtsVerseIndex(), 2);
-    EXPECT_EQ(controller->playerState(), PlayerState::playing);
-    EXPECT_EQ(device().source(), std::nullopt) << "the stalled stream is let go";
-}
-
-TEST_F(UnderstandPlaybackTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
-    ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
-    mark.translation = u"LSV"_s; // Lao, for which there is no voice.
-    QStringList notices;
-    QObject::connect(controller.get(), &UnderstandPlaybackController::audioUnavailable,
-                     [&](const QString& language) { notices.append(language); });
-    run(controller->seekScriptureAbsolute(mark, 4000ms));
-    run(controller->playScripture(mark));
-    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5s));
-    EXPECT_EQ(notices, QStringList{u"lao"_s});
-    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
-    EXPECT_EQ(controller->playerState(), PlayerState::stopped);
-    EXPECT_FALSE(ownsPlayback());
-    EXPECT_TRUE(speech.speech.spoken.isEmpty());
-}
-
 TEST_F(UnderstandPlaybackTest, AStreamThatStartedOrACachedCopyIsNeverGivenUp) {
     const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
     run(controller->seekScriptureAbsolute(mark, 4000ms));
@@ -378,30 +324,6 @@ TEST_F(UnderstandPlaybackTest, AnEngineThatRefusesThePassageFallsBackToReadingIt
     EXPECT_TRUE(controller->activeScriptureUsesTts());
     EXPECT_EQ(speech.speech.spoken, QStringList{u"The beginning of the good news."_s});
     EXPECT_EQ(controller->playerState(), PlayerState::playing);
-}
-
-TEST_F(UnderstandPlaybackTest, ReadsAPassageVerseByVersePassingOverVersesWithoutWords) {
-    QList<VerseMarker> markers = markOne;
-    markers[1].text = u""_s;
-    markers[3].text = u"  "_s;
-    const ScripturePassage spoken = spokenPassage(markers);
-    const QString key = UnderstandPlaybackController::scriptureKey(spoken);
-    run(controller->playScripture(spoken));
-    ASSERT_TRUE(controller->activeScriptureUsesTts());
-    EXPECT_TRUE(ownsPlayback());
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    EXPECT_EQ(controller->scriptureTtsVerseIndex(), 2);
-    finishUtterance(); // The last verse has no words: the passage is over.
-    EXPECT_EQ(speech.speech.spoken, (QStringList{u"The beginning of the good news."_s,
-                                                 u"A voice of one calling in the wilderness."_s}));
-    EXPECT_EQ(controller->currentPlaybackKey(), std::nullopt);
-    EXPECT_EQ(controller->viewStateFor(key).playerState, PlayerState::stopped);
-    EXPECT_EQ(controller->viewStateFor(key).position, 0ms);
-    EXPECT_FALSE(ownsPlayback());
-
-    run(controller->playScripture(spoken));
-    EXPECT_EQ(speech.speech.spoken.last(), u"The beginning of the good news."_s);
 }
 
 TEST_F(UnderstandPlaybackTest, ASpeechEngineThatNeverStartsReturnsTheCardToItsStart) {
@@ -434,30 +356,6 @@ TEST_F(UnderstandPlaybackTest, ASeekReadAloudStartsTheVerseThatHoldsIt) {
     // No stretch of time can be picked on a passage read aloud.
     controller->selectScriptureTimeRange(spoken, 0, 3000);
     EXPECT_FALSE(controller->scriptureSelection());
-}
-
-TEST_F(UnderstandPlaybackTest, PickedVersesAreReadAloudToTheirEndAndWaitAtTheirStart) {
-    const ScripturePassage spoken = spokenPassage();
-    controller->handleScriptureVerseLongPress(spoken, 1);
-    controller->handleScriptureVerseLongPress(spoken, 2);
-    const VerseWindow picked = controller->scriptureSelectionFor(spoken)->window;
-
-    run(controller->playScripture(spoken));
-    EXPECT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    finishUtterance();
-    EXPECT_EQ(speech.speech.spoken.size(), 2) << "the verse after the picked ones stays unread";
-    EXPECT_EQ(controller->playerState(), PlayerState::paused);
-    EXPECT_EQ(controller->position().count(), picked.startMs);
-
-    // At another speed the picked verses are the same verses, read to their end again.
-    run(controller->cycleScriptureTtsSpeed(spoken));
-    const VerseWindow faster = controller->scriptureSelectionFor(spoken)->window;
-    EXPECT_LT(faster.endMs, picked.endMs);
-    EXPECT_EQ(faster.startMs, controller->scriptureVerseWindowForIndex(spoken, 1)->startMs);
-    run(controller->playScripture(spoken));
-    EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
 }
 
 TEST_F(UnderstandPlaybackTest, ASpeedChangeKeepsThePlaceInTheVerse) {

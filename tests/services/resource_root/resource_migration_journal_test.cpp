@@ -45,6 +45,14 @@ TEST(MigrationJournal, ReadsOnlyAWholeJournal) {
     EXPECT_EQ(journal.toJson().dump(),
               R"({"sourceContentRoot":"/a","destContentRoot":"/b","phase":"committing",)"
               R"("destWasEmpty":false})");
+    ResourceMigrationJournal listing = journal;
+    listing.copies = QStringList{u"content_bundles/x"_s, u"content_cache/y.mp3"_s};
+    EXPECT_EQ(ResourceMigrationJournal::fromJson(listing.toJson()), listing);
+    EXPECT_EQ(read(R"({"sourceContentRoot":"/a","destContentRoot":"/b","phase":"copy",)"
+                   R"("destWasEmpty":false,"copies":["a",1]})"),
+              (ResourceMigrationJournal{
+                  .sourceContentRoot = u"/a"_s, .destContentRoot = u"/b"_s, .phase = u"copy"_s}))
+        << "a damaged list of copies reads as none";
 }
 
 class MigrationRecovery : public testing::Test {
@@ -56,8 +64,9 @@ protected:
                                                                   .phase = phase,
                                                                   .destWasEmpty = destWasEmpty})));
     }
-    void recover() {
-        test::await(
+    /// Whether it says that it took a move back.
+    bool recover() {
+        return test::await(
             recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), storage));
     }
     void activateCard() { profile.preferences().setString(resourceRootPathKey.toString(), card); }
@@ -78,16 +87,42 @@ TEST_F(MigrationRecovery, UndoesACopyOnlyWhereTheDestinationHeldNothing) {
     makeFile(cardRoot + u"/mine.txt"_s);
 
     journal(u"copy"_s, false);
-    recover();
+    EXPECT_FALSE(recover());
     EXPECT_TRUE(hasJournal());
     EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
 
     journal(u"copy"_s, true);
-    recover();
+    EXPECT_TRUE(recover());
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(resourceContentStillPresent(cardRoot));
     EXPECT_TRUE(QFile::exists(cardRoot + u"/mine.txt"_s)) << "only content is deleted";
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/a"_s));
+}
+
+TEST_F(MigrationRecovery, UndoesOnlyTheListedCopiesWhereTheDestinationHeldContent) {
+    makeFile(internal + u"/content_bundles/a/1"_s);
+    makeFile(internal + u"/content_bundles/a/2"_s);
+    makeFile(cardRoot + u"/content_bundles/a/1"_s);
+    makeFile(cardRoot + u"/content_bundles/a/2.migrating"_s);
+    makeFile(cardRoot + u"/content_bundles/own/1"_s);
+    makeFile(cardRoot + u"/catalog_cache.enc"_s);
+    makeFile(profile.outsidePath(u"beside"_s));
+    ASSERT_TRUE(test::await(writeResourceMigrationJournal(
+        profile.preferences(),
+        {.sourceContentRoot = internal,
+         .destContentRoot = cardRoot,
+         .phase = u"copy"_s,
+         .copies = QStringList{u"content_bundles/a/1"_s, u"content_bundles/a/2"_s,
+                               u"../../beside"_s, profile.outsidePath(u"beside"_s)}})));
+    EXPECT_TRUE(recover());
+    EXPECT_FALSE(hasJournal());
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/a/1"_s));
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/a/2.migrating"_s));
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/own/1"_s));
+    EXPECT_TRUE(QFile::exists(cardRoot + u"/catalog_cache.enc"_s));
+    EXPECT_TRUE(QFile::exists(profile.outsidePath(u"beside"_s))) << "nothing outside the root";
+    EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/a/1"_s));
+    EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/a/2"_s));
 }
 
 TEST_F(MigrationRecovery, FinishesASwitchOnceTheSourceCanBeReached) {
@@ -95,7 +130,7 @@ TEST_F(MigrationRecovery, FinishesASwitchOnceTheSourceCanBeReached) {
     makeFile(internal + u"/content_bundles/a"_s);
     activateCard();
     journal(u"committing"_s, true);
-    recover();
+    EXPECT_FALSE(recover()) << "a move that went through was not taken back";
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(QFile::exists(internal + u"/content_bundles"_s));
     EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));

@@ -4,6 +4,7 @@
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/speech/speech_services.h"
+#include "services/understand/notes_languages.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
 #include "views/audio_cards/card_buttons.h"
@@ -14,7 +15,6 @@
 #include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/notes_languages.h"
 #include "views/understand/notes_section.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ NotesCardSpec notes(const QString& language, int verse, const QString& text = {}
 class NotesSectionTest : public testing::Test {
 protected:
     NotesSectionTest() {
+        presses.section = section;
         scroll->setFixedHeight(500);
         app.show(scroll);
         section->setConditions(conditions);
@@ -70,7 +71,38 @@ protected:
     UnderstandConditions conditions{.uiLanguage = u"en"_s};
     bool voices = true;
     QString live;
-    QStringList intents;
+    /// Notes the presses that the tests look for, with whether the card was open then.
+    struct Presses final : NotesSectionActions {
+        void toggleReadAloud(const CardText& text) override {
+            intents.append(u"read %1 %2"_s.arg(text.key).arg(openness(text.key)));
+        }
+        void readFromSentence(const CardText& text, int sentence) override {
+            intents.append(u"from %1 %2"_s.arg(text.key).arg(sentence));
+        }
+        void beforeReadAloud() override {}
+        QCoro::Task<> cycleSpeechRate() override {
+            intents.append(u"speed"_s);
+            co_return;
+        }
+        QCoro::Task<> changeVoice() override { co_return; }
+        void toggleNotesText() override {}
+        QCoro::Task<> pauseForCollapse(const QString& key, const QString&) override {
+            intents.append(u"pause %1 %2"_s.arg(key).arg(openness(key)));
+            co_return;
+        }
+        void openFocus(const QString&) override {}
+        void togglePin(const ReferenceAudio&) override {}
+
+        [[nodiscard]] QString openness(const QString& key) const {
+            return section && section->isExpanded(key) ? u"open"_s : u"closed"_s;
+        }
+
+        const NotesSection* section = nullptr;
+        QStringList intents;
+    };
+
+    Presses presses;
+    QStringList& intents = presses.intents;
     NotesSection* section = new NotesSection(
         app.context().ui, app.context().speech.sharedRuntimeInstance(), NotesKind::translatorNotes,
         {.readAloud =
@@ -79,24 +111,7 @@ protected:
              },
          .isLiveReadAloud = [this](const QString& key, const QString&) { return key == live; },
          .hasVoice = [this](const QString&) { return voices; }},
-        {.onToggleReadAloud =
-             [this](const CardText& text) {
-                 intents.append(u"read %1 %2"_s.arg(text.key).arg(
-                     section->isExpanded(text.key) ? u"open"_s : u"closed"_s));
-             },
-         .onReadFromSentence =
-             [this](const CardText& text, int sentence) {
-                 intents.append(u"from %1 %2"_s.arg(text.key).arg(sentence));
-             },
-         .onCycleSpeechRate = [this]() -> QCoro::Task<> {
-             intents.append(u"speed"_s);
-             co_return;
-         },
-         .onPauseForCollapse = [this](const QString& key, const QString&) -> QCoro::Task<> {
-             intents.append(
-                 u"pause %1 %2"_s.arg(key).arg(section->isExpanded(key) ? u"open"_s : u"closed"_s));
-             co_return;
-         }});
+        presses);
     ScrollColumn* scroll = new ScrollColumn({}, {section});
 };
 
@@ -308,10 +323,21 @@ namespace {
 
 TEST(NotesLicences, EachKindOpensItsNoticeInTheInterfaceLanguage) {
     test::TestApp app{{.language = u"ar"_s}};
+    struct Ignored final : NotesSectionActions {
+        void toggleReadAloud(const CardText&) override {}
+        void readFromSentence(const CardText&, int) override {}
+        void beforeReadAloud() override {}
+        QCoro::Task<> cycleSpeechRate() override { co_return; }
+        QCoro::Task<> changeVoice() override { co_return; }
+        void toggleNotesText() override {}
+        QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
+        void openFocus(const QString&) override {}
+        void togglePin(const ReferenceAudio&) override {}
+    } ignored;
     const auto opened = [&](NotesKind kind) {
         auto* section =
             new NotesSection(app.context().ui, app.context().speech.sharedRuntimeInstance(), kind,
-                             {.hasVoice = [](const QString&) { return true; }}, {});
+                             {.hasVoice = [](const QString&) { return true; }}, ignored);
         app.show(new ScrollColumn({}, {section}));
         section->setCards({notes(u"eng"_s, 1)});
         app->settle();

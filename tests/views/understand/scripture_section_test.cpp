@@ -51,18 +51,39 @@ protected:
     UnderstandConditions conditions{
         .uiLanguage = u"en"_s, .playbackRate = 1.5, .ttsSpeechRate = 0.75};
     ScripturePlayback playback{.totalMs = 30'000};
-    QStringList intents;
+    /// Notes the presses that the tests look for, and ignores the rest.
+    struct Presses final : ScriptureSectionActions {
+        void playScripture(const ScripturePassage& at) override {
+            intents.append(u"play "_s + at.translation);
+        }
+        void seekScriptureBy(const ScripturePassage&, int) override {}
+        void seekScripture(const ScripturePassage&, std::chrono::milliseconds) override {}
+        void goToAdjacentVerse(const ScripturePassage&, int) override {}
+        void goToVerse(const ScripturePassage&, int) override {}
+        void longPressVerse(const ScripturePassage&, int) override {}
+        void selectScriptureRange(const ScripturePassage&, qint64 from, qint64 to) override {
+            intents.append(u"range %1 %2"_s.arg(from).arg(to));
+        }
+        void clearScriptureSelection(const ScripturePassage&) override {
+            intents.append(u"clear"_s);
+        }
+        void tapScriptureSpeed(const ScripturePassage&) override {}
+        void toggleScriptureText() override {}
+        void toggleScriptureExpanded(const ScripturePassage&) override {}
+        void openScriptureFocus(const ScripturePassage&) override {}
+        QCoro::Task<> changeVoice() override { co_return; }
+        void togglePin(const ReferenceAudio& pin) override {
+            intents.append(u"pin "_s + pin.key());
+        }
+        void openCopyright(const BibleTranslationInfo&) override {}
+
+        QStringList intents;
+    };
+
+    Presses presses;
+    QStringList& intents = presses.intents;
     ScriptureSection* section = new ScriptureSection(
-        app.context().ui, clock, [this](const ScripturePassage&) { return playback; },
-        {.onPlayPause =
-             [this](const ScripturePassage& at) { intents.append(u"play "_s + at.translation); },
-         .onRangeSelected =
-             [this](const ScripturePassage&, qint64 from, qint64 to) {
-                 intents.append(u"range %1 %2"_s.arg(from).arg(to));
-             },
-         .onClearSelection = [this](const ScripturePassage&) { intents.append(u"clear"_s); },
-         .onTogglePin =
-             [this](const ReferenceAudio& pin) { intents.append(u"pin "_s + pin.key()); }});
+        app.context().ui, clock, [this](const ScripturePassage&) { return playback; }, presses);
 };
 
 TEST_F(ScriptureSectionTest, ACardShowsItsStateByTheRulesOfTheTab) {

@@ -78,7 +78,36 @@ protected:
     bool voices = true;
     QHash<QString, StepPlayback> playback;
     QString live;
-    QStringList intents;
+    /// Notes the presses that the tests look for, and ignores the rest.
+    struct Presses final : StudyGuideSectionActions {
+        void playStep(const StepPlay& step) override { intents.append(u"play "_s + step.key); }
+        void seekStepBy(const StepPlay&, int) override {}
+        void seekStep(const StepPlay&, std::chrono::milliseconds) override {}
+        void selectStepRange(const QString&, qint64, qint64, qint64) override {}
+        void clearStepRange(const QString&) override {}
+        void cycleSpeed() override {}
+        void toggleReadAloud(const CardText& text) override {
+            intents.append(u"read "_s + text.key);
+        }
+        void readFromSentence(const CardText&, int) override {}
+        void beforeReadAloud() override {}
+        QCoro::Task<> cycleSpeechRate() override { co_return; }
+        QCoro::Task<> changeVoice() override { co_return; }
+        void toggleStudyGuideText() override {}
+        void toggleStepExpanded(const QString&, const QString&) override {}
+        void openFocus(const QString&) override {}
+        void downloadStepAudio(const QString& key, const QString&) override {
+            intents.append(u"more "_s + key);
+        }
+        void cancelStepDownload(const QString& key) override { intents.append(u"cancel "_s + key); }
+        void togglePin(const ReferenceAudio&) override {}
+        void openKeyTerm(const QString&, const std::optional<FiaKeyTerm>&, bool) override {}
+
+        QStringList intents;
+    };
+
+    Presses presses;
+    QStringList& intents = presses.intents;
     StudyGuideSection* section = new StudyGuideSection(
         app.context().ui, app.context().speech.sharedRuntimeInstance(),
         app.context().content.guides,
@@ -92,12 +121,7 @@ protected:
                    .hasVoice = [this](const QString&) { return voices; }},
          .playback = [this](const QString& key) { return playback.value(key); },
          .isCached = [this](const QString& url) { return cached.contains(url); }},
-        {.onPlayStep = [this](const StepPlay& step) { intents.append(u"play "_s + step.key); },
-         .onToggleReadAloud =
-             [this](const CardText& text) { intents.append(u"read "_s + text.key); },
-         .onMoreActions = [this](const QString& key,
-                                 const QString&) { intents.append(u"more "_s + key); },
-         .onCancelDownload = [this](const QString& key) { intents.append(u"cancel "_s + key); }});
+        presses);
 };
 
 TEST_F(StudyGuideSectionTest, EachLanguageHasItsHeaderAndTheCreditFollowsTheOpenOnes) {
@@ -170,7 +194,7 @@ TEST_F(StudyGuideSectionTest, ThePlayerMayDecideWhichStepsAreReadAloud) {
         {.cards = {.hasVoice = [](const QString&) { return true; }},
          .isCached = [](const QString&) { return true; },
          .readsAloud = [](const StepPlay& step) { return step.audioUrl.startsWith(u'/'); }},
-        {});
+        presses);
     app.show(decided);
     decided->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,
                                  {u"https://guides.example/a.mp3"_s, u"/etc/passwd"_s})});

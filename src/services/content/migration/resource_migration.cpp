@@ -185,7 +185,8 @@ QCoro::Task<bool> ResourceMigration::Run::writeJournal(QStringView phase) {
         writeResourceMigrationJournal(_deps.preferences, {.sourceContentRoot = _source,
                                                           .destContentRoot = _dest,
                                                           .phase = phase.toString(),
-                                                          .destWasEmpty = _destWasEmpty}));
+                                                          .destWasEmpty = _destWasEmpty,
+                                                          .copies = _plan.copies()}));
 }
 
 QCoro::Task<bool> ResourceMigration::Run::prepareDestRoot() {
@@ -354,8 +355,8 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
     }
     try {
         const bool stillPresent = co_await guarded(
-            &_deps.storage,
-            offThread([dest = _dest, copied = _copied, destWasEmpty = _destWasEmpty] {
+            &_deps.storage, offThread([dest = _dest, copied = _copied, planned = _plan.copies(),
+                                       destWasEmpty = _destWasEmpty] {
                 if (destWasEmpty) {
                     deleteResourceContentFilesBlocking(dest);
                     return resourceContentStillPresent(dest);
@@ -366,8 +367,8 @@ QCoro::Task<> ResourceMigration::Run::cleanUp(bool keepJournal) {
                         return true;
                     }
                 }
-                deleteMigratingTemps(dest);
-                return false;
+                // Also a file that was moved into place but failed after that.
+                return !deleteResourceCopies(dest, planned);
             }));
         if (_destWasEmpty) {
             _deps.storage.bumpContentBundlesDiskGeneration();

@@ -69,6 +69,16 @@ QStringList resourceFiles(const QString& root) {
     return files;
 }
 
+QStringList Plan::copies() const {
+    QStringList paths;
+    for (const FileOp& op : ops) {
+        if (!op.skip && !op.replaces) {
+            paths.append(op.relativePath);
+        }
+    }
+    return paths;
+}
+
 Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind kind,
               std::optional<qint64> freeBytes) {
     Plan plan;
@@ -102,7 +112,7 @@ Plan makePlan(const QString& source, const QString& dest, ResourceStorageKind ki
             plan.ops.append({.relativePath = relative, .size = size, .skip = true});
             continue;
         }
-        plan.ops.append({.relativePath = relative, .size = size});
+        plan.ops.append({.relativePath = relative, .size = size, .replaces = existing.exists()});
         plan.totalBytes += size;
     }
     if (freeBytes) {

@@ -43,6 +43,8 @@ struct FileOp {
     qint64 size = 0;
     /// A file of the same size is already at the destination.
     bool skip = false;
+    /// The destination's own copy of a catalogue file is overwritten.
+    bool replaces = false;
 };
 
 /// What a move copies, in order, or why it may not start.
@@ -54,6 +56,9 @@ struct Plan {
     std::optional<qint64> availableBytes;
     /// The file that refused the move.
     QString detail;
+
+    /// The files that the move brings where none was, by their paths in the root.
+    [[nodiscard]] QStringList copies() const;
 };
 
 [[nodiscard]] bool isOutsideRoot(const QString& relativePath);

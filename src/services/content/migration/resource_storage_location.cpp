@@ -36,6 +36,39 @@ bool pathReachable(const QString& path) {
     }
 }
 
+/// The validated parent of the configured root; none when absent, invalid or unreadable.
+std::optional<QString> storedResourceRoot(const PreferenceStore& preferences) {
+    try {
+        return configuredResourceRootPath(
+            preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
+    } catch (const PreferenceException&) {
+        // A stored path that cannot be read counts as none.
+        return std::nullopt;
+    }
+}
+
+/// The places on the volumes that the system reports, in its order, before they are measured.
+QList<ResourceStorageCandidate> removablePlaces(const QList<Json>& volumes, const QString& internal,
+                                                const std::optional<QString>& configured,
+                                                const QString& defaultLabel) {
+    QList<ResourceStorageCandidate> places;
+    for (const Json& volume : volumes) {
+        const JsonReader entry = JsonReader::orEmpty(volume);
+        const QString path = entry.lenient<QString>("path");
+        if (path.isEmpty() || normalised(path) == internal) {
+            continue;
+        }
+        const QString label = trim(entry.lenient<QString>("label"));
+        places.append({.kind = ResourceStorageKind::removable,
+                       .path = normalised(path),
+                       .label = label.isEmpty() ? defaultLabel : label,
+                       .selected = configured && normalised(*configured) == normalised(path),
+                       .uuid = entry.tryGet<QString>("uuid"),
+                       .writable = entry.tryGet<bool>("writable") != false});
+    }
+    return places;
+}
+
 } // namespace
 
 ResourceStoragePathError::ResourceStoragePathError(const QString& path)
@@ -126,13 +159,7 @@ QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
                                              bool includeConsumedBytes) const {
     const QString internal = normalised(_operations.internalRootPath());
-    std::optional<QString> configured;
-    try {
-        configured = configuredResourceRootPath(
-            _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
-    } catch (const PreferenceException&) {
-        // A stored path that cannot be read counts as none.
-    }
+    const std::optional<QString> configured = storedResourceRoot(_preferences);
     const bool configuredAbsent =
         configured && !co_await guarded(&_alive, &_storage, offThread([path = *configured] {
             return pathReachable(path);
@@ -148,22 +175,10 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
                       .selected = !configured || normalised(*configured) == internal,
                       .writable = true},
                      includeConsumedBytes)));
-    for (const Json& volume : _operations.listRemovableVolumes()) {
-        const JsonReader entry = JsonReader::orEmpty(volume);
-        const QString path = entry.lenient<QString>("path");
-        if (path.isEmpty() || normalised(path) == internal) {
-            continue;
-        }
-        const QString label = trim(entry.lenient<QString>("label"));
-        snapshot.candidates.append(co_await guarded(
-            &_alive, &_storage,
-            candidateFor({.kind = ResourceStorageKind::removable,
-                          .path = normalised(path),
-                          .label = label.isEmpty() ? labels.removableLabel : label,
-                          .selected = configured && normalised(*configured) == normalised(path),
-                          .uuid = entry.tryGet<QString>("uuid"),
-                          .writable = entry.tryGet<bool>("writable") != false},
-                         includeConsumedBytes)));
+    for (const ResourceStorageCandidate& volume : removablePlaces(
+             _operations.listRemovableVolumes(), internal, configured, labels.removableLabel)) {
+        snapshot.candidates.append(
+            co_await guarded(&_alive, &_storage, candidateFor(volume, includeConsumedBytes)));
     }
     if (configured && *configured != internal &&
         std::ranges::none_of(snapshot.candidates, [&](const ResourceStorageCandidate& candidate) {

@@ -313,36 +313,12 @@ private:
                     reactions.insert(reaction, int(fingerprints.size()));
                 }
             }
-            QList<ImageAsset> images;
-            for (const BundleCommentImage& image : comment.images) {
-                if (const QString path = _in.commentImageFiles.value(image.filename);
-                    !path.isEmpty()) {
-                    images.append(incomingImage(image.id, image.filename, path, image.label));
-                }
+            RefineComment incoming = incomingComment(comment, audio, _in.commentImageFiles);
+            if (const auto envelope = _envelopes.constFind(audio); envelope != _envelopes.cend()) {
+                incoming.waveformSamples = *envelope;
             }
-            const auto envelope = _envelopes.constFind(audio);
-            const RefineComment incoming{
-                .id = comment.id,
-                .recordingId = comment.recordingId,
-                .authorName =
-                    comment.authorName.isEmpty() ? comment.authorFingerprint : comment.authorName,
-                .authorFingerprint = comment.authorFingerprint,
-                .text = comment.text,
-                .audioPath = audio.isEmpty() ? std::nullopt : std::make_optional(audio),
-                .audioDurationMs = comment.audioDurationMs,
-                .audioReferenceMs = comment.audioReferenceMs,
-                .audioReferenceEndMs = comment.audioReferenceEndMs,
-                .textReference = comment.textReference,
-                .audioReferenceVerseLabel = comment.audioReferenceVerseLabel,
-                .textReferenceVerseLabel = comment.textReferenceVerseLabel,
-                .createdAt = comment.createdAt,
-                .waveformSamples =
-                    envelope == _envelopes.cend() ? std::nullopt : std::make_optional(*envelope),
-                .reactions = std::move(reactions),
-                .round = comment.round,
-                .images = std::move(images),
-                .authorIsImported = commentAuthorIsImported(comment, localFingerprint, _stamp),
-            };
+            incoming.reactions = std::move(reactions);
+            incoming.authorIsImported = commentAuthorIsImported(comment, localFingerprint, _stamp);
             if (_state.comments().importOrMergeRefineComment(incoming)) {
                 ++_counts.commentsImported;
                 if (const auto passage = _takePassages.constFind(comment.recordingId);
@@ -355,15 +331,9 @@ private:
     }
 
     void applyImageReferences() {
-        for (const BundleImageReference& reference : _manifest.imageReferences) {
-            const QString path = _in.imageReferenceFiles.value(reference.filename);
-            if (path.isEmpty()) {
-                continue;
-            }
-            _state.images().importImageReference(
-                {.projectId = _projectId,
-                 .referenceId = reference.referenceId,
-                 .image = incomingImage(reference.id, reference.filename, path, reference.label)});
+        for (const UserImageReference& reference :
+             incomingImageReferences(_projectId, _manifest, _in.imageReferenceFiles)) {
+            _state.images().importImageReference(reference);
         }
     }
 
@@ -396,13 +366,7 @@ private:
         if (_manifest.customPassages.isEmpty()) {
             return;
         }
-        // Read afresh for every apply, so that passages made since the last one stay.
-        CustomPassageService passages(_preferences);
-        passages.load(_projectId);
-        passages.upsertPassages(_manifest.customPassages);
-        for (const CustomPassage& passage : _manifest.customPassages) {
-            _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
-        }
+        storeCustomPassages(_state, _preferences, _projectId, _manifest.customPassages);
     }
 
     void applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
@@ -471,6 +435,19 @@ BundleImportApplyService::applyImportResult(BundleImportResult result,
     const auto turn = co_await guarded(this, _applies.next());
     Apply apply(*this, std::move(result), std::move(identity), std::move(signerIsTrustedMember));
     co_return co_await guarded(this, apply.run());
+}
+
+void BundleImportApplyService::storeCustomPassages(OrvelAppState& state,
+                                                   PreferenceStore& preferences,
+                                                   const QString& projectId,
+                                                   const QList<CustomPassage>& passages) {
+    // Read afresh for every apply, so that passages made since the last one stay.
+    CustomPassageService service(preferences);
+    service.load(projectId);
+    service.upsertPassages(passages);
+    for (const CustomPassage& passage : passages) {
+        state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
+    }
 }
 
 QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/identity/device_identity.h"
+#include "models/passages/custom_passage.h"
 #include "platform/audio/ffmpeg.h"
 #include "services/sharing/bundle_import_result.h"
 #include "utils/turn_queue.h"
@@ -46,6 +47,11 @@ public:
     [[nodiscard]] QCoro::Task<BundleImportApplyResult>
     applyImportResult(BundleImportResult result, std::optional<DeviceIdentity> identity,
                       SignerTrustTest signerIsTrustedMember = {});
+
+    /// Adds the received passages to the project's, or puts them in the place of those with their
+    /// ids, and counts their takes towards progress as they say.
+    static void storeCustomPassages(OrvelAppState& state, PreferenceStore& preferences,
+                                    const QString& projectId, const QList<CustomPassage>& passages);
 
     /// Deletes every file of the sets that no record references, then the folders that it left
     /// empty, and their parents once. Failures are ignored.

@@ -46,6 +46,85 @@ ProjectKeyTerm withoutAudio(ProjectKeyTerm term) {
     return term;
 }
 
+/// The local paths of the term audio that arrived, by term id and field.
+class ArrivedTermAudio {
+public:
+    ArrivedTermAudio(const BundleManifest& manifest,
+                     const OrderedMap<QString, QString>& localPathsByArchiveName) {
+        for (const BundleKeyTermAudio& entry : manifest.keyTermAudio) {
+            if (const auto path = localPathsByArchiveName.value(entry.filename); !path.isEmpty()) {
+                _paths.insert(entry.termId + u':' + entry.field, path);
+            }
+        }
+    }
+
+    [[nodiscard]] std::optional<QString> pathFor(const QString& termId,
+                                                 const QString& field) const {
+        const auto found = _paths.constFind(termId + u':' + field);
+        return found == _paths.cend() ? std::nullopt : std::make_optional(*found);
+    }
+
+private:
+    QHash<QString, QString> _paths;
+};
+
+/// The audio of the term's other fields that arrived, each field once; `missing` is set when the
+/// manifest or the term names one that did not.
+QList<RetainedTermAudio> retainedAudioOf(const ProjectKeyTerm& term, const BundleManifest& manifest,
+                                         const ArrivedTermAudio& arrived, bool& missing) {
+    QList<RetainedTermAudio> retained;
+    QSet<QString> namedFields;
+    for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
+        if (audio.termId != term.id || audio.field.isEmpty() || audio.field == renderingField ||
+            audio.field == remarkField || namedFields.contains(audio.field)) {
+            continue;
+        }
+        namedFields.insert(audio.field);
+        if (const auto path = arrived.pathFor(term.id, audio.field)) {
+            retained.append({.field = audio.field, .path = *path, .checksum = audio.checksum});
+        } else {
+            missing = true;
+        }
+    }
+    for (const RetainedTermAudio& audio : term.retainedAudio) {
+        if (!namedFields.contains(audio.field) && !isBlank(audio.path)) {
+            missing = true;
+        }
+    }
+    return retained;
+}
+
+/// The live term with its audio pointed at what arrived; `missing` is set when some did not.
+ProjectKeyTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manifest,
+                           const ArrivedTermAudio& arrived, bool& missing) {
+    const auto rendering = arrived.pathFor(term.id, renderingField);
+    const auto remark = arrived.pathFor(term.id, remarkField);
+    if ((!isBlank(term.translation.audioPath) && !rendering) ||
+        (!isBlank(term.remark.audioPath) && !remark)) {
+        missing = true;
+    }
+    ProjectKeyTerm moved = term;
+    moved.retainedAudio = retainedAudioOf(term, manifest, arrived, missing);
+    moved.translation = rehomedNote(term.translation, rendering);
+    moved.remark = rehomedNote(term.remark, remark);
+    return moved;
+}
+
+QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
+    QList<TranslationVerseMarker> markers;
+    for (const BundleVerseMarker& marker : take.verseMarkers) {
+        const bool single = marker.verseEnd == marker.verseStart || marker.verseEnd == 0;
+        markers.append({
+            .verseStart = marker.verseStart,
+            .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),
+            .positionMs = marker.positionMs,
+            .backTranslation = resourcesBundle ? QString() : marker.backTranslation,
+            .transcription = marker.transcription,
+        });
+    }
+    return markers;
+}
+
 } // namespace
 
 KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms) {
@@ -73,55 +152,18 @@ RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manife
         result.project = std::move(project);
         return result;
     }
-    QHash<QString, QString> arrived;
-    for (const BundleKeyTermAudio& entry : manifest.keyTermAudio) {
-        if (const auto path = localPathsByArchiveName.value(entry.filename); !path.isEmpty()) {
-            arrived.insert(entry.termId + u':' + entry.field, path);
-        }
-    }
-    const auto arrivedFor = [&](const QString& termId, const QString& field) {
-        const auto found = arrived.constFind(termId + u':' + field);
-        return found == arrived.cend() ? std::nullopt : std::make_optional(*found);
-    };
-
+    const ArrivedTermAudio arrived(manifest, localPathsByArchiveName);
     KeyTermMap rehomed;
     for (const auto& [key, term] : project.keyTerms) {
         if (term.isDeleted()) {
             rehomed.insert(key, withoutAudio(term));
             continue;
         }
-        const auto rendering = arrivedFor(term.id, renderingField);
-        const auto remark = arrivedFor(term.id, remarkField);
-        if ((!isBlank(term.translation.audioPath) && !rendering) ||
-            (!isBlank(term.remark.audioPath) && !remark)) {
+        bool missing = false;
+        rehomed.insert(key, rehomedTerm(term, manifest, arrived, missing));
+        if (missing) {
             result.missing.insert(key);
         }
-
-        QList<RetainedTermAudio> retained;
-        QSet<QString> namedFields;
-        for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
-            if (audio.termId != term.id || audio.field.isEmpty() || audio.field == renderingField ||
-                audio.field == remarkField || namedFields.contains(audio.field)) {
-                continue;
-            }
-            namedFields.insert(audio.field);
-            if (const auto path = arrivedFor(term.id, audio.field)) {
-                retained.append({.field = audio.field, .path = *path, .checksum = audio.checksum});
-            } else {
-                result.missing.insert(key);
-            }
-        }
-        for (const RetainedTermAudio& audio : term.retainedAudio) {
-            if (!namedFields.contains(audio.field) && !isBlank(audio.path)) {
-                result.missing.insert(key);
-            }
-        }
-
-        ProjectKeyTerm moved = term;
-        moved.translation = rehomedNote(term.translation, rendering);
-        moved.remark = rehomedNote(term.remark, remark);
-        moved.retainedAudio = std::move(retained);
-        rehomed.insert(key, std::move(moved));
     }
     project.keyTerms = std::move(rehomed);
     result.project = std::move(project);
@@ -143,22 +185,54 @@ ImageAsset incomingImage(const QString& id, const QString& archiveName, const QS
     };
 }
 
-TranslationRecording incomingTake(const BundleRecording& take, const IncomingTakeContext& context) {
-    QList<TranslationVerseMarker> markers;
-    for (const BundleVerseMarker& marker : take.verseMarkers) {
-        const bool single = marker.verseEnd == marker.verseStart || marker.verseEnd == 0;
-        markers.append({
-            .verseStart = marker.verseStart,
-            .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),
-            .positionMs = marker.positionMs,
-            .backTranslation = context.resourcesBundle ? QString() : marker.backTranslation,
-            .transcription = marker.transcription,
-        });
+RefineComment incomingComment(const BundleComment& comment, const QString& audioPath,
+                              const OrderedMap<QString, QString>& imagePathsByArchiveName) {
+    QList<ImageAsset> images;
+    for (const BundleCommentImage& image : comment.images) {
+        if (const QString path = imagePathsByArchiveName.value(image.filename); !path.isEmpty()) {
+            images.append(incomingImage(image.id, image.filename, path, image.label));
+        }
     }
+    return {
+        .id = comment.id,
+        .recordingId = comment.recordingId,
+        .authorName = comment.authorName.isEmpty() ? comment.authorFingerprint : comment.authorName,
+        .authorFingerprint = comment.authorFingerprint,
+        .text = comment.text,
+        .audioPath = audioPath.isEmpty() ? std::nullopt : std::make_optional(audioPath),
+        .audioDurationMs = comment.audioDurationMs,
+        .audioReferenceMs = comment.audioReferenceMs,
+        .audioReferenceEndMs = comment.audioReferenceEndMs,
+        .textReference = comment.textReference,
+        .audioReferenceVerseLabel = comment.audioReferenceVerseLabel,
+        .textReferenceVerseLabel = comment.textReferenceVerseLabel,
+        .createdAt = comment.createdAt,
+        .round = comment.round,
+        .images = std::move(images),
+    };
+}
+
+QList<UserImageReference>
+incomingImageReferences(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName) {
+    QList<UserImageReference> references;
+    for (const BundleImageReference& reference : manifest.imageReferences) {
+        const QString path = localPathsByArchiveName.value(reference.filename);
+        if (path.isEmpty()) {
+            continue;
+        }
+        references.append(
+            {.projectId = projectId,
+             .referenceId = reference.referenceId,
+             .image = incomingImage(reference.id, reference.filename, path, reference.label)});
+    }
+    return references;
+}
+
+TranslationRecording incomingTake(const BundleRecording& take, const IncomingTakeContext& context) {
     const bool keep = context.keepPerTakeFields;
     const bool believeStatus = context.acceptPerTakeAuthors;
     const bool keepTexts = !context.resourcesBundle;
-
     TranslationRecording incoming{
         .id = take.id,
         .projectId = context.projectId,
@@ -170,9 +244,8 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .label = take.label,
         .orderIndex = 0,
         .indexReference = take.indexReference,
-        .waveformSamples = {},
         .waveformEnvelopeKnown = context.envelope.has_value(),
-        .verseMarkers = std::move(markers),
+        .verseMarkers = incomingMarkers(take, context.resourcesBundle),
         .deletedAt = std::nullopt,
         .checksum = take.checksum,
         .sourceFileChecksum = take.sourceFileChecksum,

@@ -2,6 +2,8 @@
 
 #include "models/bundles/manifest/bundle_manifest.h"
 #include "models/comments/image_asset.h"
+#include "models/comments/refine_comment.h"
+#include "models/comments/user_image_reference.h"
 #include "models/passages/imported_passage.h"
 #include "models/projects/project.h"
 #include "models/takes/translation_recording.h"
@@ -34,6 +36,17 @@ rehomeKeyTermAudio(Project project, const BundleManifest& manifest,
 /// An image that came with a bundle. Without an id, the digest of its archive name stands for one.
 [[nodiscard]] ImageAsset incomingImage(const QString& id, const QString& archiveName,
                                        const QString& path, const QString& label);
+
+/// A received comment as its sender wrote it, with its voice note at `audioPath` and the images
+/// whose files arrived, by archive name. A sender without a name is known by the fingerprint.
+[[nodiscard]] RefineComment
+incomingComment(const BundleComment& comment, const QString& audioPath,
+                const OrderedMap<QString, QString>& imagePathsByArchiveName);
+
+/// The project's images of the manifest whose files arrived, by archive name.
+[[nodiscard]] QList<UserImageReference>
+incomingImageReferences(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName);
 
 /// What the apply knows of a take's surroundings.
 struct IncomingTakeContext {

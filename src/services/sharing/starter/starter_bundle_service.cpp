@@ -260,33 +260,15 @@ private:
             if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
                 continue;
             }
-            QList<ImageAsset> images;
-            for (const BundleCommentImage& image : comment.images) {
-                if (const QString path = _in.commentImageFiles.value(image.filename);
-                    !path.isEmpty()) {
-                    images.append(incomingImage(image.id, image.filename, path, image.label));
-                }
-            }
             const QString audio = _in.commentFiles.value(comment.id);
             // A fresh id makes this an addition that keeps the comment's own round.
-            _state.comments().importOrMergeRefineComment({
-                .id = newUuid(),
-                .recordingId = *take,
-                .authorName = authorName,
-                .authorFingerprint = _localFingerprint,
-                .text = comment.text,
-                .audioPath = audio.isEmpty() ? std::nullopt : std::make_optional(audio),
-                .audioDurationMs = comment.audioDurationMs,
-                .audioReferenceMs = comment.audioReferenceMs,
-                .audioReferenceEndMs = comment.audioReferenceEndMs,
-                .textReference = comment.textReference,
-                .audioReferenceVerseLabel = comment.audioReferenceVerseLabel,
-                .textReferenceVerseLabel = comment.textReferenceVerseLabel,
-                .createdAt = comment.createdAt,
-                .round = comment.round,
-                .images = std::move(images),
-                .authorIsImported = false,
-            });
+            RefineComment added = incomingComment(comment, audio, _in.commentImageFiles);
+            added.id = newUuid();
+            added.recordingId = *take;
+            added.authorName = authorName;
+            added.authorFingerprint = _localFingerprint;
+            added.authorIsImported = false;
+            _state.comments().importOrMergeRefineComment(added);
         }
     }
 
@@ -300,15 +282,9 @@ private:
     }
 
     void applyImageReferences(const QString& projectId) {
-        for (const BundleImageReference& reference : _manifest.imageReferences) {
-            const QString path = _in.imageReferenceFiles.value(reference.filename);
-            if (path.isEmpty()) {
-                continue;
-            }
-            _state.images().importImageReference(
-                {.projectId = projectId,
-                 .referenceId = reference.referenceId,
-                 .image = incomingImage(reference.id, reference.filename, path, reference.label)});
+        for (const UserImageReference& reference :
+             incomingImageReferences(projectId, _manifest, _in.imageReferenceFiles)) {
+            _state.images().importImageReference(reference);
         }
     }
 
@@ -316,10 +292,10 @@ private:
         if (_manifest.customPassages.isEmpty()) {
             return;
         }
-        CustomPassageService passages(_preferences);
-        passages.load(projectId);
         QList<CustomPassage> incoming = _manifest.customPassages;
         if (merge) {
+            CustomPassageService passages(_preferences);
+            passages.load(projectId);
             QSet<QString> known;
             for (const CustomPassage& passage : passages.passages()) {
                 known.insert(passage.id);
@@ -327,12 +303,9 @@ private:
             incoming.removeIf(
                 [&](const CustomPassage& passage) { return known.contains(passage.id); });
         }
-        if (incoming.isEmpty()) {
-            return;
-        }
-        passages.upsertPassages(incoming);
-        for (const CustomPassage& passage : incoming) {
-            _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
+        if (!incoming.isEmpty()) {
+            BundleImportApplyService::storeCustomPassages(_state, _preferences, projectId,
+                                                          incoming);
         }
     }
 

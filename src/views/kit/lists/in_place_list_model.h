@@ -24,35 +24,101 @@ protected:
     /// is no longer equal is changed. Says whether anything changed.
     template <typename Row, typename KeyOf>
     bool replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf);
+
+private:
+    /// Where each present row belongs in the next list, or -1 where it has no place there, and
+    /// which places of the next list a present row takes.
+    struct Matches {
+        std::vector<qsizetype> targets;
+        std::vector<bool> isMatched;
+    };
+
+    template <typename List>
+    static auto positionIn(List& list, qsizetype index) {
+        return list.begin() + index;
+    }
+    template <typename Row, typename KeyOf>
+    static Matches matchRows(const QList<Row>& rows, const QList<Row>& next, KeyOf& keyOf);
+    /// Removes the rows that have no place, in runs from the end, so that the rows ahead keep
+    /// their indexes.
+    template <typename Row>
+    bool removeUnmatched(QList<Row>& rows, std::vector<qsizetype>& targets);
+    /// Inserts the rows of `next` from `place` up to the next matched one, and gives where they
+    /// end.
+    template <typename Row>
+    qsizetype insertRun(QList<Row>& rows, QList<Row>& next, Matches& matches, qsizetype place);
+    /// Moves the row that belongs at `place` there. Every row before `place` is in its place, so
+    /// that row stands later.
+    template <typename Row>
+    void moveInto(QList<Row>& rows, std::vector<qsizetype>& targets, qsizetype place);
+    /// Tells of the rows changed in place from `changedFrom` up to `end`, if any.
+    void reportChanged(qsizetype& changedFrom, qsizetype end) {
+        if (changedFrom >= 0) {
+            emit dataChanged(index(static_cast<int>(changedFrom)),
+                             index(static_cast<int>(end - 1)));
+            changedFrom = -1;
+        }
+    }
 };
 
 template <typename Row, typename KeyOf>
 bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf) {
+    const auto count = next.size();
+    Matches matches = matchRows(rows, next, keyOf);
+    bool changed = removeUnmatched(rows, matches.targets);
+    qsizetype changedFrom = -1;
+    for (qsizetype place = 0; place < count;) {
+        if (!matches.isMatched[static_cast<size_t>(place)]) {
+            reportChanged(changedFrom, place);
+            place = insertRun(rows, next, matches, place);
+            changed = true;
+            continue;
+        }
+        if (matches.targets[static_cast<size_t>(place)] != place) {
+            reportChanged(changedFrom, place);
+            moveInto(rows, matches.targets, place);
+            changed = true;
+        }
+        if (rows[place] == next[place]) {
+            reportChanged(changedFrom, place);
+        } else {
+            rows[place] = std::move(next[place]);
+            changedFrom = changedFrom < 0 ? place : changedFrom;
+            changed = true;
+        }
+        ++place;
+    }
+    reportChanged(changedFrom, count);
+    return changed;
+}
+
+template <typename Row, typename KeyOf>
+InPlaceListModel::Matches InPlaceListModel::matchRows(const QList<Row>& rows,
+                                                      const QList<Row>& next, KeyOf& keyOf) {
     using Key = std::remove_cvref_t<std::invoke_result_t<KeyOf&, const Row&>>;
     const auto count = next.size();
-
-    // Where each present row belongs in `next`, or -1 where it has no place there.
     QHash<Key, std::deque<qsizetype>> places;
     for (qsizetype place = 0; place < count; ++place) {
         places[std::invoke(keyOf, next[place])].push_back(place);
     }
-    std::vector<qsizetype> targets;
-    targets.reserve(static_cast<size_t>(rows.size()));
-    std::vector<bool> isMatched(static_cast<size_t>(count), false);
-    for (const Row& row : std::as_const(rows)) {
+    Matches matches{.targets = {}, .isMatched = std::vector<bool>(static_cast<size_t>(count))};
+    matches.targets.reserve(static_cast<size_t>(rows.size()));
+    for (const Row& row : rows) {
         const auto found = places.find(std::invoke(keyOf, row));
         if (found == places.end() || found->empty()) {
-            targets.push_back(-1);
+            matches.targets.push_back(-1);
         } else {
-            targets.push_back(found->front());
-            isMatched[static_cast<size_t>(found->front())] = true;
+            matches.targets.push_back(found->front());
+            matches.isMatched[static_cast<size_t>(found->front())] = true;
             found->pop_front();
         }
     }
-    const auto at = [](auto& list, qsizetype index) { return list.begin() + index; };
+    return matches;
+}
 
-    bool changed = false;
-    // From the end, so that the rows ahead keep their indexes.
+template <typename Row>
+bool InPlaceListModel::removeUnmatched(QList<Row>& rows, std::vector<qsizetype>& targets) {
+    bool removed = false;
     for (qsizetype last = rows.size() - 1; last >= 0; --last) {
         if (targets[static_cast<size_t>(last)] >= 0) {
             continue;
@@ -63,65 +129,46 @@ bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyO
         }
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
         rows.remove(first, last - first + 1);
-        targets.erase(at(targets, first), at(targets, last + 1));
+        targets.erase(positionIn(targets, first), positionIn(targets, last + 1));
         endRemoveRows();
-        changed = true;
+        removed = true;
         last = first;
     }
+    return removed;
+}
 
-    qsizetype changedFrom = -1;
-    const auto reportChanges = [&](qsizetype end) {
-        if (changedFrom >= 0) {
-            emit dataChanged(index(static_cast<int>(changedFrom)),
-                             index(static_cast<int>(end - 1)));
-            changedFrom = -1;
-        }
-    };
-    for (qsizetype place = 0; place < count;) {
-        if (!isMatched[static_cast<size_t>(place)]) {
-            qsizetype end = place + 1;
-            while (end < count && !isMatched[static_cast<size_t>(end)]) {
-                ++end;
-            }
-            reportChanges(place);
-            beginInsertRows({}, static_cast<int>(place), static_cast<int>(end - 1));
-            QList<Row> joined;
-            joined.reserve(rows.size() + end - place);
-            std::move(rows.begin(), at(rows, place), std::back_inserter(joined));
-            std::move(at(next, place), at(next, end), std::back_inserter(joined));
-            std::move(at(rows, place), rows.end(), std::back_inserter(joined));
-            rows = std::move(joined);
-            for (qsizetype inserted = place; inserted < end; ++inserted) {
-                targets.insert(at(targets, inserted), inserted);
-            }
-            endInsertRows();
-            changed = true;
-            place = end;
-            continue;
-        }
-        // Every row before `place` is in its place, so the one that belongs here stands later.
-        if (targets[static_cast<size_t>(place)] != place) {
-            const qsizetype from =
-                std::find(at(targets, place + 1), targets.end(), place) - targets.begin();
-            reportChanges(place);
-            beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {},
-                          static_cast<int>(place));
-            rows.move(from, place);
-            std::rotate(at(targets, place), at(targets, from), at(targets, from + 1));
-            endMoveRows();
-            changed = true;
-        }
-        if (rows[place] == next[place]) {
-            reportChanges(place);
-        } else {
-            rows[place] = std::move(next[place]);
-            changedFrom = changedFrom < 0 ? place : changedFrom;
-            changed = true;
-        }
-        ++place;
+template <typename Row>
+qsizetype InPlaceListModel::insertRun(QList<Row>& rows, QList<Row>& next, Matches& matches,
+                                      qsizetype place) {
+    const auto count = next.size();
+    qsizetype end = place + 1;
+    while (end < count && !matches.isMatched[static_cast<size_t>(end)]) {
+        ++end;
     }
-    reportChanges(count);
-    return changed;
+    beginInsertRows({}, static_cast<int>(place), static_cast<int>(end - 1));
+    QList<Row> joined;
+    joined.reserve(rows.size() + end - place);
+    std::move(rows.begin(), positionIn(rows, place), std::back_inserter(joined));
+    std::move(positionIn(next, place), positionIn(next, end), std::back_inserter(joined));
+    std::move(positionIn(rows, place), rows.end(), std::back_inserter(joined));
+    rows = std::move(joined);
+    for (qsizetype inserted = place; inserted < end; ++inserted) {
+        matches.targets.insert(positionIn(matches.targets, inserted), inserted);
+    }
+    endInsertRows();
+    return end;
+}
+
+template <typename Row>
+void InPlaceListModel::moveInto(QList<Row>& rows, std::vector<qsizetype>& targets,
+                                qsizetype place) {
+    const qsizetype from =
+        std::find(positionIn(targets, place + 1), targets.end(), place) - targets.begin();
+    beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(place));
+    rows.move(from, place);
+    std::rotate(positionIn(targets, place), positionIn(targets, from),
+                positionIn(targets, from + 1));
+    endMoveRows();
 }
 
 } // namespace orvel

@@ -12,6 +12,7 @@
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTimer>
 
@@ -321,6 +322,53 @@ TEST_F(ResourceMove, AMoveThatOutlivesTheApplicationStopsWhereItStands) {
         EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt)
             << afterTheCopy;
     }
+}
+
+TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextStart) {
+    const QByteArray own =
+        R"({"publisher":"qv","languageCode":"eng","bookNumber":41,"version":"1"})";
+    makeFile(cardRoot + u"/content_bundles/qv/eng/41/manifest.json"_s, own);
+    makeFile(cardRoot + u"/content_cache/cd34.mp3"_s, "its own");
+    makeFile(cardRoot + u"/catalog_cache.enc"_s, "its catalogue");
+    // The catalogue's copy is overwritten by the move, as one that the network rebuilds.
+    const auto ownFiles = [this] {
+        QMap<QString, QByteArray> files;
+        for (const auto& [path, content] : test::folderSnapshot(cardRoot).asKeyValueRange()) {
+            if (!path.endsWith(u'/') && path != u".nomedia"_s &&
+                !isRegenerableResourceRootFile(path)) {
+                files.insert(path, QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+            }
+        }
+        return files;
+    };
+    const auto cardBefore = ownFiles();
+    ResourceStorageState install;
+    // The process dies while the last file is on its way: the files before it are across, and
+    // it lies half-written beside its place.
+    ResourceMigration migration({.preferences = profile.preferences(),
+                                 .storage = install,
+                                 .activity = activity,
+                                 .clock = clock,
+                                 .mergeCacheManifests = [&](QString, QString) -> QCoro::Task<> {
+                                     const QString last = cardRoot + u"/content_cache/ab12.mp3"_s;
+                                     QFile::rename(last, last + u".migrating"_s);
+                                     throw Cancelled();
+                                 }});
+    EXPECT_THROW(std::ignore = test::await(migration.run(toCard())), Cancelled);
+    ASSERT_TRUE(QFile::exists(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
+    ASSERT_EQ(readResourceMigrationJournal(profile.preferences())->phase, u"copy"_s);
+
+    ResourceStorageState next;
+    EXPECT_TRUE(test::await(
+        recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), next)))
+        << "the start tells of the move that it took back";
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
+    EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/qv/eng/40/manifest.json"_s));
+    EXPECT_EQ(ownFiles(), cardBefore) << "the place keeps its own files, and only them";
+    EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
+    EXPECT_EQ(readFile(internal + u"/content_cache/ab12.mp3"_s), "cached");
 }
 
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {

@@ -1,4 +1,4 @@
-#include "screens/understand/source_engines.h"
+#include "services/understand/source_engines.h"
 
 #include "services/playback/playback_services.h"
 

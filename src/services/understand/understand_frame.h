@@ -6,12 +6,52 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
 
+class AppLocalizations;
+class BibleService;
+class ConnectivityProvider;
+class ContentBundleFingerprints;
+class DictionaryContentService;
+class FiaContentService;
 class NotesTextCache;
-struct UnderstandContext;
+class OrvelAppState;
+class OtnContentService;
+class ResourceStorageState;
+class TranslationNotesService;
+class TranslationWordsContentService;
+class TtsService;
+
+/// What the study view's state follows and loads: the application's state, the installed
+/// content's readers, reading aloud and the connection.
+struct UnderstandFrameServices {
+    OrvelAppState& state;
+    BibleService& bible;
+    FiaContentService& guides;
+    OtnContentService& translatorNotes;
+    TranslationNotesService& translationNotes;
+    DictionaryContentService& dictionary;
+    TranslationWordsContentService& translationWords;
+    /// Which of the readers must load again is asked with these.
+    const ResourceStorageState& storage;
+    ContentBundleFingerprints& fingerprints;
+    /// Shared by the whole application: others read with the voice and rate set here.
+    TtsService& tts;
+    const ConnectivityProvider& connectivity;
+    /// The plain texts of the passage's notes, converted once for the passage and language.
+    NotesTextCache& notesText;
+    /// The messages of the interface language, as it is when asked.
+    std::function<const AppLocalizations&()> l10n;
+    /// Asks for the content terms, after this turn, when installed text that waits for them holds
+    /// the passage of `indexReference`: `onWithheld` runs at once when it asks, and `onAccepted`
+    /// once they are accepted, while `owner` lives.
+    std::function<void(QObject* owner, const QString& indexReference,
+                       std::function<void()> onWithheld, std::function<void()> onAccepted)>
+        offerContentTerms;
+};
 
 /// What takes the place of the list.
 enum class UnderstandBody { loading, failed, noSelection, noContent, list, nothing };
@@ -30,7 +70,7 @@ public:
     /// Says so when the readers could not be loaded; the same in every language.
     static constexpr auto loadFailedMessage = "Could not load FIA content";
 
-    UnderstandFrame(const UnderstandContext& app, UnderstandViewOptions options,
+    UnderstandFrame(UnderstandFrameServices services, UnderstandViewOptions options,
                     QObject* parent = nullptr);
     ~UnderstandFrame() override;
 
@@ -107,7 +147,7 @@ private:
     void registerReferences(const UnderstandPassageContent& content);
     void setLoading(bool loading, std::optional<QString> error = std::nullopt);
 
-    const UnderstandContext& _app;
+    UnderstandFrameServices _services;
     UnderstandViewOptions _options;
 
     bool _isLoading = true;

@@ -1,4 +1,4 @@
-#include "views/understand/notes_languages.h"
+#include "services/understand/notes_languages.h"
 
 #include "models/content_text/notes_text_cache.h"
 #include "services/readers/notes/otn_content_service.h"

@@ -1,4 +1,4 @@
-#include "screens/understand/understand_frame.h"
+#include "services/understand/understand_frame.h"
 
 #include "models/content/content_languages.h"
 #include "models/content_text/notes_text_cache.h"
@@ -7,7 +7,6 @@
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "screens/understand/understand_context.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
@@ -17,10 +16,8 @@
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
+#include "services/understand/notes_languages.h"
 #include "utils/async.h"
-#include "views/content_terms/end_user_terms_dialog.h"
-#include "views/context/state_refresher.h"
-#include "views/understand/notes_languages.h"
 
 #include <QTimer>
 
@@ -35,17 +32,24 @@ constexpr Topics followedTopics =
 
 } // namespace
 
-UnderstandFrame::UnderstandFrame(const UnderstandContext& app, UnderstandViewOptions options,
+UnderstandFrame::UnderstandFrame(UnderstandFrameServices services, UnderstandViewOptions options,
                                  QObject* parent)
-    : QObject(parent), _app(app), _options(options), _notesText(app.notesText) {
-    const ConnectivityProvider& connectivity = app.referencePlayer.connectivity;
+    : QObject(parent),
+      _services(std::move(services)),
+      _options(options),
+      _notesText(_services.notesText) {
+    const ConnectivityProvider& connectivity = _services.connectivity;
     _isOnline = connectivity.isOnline();
     _isUnmetered = connectivity.isUnmetered();
     connect(&connectivity, &ConnectivityProvider::changed, this,
             &UnderstandFrame::handleConnectivityChanged);
-    const int tab = app.state.settings().currentTabIndex();
+    const int tab = _services.state.settings().currentTabIndex();
     _wasActiveTab = tab == options.hostTab;
-    onStateChange(app, this, followedTopics, [this] { refresh(); });
+    connect(&_services.state, &OrvelAppState::changed, this, [this](Topics changed) {
+        if (changed.testAnyFlags(followedTopics)) {
+            refresh();
+        }
+    });
     initServiceWhenNeeded(tab);
     // Reading aloud is shared, and others read with the voice and rate set here.
     if (!_initStarted) {
@@ -60,20 +64,20 @@ UnderstandBody UnderstandFrame::body() const {
 }
 
 QString UnderstandFrame::scopeKey() const {
-    return understandScopeKey(_app.state.projects().activeProjectId());
+    return understandScopeKey(_services.state.projects().activeProjectId());
 }
 
 bool UnderstandFrame::isReferencePinned(const ReferenceAudio& reference) const {
-    return _app.state.referenceAudio().isReferenceAudioPinned(reference);
+    return _services.state.referenceAudio().isReferenceAudioPinned(reference);
 }
 
 QCoro::Task<> UnderstandFrame::initService() {
-    const InstalledContent& content = _app.content;
-    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const UnderstandFrameServices& content = _services;
+    const QString uiLanguage = _services.state.settings().uiLanguage();
     const QString fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
     _otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);
     _translationNotesLanguage = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
-    TtsService& tts = _app.referencePlayer.tts;
+    TtsService& tts = _services.tts;
     try {
         // Every load starts here, at once; the waits below only collect them.
         std::vector<QCoro::Task<>> loads;
@@ -105,13 +109,13 @@ QCoro::Task<> UnderstandFrame::initService() {
 }
 
 QCoro::Task<> UnderstandFrame::applySpeechSettings() {
-    TtsService& tts = _app.referencePlayer.tts;
+    TtsService& tts = _services.tts;
     // The service is shared: a rate it already has is not set again, which would restart what
     // another view is reading.
-    if (const double rate = _app.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
+    if (const double rate = _services.state.settings().ttsSpeechRate(); tts.speechRate() != rate) {
         co_await guarded(this, tts.setSpeechRate(rate));
     }
-    const QString& voice = _app.state.settings().ttsVoiceName();
+    const QString& voice = _services.state.settings().ttsVoiceName();
     if (const auto selected = tts.selectedVoice();
         !voice.isEmpty() && (!selected || selected->name != voice)) {
         co_await guarded(this, tts.setVoiceNamed(voice));
@@ -119,9 +123,10 @@ QCoro::Task<> UnderstandFrame::applySpeechSettings() {
 }
 
 QCoro::Task<> UnderstandFrame::prepareSpeech() {
-    TtsService& tts = _app.referencePlayer.tts;
+    TtsService& tts = _services.tts;
     try {
-        co_await guarded(this, tts.initialize(ttsLocaleFor(_app.state.settings().uiLanguage())));
+        co_await guarded(this,
+                         tts.initialize(ttsLocaleFor(_services.state.settings().uiLanguage())));
         co_await guarded(this, applySpeechSettings());
     } catch (const std::exception&) {
         // The first load tries again, and says so when it fails.
@@ -151,8 +156,8 @@ void UnderstandFrame::retry() {
 }
 
 QCoro::Task<> UnderstandFrame::reloadServices() {
-    const InstalledContent& content = _app.content;
-    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const UnderstandFrameServices& content = _services;
+    const QString uiLanguage = _services.state.settings().uiLanguage();
     std::vector<QCoro::Task<>> reloads = co_await guarded(
         this,
         pendingContentRefreshes(
@@ -221,7 +226,7 @@ void UnderstandFrame::exitFocusIfStill(const QString& key) {
 }
 
 void UnderstandFrame::handleConnectivityChanged() {
-    const ConnectivityProvider& connectivity = _app.referencePlayer.connectivity;
+    const ConnectivityProvider& connectivity = _services.connectivity;
     if (connectivity.isOnline() == _isOnline && connectivity.isUnmetered() == _isUnmetered) {
         return;
     }
@@ -246,7 +251,7 @@ void UnderstandFrame::ensureNotesServiceLanguages() {
     if (_isLoading) {
         return;
     }
-    const QString uiLanguage = _app.state.settings().uiLanguage();
+    const QString uiLanguage = _services.state.settings().uiLanguage();
     const QString otnTarget = OtnContentService::otnLanguageFor(uiLanguage);
     const QString notesTarget = TranslationNotesService::translationNotesLanguageFor(uiLanguage);
     // Each pair of languages is asked for once, so a reader that keeps another cannot loop.
@@ -255,7 +260,7 @@ void UnderstandFrame::ensureNotesServiceLanguages() {
     }
     _otnLanguage = otnTarget;
     _translationNotesLanguage = notesTarget;
-    const auto passage = _app.state.selection().selectedPericope();
+    const auto passage = _services.state.selection().selectedPericope();
     launch(syncNotesLanguages(uiLanguage,
                               passage ? std::optional(passage->indexReference) : std::nullopt));
 }
@@ -264,10 +269,9 @@ QCoro::Task<> UnderstandFrame::syncNotesLanguages(QString uiLanguage,
                                                   std::optional<QString> indexReference) {
     bool changed = false;
     try {
-        changed =
-            co_await guarded(this, ::orvel::ensureNotesServiceLanguages(
-                                       _app.content.translatorNotes, _app.content.translationNotes,
-                                       _notesText, uiLanguage, indexReference));
+        changed = co_await guarded(this, ::orvel::ensureNotesServiceLanguages(
+                                             _services.translatorNotes, _services.translationNotes,
+                                             _notesText, uiLanguage, indexReference));
     } catch (const std::exception&) {
         // The notes stay in the languages they had.
         co_return;
@@ -281,19 +285,13 @@ void UnderstandFrame::offerEndUserTerms() {
     if (!_wasActiveTab || _termsOfferHandled) {
         return;
     }
-    BibleService& bible = _app.content.bible;
-    offerEndUserTermsForPassage(
-        _app.contentTerms, this,
-        {.alreadyOffered = _termsOfferHandled,
-         .indexReference = _content.indexReference,
-         .withholdsAppOnlyPassage =
-             [&bible](const QString& range) { return bible.withholdsAppOnlyPassage(range); },
-         .onWithheld = [this] { _termsOfferHandled = true; },
-         .onAccepted = [this] { refresh(); }});
+    _services.offerContentTerms(
+        this, _content.indexReference, [this] { _termsOfferHandled = true; },
+        [this] { refresh(); });
 }
 
 void UnderstandFrame::refresh() {
-    const int tab = _app.state.settings().currentTabIndex();
+    const int tab = _services.state.settings().currentTabIndex();
     initServiceWhenNeeded(tab);
     ensureNotesServiceLanguages();
     checkTabChange(tab);
@@ -304,7 +302,7 @@ void UnderstandFrame::refresh() {
     } else if (_loadError) {
         _body = UnderstandBody::failed;
     } else {
-        const auto passage = _app.state.selection().selectedPericope();
+        const auto passage = _services.state.selection().selectedPericope();
         const QString scope = scopeKey();
         const std::optional<QString> pericopeId =
             passage ? std::optional(passage->id) : std::nullopt;
@@ -331,20 +329,20 @@ void UnderstandFrame::refresh() {
 }
 
 UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) {
-    // The six readers stand in the order that `InstalledContent` holds them.
-    const InstalledContent& in = _app.content;
+    // The six readers stand in the order that the services hold them.
+    const UnderstandFrameServices& in = _services;
     const PassageContentSources sources{
-        in.bible,      in.guides,           in.translatorNotes, in.translationNotes,
-        in.dictionary, in.translationWords, _app.state,         _notesText,
-        _app.l10n()};
+        in.bible,        in.guides,           in.translatorNotes, in.translationNotes,
+        in.dictionary,   in.translationWords, _services.state,    _notesText,
+        _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
 }
 
 void UnderstandFrame::registerReferences(const UnderstandPassageContent& content) {
-    _app.state.referenceAudio().setAvailableReferenceAudios(content.references);
+    _services.state.referenceAudio().setAvailableReferenceAudios(content.references);
     // After this turn, so that no list is being built while pins change.
-    QTimer::singleShot(0, this, [this] { _app.state.referenceAudio().autoPinNewSources(); });
+    QTimer::singleShot(0, this, [this] { _services.state.referenceAudio().autoPinNewSources(); });
 }
 
 } // namespace orvel

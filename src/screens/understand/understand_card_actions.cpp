@@ -1,0 +1,245 @@
+#include "screens/understand/understand_card_actions.h"
+
+#include "models/content/catalog_entry.h"
+#include "models/content/catalog_rules.h"
+#include "providers/orvel_app_state.h"
+#include "providers/selection/reference_audio_store.h"
+#include "screens/understand/understand_context.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/readers/articles/dictionary_content_service.h"
+#include "services/reference_playback/understand_playback_controller.h"
+#include "services/speech/tts_service.h"
+#include "services/understand/understand_frame.h"
+#include "utils/async.h"
+#include "views/key_terms/key_terms_context.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/reference_cards/copyright_sheet.h"
+#include "views/speech/voice_picker.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(logCardActions, "orvel.understand.sections")
+
+namespace orvel {
+namespace {
+
+StepAudio stepAudioOf(const StepPlay& step) {
+    return {.key = step.key,
+            .audioUrl = step.audioUrl,
+            .language = step.language,
+            .locale = step.locale,
+            .speechText = step.speechText};
+}
+
+InlineText inlineTextOf(const CardText& text) {
+    return {.key = text.key, .text = text.text, .locale = text.locale};
+}
+
+} // namespace
+
+UnderstandCardActions::UnderstandCardActions(const UnderstandContext& app, UnderstandFrame& frame,
+                                             UnderstandPlaybackController& player, QObject* parent)
+    : QObject(parent),
+      _app(app),
+      _frame(frame),
+      _player(player),
+      _termSheets{.app = app.keyTerms,
+                  .tts = app.referencePlayer.tts,
+                  .connectivity = app.referencePlayer.connectivity,
+                  .contentCache = app.contentCache,
+                  .contentTerms = &app.contentTerms} {}
+
+UnderstandCardActions::~UnderstandCardActions() {
+    for (const QPointer<Sheet>& sheet : std::as_const(_openSheets)) {
+        if (sheet) {
+            sheet->dismiss();
+        }
+    }
+}
+
+void UnderstandCardActions::playScripture(const ScripturePassage& passage) {
+    launch(_player.playScripture(passage));
+}
+
+void UnderstandCardActions::seekScriptureBy(const ScripturePassage& passage, int seconds) {
+    launch(_player.seekScriptureRelative(passage, seconds));
+}
+
+void UnderstandCardActions::seekScripture(const ScripturePassage& passage,
+                                          std::chrono::milliseconds to) {
+    launch(_player.seekScriptureAbsolute(passage, to));
+}
+
+void UnderstandCardActions::goToAdjacentVerse(const ScripturePassage& passage, int direction) {
+    launch(_player.seekToAdjacentScriptureVerse(passage, direction));
+}
+
+void UnderstandCardActions::goToVerse(const ScripturePassage& passage, int index) {
+    launch(_player.navigateToScriptureVerse(passage, index));
+}
+
+void UnderstandCardActions::longPressVerse(const ScripturePassage& passage, int index) {
+    _player.handleScriptureVerseLongPress(passage, index);
+}
+
+void UnderstandCardActions::selectScriptureRange(const ScripturePassage& passage, qint64 startMs,
+                                                 qint64 endMs) {
+    _player.selectScriptureTimeRange(passage, startMs, endMs);
+}
+
+void UnderstandCardActions::clearScriptureSelection(const ScripturePassage&) {
+    _player.clearScriptureSelection();
+}
+
+void UnderstandCardActions::tapScriptureSpeed(const ScripturePassage& passage) {
+    launch(_player.passageUsesTts(passage) ? _player.cycleScriptureTtsSpeed(passage)
+                                           : _player.cycleSpeed());
+}
+
+void UnderstandCardActions::toggleScriptureText() {
+    _player.toggleShowText(PlaybackTextContentType::scripture);
+}
+
+void UnderstandCardActions::toggleScriptureExpanded(const ScripturePassage& passage) {
+    launch(_player.togglePlaybackExpanded(UnderstandPlaybackController::scriptureKey(passage)));
+}
+
+void UnderstandCardActions::openScriptureFocus(const ScripturePassage& passage) {
+    _frame.enterFocus(UnderstandPlaybackController::scriptureKey(passage));
+}
+
+void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {
+    showCopyrightSheet(_app.contentTerms, info);
+}
+
+void UnderstandCardActions::playStep(const StepPlay& step) {
+    launch(_player.playStep(stepAudioOf(step)));
+}
+
+void UnderstandCardActions::seekStepBy(const StepPlay& step, int seconds) {
+    launch(_player.seekStepRelative(stepAudioOf(step), seconds));
+}
+
+void UnderstandCardActions::seekStep(const StepPlay& step, std::chrono::milliseconds to) {
+    launch(_player.seekStepAbsolute(stepAudioOf(step), to));
+}
+
+void UnderstandCardActions::selectStepRange(const QString& key, qint64 startMs, qint64 endMs,
+                                            qint64 totalMs) {
+    _player.selectStepTimeRange(key, startMs, endMs, totalMs);
+}
+
+void UnderstandCardActions::clearStepRange(const QString& key) {
+    _player.clearStepRangeSelection(key);
+}
+
+void UnderstandCardActions::cycleSpeed() {
+    launch(_player.cycleSpeed());
+}
+
+void UnderstandCardActions::toggleStudyGuideText() {
+    _player.toggleShowText(PlaybackTextContentType::fia);
+}
+
+void UnderstandCardActions::toggleStepExpanded(const QString& key, const QString& spokenText) {
+    launch(_player.togglePlaybackExpanded(key, spokenText));
+}
+
+void UnderstandCardActions::downloadStepAudio(const QString& key, const QString& audioUrl) {
+    launch(_player.downloadStepAudio(key, audioUrl));
+}
+
+void UnderstandCardActions::cancelStepDownload(const QString& key) {
+    _player.cancelStepAudioDownload(key);
+}
+
+void UnderstandCardActions::openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
+                                        bool hasKeyTermsBundle) {
+    showKeyTerms({{.enriched = term, .name = name}}, 0, hasKeyTermsBundle);
+}
+
+void UnderstandCardActions::toggleNotesText() {
+    _player.toggleShowText(PlaybackTextContentType::otn);
+}
+
+QCoro::Task<> UnderstandCardActions::pauseForCollapse(const QString& key, const QString& text) {
+    return _player.pausePlaybackForCollapse(key, text);
+}
+
+void UnderstandCardActions::toggleReadAloud(const CardText& text) {
+    launch(_player.toggleInlineTts(inlineTextOf(text)));
+}
+
+void UnderstandCardActions::readFromSentence(const CardText& text, int sentence) {
+    launch(_player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+}
+
+void UnderstandCardActions::beforeReadAloud() {
+    launch(_player.prepareSharedTtsResourceSwitch());
+}
+
+QCoro::Task<> UnderstandCardActions::cycleSpeechRate() {
+    return _player.cycleTtsSpeed();
+}
+
+QCoro::Task<> UnderstandCardActions::changeVoice() {
+    showTtsVoicePicker(_app.ui, _app.referencePlayer.tts, _app.state.settings(),
+                       {.onChanged = [this] { emit voiceChosen(); }});
+    return readyTask();
+}
+
+void UnderstandCardActions::openFocus(const QString& key) {
+    _frame.enterFocus(key);
+}
+
+void UnderstandCardActions::togglePin(const ReferenceAudio& reference) {
+    _app.state.referenceAudio().togglePinReferenceAudio(reference);
+}
+
+TermSheetContext UnderstandCardActions::termSheetContext(PlaybackTextContentType textType) {
+    UnderstandPlaybackController& player = _player;
+    TermSheetContext context =
+        orvel::termSheetContext(_termSheets, player.playbackOwnerId(), textType);
+    context.onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); };
+    if (!_app.referencePlayer.tts.voices().isEmpty()) {
+        context.onChangeVoice = [this] { return changeVoice(); };
+    }
+    context.onBeforeReadAloud = [&player] { launch(player.pauseAudioForTts()); };
+    context.prepareReadAloud = [&player] { return player.prepareSharedTtsResourceSwitch(); };
+    return context;
+}
+
+void UnderstandCardActions::showKeyTerms(const QList<KeyTermPage>& terms, int index,
+                                         bool keyTermsInstalled) {
+    launch(_player.prepareSharedTtsResourceSwitch());
+    keepOpenSheet(showKeyTermSheet(_termSheets, termSheetContext(PlaybackTextContentType::keyTerm),
+                                   terms, index, keyTermsInstalled));
+}
+
+void UnderstandCardActions::showArticles(const DictionaryContentService& reader,
+                                         const QList<DictionaryEntry>& articles, int index) {
+    launch(_player.prepareSharedTtsResourceSwitch());
+    keepOpenSheet(showDictionaryEntrySheet(_termSheets,
+                                           termSheetContext(PlaybackTextContentType::dictionary),
+                                           articles, index, reader));
+}
+
+void UnderstandCardActions::keepOpenSheet(Sheet& sheet) {
+    _openSheets.removeAll(nullptr);
+    _openSheets.append(&sheet);
+}
+
+QCoro::Task<> UnderstandCardActions::openTranslationWordsLicense() {
+    QList<CatalogEntry> installed;
+    try {
+        const std::shared_ptr<ContentBundleService> bundles = _app.keyTerms.makeBundles();
+        installed = co_await guarded(this, bundles->listInstalledEntries(false));
+    } catch (const std::exception& error) {
+        // The publisher's own line stands in.
+        qCInfo(logCardActions) << "The installed key terms could not be listed:" << error.what();
+    }
+    orvel::showTranslationWordsLicense(_app.ui, resourceCopyright(installed),
+                                       _app.content.translationWords.provenance());
+}
+
+} // namespace orvel

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "views/understand/notes_section.h"
+#include "views/understand/scripture_section.h"
+#include "views/understand/study_guide_section.h"
+#include "views/understand_terms/term_sheets.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace orvel {
+
+class DictionaryContentService;
+class Sheet;
+class UnderstandFrame;
+class UnderstandPlaybackController;
+struct UnderstandContext;
+
+/// Carries out what the user does on the study list's cards: the tab's one player plays and reads
+/// aloud, the frame opens the focus view, and the sheets of key terms, articles, voices and
+/// copyrights open over the tab. The sections are each handed it once, as their actions.
+class UnderstandCardActions final : public QObject,
+                                    public ScriptureSectionActions,
+                                    public StudyGuideSectionActions,
+                                    public NotesSectionActions {
+    Q_OBJECT
+
+public:
+    UnderstandCardActions(const UnderstandContext& app, UnderstandFrame& frame,
+                          UnderstandPlaybackController& player, QObject* parent = nullptr);
+    /// The sheets' reading aloud goes through the tab's player, so they close first.
+    ~UnderstandCardActions() override;
+
+    void playScripture(const ScripturePassage& passage) override;
+    void seekScriptureBy(const ScripturePassage& passage, int seconds) override;
+    void seekScripture(const ScripturePassage& passage, std::chrono::milliseconds to) override;
+    void goToAdjacentVerse(const ScripturePassage& passage, int direction) override;
+    void goToVerse(const ScripturePassage& passage, int index) override;
+    void longPressVerse(const ScripturePassage& passage, int index) override;
+    void selectScriptureRange(const ScripturePassage& passage, qint64 startMs,
+                              qint64 endMs) override;
+    void clearScriptureSelection(const ScripturePassage& passage) override;
+    void tapScriptureSpeed(const ScripturePassage& passage) override;
+    void toggleScriptureText() override;
+    void toggleScriptureExpanded(const ScripturePassage& passage) override;
+    void openScriptureFocus(const ScripturePassage& passage) override;
+    void openCopyright(const BibleTranslationInfo& info) override;
+
+    void playStep(const StepPlay& step) override;
+    void seekStepBy(const StepPlay& step, int seconds) override;
+    void seekStep(const StepPlay& step, std::chrono::milliseconds to) override;
+    void selectStepRange(const QString& key, qint64 startMs, qint64 endMs, qint64 totalMs) override;
+    void clearStepRange(const QString& key) override;
+    void cycleSpeed() override;
+    void toggleStudyGuideText() override;
+    void toggleStepExpanded(const QString& key, const QString& spokenText) override;
+    void downloadStepAudio(const QString& key, const QString& audioUrl) override;
+    void cancelStepDownload(const QString& key) override;
+    void openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
+                     bool hasKeyTermsBundle) override;
+
+    void toggleNotesText() override;
+    QCoro::Task<> pauseForCollapse(const QString& key, const QString& text) override;
+
+    void toggleReadAloud(const CardText& text) override;
+    void readFromSentence(const CardText& text, int sentence) override;
+    void beforeReadAloud() override;
+    QCoro::Task<> cycleSpeechRate() override;
+    QCoro::Task<> changeVoice() override;
+    void openFocus(const QString& key) override;
+    void togglePin(const ReferenceAudio& reference) override;
+
+    /// The key terms' and articles' sheets, which read aloud as the tab does and park the tab's
+    /// own playback first.
+    void showKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled);
+    void showArticles(const DictionaryContentService& reader,
+                      const QList<DictionaryEntry>& articles, int index);
+    [[nodiscard]] QCoro::Task<> openTranslationWordsLicense();
+
+signals:
+    /// The user picked another voice, which may change which cards can read aloud.
+    void voiceChosen();
+
+private:
+    [[nodiscard]] TermSheetContext termSheetContext(PlaybackTextContentType textType);
+    void keepOpenSheet(Sheet& sheet);
+
+    const UnderstandContext& _app;
+    UnderstandFrame& _frame;
+    UnderstandPlaybackController& _player;
+    TermSheetServices _termSheets;
+    QList<QPointer<Sheet>> _openSheets;
+};
+
+} // namespace orvel

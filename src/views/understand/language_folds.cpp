@@ -1,0 +1,27 @@
+#include "views/understand/language_folds.h"
+
+#include "l10n/display_text.h"
+#include "views/kit/controls/section_header.h"
+
+namespace orvel {
+
+SectionHeader* LanguageFolds::makeHeader(const QString& language, bool collapsed, Icon icon,
+                                         QColor accent, std::function<void()> onToggled) {
+    return new SectionHeader({.icon = icon,
+                              .collapsed = collapsed,
+                              .accent = accent,
+                              .onToggle = [this, language, onToggled = std::move(onToggled)] {
+                                  _collapsed[language] = !isCollapsed(language);
+                                  onToggled();
+                              }});
+}
+
+void LanguageFolds::updateHeader(SectionHeader& header, const QString& title,
+                                 const QString& language, bool severalLanguages, bool collapsed) {
+    header.setTitle(severalLanguages
+                        ? title + QStringLiteral(" · ") + contentLanguageEndonym(language)
+                        : title);
+    header.setCollapsed(collapsed);
+}
+
+} // namespace orvel

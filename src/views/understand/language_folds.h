@@ -1,0 +1,76 @@
+#pragma once
+
+#include "views/kit/theme/icon_names.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvel {
+
+class SectionHeader;
+
+/// The folds of a study section that shows one header per content language, which the user sets
+/// and which last as long as the section, and the shape that such a section's rows take: each
+/// language's header, then, while it is open, its own rows, and the credit line after them all
+/// while any language is open. The order of the languages is the section's own.
+class LanguageFolds {
+public:
+    [[nodiscard]] bool isCollapsed(const QString& language) const {
+        return _collapsed.value(language, false);
+    }
+
+    /// `Row` has the kinds `header` and `credit` and the fields `kind`, `key`, `language` and
+    /// `collapsed`; `addItems` appends an open language's own rows.
+    template <typename Row>
+    [[nodiscard]] QList<Row>
+    rows(const QStringList& languages,
+         const std::function<void(const QString& language, QList<Row>& rows)>& addItems) const {
+        QList<Row> rows;
+        bool anyExpanded = false;
+        for (const QString& language : languages) {
+            const bool collapsed = isCollapsed(language);
+            anyExpanded = anyExpanded || !collapsed;
+            rows.append({.kind = Row::Kind::header,
+                         .key = QStringLiteral("header:") + language,
+                         .language = language,
+                         .collapsed = collapsed});
+            if (!collapsed) {
+                addItems(language, rows);
+            }
+        }
+        if (anyExpanded) {
+            rows.append({.kind = Row::Kind::credit, .key = QStringLiteral("credit")});
+        }
+        return rows;
+    }
+
+    /// The header of `language`, whose tap flips its fold and then runs `onToggled`.
+    [[nodiscard]] SectionHeader* makeHeader(const QString& language, bool collapsed, Icon icon,
+                                            QColor accent, std::function<void()> onToggled);
+    /// The section's title, followed by the language's own name when several languages show.
+    static void updateHeader(SectionHeader& header, const QString& title, const QString& language,
+                             bool severalLanguages, bool collapsed);
+
+private:
+    QHash<QString, bool> _collapsed;
+};
+
+/// The distinct values of `items`' languages, in order of first appearance.
+template <typename Items, typename LanguageOf>
+[[nodiscard]] QStringList languagesInFirstAppearance(const Items& items, LanguageOf languageOf) {
+    QStringList languages;
+    for (const auto& item : items) {
+        const QString& language = std::invoke(languageOf, item);
+        if (!languages.contains(language)) {
+            languages.append(language);
+        }
+    }
+    return languages;
+}
+
+} // namespace orvel

@@ -1,0 +1,343 @@
+// What both hosts of a passage do alike: a Translate reference card and the study tab's scripture
+// card, each driven through its own controller over the same engine, speech and content cache.
+
+#include "providers/settings/settings_store.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/reference_playback/content_audio_rig.h"
+#include "services/reference_playback/mark_passage.h"
+#include "services/reference_playback/reference_audio_player_controller.h"
+#include "services/reference_playback/saved_reference_states.h"
+#include "services/reference_playback/understand_playback_controller.h"
+#include "support/network/scripted_https_server.h"
+#include "support/playback/playback_rig.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using test::await;
+using test::markOne;
+using test::waitUntil;
+
+/// The language of a translation code, in either case; Lao has no voice.
+QString languageOf(const QString& code) {
+    const QString id = code.toLower();
+    return id == u"bsb"_s ? u"eng"_s : id == u"lsv"_s ? u"lao"_s : QString();
+}
+
+/// What either host is made over.
+struct Rigs : test::PlaybackRig, test::ContentAudioRig {
+    Rigs() : ContentAudioRig(install) {}
+
+    static void settle() {
+        for (int turn = 0; turn < 10; ++turn) {
+            test::drainEvents();
+        }
+    }
+    [[nodiscard]] bool owns(const QString& ownerId) {
+        return rig.playback().coordinator().isOwner(ownerId);
+    }
+
+    test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
+        return test::ScriptedResponse{.body = "audio of " + request.path};
+    }};
+};
+
+constexpr PlaybackTimings shortTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms};
+
+/// A reference card of the Translate tab, which plays one passage.
+class TranslateHost {
+public:
+    explicit TranslateHost(Rigs& rigs) : _rigs(rigs) {
+        rigs.install->settings().setTabIndex(tabIndex::translate);
+    }
+
+    /// A fresh card, with no saved state.
+    void open(const ScripturePassage& passage) {
+        _player.reset();
+        _saved = std::make_unique<SavedReferenceStates>();
+        ReferenceAudio reference;
+        reference.type = ReferenceKind::scripture;
+        reference.sourceId = passage.translation.toLower();
+        reference.audioUrl = passage.audioSegments.isEmpty()
+                                 ? std::nullopt
+                                 : std::optional(passage.audioSegments.first().audioUrl);
+        reference.passage = passage;
+        reference.translationInfo = BibleTranslationInfo{
+            .id = reference.sourceId, .language = languageOf(passage.translation)};
+        reference.contentLanguage = u"eng"_s;
+        _player = std::make_unique<ReferenceAudioPlayerController>(
+            ReferencePlayerServices{_rigs.rig.playback(), _rigs.tts, _rigs.install.state(),
+                                    _rigs.connectivity, _rigs.sources, *_saved},
+            ReferencePlayerConfig{.reference = std::move(reference),
+                                  .savedStateNamespace = u"passage-1"_s,
+                                  .hostTabIndex = tabIndex::translate},
+            shortTimings);
+        Rigs::settle();
+    }
+    void close() { _player.reset(); }
+
+    [[nodiscard]] QCoro::Task<> play() { return _player->togglePlayPause(); }
+    [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
+        return _player->transport().seekAbsolute(position);
+    }
+    [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
+        return _player->transport().cycleScriptureTtsSpeed();
+    }
+    void pickVerse(int index) { _player->verses().handleScriptureVerseLongPress(index); }
+    [[nodiscard]] std::optional<VerseWindow> picked() const {
+        return _player->verses().scriptureSelection().range;
+    }
+    [[nodiscard]] std::optional<VerseWindow> verseWindow(int index) const {
+        return _player->verses().scriptureVerseWindowForIndex(index);
+    }
+    void onAudioUnavailable(std::function<void(const QString&)> heard) {
+        QObject::connect(_player.get(), &ReferenceAudioPlayerController::audioUnavailable,
+                         std::move(heard));
+    }
+
+    [[nodiscard]] PlayerState state() const { return _player->playerState(); }
+    [[nodiscard]] milliseconds position() const { return _player->position(); }
+    [[nodiscard]] int segment() const { return _player->currentSegment(); }
+    [[nodiscard]] int verse() const { return _player->scriptureTtsVerseIndex(); }
+    [[nodiscard]] std::optional<VerseWindow> previewWindow() const {
+        return _player->previewWindow();
+    }
+    [[nodiscard]] bool readsAloud() const { return _player->isScriptureTtsMode(); }
+    [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->playbackOwnerId()); }
+    /// The card shows its passage stopped at the start, with no length.
+    [[nodiscard]] bool isBackAtTheStart() const {
+        return state() == PlayerState::stopped && position() == 0ms && _player->duration() == 0ms;
+    }
+
+private:
+    Rigs& _rigs;
+    std::unique_ptr<SavedReferenceStates> _saved;
+    std::unique_ptr<ReferenceAudioPlayerController> _player;
+};
+
+/// A scripture card of the study tab, which shares one engine with every other card.
+class UnderstandHost {
+public:
+    explicit UnderstandHost(Rigs& rigs) : _rigs(rigs) {}
+
+    /// A fresh tab that shows the passage.
+    void open(const ScripturePassage& passage) {
+        _controller.reset();
+        _controller = std::make_unique<UnderstandPlaybackController>(
+            test::understandServices(_rigs, _rigs, languageOf), 1, shortTimings);
+        _passage = passage;
+        Rigs::settle();
+    }
+    void close() { _controller.reset(); }
+
+    [[nodiscard]] QCoro::Task<> play() { return _controller->playScripture(_passage); }
+    [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
+        return _controller->seekScriptureAbsolute(_passage, position);
+    }
+    [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
+        return _controller->cycleScriptureTtsSpeed(_passage);
+    }
+    void pickVerse(int index) { _controller->handleScriptureVerseLongPress(_passage, index); }
+    [[nodiscard]] std::optional<VerseWindow> picked() const {
+        const auto selection = _controller->scriptureSelectionFor(_passage);
+        return selection ? std::optional(selection->window) : std::nullopt;
+    }
+    [[nodiscard]] std::optional<VerseWindow> verseWindow(int index) const {
+        return _controller->scriptureVerseWindowForIndex(_passage, index);
+    }
+    void onAudioUnavailable(std::function<void(const QString&)> heard) {
+        QObject::connect(_controller.get(), &UnderstandPlaybackController::audioUnavailable,
+                         std::move(heard));
+    }
+
+    [[nodiscard]] PlayerState state() const { return _controller->playerState(); }
+    [[nodiscard]] milliseconds position() const { return _controller->position(); }
+    [[nodiscard]] int segment() const { return _controller->currentSegment(); }
+    [[nodiscard]] int verse() const { return _controller->scriptureTtsVerseIndex(); }
+    [[nodiscard]] std::optional<VerseWindow> previewWindow() const {
+        return _controller->previewWindow();
+    }
+    [[nodiscard]] bool readsAloud() const { return _controller->activeScriptureUsesTts(); }
+    [[nodiscard]] std::optional<QString> activeKey() const {
+        return _controller->currentPlaybackKey();
+    }
+    [[nodiscard]] bool ownsPlayback() const {
+        return _rigs.owns(UnderstandPlaybackController::playbackOwnerIdForHostTab(1));
+    }
+    /// No card is active, and the passage's card shows stopped at the start.
+    [[nodiscard]] bool isBackAtTheStart() const {
+        const auto saved =
+            _controller->viewStateFor(UnderstandPlaybackController::scriptureKey(_passage));
+        return !_controller->currentPlaybackKey() && saved.playerState == PlayerState::stopped &&
+               saved.position == 0ms;
+    }
+
+private:
+    Rigs& _rigs;
+    ScripturePassage _passage;
+    std::unique_ptr<UnderstandPlaybackController> _controller;
+};
+
+template <typename Host>
+class PassageHostTest : public testing::Test, protected Rigs {
+protected:
+    ~PassageHostTest() override {
+        host.close();
+        server.dropConnections();
+        settle();
+    }
+
+    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
+        return test::markPassage(root, second);
+    }
+    [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
+        return test::spokenMarkPassage(root, std::move(markers));
+    }
+    [[nodiscard]] QString remote(const QString& path) const { return server.url(path).toString(); }
+
+    void run(QCoro::Task<> task) {
+        await(std::move(task));
+        settle();
+    }
+    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
+    /// The speech engine finishes the utterance it was given.
+    void finishUtterance() {
+        emit speech.engine->completed();
+        settle();
+    }
+
+    Host host{*this};
+};
+
+using Hosts = testing::Types<TranslateHost, UnderstandHost>;
+TYPED_TEST_SUITE(PassageHostTest, Hosts);
+
+TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    this->server.setScript(
+        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
+    this->host.open(this->passage(stream));
+    this->run(this->host.play());
+    EXPECT_EQ(this->device().preloaded(), std::nullopt) << "the stream was asked for too soon";
+    this->device().advanceTo(14'000ms); // The second stretch comes over the network, and stalls.
+    this->settle();
+    ASSERT_EQ(this->host.segment(), 1);
+    ASSERT_EQ(this->device().source(), AudioSource::url(stream));
+
+    ASSERT_TRUE(waitUntil([&] { return this->host.readsAloud(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
+    // Verse 3 begins where the second file does; the segment's number would have read verse 2.
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(this->host.verse(), 2);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
+TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
+    ScripturePassage mark = this->passage(this->remote(u"/mrk_002.mp3"_s));
+    mark.translation = u"LSV"_s; // Lao, for which there is no voice.
+    this->host.open(mark);
+    QStringList notices;
+    this->host.onAudioUnavailable([&](const QString& language) { notices.append(language); });
+    this->run(this->host.seek(4000ms));
+    this->run(this->host.play());
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 10s));
+    EXPECT_EQ(notices, QStringList{u"lao"_s});
+    EXPECT_EQ(this->host.state(), PlayerState::stopped);
+    EXPECT_FALSE(this->host.ownsPlayback());
+    EXPECT_TRUE(this->speech.speech.spoken.isEmpty());
+    if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
+        EXPECT_EQ(this->host.activeKey(), std::nullopt) << "the tab forgets the card";
+    }
+}
+
+TYPED_TEST(PassageHostTest, ReadsAPassageAloudToItsEndPassingOverVersesWithoutWords) {
+    struct Case {
+        /// Verses whose text is only what is given here.
+        QList<std::pair<int, QString>> wordless;
+        QStringList spoken;
+    };
+    const Case cases[] = {
+        {{{1, u""_s}},
+         {u"The beginning of the good news."_s, u"A voice of one calling in the wilderness."_s,
+          u"And so John came, baptizing."_s}},
+        // The last verse has no words either: the passage is over after verse 3.
+        {{{1, u""_s}, {3, u"  "_s}},
+         {u"The beginning of the good news."_s, u"A voice of one calling in the wilderness."_s}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.spoken.size());
+        QList<VerseMarker> markers = markOne;
+        for (const auto& [index, text] : row.wordless) {
+            markers[index].text = text;
+        }
+        this->speech.speech.spoken.clear();
+        this->host.open(this->spokenPassage(markers));
+        this->run(this->host.play());
+        ASSERT_TRUE(this->host.readsAloud());
+        ASSERT_EQ(this->host.state(), PlayerState::playing);
+        EXPECT_TRUE(this->host.ownsPlayback());
+        for (qsizetype said = 1; said < row.spoken.size(); ++said) {
+            this->finishUtterance();
+            ASSERT_TRUE(waitUntil([&] { return this->speech.speech.spoken.size() == said + 1; }));
+        }
+        EXPECT_EQ(this->host.verse(), row.spoken.size() == 3 ? 3 : 2);
+        this->finishUtterance();
+        EXPECT_EQ(this->speech.speech.spoken, row.spoken);
+        EXPECT_TRUE(this->host.isBackAtTheStart());
+        EXPECT_FALSE(this->host.ownsPlayback());
+
+        this->run(this->host.play());
+        EXPECT_EQ(this->speech.speech.spoken.last(), u"The beginning of the good news."_s)
+            << "the next play starts from the top";
+        this->run(this->host.play());
+    }
+}
+
+TYPED_TEST(PassageHostTest, PickedVersesAreReadAloudToTheirEndAndWaitAtTheirStart) {
+    this->host.open(this->spokenPassage());
+    this->host.pickVerse(1);
+    this->host.pickVerse(2);
+    const VerseWindow picked = *this->host.picked();
+
+    this->run(this->host.play());
+    EXPECT_EQ(this->speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
+    this->finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return this->speech.speech.spoken.size() == 2; }));
+    EXPECT_EQ(this->speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
+    this->finishUtterance();
+    EXPECT_EQ(this->speech.speech.spoken.size(), 2)
+        << "the verse after the picked ones stays unread";
+    EXPECT_EQ(this->host.state(), PlayerState::paused);
+    EXPECT_EQ(this->host.position().count(), picked.startMs);
+    EXPECT_EQ(this->host.previewWindow(), std::nullopt);
+
+    // At another speed the picked verses are the same verses, read to their end again.
+    this->run(this->host.cycleReadingSpeed());
+    const VerseWindow faster = *this->host.picked();
+    EXPECT_LT(faster.endMs, picked.endMs);
+    EXPECT_EQ(faster.startMs, this->host.verseWindow(1)->startMs);
+    EXPECT_EQ(faster.endMs, this->host.verseWindow(2)->endMs);
+    this->run(this->host.play());
+    EXPECT_EQ(this->speech.speech.spoken.last(), u"As it is written in the prophets."_s);
+    this->finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return this->speech.speech.spoken.size() == 4; }));
+    this->finishUtterance();
+    EXPECT_EQ(this->speech.speech.spoken.size(), 4);
+    EXPECT_EQ(this->host.state(), PlayerState::paused);
+    EXPECT_EQ(this->host.position().count(), faster.startMs);
+}
+
+} // namespace
+} // namespace orvel
