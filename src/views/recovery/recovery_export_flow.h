@@ -20,8 +20,9 @@ struct RecoveryExportFlowDeps {
 };
 
 /// The backup sheet's Export, which `deliverRecoveryPackage` does, told on the sheet. `sheet` is
-/// the backup sheet, which may close meanwhile; `setExporting` shows the work there. Gives the text that the sheet closes with, or none while it stays open, which has
-/// then been told that the export ended and any failure was shown.
+/// the backup sheet, which may close meanwhile; `setExporting` shows the work there. Gives the text
+/// that the sheet closes with, or none while it stays open, which has then been told that the
+/// export ended and any failure was shown.
 [[nodiscard]] QCoro::Task<std::optional<QString>>
 exportRecoveryPackage(RecoveryExportFlowDeps deps, RecoveryPackageService& packages,
                       ManagedCloudBackupStateService::States states, QPointer<QWidget> sheet,
