@@ -124,7 +124,7 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                           .hasVoices = true};
     CardPlaybackLookups cards{
         .viewState = [&](const QString& key) { return gallery.states.value(key); },
-        .readAloud = [](const QString&, const QString&) { return ReadAloudView(); },
+        .readAloud = [](const QString&, const QString&) { return InlineReadingState(); },
         .isLiveReadAloud = [](const QString&, const QString&) { return false; },
         .hasVoice = [](const QString&) { return true; }};
     const ScripturePassage passage = *gallery.references.scripture.passage;

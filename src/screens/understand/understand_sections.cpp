@@ -48,9 +48,7 @@ CardPlaybackLookups cardLookups(const UnderstandPlaybackController& playback) {
         .viewState = [&playback](const QString& key) { return playback.viewStateFor(key); },
         .readAloud =
             [&playback](const QString& key, const QString& text) {
-                const InlineReadingState state = playback.inlineTtsViewState(key, text);
-                return ReadAloudView{
-                    .active = state.active, .paused = state.paused, .playing = state.playing};
+                return playback.inlineTtsViewState(key, text);
             },
         .isLiveReadAloud =
             [&playback](const QString& key, const QString& text) {

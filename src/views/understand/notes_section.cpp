@@ -177,8 +177,8 @@ public:
         const CardPlaybackLookups& lookups = section._lookups;
         const QString& text = _spec.plainText;
         const bool expanded = _focused || section._expanded.contains(_key);
-        const ReadAloudView view =
-            lookups.readAloud ? lookups.readAloud(_key, text) : ReadAloudView();
+        const InlineReadingState view =
+            lookups.readAloud ? lookups.readAloud(_key, text) : InlineReadingState();
         const bool live = lookups.isLiveReadAloud && lookups.isLiveReadAloud(_key, text);
         const bool audioPossible = lookups.hasVoice && lookups.hasVoice(_spec.locale);
         const bool textShown =

@@ -79,9 +79,9 @@ public:
         const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
         const PreservedPlaybackState& view = playback.view;
         _savedDuration = view.duration;
-        const ReadAloudView reading = audioMode || !lookups.cards.readAloud
-                                          ? ReadAloudView()
-                                          : lookups.cards.readAloud(_key, _speech);
+        const InlineReadingState reading = audioMode || !lookups.cards.readAloud
+                                               ? InlineReadingState()
+                                               : lookups.cards.readAloud(_key, _speech);
         const StepCardState state =
             stepCardState(playback, reading, conditions,
                           {.audioMode = audioMode,

@@ -42,15 +42,6 @@ struct UnderstandConditions {
     bool operator==(const UnderstandConditions&) const = default;
 };
 
-/// How the reading aloud of a card's own text stands.
-struct ReadAloudView {
-    bool active = false;
-    bool paused = false;
-    bool playing = false;
-
-    bool operator==(const ReadAloudView&) const = default;
-};
-
 /// What the user does on a card whose text is read aloud in place, which the tab's player
 /// carries out.
 class CardReadingActions {
@@ -76,7 +67,7 @@ struct CardPlaybackLookups {
     /// What a card shows of playback: its saved state, with the live fields when it is active.
     std::function<PreservedPlaybackState(const QString& key)> viewState;
     /// The reading aloud of `text` as card `key`.
-    std::function<ReadAloudView(const QString& key, const QString& text)> readAloud;
+    std::function<InlineReadingState(const QString& key, const QString& text)> readAloud;
     /// Card `key` owns the reading under way, of exactly `text`.
     std::function<bool(const QString& key, const QString& text)> isLiveReadAloud;
     /// The read-aloud service is ready and has a voice for the locale.

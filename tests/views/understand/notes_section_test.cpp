@@ -107,7 +107,7 @@ protected:
         app.context().ui, app.context().speech.sharedRuntimeInstance(), NotesKind::translatorNotes,
         {.readAloud =
              [this](const QString& key, const QString&) {
-                 return ReadAloudView{.active = key == live, .playing = key == live};
+                 return InlineReadingState{.active = key == live, .playing = key == live};
              },
          .isLiveReadAloud = [this](const QString& key, const QString&) { return key == live; },
          .hasVoice = [this](const QString&) { return voices; }},

@@ -114,7 +114,7 @@ protected:
         {.cards = {.viewState = [this](const QString& key) { return playback[key].view; },
                    .readAloud =
                        [this](const QString& key, const QString&) {
-                           return ReadAloudView{.active = key == live, .playing = key == live};
+                           return InlineReadingState{.active = key == live, .playing = key == live};
                        },
                    .isLiveReadAloud = [this](const QString& key,
                                              const QString&) { return key == live; },
