@@ -539,6 +539,26 @@ TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
     EXPECT_EQ(_guides.getPericopesForBook(41, u"eng"_s).size(), 1);
 }
 
+TEST_F(ContentEngines, CallersOfAReloadEndWhenTheirReaderGoesMeanwhile) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    auto bible = std::make_unique<BibleService>(
+        BibleServiceDependencies{.preferences = _app.context().preferences,
+                                 .folders = _app.context().folders,
+                                 .storage = _app.context().resourceStorage,
+                                 .fingerprints = _fingerprints,
+                                 .terms = _app.context().contentTerms.endUserTerms,
+                                 .contentLanguages = [] { return QStringList{u"eng"_s}; }});
+    ContentReaders readers(bible.get(), nullptr);
+    auto reloading = readers.bibleLoaded();
+    auto waiting = readers.bibleLoaded();
+    ASSERT_FALSE(reloading.isReady()) << "the reload reads the installed bundle off the thread";
+    bible.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return reloading.isReady() && waiting.isReady(); }))
+        << "neither waits for a reload that was cancelled";
+    EXPECT_EQ(test::await(readers.bibleLoaded()), nullptr);
+}
+
 TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQuietly) {
     test::TestApp app;
     auto* view = new QWidget;
