@@ -3,7 +3,7 @@
 #include "models/references/audio_source_preference.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
-#include "services/reference_playback/card_text_reading.h"
+#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "utils/task.h"
 
