@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/passages/scripture_passage.h"
-#include "models/references/reference_audio.h"
 #include "models/references/verse_range_selection.h"
 #include "platform/audio/audio_player.h"
+#include "views/reference_player/card_host.h"
 
 #include <QString>
 
@@ -11,18 +11,10 @@
 
 namespace orvel {
 
-class TtsService;
-
 /// What a scripture card reads of its player and asks of it: the passage heard or read aloud,
 /// its transport, and the verses or stretch picked on it.
-class ScriptureCardHost {
+class ScriptureCardHost : public CardHost {
 public:
-    [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    /// The one speech service, for whether a voice can read the passage.
-    [[nodiscard]] virtual TtsService& speech() const = 0;
-    [[nodiscard]] virtual bool isExpanded() const = 0;
-    [[nodiscard]] virtual bool showsText() const = 0;
-    [[nodiscard]] virtual bool canToggleText() const = 0;
     [[nodiscard]] virtual PlayerState playerState() const = 0;
     [[nodiscard]] virtual std::chrono::milliseconds position() const = 0;
     [[nodiscard]] virtual std::chrono::milliseconds duration() const = 0;
@@ -48,9 +40,6 @@ public:
     virtual void pickVerse(int index) = 0;
     virtual void clearPickedVerses() = 0;
     virtual void pickTime(qint64 start, qint64 end) = 0;
-    virtual void toggleExpanded() = 0;
-    virtual void toggleShowText() = 0;
-    virtual void showVoicePicker() = 0;
 
 protected:
     ~ScriptureCardHost() = default;
