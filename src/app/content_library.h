@@ -6,8 +6,8 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
-#include "views/context/installed_content.h"
 
 #include <QObject>
 

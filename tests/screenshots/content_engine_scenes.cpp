@@ -152,7 +152,7 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     Engines engines(app);
     await(engines.bundles->importContentBundle(fixtureBundle(u"ofxbible-eng-41"_s)));
     await(engines.list());
-    showCatalogActions(app.context().ui, engines.context, engines.page, engines.transfers,
+    showCatalogActions(app.context().ui, *engines.context, engines.page, engines.transfers,
                        engines.removal, {.generateDownloadLinks = [] {}, .refresh = [] {}});
     std::ignore = app->find(app.l10n().removeAllContentAction());
     shoot(u"content-actions"_s);

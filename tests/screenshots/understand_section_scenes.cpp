@@ -35,9 +35,9 @@ struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, Note
     void toggleScriptureExpanded(const ScripturePassage&) override {}
     void openScriptureFocus(const ScripturePassage&) override {}
     void openCopyright(const BibleTranslationInfo&) override {}
-    void playStep(const StepPlay&) override {}
-    void seekStepBy(const StepPlay&, int) override {}
-    void seekStep(const StepPlay&, std::chrono::milliseconds) override {}
+    void playStep(const StepAudio&) override {}
+    void seekStepBy(const StepAudio&, int) override {}
+    void seekStep(const StepAudio&, std::chrono::milliseconds) override {}
     void selectStepRange(const QString&, qint64, qint64, qint64) override {}
     void clearStepRange(const QString&) override {}
     void cycleSpeed() override {}
@@ -48,8 +48,8 @@ struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, Note
     void openKeyTerm(const QString&, const std::optional<FiaKeyTerm>&, bool) override {}
     void toggleNotesText() override {}
     QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
-    void toggleReadAloud(const CardText&) override {}
-    void readFromSentence(const CardText&, int) override {}
+    void toggleReadAloud(const InlineText&) override {}
+    void readFromSentence(const InlineText&, int) override {}
     void beforeReadAloud() override {}
     QCoro::Task<> cycleSpeechRate() override { co_return; }
     QCoro::Task<> changeVoice() override { co_return; }
@@ -124,7 +124,7 @@ const Scene sections("understand-sections", [](TestApp& app, const Shoot& shoot)
                                           .hasVoices = true};
     CardPlaybackLookups cards{
         .viewState = [&](const QString& key) { return gallery.states.value(key); },
-        .readAloud = [](const QString&, const QString&) { return ReadAloudView(); },
+        .readAloud = [](const QString&, const QString&) { return InlineReadingState(); },
         .isLiveReadAloud = [](const QString&, const QString&) { return false; },
         .hasVoice = [](const QString&) { return true; }};
     const ScripturePassage passage = *gallery.references.scripture.passage;

@@ -22,12 +22,15 @@
 #include "support/records/builders.h"
 #include "support/ui/ui_driver.h"
 #include "utils/json.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QProcess>
 #include <QSslCertificate>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -204,6 +207,22 @@ bool endsFocusedRound(const QString& focus, const char* step) {
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
 
+/// Watches the start tell of a move that it took back, which can only be one never acknowledged.
+std::unique_ptr<QTimer> watchForTakenBackMove(const AppScope& app, Holdings atStart) {
+    auto watch = std::make_unique<QTimer>();
+    QObject::connect(watch.get(), &QTimer::timeout, [&app, atStart, timer = watch.get()] {
+        if (app.ui.snackBars.currentText() == app.l10n().resourceStorageMoveCutShortUndone()) {
+            timer->stop();
+            std::cout << "UNDONE a move, as the start said" << std::endl;
+            if (!atStart.isChangingRoot || !atStart.movesContent) {
+                std::cout << "FAULT the start took back a move that was acknowledged" << std::endl;
+            }
+        }
+    });
+    watch->start(50);
+    return watch;
+}
+
 } // namespace
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
@@ -240,6 +259,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     shiftServerClocks(serversFolder, shift);
     RunningApp app(folder, servers, shift);
     const UiDriver ui(app.window);
+    const auto undoneTold = watchForTakenBackMove(app.window.context(), journal.holdings());
     Translator translator(app.window.context(), ui, journal, dice, onStep);
     Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal, dice,
                     onStep);

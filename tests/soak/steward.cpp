@@ -218,7 +218,17 @@ void Steward::installContent() {
 void Steward::importNewContentBundle() {
     QStringList ids = catalogueIds;
     const Holdings holdings = _journal.holdings();
-    ids.removeIf([&](const QString& id) { return holdings.bundles.contains(id.toStdString()); });
+    // An import that a kill cut short before its acknowledgement may have finished all the same.
+    const auto liesSomewhere = [this](const QString& id) {
+        const QString manifest = u"/content_bundles/%1/%2/%3/manifest.json"_s.arg(
+            id.section(u'-', 0, 0), id.section(u'-', 1, 1), id.section(u'-', 2));
+        return QFileInfo::exists(_places.internalRoot + manifest) ||
+               QFileInfo::exists(rootFolder(_places, _places.chosenFolder.toStdString()) +
+                                 manifest);
+    };
+    ids.removeIf([&](const QString& id) {
+        return holdings.bundles.contains(id.toStdString()) || liesSomewhere(id);
+    });
     if (ids.isEmpty()) {
         // Every bundle has been moved once: the profile has served, and this life ends unnoted.
         std::cout << "SPENT every bundle has been moved" << std::endl;
@@ -408,33 +418,39 @@ void Steward::exportBundle() {
     }
 }
 
+QString Steward::offeredMove(bool inChosen) const {
+    const AppLocalizations& l10n = _app.l10n();
+    // The chosen folder is a removable volume where the system reports it as one.
+    const QString outward = _ui.shows(l10n.resourceStorageRemovableLabel())
+                                ? l10n.resourceStorageRemovableLabel()
+                                : l10n.resourceStorageCustomLabel();
+    const QString label =
+        l10n.resourceStorageMoveTo(inChosen ? l10n.resourceStorageInternalLabel() : outward);
+    if (_isFocused) {
+        // A move is offered once the section has measured what lies where.
+        std::ignore = waitUntil([&] { return _ui.shows(label); }, 5s);
+    }
+    return label;
+}
+
 void Steward::changeRoot() {
     const AppLocalizations& l10n = _app.l10n();
     _ui.click(l10n.infoTooltip());
     require(_ui.waitFor(l10n.resourceStorageChangeLocation()), "the storage section");
     const Holdings holdings = _journal.holdings();
     const bool inChosen = !holdings.root.empty();
-    // The chosen folder is a removable volume where the system reports it as one.
-    const QString outward = _ui.shows(l10n.resourceStorageRemovableLabel())
-                                ? l10n.resourceStorageRemovableLabel()
-                                : l10n.resourceStorageCustomLabel();
-    const QString moveLabel =
-        l10n.resourceStorageMoveTo(inChosen ? l10n.resourceStorageInternalLabel() : outward);
+    const QString moveLabel = offeredMove(inChosen);
     const Root destination = inChosen ? Root() : _places.chosenFolder.toStdString();
-    if (_isFocused) {
-        // A move is offered once the section has measured what lies where.
-        std::ignore = waitUntil([&] { return _ui.shows(moveLabel); }, 5s);
-    }
     if (_isFocused && inChosen && !_ui.shows(moveLabel)) {
-        // A move is offered from the chosen folder once content lies there; where the system
-        // reports no volume, a move into it is never offered, and the folder is only chosen.
-        // What is brought there lies nowhere else, so that a copy in both places can only be one
-        // that a move left.
+        // A move from the chosen folder is offered once content lies there. What is brought
+        // there lies nowhere else, so that a copy in both places can only be one a move left.
         _ui.goBack();
         importNewContentBundle();
         return;
     }
-    const bool moves = _ui.shows(moveLabel) && (_isFocused || !_dice.oneIn(4));
+    // Sometimes only choosing the folder leaves content behind, for a move back to meet.
+    const bool moves =
+        _ui.shows(moveLabel) && (_isFocused ? inChosen || !_dice.oneIn(3) : !_dice.oneIn(4));
     _journal.note([&](Holdings& changing) {
         changing.isChangingRoot = true;
         changing.nextRoot = destination;

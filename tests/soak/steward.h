@@ -58,6 +58,8 @@ private:
     void importSharedBundle();
     void exportBundle();
     void changeRoot();
+    /// The text of the button that moves the content away from where it lies, once it could show.
+    [[nodiscard]] QString offeredMove(bool inChosen) const;
     /// Notes where content lies after a change of place or a move that ended.
     void noteRootChanged(bool moved, bool succeeded, const Root& destination);
     void backUp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
+#include "services/get_content/content_activity.h"
 #include "services/get_content/content_sections.h"
 #include "views/kit/theme/icon_names.h"
 
@@ -28,30 +29,6 @@ struct Affordance {
     bool isUpgrade = false;
 
     bool operator==(const Affordance&) const = default;
-};
-
-/// What is under way for the list's entries. The list asks it on every change and repaints the
-/// rows whose answers changed.
-class ContentActivity {
-public:
-    virtual ~ContentActivity() = default;
-
-    /// False when nothing at all downloads or installs, so that nothing below need be asked.
-    [[nodiscard]] virtual bool hasWorkUnderWay() const { return true; }
-    /// Present while the entry's bundle downloads.
-    [[nodiscard]] virtual std::optional<double> downloadProgress(const QString& entryId) const = 0;
-    /// A download of every entry of the section runs.
-    [[nodiscard]] virtual bool isSectionRunning(const QString& sectionId) const = 0;
-    /// That run stops after its current entry.
-    [[nodiscard]] virtual bool isSectionPaused(const QString& sectionId) const = 0;
-    [[nodiscard]] virtual bool isSectionAudioRunning(const QString& sectionId) const = 0;
-    /// The entry's audio is being prepared or downloaded.
-    [[nodiscard]] virtual bool isAudioBusy(const CatalogEntry& entry) const = 0;
-    /// Of the entry's audio download, while one runs.
-    [[nodiscard]] virtual std::optional<double> audioProgress(const QString& entryId) const = 0;
-    [[nodiscard]] virtual bool isAudioFullyCached(const QString& entryId) const = 0;
-    /// Whether a media cache serves book audio at all.
-    [[nodiscard]] virtual bool hasMediaCache() const = 0;
 };
 
 enum class ContentRowKind { header, book, total };

@@ -4,11 +4,13 @@
 #include "l10n/display_text.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
-#include "screens/get_content/content_engines.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
+#include "screens/get_content/dialogs/catalog_actions_sheet.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
+#include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
+#include "screens/get_content/page_engine_context.h"
 #include "scripture/book_names.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
@@ -22,6 +24,7 @@
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_controller.h"
+#include "services/get_content/get_content_flows.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -127,7 +130,8 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
                                             .makeCatalog = app.makeCatalog,
                                             .makeBundles = app.makeBundles},
                                            link, _dialogs)),
-      _engines(new GetContentEngines(app, *_controller, *this, _dialogs)),
+      _flows(
+          new GetContentFlows(pageEngineContext(app, *_controller, *this, _dialogs), *_controller)),
       _refreshing(new ProgressBar({.height = 3})),
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
@@ -140,7 +144,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
       _nothingHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _import(new Button({.icon = Icon::FolderOpen,
                           .fullWidth = true,
-                          .onTap = [this] { launch(_engines->transfers().pickAndImport()); }})),
+                          .onTap = [this] { launch(_flows->transfers()->pickAndImport()); }})),
       _importHint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _refresh(new Button({.icon = Icon::Refresh,
                            .kind = ButtonKind::Outlined,
@@ -148,7 +152,7 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
                            .onTap = [this] { _controller->refresh(); }})),
       _scopeEmpty(new ScrollColumn({.padding = {24, 32}, .spacing = 8})) {
     _controller->setParent(this);
-    _engines->setParent(this);
+    _flows->setParent(this);
     _search->setObjectName(u"content-search"_s);
     _search->setMinimumHeight(56);
     _refreshing->setVisible(false);
@@ -194,20 +198,21 @@ void GetContentScreen::followController() {
             &GetContentScreen::showContent);
     connect(_controller, &GetContentController::expansionChanged, this,
             &GetContentScreen::showRows);
-    connect(_engines, &GetContentEngines::changed, this, &GetContentScreen::showStatus);
-    connect(_controller, &GetContentController::installedListed, _engines,
-            &GetContentEngines::reclaimAfterListing);
+    connect(_flows, &GetContentFlows::changed, this, &GetContentScreen::showStatus);
+    connect(_controller, &GetContentController::installedListed, _flows,
+            &GetContentFlows::reclaimAfterListing);
     connect(_list, &ContentList::menuRequested, this, &GetContentScreen::showRemoval);
     connect(_list, &ContentList::headerTapped, this, &GetContentScreen::onHeaderTapped);
     connect(_list, &ContentList::zoneTapped, this, &GetContentScreen::onZoneTapped);
 }
 
 void GetContentScreen::addCatalogActions() {
-    auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] {
-                                         _engines->showCatalogActions(
-                                             this, [this] { generateDownloadLinks(); },
-                                             [this] { _controller->refresh(); });
-                                     }});
+    const auto open = [this] {
+        showCatalogActions(_app.ui, _flows->context(), this, _flows->transfers(), _flows->removal(),
+                           {.generateDownloadLinks = [this] { generateDownloadLinks(); },
+                            .refresh = [this] { _controller->refresh(); }});
+    };
+    auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = open});
     _app.ui.onLanguage(
         more, [more](const AppLocalizations& l10n) { more->setTooltip(l10n.moreActions()); });
 }
@@ -241,7 +246,7 @@ void GetContentScreen::showContent() {
         }
     }
     if (!withAudio.isEmpty()) {
-        _engines->audio().ensureAudioUrls(std::move(withAudio));
+        _flows->audio()->ensureAudioUrls(std::move(withAudio));
     }
 }
 
@@ -269,7 +274,7 @@ void GetContentScreen::timerEvent(QTimerEvent* event) {
 void GetContentScreen::showRows() {
     const GetContentController& controller = *_controller;
     const qint64 cachedBytes = _app.cacheProvider ? _app.cacheProvider->totalCachedBytes() : 0;
-    _engines->beginRows();
+    _flows->beginRows();
     _list->setRows(std::make_shared<const ContentRowBuilder>(
         ContentRowsInput{.sections = &controller.sections(),
                          .selectedBook = controller.selectedBook(),
@@ -277,7 +282,7 @@ void GetContentScreen::showRows() {
                          .expandedSections = controller.expandedSections(),
                          .online = controller.isOnline(),
                          .bytesOnDevice = controller.installedBytes() + cachedBytes,
-                         .activity = _engines},
+                         .activity = _flows},
         _app.l10n()));
     scrollToCategoryOnce();
 }
@@ -305,7 +310,7 @@ void GetContentScreen::showNothingAvailable(bool searching) {
     _nothingTitle->setText(showsError ? *error : l10n.catalogEmpty());
     _nothingHint->setVisible(!searching);
     _import->setVisible(!searching);
-    _import->setEnabled(!_engines->transfers().isBusy());
+    _import->setEnabled(!_flows->transfers()->isBusy());
     _importHint->setVisible(!searching);
     _refresh->setVisible(!searching);
 }
@@ -465,7 +470,8 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
     }
     if (row.kind == ContentRowKind::book) {
         if (const IndexedEntry* entry = _controller->index().find(row.entryId)) {
-            _engines->showRemoveEntriesSheet({entry->entry}, entry->downloadLabel);
+            showRemoveEntriesSheet(_app.ui, this, _flows->removal(), _flows->transfers(),
+                                   {entry->entry}, entry->downloadLabel);
         }
         return;
     }
@@ -475,11 +481,12 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
     }
     QList<CatalogEntry> removable;
     for (const IndexedEntry* entry : section->entries) {
-        if (isEntryRemovable(*entry, _engines)) {
+        if (isEntryRemovable(*entry, _flows)) {
             removable.append(entry->entry);
         }
     }
-    _engines->showRemoveEntriesSheet(removable, section->label);
+    showRemoveEntriesSheet(_app.ui, this, _flows->removal(), _flows->transfers(), removable,
+                           section->label);
 }
 
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
@@ -504,12 +511,12 @@ void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) 
         return;
     }
     if (zone == ContentRowZone::text && row.text && row.text->isTappable) {
-        _engines->downloads().downloadOrPauseSection(entriesOf(row.sectionId), row.sectionId,
-                                                     section->label);
+        _flows->downloads()->downloadOrPauseSection(entriesOf(row.sectionId), row.sectionId,
+                                                    section->label);
         showRows();
     } else if (zone == ContentRowZone::audio && row.audio && row.audio->isTappable) {
-        launch(_engines->audio().downloadAllAudio(entriesOf(row.sectionId),
-                                                  sectionAudioId(row.sectionId), section->label));
+        launch(_flows->audio()->downloadAllAudio(entriesOf(row.sectionId),
+                                                 sectionAudioId(row.sectionId), section->label));
     }
 }
 
@@ -518,8 +525,8 @@ void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
     if (!entry) {
         return;
     }
-    launch(endingTheGesture(audio ? _engines->audio().downloadBookAudio(entry->entry)
-                                  : _engines->downloads().download(entry->entry),
+    launch(endingTheGesture(audio ? _flows->audio()->downloadBookAudio(entry->entry)
+                                  : _flows->downloads()->download(entry->entry),
                             &_app.contentTerms.endUserTerms));
 }
 

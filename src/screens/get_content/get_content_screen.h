@@ -17,7 +17,7 @@ class ContentList;
 class ContentScopePickerRow;
 class GetContentController;
 class GetContentDialogs;
-class GetContentEngines;
+class GetContentFlows;
 class IconView;
 class Label;
 class ProgressBar;
@@ -83,7 +83,7 @@ private:
     /// What the page's flows ask, which they may keep after the page closed.
     std::shared_ptr<GetContentDialogs> _dialogs;
     GetContentController* _controller;
-    GetContentEngines* _engines;
+    GetContentFlows* _flows;
 
     ProgressBar* _refreshing;
     ContentScopePickerRow* _pickers;

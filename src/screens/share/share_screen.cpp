@@ -16,6 +16,7 @@
 #include "services/file_delivery/file_delivery.h"
 #include "services/playback/playback_services.h"
 #include "services/security/identity_service.h"
+#include "services/share/re_pair_notice.h"
 #include "services/speech/speech_services.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -367,17 +368,8 @@ QCoro::Task<std::optional<TrustMember>> ShareScreen::openTrustExchange() {
 }
 
 void ShareScreen::clearRePairNoticeWhenPeersExist() {
-    const auto& identity = _app.identity.identity();
-    SettingsStore& settings = _app.state.settings();
-    if (!identity || !settings.rePairPeopleAfterBackup()) {
-        return;
-    }
-    const QList<TrustCircle> circles = _circles->circles();
-    if (std::ranges::any_of(circles, [&identity](const TrustCircle& circle) {
-            return !circlePeers(circle, identity->fingerprint).isEmpty();
-        })) {
-        settings.setRePairPeopleAfterBackup(false);
-    }
+    clearRePairNoticeOncePeersExist(_app.state.settings(), _app.identity.identity(),
+                                    _circles->circles());
 }
 
 QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
@@ -407,27 +399,7 @@ QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember mem
 ProjectTextExportRequestPtr ShareScreen::textRequest(QSet<QString> types,
                                                      ProjectTextExportFormat format,
                                                      ProjectTextFilesMode filesMode) const {
-    const ProjectStore& projects = _app.state.projects();
-    const Project* project = projects.activeProject();
-    if (!project) {
-        return nullptr;
-    }
-    const AppLocalizations& l10n = _app.l10n();
-    auto request = std::make_shared<ProjectTextExportRequest>();
-    request->project = *project;
-    request->pericopes = _app.state.takes().pericopesWithRecordings();
-    request->recordings = _app.state.takes().allProjectRecordings();
-    for (const auto& [passage, take] : project->publishedRecordings) {
-        request->publishedRecordings.insert(passage, take);
-    }
-    request->textTypes = std::move(types);
-    request->format = format;
-    request->filesMode = filesMode;
-    request->typeLabels = {{backTranslationTextType.toString(), l10n.backTranslationLabel()},
-                           {transcriptionTextType.toString(), l10n.transcriptionLabel()}};
-    request->exportedAt = Timestamp::fromMilliseconds(946'684'800'000);
-    request->isCoordinator = projects.isCoordinatorOf(project);
-    return request;
+    return activeProjectTextRequest(_app.state, _app.l10n(), std::move(types), format, filesMode);
 }
 
 void ShareScreen::showError(const QString& text, std::chrono::milliseconds duration) {

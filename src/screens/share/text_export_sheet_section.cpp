@@ -38,11 +38,6 @@ void TextExportSheetSection::refreshPlan() {
         _request.reset();
         return;
     }
-    const QSet<QString> available = textTypesWithText(*base);
-    QSet<QString> effective = _textTypes & available;
-    if (effective.isEmpty()) {
-        effective = available;
-    }
     _passagesWithText = passagesWithText(*base);
     std::ranges::stable_sort(_passagesWithText, [](const Pericope& a, const Pericope& b) {
         return comparePericopesCanonically(a, b) < 0;
@@ -54,7 +49,7 @@ void TextExportSheetSection::refreshPlan() {
         }
     }
     auto request = std::make_shared<ProjectTextExportRequest>(*base);
-    request->textTypes = effective;
+    request->textTypes = exportedTextTypes(_textTypes, textTypesWithText(*base));
     request->selectedPassageIds = *_selection;
     _request = request;
     launch(plan(request, ++_planGeneration));

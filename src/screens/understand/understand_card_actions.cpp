@@ -21,21 +21,6 @@
 Q_LOGGING_CATEGORY(logCardActions, "orvel.understand.sections")
 
 namespace orvel {
-namespace {
-
-StepAudio stepAudioOf(const StepPlay& step) {
-    return {.key = step.key,
-            .audioUrl = step.audioUrl,
-            .language = step.language,
-            .locale = step.locale,
-            .speechText = step.speechText};
-}
-
-InlineText inlineTextOf(const CardText& text) {
-    return {.key = text.key, .text = text.text, .locale = text.locale};
-}
-
-} // namespace
 
 UnderstandCardActions::UnderstandCardActions(const UnderstandContext& app, UnderstandFrame& frame,
                                              UnderstandPlaybackController& player, QObject* parent)
@@ -112,16 +97,16 @@ void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {
     showCopyrightSheet(_app.contentTerms, info);
 }
 
-void UnderstandCardActions::playStep(const StepPlay& step) {
-    launch(_player.playStep(stepAudioOf(step)));
+void UnderstandCardActions::playStep(const StepAudio& step) {
+    launch(_player.playStep(step));
 }
 
-void UnderstandCardActions::seekStepBy(const StepPlay& step, int seconds) {
-    launch(_player.seekStepRelative(stepAudioOf(step), seconds));
+void UnderstandCardActions::seekStepBy(const StepAudio& step, int seconds) {
+    launch(_player.seekStepRelative(step, seconds));
 }
 
-void UnderstandCardActions::seekStep(const StepPlay& step, std::chrono::milliseconds to) {
-    launch(_player.seekStepAbsolute(stepAudioOf(step), to));
+void UnderstandCardActions::seekStep(const StepAudio& step, std::chrono::milliseconds to) {
+    launch(_player.seekStepAbsolute(step, to));
 }
 
 void UnderstandCardActions::selectStepRange(const QString& key, qint64 startMs, qint64 endMs,
@@ -166,12 +151,12 @@ QCoro::Task<> UnderstandCardActions::pauseForCollapse(const QString& key, const 
     return _player.pausePlaybackForCollapse(key, text);
 }
 
-void UnderstandCardActions::toggleReadAloud(const CardText& text) {
-    launch(_player.toggleInlineTts(inlineTextOf(text)));
+void UnderstandCardActions::toggleReadAloud(const InlineText& text) {
+    launch(_player.toggleInlineTts(text));
 }
 
-void UnderstandCardActions::readFromSentence(const CardText& text, int sentence) {
-    launch(_player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
+void UnderstandCardActions::readFromSentence(const InlineText& text, int sentence) {
+    launch(_player.speakInlineTtsFromSentence(text, sentence));
 }
 
 void UnderstandCardActions::beforeReadAloud() {

@@ -46,9 +46,9 @@ public:
     void openScriptureFocus(const ScripturePassage& passage) override;
     void openCopyright(const BibleTranslationInfo& info) override;
 
-    void playStep(const StepPlay& step) override;
-    void seekStepBy(const StepPlay& step, int seconds) override;
-    void seekStep(const StepPlay& step, std::chrono::milliseconds to) override;
+    void playStep(const StepAudio& step) override;
+    void seekStepBy(const StepAudio& step, int seconds) override;
+    void seekStep(const StepAudio& step, std::chrono::milliseconds to) override;
     void selectStepRange(const QString& key, qint64 startMs, qint64 endMs, qint64 totalMs) override;
     void clearStepRange(const QString& key) override;
     void cycleSpeed() override;
@@ -62,8 +62,8 @@ public:
     void toggleNotesText() override;
     QCoro::Task<> pauseForCollapse(const QString& key, const QString& text) override;
 
-    void toggleReadAloud(const CardText& text) override;
-    void readFromSentence(const CardText& text, int sentence) override;
+    void toggleReadAloud(const InlineText& text) override;
+    void readFromSentence(const InlineText& text, int sentence) override;
     void beforeReadAloud() override;
     QCoro::Task<> cycleSpeechRate() override;
     QCoro::Task<> changeVoice() override;

@@ -10,11 +10,11 @@
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/reference_playback/understand_playback_controller.h"
 #include "services/speech/tts_service.h"
 #include "services/understand/understand_frame.h"
 #include "utils/async.h"
-#include "views/context/installed_content.h"
 #include "views/context/navigator.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/speech/playback_notices.h"
@@ -48,9 +48,7 @@ CardPlaybackLookups cardLookups(const UnderstandPlaybackController& playback) {
         .viewState = [&playback](const QString& key) { return playback.viewStateFor(key); },
         .readAloud =
             [&playback](const QString& key, const QString& text) {
-                const InlineReadingState state = playback.inlineTtsViewState(key, text);
-                return ReadAloudView{
-                    .active = state.active, .paused = state.paused, .playing = state.playing};
+                return playback.inlineTtsViewState(key, text);
             },
         .isLiveReadAloud =
             [&playback](const QString& key, const QString& text) {

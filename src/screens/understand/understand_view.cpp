@@ -14,12 +14,12 @@
 #include "screens/understand/understand_states.h"
 #include "services/assist_reports/passage_explanations.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/understand/source_engines.h"
 #include "services/understand/understand_frame.h"
 #include "utils/async.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/content_terms/end_user_terms_dialog.h"
-#include "views/context/installed_content.h"
 #include "views/context/navigator.h"
 #include "views/explanation/explanation_card_hooks.h"
 #include "views/explanation/explanation_group.h"
@@ -60,16 +60,8 @@ std::optional<ReferenceAudio> sourceReference(const UnderstandPassageContent& co
 }
 
 UnderstandFrameServices frameServicesOf(const UnderstandContext& app) {
-    const InstalledContent& content = app.content;
     return {.state = app.state,
-            .bible = content.bible,
-            .guides = content.guides,
-            .translatorNotes = content.translatorNotes,
-            .translationNotes = content.translationNotes,
-            .dictionary = content.dictionary,
-            .translationWords = content.translationWords,
-            .storage = content.storage,
-            .fingerprints = content.fingerprints,
+            .content = app.content,
             .tts = app.referencePlayer.tts,
             .connectivity = app.referencePlayer.connectivity,
             .notesText = app.notesText,

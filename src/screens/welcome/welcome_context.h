@@ -3,7 +3,7 @@
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_recovery.h"
 #include "services/backup/sheet/cloud_backup_services.h"
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/context/view_context.h"
 
 namespace orvel {

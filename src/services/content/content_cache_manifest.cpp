@@ -132,7 +132,9 @@ QString storedManifestPath(const QString& absolutePath, const QString& cacheRoot
     } else {
         relative = QFileInfo(normalized(absolutePath)).fileName();
     }
-    return manifestPathToStoredRelative(relative);
+    const QString stored = manifestPathToStoredRelative(relative);
+    // A first folder such as "c:" would read back as a drive of Windows, which names nothing here.
+    return looksLikeWindowsAbsolutePath(stored) ? u"./"_s + stored : stored;
 }
 
 bool storedManifestPathChanges(const QString& stored, const QString& resolved,

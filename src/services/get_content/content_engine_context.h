@@ -27,9 +27,9 @@ class ResourcePackImportService;
 class RunningContentWork;
 class ScreenWakeService;
 
-/// What the content engines of the download screen work with. The screen's own catalogue and
-/// bundle services are shared, so that work under way keeps them alive after the screen closed;
-/// everything else lives as long as the application.
+/// What the Get Content flows work with. The screen's own catalogue and bundle services are shared,
+/// so that work under way keeps them alive after the screen closed; everything else lives as long
+/// as the application.
 ///
 /// The screen's hooks, and its `view`, are called only while `page` is alive, so they may capture
 /// the screen.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/reference_playback/inline_reading_state.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/speech/tts_service.h"
 #include "utils/task.h"
@@ -17,15 +18,6 @@ struct InlineText {
     QString locale;
     /// "3:16" is read as a reference; every card but the explanation asks for it.
     bool normalizeReferences = true;
-};
-
-/// How a card shows the reading of its own text.
-struct InlineReadingState {
-    bool active = false;
-    bool paused = false;
-    bool playing = false;
-
-    bool operator==(const InlineReadingState&) const = default;
 };
 
 /// What reading a card text needs of the tab's playback around it.

@@ -243,9 +243,7 @@ void PassageReadAloud::handleSpeechState() {
     case ScriptureTtsNotice::none:
         return;
     case ScriptureTtsNotice::paused:
-        if (_ticker.isRunning()) {
-            pauseTicker();
-        }
+        pauseTicker();
         _playhead.setState(PlayerState::paused);
         _host.releasePlaybackFocusIfOwned();
         return;

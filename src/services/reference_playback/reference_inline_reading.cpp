@@ -37,7 +37,7 @@ int ReferenceInlineReading::currentSentenceIndex() const {
     return std::max(_tts.currentSentenceIndex(), 0);
 }
 
-InlineTtsViewState ReferenceInlineReading::viewState(const QString& text) const {
+InlineReadingState ReferenceInlineReading::viewState(const QString& text) const {
     if (isActiveFor(_host.reference())) {
         return {true, _tts.isPaused(), _tts.isPlaying()};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/references/reference_audio.h"
+#include "services/reference_playback/inline_reading_state.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "utils/task.h"
@@ -12,15 +13,6 @@
 namespace orvel {
 
 class TtsService;
-
-/// How a card shows an inline reading of a note or study step.
-struct InlineTtsViewState {
-    bool isTtsActive = false;
-    bool isTtsPaused = false;
-    bool isTtsPlaying = false;
-
-    bool operator==(const InlineTtsViewState&) const = default;
-};
 
 /// An inline reading that a card asks for.
 struct InlineTtsRequest {
@@ -64,7 +56,7 @@ public:
     ReferenceInlineReading(TtsService& tts, ReferencePlayhead& playhead,
                            ReferenceInlineReadingHost& host, QObject* parent = nullptr);
 
-    [[nodiscard]] InlineTtsViewState viewState(const QString& text) const;
+    [[nodiscard]] InlineReadingState viewState(const QString& text) const;
     [[nodiscard]] bool isActiveFor(const ReferenceAudio& reference) const;
     [[nodiscard]] bool isSpeaking() const;
     [[nodiscard]] bool isPaused() const;

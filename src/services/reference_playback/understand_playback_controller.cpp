@@ -445,10 +445,6 @@ QCoro::Task<> UnderstandPlaybackController::seekToAdjacentScriptureVerse(Scriptu
     co_await _passagePlayback.seekToAdjacentVerse(std::move(passage), direction);
 }
 
-void UnderstandPlaybackController::stopScriptureTtsTicker(bool resetBase) {
-    _readAloud.stopTicker(resetBase);
-}
-
 std::optional<ScriptureSelection>
 UnderstandPlaybackController::scriptureSelectionFor(const ScripturePassage& passage) const {
     return _scriptureSelection.selectionFor(passage);
@@ -533,14 +529,6 @@ void UnderstandPlaybackController::cancelStepAudioDownload(const QString& key) {
 }
 
 // Card texts read aloud in place
-
-void UnderstandPlaybackController::clearInlineTts() {
-    _reading.clear();
-}
-
-int UnderstandPlaybackController::currentInlineSentenceIndex() const {
-    return _reading.currentSentenceIndex();
-}
 
 bool UnderstandPlaybackController::isLiveInlineTts(const QString& key, const QString& text) const {
     return _reading.isLive(key, text);

@@ -73,16 +73,11 @@ public:
     [[nodiscard]] int hostTab() const { return _hostTab; }
     [[nodiscard]] QString playbackOwnerId() const;
     [[nodiscard]] TtsService& tts() const;
-    [[nodiscard]] bool ownsAudioPlayer() const { return _ownsAudioPlayer; }
 
     // The active card
 
     /// The key of the active card when it is a study step; empty otherwise.
     [[nodiscard]] const QString& activeKey() const { return _card.stepKey(); }
-    [[nodiscard]] bool isScriptureActive() const { return _card.isScripture(); }
-    [[nodiscard]] const std::optional<ScripturePassage>& activePassage() const {
-        return _card.passage();
-    }
     /// The active passage is read aloud rather than played.
     [[nodiscard]] bool activeScriptureUsesTts() const;
     [[nodiscard]] PlayerState playerState() const { return _card.state(); }
@@ -139,9 +134,6 @@ public:
     [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
     /// Forgets the active card, which then shows its saved state.
     void clearActivePlaybackLocals();
-    /// Marks the next stop of the speech service as caused by the tab itself.
-    void expectTtsStop() { _readAloud.expectStop(); }
-    void stopScriptureTtsTicker(bool resetBase = false);
 
     // Expanding
 
@@ -241,9 +233,6 @@ public:
     [[nodiscard]] bool hasActiveInlineTts() const;
     /// A card text is being read and playing.
     [[nodiscard]] bool hasSpeakingInlineTts() const;
-    [[nodiscard]] int currentInlineSentenceIndex() const;
-    [[nodiscard]] const QString& inlineTtsKey() const { return _reading.key(); }
-    void clearInlineTts();
     [[nodiscard]] QCoro::Task<> cycleTtsSpeed();
 
     /// Recorded audio, or a voice for the locale.
@@ -318,7 +307,6 @@ private:
     UnderstandPlaybackServices _services;
     int _hostTab = 1;
     PlaybackTimings _timings;
-    bool _ownsAudioPlayer = true;
 
     ActiveCard _card;
     SharedEngine _engine{_services.playback, _card, *this, _timings.streamStartLimit};

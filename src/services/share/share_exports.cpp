@@ -142,6 +142,33 @@ QList<BundleRecipient> bundleRecipients(const QList<TrustMember>& members) {
 
 } // namespace
 
+ProjectTextExportRequestPtr activeProjectTextRequest(const OrvelAppState& state,
+                                                     const AppLocalizations& l10n,
+                                                     QSet<QString> types,
+                                                     ProjectTextExportFormat format,
+                                                     ProjectTextFilesMode filesMode) {
+    const ProjectStore& projects = state.projects();
+    const Project* project = projects.activeProject();
+    if (!project) {
+        return nullptr;
+    }
+    auto request = std::make_shared<ProjectTextExportRequest>();
+    request->project = *project;
+    request->pericopes = state.takes().pericopesWithRecordings();
+    request->recordings = state.takes().allProjectRecordings();
+    for (const auto& [passage, take] : project->publishedRecordings) {
+        request->publishedRecordings.insert(passage, take);
+    }
+    request->textTypes = std::move(types);
+    request->format = format;
+    request->filesMode = filesMode;
+    request->typeLabels = {{backTranslationTextType.toString(), l10n.backTranslationLabel()},
+                           {transcriptionTextType.toString(), l10n.transcriptionLabel()}};
+    request->exportedAt = Timestamp::fromMilliseconds(946'684'800'000);
+    request->isCoordinator = projects.isCoordinatorOf(project);
+    return request;
+}
+
 ShareExports::ShareExports(ShareExportServices services, ShareView& view)
     : _services(services), _view(view) {}
 

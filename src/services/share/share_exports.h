@@ -34,6 +34,14 @@ struct ShareExportServices {
     const ShareContentServices* content = nullptr;
 };
 
+/// What a text export of the active project writes, for the chosen types, format and files; null
+/// without an active project. Its time is set when it is written.
+[[nodiscard]] ProjectTextExportRequestPtr activeProjectTextRequest(const OrvelAppState& state,
+                                                                   const AppLocalizations& l10n,
+                                                                   QSet<QString> types,
+                                                                   ProjectTextExportFormat format,
+                                                                   ProjectTextFilesMode filesMode);
+
 /// The project exports of the Share tab: a sharing bundle, a recordings archive or a text export,
 /// chosen in the export options, and a starter copy. Each run writes its file, delivers it, says
 /// how that went and deletes the file it staged. Runs are numbered, and only the latest changes

@@ -12,6 +12,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
@@ -72,7 +73,7 @@ bool UnderstandFrame::isReferencePinned(const ReferenceAudio& reference) const {
 }
 
 QCoro::Task<> UnderstandFrame::initService() {
-    const UnderstandFrameServices& content = _services;
+    const InstalledContent& content = _services.content;
     const QString uiLanguage = _services.state.settings().uiLanguage();
     const QString fiaLanguage = FiaContentService::fiaLanguageFor(uiLanguage);
     _otnLanguage = OtnContentService::otnLanguageFor(uiLanguage);
@@ -156,7 +157,7 @@ void UnderstandFrame::retry() {
 }
 
 QCoro::Task<> UnderstandFrame::reloadServices() {
-    const UnderstandFrameServices& content = _services;
+    const InstalledContent& content = _services.content;
     const QString uiLanguage = _services.state.settings().uiLanguage();
     std::vector<QCoro::Task<>> reloads = co_await guarded(
         this,
@@ -269,9 +270,10 @@ QCoro::Task<> UnderstandFrame::syncNotesLanguages(QString uiLanguage,
                                                   std::optional<QString> indexReference) {
     bool changed = false;
     try {
-        changed = co_await guarded(this, ::orvel::ensureNotesServiceLanguages(
-                                             _services.translatorNotes, _services.translationNotes,
-                                             _notesText, uiLanguage, indexReference));
+        changed = co_await guarded(
+            this, ::orvel::ensureNotesServiceLanguages(_services.content.translatorNotes,
+                                                       _services.content.translationNotes,
+                                                       _notesText, uiLanguage, indexReference));
     } catch (const std::exception&) {
         // The notes stay in the languages they had.
         co_return;
@@ -329,8 +331,8 @@ void UnderstandFrame::refresh() {
 }
 
 UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) {
-    // The six readers stand in the order that the services hold them.
-    const UnderstandFrameServices& in = _services;
+    // The six readers stand in the order that `InstalledContent` holds them.
+    const InstalledContent& in = _services.content;
     const PassageContentSources sources{
         in.bible,        in.guides,           in.translatorNotes, in.translationNotes,
         in.dictionary,   in.translationWords, _services.state,    _notesText,

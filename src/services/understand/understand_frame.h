@@ -12,32 +12,17 @@
 namespace orvel {
 
 class AppLocalizations;
-class BibleService;
 class ConnectivityProvider;
-class ContentBundleFingerprints;
-class DictionaryContentService;
-class FiaContentService;
 class NotesTextCache;
 class OrvelAppState;
-class OtnContentService;
-class ResourceStorageState;
-class TranslationNotesService;
-class TranslationWordsContentService;
 class TtsService;
+struct InstalledContent;
 
 /// What the study view's state follows and loads: the application's state, the installed
 /// content's readers, reading aloud and the connection.
 struct UnderstandFrameServices {
     OrvelAppState& state;
-    BibleService& bible;
-    FiaContentService& guides;
-    OtnContentService& translatorNotes;
-    TranslationNotesService& translationNotes;
-    DictionaryContentService& dictionary;
-    TranslationWordsContentService& translationWords;
-    /// Which of the readers must load again is asked with these.
-    const ResourceStorageState& storage;
-    ContentBundleFingerprints& fingerprints;
+    const InstalledContent& content;
     /// Shared by the whole application: others read with the voice and rate set here.
     TtsService& tts;
     const ConnectivityProvider& connectivity;

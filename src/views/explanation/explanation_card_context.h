@@ -16,8 +16,8 @@ class TtsService;
 /// What the explanation card asks of the study tab's one player, and what it hands it.
 struct ExplanationCardHooks {
     CardPlaybackLookups lookups;
-    std::function<void(const CardText&)> onToggleReadAloud;
-    std::function<void(const CardText&, int sentence)> onReadFromSentence;
+    std::function<void(const InlineText&)> onToggleReadAloud;
+    std::function<void(const InlineText&, int sentence)> onReadFromSentence;
     /// Before the read-aloud bar starts speaking by itself.
     std::function<void()> onBeforeReadAloud;
     /// Steps the speech rate, and ends once it is applied.

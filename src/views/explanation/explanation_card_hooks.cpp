@@ -7,50 +7,40 @@
 #include "views/speech/voice_picker.h"
 
 namespace orvel {
-namespace {
-
-InlineText inlineTextOf(const CardText& text) {
-    return {.key = text.key, .text = text.text, .locale = text.locale};
-}
-
-} // namespace
 
 ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, const Ui& ui,
                                           TtsService& tts, OrvelAppState& state,
                                           std::function<void(const QString&)> onOpenFocus) {
-    return {
-        .lookups = {.readAloud =
-                        [&player](const QString& key, const QString& text) {
-                            const InlineReadingState reading = player.inlineTtsViewState(key, text);
-                            return ReadAloudView{.active = reading.active,
-                                                 .paused = reading.paused,
-                                                 .playing = reading.playing};
-                        },
-                    .isLiveReadAloud =
-                        [&player](const QString& key, const QString& text) {
-                            return player.isLiveInlineTts(key, text);
-                        },
-                    .hasVoice =
-                        [&player](const QString& locale) {
-                            return player.audioPossible(false, locale);
-                        }},
-        .onToggleReadAloud =
-            [&player](const CardText& text) { launch(player.toggleInlineTts(inlineTextOf(text))); },
-        .onReadFromSentence =
-            [&player](const CardText& text, int sentence) {
-                launch(player.speakInlineTtsFromSentence(inlineTextOf(text), sentence));
-            },
-        .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
-        .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
-        .onChangeVoice =
-            [ui, &tts, &state](Callback onChosen) {
-                showTtsVoicePicker(ui, tts, state.settings(), {.onChanged = std::move(onChosen)});
-            },
-        .onOpenFocus = std::move(onOpenFocus),
-        .onTogglePin =
-            [&state](const ReferenceAudio& reference) {
-                state.referenceAudio().togglePinReferenceAudio(reference);
-            }};
+    return {.lookups = {.readAloud =
+                            [&player](const QString& key, const QString& text) {
+                                return player.inlineTtsViewState(key, text);
+                            },
+                        .isLiveReadAloud =
+                            [&player](const QString& key, const QString& text) {
+                                return player.isLiveInlineTts(key, text);
+                            },
+                        .hasVoice =
+                            [&player](const QString& locale) {
+                                return player.audioPossible(false, locale);
+                            }},
+            .onToggleReadAloud =
+                [&player](const InlineText& text) { launch(player.toggleInlineTts(text)); },
+            .onReadFromSentence =
+                [&player](const InlineText& text, int sentence) {
+                    launch(player.speakInlineTtsFromSentence(text, sentence));
+                },
+            .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
+            .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
+            .onChangeVoice =
+                [ui, &tts, &state](Callback onChosen) {
+                    showTtsVoicePicker(ui, tts, state.settings(),
+                                       {.onChanged = std::move(onChosen)});
+                },
+            .onOpenFocus = std::move(onOpenFocus),
+            .onTogglePin =
+                [&state](const ReferenceAudio& reference) {
+                    state.referenceAudio().togglePinReferenceAudio(reference);
+                }};
 }
 
 } // namespace orvel

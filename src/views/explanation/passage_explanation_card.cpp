@@ -109,7 +109,7 @@ void PassageExplanationCard::setPassage(const Pericope& passage,
     _refresher.request();
 }
 
-CardText PassageExplanationCard::cardText() const {
+InlineText PassageExplanationCard::cardText() const {
     return {
         .key = _key, .text = _reference ? _reference->speakableText : QString(), .locale = _locale};
 }
@@ -133,8 +133,8 @@ void PassageExplanationCard::refresh() {
     const QString text = _reference ? _reference->speakableText : QString();
     const bool open = _focused || explanations.isExpanded(_key);
     const CardPlaybackLookups& lookups = _app.hooks.lookups;
-    const ReadAloudView reading =
-        lookups.readAloud ? lookups.readAloud(_key, text) : ReadAloudView();
+    const InlineReadingState reading =
+        lookups.readAloud ? lookups.readAloud(_key, text) : InlineReadingState();
 
     _title->setText(l10n.understandExplainTitle());
     _listen->setTooltip(l10n.ttsListen());

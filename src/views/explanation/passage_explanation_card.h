@@ -53,7 +53,7 @@ private:
     [[nodiscard]] QWidget*
     makeExplanationBody(const std::optional<CachedPassageExplanation>& shown);
     [[nodiscard]] QWidget* makePromptBody();
-    [[nodiscard]] CardText cardText() const;
+    [[nodiscard]] InlineText cardText() const;
     void toggleExpanded();
     void listen();
     void readFrom(int sentence);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/context/installed_content.h"
+#include "services/readers/refresh/installed_content.h"
 #include "views/context/view_context.h"
 
 #include <functional>

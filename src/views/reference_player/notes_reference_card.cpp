@@ -65,24 +65,24 @@ void NotesReferenceCard::refresh() {
     ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const QString spoken = text();
-    const InlineTtsViewState view = controller.inlineReading().viewState(spoken);
+    const InlineReadingState view = controller.inlineReading().viewState(spoken);
     const bool expanded = controller.isExpanded();
 
     setShown(*_assistBadge, reference.isAssist());
     setShown(*_noteBadge, !reference.isAssist());
-    _assistBadge->setActive(view.isTtsActive);
-    _noteBadge->setActive(view.isTtsActive);
+    _assistBadge->setActive(view.active);
+    _noteBadge->setActive(view.active);
     _label->setText(reference.label);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
-    setShown(*_play, !expanded && view.isTtsActive);
-    _play->setPlayback(view.isTtsPlaying, view.isTtsPaused);
-    setShown(*_listen, !expanded && !view.isTtsActive);
+    setShown(*_play, !expanded && view.active);
+    _play->setPlayback(view.playing, view.paused);
+    setShown(*_listen, !expanded && !view.active);
 
     setShown(*_controls, expanded);
     refreshControls(spoken);
     refreshText(spoken, expanded && controller.showText());
-    _card->setElevation(view.isTtsActive ? ElevatedCard::raisedElevation
-                                         : ElevatedCard::restingElevation);
+    _card->setElevation(view.active ? ElevatedCard::raisedElevation
+                                    : ElevatedCard::restingElevation);
 }
 
 void NotesReferenceCard::refreshControls(const QString& spoken) {

@@ -116,10 +116,10 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
     const FiaStep& step = *reference.step;
     const QString speakable =
         htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
-    const InlineTtsViewState view = controller.inlineReading().viewState(speakable);
-    state.isActive = view.isTtsActive;
-    state.isPlaying = view.isTtsPlaying;
-    state.isPaused = view.isTtsPaused;
+    const InlineReadingState view = controller.inlineReading().viewState(speakable);
+    state.isActive = view.active;
+    state.isPlaying = view.playing;
+    state.isPaused = view.paused;
     content.spokenText = speakable;
     content.displayText = htmlToPlainText(step.html, {.forSpeech = false});
     content.ttsService = &controller.tts();

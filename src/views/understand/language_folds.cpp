@@ -5,6 +5,28 @@
 
 namespace orvel {
 
+QList<LanguageRow> LanguageFolds::rows(
+    const QStringList& languages,
+    const std::function<void(const QString& language, QList<LanguageRow>& rows)>& addItems) const {
+    QList<LanguageRow> rows;
+    bool anyExpanded = false;
+    for (const QString& language : languages) {
+        const bool collapsed = isCollapsed(language);
+        anyExpanded = anyExpanded || !collapsed;
+        rows.append({.kind = LanguageRow::Kind::header,
+                     .key = QStringLiteral("header:") + language,
+                     .language = language,
+                     .collapsed = collapsed});
+        if (!collapsed) {
+            addItems(language, rows);
+        }
+    }
+    if (anyExpanded) {
+        rows.append({.kind = LanguageRow::Kind::credit, .key = QStringLiteral("credit")});
+    }
+    return rows;
+}
+
 SectionHeader* LanguageFolds::makeHeader(const QString& language, bool collapsed, Icon icon,
                                          QColor accent, std::function<void()> onToggled) {
     return new SectionHeader({.icon = icon,

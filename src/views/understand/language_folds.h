@@ -14,6 +14,22 @@ namespace orvel {
 
 class SectionHeader;
 
+/// One row of a study section that folds per content language: a language's header, the label of
+/// a group of items, an item, the credit line, or what stands for the rows not listed yet.
+struct LanguageRow {
+    enum class Kind { header, label, item, credit, tail };
+
+    Kind kind = Kind::item;
+    QString key;
+    QString language;
+    bool collapsed = false;
+    /// Of a label or an item: the place of its group among those listed, and its own in it.
+    int group = 0;
+    int item = 0;
+    /// Of a tail: the height of the rows that it stands for.
+    int height = 0;
+};
+
 /// The folds of a study section that shows one header per content language, which the user sets
 /// and which last as long as the section, and the shape that such a section's rows take: each
 /// language's header, then, while it is open, its own rows, and the credit line after them all
@@ -24,30 +40,11 @@ public:
         return _collapsed.value(language, false);
     }
 
-    /// `Row` has the kinds `header` and `credit` and the fields `kind`, `key`, `language` and
-    /// `collapsed`; `addItems` appends an open language's own rows.
-    template <typename Row>
-    [[nodiscard]] QList<Row>
+    /// `addItems` appends an open language's own rows.
+    [[nodiscard]] QList<LanguageRow>
     rows(const QStringList& languages,
-         const std::function<void(const QString& language, QList<Row>& rows)>& addItems) const {
-        QList<Row> rows;
-        bool anyExpanded = false;
-        for (const QString& language : languages) {
-            const bool collapsed = isCollapsed(language);
-            anyExpanded = anyExpanded || !collapsed;
-            rows.append({.kind = Row::Kind::header,
-                         .key = QStringLiteral("header:") + language,
-                         .language = language,
-                         .collapsed = collapsed});
-            if (!collapsed) {
-                addItems(language, rows);
-            }
-        }
-        if (anyExpanded) {
-            rows.append({.kind = Row::Kind::credit, .key = QStringLiteral("credit")});
-        }
-        return rows;
-    }
+         const std::function<void(const QString& language, QList<LanguageRow>& rows)>& addItems)
+        const;
 
     /// The header of `language`, whose tap flips its fold and then runs `onToggled`.
     [[nodiscard]] SectionHeader* makeHeader(const QString& language, bool collapsed, Icon icon,

@@ -104,18 +104,7 @@ private:
 
 } // namespace
 
-/// One row of the section: a language header, a card, the credit, or the stand-in for the rows
-/// not listed yet.
-struct NotesSection::Row {
-    enum class Kind { header, card, credit, tail };
-
-    Kind kind = Kind::card;
-    QString key;
-    QString language;
-    bool collapsed = false;
-    /// Of the rows that a tail stands for.
-    int height = 0;
-};
+using Row = LanguageRow;
 
 NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts) {
     return specOf(group, NotesKind::translatorNotes, texts);
@@ -188,8 +177,8 @@ public:
         const CardPlaybackLookups& lookups = section._lookups;
         const QString& text = _spec.plainText;
         const bool expanded = _focused || section._expanded.contains(_key);
-        const ReadAloudView view =
-            lookups.readAloud ? lookups.readAloud(_key, text) : ReadAloudView();
+        const InlineReadingState view =
+            lookups.readAloud ? lookups.readAloud(_key, text) : InlineReadingState();
         const bool live = lookups.isLiveReadAloud && lookups.isLiveReadAloud(_key, text);
         const bool audioPossible = lookups.hasVoice && lookups.hasVoice(_spec.locale);
         const bool textShown =
@@ -226,7 +215,7 @@ public:
     }
 
 private:
-    [[nodiscard]] CardText cardText() const {
+    [[nodiscard]] InlineText cardText() const {
         return {.key = _key, .text = _spec.plainText, .locale = _spec.locale};
     }
 
@@ -447,21 +436,20 @@ QCoro::Task<> NotesSection::collapse(QString key, QString text) {
     refreshPlayback();
 }
 
-QList<NotesSection::Row> NotesSection::listRows() const {
+QList<LanguageRow> NotesSection::listRows() const {
     const QStringList languages =
         languagesInFirstAppearance(_cards, &NotesCardSpec::contentLanguage);
-    QList<Row> rows =
-        _folds.rows<Row>(languages, [this](const QString& language, QList<Row>& rows) {
-            for (const NotesCardSpec& card : std::as_const(_cards)) {
-                if (card.contentLanguage == language) {
-                    rows.append({.kind = Row::Kind::card, .key = card.reference.key()});
-                }
+    QList<Row> rows = _folds.rows(languages, [this](const QString& language, QList<Row>& rows) {
+        for (const NotesCardSpec& card : std::as_const(_cards)) {
+            if (card.contentLanguage == language) {
+                rows.append({.kind = Row::Kind::item, .key = card.reference.key()});
             }
-        });
+        }
+    });
     if (rows.size() > _listedRows) {
         int height = 0;
         for (const Row& item : rows.mid(_listedRows)) {
-            height += item.kind == Row::Kind::card ? placeholderHeight : headerHeight;
+            height += item.kind == Row::Kind::item ? placeholderHeight : headerHeight;
         }
         rows.resize(_listedRows);
         rows.append({.kind = Row::Kind::tail, .key = u"tail"_s, .height = height});
@@ -490,7 +478,7 @@ void NotesSection::rebuildLayout(bool mayHide) {
     _rows->sync(
         rows, &Row::key, [this](const Row& item) { return makeRow(item); },
         [&](QWidget& widget, const Row& item) {
-            if (item.kind == Row::Kind::card) {
+            if (item.kind == Row::Kind::item) {
                 static_cast<Slot&>(widget).fill(
                     [spec = *specs.value(item.key)](Card& card) { card.setSpec(spec); });
             } else {
@@ -507,7 +495,7 @@ QWidget* NotesSection::makeRow(const Row& item) {
     case Row::Kind::header:
         return _folds.makeHeader(item.language, item.collapsed, Icon::StickyNote2,
                                  notesAccent(_kind), [this] { rebuildLayout(); });
-    case Row::Kind::card:
+    case Row::Kind::item:
         return new Slot(placeholderHeight, [this] { return new Card(*this, false); });
     case Row::Kind::credit:
         return new CreditLine(creditOf(_ui.l10n(), _kind), [this] { showLicenseOf(_ui, _kind); });
@@ -516,6 +504,8 @@ QWidget* NotesSection::makeRow(const Row& item) {
             _listedRows += rowsPerTurn;
             rebuildLayout(false);
         });
+    case Row::Kind::label:
+        break;
     }
     return nullptr;
 }
@@ -528,13 +518,15 @@ void NotesSection::fillRow(QWidget& widget, const Row& item, const QString& titl
         LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), title, item.language,
                                     severalLanguages, item.collapsed);
         break;
-    case Row::Kind::card:
+    case Row::Kind::item:
         break;
     case Row::Kind::credit:
         static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
         break;
     case Row::Kind::tail:
         static_cast<Tail&>(widget).setStandIn(item.height);
+        break;
+    case Row::Kind::label:
         break;
     }
 }

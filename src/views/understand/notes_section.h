@@ -50,30 +50,14 @@ struct NotesCardSpec {
 /// The content language of the interface language: "spa" for "es", "eng" for most.
 [[nodiscard]] QString uiContentLanguage(const QString& uiLocale);
 
-/// What the user does on the notes cards, which the tab's player carries out.
-class NotesSectionActions {
+/// What the user does on the notes cards, beyond reading their text, which the tab's player
+/// carries out.
+class NotesSectionActions : public CardReadingActions {
 public:
-    virtual ~NotesSectionActions() = default;
-
-    virtual void toggleReadAloud(const CardText& text) = 0;
-    virtual void readFromSentence(const CardText& text, int sentence) = 0;
-    /// Before the read-aloud bar starts speaking by itself.
-    virtual void beforeReadAloud() = 0;
-    /// Steps the speech rate, and ends once it is applied.
-    virtual QCoro::Task<> cycleSpeechRate() = 0;
-    /// Lets the user pick a voice, and ends once it is chosen.
-    virtual QCoro::Task<> changeVoice() = 0;
     /// Flips the user's choice of showing notes text, for both kinds.
     virtual void toggleNotesText() = 0;
     /// Pauses whatever plays of a card that is about to fold, and ends once it has.
     virtual QCoro::Task<> pauseForCollapse(const QString& key, const QString& text) = 0;
-    virtual void openFocus(const QString& key) = 0;
-    virtual void togglePin(const ReferenceAudio& reference) = 0;
-
-protected:
-    NotesSectionActions() = default;
-    NotesSectionActions(const NotesSectionActions&) = default;
-    NotesSectionActions& operator=(const NotesSectionActions&) = default;
 };
 
 /// One kind of notes of the chosen passage: per content language a header that folds and one card
@@ -111,10 +95,10 @@ private:
 
     /// `mayHide`: the rows may be laid out out of sight, for a new list rather than more of one.
     void rebuildLayout(bool mayHide = true);
-    struct Row;
-    [[nodiscard]] QList<Row> listRows() const;
-    [[nodiscard]] QWidget* makeRow(const Row& item);
-    void fillRow(QWidget& widget, const Row& item, const QString& title, bool severalLanguages);
+    [[nodiscard]] QList<LanguageRow> listRows() const;
+    [[nodiscard]] QWidget* makeRow(const LanguageRow& item);
+    void fillRow(QWidget& widget, const LanguageRow& item, const QString& title,
+                 bool severalLanguages);
     void toggleExpanded(const QString& key, const QString& text);
     QCoro::Task<> collapse(QString key, QString text);
     [[nodiscard]] QString sectionTitle() const;

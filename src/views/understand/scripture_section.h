@@ -81,11 +81,6 @@ public:
     virtual void togglePin(const ReferenceAudio& reference) = 0;
     /// The translation badge was tapped.
     virtual void openCopyright(const BibleTranslationInfo& info) = 0;
-
-protected:
-    ScriptureSectionActions() = default;
-    ScriptureSectionActions(const ScriptureSectionActions&) = default;
-    ScriptureSectionActions& operator=(const ScriptureSectionActions&) = default;
 };
 
 /// The installed Bibles of the chosen passage under their section header: one scripture card per

@@ -2,7 +2,7 @@
 
 namespace orvel {
 
-StepCardState stepCardState(const StepPlayback& playback, const ReadAloudView& reading,
+StepCardState stepCardState(const StepPlayback& playback, const InlineReadingState& reading,
                             const UnderstandConditions& conditions, StepHearing hearing) {
     const PreservedPlaybackState& view = playback.view;
     const bool audible = hearing.audioMode || hearing.voice;

@@ -9,7 +9,7 @@ namespace orvel {
 /// shows its place and length only while it plays or is paused, and the text shows whenever the
 /// step cannot be heard.
 [[nodiscard]] StepCardState stepCardState(const StepPlayback& playback,
-                                          const ReadAloudView& reading,
+                                          const InlineReadingState& reading,
                                           const UnderstandConditions& conditions,
                                           StepHearing hearing);
 

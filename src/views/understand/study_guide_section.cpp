@@ -35,17 +35,7 @@ constexpr int placeholderHeight = 72;
 
 } // namespace
 
-/// One row of the section: a language header, a passage's reference pill, a step or the credit.
-struct StudyGuideSection::Row {
-    enum class Kind { header, pill, step, credit };
-
-    Kind kind = Kind::step;
-    QString key;
-    QString language;
-    bool collapsed = false;
-    FiaPericope pericope;
-    int step = 0;
-};
+using Row = LanguageRow;
 
 /// A step card with its read-aloud bar, and the texts of the step converted once.
 class StudyGuideSection::StepView : public QWidget {
@@ -89,9 +79,9 @@ public:
         const StepPlayback playback = lookups.playback ? lookups.playback(_key) : StepPlayback();
         const PreservedPlaybackState& view = playback.view;
         _savedDuration = view.duration;
-        const ReadAloudView reading = audioMode || !lookups.cards.readAloud
-                                          ? ReadAloudView()
-                                          : lookups.cards.readAloud(_key, _speech);
+        const InlineReadingState reading = audioMode || !lookups.cards.readAloud
+                                               ? InlineReadingState()
+                                               : lookups.cards.readAloud(_key, _speech);
         const StepCardState state =
             stepCardState(playback, reading, conditions,
                           {.audioMode = audioMode,
@@ -166,7 +156,7 @@ private:
                 .expandOnPlay = true};
     }
 
-    [[nodiscard]] StepPlay play() const {
+    [[nodiscard]] StepAudio play() const {
         return {.key = _key,
                 .audioUrl = _pericope.audioMp3.value(_step).trimmed(),
                 .language = _language,
@@ -174,7 +164,7 @@ private:
                 .speechText = _speech};
     }
 
-    [[nodiscard]] CardText text() const {
+    [[nodiscard]] InlineText text() const {
         return {.key = _key, .text = _speech, .locale = _locale};
     }
 
@@ -441,7 +431,7 @@ bool StudyGuideSection::isEmpty() const {
     return cardKeys().isEmpty();
 }
 
-QList<StudyGuideSection::Row> StudyGuideSection::listRows() const {
+QList<LanguageRow> StudyGuideSection::listRows() {
     // The passages that have something to show, by language in order of first appearance.
     QList<FiaPericope> shown;
     for (const FiaPericope& pericope : std::as_const(_pericopes)) {
@@ -453,7 +443,8 @@ QList<StudyGuideSection::Row> StudyGuideSection::listRows() const {
     }
     const QStringList languages = languagesInUiOrder(
         languagesInFirstAppearance(shown, &FiaPericope::language), _conditions.uiLanguage);
-    return _folds.rows<Row>(languages, [&](const QString& language, QList<Row>& rows) {
+    _listed.clear();
+    return _folds.rows(languages, [&](const QString& language, QList<Row>& rows) {
         QList<FiaPericope> pericopes;
         std::ranges::copy_if(
             shown, std::back_inserter(pericopes),
@@ -470,25 +461,27 @@ bool StudyGuideSection::isListed(const FiaPericope& pericope, int step) const {
 }
 
 void StudyGuideSection::appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
-                                           bool withReference) const {
+                                           bool withReference) {
+    const auto group = int(_listed.size());
     QList<Row> steps;
     for (int step = 0; step < pericope.textSteps.size(); ++step) {
         if (isListed(pericope, step)) {
-            steps.append({.kind = Row::Kind::step,
+            steps.append({.kind = Row::Kind::item,
                           .key = fiaStepSourceId(pericope, step),
                           .language = pericope.language,
-                          .pericope = pericope,
-                          .step = step});
+                          .group = group,
+                          .item = step});
         }
     }
     // A passage without steps shows nothing, not even its reference.
     if (withReference && !steps.isEmpty()) {
-        rows.append({.kind = Row::Kind::pill,
+        rows.append({.kind = Row::Kind::label,
                      .key = u"pill:"_s + pericope.language + u':' + pericope.id,
                      .language = pericope.language,
-                     .pericope = pericope});
+                     .group = group});
     }
     rows.append(steps);
+    _listed.append(pericope);
 }
 
 void StudyGuideSection::rebuildLayout() {
@@ -506,16 +499,18 @@ QWidget* StudyGuideSection::makeRow(const Row& item) {
     case Row::Kind::header:
         return _folds.makeHeader(item.language, item.collapsed, Icon::School, headerAccent,
                                  [this] { rebuildLayout(); });
-    case Row::Kind::pill:
+    case Row::Kind::label:
         return boxed(row({.padding = {16, 4, 16, 0}},
                          {new Surface({.color = colors::tertiaryContainer, .radius = 8},
                                       row({.padding = {10, 4}},
                                           {new Label({.style = type::labelMedium.semiBold()})})),
                           spacer()}));
-    case Row::Kind::step:
+    case Row::Kind::item:
         return new StepSlot(placeholderHeight, [this] { return new StepView(*this, false); });
     case Row::Kind::credit:
         return new CreditLine(studyGuideCredit(_ui), [this] { showStudyGuideLicense(_ui); });
+    case Row::Kind::tail:
+        break;
     }
     return nullptr;
 }
@@ -526,15 +521,17 @@ void StudyGuideSection::fillRow(QWidget& widget, const Row& item, bool severalLa
         LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), _ui.l10n().fiaGuides(),
                                     item.language, severalLanguages, item.collapsed);
         break;
-    case Row::Kind::pill:
-        widget.findChild<Label*>()->setText(referencePartOfTitle(item.pericope.title));
+    case Row::Kind::label:
+        widget.findChild<Label*>()->setText(referencePartOfTitle(_listed.at(item.group).title));
         break;
-    case Row::Kind::step:
-        static_cast<StepSlot&>(widget).fill([pericope = item.pericope, step = item.step](
+    case Row::Kind::item:
+        static_cast<StepSlot&>(widget).fill([pericope = _listed.at(item.group), step = item.item](
                                                 StepView& view) { view.setStep(pericope, step); });
         break;
     case Row::Kind::credit:
         static_cast<CreditLine&>(widget).setText(studyGuideCredit(_ui));
+        break;
+    case Row::Kind::tail:
         break;
     }
 }

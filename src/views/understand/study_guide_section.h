@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/guides/fia_records.h"
+#include "services/reference_playback/step_audio_playback.h"
 #include "utils/task.h"
 #include "views/audio_cards/verse_track.h"
 #include "views/kit/layout/deferred_slot.h"
@@ -19,18 +20,6 @@ class FiaContentService;
 class KeyedColumn;
 class StepCard;
 class TtsService;
-
-/// A step's recording, as the player is asked to play it.
-struct StepPlay {
-    /// The step's source id: language, ":", passage id, ":", step index.
-    QString key;
-    QString audioUrl;
-    QString language;
-    /// The read-aloud locale of the language.
-    QString locale;
-    /// What is read aloud when the recording cannot be played.
-    QString speechText;
-};
 
 /// How the tab's player stands for one study step.
 struct StepPlayback {
@@ -64,50 +53,33 @@ struct StudyGuideLookups {
     std::function<bool(const QString& url)> isCached;
     /// Whether the step is read aloud rather than played, as the player decides it. Without it,
     /// the section decides by the source rule and whether the step's text is being read.
-    std::function<bool(const StepPlay& step)> readsAloud;
+    std::function<bool(const StepAudio& step)> readsAloud;
 };
 
-/// What the user does on the study-guide cards, which the tab's player carries out.
-class StudyGuideSectionActions {
+/// What the user does on the study-guide cards, beyond reading their text, which the tab's player
+/// carries out.
+class StudyGuideSectionActions : public CardReadingActions {
 public:
-    virtual ~StudyGuideSectionActions() = default;
-
     /// Audio mode: play, pause or resume the step's recording.
-    virtual void playStep(const StepPlay& step) = 0;
-    virtual void seekStepBy(const StepPlay& step, int seconds) = 0;
-    virtual void seekStep(const StepPlay& step, std::chrono::milliseconds to) = 0;
+    virtual void playStep(const StepAudio& step) = 0;
+    virtual void seekStepBy(const StepAudio& step, int seconds) = 0;
+    virtual void seekStep(const StepAudio& step, std::chrono::milliseconds to) = 0;
     virtual void selectStepRange(const QString& key, qint64 startMs, qint64 endMs,
                                  qint64 totalMs) = 0;
     virtual void clearStepRange(const QString& key) = 0;
     /// Steps the rate of recorded audio.
     virtual void cycleSpeed() = 0;
-    /// Read-aloud mode: play or pause the step's text; from a sentence for taps and restart.
-    virtual void toggleReadAloud(const CardText& text) = 0;
-    virtual void readFromSentence(const CardText& text, int sentence) = 0;
-    /// Before the read-aloud bar starts speaking by itself.
-    virtual void beforeReadAloud() = 0;
-    /// Steps the speech rate, and ends once it is applied.
-    virtual QCoro::Task<> cycleSpeechRate() = 0;
-    /// Lets the user pick a voice, and ends once it is chosen.
-    virtual QCoro::Task<> changeVoice() = 0;
     /// Flips the user's choice of showing study-guide text.
     virtual void toggleStudyGuideText() = 0;
     /// With the read-aloud text, empty in audio mode.
     virtual void toggleStepExpanded(const QString& key, const QString& spokenText) = 0;
-    virtual void openFocus(const QString& key) = 0;
     /// "Download for offline" was chosen in a step's more-actions sheet.
     virtual void downloadStepAudio(const QString& key, const QString& audioUrl) = 0;
     virtual void cancelStepDownload(const QString& key) = 0;
-    virtual void togglePin(const ReferenceAudio& reference) = 0;
     /// A key term linked in a step's text: its name, the term if installed, and whether the
     /// language's key terms are installed.
     virtual void openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
                              bool hasKeyTermsBundle) = 0;
-
-protected:
-    StudyGuideSectionActions() = default;
-    StudyGuideSectionActions(const StudyGuideSectionActions&) = default;
-    StudyGuideSectionActions& operator=(const StudyGuideSectionActions&) = default;
 };
 
 /// The study guides of the chosen passage: per content language a header that folds, one group
@@ -156,15 +128,14 @@ private:
     class StepView;
     using StepSlot = DeferredSlot<StepView>;
 
-    struct Row;
-
     void rebuildLayout();
-    [[nodiscard]] QList<Row> listRows() const;
+    /// Also lists, in `_listed`, the passages that the rows show.
+    [[nodiscard]] QList<LanguageRow> listRows();
     [[nodiscard]] bool isListed(const FiaPericope& pericope, int step) const;
-    void appendPericopeRows(QList<Row>& rows, const FiaPericope& pericope,
-                            bool withReference) const;
-    [[nodiscard]] QWidget* makeRow(const Row& item);
-    void fillRow(QWidget& widget, const Row& item, bool severalLanguages);
+    void appendPericopeRows(QList<LanguageRow>& rows, const FiaPericope& pericope,
+                            bool withReference);
+    [[nodiscard]] QWidget* makeRow(const LanguageRow& item);
+    void fillRow(QWidget& widget, const LanguageRow& item, bool severalLanguages);
     void refreshAll();
 
     Ui _ui;
@@ -174,6 +145,8 @@ private:
     StudyGuideSectionActions& _actions;
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
+    /// The passages of the rows last listed, in their order.
+    QList<FiaPericope> _listed;
     bool _pinnedOnly = false;
     LanguageFolds _folds;
     KeyedColumn* _rows;

@@ -3,7 +3,9 @@
 #include "models/references/audio_source_preference.h"
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
+#include "services/reference_playback/card_text_reading.h"
 #include "services/reference_playback/preserved_playback_state.h"
+#include "utils/task.h"
 
 #include <QSet>
 #include <QString>
@@ -40,22 +42,23 @@ struct UnderstandConditions {
     bool operator==(const UnderstandConditions&) const = default;
 };
 
-/// How the reading aloud of a card's own text stands.
-struct ReadAloudView {
-    bool active = false;
-    bool paused = false;
-    bool playing = false;
+/// What the user does on a card whose text is read aloud in place, which the tab's player
+/// carries out.
+class CardReadingActions {
+public:
+    virtual ~CardReadingActions() = default;
 
-    bool operator==(const ReadAloudView&) const = default;
-};
-
-/// A card text to be read aloud in place.
-struct CardText {
-    /// The card's key: a step's source id, or a notes reference key.
-    QString key;
-    /// Exactly the plain text to give the read-aloud service.
-    QString text;
-    QString locale;
+    /// Plays or pauses the reading of the card's text; from a sentence for taps and restart.
+    virtual void toggleReadAloud(const InlineText& text) = 0;
+    virtual void readFromSentence(const InlineText& text, int sentence) = 0;
+    /// Before the read-aloud bar starts speaking by itself.
+    virtual void beforeReadAloud() = 0;
+    /// Steps the speech rate, and ends once it is applied.
+    virtual QCoro::Task<> cycleSpeechRate() = 0;
+    /// Lets the user pick a voice, and ends once it is chosen.
+    virtual QCoro::Task<> changeVoice() = 0;
+    virtual void openFocus(const QString& key) = 0;
+    virtual void togglePin(const ReferenceAudio& reference) = 0;
 };
 
 /// What the study tab's sections ask of its player about their cards. Each is asked afresh when
@@ -64,7 +67,7 @@ struct CardPlaybackLookups {
     /// What a card shows of playback: its saved state, with the live fields when it is active.
     std::function<PreservedPlaybackState(const QString& key)> viewState;
     /// The reading aloud of `text` as card `key`.
-    std::function<ReadAloudView(const QString& key, const QString& text)> readAloud;
+    std::function<InlineReadingState(const QString& key, const QString& text)> readAloud;
     /// Card `key` owns the reading under way, of exactly `text`.
     std::function<bool(const QString& key, const QString& text)> isLiveReadAloud;
     /// The read-aloud service is ready and has a voice for the locale.

@@ -7,11 +7,11 @@
 #include "services/assist_reports/passage_context.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/system/connectivity_provider.h"
 #include "support/assist/assist_rig.h"
 #include "support/waiting.h"
 #include "utils/json.h"
-#include "views/context/installed_content.h"
 
 namespace orvel {
 namespace {

@@ -69,6 +69,34 @@ TEST(CacheManifestPaths, ResolveOnlyInsideTheCacheFolder) {
     EXPECT_TRUE(storedManifestPathChanges(u"audio/./a.mp3"_s, root + u"/audio/a.mp3"_s, root));
 }
 
+TEST(CacheManifestPaths, AWrittenPathReadsBackToItsFile) {
+    const QString root = u"/data/orvel/content_cache"_s;
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/orvel/content_cache/audio/a.mp3", "audio/a.mp3"},
+        {"/data/orvel/content_cache/s:/media.example/a.mp3", "./s:/media.example/a.mp3"},
+        {"/data/orvel/content_cache/1:/content_cache/e.mp3", "1:/content_cache/e.mp3"},
+        {"/data/orvel/content_cache/s:", "s:"},
+    };
+    for (const auto& [path, written] : cases) {
+        const QString stored = storedManifestPath(QString::fromUtf8(path), root);
+        EXPECT_EQ(stored, written) << path;
+        EXPECT_EQ(resolveContentCacheManifestLocalPath(stored, root), QString::fromUtf8(path))
+            << path;
+        EXPECT_EQ(storedRelativeManifestPath(stored, root), stored) << path;
+    }
+    // What another machine wrote is found again after it has been written here.
+    const auto read = parseContentCacheManifest(
+        R"({"https://m.example/a.mp3": {"url": "https://m.example/a.mp3",)"
+        R"( "local_path": "C:\\Users\\x\\content_cache\\s:\\a.mp3"}})",
+        root);
+    ASSERT_TRUE(read.has_value());
+    const auto reread = parseContentCacheManifest(serializeContentCacheManifest(*read, root), root);
+    ASSERT_TRUE(reread.has_value());
+    EXPECT_EQ(reread->keys(), read->keys());
+    EXPECT_EQ(reread->value(u"https://m.example/a.mp3"_s).localPath,
+              u"/data/orvel/content_cache/s:/a.mp3"_s);
+}
+
 TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
     const char* unreadable[] = {
         R"([])",

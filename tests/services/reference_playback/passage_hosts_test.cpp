@@ -3,13 +3,10 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
-#include "services/reference_playback/content_audio_rig.h"
-#include "services/reference_playback/mark_passage.h"
+#include "services/reference_playback/passage_rigs.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "services/reference_playback/understand_playback_controller.h"
-#include "support/network/scripted_https_server.h"
-#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -35,23 +32,7 @@ QString languageOf(const QString& code) {
     return id == u"bsb"_s ? u"eng"_s : id == u"lsv"_s ? u"lao"_s : QString();
 }
 
-/// What either host is made over.
-struct Rigs : test::PlaybackRig, test::ContentAudioRig {
-    Rigs() : ContentAudioRig(install) {}
-
-    static void settle() {
-        for (int turn = 0; turn < 10; ++turn) {
-            test::drainEvents();
-        }
-    }
-    [[nodiscard]] bool owns(const QString& ownerId) {
-        return rig.playback().coordinator().isOwner(ownerId);
-    }
-
-    test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
-        return test::ScriptedResponse{.body = "audio of " + request.path};
-    }};
-};
+using Rigs = test::PassageRigs;
 
 constexpr PlaybackTimings shortTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms};
 
@@ -195,25 +176,6 @@ protected:
     ~PassageHostTest() override {
         host.close();
         server.dropConnections();
-        settle();
-    }
-
-    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
-        return test::markPassage(root, second);
-    }
-    [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
-        return test::spokenMarkPassage(root, std::move(markers));
-    }
-    [[nodiscard]] QString remote(const QString& path) const { return server.url(path).toString(); }
-
-    void run(QCoro::Task<> task) {
-        await(std::move(task));
-        settle();
-    }
-    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
-    /// The speech engine finishes the utterance it was given.
-    void finishUtterance() {
-        emit speech.engine->completed();
         settle();
     }
 

@@ -423,14 +423,14 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     run(controller.inlineReading().toggle({.text = text}));
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineTtsViewState{true, true, false}));
+    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineReadingState{true, true, false}));
     EXPECT_EQ(
         saved.forNamespace(u"passage-1"_s).value(controller.reference().key()).ttsSentenceIndex, 1);
 
     // A card built afresh for the same note shows the reading paused, and goes on with it.
     player.reset();
     auto& again = open(note(text));
-    EXPECT_EQ(again.inlineReading().viewState(text).isTtsPaused, true);
+    EXPECT_EQ(again.inlineReading().viewState(text).paused, true);
     run(again.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
@@ -491,7 +491,7 @@ TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
     install->settings().setTabIndex(tabIndex::refine);
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_FALSE(ownsPlayback());
-    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineTtsViewState{true, true, false}));
+    EXPECT_EQ(controller.inlineReading().viewState(text), (InlineReadingState{true, true, false}));
     install->settings().setTabIndex(tabIndex::translate);
     run(controller.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));

@@ -5,8 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
-#include "services/reference_playback/content_audio_rig.h"
-#include "services/reference_playback/mark_passage.h"
+#include "services/reference_playback/passage_rigs.h"
 #include "support/network/scripted_https_server.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
@@ -28,11 +27,9 @@ using test::waitUntil;
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test,
-                               protected test::PlaybackRig,
-                               protected test::ContentAudioRig {
+class UnderstandPlaybackTest : public testing::Test, protected test::PassageRigs {
 protected:
-    UnderstandPlaybackTest() : ContentAudioRig(install) {
+    UnderstandPlaybackTest() {
         controller = std::make_unique<UnderstandPlaybackController>(
             test::understandServices(*this, *this,
                                      [](const QString& code) {
@@ -48,12 +45,6 @@ protected:
         settle();
     }
 
-    [[nodiscard]] ScripturePassage passage(const QString& second = {}) const {
-        return test::markPassage(root, second);
-    }
-    [[nodiscard]] ScripturePassage spokenPassage(QList<VerseMarker> markers = markOne) const {
-        return test::spokenMarkPassage(root, std::move(markers));
-    }
     [[nodiscard]] StepAudio step(QString url = {}) const {
         return {.key = u"eng:mrk-1:2"_s,
                 .audioUrl = url.isEmpty() ? root + u"/guides/eng/step2.mp3"_s : url,
@@ -61,30 +52,10 @@ protected:
                 .locale = u"en-US"_s,
                 .speechText = noteText};
     }
-    [[nodiscard]] QString remote(const QString& path) const { return server.url(path).toString(); }
-
-    void run(QCoro::Task<> task) {
-        await(std::move(task));
-        settle();
-    }
-    static void settle() {
-        for (int turn = 0; turn < 10; ++turn) {
-            test::drainEvents();
-        }
-    }
-    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
-    test::ScriptedSpeechEngine& voice() { return *speech.engine; }
-    void finishUtterance() {
-        emit voice().completed();
-        settle();
-    }
     [[nodiscard]] bool ownsPlayback() {
         return rig.playback().coordinator().isOwner(u"understand:shared:1"_s);
     }
 
-    test::ScriptedHttpsServer server{[](const test::ReceivedRequest& request) {
-        return test::ScriptedResponse{.body = "audio of " + request.path};
-    }};
     std::unique_ptr<UnderstandPlaybackController> controller;
 };
 

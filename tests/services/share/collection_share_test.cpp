@@ -93,13 +93,8 @@ protected:
     RecordingsZipExportService archives{install.preferences(), install.folders(), install.clock()};
     TrackingExportService workbooks{install.folders()};
     ScriptedCollectionView view;
-    CollectionShareExports exports{{.state = install.state(),
-                                    .localization = localization,
-                                    .archives = archives,
-                                    .workbooks = workbooks,
-                                    .delivery = delivery,
-                                    .clock = install.clock()},
-                                   view};
+    CollectionShareExports exports{
+        {install.state(), localization, archives, workbooks, delivery, install.clock()}, view};
     QList<TranslationRecording> takes;
 
     void SetUp() override {

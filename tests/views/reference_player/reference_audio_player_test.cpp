@@ -157,7 +157,7 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
-    EXPECT_TRUE(note.controller().inlineReading().viewState(tts.currentText()).isTtsPlaying);
+    EXPECT_TRUE(note.controller().inlineReading().viewState(tts.currentText()).playing);
     await(tts.stop());
 }
 

@@ -54,7 +54,12 @@ FiaPericope withMedia(const QString& language, QList<FiaMediaItem> images,
 
 class MediaTest : public testing::Test {
 protected:
-    MediaTest() { ensureFolder(root); }
+    // The application loads the media cache after its first picture, and a cache that has not
+    // loaded turns every download down: a busy machine may click before then.
+    MediaTest() {
+        ensureFolder(root);
+        test::await(app.context().contentCache.initialize());
+    }
 
     static void ensureFolder(const QString& path) { QDir().mkpath(path); }
 

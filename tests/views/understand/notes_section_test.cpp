@@ -73,10 +73,10 @@ protected:
     QString live;
     /// Notes the presses that the tests look for, with whether the card was open then.
     struct Presses final : NotesSectionActions {
-        void toggleReadAloud(const CardText& text) override {
+        void toggleReadAloud(const InlineText& text) override {
             intents.append(u"read %1 %2"_s.arg(text.key).arg(openness(text.key)));
         }
-        void readFromSentence(const CardText& text, int sentence) override {
+        void readFromSentence(const InlineText& text, int sentence) override {
             intents.append(u"from %1 %2"_s.arg(text.key).arg(sentence));
         }
         void beforeReadAloud() override {}
@@ -107,7 +107,7 @@ protected:
         app.context().ui, app.context().speech.sharedRuntimeInstance(), NotesKind::translatorNotes,
         {.readAloud =
              [this](const QString& key, const QString&) {
-                 return ReadAloudView{.active = key == live, .playing = key == live};
+                 return InlineReadingState{.active = key == live, .playing = key == live};
              },
          .isLiveReadAloud = [this](const QString& key, const QString&) { return key == live; },
          .hasVoice = [this](const QString&) { return voices; }},
@@ -324,8 +324,8 @@ namespace {
 TEST(NotesLicences, EachKindOpensItsNoticeInTheInterfaceLanguage) {
     test::TestApp app{{.language = u"ar"_s}};
     struct Ignored final : NotesSectionActions {
-        void toggleReadAloud(const CardText&) override {}
-        void readFromSentence(const CardText&, int) override {}
+        void toggleReadAloud(const InlineText&) override {}
+        void readFromSentence(const InlineText&, int) override {}
         void beforeReadAloud() override {}
         QCoro::Task<> cycleSpeechRate() override { co_return; }
         QCoro::Task<> changeVoice() override { co_return; }

@@ -9,11 +9,11 @@ using namespace std::chrono_literals;
 
 TEST(StepCardState, ShowsTheRecordingOrTheReadingThatTheStepIsHeardBy) {
     const TrackTimeRange stretch{.startMs = 1000, .endMs = 3000};
-    const ReadAloudView speaking{.active = true, .playing = true};
+    const InlineReadingState speaking{.active = true, .playing = true};
     const struct {
         const char* name;
         StepPlayback playback;
-        ReadAloudView reading;
+        InlineReadingState reading;
         StepHearing hearing;
         StepCardState expected;
     } cases[] = {

@@ -80,16 +80,16 @@ protected:
     QString live;
     /// Notes the presses that the tests look for, and ignores the rest.
     struct Presses final : StudyGuideSectionActions {
-        void playStep(const StepPlay& step) override { intents.append(u"play "_s + step.key); }
-        void seekStepBy(const StepPlay&, int) override {}
-        void seekStep(const StepPlay&, std::chrono::milliseconds) override {}
+        void playStep(const StepAudio& step) override { intents.append(u"play "_s + step.key); }
+        void seekStepBy(const StepAudio&, int) override {}
+        void seekStep(const StepAudio&, std::chrono::milliseconds) override {}
         void selectStepRange(const QString&, qint64, qint64, qint64) override {}
         void clearStepRange(const QString&) override {}
         void cycleSpeed() override {}
-        void toggleReadAloud(const CardText& text) override {
+        void toggleReadAloud(const InlineText& text) override {
             intents.append(u"read "_s + text.key);
         }
-        void readFromSentence(const CardText&, int) override {}
+        void readFromSentence(const InlineText&, int) override {}
         void beforeReadAloud() override {}
         QCoro::Task<> cycleSpeechRate() override { co_return; }
         QCoro::Task<> changeVoice() override { co_return; }
@@ -114,7 +114,7 @@ protected:
         {.cards = {.viewState = [this](const QString& key) { return playback[key].view; },
                    .readAloud =
                        [this](const QString& key, const QString&) {
-                           return ReadAloudView{.active = key == live, .playing = key == live};
+                           return InlineReadingState{.active = key == live, .playing = key == live};
                        },
                    .isLiveReadAloud = [this](const QString& key,
                                              const QString&) { return key == live; },
@@ -193,7 +193,7 @@ TEST_F(StudyGuideSectionTest, ThePlayerMayDecideWhichStepsAreReadAloud) {
         app.context().content.guides,
         {.cards = {.hasVoice = [](const QString&) { return true; }},
          .isCached = [](const QString&) { return true; },
-         .readsAloud = [](const StepPlay& step) { return step.audioUrl.startsWith(u'/'); }},
+         .readsAloud = [](const StepAudio& step) { return step.audioUrl.startsWith(u'/'); }},
         presses);
     app.show(decided);
     decided->setPericopes({guide(u"eng"_s, u"g"_s, u"01001001-01001005"_s, 2,

@@ -11,19 +11,19 @@
 
 namespace orvel {
 
-void showCatalogActions(Ui ui, const std::shared_ptr<const ContentEngineContext>& context,
-                        QObject* owner, const std::shared_ptr<ContentTransfers>& transfers,
+void showCatalogActions(Ui ui, const ContentEngineContext& context, QObject* owner,
+                        const std::shared_ptr<ContentTransfers>& transfers,
                         const std::shared_ptr<ContentRemoval>& removal,
                         const CatalogActionHooks& hooks) {
     const AppLocalizations& l10n = ui.l10n();
     qint64 installedBytes = 0;
-    if (context->installedEntries) {
-        for (const CatalogEntry& entry : context->installedEntries()) {
+    if (context.installedEntries) {
+        for (const CatalogEntry& entry : context.installedEntries()) {
             installedBytes += entry.sizeBytes;
         }
     }
     const qint64 cachedBytes =
-        context->cacheProvider ? context->cacheProvider->totalCachedBytes() : 0;
+        context.cacheProvider ? context.cacheProvider->totalCachedBytes() : 0;
 
     QList<SheetAction> actions{
         {.icon = Icon::FolderOpen,

@@ -21,8 +21,8 @@ struct CatalogActionHooks {
 
 /// The title bar's sheet: import from a file, download links, refresh, and, when something is
 /// stored, removal of everything or of the cached media only.
-void showCatalogActions(Ui ui, const std::shared_ptr<const ContentEngineContext>& context,
-                        QObject* owner, const std::shared_ptr<ContentTransfers>& transfers,
+void showCatalogActions(Ui ui, const ContentEngineContext& context, QObject* owner,
+                        const std::shared_ptr<ContentTransfers>& transfers,
                         const std::shared_ptr<ContentRemoval>& removal,
                         const CatalogActionHooks& hooks);
 

@@ -546,6 +546,11 @@ QSet<QString> textTypesWithText(const ProjectTextExportRequest& request) {
     return types;
 }
 
+QSet<QString> exportedTextTypes(const QSet<QString>& chosen, const QSet<QString>& withText) {
+    const QSet<QString> exported = chosen & withText;
+    return exported.isEmpty() ? withText : exported;
+}
+
 QList<Pericope> passagesWithText(const ProjectTextExportRequest& request) {
     ExportContext context(request);
     QList<Pericope> passages;

@@ -106,6 +106,9 @@ struct TextExportMarkerPosition {
 /// Pure: the files that the request gives, and what they hold.
 [[nodiscard]] TextExportBuild buildProjectTextExport(const ProjectTextExportRequest& request);
 [[nodiscard]] QSet<QString> textTypesWithText(const ProjectTextExportRequest& request);
+/// The chosen types that have text, or every type that has when none of the chosen has.
+[[nodiscard]] QSet<QString> exportedTextTypes(const QSet<QString>& chosen,
+                                              const QSet<QString>& withText);
 /// The request's passages, in order, whose chosen take of either type has text of that type.
 [[nodiscard]] QList<Pericope> passagesWithText(const ProjectTextExportRequest& request);
 

@@ -73,6 +73,52 @@ QMap<QString, QString> contentOf(const QString& root) {
     return files;
 }
 
+/// Four books of random audio in a root, with the catalogue's copy; gives its content.
+QMap<QString, QString> fillWithBooks(const QString& root, QRandomGenerator& random) {
+    for (int index = 0; index < 40; ++index) {
+        QByteArray bytes(512 * 1024 + index * 4099, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        test::makeFile(
+            u"%1/content_bundles/qv/eng/%2/audio/%3.m4a"_s.arg(root).arg(index % 4).arg(index),
+            bytes);
+    }
+    for (int book = 0; book < 4; ++book) {
+        test::makeFile(u"%1/content_bundles/qv/eng/%2/manifest.json"_s.arg(root).arg(book),
+                       u"{\"publisher\":\"qv\",\"languageCode\":\"eng\",\"bookNumber\":%1,"
+                       "\"version\":\"1\"}"_s.arg(book)
+                           .toUtf8());
+    }
+    test::makeFile(root + u"/catalog_cache.enc"_s, "catalogue");
+    return contentOf(root);
+}
+
+QString activeRootOf(const AppFolders& folders) {
+    PreferenceStore preferences(folders.preferencesPath());
+    preferences.openBlocking();
+    return orvelResourceRootDirectory(preferences, folders);
+}
+
+/// Runs the move in a child process on the profile in `base`, killed after `killAfter` when
+/// given; gives how long it ran.
+std::chrono::milliseconds runMove(const QString& base,
+                                  std::optional<std::chrono::milliseconds> killAfter) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(profileVariable), base);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=InterruptedMove.ChildMovesTheContent"_s});
+    EXPECT_TRUE(child.waitForStarted());
+    QElapsedTimer ran;
+    ran.start();
+    if (killAfter && !child.waitForFinished(int(killAfter->count()))) {
+        child.kill();
+    }
+    child.waitForFinished(-1);
+    return std::chrono::milliseconds(ran.elapsed());
+}
+
 /// The move, in the child: out to the card, or back in when the card is active.
 TEST(InterruptedMove, ChildMovesTheContent) {
     const QString base = qEnvironmentVariable(profileVariable);
@@ -106,53 +152,26 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     const QString internal = folders.orvelApplicationSupportDirectory();
     ensureFolder(cardOf(base.path()));
     QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int index = 0; index < 40; ++index) {
-        QByteArray bytes(512 * 1024 + index * 4099, Qt::Uninitialized);
-        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-        test::makeFile(
-            u"%1/content_bundles/qv/eng/%2/audio/%3.m4a"_s.arg(internal).arg(index % 4).arg(index),
-            bytes);
-    }
-    for (int book = 0; book < 4; ++book) {
-        test::makeFile(u"%1/content_bundles/qv/eng/%2/manifest.json"_s.arg(internal).arg(book),
-                       u"{\"publisher\":\"qv\",\"languageCode\":\"eng\",\"bookNumber\":%1,"
-                       "\"version\":\"1\"}"_s.arg(book)
-                           .toUtf8());
-    }
-    test::makeFile(internal + u"/catalog_cache.enc"_s, "catalogue");
-    const QMap<QString, QString> whole = contentOf(internal);
+    const QMap<QString, QString> whole = fillWithBooks(internal, random);
 
-    const auto runChild = [&](std::optional<std::chrono::milliseconds> killAfter) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(profileVariable), base.path());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=InterruptedMove.ChildMovesTheContent"_s});
-        EXPECT_TRUE(child.waitForStarted());
-        QElapsedTimer ran;
-        ran.start();
-        if (killAfter && !child.waitForFinished(int(killAfter->count()))) {
-            child.kill();
-        }
-        child.waitForFinished(-1);
-        return std::chrono::milliseconds(ran.elapsed());
+    const auto runChild = [&base](std::optional<std::chrono::milliseconds> killAfter) {
+        return runMove(base.path(), killAfter);
     };
 
     // Two whole moves, out and back, tell how long one takes here; the kills fall within such a
     // span, process start included.
     const auto span = std::min(runChild(std::nullopt), runChild(std::nullopt));
     runChild(std::nullopt);
-    {
-        PreferenceStore preferences(folders.preferencesPath());
-        preferences.openBlocking();
-        ASSERT_EQ(orvelResourceRootDirectory(preferences, folders),
-                  cardOf(base.path()) + u"/orvel_resources"_s);
-    }
+    ASSERT_EQ(activeRootOf(folders), cardOf(base.path()) + u"/orvel_resources"_s);
     int killed = 0;
     QSet<QString> outcomes;
+    const auto otherRoot = [&](const QString& active) {
+        return active == internal ? cardOf(base.path()) + u"/orvel_resources"_s : internal;
+    };
     for (int round = 0; round < rounds; ++round) {
+        // The place that the move goes to holds bytes of its own, which its copy must never take
+        // for what it brought there: a catalogue's copy, which the move leaves alone.
+        test::makeFile(otherRoot(activeRootOf(folders)) + u"/catalog_cache.json"_s, "its own");
         const auto moment =
             std::chrono::milliseconds(random.bounded(qint64(span.count() * 19 / 20)));
         if (runChild(moment) < moment) {
@@ -166,12 +185,12 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
         ResourceStorageState storage;
         test::await(recoverInterruptedResourceMigration(preferences, folders, storage));
         const QString active = orvelResourceRootDirectory(preferences, folders);
-        const QString other =
-            active == internal ? cardOf(base.path()) + u"/orvel_resources"_s : internal;
+        const QString other = otherRoot(active);
         outcomes.insert(active);
         EXPECT_EQ(contentOf(active), whole)
             << "round " << round << ", killed at " << moment.count();
-        EXPECT_FALSE(resourceContentStillPresent(other)) << "round " << round;
+        EXPECT_EQ(contentOf(other), (QMap<QString, QString>())) << "round " << round;
+        EXPECT_FALSE(migratingTempExists(other)) << "round " << round;
         EXPECT_EQ(readResourceMigrationJournal(preferences), std::nullopt) << "round " << round;
         if (HasFailure()) {
             break;

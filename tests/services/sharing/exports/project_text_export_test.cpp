@@ -289,5 +289,21 @@ TEST_F(ProjectTextExport, RefusesToWriteNothing) {
     EXPECT_THROW(std::ignore = test::await(service.write(empty)), std::logic_error);
 }
 
+TEST(ExportedTextTypes, FallBackToAllWithTextWhenNoneChosenHasAny) {
+    const QString back = backTranslationTextType.toString();
+    const QString heard = transcriptionTextType.toString();
+    const struct {
+        QSet<QString> chosen, withText, exported;
+    } cases[] = {
+        {{back, heard}, {back}, {back}},
+        {{heard}, {back, heard}, {heard}},
+        {{heard}, {back}, {back}},
+        {{back}, {}, {}},
+    };
+    for (const auto& [chosen, withText, exported] : cases) {
+        EXPECT_EQ(exportedTextTypes(chosen, withText), exported) << chosen.values().join(u',');
+    }
+}
+
 } // namespace
 } // namespace orvel

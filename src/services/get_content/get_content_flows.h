@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/get_content/content_rows.h"
+#include "services/get_content/content_activity.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,35 +11,29 @@ namespace orvel {
 
 class AudioDownloads;
 class ContentDownloads;
-class ContentReaders;
 class ContentRemoval;
 class ContentTransfers;
 class GetContentController;
-class GetContentView;
 struct ContentEngineContext;
-struct GetContentContext;
 
-/// The page's downloads, book audio and imports, made on the page's own services, and what the
-/// rows ask of them. Work under way holds its engine and the services it uses, so it finishes
-/// after the page has closed.
-class GetContentEngines : public QObject, public ContentActivity {
+/// The page's downloads, book audio, imports and removals, made on the page's own services, and
+/// what the rows ask of them. Work under way holds its flow and the services it uses, so it
+/// finishes after the page has closed.
+class GetContentFlows : public QObject, public ContentActivity {
     Q_OBJECT
 
 public:
-    GetContentEngines(const GetContentContext& app, GetContentController& controller, QWidget& view,
-                      std::shared_ptr<GetContentView> dialogs);
-    ~GetContentEngines() override;
+    /// What another page installs makes `controller` list the disk again.
+    GetContentFlows(std::shared_ptr<const ContentEngineContext> context,
+                    GetContentController& controller);
+    ~GetContentFlows() override;
 
-    [[nodiscard]] ContentDownloads& downloads() const { return *_downloads; }
-    [[nodiscard]] AudioDownloads& audio() const { return *_audio; }
-    [[nodiscard]] ContentTransfers& transfers() const { return *_transfers; }
-    [[nodiscard]] ContentRemoval& removal() const { return *_removal; }
+    [[nodiscard]] const std::shared_ptr<ContentDownloads>& downloads() const { return _downloads; }
+    [[nodiscard]] const std::shared_ptr<AudioDownloads>& audio() const { return _audio; }
+    [[nodiscard]] const std::shared_ptr<ContentTransfers>& transfers() const { return _transfers; }
+    [[nodiscard]] const std::shared_ptr<ContentRemoval>& removal() const { return _removal; }
+    [[nodiscard]] const ContentEngineContext& context() const { return *_context; }
 
-    /// The title bar's sheet of what the catalogue offers besides its rows.
-    void showCatalogActions(QObject* owner, std::function<void()> generateDownloadLinks,
-                            std::function<void()> refresh);
-    /// The sheet of one entry or one section: export, remove, remove audio, remove media.
-    void showRemoveEntriesSheet(const QList<CatalogEntry>& entries, const QString& title);
     /// After a listing of the disk: cached media that nothing installed names goes, unless the
     /// listing passed over a bundle it could not read.
     void reclaimAfterListing(bool listingComplete);
@@ -62,8 +56,6 @@ signals:
     void changed();
 
 private:
-    const GetContentContext& _app;
-    QWidget* _view;
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
     std::shared_ptr<AudioDownloads> _audio;

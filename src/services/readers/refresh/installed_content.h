@@ -1,14 +1,9 @@
 #pragma once
 
+#include "services/readers/refresh/pending_content_refreshes.h"
+
 namespace orvel {
 
-class BibleService;
-class ContentBundleFingerprints;
-class DictionaryContentService;
-class FiaContentService;
-class OtnContentService;
-class ResourceStorageState;
-class TranslationNotesService;
 class TranslationWordsContentService;
 
 /// The installed content that screens read for a passage: the Bible text and the study content,

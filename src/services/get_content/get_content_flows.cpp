@@ -1,0 +1,120 @@
+#include "services/get_content/get_content_flows.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/content/catalog/catalog_service.h"
+#include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_downloads.h"
+#include "services/get_content/content_engine_context.h"
+#include "services/get_content/content_readers.h"
+#include "services/get_content/content_removal.h"
+#include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_controller.h"
+#include "services/get_content/running_content_work.h"
+#include "services/readers/guides/fia_content_service.h"
+#include "services/system/screen_wake_service.h"
+#include "utils/async.h"
+#include "utils/literals.h"
+
+namespace orvel {
+
+QString sectionAudioId(const QString& sectionId) {
+    return u"category_audio:"_s + sectionId;
+}
+
+GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> context,
+                                 GetContentController& controller)
+    : _context(std::move(context)),
+      _downloads(std::make_shared<ContentDownloads>(_context)),
+      _audio(std::make_shared<AudioDownloads>(_context, _downloads)),
+      _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
+      _removal(std::make_shared<ContentRemoval>(_context, _audio)) {
+    // Whichever page's engines run them, downloads show on this one.
+    connect(&_context->work, &RunningContentWork::changed, this, &GetContentFlows::changed);
+    connect(&_context->work, &RunningContentWork::entryChanged, this, &GetContentFlows::changed);
+    connect(
+        &_context->work, &RunningContentWork::entryInstalled, &controller,
+        [&controller, catalog = _context->catalog.get()](const CatalogEntry&, const QObject* by) {
+            // This page's own downloads list the disk again when they end.
+            if (by != catalog) {
+                controller.reloadInstalled();
+            }
+        });
+    connect(_audio.get(), &AudioDownloads::changed, this, &GetContentFlows::changed);
+    connect(_transfers.get(), &ContentTransfers::changed, this, &GetContentFlows::changed);
+    connect(_removal.get(), &ContentRemoval::changed, this, &GetContentFlows::changed);
+    connect(&_context->state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
+        _context->readers->setGuideLanguage(
+            FiaContentService::fiaLanguageFor(_context->state.settings().uiLanguage()));
+    });
+    if (_context->cacheProvider) {
+        connect(_context->cacheProvider, &ContentCacheProvider::changed, this,
+                &GetContentFlows::changed);
+    }
+}
+
+GetContentFlows::~GetContentFlows() {
+    // Downloads go on after the page has closed, but no longer keep the screen awake.
+    _context->screenWake.release(_downloads.get());
+}
+
+void GetContentFlows::reclaimAfterListing(bool listingComplete) {
+    launch(_removal->reclaimOrphanCache(listingComplete));
+}
+
+bool GetContentFlows::hasWorkUnderWay() const {
+    return !_context->work.isIdle();
+}
+
+std::optional<double> GetContentFlows::downloadProgress(const QString& entryId) const {
+    return _context->work.downloadProgress(entryId);
+}
+
+bool GetContentFlows::isSectionRunning(const QString& sectionId) const {
+    return _downloads->isSectionDownloading(sectionId);
+}
+
+bool GetContentFlows::isSectionPaused(const QString& sectionId) const {
+    return _downloads->isSectionPaused(sectionId);
+}
+
+bool GetContentFlows::isSectionAudioRunning(const QString& sectionId) const {
+    return _audio->isSectionAudioDownloading(sectionAudioId(sectionId));
+}
+
+bool GetContentFlows::isAudioBusy(const CatalogEntry& entry) const {
+    if (_context->work.isAudioRunning(entry.id)) {
+        return true;
+    }
+    // The media cache's audio tasks run inside the audio downloads registered above; only an
+    // entry with audio has one, and asking for the others would cost every entry a task name on
+    // every build of the list.
+    return _context->work.hasAudio() && catalogAdvertisesAudio(entry) && _context->cacheProvider &&
+           _context->cacheProvider->isDownloading(audioTaskId(entry.id));
+}
+
+std::optional<double> GetContentFlows::audioProgress(const QString& entryId) const {
+    return _context->cacheProvider ? _context->cacheProvider->downloadProgress(audioTaskId(entryId))
+                                   : std::nullopt;
+}
+
+bool GetContentFlows::isAudioFullyCached(const QString& entryId) const {
+    // Without known addresses the answer is plain; only the cache's answer is worth keeping.
+    if (!_context->cacheProvider || !_audio->knowsAudioUrls(entryId)) {
+        return false;
+    }
+    const auto memo = _audioCachedMemo.constFind(entryId);
+    if (memo != _audioCachedMemo.cend()) {
+        return *memo;
+    }
+    const bool cached = _audio->isAudioFullyCached(entryId);
+    _audioCachedMemo.insert(entryId, cached);
+    return cached;
+}
+
+bool GetContentFlows::hasMediaCache() const {
+    return _context->cacheProvider != nullptr;
+}
+
+} // namespace orvel
