@@ -8,7 +8,7 @@
 
 #include "bench/harness/benchmark.h"
 #include "bench/harness/take_files.h"
-#include "services/sharing/bundle_service.h"
+#include "services/bundles/bundle_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"

@@ -8,7 +8,7 @@
 
 #include "bench/harness/benchmark.h"
 #include "bench/harness/take_files.h"
-#include "services/sharing/stored_zip_writer.h"
+#include "services/bundles/stored_zip_writer.h"
 #include "support/platform/temp_profile.h"
 #include "utils/files.h"
 #include "utils/hash.h"

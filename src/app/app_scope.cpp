@@ -20,7 +20,7 @@ AppScope::AppScope(const Ui& ui, Navigator& navigator, AppServices& services)
       quitBarrier(services._quitBarrier),
       desktop(services._platform.desktop),
       catalog(services._catalog),
-      mediaCache(services._mediaCache),
+      contentCacheService(services._contentCacheService),
       contentCache(services._contentCache),
       screenWake(services._screenWake),
       fileDelivery(services._fileDelivery),

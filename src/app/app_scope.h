@@ -13,7 +13,7 @@
 #include "screens/understand/understand_context.h"
 #include "screens/welcome/welcome_context.h"
 #include "views/compliance/compliance_report_context.h"
-#include "views/content_terms/end_user_terms_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 #include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>
@@ -57,7 +57,7 @@ struct AppScope : ViewContext {
     DesktopQuitBarrier& quitBarrier;
     DesktopShell& desktop;
     CatalogService& catalog;
-    ContentCacheService& mediaCache;
+    ContentCacheService& contentCacheService;
     ContentCacheProvider& contentCache;
     ScreenWakeService& screenWake;
     FileDelivery& fileDelivery;

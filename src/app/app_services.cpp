@@ -47,7 +47,7 @@ AppServices::AppServices(AppPlatform platform) : _platform(std::move(platform)) 
              [this] {
                  return _catalog.hasStoredState() ? _catalog.reloadLocalState() : readyTask();
              },
-         .reloadMediaCache = [this] { return _mediaCache.onResourceStorageRootChanged(); },
+         .reloadMediaCache = [this] { return _contentCacheService.onResourceStorageRootChanged(); },
          .contentChanged = [this] { _content.contentChanged(); }});
     QObject::connect(&_state, &OrvelAppState::playbackInterrupted, &_playback.coordinator(),
                      [this] { _playback.coordinator().interruptActiveOwner(); });
@@ -70,7 +70,7 @@ CatalogServiceDependencies AppServices::catalogDependencies() {
 }
 
 std::shared_ptr<ContentBundleService> AppServices::makeBundles() {
-    ContentCacheService& cache = _mediaCache;
+    ContentCacheService& cache = _contentCacheService;
     return std::make_shared<ContentBundleService>(ContentBundleServiceDependencies{
         .preferences = _platform.preferences,
         .folders = _platform.folders,
@@ -88,7 +88,7 @@ AppServices::makePackImport(std::shared_ptr<CatalogService> catalog) {
         .preferences = _platform.preferences,
         .folders = _platform.folders,
         .storage = _resourceStorage,
-        .cache = _mediaCache,
+        .cache = _contentCacheService,
         .ledger = {
             .ensureInitialized = [catalog] { return catalog->initialize(); },
             .markInstalled = [catalog](QString id,

@@ -128,10 +128,10 @@ private:
                                _platform.folders};
 
     HttpClient _http{{.extraAuthorities = _platform.extraAuthorities}};
-    ContentCacheService _mediaCache{_platform.preferences, _platform.folders, _resourceStorage,
-                                    _http, _platform.clock};
+    ContentCacheService _contentCacheService{_platform.preferences, _platform.folders,
+                                             _resourceStorage, _http, _platform.clock};
     /// The media cache as the views watch it; loads once the window shows.
-    ContentCacheProvider _contentCache{_mediaCache};
+    ContentCacheProvider _contentCache{_contentCacheService};
     CachedReferenceAudioSources _referenceAudioSources{_contentCache};
     SavedReferenceStates _savedReferenceStates;
     /// The plain texts of the notes on the passage being studied, which the study tab and the

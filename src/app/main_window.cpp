@@ -8,7 +8,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/welcome/welcome_screen.h"
-#include "services/sharing/apply/bundle_import_journal.h"
+#include "services/bundles/apply/bundle_import_journal.h"
 #include "utils/async.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/progress.h"

@@ -5,10 +5,10 @@
 #include "platform/audio/ffmpeg.h"
 #include "services/assist/ai_service.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/apply/bundle_import_apply_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/security/trust_circle_service.h"
-#include "services/sharing/apply/bundle_import_apply_service.h"
 #include "views/context/navigator.h"
 
 namespace orvel {
@@ -144,14 +144,14 @@ GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& s
             return services.makePackImport(std::move(catalog));
         },
         [&services](ContentBundleService& bundles) {
-            return std::make_unique<ResourcePackExportService>(bundles, services._mediaCache,
-                                                               services._platform.folders,
-                                                               services._platform.clock);
+            return std::make_unique<ResourcePackExportService>(
+                bundles, services._contentCacheService, services._platform.folders,
+                services._platform.clock);
         },
         scope.folders,
         scope.clock,
         services._connectivity,
-        scope.mediaCache,
+        scope.contentCacheService,
         &scope.contentCache,
         scope.screenWake,
         scope.fileDelivery,

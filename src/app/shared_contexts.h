@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/compliance/compliance_report_context.h"
-#include "views/content_terms/end_user_terms_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 #include "views/helper_chat/helper_chat_context.h"
 #include "views/key_terms/key_terms_context.h"
 

@@ -4,12 +4,12 @@
 #include "app/app_services.h"
 #include "screens/understand/understand_view.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_service.h"
+#include "services/bundles/exports/project_text_export_service.h"
+#include "services/bundles/exports/recordings_zip_export_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/security/trust_circle_service.h"
-#include "services/sharing/bundle_service.h"
-#include "services/sharing/exports/project_text_export_service.h"
-#include "services/sharing/exports/recordings_zip_export_service.h"
-#include "services/sharing/exports/tracking_export_service.h"
 
 namespace orvel {
 namespace {
@@ -130,7 +130,7 @@ ShareContext StageContexts::share(const AppScope& scope, AppServices& services) 
              .folders = scope.folders,
              .clock = scope.clock,
              .storage = scope.resourceStorage,
-             .cache = scope.mediaCache,
+             .cache = scope.contentCacheService,
              .catalog = scope.catalog,
              .terms = services._endUserTerms},
             shareServiceMakers(scope, services._platform.secrets),

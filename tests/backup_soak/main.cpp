@@ -14,7 +14,7 @@
 #include "services/backup/payload_store.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/backup/upload_worker.h"
-#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"

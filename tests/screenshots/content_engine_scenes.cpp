@@ -105,7 +105,7 @@ struct Engines {
             .localization = scope.ui.localization,
             .endUserTerms = scope.contentTerms.endUserTerms,
             .state = scope.state,
-            .mediaCache = scope.mediaCache,
+            .contentCacheService = scope.contentCacheService,
             .cacheProvider = &scope.contentCache,
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,

@@ -2,7 +2,7 @@
 #include "screenshots/scene.h"
 #include "utils/async.h"
 #include "utils/files.h"
-#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/end_user_terms/end_user_terms_dialog.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/content_terms/end_user_terms_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 
 #include <functional>
 #include <memory>
@@ -39,7 +39,7 @@ struct GetContentContext : ViewContext {
     const AppFolders& folders;
     const Clock& clock;
     ConnectivityProvider& connectivity;
-    ContentCacheService& mediaCache;
+    ContentCacheService& contentCacheService;
     /// None where the application has no media cache for book audio.
     ContentCacheProvider* cacheProvider = nullptr;
     ScreenWakeService& screenWake;

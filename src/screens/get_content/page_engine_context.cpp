@@ -40,7 +40,7 @@ pageEngineContext(const GetContentContext& app, GetContentController& controller
         .localization = app.ui.localization,
         .endUserTerms = app.contentTerms.endUserTerms,
         .state = app.state,
-        .mediaCache = app.mediaCache,
+        .contentCacheService = app.contentCacheService,
         .cacheProvider = app.cacheProvider,
         .screenWake = app.screenWake,
         .fileDelivery = app.fileDelivery,

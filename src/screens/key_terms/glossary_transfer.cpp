@@ -79,7 +79,7 @@ GlossaryTransfer::~GlossaryTransfer() = default;
 
 std::optional<QString> GlossaryTransfer::localSourceAudio(const QString& audioRef) const {
     if (const auto url = normalizedRemoteHttpUrl(audioRef)) {
-        ContentCacheProvider* cache = _app.termAudioFolders.mediaCache();
+        ContentCacheProvider* cache = _app.termAudioFolders.contentCache();
         if (!cache) {
             return std::nullopt;
         }

@@ -2,7 +2,7 @@
 
 #include "models/passages/division_type.h"
 #include "screens/progress/progress_context.h"
-#include "services/sharing/exports/tracking_export_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "views/kit/overlays/page.h"
 
 namespace orvel {

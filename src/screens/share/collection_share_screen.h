@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screens/share/share_context.h"
+#include "services/bundles/exports/recordings_zip_export_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/share/collection_share_exports.h"
 #include "services/share/collection_share_filter.h"
-#include "services/sharing/exports/recordings_zip_export_service.h"
-#include "services/sharing/exports/tracking_export_service.h"
 #include "views/context/stage_tab.h"
 #include "views/context/state_refresher.h"
 

@@ -3,8 +3,8 @@
 #include "models/authorship/author_binding.h"
 #include "models/bundles/bundle_type.h"
 #include "models/projects/project.h"
+#include "services/bundles/bundle_import_result.h"
 #include "services/share/share_content.h"
-#include "services/sharing/bundle_import_result.h"
 #include "utils/task.h"
 #include "views/kit/ui.h"
 

@@ -3,13 +3,13 @@
 #include "screens/share/share_context.h"
 #include "screens/share/tool_import_dialogs.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_service.h"
+#include "services/bundles/exports/project_text_export_service.h"
+#include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/share_exports.h"
 #include "services/share/share_imports.h"
 #include "services/share/share_view.h"
-#include "services/sharing/bundle_service.h"
-#include "services/sharing/exports/project_text_export_service.h"
-#include "services/sharing/exports/recordings_zip_export_service.h"
 #include "views/context/stage_tab.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "screens/share/text_export_sheet_section.h"
 
 #include "models/passages/pericope_order.h"
-#include "services/sharing/exports/project_text_export_service.h"
+#include "services/bundles/exports/project_text_export_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/passages/pericope.h"
-#include "services/sharing/exports/project_text_export.h"
+#include "services/bundles/exports/project_text_export.h"
 #include "utils/task.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/ui.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sharing/exports/project_text_export.h"
+#include "services/bundles/exports/project_text_export.h"
 #include "services/speech/spoken_prompt.h"
 #include "views/kit/ui.h"
 

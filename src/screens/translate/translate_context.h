@@ -3,7 +3,7 @@
 #include "services/readers/refresh/installed_content.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
 #include "services/translate/translate_references.h"
-#include "views/content_terms/end_user_terms_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/recorder/recorder_context.h"
 #include "views/section_text/section_text_context.h"

@@ -3,8 +3,8 @@
 #include "services/assist_reports/assistant_access.h"
 #include "services/readers/refresh/installed_content.h"
 #include "services/reference_playback/reference_audio_player_controller.h"
-#include "views/content_terms/end_user_terms_context.h"
 #include "views/context/view_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 #include "views/helper_chat/helper_chat_context.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "models/identity/trust_recipients.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
-#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/pattern.h"

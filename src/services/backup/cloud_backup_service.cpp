@@ -7,8 +7,8 @@
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/recovery_keys.h"
 #include "services/backup/upload_queue_service.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "services/security/identity_service.h"
-#include "services/sharing/cloud_backup_bundle_exporter.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 

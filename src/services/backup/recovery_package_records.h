@@ -3,7 +3,7 @@
 #include "models/identity/recovery_payload.h"
 #include "models/identity/trust_circle.h"
 #include "services/backup/records/recovery_package_project_entry.h"
-#include "services/sharing/bundle_import_result.h"
+#include "services/bundles/bundle_import_result.h"
 #include "utils/ordered_map.h"
 
 #include <stdexcept>

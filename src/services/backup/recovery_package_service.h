@@ -9,8 +9,8 @@
 #include "platform/folders/app_folders.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "services/backup/recovery_package_records.h"
+#include "services/bundles/bundle_service.h"
 #include "services/security/crypto_keys.h"
-#include "services/sharing/bundle_service.h"
 #include "utils/task.h"
 
 #include <QObject>

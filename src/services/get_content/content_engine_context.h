@@ -38,7 +38,7 @@ struct ContentEngineContext {
     Localization& localization;
     EndUserTermsStore& endUserTerms;
     OrvelAppState& state;
-    ContentCacheService& mediaCache;
+    ContentCacheService& contentCacheService;
     /// None where no provider is installed; the engines then leave cached media alone.
     ContentCacheProvider* cacheProvider = nullptr;
     ScreenWakeService& screenWake;

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] const QString& supportFolder() const { return _supportFolder; }
     /// The content root as it is chosen now, or else the support folder.
     [[nodiscard]] QString resourceRoot() const;
-    [[nodiscard]] ContentCacheProvider* mediaCache() const { return _cache; }
+    [[nodiscard]] ContentCacheProvider* contentCache() const { return _cache; }
 
 private:
     const PreferenceStore& _preferences;

@@ -43,7 +43,7 @@ void TermAudioPlayback::toggleTermPlayback(const QString& path, TermAudioKind ki
         return;
     }
     if (auto source = sourceForTermPlayback(path, kind, _folders.supportFolder(),
-                                            _folders.resourceRoot(), _folders.mediaCache())) {
+                                            _folders.resourceRoot(), _folders.contentCache())) {
         play(path, std::move(*source), 0);
     } else {
         emit audioMissing();

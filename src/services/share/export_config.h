@@ -4,7 +4,7 @@
 #include "models/identity/trust_circle.h"
 #include "models/passages/custom_passage.h"
 #include "models/takes/translation_recording.h"
-#include "services/sharing/exports/project_text_export.h"
+#include "services/bundles/exports/project_text_export.h"
 
 namespace orvel {
 

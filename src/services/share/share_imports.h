@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/authorship/author_binding.h"
+#include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/bundle_import_result.h"
 #include "services/share/share_view.h"
 #include "services/share/tool_export_imports.h"
-#include "services/sharing/apply/bundle_import_apply_service.h"
-#include "services/sharing/bundle_import_result.h"
 #include "services/text_import/usfm_text_placement.h"
 #include "utils/turn_queue.h"
 

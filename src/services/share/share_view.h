@@ -2,12 +2,12 @@
 
 #include "models/authorship/author_binding.h"
 #include "models/projects/project.h"
+#include "services/bundles/bundle_import_result.h"
+#include "services/bundles/starter/starter_bundle_service.h"
 #include "services/file_delivery/delivery_view.h"
 #include "services/share/export_config.h"
 #include "services/share/import_target.h"
 #include "services/share/share_content.h"
-#include "services/sharing/bundle_import_result.h"
-#include "services/sharing/starter/starter_bundle_service.h"
 #include "utils/task.h"
 
 #include <chrono>

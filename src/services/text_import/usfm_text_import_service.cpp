@@ -5,7 +5,7 @@
 #include "providers/takes/take_store.h"
 #include "scripture/usfm_reader.h"
 #include "scripture/verse_text.h"
-#include "services/sharing/exports/project_text_export.h"
+#include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"

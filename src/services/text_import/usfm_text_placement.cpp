@@ -3,7 +3,7 @@
 #include "scripture/book_codes.h"
 #include "scripture/index_reference.h"
 #include "scripture/verse_text.h"
-#include "services/sharing/exports/project_text_export.h"
+#include "services/bundles/exports/project_text_export.h"
 
 #include <algorithm>
 #include <map>

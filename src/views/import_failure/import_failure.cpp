@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/orvel_app_state.h"
-#include "services/sharing/bundle_exception.h"
+#include "services/bundles/bundle_exception.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 

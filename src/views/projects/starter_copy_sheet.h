@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sharing/starter/starter_bundle_service.h"
+#include "services/bundles/starter/starter_bundle_service.h"
 #include "utils/task.h"
 #include "views/kit/ui.h"
 

@@ -16,8 +16,8 @@
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
 #include "utils/remote_url.h"
-#include "views/content_terms/end_user_terms_dialog.h"
 #include "views/context/navigator.h"
+#include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/understand_terms/project_key_term_seed_button.h"
 

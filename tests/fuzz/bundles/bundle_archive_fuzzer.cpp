@@ -2,7 +2,7 @@
 // must write nothing outside that folder, and must leave nothing behind when it fails.
 
 #include "fuzz/fuzzing.h"
-#include "services/sharing/bundle_service.h"
+#include "services/bundles/bundle_service.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"

@@ -4,8 +4,8 @@
 
 #include "models/bundles/manifest/bundle_manifest.h"
 #include "models/bundles/manifest/canonical_json.h"
-#include "services/sharing/bundle_exception.h"
-#include "services/sharing/bundle_validation.h"
+#include "services/bundles/bundle_exception.h"
+#include "services/bundles/bundle_validation.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "services/backup/progress_inventory_queue.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
-#include "services/sharing/cloud_backup_bundle_exporter.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"

@@ -80,7 +80,7 @@ protected:
             .localization = scope.ui.localization,
             .endUserTerms = scope.contentTerms.endUserTerms,
             .state = scope.state,
-            .mediaCache = scope.mediaCache,
+            .contentCacheService = scope.contentCacheService,
             .cacheProvider = &_provider,
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,
@@ -99,8 +99,8 @@ protected:
             .makePackExport =
                 [this] {
                     const AppScope& app = _app.context();
-                    return std::make_unique<ResourcePackExportService>(*_bundles, app.mediaCache,
-                                                                       app.folders, app.clock);
+                    return std::make_unique<ResourcePackExportService>(
+                        *_bundles, app.contentCacheService, app.folders, app.clock);
                 },
             .page = _view,
             .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, _view),
@@ -136,7 +136,7 @@ protected:
             .preferences = app.preferences,
             .folders = app.folders,
             .storage = app.resourceStorage,
-            .cache = app.mediaCache,
+            .cache = app.contentCacheService,
             .ledger = {.ensureInitialized = [&catalog] { return catalog.initialize(); },
                        .markInstalled =
                            [&catalog](const QString& id, const QString& version) {
@@ -217,7 +217,7 @@ protected:
             .termsAccepted = [this] {
                 return _app.context().contentTerms.endUserTerms.accepted();
             }});
-    ContentCacheProvider _provider{_app.context().mediaCache};
+    ContentCacheProvider _provider{_app.context().contentCacheService};
     QList<CatalogEntry> _installed;
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
@@ -505,7 +505,7 @@ TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
 }
 
 TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
-    ContentCacheService& cache = _app.context().mediaCache;
+    ContentCacheService& cache = _app.context().contentCacheService;
     const QString address = u"https://media.orvel.test/orphan.mp3"_s;
     ASSERT_TRUE(test::await(
         cache.importLocalFile(address, test::makeFile(_app.profile.outsidePath(u"a.mp3"_s)))));
@@ -570,7 +570,7 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
         .localization = scope.ui.localization,
         .endUserTerms = scope.contentTerms.endUserTerms,
         .state = scope.state,
-        .mediaCache = scope.mediaCache,
+        .contentCacheService = scope.contentCacheService,
         .cacheProvider = nullptr,
         .screenWake = scope.screenWake,
         .fileDelivery = scope.fileDelivery,

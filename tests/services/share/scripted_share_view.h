@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/bundles/bundle_exception.h"
 #include "services/share/share_view.h"
-#include "services/sharing/bundle_exception.h"
 #include "utils/promise.h"
 
 #include <functional>

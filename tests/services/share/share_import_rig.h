@@ -2,11 +2,11 @@
 
 #include "l10n/localization.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_service.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/scripted_share_view.h"
 #include "services/share/share_imports.h"
-#include "services/sharing/bundle_service.h"
 #include "services/system/screen_wake_service.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/scripted_file_dialogs.h"

@@ -3,7 +3,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "scripture/verse_key.h"
-#include "services/sharing/exports/project_text_export_service.h"
+#include "services/bundles/exports/project_text_export_service.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"

@@ -1,7 +1,7 @@
 #include "support/reference_cards/reference_card_gallery.h"
 
 #include "utils/literals.h"
-#include "views/content_terms/end_user_terms_context.h"
+#include "views/end_user_terms/end_user_terms_context.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/reference_cards/copyright_sheet.h"

@@ -1,7 +1,7 @@
 #include "views/import_failure/import_failure.h"
 
 #include "providers/orvel_app_state.h"
-#include "services/sharing/bundle_exception.h"
+#include "services/bundles/bundle_exception.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 

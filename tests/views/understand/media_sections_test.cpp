@@ -157,7 +157,7 @@ TEST_F(MediaTest, APictureWhoseFetchEndsAtOnceShowsItsOutcome) {
 TEST(PictureSheet, EachPageShownCountsItsPictureAsUsedAgain) {
     test::ManualClock clock;
     test::TestApp app{{.clock = &clock}};
-    ContentCacheService& cache = app.context().mediaCache;
+    ContentCacheService& cache = app.context().contentCacheService;
     const QString folder = app.profile.supportPath(u"pictures"_s);
     QDir().mkpath(folder);
     const QList<FiaMediaItem> items{{.title = u"One"_s, .imageUrl = u"https://m.example/1.png"_s},

@@ -8,7 +8,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
-#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"

@@ -1,6 +1,6 @@
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 
-#include "views/content_terms/end_user_terms_dialog.h"
+#include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/controls/button.h"

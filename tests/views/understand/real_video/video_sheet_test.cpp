@@ -73,12 +73,12 @@ TEST_F(VideoSheetTest, AFileOfInstalledContentPlaysWithoutTheCache) {
     EXPECT_EQ(sheet.shownState(), u"video"_s);
     EXPECT_EQ(sheet.localFile(), file);
     EXPECT_TRUE(plays(sheet));
-    EXPECT_FALSE(app.context().mediaCache.entry(file).has_value());
+    EXPECT_FALSE(app.context().contentCacheService.entry(file).has_value());
 }
 
 TEST_F(VideoSheetTest, ACachedVideoPlaysAtOnceOfflineAndCountsAsUsed) {
     const QString address = u"https://media.example/story.mp4"_s;
-    ContentCacheService& cache = app.context().mediaCache;
+    ContentCacheService& cache = app.context().contentCacheService;
     ASSERT_TRUE(test::await(cache.importLocalFile(address, makeVideo(root + u"/copy.mp4"_s))));
     const Timestamp imported = cache.entry(address)->lastAccessedAt;
     clock.advance(1h);

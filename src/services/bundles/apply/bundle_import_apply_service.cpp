@@ -1,0 +1,482 @@
+#include "services/bundles/apply/bundle_import_apply_service.h"
+
+#include "models/authorship/author_binding.h"
+#include "models/take_merge/take_authorisation.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/passages/imported_passage_service.h"
+#include "providers/projects/project_importer.h"
+#include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_importer.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/apply/incoming_work.h"
+#include "services/recording/audio_import.h"
+#include "services/tool_imports/extracted_files.h"
+#include "utils/async.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcApply, "orvel.sharing.apply")
+
+std::optional<Project> readFullState(const std::optional<Json>& json) {
+    if (!json) {
+        return std::nullopt;
+    }
+    try {
+        return Project::fromJson(*json);
+    } catch (const JsonError& error) {
+        qCWarning(lcApply) << "The bundle's project state cannot be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+QSet<QString> valuesOf(const OrderedMap<QString, QString>& map) {
+    QSet<QString> values;
+    for (const auto& [key, value] : map) {
+        values.insert(value);
+    }
+    return values;
+}
+
+bool deleteFolderIfEmpty(const QString& folder) {
+    QDir dir(folder);
+    return dir.exists() &&
+           dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) &&
+           dir.rmdir(folder);
+}
+
+} // namespace
+
+/// The state of one apply, from the initial load to the sweep.
+class BundleImportApplyService::Apply {
+public:
+    Apply(BundleImportApplyService& service, BundleImportResult result,
+          std::optional<DeviceIdentity> identity, SignerTrustTest trust)
+        : _state(service._state),
+          _preferences(service._preferences),
+          _ffmpeg(service._ffmpeg),
+          _in(std::move(result)),
+          _manifest(_in.manifest),
+          _identity(std::move(identity)),
+          _trust(std::move(trust)) {}
+
+    // Every wait is tied to the store: the application may go while a bundle is applied, and
+    // the apply then ends where it stands.
+    QCoro::Task<BundleImportApplyResult> run() {
+        co_await guarded(&_state, _state.awaitInitialLoad());
+        decideProject();
+        _audioFiles =
+            valuesOf(_in.audioFiles) + valuesOf(_in.commentFiles) + valuesOf(_in.keyTermFiles);
+        _imageFiles = valuesOf(_in.imageReferenceFiles) + valuesOf(_in.commentImageFiles);
+
+        std::exception_ptr failure;
+        try {
+            co_await guarded(&_state, applySteps());
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        if (failure && _ownFullStateRestore) {
+            _state.projects().forgetLocallyCreatedProject(_projectId);
+        }
+        co_await guarded(&_state, sweepExtractedImportFiles(_state, _audioFiles, _imageFiles));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (!_resources) {
+            _state.projects().setActiveProject(_projectId);
+        }
+        co_return _counts;
+    }
+
+private:
+    void decideProject() {
+        _resources = _manifest.bundleType == BundleType::resources;
+        if (_resources) {
+            return;
+        }
+        _projectId = _manifest.project.id;
+        _projectExisted = _state.projects().findProject(_projectId) != nullptr;
+        // A full state under another project's id would overwrite that project: such a bundle
+        // carries no full state at all.
+        _fullState = readFullState(_manifest.fullProjectState);
+        if (_fullState && _fullState->id != _projectId) {
+            qCWarning(lcApply) << "The bundle's project state belongs to another project";
+            _fullState.reset();
+        }
+        _fullStateRestore = _in.decrypted == true && _fullState.has_value();
+        const QString& creator = _fullStateRestore ? _fullState->creatorFingerprint : QString();
+        _ownFullStateRestore =
+            _fullStateRestore && !_fullState->id.isEmpty() &&
+            (creator.isEmpty() || creator == _state.identities().localFingerprint());
+    }
+
+    QCoro::Task<> applySteps() {
+        mergeProject();
+        if (_in.decrypted == true && _manifest.project.stages) {
+            _state.projectImports().adoptIncomingStageList(_projectId, *_manifest.project.stages);
+        }
+        decideSender();
+
+        const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.audioFiles));
+        const auto commentAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.commentFiles));
+        const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.keyTermFiles));
+
+        co_await guarded(&_state, _state.runWithBatchedRecordingUpdates([&, this] {
+            return applyTakesThenComments(takeAudio, commentAudio);
+        }));
+
+        advanceRound();
+        importPassages();
+        if (!_newlyImported.isEmpty()) {
+            _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
+        }
+        applyKeyTerms(termAudio);
+    }
+
+    void mergeProject() {
+        if (_resources) {
+            _projectId = _state.projectImports()
+                             .getOrCreateResourceProject(
+                                 _manifest.project.id, _manifest.project.creatorFingerprint,
+                                 _manifest.project.name, _manifest.project.stages)
+                             .id;
+            return;
+        }
+        const BundleProject& project = _manifest.project;
+        _state.projectImports().importOrMergeProject({
+            .id = _projectId,
+            .name = project.name,
+            .bookCodes = project.bookCodes,
+            .colorIndex = project.colorIndex,
+            .projectType = projectTypeFromCode(project.projectType),
+            .creatorFingerprint = project.creatorFingerprint,
+            .publishedRecordings = project.publishedRecordings,
+            .bundleType = _manifest.bundleType,
+            .stages = project.stages,
+            .reserveStageListEdits = !_fullStateRestore,
+            .restoresOwnProject = _ownFullStateRestore,
+        });
+    }
+
+    void decideSender() {
+        const auto& author = _manifest.author;
+        const auto& sender = _in.envelope ? std::make_optional(_in.envelope->sender) : std::nullopt;
+        _signingKey = sender ? sender->publicKey : author ? author->publicKey : QString();
+        _exchangeKey = sender   ? sender->publicExchangeKey
+                       : author ? author->publicExchangeKey
+                                : QString();
+        _verified = _in.signatureValid == true;
+        const QString claim = author ? author->fingerprint : QString();
+
+        const auto teach = bundleAuthorFingerprintToTeach(claim, _verified, _signingKey);
+        if (author && !author->displayName.isEmpty() && teach) {
+            _state.identities().addKnownIdentity(*teach, author->displayName);
+        }
+        _stamp = boundAuthorFingerprintToStamp(claim, _verified, _signingKey);
+        _ownSignerIsLocal = ownFullStateSignerIsLocal(
+            {.publicKey = _signingKey, .fingerprint = _stamp, .publicExchangeKey = _exchangeKey},
+            _fullStateRestore, _verified, _identity);
+        const bool trustedMember = !_signingKey.isEmpty() && !_exchangeKey.isEmpty() && _trust &&
+                                   _trust(_stamp, _signingKey, _exchangeKey) == true;
+        _acceptPerTakeAuthors = _verified && (_ownSignerIsLocal || trustedMember);
+    }
+
+    QCoro::Task<OrderedMap<QString, QString>>
+    pinExtractedAudioMap(OrderedMap<QString, QString> extracted) {
+        OrderedMap<QString, QString> pinned;
+        for (const auto& [key, path] : extracted) {
+            const auto converted =
+                co_await guarded(&_state, pinExtractedAudio(path, canonicalAudioStem(key)));
+            pinned.insert(key, converted.value_or(path));
+        }
+        co_return pinned;
+    }
+
+    QCoro::Task<std::optional<QString>> pinExtractedAudio(QString extracted, QString stem) {
+        if (const auto cached = _converted.constFind(extracted); cached != _converted.cend()) {
+            co_return *cached;
+        }
+        const QString folder = QFileInfo(extracted).absolutePath();
+        const MediaIndex& media = _state.media();
+        const QString target = claimPathThatDoesNotReplace(
+            QDir(folder).filePath(stem + ".m4a"_L1), _audioFiles,
+            [&media](const QString& path) { return media.isAudioFileReferenced(path); });
+        const auto imported = co_await guarded(
+            &_state, importAudioFileToM4a(_ffmpeg, {.sourcePath = extracted,
+                                                    .destDir = folder,
+                                                    .stem = QFileInfo(target).completeBaseName()}));
+        if (!imported) {
+            _converted.insert(extracted, std::nullopt);
+            co_return std::nullopt;
+        }
+        if (imported->path != extracted) {
+            _audioFiles.insert(imported->path);
+        }
+        _converted.insert(extracted, imported->path);
+        if (!imported->envelope.isEmpty()) {
+            _envelopes.insert(imported->path, imported->envelope);
+        }
+        co_return imported->path;
+    }
+
+    QCoro::Task<> applyTakesThenComments(OrderedMap<QString, QString> takeAudio,
+                                         OrderedMap<QString, QString> commentAudio) {
+        co_await guarded(&_state, _state.runWithBatchedCommentUpdates([&, this] {
+            return applyEverything(takeAudio, commentAudio);
+        }));
+    }
+
+    QCoro::Task<> applyEverything(OrderedMap<QString, QString> takeAudio,
+                                  OrderedMap<QString, QString> commentAudio) {
+        co_await guarded(&_state, applyTakes(takeAudio));
+        applyComments(commentAudio);
+        applyImageReferences();
+    }
+
+    QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
+        const QString identityFingerprint = _identity ? _identity->fingerprint : QString();
+        const QString localFingerprint = _state.identities().localFingerprint();
+        const Timestamp now = _state.clock().now();
+        for (const BundleRecording& take : _manifest.recordings) {
+            const QString audio = takeAudio.value(take.id);
+            const QString passage =
+                take.pericopeId.isEmpty() ? take.indexReference : take.pericopeId;
+            if (audio.isEmpty() || passage.isEmpty()) {
+                continue;
+            }
+            _takePassages.insert(take.id, passage);
+            const bool keep = keepPerTakeFieldsForTake({
+                .signerTrusted = _acceptPerTakeAuthors,
+                .takeAuthorFingerprint = take.authorFingerprint,
+                .identityFingerprint = identityFingerprint,
+                .localFingerprint = localFingerprint,
+                .ownFullState = _ownSignerIsLocal,
+            });
+            const auto envelope = _envelopes.constFind(audio);
+            TranslationRecording incoming = incomingTake(
+                take, {.projectId = _projectId,
+                       .pericopeId = passage,
+                       .filePath = audio,
+                       .envelope = envelope == _envelopes.cend() ? std::nullopt
+                                                                 : std::make_optional(*envelope),
+                       .resourcesBundle = _resources,
+                       .keepPerTakeFields = keep,
+                       .acceptPerTakeAuthors = _acceptPerTakeAuthors,
+                       .stampFingerprint = _stamp,
+                       .manifestCreatedAt = _manifest.createdAt,
+                       .now = now});
+            // An unproven signer is still a signer: "unattributed" lets the store's edit rules
+            // run, where an empty one would let the bundle rewrite anybody's take.
+            const RecordingImportResult outcome = co_await guarded(
+                &_state, _state.takes().imports().importOrMergeRecording(
+                             std::move(incoming), {.signerFingerprint = _stamp,
+                                                   .bundleType = _manifest.bundleType,
+                                                   .acceptPerTakeAuthors = _acceptPerTakeAuthors}));
+            switch (outcome) {
+            case RecordingImportResult::added:
+            case RecordingImportResult::merged:
+                ++_counts.added;
+                break;
+            case RecordingImportResult::updated:
+                ++_counts.updated;
+                break;
+            case RecordingImportResult::unchanged:
+                ++_counts.unchanged;
+                break;
+            }
+            if (outcome != RecordingImportResult::unchanged) {
+                _newlyImported.insert(passage);
+            }
+        }
+    }
+
+    void applyComments(const OrderedMap<QString, QString>& commentAudio) {
+        const QString localFingerprint = _state.identities().localFingerprint();
+        for (const BundleComment& comment : _manifest.comments) {
+            if (!_state.takes().hasRecordingId(comment.recordingId, _projectId)) {
+                ++_counts.commentsSkipped;
+                continue;
+            }
+            const QString audio = commentAudio.value(comment.id);
+            OrderedMap<QString, int> reactions;
+            for (const auto& [reaction, fingerprints] : comment.reactions) {
+                if (!fingerprints.isEmpty()) {
+                    reactions.insert(reaction, int(fingerprints.size()));
+                }
+            }
+            RefineComment incoming = incomingComment(comment, audio, _in.commentImageFiles);
+            if (const auto envelope = _envelopes.constFind(audio); envelope != _envelopes.cend()) {
+                incoming.waveformSamples = *envelope;
+            }
+            incoming.reactions = std::move(reactions);
+            incoming.authorIsImported = commentAuthorIsImported(comment, localFingerprint, _stamp);
+            if (_state.comments().importOrMergeRefineComment(incoming)) {
+                ++_counts.commentsImported;
+                if (const auto passage = _takePassages.constFind(comment.recordingId);
+                    passage != _takePassages.cend()) {
+                    _newlyImported.insert(*passage);
+                }
+            }
+            _highestRound = std::max(_highestRound, comment.round);
+        }
+    }
+
+    void applyImageReferences() {
+        for (const UserImageReference& reference :
+             incomingImageReferences(_projectId, _manifest, _in.imageReferenceFiles)) {
+            _state.images().importImageReference(reference);
+        }
+    }
+
+    void advanceRound() {
+        if (_counts.commentsImported == 0 || _fullStateRestore) {
+            return;
+        }
+        const Project* project = _state.projects().findProject(_projectId);
+        if (project && project->currentRound < _highestRound + 1) {
+            Project advanced = *project;
+            advanced.currentRound = _highestRound + 1;
+            _state.projects().updateProject(std::move(advanced));
+        }
+    }
+
+    void importPassages() {
+        const Timestamp now = _state.clock().now();
+        if (_resources) {
+            QList<ImportedPassage> passages;
+            for (const BundleRecording& take : _manifest.recordings) {
+                if (auto passage = importedPassageFor(_projectId, take, now)) {
+                    passages.append(std::move(*passage));
+                }
+            }
+            if (!passages.isEmpty()) {
+                ImportedPassageService(_preferences).upsertPassages(passages);
+            }
+            return;
+        }
+        if (_manifest.customPassages.isEmpty()) {
+            return;
+        }
+        storeCustomPassages(_state, _preferences, _projectId, _manifest.customPassages);
+    }
+
+    void applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
+        ProjectImporter& imports = _state.projectImports();
+        if (_fullStateRestore) {
+            auto [missing, project] = rehomeKeyTermAudio(*_fullState, _manifest, termAudio);
+            // Only this install may put back a whole project that is already here; another
+            // sender's full state adds to its key terms and nothing else.
+            if (_ownSignerIsLocal || !_projectExisted) {
+                imports.restoreFullProjectState(std::move(project), missing);
+            } else {
+                imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+            }
+            return;
+        }
+        if (_manifest.bundleType != BundleType::sync || _in.decrypted != true ||
+            !_manifest.projectKeyTerms) {
+            return;
+        }
+        Project carrier{.id = _projectId,
+                        .keyTerms = projectKeyTermsFromManifest(*_manifest.projectKeyTerms)};
+        auto [missing, project] = rehomeKeyTermAudio(std::move(carrier), _manifest, termAudio);
+        imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+    }
+
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    Ffmpeg _ffmpeg;
+    const BundleImportResult _in;
+    const BundleManifest& _manifest;
+    const std::optional<DeviceIdentity> _identity;
+    const SignerTrustTest _trust;
+
+    QString _projectId;
+    bool _resources = false;
+    bool _projectExisted = false;
+    std::optional<Project> _fullState;
+    bool _fullStateRestore = false;
+    bool _ownFullStateRestore = false;
+
+    QString _signingKey;
+    QString _exchangeKey;
+    bool _verified = false;
+    QString _stamp;
+    bool _ownSignerIsLocal = false;
+    bool _acceptPerTakeAuthors = false;
+
+    QSet<QString> _audioFiles;
+    QSet<QString> _imageFiles;
+    QHash<QString, std::optional<QString>> _converted;
+    QHash<QString, QList<double>> _envelopes;
+    QHash<QString, QString> _takePassages;
+    QSet<QString> _newlyImported;
+    BundleImportApplyResult _counts;
+    int _highestRound = 0;
+};
+
+BundleImportApplyService::BundleImportApplyService(OrvelAppState& state,
+                                                   PreferenceStore& preferences, Ffmpeg ffmpeg)
+    : _state(state), _preferences(preferences), _ffmpeg(std::move(ffmpeg)) {}
+
+QCoro::Task<BundleImportApplyResult>
+BundleImportApplyService::applyImportResult(BundleImportResult result,
+                                            std::optional<DeviceIdentity> identity,
+                                            SignerTrustTest signerIsTrustedMember) {
+    const auto turn = co_await guarded(this, _applies.next());
+    Apply apply(*this, std::move(result), std::move(identity), std::move(signerIsTrustedMember));
+    co_return co_await guarded(this, apply.run());
+}
+
+void BundleImportApplyService::storeCustomPassages(OrvelAppState& state,
+                                                   PreferenceStore& preferences,
+                                                   const QString& projectId,
+                                                   const QList<CustomPassage>& passages) {
+    // Read afresh for every apply, so that passages made since the last one stay.
+    CustomPassageService service(preferences);
+    service.load(projectId);
+    service.upsertPassages(passages);
+    for (const CustomPassage& passage : passages) {
+        state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
+    }
+}
+
+QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,
+                                                                  QSet<QString> audioPaths,
+                                                                  QSet<QString> imagePaths) {
+    const MediaIndex& media = state.media();
+    for (const QString& path : audioPaths) {
+        if (!path.trimmed().isEmpty()) {
+            co_await guarded(&state,
+                             deleteUnreferencedImportFile(path, media.audioReferencePredicate()));
+        }
+    }
+    for (const QString& path : imagePaths) {
+        if (!path.trimmed().isEmpty()) {
+            co_await guarded(&state,
+                             deleteUnreferencedImportFile(path, media.imageReferencePredicate()));
+        }
+    }
+    QSet<QString> folders;
+    for (const QString& path : audioPaths + imagePaths) {
+        if (!path.trimmed().isEmpty()) {
+            folders.insert(QFileInfo(path).absolutePath());
+        }
+    }
+    for (const QString& folder : folders) {
+        if (deleteFolderIfEmpty(folder)) {
+            deleteFolderIfEmpty(QFileInfo(folder).absolutePath());
+        }
+    }
+}
+
+} // namespace orvel

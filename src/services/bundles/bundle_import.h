@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/bundles/bundle_import_result.h"
+#include "services/security/crypto_keys.h"
+#include "utils/json.h"
+#include "utils/zip/zip_reader.h"
+
+#include <atomic>
+#include <memory>
+
+// The blocking steps of one import, which the bundle service runs on workers.
+
+namespace orvel {
+
+/// The archive, the manifest as read and as understood, and what opens a sealed bundle.
+struct OpenedBundle {
+    std::shared_ptr<ZipReader> archive;
+    BundleManifest manifest;
+    Json decoded;
+    std::optional<SecretKey> dataKey;
+    std::optional<BundleEnvelope> envelope;
+};
+
+/// What one import has written, so that a failure takes back exactly that.
+struct ExtractAttempt {
+    QString folder;
+    bool folderCreated = false;
+    /// Then only the files of this attempt go; otherwise the whole folder.
+    bool folderHeldFiles = true;
+    QStringList createdFiles;
+};
+
+/// Throws `BundleException` when there is no file or it is no archive.
+[[nodiscard]] std::shared_ptr<ZipReader> openBundleArchive(const QString& path);
+
+/// A manifest or an envelope, which must be a JSON object of a sane size.
+[[nodiscard]] Json readJsonEntry(ZipReader& archive, const ZipEntry& entry);
+[[nodiscard]] QByteArray readSmallEntry(ZipReader& archive, const ZipEntry& entry);
+
+/// The file entries by name; of a name that occurs twice the later one.
+[[nodiscard]] QHash<QString, ZipEntry> indexFileEntries(const QList<ZipEntry>& entries);
+
+/// The manifest of a probe: empty but for the sender and the recipients.
+[[nodiscard]] BundleManifest probeManifest(const BundleEnvelope& envelope, Timestamp now);
+
+/// One media file that the manifest lists, in the order of extraction.
+struct ExtractRow {
+    enum class Map { audio, comments, commentImages, imageReferences, keyTerms };
+
+    Map map = Map::audio;
+    QString key;
+    QString filename;
+    QString missingMessage;
+    /// Names the entry in messages.
+    QString label;
+    /// Lower-case hexadecimal; empty when the manifest gives none.
+    QString checksum;
+    QString checksumMismatchPrefix;
+};
+
+[[nodiscard]] QList<ExtractRow> extractRows(const BundleManifest& manifest);
+
+/// Streams an entry into the claimed file at `target`, decrypting it with `dataKey` when given,
+/// and gives the SHA-256 of what was written. Reads no more than the entry declares. Throws
+/// `BundleException`, `Cancelled` once `stopped` is set, or what the file system throws.
+[[nodiscard]] QString extractEntry(ZipReader& archive, const ZipEntry& entry, const QString& target,
+                                   const std::optional<SecretKey>& dataKey, const QString& label,
+                                   const std::atomic<bool>& stopped);
+
+/// Makes the extracted files and their folders durable. Throws `FileError`.
+void syncExtractedFiles(const QStringList& paths);
+
+} // namespace orvel

@@ -1,0 +1,327 @@
+#include "services/bundles/bundle_service.h"
+
+#include "services/bundles/bundle_export.h"
+#include "services/bundles/bundle_import.h"
+#include "services/bundles/bundle_validation.h"
+#include "services/security/crypto_service.h"
+#include "services/system/extract_cleanup.h"
+#include "services/tool_imports/extracted_files.h"
+#include "utils/async.h"
+#include "utils/base64.h"
+#include "utils/clock.h"
+#include "utils/crypto/aes_gcm.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+
+#include <QDir>
+
+namespace orvel {
+namespace {
+
+/// Bundle failures pass as they are, and so does the end of a flow whose owner is gone; anything
+/// else is wrapped.
+[[noreturn]] void rethrowAs(const std::exception_ptr& failure, const QString& message) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BundleException&) {
+        throw;
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        throw BundleException(message, failure);
+    }
+}
+
+OrderedMap<QString, QString>& mapOf(BundleImportResult& result, ExtractRow::Map map) {
+    switch (map) {
+    case ExtractRow::Map::audio:
+        return result.audioFiles;
+    case ExtractRow::Map::comments:
+        return result.commentFiles;
+    case ExtractRow::Map::commentImages:
+        return result.commentImageFiles;
+    case ExtractRow::Map::imageReferences:
+        return result.imageReferenceFiles;
+    case ExtractRow::Map::keyTerms:
+        return result.keyTermFiles;
+    }
+    Q_UNREACHABLE();
+}
+
+QCoro::Task<> dropFailedExtract(std::shared_ptr<const ExtractAttempt> attempt) {
+    if (!attempt->folderCreated) {
+        co_return;
+    }
+    if (!attempt->folderHeldFiles) {
+        co_await reapUnadoptedExtractDir(attempt->folder);
+    } else {
+        co_await deleteExtractAttemptFiles(attempt->createdFiles);
+    }
+}
+
+const ZipEntry* fileNamed(const ZipReader& archive, QStringView name) {
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile && entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+/// The manifest of an open or signed bundle, or the envelope of a sealed one, checked.
+OpenedBundle openPlainBundle(const QString& path) {
+    OpenedBundle bundle{.archive = openBundleArchive(path)};
+    ZipReader& archive = *bundle.archive;
+    validateArchiveBounds(archive.entries());
+    if (const ZipEntry* envelope = fileNamed(archive, u"envelope.json")) {
+        bundle.envelope = BundleEnvelope::fromJson(readJsonEntry(archive, *envelope));
+        return bundle;
+    }
+    const auto manifest =
+        std::find_if(archive.entries().begin(), archive.entries().end(), [](const ZipEntry& e) {
+            return e.isFile &&
+                   (e.name == u"manifest.json"_s || e.name.endsWith(u"/manifest.json"_s));
+        });
+    if (manifest == archive.entries().end()) {
+        throw BundleException(u"Invalid bundle: manifest.json not found"_s);
+    }
+    bundle.decoded = readJsonEntry(archive, *manifest);
+    bundle.manifest = BundleManifest::fromJson(bundle.decoded);
+    validateManifest(bundle.manifest, false);
+    validateArchiveEntries(archive.entries(), bundle.manifest, false);
+    return bundle;
+}
+
+OpenedBundle openEnvelope(const QString& path) {
+    OpenedBundle bundle{.archive = openBundleArchive(path)};
+    ZipReader& archive = *bundle.archive;
+    validateArchiveBounds(archive.entries());
+    const ZipEntry* envelope = fileNamed(archive, u"envelope.json");
+    if (!envelope) {
+        throw BundleException(u"Encrypted bundle missing envelope.json"_s);
+    }
+    bundle.envelope = BundleEnvelope::fromJson(readJsonEntry(archive, *envelope));
+    return bundle;
+}
+
+void decryptManifest(OpenedBundle& bundle) {
+    ZipReader& archive = *bundle.archive;
+    const ZipEntry* sealed = fileNamed(archive, u"manifest.enc");
+    if (!sealed) {
+        throw BundleException(u"Encrypted bundle missing manifest.enc"_s);
+    }
+    const QByteArray bytes = readSmallEntry(archive, *sealed);
+    if (bytes.size() <= gcmNonceBytes) {
+        throw BundleException(u"Encrypted manifest too short"_s);
+    }
+    const QByteArray plain =
+        CryptoService::decrypt(QByteArrayView(bytes).sliced(gcmNonceBytes),
+                               QByteArrayView(bytes).first(gcmNonceBytes), *bundle.dataKey);
+    bundle.decoded = parseJson(plain);
+    if (!bundle.decoded.is_object()) {
+        throw JsonError("The manifest is no JSON object.");
+    }
+    bundle.manifest = BundleManifest::fromJson(bundle.decoded);
+}
+
+} // namespace
+
+BundleService::BundleService(AppFolders folders, const Clock& clock, QObject* parent)
+    : QObject(parent), _folders(std::move(folders)), _clock(clock) {}
+
+BundleService::~BundleService() {
+    _stopped->store(true);
+}
+
+QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
+                                                 BundleExportOptions options) {
+    emit progress(0.0);
+    std::shared_ptr<BundleArchiveWriter> writer;
+    std::exception_ptr failure;
+    try {
+        checkExportRequest(request, options);
+        const Timestamp now = _clock.now();
+        const QString temporary = _folders.orvelTempDirectory();
+        ExportPlan plan = co_await guarded(this, offThread([request, options, now, temporary] {
+                                               return planExport(request, options, now, temporary);
+                                           }));
+        emit progress(0.1);
+
+        BundleArchiveWriter::Keys keys{.signing = options.signingKeyPair};
+        const bool sealed = isEncrypted(request.securityLevel);
+        if (sealed) {
+            const SecretKey dataKey = CryptoService::generateDek();
+            const DeviceIdentity& identity = *options.identity;
+            keys.dataKey = dataKey;
+            keys.envelope = BundleEnvelope{
+                .sender = {.publicKey = encodeBase64(identity.publicSigningKey),
+                           .fingerprint = identity.fingerprint,
+                           .publicExchangeKey = encodeBase64(identity.publicExchangeKey)},
+                .encryption =
+                    wrapForRecipients(dataKey, *options.recipientMembers, *options.exchangeKeyPair,
+                                      options.requireAllRecipients)};
+            emit progress(0.2);
+        }
+
+        writer = std::make_shared<BundleArchiveWriter>(std::move(plan), std::move(keys), _stopped);
+        co_await guarded(this, offThread([writer] { writer->begin(); }));
+        const qsizetype mediaCount = writer->plan().media.size();
+        const qsizetype takeCount = writer->plan().manifest.recordings.size();
+        qsizetype takesWritten = 0;
+        for (qsizetype index = 0; index < mediaCount; ++index) {
+            co_await guarded(this, offThread([writer, index] { writer->writeMedia(index); }));
+            if (sealed) {
+                emit progress(0.2 + 0.7 * double(index + 1) / double(mediaCount));
+            } else if (writer->plan().media[index].kind == ExportEntry::Kind::take) {
+                ++takesWritten;
+                emit progress(0.1 + 0.8 * double(takesWritten) / double(takeCount));
+            }
+        }
+        co_await guarded(this, offThread([writer] { writer->complete(); }));
+        emit progress(1.0);
+        co_return writer->path();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (writer) {
+        writer->abort();
+    }
+    rethrowAs(failure, u"Failed to export bundle"_s);
+}
+
+QCoro::Task<BundleImportResult> BundleService::importBundle(QString path,
+                                                            BundleImportOptions options) {
+    emit progress(0.0);
+    const auto attempt =
+        std::make_shared<ExtractAttempt>(ExtractAttempt{.folder = options.extractDir});
+    std::exception_ptr failure;
+    try {
+        const auto opened = std::make_shared<const OpenedBundle>(
+            co_await guarded(this, offThread([path] { return openPlainBundle(path); })));
+        if (opened->envelope) {
+            BundleImportResult probe{.manifest = probeManifest(*opened->envelope, _clock.now()),
+                                     .decrypted = false,
+                                     .envelope = opened->envelope};
+            emit progress(1.0);
+            co_return probe;
+        }
+        emit progress(0.3);
+        const std::optional<bool> signatureValid =
+            co_await guarded(this, offThread([opened] {
+                                 return verifyManifestSignature(opened->manifest, opened->decoded);
+                             }));
+        BundleImportResult result{.manifest = opened->manifest, .signatureValid = signatureValid};
+        if (options.metadataOnly) {
+            emit progress(1.0);
+            co_return result;
+        }
+        if (options.extractDir.isEmpty()) {
+            throw std::invalid_argument("An import needs a folder to extract into.");
+        }
+        result = co_await extract(opened, std::move(result), attempt, 0.3, {});
+        emit progress(1.0);
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await dropFailedExtract(attempt);
+    rethrowAs(failure, u"Failed to import bundle"_s);
+}
+
+QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
+    QString path, QString extractDir, ExchangeKeyPair ownExchangeKeyPair, QString ownFingerprint,
+    ExchangePublicKey senderPublicExchangeKey, ReservedPathTest reservedPath) {
+    emit progress(0.0);
+    const auto attempt = std::make_shared<ExtractAttempt>(ExtractAttempt{.folder = extractDir});
+    std::exception_ptr failure;
+    try {
+        OpenedBundle opened =
+            co_await guarded(this, offThread([path] { return openEnvelope(path); }));
+        emit progress(0.15);
+        const auto recipientKey = opened.envelope->encryption.getKeyForRecipient(ownFingerprint);
+        if (!recipientKey) {
+            throw BundleException("No encrypted key found for recipient: "_L1 + ownFingerprint);
+        }
+        opened.dataKey = CryptoService::unwrapDek(ownExchangeKeyPair, senderPublicExchangeKey,
+                                                  recipientKey->encryptedKey);
+        emit progress(0.25);
+        auto shared = std::make_shared<OpenedBundle>(std::move(opened));
+        co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
+        emit progress(0.3);
+        co_await guarded(
+            this, offThread([shared] {
+                if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
+                    throw BundleException(u"Encrypted bundle signature verification failed"_s);
+                }
+                validateManifest(shared->manifest, true);
+                validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
+            }));
+        emit progress(0.35);
+        BundleImportResult result{.manifest = shared->manifest,
+                                  .signatureValid = true,
+                                  .decrypted = true,
+                                  .envelope = shared->envelope};
+        result = co_await extract(std::move(shared), std::move(result), attempt, 0.35,
+                                  std::move(reservedPath));
+        emit progress(1.0);
+        co_return result;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await dropFailedExtract(attempt);
+    rethrowAs(failure, u"Failed to import encrypted bundle"_s);
+}
+
+QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const OpenedBundle> bundle,
+                                                       BundleImportResult result,
+                                                       std::shared_ptr<ExtractAttempt> attempt,
+                                                       double start,
+                                                       ReservedPathTest reservedPath) {
+    const QString folder = attempt->folder;
+    attempt->folderHeldFiles = co_await guarded(this, extractDirAlreadyHoldsFiles(folder));
+    attempt->folderCreated = true;
+    co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+
+    const QList<ExtractRow> rows = extractRows(bundle->manifest);
+    const QHash<QString, ZipEntry> entries = indexFileEntries(bundle->archive->entries());
+    QSet<QString> claimed;
+    QHash<QString, QString> written;
+    QHash<QString, QString> digests;
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const ExtractRow& row = rows[index];
+        const auto entry = entries.constFind(row.filename);
+        if (entry == entries.constEnd()) {
+            throw BundleException(row.missingMessage);
+        }
+        QString path = written.value(row.filename);
+        if (path.isEmpty()) {
+            // Names are claimed here, on this thread, where the caller's test of a path may run.
+            path = claimPathThatDoesNotReplace(QDir(folder).filePath(row.filename), claimed,
+                                               reservedPath);
+            attempt->createdFiles.append(path);
+            const QString digest = co_await guarded(
+                this,
+                offThread([bundle, entry = *entry, path, label = row.label, stopped = _stopped] {
+                    return extractEntry(*bundle->archive, entry, path, bundle->dataKey, label,
+                                        *stopped);
+                }));
+            digests.insert(path, digest);
+            written.insert(row.filename, path);
+        }
+        mapOf(result, row.map).insert(row.key, path);
+        emit progress(start + (0.9 - start) * double(index + 1) / double(rows.size()));
+    }
+
+    for (const ExtractRow& row : rows) {
+        const QString digest = digests.value(written.value(row.filename));
+        if (!row.checksum.isEmpty() && digest != row.checksum) {
+            throw BundleException(
+                u"%1: expected %2, got %3"_s.arg(row.checksumMismatchPrefix, row.checksum, digest));
+        }
+    }
+    co_await guarded(this,
+                     offThread([files = attempt->createdFiles] { syncExtractedFiles(files); }));
+    co_return result;
+}
+
+} // namespace orvel

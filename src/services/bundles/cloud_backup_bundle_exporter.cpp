@@ -1,0 +1,28 @@
+#include "services/bundles/cloud_backup_bundle_exporter.h"
+
+namespace orvel {
+
+BundleServiceManagedCloudBackupBundleExporter::BundleServiceManagedCloudBackupBundleExporter(
+    AppFolders folders, const Clock& clock)
+    : _service(std::make_unique<BundleService>(std::move(folders), clock)) {}
+
+QCoro::Task<QString>
+BundleServiceManagedCloudBackupBundleExporter::exportSyncBundle(SyncCheckpoint checkpoint) {
+    return _service->exportBundle({.bundleType = BundleType::sync,
+                                   .comments = std::move(checkpoint.comments),
+                                   .customPassages = std::move(checkpoint.customPassages),
+                                   .imageReferences = std::move(checkpoint.imageReferences),
+                                   .project = std::move(checkpoint.project),
+                                   .recordingFiles = std::move(checkpoint.recordingFiles),
+                                   .recordings = std::move(checkpoint.recordings),
+                                   .securityLevel = SecurityLevel::trusted},
+                                  {.identity = std::move(checkpoint.identity),
+                                   .signingKeyPair = std::move(checkpoint.signingKeyPair),
+                                   .exchangeKeyPair = std::move(checkpoint.exchangeKeyPair),
+                                   .recipientMembers = std::move(checkpoint.recipientMembers),
+                                   .requireAllRecipients = true,
+                                   .includeFullProjectState = true,
+                                   .id = std::move(checkpoint.checkpointId)});
+}
+
+} // namespace orvel

@@ -1,0 +1,459 @@
+#include "services/bundles/starter/starter_bundle_service.h"
+
+#include "models/bundles/owned_file_kind.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/apply/incoming_work.h"
+#include "services/bundles/bundle_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/json_record.h"
+#include "utils/literals.h"
+#include "utils/uuid.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcStarter, "orvel.sharing.starter")
+
+constexpr auto giftEntry = "starter.json"_L1;
+constexpr auto starterFormat = "orvel-starter"_L1;
+/// Far above any gift: a name, a few book codes and a translation brief with its versions.
+constexpr qint64 maxGiftBytes = 8 * 1024 * 1024;
+
+QString kindName(std::optional<OrvelOwnedKind> kind) {
+    if (kind == OrvelOwnedKind::bundle) {
+        return u"bundle"_s;
+    }
+    if (kind == OrvelOwnedKind::backup) {
+        return u"backup"_s;
+    }
+    return u"other"_s;
+}
+
+/// The gift's value when it is a text that is not empty.
+QString giftText(const Json& gift, std::string_view key) {
+    const Json& value = jsonMember(gift, key);
+    return value.is_string() ? decodeJson<QString>(value) : QString();
+}
+
+QStringList giftBookCodes(const Json& gift) {
+    const Json& value = jsonMember(gift, "bookCodes");
+    QStringList codes;
+    if (value.is_array()) {
+        for (const Json& code : jsonItems(value)) {
+            if (code.is_string()) {
+                codes.append(decodeJson<QString>(code));
+            }
+        }
+    }
+    return codes;
+}
+
+bool carriesKeyTerm(const ProjectKeyTerm& term) {
+    if (!term.deletedAt) {
+        return true;
+    }
+    return term.updatedAt != unknownTimestamp && term.updatedAt > *term.deletedAt;
+}
+
+QSet<QString> filesOf(std::initializer_list<const OrderedMap<QString, QString>*> maps) {
+    QSet<QString> files;
+    for (const auto* map : maps) {
+        for (const auto& [key, path] : *map) {
+            files.insert(path);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+/// One starter import, once its bundle was extracted.
+class StarterBundleService::Apply {
+public:
+    Apply(OrvelAppState& state, PreferenceStore& preferences, const BundleImportResult& imported,
+          const Json& gift)
+        : _state(state),
+          _preferences(preferences),
+          _in(imported),
+          _manifest(imported.manifest),
+          _gift(gift),
+          _localFingerprint(state.identities().localFingerprint()),
+          _now(state.clock().now()) {}
+
+    StarterImportResult createOwned(const QString& originId) {
+        const QString id = newUuid();
+        const BundleProject& incoming = _manifest.project;
+        const QString name = giftText(_gift, "name");
+        const QStringList bookCodes = giftBookCodes(_gift);
+        const QString type = giftText(_gift, "projectType");
+        Project project{
+            .id = id,
+            .name = name.isEmpty() ? incoming.name : name,
+            .bookCodes = bookCodes.isEmpty() ? incoming.bookCodes : bookCodes,
+            .colorIndex = _state.projects().nextProjectColorIndex(incoming.colorIndex),
+            .projectType = projectTypeFromCode(type.isEmpty() ? incoming.projectType : type),
+            .createdAt = _now,
+            .updatedAt = _now,
+            .creatorFingerprint = _localFingerprint,
+            .currentRound = 0,
+            .translationBrief = giftBrief(),
+            .briefVersions = giftBriefVersions(),
+            .briefLanguage = giftText(_gift, "briefLanguage"),
+            .keyTerms = incomingKeyTerms(id),
+            .stages = incoming.stages.value_or(ProjectStageList()),
+            .stageListHighWater = 0,
+            .starterOriginId = originId,
+        };
+        _state.projects().createProject(project);
+        return applyContent(id, false, false);
+    }
+
+    StarterImportResult updateExisting(Project project, const QString& originId) {
+        ProjectStore& projects = _state.projects();
+        if (!originId.isEmpty() && originId != project.starterOriginId) {
+            project.starterOriginId = originId;
+            project.updatedAt = _now;
+            projects.updateProject(project);
+        }
+        const KeyTermMap incoming = incomingKeyTerms(project.id);
+        if (!incoming.isEmpty()) {
+            const Project* stored = projects.findProject(project.id);
+            Project enlarged = stored ? *stored : project;
+            bool added = false;
+            for (const auto& [termId, term] : incoming) {
+                if (!enlarged.keyTerms.contains(termId)) {
+                    enlarged.keyTerms.insert(termId, term);
+                    added = true;
+                }
+            }
+            if (added) {
+                enlarged.updatedAt = _now;
+                projects.updateProject(enlarged);
+            }
+        }
+        return applyContent(project.id, true, true);
+    }
+
+private:
+    StarterImportResult applyContent(const QString& projectId, bool merge, bool updated) {
+        const auto [created, takeIds] = applyRecordings(projectId, merge);
+        applyComments(takeIds);
+        applyImageReferences(projectId);
+        applyCustomPassages(projectId, merge);
+        return {.recordingsImported = created, .updatedExisting = updated};
+    }
+
+    std::optional<TranslationBrief> giftBrief() const {
+        const Json& brief = jsonMember(_gift, "translationBrief");
+        if (!brief.is_object()) {
+            return std::nullopt;
+        }
+        try {
+            return TranslationBrief::fromJson(brief);
+        } catch (const JsonError& error) {
+            qCWarning(lcStarter) << "The starter's brief cannot be read:" << error.what();
+            return std::nullopt;
+        }
+    }
+
+    QList<BriefVersion> giftBriefVersions() const {
+        QList<BriefVersion> versions;
+        const Json& list = jsonMember(_gift, "briefVersions");
+        if (!list.is_array()) {
+            return versions;
+        }
+        for (const Json& version : jsonItems(list)) {
+            if (auto read =
+                    version.is_object() ? tryDecodeJson<BriefVersion>(version) : std::nullopt) {
+                versions.append(std::move(*read));
+            }
+        }
+        return versions;
+    }
+
+    [[nodiscard]] KeyTermMap incomingKeyTerms(const QString& projectId) const {
+        if (!_manifest.projectKeyTerms || !_manifest.projectKeyTerms->is_object() ||
+            _manifest.projectKeyTerms->empty()) {
+            return {};
+        }
+        KeyTermMap terms = projectKeyTermsFromManifest(*_manifest.projectKeyTerms);
+        if (terms.isEmpty()) {
+            return {};
+        }
+        Project scratch{.id = projectId, .keyTerms = std::move(terms)};
+        return rehomeKeyTermAudio(std::move(scratch), _manifest, _in.keyTermFiles).project.keyTerms;
+    }
+
+    /// The local fingerprint for a stamp that the sender had set.
+    [[nodiscard]] QString restamped(const QString& by) const {
+        return by.isEmpty() ? QString() : _localFingerprint;
+    }
+
+    std::pair<int, QHash<QString, QString>> applyRecordings(const QString& projectId, bool merge) {
+        const TakeList existing =
+            merge ? _state.takes().recordingsForProjectId(projectId) : TakeList();
+        QHash<QString, QString> takeIds;
+        int created = 0;
+        for (const BundleRecording& take : _manifest.recordings) {
+            const QString audio = _in.audioFiles.value(take.id);
+            const QString passage =
+                take.pericopeId.isEmpty() ? take.indexReference : take.pericopeId;
+            if (audio.isEmpty() || passage.isEmpty()) {
+                continue;
+            }
+            if (merge && !take.checksum.isEmpty()) {
+                const auto same = std::ranges::find_if(existing, [&](const auto& local) {
+                    return local.pericopeId == passage && local.checksum == take.checksum;
+                });
+                if (same != existing.end()) {
+                    takeIds.insert(take.id, same->id);
+                    continue;
+                }
+            }
+            TranslationRecording incoming =
+                incomingTake(take, {.projectId = projectId,
+                                    .pericopeId = passage,
+                                    .filePath = audio,
+                                    .keepPerTakeFields = false,
+                                    .acceptPerTakeAuthors = false,
+                                    .stampFingerprint = _localFingerprint,
+                                    .manifestCreatedAt = _manifest.createdAt,
+                                    .now = _now});
+            // The receiver becomes the author of a copy that is theirs.
+            incoming.id = newUuid();
+            incoming.statusEditCount = std::max(take.statusEditCount, 0);
+            incoming.btUpdatedBy = restamped(take.btUpdatedBy);
+            incoming.txUpdatedBy = restamped(take.txUpdatedBy);
+            incoming.labelUpdatedBy = restamped(take.labelUpdatedBy);
+            incoming.referenceUpdatedBy = restamped(take.referenceUpdatedBy);
+            incoming.verseMarkersUpdatedBy = restamped(take.verseMarkersUpdatedBy);
+            incoming.sourceExportedBy = restamped(take.sourceExportedBy);
+            incoming.labelEditCount = std::max(take.labelEditCount, 0);
+            incoming.sourceExportedAt.reset();
+            incoming.sourceRecordingId.reset();
+            incoming.waveformEnvelopeKnown = false;
+            takeIds.insert(take.id, incoming.id);
+            _state.takes().addRecording(std::move(incoming));
+            ++created;
+        }
+        return {created, takeIds};
+    }
+
+    void applyComments(const QHash<QString, QString>& takeIds) {
+        const QString authorName = _localFingerprint.isEmpty()
+                                       ? QString()
+                                       : _state.identities().resolveDisplayName(_localFingerprint);
+        for (const BundleComment& comment : _manifest.comments) {
+            const auto take = takeIds.constFind(comment.recordingId);
+            if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
+                continue;
+            }
+            const QString audio = _in.commentFiles.value(comment.id);
+            // A fresh id makes this an addition that keeps the comment's own round.
+            RefineComment added = incomingComment(comment, audio, _in.commentImageFiles);
+            added.id = newUuid();
+            added.recordingId = *take;
+            added.authorName = authorName;
+            added.authorFingerprint = _localFingerprint;
+            added.authorIsImported = false;
+            _state.comments().importOrMergeRefineComment(added);
+        }
+    }
+
+    [[nodiscard]] bool alreadyPresent(const QString& takeId, const BundleComment& comment) const {
+        return std::ranges::any_of(_state.comments().refineCommentsFor(takeId),
+                                   [&](const RefineComment& local) {
+                                       return local.createdAt.isSameInstant(comment.createdAt) &&
+                                              local.text == comment.text &&
+                                              local.audioDurationMs == comment.audioDurationMs;
+                                   });
+    }
+
+    void applyImageReferences(const QString& projectId) {
+        for (const UserImageReference& reference :
+             incomingImageReferences(projectId, _manifest, _in.imageReferenceFiles)) {
+            _state.images().importImageReference(reference);
+        }
+    }
+
+    void applyCustomPassages(const QString& projectId, bool merge) {
+        if (_manifest.customPassages.isEmpty()) {
+            return;
+        }
+        QList<CustomPassage> incoming = _manifest.customPassages;
+        if (merge) {
+            CustomPassageService passages(_preferences);
+            passages.load(projectId);
+            QSet<QString> known;
+            for (const CustomPassage& passage : passages.passages()) {
+                known.insert(passage.id);
+            }
+            incoming.removeIf(
+                [&](const CustomPassage& passage) { return known.contains(passage.id); });
+        }
+        if (!incoming.isEmpty()) {
+            BundleImportApplyService::storeCustomPassages(_state, _preferences, projectId,
+                                                          incoming);
+        }
+    }
+
+    OrvelAppState& _state;
+    PreferenceStore& _preferences;
+    const BundleImportResult& _in;
+    const BundleManifest& _manifest;
+    const Json& _gift;
+    const QString _localFingerprint;
+    const Timestamp _now;
+};
+
+StarterBundleService::StarterBundleService(BundleService& bundles, OrvelAppState& state,
+                                           PreferenceStore& preferences)
+    : _bundles(bundles), _state(state), _preferences(preferences) {}
+
+QCoro::Task<QString> StarterBundleService::ensureStarterOriginId(Project project) {
+    const QString stored = project.starterOriginId.trimmed();
+    if (!stored.isEmpty()) {
+        co_return stored;
+    }
+    const QString id = newUuid();
+    if (const Project* held = _state.projects().findProject(project.id)) {
+        Project marked = *held;
+        marked.starterOriginId = id;
+        marked.updatedAt = _state.clock().now();
+        _state.projects().updateProject(std::move(marked));
+        co_await guarded(this, _state.flush());
+    }
+    co_return id;
+}
+
+QCoro::Task<QString> StarterBundleService::exportStarter(QList<RefineComment> comments,
+                                                         QList<CustomPassage> customPassages,
+                                                         QList<UserImageReference> imageReferences,
+                                                         Project project,
+                                                         QHash<QString, QString> takePaths,
+                                                         QList<TranslationRecording> takes) {
+    const QString originId = co_await ensureStarterOriginId(project);
+    KeyTermMap carried;
+    for (const auto& [key, term] : project.keyTerms) {
+        if (carriesKeyTerm(term)) {
+            carried.insert(key, term);
+        }
+    }
+    Project exported = project;
+    exported.starterOriginId = originId;
+    exported.publishedRecordings.clear();
+    exported.bundleType.reset();
+    exported.keyTerms = std::move(carried);
+    const QByteArray gift = toJsonBytes(starterGiftPayload(exported), JsonStyle::twoSpaces);
+
+    co_return co_await guarded(
+        this, _bundles.exportBundle({.bundleType = BundleType::contribute,
+                                     .comments = std::move(comments),
+                                     .customPassages = std::move(customPassages),
+                                     .imageReferences = std::move(imageReferences),
+                                     .project = std::move(exported),
+                                     .recordingFiles = std::move(takePaths),
+                                     .recordings = std::move(takes),
+                                     .securityLevel = SecurityLevel::open},
+                                    {.includeProjectKeyTerms = true,
+                                     .extraArchiveFiles = {{QString(giftEntry), gift}},
+                                     .fileExtension = u"orvel-starter"_s,
+                                     .fileTypeLabel = u"starter"_s}));
+}
+
+Json StarterBundleService::starterGiftPayload(const Project& project) {
+    return JsonWriter()
+        .set("format", QString(starterFormat))
+        .set("version", 1)
+        .set("name", project.name)
+        .set("bookCodes", project.bookCodes)
+        .set("projectType", codeOf(project.projectType))
+        .setIfNotEmpty("starterOriginId", project.starterOriginId)
+        .setIfPresent("translationBrief", project.translationBrief)
+        .setIfNotEmpty("briefVersions", project.briefVersions)
+        .setIfNotEmpty("briefLanguage", project.briefLanguage)
+        .take();
+}
+
+QCoro::Task<std::optional<Json>> StarterBundleService::readStarterGift(QString path) {
+    try {
+        co_return co_await offThread([path]() -> std::optional<Json> {
+            ZipReader archive(path);
+            const ZipEntry* entry = archive.find(u"starter.json");
+            if (!entry) {
+                return std::nullopt;
+            }
+            auto json = tryParseJson(archive.read(*entry, maxGiftBytes));
+            return json && json->is_object() ? json : std::nullopt;
+        });
+    } catch (const std::exception& error) {
+        qCInfo(lcStarter) << "Not a starter:" << error.what();
+        co_return std::nullopt;
+    }
+}
+
+std::optional<Project> StarterBundleService::liveProjectForOrigin(const OrvelAppState& state,
+                                                                  const QString& originId) {
+    const QString id = originId.trimmed();
+    if (id.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<Project> first;
+    for (const Project& project : state.projects().projects()) {
+        if (project.starterOriginId == id && (!first || project.createdAt < first->createdAt)) {
+            first = project;
+        }
+    }
+    return first;
+}
+
+QCoro::Task<StarterImportResult>
+StarterBundleService::importStarter(std::optional<QString> targetProjectId, QString extractDir,
+                                    QString path, StarterImportMode mode) {
+    const auto kind = classifyOwnedOrvelPath(path);
+    if (kind != OrvelOwnedKind::starter) {
+        throw BundleException(u"Not a starter file (classified as %1)"_s.arg(kindName(kind)));
+    }
+    co_await guarded(this, _state.awaitInitialLoad());
+    const auto gift = co_await guarded(this, readStarterGift(path));
+    if (!gift || giftText(*gift, "format") != starterFormat) {
+        throw BundleException(u"Not a starter file (no starter.json)"_s);
+    }
+    const BundleImportResult imported =
+        co_await guarded(this, _bundles.importBundle(path, {.extractDir = extractDir}));
+
+    std::optional<StarterImportResult> result;
+    std::exception_ptr failure;
+    try {
+        Apply apply(_state, _preferences, imported, *gift);
+        const QString originId = giftText(*gift, "starterOriginId");
+        const Project* target =
+            mode == StarterImportMode::update && targetProjectId && !targetProjectId->isEmpty()
+                ? _state.projects().projectById(*targetProjectId)
+                : nullptr;
+        result = target ? apply.updateExisting(*target, originId) : apply.createOwned(originId);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    co_await BundleImportApplyService::sweepExtractedImportFiles(
+        _state, filesOf({&imported.audioFiles, &imported.commentFiles, &imported.keyTermFiles}),
+        filesOf({&imported.imageReferenceFiles, &imported.commentImageFiles}));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return *result;
+}
+
+} // namespace orvel

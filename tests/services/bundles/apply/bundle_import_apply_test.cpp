@@ -1,0 +1,401 @@
+#include "models/identity/fingerprint_words.h"
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
+#include "providers/passages/custom_passage_service.h"
+#include "providers/passages/imported_passage_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/apply/incoming_work.h"
+#include "support/audio/sound.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/base64.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+
+const QByteArray signingKey(32, 'k');
+const QByteArray exchangeKey(32, 'e');
+
+BundleAuthor signer(const QByteArray& key = signingKey) {
+    return {.displayName = u"Amina"_s,
+            .publicKey = encodeBase64(key),
+            .fingerprint = deriveFingerprint(key),
+            .publicExchangeKey = encodeBase64(exchangeKey)};
+}
+
+BundleRecording bundleTake(const QString& id, const QString& passage = u"passage-1"_s) {
+    return {.id = id,
+            .pericopeId = passage,
+            .filename = BundleRecording::entryNameFor(id),
+            .indexReference = u"41001001-41001008"_s,
+            .durationMs = 1000,
+            .checksum = u"sum-"_s + id,
+            .verseMarkers = {{.verseStart = 1,
+                              .verseEnd = 1,
+                              .positionMs = 0,
+                              .backTranslation = u"In the beginning"_s}},
+            .label = u"Take "_s + id};
+}
+
+BundleManifest refineManifest() {
+    return {.bundleType = BundleType::refine,
+            .id = u"bundle-1"_s,
+            .createdAt = test::recordTime(),
+            .project = {.id = u"p1"_s, .name = u"Mark"_s, .bookCodes = {u"MRK"_s}},
+            .author = signer()};
+}
+
+class BundleApply : public testing::Test {
+protected:
+    test::TestInstall install;
+    BundleImportApplyService service{install.state(), install.preferences(), Ffmpeg::locate()};
+    int extractions = 0;
+
+    /// Extracts the manifest's media as the import would: into a fresh "import_" folder.
+    BundleImportResult extracted(const BundleManifest& manifest) {
+        const QString folder = install.supportPath(u"recordings/import_%1"_s.arg(++extractions));
+        BundleImportResult result{.manifest = manifest};
+        for (const BundleRecording& take : manifest.recordings) {
+            result.audioFiles.insert(take.id, test::writeAudioFile(folder + u'/' + take.filename,
+                                                                   test::tone(440, 400ms)));
+        }
+        for (const BundleComment& comment : manifest.comments) {
+            if (comment.filename) {
+                result.commentFiles.insert(comment.id,
+                                           test::writeAudioFile(folder + u'/' + *comment.filename,
+                                                                test::tone(660, 300ms)));
+            }
+        }
+        for (const BundleImageReference& image : manifest.imageReferences) {
+            result.imageReferenceFiles.insert(image.filename,
+                                              test::makeFile(folder + u'/' + image.filename));
+        }
+        for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
+            result.keyTermFiles.insert(
+                audio.filename,
+                test::writeAudioFile(folder + u'/' + audio.filename, test::tone(550, 300ms)));
+        }
+        return result;
+    }
+
+    BundleImportApplyResult apply(BundleImportResult result,
+                                  std::optional<DeviceIdentity> identity = {},
+                                  SignerTrustTest trust = {}) {
+        return await(
+            service.applyImportResult(std::move(result), std::move(identity), std::move(trust)));
+    }
+
+    [[nodiscard]] QString extractionFolder(int number) const {
+        return install.supportPath(u"recordings/import_%1"_s.arg(number));
+    }
+};
+
+TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s)};
+    manifest.comments = {{.id = u"c1"_s,
+                          .recordingId = u"a"_s,
+                          .filename = BundleComment::entryNameFor(u"c1"_s),
+                          .authorFingerprint = u"Someone"_s,
+                          .text = u"Slower here"_s,
+                          .createdAt = test::recordTime(),
+                          .round = 3},
+                         {.id = u"c2"_s, .recordingId = u"elsewhere"_s, .text = u"Lost"_s}};
+    manifest.imageReferences = {{.id = u"img"_s,
+                                 .referenceId = u"ref"_s,
+                                 .filename = BundleImageReference::entryNameFor(u"img"_s)}};
+    BundleImportResult first = extracted(manifest);
+    first.signatureValid = true;
+
+    EXPECT_EQ(apply(first),
+              (BundleImportApplyResult{.added = 2, .commentsImported = 1, .commentsSkipped = 1}));
+    const auto take = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(take);
+    EXPECT_TRUE(take->filePath.endsWith(u"audio/a_canonical.m4a"));
+    EXPECT_TRUE(QFile::exists(take->filePath));
+    EXPECT_FALSE(QFile::exists(first.audioFiles.value(u"a"_s)));
+    EXPECT_EQ(take->authorFingerprint, signer().fingerprint);
+    EXPECT_EQ(take->projectId, u"p1"_s);
+    EXPECT_FALSE(take->verseMarkers.first().verseEnd);
+    const auto comments = install->comments().refineCommentsFor(u"a"_s);
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_TRUE(comments.first().audioPath->endsWith(u"comments/c1_canonical.m4a"));
+    EXPECT_TRUE(comments.first().authorIsImported);
+    EXPECT_EQ(install->images().imageReferencesForProject(u"p1"_s).size(), 1);
+    EXPECT_EQ(install->projects().activeProjectId(), u"p1"_s);
+    EXPECT_EQ(install->projects().projectById(u"p1"_s)->currentRound, 4);
+    EXPECT_EQ(install->identities().resolveDisplayName(signer().fingerprint), u"Amina"_s);
+
+    BundleImportResult second = extracted(manifest);
+    second.signatureValid = true;
+    EXPECT_EQ(apply(second),
+              (BundleImportApplyResult{.added = 2, .commentsImported = 0, .commentsSkipped = 1}));
+    EXPECT_EQ(install->takes().recordingsForProjectId(u"p1"_s).size(), 2);
+    EXPECT_EQ(install->comments().refineCommentsFor(u"a"_s).size(), 1);
+    install.settle();
+    EXPECT_FALSE(QDir(extractionFolder(2) + u"/audio"_s).exists())
+        << "the takes kept their audio, so nothing of the second copy's is left";
+    const QString voiceNote = *install->comments().refineCommentsFor(u"a"_s).first().audioPath;
+    EXPECT_TRUE(QFile::exists(voiceNote));
+    for (const int number : {1, 2}) {
+        const QDir notes(extractionFolder(number) + u"/comments"_s);
+        for (const QString& name : notes.entryList(QDir::Files)) {
+            EXPECT_EQ(notes.filePath(name), voiceNote) << "a voice note that nothing names";
+        }
+    }
+}
+
+TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    // The service stays, as its owner keeps it, while the application's store goes.
+    std::optional<bool> cancelled;
+    auto applying = [&]() -> QCoro::Task<> {
+        try {
+            std::ignore = co_await service.applyImportResult(std::move(result), {}, {});
+            cancelled = false;
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    };
+    const QCoro::Task<> running = applying();
+    install.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
+    EXPECT_TRUE(*cancelled);
+}
+
+TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    manifest.comments = {{.id = u"c1"_s, .recordingId = u"a"_s, .text = u"Hm"_s}};
+    BundleImportResult result = extracted(manifest);
+    QFile::remove(result.audioFiles.value(u"a"_s));
+    result.audioFiles.clear();
+    EXPECT_EQ(apply(result), (BundleImportApplyResult{.commentsSkipped = 1}));
+    EXPECT_FALSE(install->takes().recordingById(u"a"_s));
+}
+
+// An unproven signer must not pass as no signer: the store lets only a take's author change its
+// markers, texts and audio, and it can tell only when it knows who sent them.
+TEST_F(BundleApply, OnlyTheProvenAuthorRewritesATake) {
+    const std::pair<std::optional<bool>, bool> cases[] = {
+        {std::nullopt, false}, {false, false}, {true, true}};
+    for (const auto& [signatureValid, rewrites] : cases) {
+        TranslationRecording local = test::makeTake(u"a"_s, u"passage-1"_s, u"p1"_s);
+        local.authorFingerprint = signer().fingerprint;
+        local.verseMarkers = {{.verseStart = 1, .positionMs = 0}};
+        local.verseMarkersUpdatedAt = test::recordTime();
+        local.verseMarkersEditCount = 1;
+        install.addTake(local);
+
+        BundleManifest manifest = refineManifest();
+        BundleRecording take = bundleTake(u"a"_s);
+        take.verseMarkers = {{.verseStart = 1, .positionMs = 0},
+                             {.verseStart = 2, .positionMs = 5000}};
+        take.verseMarkersUpdatedAt = test::recordTime() + 1h;
+        take.verseMarkersUpdatedBy = signer().fingerprint;
+        take.verseMarkersEditCount = 5;
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = signatureValid;
+        apply(result);
+
+        EXPECT_EQ(install->takes().recordingById(u"a"_s)->verseMarkers.size(), rewrites ? 2 : 1)
+            << (signatureValid ? (*signatureValid ? "verified" : "failed") : "unsigned");
+        install->takes().removeRecording(u"a"_s);
+    }
+}
+
+// A take keeps the author it names, and its own label times, only when a circle vouches for the
+// signer; anyone else's take is stamped with the signer that the signature proves.
+TEST_F(BundleApply, ATrustedSignerMayBringTakesByOthers) {
+    const std::pair<std::optional<bool>, QString> cases[] = {
+        {std::nullopt, signer().fingerprint}, {false, signer().fingerprint}, {true, u"Chidi"_s}};
+    for (const auto& [trusted, author] : cases) {
+        BundleManifest manifest = refineManifest();
+        BundleRecording take = bundleTake(u"a"_s);
+        take.authorFingerprint = u"Chidi"_s;
+        take.labelUpdatedAt = test::recordTime();
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        const auto trust = [trusted](const QString& fingerprint, const QString&, const QString&) {
+            EXPECT_EQ(fingerprint, signer().fingerprint);
+            return trusted;
+        };
+        apply(result, std::nullopt, trust);
+        const auto stored = install->takes().recordingById(u"a"_s);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->authorFingerprint, author);
+        EXPECT_EQ(stored->labelUpdatedAt.has_value(), trusted == true);
+        install->takes().removeRecording(u"a"_s);
+        install.settle();
+    }
+}
+
+class FullState : public BundleApply {
+protected:
+    const DeviceIdentity own{.displayName = u"Me"_s,
+                             .publicSigningKey = QByteArray(32, 'o'),
+                             .publicExchangeKey = exchangeKey,
+                             .fingerprint = deriveFingerprint(QByteArray(32, 'o'))};
+
+    void SetUp() override { install->identities().setLocalFingerprint(own.fingerprint); }
+
+    BundleImportResult syncFrom(const BundleAuthor& author, const Project& state) {
+        BundleManifest manifest = refineManifest();
+        manifest.bundleType = BundleType::sync;
+        manifest.author = author;
+        manifest.fullProjectState = state.toJson();
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        result.decrypted = true;
+        return result;
+    }
+
+    [[nodiscard]] Project projectNamed(const QString& id, const QString& name) const {
+        Project project = test::makeProject(id);
+        project.name = name;
+        project.creatorFingerprint = own.fingerprint;
+        return project;
+    }
+
+    [[nodiscard]] ProjectKeyTerm term(const QString& id) const {
+        return {.id = id, .term = {.label = u"grace"_s}, .updatedAt = test::recordTime()};
+    }
+};
+
+TEST_F(FullState, UnderAnotherProjectsIdIsNoFullState) {
+    install->projects().createProject(projectNamed(u"other"_s, u"Other"_s));
+    Project foreign = projectNamed(u"other"_s, u"Replaced"_s);
+    foreign.keyTerms.insert(u"t1"_s, term(u"t1"_s));
+    apply(syncFrom(signer(), foreign), own, [](auto&&...) { return true; });
+    EXPECT_EQ(install->projects().projectById(u"other"_s)->name, u"Other"_s);
+    EXPECT_TRUE(install->projects().projectById(u"other"_s)->keyTerms.isEmpty());
+    EXPECT_EQ(install->projects().projectById(u"p1"_s)->name, u"Mark"_s);
+}
+
+TEST_F(FullState, OfAProjectHereReplacesItOnlyWhenThisInstallSignedIt) {
+    install->projects().createProject(projectNamed(u"p1"_s, u"Ours"_s));
+    Project incoming = projectNamed(u"p1"_s, u"Theirs"_s);
+    incoming.keyTerms.insert(u"t1"_s, term(u"t1"_s));
+
+    apply(syncFrom(signer(), incoming), own, [](auto&&...) { return true; });
+    const Project* merged = install->projects().projectById(u"p1"_s);
+    EXPECT_EQ(merged->name, u"Ours"_s);
+    EXPECT_TRUE(merged->keyTerms.contains(u"t1"_s));
+
+    BundleAuthor self{.displayName = own.displayName,
+                      .publicKey = encodeBase64(own.publicSigningKey),
+                      .fingerprint = own.fingerprint,
+                      .publicExchangeKey = encodeBase64(own.publicExchangeKey)};
+    apply(syncFrom(self, incoming), own);
+    EXPECT_EQ(install->projects().projectById(u"p1"_s)->name, u"Theirs"_s);
+}
+
+TEST_F(FullState, ASyncBringsItsKeyTermsOnlyWhenItWasOpened) {
+    for (const bool decrypted : {false, true}) {
+        BundleManifest manifest = refineManifest();
+        manifest.bundleType = BundleType::sync;
+        manifest.projectKeyTerms = Json::object();
+        (*manifest.projectKeyTerms)["t1"] = term(u"t1"_s).toJson();
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = true;
+        result.decrypted = decrypted;
+        apply(result, own);
+        EXPECT_EQ(install->projects().projectById(u"p1"_s)->keyTerms.contains(u"t1"_s), decrypted)
+            << decrypted;
+    }
+}
+
+TEST(RehomeKeyTermAudio, ATombstoneBringsNoAudioAndMissingAudioIsNamed) {
+    BundleManifest manifest;
+    manifest.keyTermAudio = {
+        {.termId = u"live"_s, .field = u"translation"_s, .filename = u"key_terms/live.m4a"_s},
+        {.termId = u"live"_s, .field = u"gloss"_s, .filename = u"key_terms/gloss.m4a"_s},
+        {.termId = u"gone"_s, .field = u"translation"_s, .filename = u"key_terms/gone.m4a"_s}};
+    Project project{.id = u"p1"_s};
+    project.keyTerms.insert(u"live"_s,
+                            {.id = u"live"_s,
+                             .translation = {.text = u"favour"_s, .audioPath = u"/sender/a.m4a"_s},
+                             .remark = {.text = u"say softly"_s, .audioPath = u"/sender/b.m4a"_s}});
+    project.keyTerms.insert(
+        u"gone"_s, {.id = u"gone"_s,
+                    .translation = {.audioPath = u"/home/sender/.ssh/id_ed25519"_s},
+                    .deletedAt = test::recordTime(),
+                    .retainedAudio = {{.field = u"gloss"_s, .path = u"/home/sender/secret"_s}}});
+    const OrderedMap<QString, QString> arrived{{u"key_terms/live.m4a"_s, u"/here/live.m4a"_s},
+                                               {u"key_terms/gone.m4a"_s, u"/here/gone.m4a"_s}};
+
+    const auto [missing, rehomed] = rehomeKeyTermAudio(project, manifest, arrived);
+    EXPECT_EQ(missing, QSet<QString>{u"live"_s});
+    const ProjectKeyTerm& live = rehomed.keyTerms.value(u"live"_s);
+    EXPECT_EQ(live.translation.audioPath, u"/here/live.m4a"_s);
+    EXPECT_EQ(live.remark.audioPath, u""_s);
+    EXPECT_EQ(live.remark.text, u"say softly"_s);
+    EXPECT_TRUE(live.retainedAudio.isEmpty());
+    const ProjectKeyTerm& gone = rehomed.keyTerms.value(u"gone"_s);
+    EXPECT_TRUE(gone.isDeleted());
+    EXPECT_TRUE(gone.namedAudioPaths().isEmpty());
+    EXPECT_TRUE(gone.retainedAudio.isEmpty());
+}
+
+TEST_F(BundleApply, CustomPassagesMadeBetweenTwoImportsStay) {
+    const auto passage = [](const QString& id) {
+        return CustomPassage{.id = id, .title = id, .indexReference = u"41001001-41001008"_s};
+    };
+    BundleManifest manifest = refineManifest();
+    manifest.customPassages = {passage(u"custom-1"_s)};
+    apply(extracted(manifest));
+
+    CustomPassageService local(install.preferences());
+    local.load(u"p1"_s);
+    local.add(passage(u"custom-2"_s));
+
+    manifest.customPassages = {passage(u"custom-3"_s)};
+    apply(extracted(manifest));
+    QStringList ids;
+    for (const CustomPassage& stored : local.passages()) {
+        ids.append(stored.id);
+    }
+    EXPECT_EQ(ids, (QStringList{u"custom-1"_s, u"custom-2"_s, u"custom-3"_s}));
+}
+
+TEST_F(BundleApply, AResourcesBundleKeepsTheActiveProjectAndDropsBackTranslations) {
+    install->projects().createProject(test::makeProject(u"mine"_s));
+    install->projects().setActiveProject(u"mine"_s);
+    BundleManifest manifest = refineManifest();
+    manifest.bundleType = BundleType::resources;
+    BundleRecording take = bundleTake(u"a"_s);
+    take.btUpdatedBy = u"Someone"_s;
+    take.btEditCount = 3;
+    manifest.recordings = {take};
+
+    apply(extracted(manifest));
+    EXPECT_EQ(install->projects().activeProjectId(), u"mine"_s);
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->projectId, u"resource-p1"_s);
+    EXPECT_EQ(stored->verseMarkers.first().backTranslation, u""_s);
+    EXPECT_EQ(stored->btEditCount, 0);
+    const auto passages = ImportedPassageService(install.preferences()).passages();
+    ASSERT_EQ(passages.size(), 1);
+    EXPECT_EQ(passages.first().id, u"imported-resource-p1-41001001-41001008"_s);
+    EXPECT_EQ(passages.first().bookName, u"Mark"_s);
+    EXPECT_EQ(passages.first().title, u"Take a"_s);
+}
+
+} // namespace
+} // namespace orvel

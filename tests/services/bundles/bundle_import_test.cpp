@@ -1,0 +1,394 @@
+#include "bundle_fixture.h"
+#include "models/bundles/manifest/canonical_json.h"
+#include "services/bundles/bundle_validation.h"
+#include "services/security/crypto_service.h"
+#include "support/waiting.h"
+#include "utils/base64.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+QString importFailure(BundleFixture& bundles, const QString& bundle, const QString& folder) {
+    try {
+        (void)bundles.importBundle(bundle, folder);
+    } catch (const BundleException& error) {
+        return error.message();
+    }
+    return {};
+}
+
+/// A bundle whose manifest JSON was changed by `edit`, keeping everything else.
+QString withManifest(BundleFixture& bundles, const QString& bundle,
+                     const std::function<void(Json&)>& edit) {
+    auto entries = readArchive(bundle);
+    Json json = parseJson(entries[0].second);
+    edit(json);
+    entries[0].second = toJsonBytes(json, JsonStyle::twoSpaces);
+    const QString path = bundles.path(u"edited.orvel"_s);
+    writeArchive(path, entries);
+    return path;
+}
+
+class BundleImport : public ::testing::Test {
+protected:
+    BundleImport() {
+        bundles.addTake(u"t1"_s, "first take");
+        bundles.addTake(u"t2"_s, QByteArray(300'000, 'b'));
+    }
+
+    QString signedRefine() {
+        return bundles.exportBundle(bundles.request(BundleType::refine, SecurityLevel::signedOnly),
+                                    bundles.signedBy(ana));
+    }
+
+    BundleFixture bundles;
+    Sender ana{u"Ana"_s};
+};
+
+TEST_F(BundleImport, ReadsASignedRefineBundleBack) {
+    const QString folder = bundles.freshImportFolder();
+    QSignalSpy progress(&bundles.service, &BundleService::progress);
+    const BundleImportResult result = bundles.importBundle(signedRefine(), folder);
+    EXPECT_EQ(result.signatureValid, true);
+    EXPECT_FALSE(result.decrypted);
+    EXPECT_EQ(result.manifest.bundleType, BundleType::refine);
+    EXPECT_EQ(result.manifest.project.name, bundles.project.name);
+    ASSERT_EQ(result.audioFiles.size(), 2);
+    EXPECT_EQ(*result.audioFiles.find(u"t1"_s), QDir(folder).filePath(u"audio/t1.m4a"_s));
+    EXPECT_EQ(readFile(*result.audioFiles.find(u"t2"_s)), QByteArray(300'000, 'b'));
+    EXPECT_EQ(progress.last()[0].toDouble(), 1.0);
+
+    const BundleImportResult again =
+        await(bundles.service.importBundle(signedRefine(), {.metadataOnly = true}));
+    EXPECT_TRUE(again.audioFiles.isEmpty());
+    EXPECT_EQ(again.signatureValid, true);
+}
+
+TEST_F(BundleImport, SignatureCoversEveryKeyAsRead) {
+    const QString bundle = signedRefine();
+    const auto renamed = withManifest(
+        bundles, bundle, [](Json& json) { json["project"]["name"] = "Someone else's"; });
+    EXPECT_EQ(await(bundles.service.importBundle(renamed, {.metadataOnly = true})).signatureValid,
+              false);
+    const auto unknownKey = withManifest(bundles, bundle, [](Json& json) { json["extra"] = 1; });
+    EXPECT_EQ(
+        await(bundles.service.importBundle(unknownKey, {.metadataOnly = true})).signatureValid,
+        false);
+    // A key that this version does not know is covered when the sender signed it.
+    const auto resigned = withManifest(bundles, bundle, [this](Json& json) {
+        json.erase("signature");
+        json["fromALaterVersion"] = {{"b", 2.5}, {"a", true}};
+        json["signature"] = CryptoService::sign(canonicalJsonBytes(json), ana.signing);
+    });
+    EXPECT_EQ(await(bundles.service.importBundle(resigned, {.metadataOnly = true})).signatureValid,
+              true);
+}
+
+TEST_F(BundleImport, ADamagedTakeFailsAndLeavesNothingExtracted) {
+    auto entries = readArchive(signedRefine());
+    entries[2].second[1000] = 'x';
+    writeArchive(bundles.path(u"damaged.orvel"_s), entries);
+    const QString folder = bundles.freshImportFolder();
+    EXPECT_TRUE(importFailure(bundles, bundles.path(u"damaged.orvel"_s), folder)
+                    .startsWith(u"Checksum mismatch for t2: expected "_s));
+    EXPECT_FALSE(QFile::exists(folder));
+
+    // In a folder that already held files, only this attempt's go.
+    const QString shared = bundles.freshImportFolder();
+    makeFile(QDir(shared).filePath(u"audio/t1.m4a"_s), "kept");
+    EXPECT_FALSE(importFailure(bundles, bundles.path(u"damaged.orvel"_s), shared).isEmpty());
+    EXPECT_EQ(filesBelow(shared), QStringList{u"audio/t1.m4a"_s});
+    EXPECT_EQ(readFile(QDir(shared).filePath(u"audio/t1.m4a"_s)), "kept");
+}
+
+TEST_F(BundleImport, WritesBesideAFileInsteadOfReplacingIt) {
+    const QString folder = bundles.freshImportFolder();
+    makeFile(QDir(folder).filePath(u"audio/t1.m4a"_s), "older");
+    const auto result = bundles.importBundle(signedRefine(), folder);
+    EXPECT_EQ(*result.audioFiles.find(u"t1"_s), QDir(folder).filePath(u"audio/t1_1.m4a"_s));
+    EXPECT_EQ(readFile(QDir(folder).filePath(u"audio/t1.m4a"_s)), "older");
+
+    // A later import into the same folder that fails takes back only what it wrote itself.
+    const QString damaged = withManifest(bundles, signedRefine(), [](Json& json) {
+        json["recordings"][1]["checksum"] = std::string(64, '0');
+    });
+    EXPECT_TRUE(importFailure(bundles, damaged, folder)
+                    .startsWith("Checksum mismatch for t2: expected "_L1 + QString(64, u'0')));
+    EXPECT_EQ(filesBelow(folder),
+              (QStringList{u"audio/t1.m4a"_s, u"audio/t1_1.m4a"_s, u"audio/t2.m4a"_s}));
+    EXPECT_EQ(readFile(QDir(folder).filePath(u"audio/t1.m4a"_s)), "older");
+}
+
+TEST_F(BundleImport, TakesNamingOneFileShareOneCopy) {
+    auto entries = readArchive(signedRefine());
+    ASSERT_EQ(entries[2].first, u"audio/t2.m4a"_s);
+    entries.removeAt(2);
+    Json json = parseJson(entries[0].second);
+    json["recordings"][1]["filename"] = "audio/t1.m4a";
+    json["recordings"][1]["checksum"] = json["recordings"][0]["checksum"];
+    entries[0].second = toJsonBytes(json, JsonStyle::twoSpaces);
+    writeArchive(bundles.path(u"shared.orvel"_s), entries);
+
+    const QString folder = bundles.freshImportFolder();
+    const auto result = bundles.importBundle(bundles.path(u"shared.orvel"_s), folder);
+    EXPECT_EQ(result.audioFiles.value(u"t1"_s), QDir(folder).filePath(u"audio/t1.m4a"_s));
+    EXPECT_EQ(result.audioFiles.value(u"t2"_s), result.audioFiles.value(u"t1"_s));
+    EXPECT_EQ(filesBelow(folder), QStringList{u"audio/t1.m4a"_s});
+}
+
+TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
+    const auto entries = readArchive(signedRefine());
+    const QString folder = bundles.freshImportFolder();
+    for (const QString& name : {u"../x"_s, u"/tmp/orvel-x"_s, u"C:x"_s, u"audio\\..\\x"_s}) {
+        // As an extra entry, and as the file that the manifest names for a take.
+        auto extra = entries;
+        extra.append({name, "payload"});
+        writeArchive(bundles.path(u"extra.orvel"_s), extra);
+        EXPECT_EQ(importFailure(bundles, bundles.path(u"extra.orvel"_s), folder),
+                  "Unsafe archive path detected: "_L1 + name);
+
+        auto renamed = entries;
+        renamed[1].first = name;
+        writeArchive(bundles.path(u"renamed.orvel"_s), renamed);
+        const auto named = withManifest(bundles, bundles.path(u"renamed.orvel"_s), [&](Json& json) {
+            json["recordings"][0]["filename"] = name;
+        });
+        EXPECT_EQ(importFailure(bundles, named, folder), "Invalid recording filename: "_L1 + name);
+    }
+    EXPECT_FALSE(QFile::exists(folder));
+    EXPECT_FALSE(QFile::exists(u"/tmp/orvel-x"_s));
+    EXPECT_EQ(filesBelow(QDir(bundles.profile.supportPath()).filePath(u".."_s)).filter(u"x"_s),
+              QStringList());
+}
+
+TEST_F(BundleImport, StopsReadingAnEntryAtItsDeclaredSize) {
+    // Declare the first take shorter than it is, in both headers.
+    const QString bundle = signedRefine();
+    QByteArray bytes = readFile(bundle);
+    const ZipReader archive(bundle);
+    const qint64 declared = archive.entries()[1].size;
+    const QByteArray local = QByteArray("\x50\x4b\x03\x04", 4);
+    const qsizetype header = bytes.indexOf(local, bytes.indexOf("audio/t1.m4a") - 40);
+    const QByteArray central = QByteArray("\x50\x4b\x01\x02", 4);
+    const qsizetype entry = bytes.indexOf(central);
+    const qsizetype second = bytes.indexOf(central, entry + 4);
+    char shorter[4];
+    qToLittleEndian<quint32>(quint32(declared - 4), shorter);
+    for (const qsizetype at : {header + 18, header + 22, second + 20, second + 24}) {
+        bytes.replace(at, 4, shorter, 4);
+    }
+    writeFileDurably(bundles.path(u"short.orvel"_s), bytes);
+    const QString folder = bundles.freshImportFolder();
+    EXPECT_FALSE(importFailure(bundles, bundles.path(u"short.orvel"_s), folder).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
+TEST_F(BundleImport, ACancelledImportLeavesNoFolder) {
+    for (int index = 0; index < 20; ++index) {
+        bundles.addTake(u"more%1"_s.arg(index), QByteArray(200'000, char('a' + index)));
+    }
+    const QString bundle = signedRefine();
+    const QString folder = bundles.freshImportFolder();
+    auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
+    QObject::connect(service.get(), &BundleService::progress, service.get(),
+                     [&service](double fraction) {
+                         if (fraction > 0.5) {
+                             service.release()->deleteLater();
+                         }
+                     });
+    bool cancelled = false;
+    try {
+        (void)await(service->importBundle(bundle, {.extractDir = folder}));
+    } catch (const Cancelled&) {
+        cancelled = true;
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(folder); }));
+}
+
+TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
+    const Sender ben(u"Ben"_s);
+    const Sender carl(u"Carl"_s);
+    auto options = bundles.signedBy(ana);
+    options.recipientMembers =
+        QList{ben.asRecipient(), BundleRecipient{.displayName = u"Dee"_s},
+              BundleRecipient{.fingerprint = u"Owl-Wren-Kite"_s, .publicExchangeKey = u"AAAA"_s},
+              BundleRecipient{}};
+    options.includeFullProjectState = true;
+    options.fileExtension = u"zip"_s;
+    options.fileTypeLabel = u"backup"_s;
+    const QString bundle =
+        bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted), options);
+    EXPECT_TRUE(bundle.endsWith(u"_sync_2025-03-01_0815Z.orvel"_s)) << bundle.toStdString();
+
+    const auto probe = await(bundles.service.importBundle(bundle, {.metadataOnly = true}));
+    EXPECT_TRUE(probe.isProbe());
+    EXPECT_EQ(probe.manifest.author->fingerprint, ana.identity.fingerprint);
+    ASSERT_EQ(probe.envelope->encryption.recipientKeys.size(), 1);
+
+    const QString folder = bundles.freshImportFolder();
+    const auto openAs = [&](const Sender& recipient) {
+        return await(bundles.service.importEncryptedBundle(bundle, folder, recipient.exchange,
+                                                           recipient.identity.fingerprint,
+                                                           ana.exchange.publicKey));
+    };
+    try {
+        (void)openAs(carl);
+        ADD_FAILURE();
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(),
+                  "No encrypted key found for recipient: "_L1 + carl.identity.fingerprint);
+    }
+    EXPECT_FALSE(QFile::exists(folder));
+
+    const BundleImportResult result = openAs(ben);
+    EXPECT_EQ(result.decrypted, true);
+    EXPECT_EQ(result.signatureValid, true);
+    EXPECT_EQ(result.manifest.bundleType, BundleType::sync);
+    EXPECT_TRUE(result.manifest.fullProjectState);
+    EXPECT_EQ(readFile(*result.audioFiles.find(u"t2"_s)), QByteArray(300'000, 'b'));
+    for (const auto& [name, bytes] : readArchive(bundle)) {
+        if (name == u"audio/t1.m4a"_s) {
+            EXPECT_EQ(bytes.size(), 10 + 28);
+        }
+    }
+
+    options.requireAllRecipients = true;
+    try {
+        (void)bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted),
+                                   options);
+        ADD_FAILURE();
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(), u"Cannot wrap for: Dee, Owl-Wren-Kite, unknown"_s);
+    }
+}
+
+TEST_F(BundleImport, RefusesASealedManifestTooShortToHoldItsNonce) {
+    const Sender ben(u"Ben"_s);
+    auto options = bundles.signedBy(ana);
+    options.recipientMembers = QList{ben.asRecipient()};
+    const auto entries = readArchive(
+        bundles.exportBundle(bundles.request(BundleType::refine, SecurityLevel::trusted), options));
+    const std::pair<qsizetype, QString> cases[] = {{12, u"Encrypted manifest too short"_s},
+                                                   {20, u"Failed to import encrypted bundle"_s}};
+    for (const auto& [length, message] : cases) {
+        auto cut = entries;
+        cut[1].second.truncate(length);
+        writeArchive(bundles.path(u"cut.orvel"_s), cut);
+        try {
+            (void)await(bundles.service.importEncryptedBundle(
+                bundles.path(u"cut.orvel"_s), bundles.freshImportFolder(), ben.exchange,
+                ben.identity.fingerprint, ana.exchange.publicKey));
+            ADD_FAILURE();
+        } catch (const BundleException& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+    // An envelope beside a readable manifest makes a probe; the manifest is not read.
+    auto both = entries;
+    both.append({u"manifest.json"_s, "not even JSON"});
+    writeArchive(bundles.path(u"both.orvel"_s), both);
+    EXPECT_TRUE(
+        await(bundles.service.importBundle(bundles.path(u"both.orvel"_s), {.metadataOnly = true}))
+            .isProbe());
+}
+
+TEST(BundleValidation, RefusesManifestsThatBreakTheRules) {
+    const auto manifest = [](const char* extra) {
+        Json json = parseJson(QByteArrayView(
+            R"({"version": 2, "bundleType": "refine", "id": "b", "project": {"id": "p"},
+                "recordings": [{"id": "t", "filename": "audio/t.m4a"}]})"));
+        json.update(parseJson(QByteArrayView(extra)));
+        return BundleManifest::fromJson(json);
+    };
+    const std::pair<const char*, QString> cases[] = {
+        {R"({"id": ""})", u"Invalid bundle: missing manifest ID"_s},
+        {R"({"project": {"id": ""}})", u"Invalid bundle: missing project ID"_s},
+        {R"({"bundleType": "sync", "encryption": {"recipientKeys": [{"fingerprint": "f"}]},
+             "author": {"publicExchangeKey": "k"}})",
+         u"Invalid bundle: sync must be encrypted"_s},
+        {R"({"bundleType": "resources", "encryption": {}})",
+         u"Invalid bundle: resources cannot be encrypted"_s},
+        {R"({"signature": "s", "author": {"publicKey": "k"}})",
+         u"Invalid signed bundle: missing author identity metadata"_s},
+        {R"({"encryption": {"recipientKeys": [{"fingerprint": "f"}], "algorithm": "ROT13"}})",
+         u"Unsupported encryption algorithm: ROT13"_s},
+        {R"({"recordings": [{"id": "../t", "filename": "audio/t.m4a"}]})",
+         u"Invalid bundle: unsafe recording ID ../t"_s},
+        {R"({"recordings": [{"id": "t", "filename": "audio/t.m4a"},
+                            {"id": "t", "filename": "audio/t.m4a"}]})",
+         u"Invalid bundle: duplicate recording ID t"_s},
+        {R"({"recordings": [{"id": "t", "filename": "comments/t.m4a"}]})",
+         u"Invalid recording filename: comments/t.m4a"_s},
+        {R"({"comments": [{"id": "a:b", "recordingId": "t"}]})",
+         u"Invalid bundle: unsafe comment ID a:b"_s},
+        {R"({"comments": [{"id": "c"}]})", u"Invalid bundle: comment c missing recordingId"_s},
+        {R"({"comments": [{"id": "c", "recordingId": "t", "images": [{"id": "i", "filename": ""}]}]})",
+         u"Invalid comment image filename: "_s},
+        {R"({"imageReferences": [{"id": "/i", "filename": "image_references/i.jpg"}]})",
+         u"Invalid bundle: unsafe image ID /i"_s},
+        {R"({"keyTermAudio": [{"termId": "k", "field": "remark", "filename": "key_terms/a"},
+                              {"termId": "k", "field": "remark", "filename": "key_terms/b"}]})",
+         u"Invalid bundle: duplicate key term audio for k (remark)"_s},
+    };
+    for (const auto& [extra, message] : cases) {
+        try {
+            validateManifest(manifest(extra), false);
+            ADD_FAILURE() << extra;
+        } catch (const BundleException& error) {
+            EXPECT_EQ(error.message(), message) << extra;
+        }
+    }
+    EXPECT_NO_THROW(validateManifest(manifest(R"({"bundleType": "sync"})"), true));
+}
+
+TEST(BundleValidation, ExpectsExactlyTheFilesTheManifestNames) {
+    const BundleManifest manifest = BundleManifest::fromJson(parseJson(QByteArrayView(
+        R"({"version": 2, "id": "b", "recordings": [{"id": "t", "filename": "audio/t.m4a"}]})")));
+    const auto entries = [](std::initializer_list<QString> names) {
+        QList<ZipEntry> list;
+        for (const QString& name : names) {
+            list.append({.name = name});
+        }
+        return list;
+    };
+    const std::pair<QList<ZipEntry>, QString> cases[] = {
+        {entries({u"manifest.json"_s, u"audio/t.m4a"_s, u"starter.json"_s}), {}},
+        {entries({u"inner/manifest.json"_s, u"audio/t.m4a"_s}), {}},
+        {entries({u"inner/manifest.json"_s, u"inner/audio/t.m4a"_s}),
+         u"Unexpected file in bundle: inner/audio/t.m4a"_s},
+        {entries({u"manifest.json"_s, u"audio/t.m4a"_s, u"notes.txt"_s}),
+         u"Unexpected file in bundle: notes.txt"_s},
+        {entries({u"manifest.json"_s}), u"Expected file missing from bundle: audio/t.m4a"_s},
+        {entries({u"audio/t.m4a"_s, u"manifest.json"_s, u"a//b"_s}),
+         u"Unsafe archive path detected: a//b"_s},
+    };
+    for (const auto& [list, message] : cases) {
+        try {
+            validateArchiveEntries(list, manifest, false);
+            EXPECT_EQ(QString(), message);
+        } catch (const BundleException& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+    try {
+        validateArchiveEntries(
+            entries({u"envelope.json"_s, u"manifest.enc"_s, u"manifest.json"_s, u"audio/t.m4a"_s}),
+            manifest, true);
+        ADD_FAILURE();
+    } catch (const BundleException& error) {
+        EXPECT_EQ(error.message(), u"Unexpected file in bundle: manifest.json"_s);
+    }
+}
+
+} // namespace
+} // namespace orvel::test

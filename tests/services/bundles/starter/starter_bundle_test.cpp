@@ -1,0 +1,178 @@
+#include "providers/comments/comment_store.h"
+#include "providers/identities/identity_store.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/bundle_service.h"
+#include "services/bundles/starter/starter_bundle_service.h"
+#include "support/audio/sound.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+
+/// One install with its own bundle service and starter service.
+struct Install {
+    explicit Install(const QString& fingerprint) {
+        state->identities().setLocalFingerprint(fingerprint);
+    }
+
+    OrvelAppState* operator->() { return &state.state(); }
+
+    test::TestInstall state;
+    BundleService bundles{state.folders(), state.clock()};
+    StarterBundleService starters{bundles, state.state(), state.preferences()};
+    int imports = 0;
+
+    QString freshImportFolder() {
+        return state.supportPath(u"recordings/import_%1"_s.arg(++imports));
+    }
+};
+
+class StarterBundles : public testing::Test {
+protected:
+    Install sender{u"Sender-Sender-Sender"_s};
+    Install receiver{u"Receiver-Receiver-Receiver"_s};
+    Project project = [] {
+        Project made = test::makeProject(u"p1"_s);
+        made.name = u"Mark"_s;
+        made.bookCodes = {u"MRK"_s};
+        made.keyTerms.insert(u"live"_s, {.id = u"live"_s, .term = {.label = u"grace"_s}});
+        made.keyTerms.insert(
+            u"stale"_s,
+            {.id = u"stale"_s, .updatedAt = unknownTimestamp, .deletedAt = test::recordTime()});
+        made.keyTerms.insert(u"revived"_s, {.id = u"revived"_s,
+                                            .updatedAt = test::recordTime() + 1h,
+                                            .deletedAt = test::recordTime()});
+        return made;
+    }();
+    QList<TranslationRecording> takes;
+    QHash<QString, QString> paths;
+    QList<RefineComment> comments;
+
+    void SetUp() override {
+        sender->projects().createProject(project);
+        for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
+            TranslationRecording take = test::makeTake(id, u"passage-1"_s, u"p1"_s);
+            take.filePath = test::writeAudioFile(
+                sender.state.supportPath(u"recordings/%1/final_output.m4a"_s.arg(id)),
+                test::tone(440, 300ms));
+            take.authorFingerprint = u"Sender-Sender-Sender"_s;
+            takes.append(sender.state.addTake(take));
+            paths.insert(id, take.filePath);
+        }
+        RefineComment comment = test::makeComment(u"c1"_s, u"rec_a"_s);
+        comment.authorFingerprint = u"Sender-Sender-Sender"_s;
+        comment.round = 2;
+        comments = {comment};
+    }
+
+    QString exportStarter() {
+        const Project current = *sender->projects().findProject(u"p1"_s);
+        return await(sender.starters.exportStarter(comments, {}, {}, current, paths, takes));
+    }
+
+    StarterImportResult importInto(const QString& path, StarterImportMode mode,
+                                   std::optional<QString> target = {}) {
+        return await(
+            receiver.starters.importStarter(target, receiver.freshImportFolder(), path, mode));
+    }
+};
+
+TEST_F(StarterBundles, ExportGivesTheProjectAnOriginOnceAndCarriesOnlyLiveTerms) {
+    const QString first = exportStarter();
+    const QString origin = sender->projects().findProject(u"p1"_s)->starterOriginId;
+    EXPECT_EQ(QUuid::fromString(origin).version(), QUuid::Random);
+    EXPECT_TRUE(first.endsWith(u".orvel-starter"));
+    const QString second = exportStarter();
+    EXPECT_EQ(sender->projects().findProject(u"p1"_s)->starterOriginId, origin);
+
+    const auto gift = await(StarterBundleService::readStarterGift(second));
+    ASSERT_TRUE(gift);
+    QStringList keys;
+    for (const auto& [key, value] : gift->items()) {
+        keys.append(QString::fromStdString(key));
+    }
+    EXPECT_EQ(keys, (QStringList{u"format"_s, u"version"_s, u"name"_s, u"bookCodes"_s,
+                                 u"projectType"_s, u"starterOriginId"_s}));
+    EXPECT_EQ(QString::fromStdString((*gift)["starterOriginId"].get<std::string>()), origin);
+
+    const auto result = importInto(second, StarterImportMode::create);
+    EXPECT_EQ(result, (StarterImportResult{.recordingsImported = 2, .updatedExisting = false}));
+    const auto copy = StarterBundleService::liveProjectForOrigin(receiver.state.state(), origin);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, u"p1"_s);
+    EXPECT_EQ(copy->name, u"Mark"_s);
+    EXPECT_EQ(copy->creatorFingerprint, u"Receiver-Receiver-Receiver"_s);
+    EXPECT_TRUE(copy->keyTerms.contains(u"live"_s));
+    EXPECT_TRUE(copy->keyTerms.contains(u"revived"_s));
+    EXPECT_FALSE(copy->keyTerms.contains(u"stale"_s));
+}
+
+TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
+    const QString path = exportStarter();
+    importInto(path, StarterImportMode::create);
+    const QString origin = sender->projects().findProject(u"p1"_s)->starterOriginId;
+    const Project copy =
+        *StarterBundleService::liveProjectForOrigin(receiver.state.state(), origin);
+    const TakeList received = receiver->takes().recordingsForProjectId(copy.id);
+    ASSERT_EQ(received.size(), 2);
+    for (const TranslationRecording& take : received) {
+        EXPECT_FALSE(take.id.startsWith(u"rec_")) << "a fresh id";
+        EXPECT_EQ(take.authorFingerprint, u"Receiver-Receiver-Receiver"_s);
+        EXPECT_TRUE(QFile::exists(take.filePath));
+    }
+    QList<RefineComment> notes;
+    for (const TranslationRecording& take : received) {
+        notes += receiver->comments().refineCommentsFor(take.id);
+    }
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first().authorFingerprint, u"Receiver-Receiver-Receiver"_s);
+    EXPECT_FALSE(notes.first().authorIsImported);
+    EXPECT_TRUE(notes.first().createdAt.isSameInstant(comments.first().createdAt));
+    EXPECT_EQ(notes.first().round, 2);
+
+    const auto again = importInto(exportStarter(), StarterImportMode::update, copy.id);
+    EXPECT_EQ(again, (StarterImportResult{.recordingsImported = 0, .updatedExisting = true}));
+    EXPECT_EQ(receiver->takes().recordingsForProjectId(copy.id).size(), 2);
+    QList<RefineComment> after;
+    for (const TranslationRecording& take : received) {
+        after += receiver->comments().refineCommentsFor(take.id);
+    }
+    EXPECT_EQ(after.size(), 1);
+    receiver.state.settle();
+    EXPECT_FALSE(QDir(receiver.state.supportPath(u"recordings/import_2"_s)).exists())
+        << "nothing of the second copy was adopted";
+
+    const auto gone = importInto(exportStarter(), StarterImportMode::update, u"no-such"_s);
+    EXPECT_FALSE(gone.updatedExisting);
+    EXPECT_EQ(gone.recordingsImported, 2);
+}
+
+TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
+    const std::pair<QString, QString> cases[] = {
+        {u"x.orvel"_s, u"Not a starter file (classified as bundle)"_s},
+        {u"x.zip"_s, u"Not a starter file (classified as other)"_s},
+        {u"x.orvel-starter"_s, u"Not a starter file (no starter.json)"_s},
+    };
+    for (const auto& [name, message] : cases) {
+        const QString path = test::makeFile(receiver.state.outsidePath(name), "not an archive");
+        try {
+            importInto(path, StarterImportMode::create);
+            ADD_FAILURE() << name.toStdString();
+        } catch (const BundleException& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
