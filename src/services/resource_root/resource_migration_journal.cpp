@@ -42,6 +42,12 @@ QStringList migratingTemps(const QString& root) {
     return found;
 }
 
+/// Whether the folder can be a root that this application made: the internal one, or the folder
+/// it makes in a place that the user chose. Recovery touches no other, whatever its journal says.
+bool canBeAResourceRoot(const QString& root, const QString& internal) {
+    return root == internal || QFileInfo(root).fileName() == u"orvel_resources"_s;
+}
+
 std::optional<QStringList> textList(const Json& json) {
     if (!json.is_array()) {
         return std::nullopt;
@@ -234,6 +240,9 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
         if (!resourceRootIsReachable(target)) {
             co_return false;
         }
+    }
+    if (!canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
+        co_return false;
     }
     const bool stillPresent = co_await guarded(&state, offThread([target, copies] {
         if (copies) {

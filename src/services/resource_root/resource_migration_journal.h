@@ -72,7 +72,8 @@ void deleteMigratingTemps(const QString& root);
 bool deleteResourceCopies(const QString& root, const QStringList& copies);
 
 /// Resolves a move that a crash cut short. Does nothing while a move runs in this process. True
-/// when it took back a copy that had not been switched to, which the user is told.
+/// when it took back a copy that had not been switched to, which the user is told. It deletes in no
+/// folder but the internal root or one named "orvel_resources", whatever the journal names.
 [[nodiscard]] QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
                                                                     const AppFolders& folders,
                                                                     ResourceStorageState& state);
