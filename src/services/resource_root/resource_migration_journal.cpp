@@ -268,11 +268,12 @@ QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state
     }
 }
 
-QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences) {
+QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences,
+                                             const QString& internalRoot) {
     QStringList roots;
     if (const auto journal = readResourceMigrationJournal(preferences)) {
         for (const QString& root : {journal->sourceContentRoot, journal->destContentRoot}) {
-            if (!root.isEmpty()) {
+            if (!root.isEmpty() && canBeAResourceRoot(normalised(root), normalised(internalRoot))) {
                 roots.append(root);
             }
         }
