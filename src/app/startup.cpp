@@ -108,34 +108,26 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, announceIdentity());
     co_await guarded(this, awaitBounded(_app.state.awaitFirstScreenLoad()));
     _app.state.settings().setBibleModeUnlocked(_app.bibleMode.isUnlocked());
-    co_await guarded(this, recoverInterruptedImports());
+    co_await guarded(this, recoverUnfinished(_content.recoverInterruptedImports, _importUndone,
+                                             "An unfinished import stays until the next start:"));
 }
 
-QCoro::Task<> Startup::recoverInterruptedImports() {
-    if (!_content.recoverInterruptedImports) {
+QCoro::Task<> Startup::recoverUnfinished(const std::function<QCoro::Task<bool>()>& recovery,
+                                         bool& undone, const char* stays) {
+    if (!recovery) {
         co_return;
     }
     try {
-        _importUndone = co_await guarded(this, _content.recoverInterruptedImports());
+        undone = co_await guarded(this, recovery());
     } catch (const std::exception& error) {
-        qCWarning(logStartup) << "An unfinished import stays until the next start:" << error.what();
-    }
-}
-
-QCoro::Task<> Startup::recoverInterruptedMove() {
-    if (!_content.recoverInterruptedMove) {
-        co_return;
-    }
-    try {
-        _moveUndone = co_await guarded(this, _content.recoverInterruptedMove());
-    } catch (const std::exception& error) {
-        qCWarning(logStartup) << "An interrupted move stays until the next start:" << error.what();
+        qCWarning(logStartup) << stays << error.what();
     }
 }
 
 QCoro::Task<> Startup::loadContent() {
     co_await guarded(this, runStep(_content.loadCatalog));
-    co_await guarded(this, recoverInterruptedMove());
+    co_await guarded(this, recoverUnfinished(_content.recoverInterruptedMove, _moveUndone,
+                                             "An interrupted move stays until the next start:"));
     co_await guarded(this, ignoringFailure(runStep(_content.settleInterruptedInstalls)));
     co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
 }

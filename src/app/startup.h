@@ -42,8 +42,11 @@ private:
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
-    [[nodiscard]] QCoro::Task<> recoverInterruptedImports();
-    [[nodiscard]] QCoro::Task<> recoverInterruptedMove();
+    /// Undoes what an earlier run left unfinished, and keeps in `undone` whether it undid
+    /// anything; a failure leaves it for the next start, as `stays` says in the log.
+    [[nodiscard]] QCoro::Task<>
+    recoverUnfinished(const std::function<QCoro::Task<bool>()>& recovery, bool& undone,
+                      const char* stays);
     /// Waits for the load, or reports that it took too long. The check goes on either way.
     [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;

@@ -110,6 +110,7 @@ struct Engines {
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,
             .fileDialogs = scope.fileDialogs,
+            .folders = scope.folders,
             .work = scope.getContent.work,
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = bundles,

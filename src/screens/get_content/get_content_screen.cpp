@@ -13,12 +13,10 @@
 #include "screens/get_content/page_engine_context.h"
 #include "scripture/book_names.h"
 #include "services/content/catalog/catalog_service.h"
-#include "services/content/end_user_terms.h"
 #include "services/content/labels/bundle_label.h"
 #include "services/content/links/download_links_page.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
-#include "services/file_delivery/file_delivery.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
 #include "services/get_content/content_removal.h"
@@ -27,9 +25,7 @@
 #include "services/get_content/get_content_flows.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "utils/files.h"
 #include "utils/literals.h"
-#include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -39,14 +35,11 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QTimerEvent>
 
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(logScreen, "orvel.get_content.screen")
 
 /// The page's body keeps to a column this wide.
 constexpr int bodyWidth = 560;
@@ -68,42 +61,6 @@ QString displayBookName(int book, const QString& uiLanguage,
 
 QWidget* centeredColumn(QWidget* content) {
     return boxed(column({.maxWidth = bodyWidth}, {expanded(content)}));
-}
-
-QCoro::Task<> writeAndDeliver(const GetContentContext& app, QPointer<QWidget> view, QString html,
-                              QString label) {
-    bool failed = false;
-    try {
-        const QString path =
-            co_await offThread([&folders = app.folders, name = buildDownloadLinksFileName(label),
-                                bytes = html.toUtf8()] {
-                const QString written = folders.orvelTempDirectory() + u'/' + name;
-                writeFileDurably(written, bytes);
-                return written;
-            });
-        if (!view) {
-            co_return;
-        }
-        const FileShareResult result =
-            co_await app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, view), path);
-        failed = result.failed();
-    } catch (const std::exception& error) {
-        qCWarning(logScreen) << "The download links were not written or delivered:" << error.what();
-        failed = true;
-    }
-    if (failed && view) {
-        app.ui.snackBars.clear();
-        app.ui.snackBars.showError(app.l10n().exportFailed());
-    }
-}
-
-/// After a download that the user started, the next one asks for the terms again if need be.
-QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download,
-                               QPointer<EndUserTermsStore> terms) {
-    co_await download;
-    if (terms) {
-        terms->gestureEnded();
-    }
 }
 
 } // namespace
@@ -461,7 +418,7 @@ void GetContentScreen::generateDownloadLinks() {
         buildDownloadLinksHtml(entries, l10n, layoutDirection() == Qt::RightToLeft, uiLanguage);
     const QString label = buildResourcePackLabel(_app.clock.now(), uiLanguage.toUpper(),
                                                  _app.state.identities().localFingerprint());
-    launch(writeAndDeliver(_app, this, html, label));
+    launch(_flows->transfers()->deliverDownloadLinks(html, label));
 }
 
 void GetContentScreen::showRemoval(const ContentRow& row) {
@@ -525,9 +482,7 @@ void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
     if (!entry) {
         return;
     }
-    launch(endingTheGesture(audio ? _flows->audio()->downloadBookAudio(entry->entry)
-                                  : _flows->downloads()->download(entry->entry),
-                            &_app.contentTerms.endUserTerms));
+    _flows->downloadEntry(entry->entry, audio);
 }
 
 const ContentSection* GetContentScreen::sectionOf(const QString& sectionId) const {

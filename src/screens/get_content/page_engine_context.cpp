@@ -45,6 +45,7 @@ pageEngineContext(const GetContentContext& app, GetContentController& controller
         .screenWake = app.screenWake,
         .fileDelivery = app.fileDelivery,
         .fileDialogs = app.fileDialogs,
+        .folders = app.folders,
         .work = app.work,
         .catalog = catalog,
         .bundles = bundles,

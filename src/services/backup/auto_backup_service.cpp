@@ -219,9 +219,7 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
                 co_await guarded(this, _operations.backUp(project, *identity, uploadLimit));
             if (result.failed) {
                 // The failed upload is the failure, in the words that the state holds.
-                recordFailure(project.id, result.state.lastError.trimmed().isEmpty()
-                                              ? QStringLiteral("Managed backup upload failed")
-                                              : result.state.lastError);
+                recordFailure(project.id, uploadFailureMessage(result.state.lastError));
             }
         } catch (const std::exception&) {
             recordFailure(project.id, backupFailureMessage(std::current_exception(),

@@ -89,10 +89,8 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
         }
         saved = _states.markBackupSucceeded(*checkpointId, localProjectId, pendingCountFor(state));
     } else if (failed) {
-        const QString error = queued->lastError.trimmed().isEmpty()
-                                  ? QStringLiteral("Managed backup upload failed")
-                                  : queued->lastError;
-        saved = _states.markBackupFailed(error, localProjectId, pendingCountFor(state));
+        saved = _states.markBackupFailed(uploadFailureMessage(queued->lastError), localProjectId,
+                                         pendingCountFor(state));
     }
     co_return ManagedCloudBackupManualBackupResult{
         .state = std::move(saved), .uploaded = uploaded, .failed = failed};

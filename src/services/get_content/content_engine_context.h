@@ -12,6 +12,7 @@
 
 namespace orvel {
 
+class AppFolders;
 class CatalogService;
 class ContentBundleService;
 class ContentCacheProvider;
@@ -43,6 +44,7 @@ struct ContentEngineContext {
     ScreenWakeService& screenWake;
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;
+    const AppFolders& folders;
     /// What every page has under way, which outlives each of them.
     RunningContentWork& work;
     std::shared_ptr<CatalogService> catalog;

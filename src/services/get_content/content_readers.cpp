@@ -4,6 +4,8 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "utils/async.h"
 
+#include <QScopeGuard>
+
 namespace orvel {
 
 ContentReaders::ContentReaders(BibleService* bible, FiaContentService* guides)
@@ -61,24 +63,20 @@ QCoro::Task<FiaContentService*> ContentReaders::guidesLoaded() {
 
 QCoro::Task<> ContentReaders::runReload(bool bible, Reload reload) {
     std::optional<Reload>& running = bible ? _bibleReload : _guidesReload;
-    try {
-        if (bible) {
-            co_await guarded(this, guarded(_bible, _bible->reload()));
-        } else {
-            co_await guarded(this, guarded(_guides, _guides->reload(_guideLanguage)));
-        }
-    } catch (const std::exception&) {
-        if (running && running->id == reload.id) {
+    // However the reload ends, cancelled too when its reader went first, its waiters look again:
+    // else they would wait, and keep this alive, for as long as they keep this alive.
+    const auto end = qScopeGuard([alive = QPointer(this), &running, reload] {
+        // A reload that another replaced meanwhile is not trusted: the caller looks again.
+        if (alive && running && running->id == reload.id) {
             running.reset();
         }
         reload.done.resolve();
-        throw;
+    });
+    if (bible) {
+        co_await guarded(this, guarded(_bible, _bible->reload()));
+    } else {
+        co_await guarded(this, guarded(_guides, _guides->reload(_guideLanguage)));
     }
-    // A reload that another replaced meanwhile is not trusted: the caller looks again.
-    if (running && running->id == reload.id) {
-        running.reset();
-    }
-    reload.done.resolve();
 }
 
 void ContentReaders::invalidateFor(const CatalogEntry& entry) {

@@ -1,9 +1,11 @@
 #include "services/get_content/content_transfers.h"
 
 #include "platform/desktop/file_dialogs.h"
+#include "platform/folders/app_folders.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
+#include "services/content/links/download_links_page.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/file_delivery/file_delivery.h"
@@ -11,6 +13,7 @@
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/running_content_work.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QFileInfo>
@@ -314,6 +317,34 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
         messages.showMessage(l10n.resourcePackExcludedAppOnly(result->skippedAppOnlyCount));
     } else {
         messages.showMessage(l10n.noResourcesToExport());
+    }
+}
+
+QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label) {
+    const auto keep = shared_from_this();
+    bool failed = false;
+    try {
+        const QString path =
+            co_await offThread([&folders = _context->folders,
+                                name = buildDownloadLinksFileName(label), bytes = html.toUtf8()] {
+                const QString written = folders.orvelTempDirectory() + u'/' + name;
+                writeFileDurably(written, bytes);
+                return written;
+            });
+        if (!_context->isShown()) {
+            co_return;
+        }
+        const FileShareResult result =
+            co_await _context->fileDelivery.shareOrSaveFile(_context->view->deliveryView(), path);
+        failed = result.failed();
+    } catch (const std::exception& error) {
+        qCWarning(logTransfers) << "The download links were not written or delivered:"
+                                << error.what();
+        failed = true;
+    }
+    if (failed && _context->isShown()) {
+        _context->view->clearMessages();
+        _context->view->showError(_context->l10n().exportFailed());
     }
 }
 

@@ -58,6 +58,8 @@ public:
 
     /// Writes the on-device entries into a resource pack and delivers it.
     [[nodiscard]] QCoro::Task<> exportEntries(QList<CatalogEntry> entries, QString label);
+    /// Writes the download-links page under the name that `label` gives and delivers it.
+    [[nodiscard]] QCoro::Task<> deliverDownloadLinks(QString html, QString label);
     /// The distinct language name and "-resources", else "resources".
     [[nodiscard]] static QString exportLabelFor(const QList<CatalogEntry>& entries);
 

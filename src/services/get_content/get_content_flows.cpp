@@ -3,6 +3,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
+#include "services/content/end_user_terms.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
@@ -17,7 +18,21 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 
+#include <QPointer>
+
 namespace orvel {
+namespace {
+
+/// Holds the services it uses itself, so the page may close before it ends.
+QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download,
+                               QPointer<EndUserTermsStore> terms) {
+    co_await download;
+    if (terms) {
+        terms->gestureEnded();
+    }
+}
+
+} // namespace
 
 QString sectionAudioId(const QString& sectionId) {
     return u"category_audio:"_s + sectionId;
@@ -57,6 +72,11 @@ GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> con
 GetContentFlows::~GetContentFlows() {
     // Downloads go on after the page has closed, but no longer keep the screen awake.
     _context->screenWake.release(_downloads.get());
+}
+
+void GetContentFlows::downloadEntry(const CatalogEntry& entry, bool audio) {
+    launch(endingTheGesture(audio ? _audio->downloadBookAudio(entry) : _downloads->download(entry),
+                            &_context->endUserTerms));
 }
 
 void GetContentFlows::reclaimAfterListing(bool listingComplete) {

@@ -38,6 +38,10 @@ public:
     /// listing passed over a bundle it could not read.
     void reclaimAfterListing(bool listingComplete);
 
+    /// Downloads the entry's text, or its book audio, as the user asked; the next download asks
+    /// for the terms again if need be.
+    void downloadEntry(const CatalogEntry& entry, bool audio);
+
     /// Forgets what it remembered of cached audio, before the rows ask again.
     void beginRows() { _audioCachedMemo.clear(); }
 

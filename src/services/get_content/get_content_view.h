@@ -31,6 +31,7 @@ public:
     virtual ~GetContentView() = default;
 
     virtual void showMessage(const QString& text) = 0;
+    virtual void showError(const QString& text) = 0;
     virtual void clearMessages() = 0;
     /// Says why imports failed, in the words that every importing screen uses, by one of `errors`:
     /// the first, unless another asks for something the user can do.

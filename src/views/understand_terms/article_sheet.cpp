@@ -54,8 +54,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
       _controls(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
       _body(new ScrollColumn({.padding = {0, bodyTopPadding, 0, 0}})),
-      _occurrencesPlace(column({})),
-      _occurrencesBox(boxed(_occurrencesPlace)) {
+      _passages(_context, *this) {
     _title->setObjectName(u"article-sheet-title"_s);
     _back->setObjectName(u"article-history-back"_s);
     _body->setObjectName(u"article-body-scroll"_s);
@@ -77,7 +76,7 @@ void DictionaryEntrySheet::layOut() {
     add(_controls);
     add(_divider);
     add(expanded(_body));
-    add(_occurrencesBox);
+    add(_passages.box());
 }
 
 void DictionaryEntrySheet::connectChanges(const Ui& ui) {
@@ -182,20 +181,10 @@ void DictionaryEntrySheet::showArticle() {
         _body->content().add(_content);
     }
 
-    delete _occurrences;
-    const QString language = article.language;
-    const QStringList references = indexRefsFromAssociations(article.passage);
-    _occurrences = new TermOccurrenceGroup(
-        ui(), _context.occurrenceOptions(*this, references, language, [this](bool) { refresh(); }));
-    _occurrencesPlace->add(expanded(_occurrences));
-    offerContentTerms(references);
-
-    if (_options.makeSeedButton && dismissHeader()) {
-        delete _seedButton;
-        _seedButton = _options.makeSeedButton(article);
-        if (_seedButton) {
-            dismissHeader()->addTrailing(_seedButton);
-        }
+    _passages.show(indexRefsFromAssociations(article.passage), article.language,
+                   [this](bool) { refresh(); });
+    if (_options.makeSeedButton) {
+        _passages.replaceSeedButton([&] { return _options.makeSeedButton(article); });
     }
     refresh();
 }
@@ -232,22 +221,9 @@ void DictionaryEntrySheet::refresh() {
 
     // The article or an open list of passages takes the height it is given; otherwise the sheet
     // hugs its content.
-    const bool listOpen = _occurrences && _occurrences->isOpen();
-    const bool listFills = listOpen && !bodyShown;
-    if (_occurrences) {
-        _occurrences->setFillsHeight(listFills);
-    }
-    Sheet::body().setFlex(_occurrencesBox, listFills ? 1 : 0);
+    const bool listOpen = _passages.isOpen();
+    _passages.setFillsHeight(listOpen && !bodyShown);
     setFillsHeight(bodyShown || listOpen);
-}
-
-void DictionaryEntrySheet::offerContentTerms(const QStringList& references) {
-    // Once accepted, the verses of withheld translations can be shown.
-    _termsOffered = _termsOffered || _context.offerContentTermsFor(this, references, [this] {
-        if (_occurrences) {
-            _occurrences->refreshVerseTexts();
-        }
-    });
 }
 
 QCoro::Task<> DictionaryEntrySheet::follow(DictionaryEntry article) {

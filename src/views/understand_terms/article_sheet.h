@@ -8,13 +8,11 @@
 namespace orvel {
 
 class DictionaryContentService;
-class FlexLayout;
 class OtnRichContent;
 class PagedSheetState;
 class PagerButtons;
 class ScrollColumn;
 class StepBadge;
-class TermOccurrenceGroup;
 class TtsControls;
 
 /// The text an article is read aloud as: its plain text, with the Bible's book names spelled out
@@ -61,7 +59,6 @@ private:
     void refresh();
     void showArticle();
     void jumpToScroll(double offset);
-    void offerContentTerms(const QStringList& references);
     [[nodiscard]] QString locale() const;
     [[nodiscard]] bool textVisible() const;
 
@@ -73,20 +70,16 @@ private:
     /// The article whose parts are built, to rebuild them only for another.
     std::optional<qint64> _shownContentId;
     QString _speechText;
-    bool _termsOffered = false;
 
     StepBadge* _badge;
     QWidget* _title;
     PagerButtons* _pager;
     QWidget* _back;
-    QWidget* _seedButton = nullptr;
     TtsControls* _controls;
     QWidget* _divider;
     ScrollColumn* _body;
     OtnRichContent* _content = nullptr;
-    TermOccurrenceGroup* _occurrences = nullptr;
-    FlexLayout* _occurrencesPlace;
-    QWidget* _occurrencesBox;
+    TermSheetPassages _passages;
 };
 
 } // namespace orvel

@@ -78,8 +78,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
           {divider(Qt::Horizontal, faded(termGreen, definitionEdge)), expanded(_definition)}))),
       _unavailable(nullptr),
       _downloadGate(nullptr),
-      _occurrencesPlace(column({})),
-      _occurrencesBox(boxed(_occurrencesPlace)) {
+      _passages(_context, *this) {
     _pages->initPageIndex(
         std::clamp(_options.initialIndex, 0, std::max(0, int(_options.terms.size()) - 1)));
     makeNotices(ui);
@@ -136,7 +135,7 @@ void FiaKeyTermSheet::layOut() {
     add(expanded(padded({0, 8, 0, 0}, _definitionBox)));
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
-    add(_occurrencesBox);
+    add(_passages.box());
 }
 
 void FiaKeyTermSheet::connectChanges() {
@@ -279,22 +278,12 @@ void FiaKeyTermSheet::showTerm() {
         }
     }
 
-    delete _occurrences;
     const QString termLanguage = language();
-    const QStringList references =
-        _options.occurrences ? _options.occurrences(term.name, termLanguage) : QStringList();
-    _occurrences =
-        new TermOccurrenceGroup(ui(), _context.occurrenceOptions(*this, references, termLanguage,
-                                                                 [this](bool) { refresh(); }));
-    _occurrencesPlace->add(expanded(_occurrences));
-    offerContentTerms(references);
-
-    if (_options.makeSeedButton && dismissHeader()) {
-        delete _seedButton;
-        _seedButton = _options.makeSeedButton(term);
-        if (_seedButton) {
-            dismissHeader()->addTrailing(_seedButton);
-        }
+    _passages.show(_options.occurrences ? _options.occurrences(term.name, termLanguage)
+                                        : QStringList(),
+                   termLanguage, [this](bool) { refresh(); });
+    if (_options.makeSeedButton) {
+        _passages.replaceSeedButton([&] { return _options.makeSeedButton(term); });
     }
     refresh();
 }
@@ -342,12 +331,8 @@ void FiaKeyTermSheet::refresh() {
 
     // A definition or an open list of passages takes the height it is given; otherwise the sheet
     // hugs its content.
-    const bool listOpen = _occurrences && _occurrences->isOpen();
-    const bool listFills = listOpen && !definitionShown;
-    if (_occurrences) {
-        _occurrences->setFillsHeight(listFills);
-    }
-    body().setFlex(_occurrencesBox, listFills ? 1 : 0);
+    const bool listOpen = _passages.isOpen();
+    _passages.setFillsHeight(listOpen && !definitionShown);
     setFillsHeight(definitionShown || listOpen);
 }
 
@@ -361,15 +346,6 @@ void FiaKeyTermSheet::refreshReadAloudBar(bool textVisible) {
     _readAloudBar->setActions(
         _readAloud.barActions([this] { return _plainText; }, [this] { return speakLocale(); },
                               hasDefinition() && hasVoice() ? _context.onToggleText : Callback()));
-}
-
-void FiaKeyTermSheet::offerContentTerms(const QStringList& references) {
-    // Once accepted, the verses of withheld translations can be shown.
-    _termsOffered = _termsOffered || _context.offerContentTermsFor(this, references, [this] {
-        if (_occurrences) {
-            _occurrences->refreshVerseTexts();
-        }
-    });
 }
 
 void FiaKeyTermSheet::followTab() {

@@ -16,7 +16,6 @@ class ConnectivityProvider;
 class ContentCacheProvider;
 class AudioControls;
 class AudioProgress;
-class FlexLayout;
 class Label;
 class OtnRichContent;
 class PagedSheetState;
@@ -24,7 +23,6 @@ class PagerButtons;
 class PlaybackTextToggle;
 class ScrollColumn;
 class StepBadge;
-class TermOccurrenceGroup;
 class TtsControls;
 
 struct KeyTermSheetOptions {
@@ -100,7 +98,6 @@ private:
     [[nodiscard]] bool hasVoice() const;
     [[nodiscard]] bool textVisible() const;
     [[nodiscard]] bool isActive() const;
-    void offerContentTerms(const QStringList& references);
     void followTab();
 
     TermSheetContext _context;
@@ -117,7 +114,6 @@ private:
     QString _owner;
     /// Whether the study tab was shown at the last change of the state; none before the first.
     std::optional<bool> _wasOnStudyTab;
-    bool _termsOffered = false;
 
     StepBadge* _badge;
     QWidget* _title;
@@ -133,10 +129,7 @@ private:
     OtnRichContent* _content = nullptr;
     QWidget* _unavailable;
     QWidget* _downloadGate;
-    QWidget* _seedButton = nullptr;
-    TermOccurrenceGroup* _occurrences = nullptr;
-    FlexLayout* _occurrencesPlace;
-    QWidget* _occurrencesBox;
+    TermSheetPassages _passages;
 };
 
 } // namespace orvel

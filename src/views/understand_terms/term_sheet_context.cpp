@@ -4,7 +4,9 @@
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/speech/tts_controls.h"
 
 namespace orvel {
@@ -64,6 +66,47 @@ TermSheetContext::occurrenceOptions(Sheet& sheet, QStringList references, const 
                              const QString& reference) { return versesIn(reference, language); },
             .onExpansionChanged = std::move(onExpansionChanged),
             .contentLanguage = language};
+}
+
+TermSheetPassages::TermSheetPassages(const TermSheetContext& context, Sheet& sheet)
+    : _context(context), _sheet(sheet), _place(column({})), _box(boxed(_place)) {}
+
+void TermSheetPassages::show(QStringList references, const QString& language,
+                             std::function<void(bool isOpen)> onExpansionChanged) {
+    delete _group;
+    _group = new TermOccurrenceGroup(
+        _sheet.ui(),
+        _context.occurrenceOptions(_sheet, references, language, std::move(onExpansionChanged)));
+    _place->add(expanded(_group));
+    // Once accepted, the verses of withheld translations can be shown.
+    _termsOffered = _termsOffered || _context.offerContentTermsFor(&_sheet, references, [this] {
+        if (_group) {
+            _group->refreshVerseTexts();
+        }
+    });
+}
+
+void TermSheetPassages::replaceSeedButton(const std::function<QWidget*()>& make) {
+    SheetDismissHeader* header = _sheet.dismissHeader();
+    if (!header) {
+        return;
+    }
+    delete _seedButton;
+    _seedButton = make();
+    if (_seedButton) {
+        header->addTrailing(_seedButton);
+    }
+}
+
+bool TermSheetPassages::isOpen() const {
+    return _group && _group->isOpen();
+}
+
+void TermSheetPassages::setFillsHeight(bool fills) {
+    if (_group) {
+        _group->setFillsHeight(fills);
+    }
+    _sheet.body().setFlex(_box, fills ? 1 : 0);
 }
 
 bool TermReadAloud::hasVoice(const QString& locale) const {

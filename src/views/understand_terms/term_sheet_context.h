@@ -16,10 +16,12 @@ class QWidget;
 
 namespace orvel {
 
+class FlexLayout;
 class OrvelAppState;
 class PlaybackCoordinator;
 class Sheet;
 struct SheetOptions;
+class TermOccurrenceGroup;
 struct TermOccurrenceGroupOptions;
 struct TtsControlsActions;
 class TtsService;
@@ -79,6 +81,37 @@ struct TermSheetContext {
     [[nodiscard]] TermOccurrenceGroupOptions
     occurrenceOptions(Sheet& sheet, QStringList references, const QString& language,
                       std::function<void(bool isOpen)> onExpansionChanged) const;
+};
+
+/// What the key-term and article sheets show around the text of the term shown: the list of the
+/// passages in which it occurs, with the content terms offered for them once per sheet, and the
+/// glossary button at the end of the header.
+class TermSheetPassages {
+public:
+    TermSheetPassages(const TermSheetContext& context, Sheet& sheet);
+
+    /// The place of the list, which the sheet adds last.
+    [[nodiscard]] QWidget* box() const { return _box; }
+    /// Lists `references` with their verses in `language` in place of the list shown, and offers
+    /// the content terms for them unless they were offered already; `onExpansionChanged` runs as
+    /// the list opens or closes.
+    void show(QStringList references, const QString& language,
+              std::function<void(bool isOpen)> onExpansionChanged);
+    /// Puts what `make` builds at the end of the header in place of the button there; nothing
+    /// without a header.
+    void replaceSeedButton(const std::function<QWidget*()>& make);
+    [[nodiscard]] bool isOpen() const;
+    /// Lets the list take the height the sheet gives it, or hug its rows.
+    void setFillsHeight(bool fills);
+
+private:
+    const TermSheetContext& _context;
+    Sheet& _sheet;
+    TermOccurrenceGroup* _group = nullptr;
+    FlexLayout* _place;
+    QWidget* _box;
+    QWidget* _seedButton = nullptr;
+    bool _termsOffered = false;
 };
 
 /// The frame that the key-term and article sheets share: rounded on top, closable, at most nine

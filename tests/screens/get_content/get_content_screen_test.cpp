@@ -195,7 +195,13 @@ TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
     }));
     EXPECT_EQ(page.row(u"ofxbible-eng-41"_s)->text->state, AffordanceState::available);
 
-    // A cut connection ends the download, which then offers itself again.
+    // A cut connection ends the download, which then offers itself again. The row shows the
+    // download before its request reaches the server, which only then has a connection to cut.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::any_of(_catalogue.server().requests(), [](const auto& request) {
+            return request.path.endsWith("/ofxguide-eng-41.zip");
+        });
+    }));
     _catalogue.server().dropConnections();
     EXPECT_TRUE(test::waitUntil(
         [&] { return page.row(u"ofxguide-eng-41"_s)->text->state == AffordanceState::available; }));

@@ -85,6 +85,7 @@ protected:
             .screenWake = scope.screenWake,
             .fileDelivery = scope.fileDelivery,
             .fileDialogs = scope.fileDialogs,
+            .folders = scope.folders,
             .work = scope.getContent.work,
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = _bundles,
@@ -539,6 +540,26 @@ TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
     EXPECT_EQ(_guides.getPericopesForBook(41, u"eng"_s).size(), 1);
 }
 
+TEST_F(ContentEngines, CallersOfAReloadEndWhenTheirReaderGoesMeanwhile) {
+    ASSERT_TRUE(
+        test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    auto bible = std::make_unique<BibleService>(
+        BibleServiceDependencies{.preferences = _app.context().preferences,
+                                 .folders = _app.context().folders,
+                                 .storage = _app.context().resourceStorage,
+                                 .fingerprints = _fingerprints,
+                                 .terms = _app.context().contentTerms.endUserTerms,
+                                 .contentLanguages = [] { return QStringList{u"eng"_s}; }});
+    ContentReaders readers(bible.get(), nullptr);
+    auto reloading = readers.bibleLoaded();
+    auto waiting = readers.bibleLoaded();
+    ASSERT_FALSE(reloading.isReady()) << "the reload reads the installed bundle off the thread";
+    bible.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return reloading.isReady() && waiting.isReady(); }))
+        << "neither waits for a reload that was cancelled";
+    EXPECT_EQ(test::await(readers.bibleLoaded()), nullptr);
+}
+
 TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQuietly) {
     test::TestApp app;
     auto* view = new QWidget;
@@ -554,6 +575,7 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
         .screenWake = scope.screenWake,
         .fileDelivery = scope.fileDelivery,
         .fileDialogs = scope.fileDialogs,
+        .folders = scope.folders,
         .work = scope.getContent.work,
         .catalog = nullptr,
         .bundles = nullptr,

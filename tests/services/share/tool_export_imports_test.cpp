@@ -200,11 +200,7 @@ TEST_F(ToolExportImport, SaysWhatFailedBesideWhatCameIn) {
 
 TEST_F(ToolExportImport, TakesBackANewProjectThatNothingCameInto) {
     const QString path = install.outsidePath(u"AVTT-Broken_2024_05_01T10_20_30Z.zip"_s);
-    {
-        ZipWriter zip(path);
-        zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
-        zip.finish();
-    }
+    test::writeSoundlessAvttExport(path);
     view.targetChoice = ImportTargetChoice{.newProjectName = u"Broken"_s};
     await(imports.importFromPath(path));
     EXPECT_THAT(view.errors, ElementsAre(u"Couldn't read that file."_s));

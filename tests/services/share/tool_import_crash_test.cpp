@@ -11,10 +11,10 @@
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/sample_exports.h"
+#include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
-#include "utils/zip/zip_writer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -229,11 +229,7 @@ TEST_F(ToolImportInterruption, AnImportWhoseRecordsLandedIsKeptAndTidied) {
 
 TEST_F(ToolImportInterruption, AnImportWhoseOnlyTakeFailsLeavesNoPassage) {
     const QString path = install.outsidePath(u"AVTT-Broken_2024_05_01T10_20_30Z.zip"_s);
-    {
-        ZipWriter zip(path);
-        zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
-        zip.finish();
-    }
+    test::writeSoundlessAvttExport(path);
     view.targetChoice = ImportTargetChoice{.existingProjectId = u"earlier"_s};
     await(imports.importFromPath(path));
     EXPECT_EQ(view.errors, QStringList{u"Couldn't read that file."_s});

@@ -84,4 +84,10 @@ Json apmRow(const QString& id, const Json& attributes, const Json& relationships
     return row;
 }
 
+void writeSoundlessAvttExport(const QString& path) {
+    ZipWriter zip(path);
+    zip.addBytes(u"Mark 1.3-4-audio.mp3"_s, "this is no sound at all");
+    zip.finish();
+}
+
 } // namespace orvel::test

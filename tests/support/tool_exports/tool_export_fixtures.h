@@ -16,6 +16,9 @@ namespace orvel::test {
 /// The sound encoded by the extension of `name` (".mp3", ".m4a", ".wav").
 [[nodiscard]] QByteArray encodedAudio(const Sound& sound, const QString& name);
 
+/// Writes at `path` an AVTT export whose only take, of Mark 1:3-4, is no sound at all.
+void writeSoundlessAvttExport(const QString& path);
+
 /// An APM project export: JSON:API tables in "data/" and audio in "media/".
 class ApmExportFixture {
 public:

@@ -32,6 +32,10 @@ void GetContentDialogs::showMessage(const QString& text) {
     _ui.snackBars.show(text);
 }
 
+void GetContentDialogs::showError(const QString& text) {
+    _ui.snackBars.showError(text);
+}
+
 void GetContentDialogs::clearMessages() {
     _ui.snackBars.clear();
 }

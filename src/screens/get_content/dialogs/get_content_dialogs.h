@@ -21,6 +21,7 @@ public:
     GetContentDialogs(Ui ui, const EndUserTermsContext& terms, QWidget* page);
 
     void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
     void clearMessages() override;
     void showImportFailure(QList<std::exception_ptr> errors, const QString& fallback) override;
     [[nodiscard]] QCoro::Task<bool> askContentTerms() override;

@@ -51,4 +51,9 @@ QString backupFailureMessage(const std::exception_ptr& failure, BackendFailureTe
     }
 }
 
+QString uploadFailureMessage(const QString& lastError) {
+    return lastError.trimmed().isEmpty() ? QStringLiteral("Managed backup upload failed")
+                                         : lastError;
+}
+
 } // namespace orvel

@@ -182,4 +182,8 @@ enum class BackendFailureText { plain, named };
 [[nodiscard]] QString backupFailureMessage(const std::exception_ptr& failure,
                                            BackendFailureText backend);
 
+/// The message that a failed upload leaves: the error its entry holds, or "Managed backup upload
+/// failed" where it holds none.
+[[nodiscard]] QString uploadFailureMessage(const QString& lastError);
+
 } // namespace orvel

@@ -10,7 +10,6 @@
 #include "services/security/identity_service.h"
 #include "services/system/connectivity_provider.h"
 #include "utils/async.h"
-#include "utils/text.h"
 
 #include <QLoggingCategory>
 
@@ -170,9 +169,8 @@ QCoro::Task<> BackupSheetController::runBackUp(QList<Project> projects, DeviceId
             const ManagedCloudBackupManualBackupResult result = co_await guarded(
                 this, connection->backups().backUpProject(project, identity, _services.accessors));
             if (result.failed) {
-                const QString error = result.state.lastError.trimmed();
-                fail(std::make_exception_ptr(ManagedCloudBackupManualBackupException(
-                    isBlank(error) ? _l10n.backupRecoveryCloudUnknownError() : error)));
+                fail(std::make_exception_ptr(
+                    failedUploadException(result, _l10n.backupRecoveryCloudUnknownError())));
             } else {
                 ++successes;
                 queued = queued || (!result.uploaded && result.state.pendingUploadCount > 0);

@@ -1,9 +1,15 @@
 #include "services/backup/sheet/cloud_backup_services.h"
 
-#include "services/backup/records/backup_errors.h"
 #include "utils/text.h"
 
 namespace orvel {
+
+ManagedCloudBackupManualBackupException
+failedUploadException(const ManagedCloudBackupManualBackupResult& result,
+                      const QString& unknownError) {
+    const QString error = result.state.lastError.trimmed();
+    return ManagedCloudBackupManualBackupException(isBlank(error) ? unknownError : error);
+}
 
 QCoro::Task<ManagedCloudBackupManualBackupResult>
 backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIdentity identity,
@@ -12,8 +18,7 @@ backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIde
     ManagedCloudBackupManualBackupResult result = co_await connection->backups().backUpProject(
         std::move(project), std::move(identity), services.accessors);
     if (result.failed) {
-        const QString error = result.state.lastError.trimmed();
-        throw ManagedCloudBackupManualBackupException(isBlank(error) ? unknownError : error);
+        throw failedUploadException(result, unknownError);
     }
     co_return result;
 }

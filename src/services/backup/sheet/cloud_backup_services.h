@@ -2,6 +2,7 @@
 
 #include "services/backup/cloud_backup_connection.h"
 #include "services/backup/project_backup.h"
+#include "services/backup/records/backup_errors.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ struct CloudBackupServices {
     std::function<std::unique_ptr<ManagedCloudBackupConnection>()> connect;
     ManagedCloudBackupProjectAccessors accessors;
 };
+
+/// The failure of a backup whose upload failed, in the words of the project's state, or
+/// `unknownError` where it holds none.
+[[nodiscard]] ManagedCloudBackupManualBackupException
+failedUploadException(const ManagedCloudBackupManualBackupResult& result,
+                      const QString& unknownError);
 
 /// Backs the project up over a connection of its own, which it releases when done, and fails
 /// with `ManagedCloudBackupManualBackupException` when the checkpoint could not be uploaded.

@@ -63,13 +63,11 @@ bool byTitle(const DictionaryEntry& a, const DictionaryEntry& b) {
 Json readArticleFolder(const QString& folder, const QString& contentType) {
     Json result = Json::object();
     try {
-        const Json manifest =
-            parseJson(readFile(folder + u"/manifest.json"_s, maxEntriesFileBytes));
-        const Json& type = jsonMember(manifest, "contentType");
-        if (!type.is_string() || decodeJson<QString>(type) != contentType) {
+        const std::optional<Json> manifest = manifestOfType(folder, contentType);
+        if (!manifest) {
             return result;
         }
-        const Json& derivedFrom = jsonMember(manifest, "derivedFrom");
+        const Json& derivedFrom = jsonMember(*manifest, "derivedFrom");
         const Json file = parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
         Json read = Json::array();
         for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
@@ -116,20 +114,17 @@ Json dictionaryContentBundleScan(const ContentBundleScanMessage& message,
                                  ParsedBundleFolders& folders) {
     const QString& root = message.contentRoot;
     ArticleCollection collection;
-    QSet<QString> seen;
     const bool exists = QFileInfo(root).isDir();
-    const BookFolderRule rule{.dataFile = u"entries.json"_s};
+    BookFolderWalk walk(folders, {.dataFile = u"entries.json"_s});
     for (const QString& publisher : exists ? bundleSubfolders(root) : QStringList()) {
         for (const QString& language : bundleSubfolders(root + u'/' + publisher)) {
-            for (const BookFolder& book :
-                 bookFolders(root + u'/' + publisher + u'/' + language, rule)) {
-                seen.insert(book.path);
-                collection.take(folders.folder(
-                    book.path, [&] { return readArticleFolder(book.path, message.selector); }));
-            }
+            walk.visit(
+                root + u'/' + publisher + u'/' + language,
+                [&](const QString& path) { return readArticleFolder(path, message.selector); },
+                [&](const BookFolder&, const Json& parsed) { collection.take(parsed); });
         }
     }
-    folders.keepOnly(seen);
+    walk.finish();
     std::ranges::stable_sort(collection.entries, byTitle);
     Json list = Json::array();
     for (const DictionaryEntry& entry : collection.entries) {

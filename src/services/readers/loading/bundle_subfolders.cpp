@@ -1,6 +1,10 @@
 #include "services/readers/loading/bundle_subfolders.h"
 
+#include "services/readers/loading/content_bundle_reader.h"
+#include "utils/files.h"
 #include "utils/folder_tree.h"
+#include "utils/json.h"
+#include "utils/json_codec.h"
 #include "utils/literals.h"
 
 namespace orvel {
@@ -33,6 +37,30 @@ QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRul
         books.append({.path = folder, .number = number});
     }
     return books;
+}
+
+std::optional<Json> manifestOfType(const QString& folder, QStringView contentType) {
+    // A manifest larger than this is not a manifest but damage.
+    constexpr qint64 maxManifestBytes = 256LL * 1024 * 1024;
+    Json manifest = parseJson(readFile(folder + u"/manifest.json"_s, maxManifestBytes));
+    const Json& type = jsonMember(manifest, "contentType");
+    if (!type.is_string() || decodeJson<QString>(type) != contentType) {
+        return std::nullopt;
+    }
+    return manifest;
+}
+
+void BookFolderWalk::visit(
+    const QString& languageFolder, const std::function<Json(const QString& path)>& parse,
+    const std::function<void(const BookFolder& book, const Json& parsed)>& use) {
+    for (const BookFolder& book : bookFolders(languageFolder, _rule)) {
+        _seen.insert(book.path);
+        use(book, _folders.folder(book.path, [&] { return parse(book.path); }));
+    }
+}
+
+void BookFolderWalk::finish() {
+    _folders.keepOnly(_seen);
 }
 
 } // namespace orvel

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "utils/json_fwd.h"
+
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace orvel {
+
+class ParsedBundleFolders;
 
 /// The names of the folders directly inside `folder`, in name order, so that every scan of one
 /// tree meets its bundles in the same order. Empty when there is no such folder; throws
@@ -27,5 +35,28 @@ struct BookFolderRule {
 /// The book folders directly inside `languageFolder`, in the order of `bundleSubfolders`.
 [[nodiscard]] QList<BookFolder> bookFolders(const QString& languageFolder,
                                             const BookFolderRule& rule);
+
+/// The manifest of the bundle folder `folder` when it names `contentType` as its kind; none for
+/// another kind. Throws when the manifest cannot be read or parsed.
+[[nodiscard]] std::optional<Json> manifestOfType(const QString& folder, QStringView contentType);
+
+/// One scan's walk over the book folders of its bundles: each folder it meets is parsed through
+/// `folders`, which forgets the folders that the walk did not meet once it is finished.
+class BookFolderWalk {
+public:
+    BookFolderWalk(ParsedBundleFolders& folders, BookFolderRule rule)
+        : _folders(folders), _rule(std::move(rule)) {}
+
+    /// Gives `use` each book folder inside `languageFolder` with its parsed form, in the order of
+    /// `bookFolders`; `parse` reads a folder that was not parsed before or has changed since.
+    void visit(const QString& languageFolder, const std::function<Json(const QString& path)>& parse,
+               const std::function<void(const BookFolder& book, const Json& parsed)>& use);
+    void finish();
+
+private:
+    ParsedBundleFolders& _folders;
+    BookFolderRule _rule;
+    QSet<QString> _seen;
+};
 
 } // namespace orvel

@@ -31,9 +31,7 @@ template <typename Note>
 Json readNoteFolder(const QString& folder, const QString& language, QStringView contentType) {
     Json result = Json::object();
     try {
-        const Json manifest = parseJson(readFile(folder + u"/manifest.json"_s, maxNotesFileBytes));
-        const Json& type = jsonMember(manifest, "contentType");
-        if (type.is_string() && decodeJson<QString>(type) == contentType) {
+        if (manifestOfType(folder, contentType)) {
             const auto book = NoteBook<Note>::fromJson(
                 parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)), language);
             result["language"] = book.language;
@@ -52,36 +50,35 @@ template <typename Note>
 Json scanNoteBundles(const ContentBundleScanMessage& message, ParsedBundleFolders& folders,
                      QStringView contentType) {
     OrderedMap<QString, Json> books;
-    QSet<QString> seen;
     QStringList loadedLanguages;
     const QString& root = message.contentRoot;
     const bool exists = QFileInfo(root).isDir();
     const QStringList languages =
         exists ? orderContentLanguages(discoverInstalledLanguages(root), message.selector)
                : QStringList();
-    const BookFolderRule rule{.dataFile = u"notes.json"_s, .positiveOnly = true};
+    BookFolderWalk walk(folders, {.dataFile = u"notes.json"_s, .positiveOnly = true});
     for (const QString& language : languages) {
         bool stored = false;
         for (const QString& publisher : bundleSubfolders(root)) {
-            for (const BookFolder& folder :
-                 bookFolders(root + u'/' + publisher + u'/' + language, rule)) {
-                seen.insert(folder.path);
-                const Json parsed = folders.folder(folder.path, [&] {
-                    return readNoteFolder<Note>(folder.path, language, contentType);
+            walk.visit(
+                root + u'/' + publisher + u'/' + language,
+                [&](const QString& path) {
+                    return readNoteFolder<Note>(path, language, contentType);
+                },
+                [&](const BookFolder& folder, const Json& parsed) {
+                    if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
+                        books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
+                                         QString::number(folder.number),
+                                     book);
+                        stored = true;
+                    }
                 });
-                if (const Json& book = jsonMember(parsed, "book"); !book.is_null()) {
-                    books.insert(decodeJson<QString>(jsonMember(parsed, "language")) + u':' +
-                                     QString::number(folder.number),
-                                 book);
-                    stored = true;
-                }
-            }
         }
         if (stored) {
             loadedLanguages.append(language);
         }
     }
-    folders.keepOnly(seen);
+    walk.finish();
     Json list = Json::array();
     for (const auto& [key, book] : books) {
         list.push_back(book);

@@ -68,11 +68,16 @@ private:
     QHash<QString, QString> _paths;
 };
 
-/// The audio of the term's other fields that arrived, each field once; `missing` is set when the
-/// manifest or the term names one that did not.
-QList<RetainedTermAudio> retainedAudioOf(const ProjectKeyTerm& term, const BundleManifest& manifest,
-                                         const ArrivedTermAudio& arrived, bool& missing) {
-    QList<RetainedTermAudio> retained;
+/// The audio of a term's other fields that arrived, each field once, and whether the manifest or
+/// the term names one that did not.
+struct RetainedAudio {
+    QList<RetainedTermAudio> arrived;
+    bool missing = false;
+};
+
+RetainedAudio retainedAudioOf(const ProjectKeyTerm& term, const BundleManifest& manifest,
+                              const ArrivedTermAudio& arrived) {
+    RetainedAudio retained;
     QSet<QString> namedFields;
     for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
         if (audio.termId != term.id || audio.field.isEmpty() || audio.field == renderingField ||
@@ -81,32 +86,38 @@ QList<RetainedTermAudio> retainedAudioOf(const ProjectKeyTerm& term, const Bundl
         }
         namedFields.insert(audio.field);
         if (const auto path = arrived.pathFor(term.id, audio.field)) {
-            retained.append({.field = audio.field, .path = *path, .checksum = audio.checksum});
+            retained.arrived.append(
+                {.field = audio.field, .path = *path, .checksum = audio.checksum});
         } else {
-            missing = true;
+            retained.missing = true;
         }
     }
     for (const RetainedTermAudio& audio : term.retainedAudio) {
         if (!namedFields.contains(audio.field) && !isBlank(audio.path)) {
-            missing = true;
+            retained.missing = true;
         }
     }
     return retained;
 }
 
-/// The live term with its audio pointed at what arrived; `missing` is set when some did not.
-ProjectKeyTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manifest,
-                           const ArrivedTermAudio& arrived, bool& missing) {
+/// A live term with its audio pointed at what arrived, and whether some of it did not.
+struct RehomedTerm {
+    ProjectKeyTerm term;
+    bool missing = false;
+};
+
+RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manifest,
+                        const ArrivedTermAudio& arrived) {
     const auto rendering = arrived.pathFor(term.id, renderingField);
     const auto remark = arrived.pathFor(term.id, remarkField);
-    if ((!isBlank(term.translation.audioPath) && !rendering) ||
-        (!isBlank(term.remark.audioPath) && !remark)) {
-        missing = true;
-    }
-    ProjectKeyTerm moved = term;
-    moved.retainedAudio = retainedAudioOf(term, manifest, arrived, missing);
-    moved.translation = rehomedNote(term.translation, rendering);
-    moved.remark = rehomedNote(term.remark, remark);
+    RetainedAudio retained = retainedAudioOf(term, manifest, arrived);
+    RehomedTerm moved{.term = term,
+                      .missing = retained.missing ||
+                                 (!isBlank(term.translation.audioPath) && !rendering) ||
+                                 (!isBlank(term.remark.audioPath) && !remark)};
+    moved.term.retainedAudio = std::move(retained.arrived);
+    moved.term.translation = rehomedNote(term.translation, rendering);
+    moved.term.remark = rehomedNote(term.remark, remark);
     return moved;
 }
 
@@ -159,9 +170,9 @@ RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manife
             rehomed.insert(key, withoutAudio(term));
             continue;
         }
-        bool missing = false;
-        rehomed.insert(key, rehomedTerm(term, manifest, arrived, missing));
-        if (missing) {
+        RehomedTerm moved = rehomedTerm(term, manifest, arrived);
+        rehomed.insert(key, std::move(moved.term));
+        if (moved.missing) {
             result.missing.insert(key);
         }
     }
