@@ -1,5 +1,6 @@
 #include "providers/orvel_app_state.h"
 
+#include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
@@ -74,10 +75,12 @@ class OrvelAppState::Stores final : public StoreContext {
 public:
     Stores(PreferenceStore& preferences, const AppFolders& folders, SensitiveAssetService& assets,
            const Clock& clock)
-        : core(preferences, clock, folders.applicationSupportPathOrNull().value_or(QString())),
+        : folders(folders),
+          core(preferences, clock, folders.applicationSupportPathOrNull().value_or(QString())),
           selection(core, projects, settings, assets),
           keyTerms(core, projects, folders) {}
 
+    AppFolders folders;
     StoreCore core;
     SettingsStore settings{core};
     IdentityStore identities{core};
@@ -139,6 +142,10 @@ OrvelAppState::OrvelAppState(PreferenceStore& preferences, const AppFolders& fol
 }
 
 OrvelAppState::~OrvelAppState() = default;
+
+const AppFolders& OrvelAppState::folders() const {
+    return _stores->folders;
+}
 
 const QString& OrvelAppState::supportFolder() const {
     return core().supportFolder();

@@ -91,6 +91,8 @@ public:
     [[nodiscard]] const MediaIndex& media() const { return core().media(); }
     /// What stored media paths are relative to; empty when it is not known.
     [[nodiscard]] const QString& supportFolder() const;
+    /// The profile's folders that the state was made with.
+    [[nodiscard]] const AppFolders& folders() const;
 
     /// Whether a record in memory names a file in the folder.
     [[nodiscard]] bool isAudioReferencedWithin(const QString& folder) const;

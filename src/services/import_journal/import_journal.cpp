@@ -1,5 +1,6 @@
 #include "services/import_journal/import_journal.h"
 
+#include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
@@ -112,6 +113,43 @@ QStringList filesWithPrefixes(const QStringList& prefixes) {
     return found;
 }
 
+/// The folders in which an import makes what its journal names: the support folder and the
+/// application's temporary one. A journal's path outside them, or through a link in them, is
+/// nothing an import made.
+QStringList placesOfImports(const OrvelAppState& state) {
+    QStringList places;
+    if (!state.supportFolder().isEmpty()) {
+        places.append(QDir::cleanPath(state.supportFolder()));
+    }
+    try {
+        places.append(QDir::cleanPath(state.folders().orvelTempDirectory()));
+    } catch (const std::exception& error) {
+        qCWarning(logImportJournal) << "The temporary folder is not usable:" << error.what();
+    }
+    return places;
+}
+
+bool isInsideAPlace(const QString& path, const QStringList& places) {
+    const QString clean = QDir::cleanPath(path);
+    return QFileInfo(clean).isAbsolute() &&
+           std::ranges::any_of(places, [&clean](const QString& place) {
+               return clean.startsWith(place + u'/') && !linkOnTheWay(place, clean);
+           });
+}
+
+QStringList insidePlaces(const QStringList& paths, const QStringList& places) {
+    QStringList inside;
+    for (const QString& path : paths) {
+        if (isInsideAPlace(path, places)) {
+            inside.append(path);
+        } else {
+            qCWarning(logImportJournal)
+                << "An import's journal names a path outside the profile:" << path;
+        }
+    }
+    return inside;
+}
+
 } // namespace
 
 std::optional<ImportJournal> ImportJournal::fromJson(const Json& json) {
@@ -210,9 +248,11 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
         qCWarning(logImportJournal) << "An unfinished import stays until the next start";
         co_return ImportRecovery::none;
     }
+    const QStringList places = placesOfImports(state);
     const QStringList candidates = co_await guarded(
-        &state,
-        offThread([prefixes = journal->filePrefixes] { return filesWithPrefixes(prefixes); }));
+        &state, offThread([prefixes = insidePlaces(journal->filePrefixes, places)] {
+            return filesWithPrefixes(prefixes);
+        }));
     QStringList unreferenced;
     // A file kept only while some record cannot be read, or until a removal is durable, is
     // tried again at the next start.
@@ -224,16 +264,17 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
             settled = false;
         }
     }
-    co_await guarded(&state, offThread([unreferenced, folders = journal->folders] {
-        for (const QString& path : unreferenced) {
-            deleteFileQuietly(path);
-        }
-        for (const QString& folder : folders) {
-            if (!folder.isEmpty()) {
-                deleteTreeQuietly(folder);
-            }
-        }
-    }));
+    co_await guarded(&state,
+                     offThread([unreferenced, folders = insidePlaces(journal->folders, places)] {
+                         for (const QString& path : unreferenced) {
+                             deleteFileQuietly(path);
+                         }
+                         for (const QString& folder : folders) {
+                             if (!folder.isEmpty()) {
+                                 deleteTreeQuietly(folder);
+                             }
+                         }
+                     }));
     if (settled) {
         co_await guarded(&state, clearImportJournal(preferences, key));
     } else if (!journal->isApplied()) {

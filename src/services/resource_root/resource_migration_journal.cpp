@@ -42,6 +42,12 @@ QStringList migratingTemps(const QString& root) {
     return found;
 }
 
+/// Whether the folder can be a root that this application made: the internal one, or the folder
+/// it makes in a place that the user chose. Recovery touches no other, whatever its journal says.
+bool canBeAResourceRoot(const QString& root, const QString& internal) {
+    return root == internal || QFileInfo(root).fileName() == u"orvel_resources"_s;
+}
+
 std::optional<QStringList> textList(const Json& json) {
     if (!json.is_array()) {
         return std::nullopt;
@@ -235,6 +241,9 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
             co_return false;
         }
     }
+    if (!canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
+        co_return false;
+    }
     const bool stillPresent = co_await guarded(&state, offThread([target, copies] {
         if (copies) {
             return !deleteResourceCopies(target, *copies);
@@ -259,11 +268,12 @@ QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state
     }
 }
 
-QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences) {
+QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences,
+                                             const QString& internalRoot) {
     QStringList roots;
     if (const auto journal = readResourceMigrationJournal(preferences)) {
         for (const QString& root : {journal->sourceContentRoot, journal->destContentRoot}) {
-            if (!root.isEmpty()) {
+            if (!root.isEmpty() && canBeAResourceRoot(normalised(root), normalised(internalRoot))) {
                 roots.append(root);
             }
         }

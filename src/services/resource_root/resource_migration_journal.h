@@ -72,13 +72,16 @@ void deleteMigratingTemps(const QString& root);
 bool deleteResourceCopies(const QString& root, const QStringList& copies);
 
 /// Resolves a move that a crash cut short. Does nothing while a move runs in this process. True
-/// when it took back a copy that had not been switched to, which the user is told.
+/// when it took back a copy that had not been switched to, which the user is told. It deletes in no
+/// folder but the internal root or one named "orvel_resources", whatever the journal names.
 [[nodiscard]] QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
                                                                     const AppFolders& folders,
                                                                     ResourceStorageState& state);
 /// Waits up to 2 seconds for a running move to notice that the wipe has started.
 [[nodiscard]] QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state);
-/// The two roots of an unfinished move, which the wipe deletes as well.
-[[nodiscard]] QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences);
+/// The two roots of an unfinished move, which the wipe deletes as well: only such as can be a root,
+/// `internalRoot` or a folder named "orvel_resources", whatever the journal names.
+[[nodiscard]] QStringList resourceMigrationWipeDirectories(const PreferenceStore& preferences,
+                                                           const QString& internalRoot);
 
 } // namespace orvel

@@ -229,12 +229,13 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
 }
 
 QStringList EmergencyDeleteService::rootsToWipe() const {
-    QStringList roots{_folders.applicationSupportPathOrNull().value_or(QString())};
+    const QString support = _folders.applicationSupportPathOrNull().value_or(QString());
+    QStringList roots{support};
     try {
         const auto content = _options.resourceRootDirectory ? _options.resourceRootDirectory()
                                                             : configuredResourceRoot(_preferences);
         roots.append(content.value_or(QString()));
-        roots.append(resourceMigrationWipeDirectories(_preferences));
+        roots.append(resourceMigrationWipeDirectories(_preferences, support));
     } catch (const std::exception& error) {
         qCWarning(lcWipe) << "The content's folder is unknown:" << error.what();
     }

@@ -1,6 +1,6 @@
 #include "services/import_journal/import_journal.h"
 
-#include "platform/preferences/preference_store.h"
+#include "platform/folders/app_folders.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -65,7 +65,7 @@ protected:
         test::makeFile(recordings + u"/rec_import_5_1.m4a"_s, "");
         test::makeFile(recordings + u"/rec_import_5_1.m4a.0a1b2c3d.part"_s, "");
         other = test::makeFile(recordings + u"/rec_import_6_0.m4a"_s, "");
-        staging = install.outsidePath(u"temp/ptf_import_run-1"_s);
+        staging = QDir(install.folders().orvelTempDirectory()).filePath(u"ptf_import_run-1"_s);
         test::makeFile(staging + u"/src_0.mp3"_s);
         install->takes().addRecording({.id = u"rec_import_a"_s,
                                        .projectId = u"p1"_s,
@@ -168,6 +168,49 @@ TEST_F(ImportJournalRecovery, TellsOfAnUndoOnceThoughADamagedRowKeepsItsFiles) {
               ImportRecovery::finished);
     EXPECT_TRUE(install->projects().projectById(u"p0"_s));
     EXPECT_TRUE(install->takes().recordingById(u"rec_own"_s));
+}
+
+// Journals that this application never writes: whatever files and folders they name, nothing
+// outside the profile's own folders goes, nor anything reached through a link in them.
+TEST_F(ImportJournalRecovery, AHostileJournalDeletesNothingOutsideTheProfile) {
+    const QString outside = install.outsidePath(u"mine"_s);
+    const QString temporary = install.folders().orvelTempDirectory();
+    struct Case {
+        const char* what;
+        QStringList filePrefixes;
+        QStringList folders;
+    };
+    const std::vector<Case> cases{
+        {"a folder outside", {}, {outside}},
+        {"files outside", {outside + u"/note"_s}, {}},
+        {"a way up and out",
+         {recordings + u"/../../../outside/mine/note"_s},
+         {temporary + u"/../../outside/mine"_s}},
+        {"a relative path", {u"mine/note"_s}, {u"mine"_s}},
+        {"a link in the temporary folder", {temporary + u"/link/note"_s}, {temporary + u"/link"_s}},
+        {"a link in the support folder",
+         {install.supportPath(u"link/note"_s)},
+         {install.supportPath(u"link/deeper/.."_s)}},
+        {"the places themselves", {}, {temporary, install.supportPath()}},
+    };
+    for (const Case& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        test::makeFile(outside + u"/note.txt"_s, "mine");
+        test::makeFile(outside + u"/deeper/notes.txt"_s, "mine");
+        for (const QString& link : {temporary + u"/link"_s, install.supportPath(u"link"_s)}) {
+            if (!QFileInfo(link).isSymLink()) {
+                ASSERT_TRUE(QFile::link(outside, link));
+            }
+        }
+        ImportJournal written = journal(import_journal_phase::importing);
+        written.filePrefixes = hostile.filePrefixes;
+        written.folders = hostile.folders;
+        recoverAfterRestart(written);
+        EXPECT_TRUE(QFile::exists(outside + u"/note.txt"_s));
+        EXPECT_TRUE(QFile::exists(outside + u"/deeper/notes.txt"_s));
+        EXPECT_TRUE(QFileInfo(temporary).isDir());
+        EXPECT_TRUE(QFile::exists(other)) << "the support folder's own files stay";
+    }
 }
 
 } // namespace

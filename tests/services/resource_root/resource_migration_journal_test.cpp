@@ -125,6 +125,77 @@ TEST_F(MigrationRecovery, UndoesOnlyTheListedCopiesWhereTheDestinationHeldConten
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/a/2"_s));
 }
 
+// Journals that this application never writes: whatever they name, nothing outside what a move
+// may touch changes, and a start that meets them goes on.
+TEST_F(MigrationRecovery, AHostileJournalTouchesNothingBeyondTheCopiesOfARoot) {
+    const QString outside = profile.outsidePath(u"outside"_s);
+    const QString documents = profile.outsidePath(u"Documents"_s);
+    struct Case {
+        const char* what;
+        QString text;
+        bool active = false;
+    };
+    const auto journalText = [](const QString& source, const QString& dest, const char* phase,
+                                bool destWasEmpty, const QString& copies) {
+        return u"{\"sourceContentRoot\":\"%1\",\"destContentRoot\":\"%2\",\"phase\":\"%3\","
+               "\"destWasEmpty\":%4%5}"_s.arg(
+                   source, dest, QString::fromLatin1(phase), destWasEmpty ? u"true"_s : u"false"_s,
+                   copies.isEmpty() ? QString() : u",\"copies\":"_s + copies);
+    };
+    QStringList many;
+    for (int index = 0; index < 100'000; ++index) {
+        many.append(u"\"content_bundles/n/%1\""_s.arg(index));
+    }
+    many.append(u"\"content_bundles/link/kept\""_s);
+    const std::vector<Case> cases{
+        {"a way up and out", journalText(internal, cardRoot, "copy", false,
+                                         u"[\"../../outside/kept\",\"content_bundles/../../"
+                                         "../outside/kept\"]"_s)},
+        {"an absolute path",
+         journalText(internal, cardRoot, "copy", false, u"[\"%1/kept\"]"_s.arg(outside))},
+        {"a link in the destination",
+         journalText(internal, cardRoot, "copy", false,
+                     u"[\"content_bundles/link/kept\",\"content_bundles/file\"]"_s)},
+        {"a huge list",
+         journalText(internal, cardRoot, "copy", false, u"[%1]"_s.arg(many.join(u',')))},
+        {"wrong types", journalText(internal, cardRoot, "copy", false, u"{\"a\":1}"_s)},
+        {"wrong types in the list",
+         journalText(internal, cardRoot, "copy", false, u"[\"content_bundles/link/kept\",null]"_s)},
+        {"a truncated file", journalText(internal, cardRoot, "copy", true, QString()).chopped(9)},
+        {"a destination that is no root", journalText(internal, documents, "copy", true, {})},
+        {"a listed destination that is no root",
+         journalText(internal, documents, "copy", false, u"[\"content_bundles/mine\"]"_s)},
+        {"a source that is no root", journalText(documents, cardRoot, "committed", true, {}), true},
+        {"the folder that holds the card",
+         journalText(internal, card + u"/.."_s, "copy", true, {})},
+    };
+    for (const Case& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        deleteTreeQuietly(profile.outsidePath(QString()));
+        makeFile(outside + u"/kept"_s, "kept");
+        makeFile(documents + u"/content_bundles/mine"_s, "mine");
+        makeFile(documents + u"/deep/thesis.odt.migrating"_s, "mine");
+        makeFile(documents + u"/catalog_cache.json"_s, "mine");
+        makeFile(cardRoot + u"/content_bundles/own"_s, "own");
+        ensureFolder(cardRoot + u"/content_bundles"_s);
+        ASSERT_TRUE(QFile::link(outside, cardRoot + u"/content_bundles/link"_s));
+        ASSERT_TRUE(QFile::link(outside + u"/kept"_s, cardRoot + u"/content_bundles/file"_s));
+        if (hostile.active) {
+            activateCard();
+        } else {
+            profile.preferences().remove(resourceRootPathKey.toString());
+        }
+        profile.preferences().setString(resourceMigrationJournalKey.toString(), hostile.text);
+        recover();
+        EXPECT_TRUE(QFile::exists(outside + u"/kept"_s));
+        EXPECT_TRUE(QFile::exists(documents + u"/content_bundles/mine"_s));
+        EXPECT_TRUE(QFile::exists(documents + u"/deep/thesis.odt.migrating"_s));
+        EXPECT_TRUE(QFile::exists(documents + u"/catalog_cache.json"_s));
+        EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/own"_s));
+        EXPECT_TRUE(QFileInfo(cardRoot + u"/content_bundles/file"_s).isSymLink());
+    }
+}
+
 TEST_F(MigrationRecovery, FinishesASwitchOnceTheSourceCanBeReached) {
     makeFile(cardRoot + u"/content_bundles/a"_s);
     makeFile(internal + u"/content_bundles/a"_s);

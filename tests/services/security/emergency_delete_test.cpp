@@ -139,6 +139,20 @@ TEST_F(EmergencyDelete, StopsAContentMoveAndDeletesBothOfItsRoots) {
     EXPECT_FALSE(storage.wipeStarted());
 }
 
+TEST_F(EmergencyDelete, DeletesNoFolderThatAJournalNamesButARoot) {
+    const QString mine = makeFile(profile.outsidePath(u"Documents/content_bundles/mine"_s));
+    const QString copied =
+        makeFile(profile.outsidePath(u"disk/orvel_resources/content_bundles/a"_s));
+    ASSERT_TRUE(await(writeResourceMigrationJournal(
+        profile.preferences(), {.sourceContentRoot = profile.outsidePath(u"Documents"_s),
+                                .destContentRoot = profile.outsidePath(u"disk/orvel_resources"_s),
+                                .phase = u"copy"_s,
+                                .destWasEmpty = true})));
+    EXPECT_EQ(wipe(), "");
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(QFile::exists(copied));
+}
+
 TEST(ExportedFileRegistry, KeepsTheNewest500OnceEachAndNeverWritesBlind) {
     test::ScriptedSecureStore store;
     ExportedFileRegistry registry(store);

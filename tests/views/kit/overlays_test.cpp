@@ -11,9 +11,11 @@
 #include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/kit/refresher.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -214,6 +216,16 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
                            SnackBarEnd::Dismissed}));
     EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
+    test::TestWindow w;
+    w.ui().snackBars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    ASSERT_TRUE(w.waitFor(u"Saved"_s));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w.ui().snackBars.view());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(bar->text(QAccessible::Name), u"Saved"_s);
 }
 
 TEST(SnackBar, RisesAboveAFloorThatComesBack) {

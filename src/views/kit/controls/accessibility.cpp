@@ -147,6 +147,8 @@ private:
 
 namespace {
 
+constexpr const char* alertProperty = "orvelAlert";
+
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
         return className == QLatin1StringView(meta.className());
@@ -159,6 +161,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     }
     if (is(IconView::staticMetaObject) || is(SvgPicture::staticMetaObject)) {
         return new IconAccessibility(static_cast<QWidget*>(object));
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(alertProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     }
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
@@ -174,6 +180,17 @@ void useKitAccessibility() {
         QAccessible::installFactory(kitAccessibility);
         return true;
     }();
+}
+
+void makeAlert(QWidget& widget, const QString& text) {
+    useKitAccessibility();
+    widget.setProperty(alertProperty, true);
+    widget.setAccessibleName(text);
+}
+
+void announceAlert(QWidget& widget) {
+    QAccessibleEvent event(&widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
 }
 
 void announceStateChange(QWidget& widget, QAccessible::State changed) {

@@ -13,5 +13,10 @@ void useKitAccessibility();
 
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);
+/// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.
+/// Called before it first shows.
+void makeAlert(QWidget& widget, const QString& text);
+/// Tells screen readers that the alert has appeared, so that they speak it.
+void announceAlert(QWidget& widget);
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "views/kit/overlays/snack_bar.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -59,6 +60,7 @@ void SnackBarHost::showNext() {
     _view = buildView(_queue.front());
     _view->setParent(_window);
     _view->show();
+    announceAlert(*_view);
     _entrance.jumpTo(0);
     _entrance.animateTo(1);
     if (const auto duration = _queue.front().bar.duration; duration != SnackBar::untilDismissed) {
@@ -114,6 +116,7 @@ QWidget* SnackBarHost::buildView(const Entry& entry) {
         });
     }
     auto* view = new Surface({.color = fill, .radius = 8}, line);
+    makeAlert(*view, bar.text);
     // A bar that offers nothing to tap must not get in the way of what lies under it.
     view->setAttribute(Qt::WA_TransparentForMouseEvents, view->findChild<Pressable*>() == nullptr);
     return view;

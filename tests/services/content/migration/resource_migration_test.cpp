@@ -268,7 +268,7 @@ TEST_F(ResourceMove, StopsForTheWipeAndLeavesTheFoldersToIt) {
     EXPECT_EQ(outcome.status, Status::interrupted);
     EXPECT_FALSE(storage.migrationRunning());
     EXPECT_TRUE(readResourceMigrationJournal(profile.preferences()));
-    EXPECT_EQ(resourceMigrationWipeDirectories(profile.preferences()),
+    EXPECT_EQ(resourceMigrationWipeDirectories(profile.preferences(), internal),
               (QStringList{internal, cardRoot}));
 
     storage.setMigrationRunning(true);
