@@ -13,16 +13,6 @@
 
 namespace orvel {
 
-/// What `saveCurrentPlaybackState` does to the active card's state before it keeps it.
-struct SavePlaybackOptions {
-    /// Paused when anything was under way.
-    bool pauseIfActive = false;
-    /// Stopped at the start; wins over `pauseIfActive`.
-    bool resetPosition = false;
-    /// The project scope to keep it under; the current one when none.
-    std::optional<QString> scope{};
-};
-
 /// The one card of the study tab that plays or reads now, and where its playhead is: a scripture
 /// passage, played or read aloud, or a study step. Every other card shows its saved state.
 ///

@@ -2,6 +2,7 @@
 
 #include "models/passages/scripture_passage.h"
 #include "models/references/passage_timeline.h"
+#include "services/reference_playback/card_playback_parts.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -11,10 +12,12 @@
 namespace orvel {
 
 class ActiveCard;
-class CardPlaybackHost;
+class CardStates;
+class PlaybackFocus;
 class PlaybackModeChoice;
 class ScriptureRangeSelection;
 class PassageReadAloud;
+class PlaybackSpeeds;
 class SharedEngine;
 struct UnderstandPlaybackServices;
 
@@ -26,10 +29,8 @@ class PassagePlayback final : public QObject {
     Q_OBJECT
 
 public:
-    PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                    SharedEngine& engine, const PlaybackModeChoice& modes,
-                    ScriptureRangeSelection& selection, PassageReadAloud& readAloud,
-                    CardPlaybackHost& host, QObject* parent = nullptr);
+    PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelection& selection,
+                    PassageReadAloud& readAloud, PlaybackSpeeds& speeds, QObject* parent = nullptr);
 
     /// Makes the passage the active card as it was saved, in the mode the source rule gives now.
     void activate(const ScripturePassage& passage);
@@ -43,6 +44,8 @@ public:
     [[nodiscard]] QCoro::Task<> navigateToVerse(ScripturePassage passage, int index);
     /// -1 for the previous verse, +1 for the next.
     [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(ScripturePassage passage, int direction);
+    /// The speed chip of a card in read-aloud mode: the place in the verse is kept.
+    [[nodiscard]] QCoro::Task<> cycleSpeechSpeed(ScripturePassage passage);
 
     /// An engine position while the active card is a passage.
     void handleEnginePosition(std::chrono::milliseconds position);
@@ -78,9 +81,11 @@ private:
     ActiveCard& _card;
     SharedEngine& _engine;
     const PlaybackModeChoice& _modes;
+    PlaybackFocus& _focus;
+    CardStates& _states;
     ScriptureRangeSelection& _selection;
     PassageReadAloud& _readAloud;
-    CardPlaybackHost& _host;
+    PlaybackSpeeds& _speeds;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_source.h"
+#include "services/reference_playback/card_playback_parts.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 namespace orvel {
 
 class ActiveCard;
-class CardPlaybackHost;
+class CardStates;
+class PlaybackFocus;
 class InlineReading;
 class PlaybackModeChoice;
 class SharedEngine;
@@ -47,9 +49,7 @@ class StepAudioPlayback final : public QObject {
     Q_OBJECT
 
 public:
-    StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                      SharedEngine& engine, const PlaybackModeChoice& modes, InlineReading& reading,
-                      CardPlaybackHost& host, QObject* parent = nullptr);
+    StepAudioPlayback(CardPlaybackParts parts, InlineReading& reading, QObject* parent = nullptr);
 
     /// Whether a step card reads its text rather than playing its audio: by the source rule, for
     /// audio that may not be played, and for as long as its text is being read.
@@ -88,8 +88,9 @@ private:
     ActiveCard& _card;
     SharedEngine& _engine;
     const PlaybackModeChoice& _modes;
+    PlaybackFocus& _focus;
+    CardStates& _states;
     InlineReading& _reading;
-    CardPlaybackHost& _host;
     std::optional<StepRangeSelection> _range;
 };
 

@@ -11,36 +11,36 @@ namespace orvel {
 ExplanationCardHooks explanationCardHooks(UnderstandPlaybackController& player, const Ui& ui,
                                           TtsService& tts, OrvelAppState& state,
                                           std::function<void(const QString&)> onOpenFocus) {
-    return {.lookups = {.readAloud =
-                            [&player](const QString& key, const QString& text) {
-                                return player.inlineTtsViewState(key, text);
-                            },
-                        .isLiveReadAloud =
-                            [&player](const QString& key, const QString& text) {
-                                return player.isLiveInlineTts(key, text);
-                            },
-                        .hasVoice =
-                            [&player](const QString& locale) {
-                                return player.audioPossible(false, locale);
-                            }},
-            .onToggleReadAloud =
-                [&player](const InlineText& text) { launch(player.toggleInlineTts(text)); },
-            .onReadFromSentence =
-                [&player](const InlineText& text, int sentence) {
-                    launch(player.speakInlineTtsFromSentence(text, sentence));
-                },
-            .onBeforeReadAloud = [&player] { launch(player.prepareSharedTtsResourceSwitch()); },
-            .onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); },
-            .onChangeVoice =
-                [ui, &tts, &state](Callback onChosen) {
-                    showTtsVoicePicker(ui, tts, state.settings(),
-                                       {.onChanged = std::move(onChosen)});
-                },
-            .onOpenFocus = std::move(onOpenFocus),
-            .onTogglePin =
-                [&state](const ReferenceAudio& reference) {
-                    state.referenceAudio().togglePinReferenceAudio(reference);
-                }};
+    return {
+        .lookups = {.readAloud =
+                        [&player](const QString& key, const QString& text) {
+                            return player.reading().viewState(key, text);
+                        },
+                    .isLiveReadAloud =
+                        [&player](const QString& key, const QString& text) {
+                            return player.reading().isLive(key, text);
+                        },
+                    .hasVoice =
+                        [&player](const QString& locale) {
+                            return player.audioPossible(false, locale);
+                        }},
+        .onToggleReadAloud =
+            [&player](const InlineText& text) { launch(player.reading().toggle(text)); },
+        .onReadFromSentence =
+            [&player](const InlineText& text, int sentence) {
+                launch(player.reading().speakFromSentence(text, sentence));
+            },
+        .onBeforeReadAloud = [&player] { launch(player.focus().prepareSharedTtsResourceSwitch()); },
+        .onCycleSpeechRate = [&player] { return player.speeds().cycleSpeech(); },
+        .onChangeVoice =
+            [ui, &tts, &state](Callback onChosen) {
+                showTtsVoicePicker(ui, tts, state.settings(), {.onChanged = std::move(onChosen)});
+            },
+        .onOpenFocus = std::move(onOpenFocus),
+        .onTogglePin =
+            [&state](const ReferenceAudio& reference) {
+                state.referenceAudio().togglePinReferenceAudio(reference);
+            }};
 }
 
 } // namespace orvel
