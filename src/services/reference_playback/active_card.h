@@ -58,9 +58,6 @@ public:
     /// playing, one that lies a millisecond or less below the shown position.
     [[nodiscard]] bool isSettlingAt(qint64 ms) const { return _playhead.isSettlingAt(ms); }
 
-    /// The saved state of the active card, with the live player fields over it.
-    [[nodiscard]] PreservedPlaybackState liveState(PreservedPlaybackState saved) const;
-
     /// Makes the passage active as it was saved.
     void activateScripture(const ScripturePassage& passage, const PreservedPlaybackState& saved,
                            bool usesTts, std::chrono::milliseconds total);

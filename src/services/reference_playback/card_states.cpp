@@ -42,7 +42,7 @@ void CardStates::setSavedState(const QString& key, const PreservedPlaybackState&
 PreservedPlaybackState CardStates::viewStateFor(const QString& key,
                                                 const std::optional<QString>& scope) const {
     const PreservedPlaybackState saved = savedStateFor(key, scope);
-    return _card.key() == key ? _card.liveState(saved) : saved;
+    return _card.key() == key ? _card.at().over(saved) : saved;
 }
 
 void CardStates::saveActive(SavePlaybackOptions options) {

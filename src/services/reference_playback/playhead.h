@@ -2,6 +2,7 @@
 
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
+#include "services/reference_playback/preserved_playback_state.h"
 
 #include <QtGlobal>
 
@@ -24,6 +25,8 @@ struct Playhead {
     /// Whether an engine position at `ms` is the engine catching up rather than news: while not
     /// playing, one that lies at most a millisecond below the shown position.
     [[nodiscard]] bool isSettlingAt(qint64 ms) const;
+    /// The saved state with this playhead's state, place, chapter file and verse over it.
+    [[nodiscard]] PreservedPlaybackState over(PreservedPlaybackState saved) const;
     [[nodiscard]] std::optional<VerseWindow> takePreviewWindow() {
         return std::exchange(previewWindow, std::nullopt);
     }

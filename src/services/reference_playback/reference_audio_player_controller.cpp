@@ -22,7 +22,6 @@ namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
-using std::chrono::milliseconds;
 
 /// What tells a reference whose content changed from the same one given again.
 auto runtimeSignature(const ReferenceAudio& reference) {
@@ -41,29 +40,26 @@ auto runtimeSignature(const ReferenceAudio& reference) {
 
 } // namespace
 
+// Life cycle
+
 ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerServices services,
                                                                ReferencePlayerConfig config,
                                                                PlaybackTimings timings,
                                                                QObject* parent)
     : QObject(parent), _services(services), _config(std::move(config)), _timings(timings) {
     _passageAudio.setPassage(_config.reference.passage);
-    connect(&_playhead, &ReferencePlayhead::changed, this, [this] { notifyChanged(); });
-    connect(&_playhead, &ReferencePlayhead::positionChanged, this,
-            &ReferenceAudioPlayerController::positionChanged);
-    connect(&_readAloud, &PassageReadAloud::changed, this, [this] { notifyChanged(); });
-    connect(&_inlineReading, &InlineReading::voiceMissing, this,
-            &ReferenceAudioPlayerController::voiceMissing);
-    connect(&_passageAudio, &PassageAudio::changed, this, [this] { notifyChanged(); });
-    connect(&_passageAudio, &PassageAudio::audioUnavailable, this,
-            &ReferenceAudioPlayerController::audioUnavailable);
-    connect(&_singleFile, &SingleFileAudio::changed, this, [this] { notifyChanged(); });
-    connect(&_ranges, &ReferenceVerseRanges::changed, this, [this] { notifyChanged(); });
+    connectParts();
     restoreSavedStateFor(_config.reference);
     _owner = std::make_unique<PlaybackOwner>(_services.playback.coordinator(), playbackOwnerId());
     connect(_owner.get(), &PlaybackOwner::playbackInterrupted, this,
             [this] { onPlaybackInterrupted(); });
-    setupListeners();
-    connect(&_services.tts, &TtsService::voicesChanged, this, [this] { onVoicesChanged(); });
+    std::ignore = _engine.engine();
+    setListening(true);
+    connect(&_services.tts, &TtsService::voicesChanged, this, [this] {
+        if (_playhead.state() == PlayerState::stopped) {
+            emit changed();
+        }
+    });
     connect(&_services.state, &OrvelAppState::changed, this,
             [this](Topics topics) { onStateChanged(topics); });
     // Leaving a project silences whatever of it plays.
@@ -76,16 +72,34 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     launch(initTts());
 }
 
+void ReferenceAudioPlayerController::connectParts() {
+    const auto relay = [this](const auto* part, auto signal) {
+        connect(part, signal, this, &ReferenceAudioPlayerController::changed);
+    };
+    relay(&_playhead, &ReferencePlayhead::changed);
+    relay(&_readAloud, &PassageReadAloud::changed);
+    relay(&_passageAudio, &PassageAudio::changed);
+    relay(&_singleFile, &SingleFileAudio::changed);
+    relay(&_ranges, &ReferenceVerseRanges::changed);
+    relay(&_transport, &ReferenceTransport::changed);
+    connect(&_playhead, &ReferencePlayhead::positionChanged, this,
+            &ReferenceAudioPlayerController::positionChanged);
+    connect(&_transport, &ReferenceTransport::positionChanged, this,
+            &ReferenceAudioPlayerController::positionChanged);
+    connect(&_inlineReading, &InlineReading::voiceMissing, this,
+            &ReferenceAudioPlayerController::voiceMissing);
+    connect(&_passageAudio, &PassageAudio::audioUnavailable, this,
+            &ReferenceAudioPlayerController::audioUnavailable);
+}
+
 ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
     disconnect(&_services.tts, nullptr, this, nullptr);
     writeSavedState(reference().key(), currentSavedStateFor(reference()).pausedSnapshot());
     _owner->disposePlaybackOwner(!_config.focused);
-    cancelListeners();
+    setListening(false);
     _readAloud.clearStartWatchdog();
     _readAloud.stopTicker(true);
 }
-
-// Configuration
 
 void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     const ReferencePlayerConfig old = _config;
@@ -107,7 +121,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
                         .pausedSnapshot());
     }
 
-    cancelListeners();
+    setListening(false);
     _readAloud.stopTicker(true);
     _readAloud.clearStartWatchdog();
     _playhead.setPreviewWindow(std::nullopt);
@@ -118,7 +132,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     _owner->setPlaybackOwnerId(playbackOwnerId());
     restoreSavedStateFor(_config.reference);
     _pendingSwitch.emplace();
-    notifyChanged();
+    emit changed();
     emit positionChanged();
     launch(finishReferenceSwitch(generation));
 }
@@ -143,13 +157,13 @@ void ReferenceAudioPlayerController::restoreSavedStateFor(const ReferenceAudio& 
 QCoro::Task<> ReferenceAudioPlayerController::finishReferenceSwitch(quint64 generation) {
     const auto pending = _pendingSwitch;
     try {
-        co_await guarded(this, engine().stop());
+        co_await guarded(this, _engine.engine().stop());
         co_await guarded(this, _services.tts.stop());
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not stop the former reference:" << error.what();
     }
     if (_switchGeneration == generation) {
-        setupListeners();
+        setListening(true);
     }
     if (pending) {
         pending->resolve();
@@ -179,29 +193,19 @@ QCoro::Task<> ReferenceAudioPlayerController::initTts() {
     }
 }
 
-void ReferenceAudioPlayerController::setupListeners() {
-    cancelListeners();
-    PlaybackAudioEngine& player = engine();
-    _engineConnections = {
-        connect(&player, &AudioPlayer::playerStateChanged, this,
-                [this](PlayerState state) { onEngineState(state); }),
-        connect(&player, &AudioPlayer::positionChanged, this,
-                [this](milliseconds position) { onEnginePosition(position); }),
-        connect(&player, &AudioPlayer::durationChanged, this,
-                [this](milliseconds duration) { onEngineDuration(duration); }),
-        connect(&player, &AudioPlayer::playerCompleted, this, [this] { onEngineCompleted(); }),
-    };
-    _ttsConnection =
-        connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
-}
-
-void ReferenceAudioPlayerController::cancelListeners() {
-    for (const auto& connection : std::as_const(_engineConnections)) {
-        disconnect(connection);
-    }
-    _engineConnections.clear();
+void ReferenceAudioPlayerController::setListening(bool listening) {
+    _engine.setListening(listening);
     disconnect(_ttsConnection);
-    _passageAudio.clearStreamWatchdog();
+    _engine.streamWatchdog().clear();
+    if (listening) {
+        _ttsConnection = connect(&_services.tts, &TtsService::changed, this, [this] {
+            if (isScriptureTtsMode()) {
+                _readAloud.handleSpeechState();
+            } else {
+                _inlineReading.handleSpeechState();
+            }
+        });
+    }
 }
 
 void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
@@ -217,13 +221,7 @@ void ReferenceAudioPlayerController::onStateChanged(Topics topics) {
         _hostTabActive = active;
     }
     if (topics & Topic::settings) {
-        notifyChanged();
-    }
-}
-
-void ReferenceAudioPlayerController::onVoicesChanged() {
-    if (_playhead.state() == PlayerState::stopped) {
-        notifyChanged();
+        emit changed();
     }
 }
 
@@ -237,14 +235,6 @@ ReferenceAudioPlayerController::savedStatesFor(const std::optional<QString>& nam
     return _services.savedStates.forNamespace(*name);
 }
 
-PreservedPlaybackStates& ReferenceAudioPlayerController::savedRefStates() {
-    return savedStatesFor(_config.savedStateNamespace);
-}
-
-const PreservedPlaybackStates& ReferenceAudioPlayerController::savedRefStates() const {
-    return const_cast<ReferenceAudioPlayerController*>(this)->savedRefStates();
-}
-
 void ReferenceAudioPlayerController::writeSavedState(const QString& key,
                                                      const PreservedPlaybackState& state) {
     if (!_config.focused) {
@@ -255,32 +245,21 @@ void ReferenceAudioPlayerController::writeSavedState(const QString& key,
 PreservedPlaybackState
 ReferenceAudioPlayerController::currentSavedStateFor(const ReferenceAudio& reference,
                                                      const std::optional<QString>& name) {
-    const PreservedPlaybackStates& states =
-        name ? savedStatesFor(name) : savedStatesFor(_config.savedStateNamespace);
-    PreservedPlaybackState state = states.value(reference.key());
-    if (isReadingInline(reference)) {
+    PreservedPlaybackState state =
+        savedStatesFor(name ? name : _config.savedStateNamespace).value(reference.key());
+    state.isExpanded = _isExpanded;
+    const bool readingInline = isReadingInline(reference);
+    if (!readingInline && ReferenceSourceRule::usesInlineTts(reference) &&
+        _playhead.state() == PlayerState::paused && state.ttsSentenceIndex >= 0) {
+        state.playerState = PlayerState::paused;
+        return state;
+    }
+    state = _playhead.at().over(state);
+    if (readingInline) {
         state.playerState = _services.tts.isPlaying() ? PlayerState::playing : PlayerState::paused;
-        state.position = _playhead.position();
-        state.duration = _playhead.duration();
-        state.isExpanded = _isExpanded;
-        state.currentSegment = _playhead.segment();
-        state.scriptureTtsVerseIndex = _playhead.ttsVerseIndex();
         state.ttsSentenceIndex = _inlineReading.currentSentenceIndex();
         state.ttsResumeOffset = _services.tts.progressOffset();
-        return state;
     }
-    if (usesInlineTts(reference) && _playhead.state() == PlayerState::paused &&
-        state.ttsSentenceIndex >= 0) {
-        state.playerState = PlayerState::paused;
-        state.isExpanded = _isExpanded;
-        return state;
-    }
-    state.playerState = _playhead.state();
-    state.position = _playhead.position();
-    state.duration = _playhead.duration();
-    state.isExpanded = _isExpanded;
-    state.currentSegment = _playhead.segment();
-    state.scriptureTtsVerseIndex = _playhead.ttsVerseIndex();
     return state;
 }
 
@@ -288,15 +267,21 @@ void ReferenceAudioPlayerController::persistCurrentState() {
     writeSavedState(reference().key(), currentSavedStateFor(reference()));
 }
 
-// Queries
-
-double ReferenceAudioPlayerController::playbackRate() const {
-    return _services.state.settings().playbackRate();
+std::optional<PreservedPlaybackState>
+ReferenceAudioPlayerController::readingSavedState(const QString& key) const {
+    const PreservedPlaybackStates& states =
+        const_cast<ReferenceAudioPlayerController*>(this)->savedRefStates();
+    return states.contains(key) ? std::optional(states.value(key)) : std::nullopt;
 }
 
-double ReferenceAudioPlayerController::ttsSpeechRate() const {
-    return _services.state.settings().ttsSpeechRate();
+void ReferenceAudioPlayerController::saveReadingState(const QString& key,
+                                                      const PreservedPlaybackState& state) {
+    PreservedPlaybackState saved = state;
+    saved.isExpanded = _isExpanded;
+    writeSavedState(key, saved);
 }
+
+// What the cards show
 
 bool ReferenceAudioPlayerController::isScriptureTtsMode(const ReferenceAudio& reference) const {
     if (!reference.isScripture() || !reference.passage) {
@@ -308,154 +293,34 @@ bool ReferenceAudioPlayerController::isScriptureTtsMode(const ReferenceAudio& re
     return _sourceRule.scriptureShouldUseTts(reference);
 }
 
-bool ReferenceAudioPlayerController::scriptureShouldUseTts(const ReferenceAudio& reference) const {
-    return _sourceRule.scriptureShouldUseTts(reference);
-}
-
-bool ReferenceAudioPlayerController::fiaStepShouldUseTts(const ReferenceAudio& reference) const {
-    return _sourceRule.fiaStepShouldUseTts(reference);
-}
-
-bool ReferenceAudioPlayerController::usesInlineTts(const ReferenceAudio& reference) const {
-    return ReferenceSourceRule::usesInlineTts(reference);
-}
-
-bool ReferenceAudioPlayerController::usesTtsOnlyForCurrentReference() const {
-    const ReferenceAudio& current = reference();
-    return isScriptureTtsMode(current) || current.isInlineNote() ||
-           (current.isFiaStep() && current.audioUrl.value_or(u""_s).isEmpty());
+ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
+    const auto& passage = reference().passage;
+    return passage ? scriptureTtsTimeline(*passage) : ScriptureTtsTimeline{};
 }
 
 bool ReferenceAudioPlayerController::audioPossibleForActiveReference() const {
     return _sourceRule.hasRecordedAudio(reference()) || _sourceRule.hasVoiceFor(reference());
 }
 
-PlaybackTextContentType ReferenceAudioPlayerController::textContentType() const {
-    return ReferenceSourceRule::textContentType(reference());
-}
-
 bool ReferenceAudioPlayerController::showText() const {
     return !audioPossibleForActiveReference() ||
-           _services.state.settings().showPlaybackText(textContentType());
+           _services.state.settings().showPlaybackText(
+               ReferenceSourceRule::textContentType(reference()));
 }
 
 void ReferenceAudioPlayerController::toggleShowText() {
     if (hasTextToggle()) {
-        _services.state.settings().toggleShowPlaybackText(textContentType());
+        _services.state.settings().toggleShowPlaybackText(
+            ReferenceSourceRule::textContentType(reference()));
     }
 }
 
-QString ReferenceAudioPlayerController::scriptureTtsLocale(const ReferenceAudio& reference) const {
-    return ReferenceSourceRule::scriptureTtsLocale(reference);
-}
-
-QString ReferenceAudioPlayerController::inlineTtsLocale(const ReferenceAudio& reference) const {
-    return ReferenceSourceRule::inlineTtsLocale(reference);
-}
-
-QString ReferenceAudioPlayerController::inlineTtsTextFor(const ReferenceAudio& reference) const {
-    return ReferenceSourceRule::inlineTtsTextFor(reference);
-}
-
-Qt::LayoutDirection ReferenceAudioPlayerController::inlineTextDirection() const {
-    return ReferenceSourceRule::inlineTextDirection(reference());
-}
-
-Qt::LayoutDirection ReferenceAudioPlayerController::scriptureTextDirection() const {
-    return ReferenceSourceRule::scriptureTextDirection(reference());
-}
-
-ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
-    const auto& passage = reference().passage;
-    return passage ? passage->ttsTimeline(ttsSpeechRate()) : ScriptureTtsTimeline{};
-}
-
-// Engine
-
-PlaybackAudioEngine& ReferenceAudioPlayerController::engine() {
-    if (!_player) {
-        if (_config.engine) {
-            _player = _config.engine;
-        } else {
-            _ownsPlayer = true;
-            _ownEngine = _services.playback.createEngine();
-            _player = _ownEngine.get();
-        }
-    }
-    return *_player;
-}
-
-PlayerState ReferenceAudioPlayerController::engineState() const {
-    return _player ? _player->state() : PlayerState::stopped;
-}
-
-void ReferenceAudioPlayerController::onEngineState(PlayerState state) {
-    if (usesTtsOnlyForCurrentReference() || state == PlayerState::completed) {
-        return;
-    }
-    // A segment switch stops the engine on the way to the next file; that is no pause, and the
-    // claim on playback carries over.
-    if (_passageAudio.isSwitchingSegment() && state != PlayerState::playing) {
-        return;
-    }
-    _playhead.setState(state);
-    if (state != PlayerState::playing) {
-        _owner->releasePlaybackIfOwner();
-    }
-}
-
-void ReferenceAudioPlayerController::onEngineDuration(milliseconds duration) {
-    if (!reference().isScripture() && duration != _playhead.duration()) {
-        _playhead.setDuration(duration);
-        notifyChanged();
-    }
-}
-
-void ReferenceAudioPlayerController::onEnginePosition(milliseconds position) {
-    _passageAudio.noteEnginePosition(position);
-    if (_playhead.state() == PlayerState::stopped && !_playhead.previewWindow()) {
-        return;
-    }
-    const ReferenceAudio& current = reference();
-    if (current.isScripture() && current.passage) {
-        _passageAudio.handlePosition(position);
-    } else {
-        _singleFile.handlePosition(position);
-    }
-}
-
-void ReferenceAudioPlayerController::onEngineCompleted() {
-    if (usesTtsOnlyForCurrentReference()) {
-        return;
-    }
-    if (_playhead.previewWindow()) {
-        launch(_ranges.finishVersePreview());
-        return;
-    }
-    const ReferenceAudio& current = reference();
-    if (current.isScripture() && current.passage) {
-        if (_passageAudio.isSwitchingSegment()) {
-            return;
-        }
-        if (_playhead.segment() + 1 < _passageAudio.timeline().segmentCount()) {
-            launch(_passageAudio.advanceSegment());
-            return;
-        }
-    }
-    _playhead.holdState(PlayerState::stopped);
-    _playhead.holdPosition(0ms);
-    _playhead.setSegment(0);
-    notifyChanged();
-    emit positionChanged();
-    _owner->releasePlaybackIfOwner();
-}
-
-// Play and pause
+// Playing, expanding and interruptions
 
 QCoro::Task<> ReferenceAudioPlayerController::runPlayAction() {
     co_await awaitPendingReferenceSwitch();
     emit expandForPlayRequested();
-    co_await togglePlayPause();
+    co_await _transport.togglePlayPause();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineText request) {
@@ -463,20 +328,6 @@ QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineText req
     emit expandForPlayRequested();
     co_await _inlineReading.toggle(std::move(request));
 }
-
-QCoro::Task<> ReferenceAudioPlayerController::togglePlayPause() {
-    return _transport.togglePlayPause();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::stop() {
-    return _transport.stop();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::stopIfPlaying() {
-    return _transport.stopIfPlaying();
-}
-
-// Expanding and interruptions
 
 QCoro::Task<> ReferenceAudioPlayerController::setExpanded(bool expanded) {
     co_await awaitPendingReferenceSwitch();
@@ -487,21 +338,17 @@ QCoro::Task<> ReferenceAudioPlayerController::setExpanded(bool expanded) {
         co_return;
     }
     if (!expanded) {
-        co_await pauseActivePlaybackForCollapse();
+        co_await pauseForInterruption(true);
     }
     _isExpanded = expanded;
     persistCurrentState();
-    notifyChanged();
+    emit changed();
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::toggleExpanded() {
     // The card may be about to show another reference, whose own state decides what a tap means.
     co_await awaitPendingReferenceSwitch();
     co_await setExpanded(!_isExpanded);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::pauseActivePlaybackForCollapse() {
-    co_await pauseForInterruption(true);
 }
 
 void ReferenceAudioPlayerController::onPlaybackInterrupted() {
@@ -527,8 +374,8 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseF
         if (isReadingInline(current)) {
             writeSavedState(current.key(), currentSavedStateFor(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
-        } else if (_playhead.isPlaying() && !usesTtsOnlyForCurrentReference()) {
-            co_await guarded(this, engine().pause());
+        } else if (_playhead.isPlaying() && !_transport.speechOnly()) {
+            co_await guarded(this, _engine.engine().pause());
             _playhead.setState(PlayerState::paused);
             persistCurrentState();
         }
@@ -543,43 +390,19 @@ QCoro::Task<> ReferenceAudioPlayerController::pauseForInterruption(bool releaseF
     }
 }
 
-// Scripture read aloud
-
-void ReferenceAudioPlayerController::handleTtsStateChanged() {
-    if (isScriptureTtsMode()) {
-        _readAloud.handleSpeechState();
-    } else {
-        _inlineReading.handleSpeechState();
-    }
+bool ReferenceAudioPlayerController::isSpeakingInline() const {
+    return isReadingInline(reference()) && _services.tts.isPlaying();
 }
 
-// What reading the passage aloud needs of the player
-
-std::optional<ScripturePassage> ReferenceAudioPlayerController::passageReadAloud() const {
-    return reference().passage;
+bool ReferenceAudioPlayerController::isPausedInline() const {
+    return isReadingInline(reference()) && _services.tts.isPaused();
 }
+
+// What reading aloud needs of the player
 
 bool ReferenceAudioPlayerController::isReadingAloud(const ScripturePassage& passage) const {
     const auto& own = reference().passage;
     return own && own->translation == passage.translation && own->reference == passage.reference;
-}
-
-ScriptureTtsTimeline
-ReferenceAudioPlayerController::scriptureTtsTimeline(const ScripturePassage& passage) const {
-    return passage.ttsTimeline(ttsSpeechRate());
-}
-
-QString ReferenceAudioPlayerController::scriptureTtsLocale(const ScripturePassage&) const {
-    return scriptureTtsLocale(reference());
-}
-
-std::optional<VerseWindow>
-ReferenceAudioPlayerController::scriptureSelectionWindow(const ScripturePassage&) const {
-    return _ranges.scriptureSelection().range;
-}
-
-void ReferenceAudioPlayerController::forgetReadingPlace() {
-    writeSavedState(reference().key(), PreservedPlaybackState{});
 }
 
 void ReferenceAudioPlayerController::readingEnded(ReadingEnd how) {
@@ -602,9 +425,15 @@ void ReferenceAudioPlayerController::readingEnded(ReadingEnd how) {
     _playhead.holdState(PlayerState::stopped);
     _playhead.holdPosition(0ms);
     _playhead.setDuration(0ms);
-    notifyChanged();
+    emit changed();
     emit positionChanged();
     releasePlaybackFocusIfOwned();
+}
+
+QCoro::Task<> ReferenceAudioPlayerController::readAloudFrom(int verse) {
+    _scriptureTtsOverride = true;
+    _ranges.refitScriptureVerseRange();
+    co_await _readAloud.playVerse(verse);
 }
 
 void ReferenceAudioPlayerController::claimPlaybackFocus() {
@@ -615,65 +444,8 @@ void ReferenceAudioPlayerController::releasePlaybackFocusIfOwned() {
     _owner->releasePlaybackIfOwner();
 }
 
-// Inline reading
-
-std::optional<PreservedPlaybackState>
-ReferenceAudioPlayerController::readingSavedState(const QString& key) const {
-    const PreservedPlaybackStates& states = savedRefStates();
-    return states.contains(key) ? std::optional(states.value(key)) : std::nullopt;
-}
-
-void ReferenceAudioPlayerController::saveReadingState(const QString& key,
-                                                      const PreservedPlaybackState& state) {
-    PreservedPlaybackState saved = state;
-    saved.isExpanded = _isExpanded;
-    writeSavedState(key, saved);
-}
-
-bool ReferenceAudioPlayerController::isSpeakingInline() const {
-    return isReadingInline(reference()) && _services.tts.isPlaying();
-}
-
-bool ReferenceAudioPlayerController::isPausedInline() const {
-    return isReadingInline(reference()) && _services.tts.isPaused();
-}
-
 bool ReferenceAudioPlayerController::ownsPlayback() const {
     return _services.playback.coordinator().isOwner(playbackOwnerId());
-}
-
-// What the passage, a file, the ranges and the transport need of the player
-
-bool ReferenceAudioPlayerController::isStopping() const {
-    return _transport.isStopping();
-}
-
-void ReferenceAudioPlayerController::setScriptureTtsOverride(bool readAloud) {
-    _scriptureTtsOverride = readAloud;
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::finishVersePreview() {
-    co_await _ranges.finishVersePreview();
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::positionRecording(qint64 ms, bool play) {
-    co_await _singleFile.positionRecording(ms, play);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::positionGenericAudio(qint64 ms, bool play) {
-    co_await _singleFile.positionGenericAudio(ms, play);
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::readAloudFrom(int verse) {
-    _scriptureTtsOverride = true;
-    _ranges.refitScriptureVerseRange();
-    co_await _readAloud.playVerse(verse);
-}
-
-// Shown values
-
-void ReferenceAudioPlayerController::notifyChanged() {
-    emit changed();
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "services/reference_playback/passage_audio.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/shared_engine.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -14,11 +15,12 @@ namespace orvel {
 
 using namespace std::chrono_literals;
 
-ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, PassageAudio& passageAudio,
-                                           PassageReadAloud& readAloud,
+ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
+                                           PassageAudio& passageAudio, PassageReadAloud& readAloud,
                                            ReferenceVerseRangesHost& host, QObject* parent)
     : QObject(parent),
       _playhead(playhead),
+      _engine(engine),
       _passageAudio(passageAudio),
       _readAloud(readAloud),
       _host(host) {}
@@ -326,7 +328,7 @@ QCoro::Task<> ReferenceVerseRanges::finishVersePreview() {
         co_return;
     }
     const VerseWindow finished = *_playhead.takePreviewWindow();
-    co_await guarded(this, _host.engine().pause());
+    co_await guarded(this, _engine.engine().pause());
     const ReferenceAudio current = _host.reference();
     if (current.isScripture() && _scriptureSelection.isRange(finished)) {
         co_await positionScripture(finished.startMs, false);

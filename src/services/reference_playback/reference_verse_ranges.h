@@ -16,6 +16,7 @@ class PassageAudio;
 class PassageReadAloud;
 class PlaybackAudioEngine;
 class ReferencePlayhead;
+class SharedEngine;
 
 /// What moving between verses and playing a picked range needs of a reference player.
 class ReferenceVerseRangesHost {
@@ -25,7 +26,6 @@ public:
     [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
     /// Moves a take, or any other audio, to the time, playing or paused.
     [[nodiscard]] virtual QCoro::Task<> positionRecording(qint64 ms, bool play) = 0;
     [[nodiscard]] virtual QCoro::Task<> positionGenericAudio(qint64 ms, bool play) = 0;
@@ -42,9 +42,9 @@ class ReferenceVerseRanges final : public QObject {
     Q_OBJECT
 
 public:
-    ReferenceVerseRanges(ReferencePlayhead& playhead, PassageAudio& passageAudio,
-                         PassageReadAloud& readAloud, ReferenceVerseRangesHost& host,
-                         QObject* parent = nullptr);
+    ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
+                         PassageAudio& passageAudio, PassageReadAloud& readAloud,
+                         ReferenceVerseRangesHost& host, QObject* parent = nullptr);
 
     [[nodiscard]] const VerseRangeSelection& scriptureSelection() const {
         return _scriptureSelection;
@@ -101,6 +101,7 @@ private:
     [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
 
     ReferencePlayhead& _playhead;
+    SharedEngine& _engine;
     PassageAudio& _passageAudio;
     PassageReadAloud& _readAloud;
     ReferenceVerseRangesHost& _host;

@@ -68,7 +68,7 @@ public:
     }
     void close() { _player.reset(); }
 
-    [[nodiscard]] QCoro::Task<> play() { return _player->togglePlayPause(); }
+    [[nodiscard]] QCoro::Task<> play() { return _player->transport().togglePlayPause(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _player->transport().seekAbsolute(position);
     }
@@ -87,18 +87,19 @@ public:
                          std::move(heard));
     }
 
-    [[nodiscard]] PlayerState state() const { return _player->playerState(); }
-    [[nodiscard]] milliseconds position() const { return _player->position(); }
-    [[nodiscard]] int segment() const { return _player->currentSegment(); }
-    [[nodiscard]] int verse() const { return _player->scriptureTtsVerseIndex(); }
+    [[nodiscard]] PlayerState state() const { return _player->playhead().state(); }
+    [[nodiscard]] milliseconds position() const { return _player->playhead().position(); }
+    [[nodiscard]] int segment() const { return _player->playhead().segment(); }
+    [[nodiscard]] int verse() const { return _player->playhead().ttsVerseIndex(); }
     [[nodiscard]] std::optional<VerseWindow> previewWindow() const {
-        return _player->previewWindow();
+        return _player->playhead().previewWindow();
     }
     [[nodiscard]] bool readsAloud() const { return _player->isScriptureTtsMode(); }
     [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->playbackOwnerId()); }
     /// The card shows its passage stopped at the start, with no length.
     [[nodiscard]] bool isBackAtTheStart() const {
-        return state() == PlayerState::stopped && position() == 0ms && _player->duration() == 0ms;
+        return state() == PlayerState::stopped && position() == 0ms &&
+               _player->playhead().duration() == 0ms;
     }
 
 private:

@@ -125,22 +125,23 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
     ASSERT_NE(play, nullptr);
     app->click(*play);
     ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().playerState() == PlayerState::playing; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return take.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
     EXPECT_NE(shown<AudioControls>(take), nullptr);
 
     // Collapsing it pauses it first.
     take.toggleExpanded();
     ASSERT_TRUE(waitUntil([&] { return !take.controller().isExpanded(); }));
-    EXPECT_NE(take.controller().playerState(), PlayerState::playing);
+    EXPECT_NE(take.controller().playhead().state(), PlayerState::playing);
 
     ReferenceAudioPlayer& plain = gallery->playerOf(references.audioOnly);
     app->click(*shown<AudioButton>(plain));
     ASSERT_TRUE(
-        waitUntil([&] { return plain.controller().playerState() == PlayerState::playing; }));
+        waitUntil([&] { return plain.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
     EXPECT_FALSE(plain.controller().isExpanded());
-    await(plain.controller().stop());
+    await(plain.controller().transport().stop());
 }
 
 TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
@@ -215,7 +216,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
          connectivity, sources, saved},
         {.player = {.reference = references.scripture, .hostTabIndex = 1}}));
     auto& card = *player.findChild<ScriptureCard*>();
-    ASSERT_FALSE(player.controller().scriptureShouldUseTts(references.scripture));
+    ASSERT_FALSE(player.controller().sourceRule().scriptureShouldUseTts(references.scripture));
     EXPECT_FALSE(card.content().readAloud);
 
     player.runPlayAction();
@@ -225,7 +226,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     EXPECT_TRUE(card.content().readAloud);
     EXPECT_EQ(card.state().speed, 1.5);
     EXPECT_TRUE(card.content().playbackMarkers.has_value());
-    await(player.controller().stop());
+    await(player.controller().transport().stop());
 }
 
 } // namespace

@@ -64,15 +64,15 @@ TEST_F(RealReferenceCards, APassageIsHeardAndItsCardFollowsTheVerses) {
     ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return card.activeVerse() >= 1; }, 20s));
     EXPECT_TRUE(player.controller().isExpanded());
-    EXPECT_GT(player.controller().position(), 0ms);
+    EXPECT_GT(player.controller().playhead().position(), 0ms);
 
     // Another card that starts takes the speakers: the passage pauses where it was.
     ReferenceAudioPlayer& take = gallery->playerOf(references.take);
     app->click(headerPlay(take));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isPlaying(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().playhead().isPlaying(); }, 10s));
     EXPECT_TRUE(
-        waitUntil([&] { return player.controller().playerState() == PlayerState::paused; }));
-    await(take.controller().stop());
+        waitUntil([&] { return player.controller().playhead().state() == PlayerState::paused; }));
+    await(take.controller().transport().stop());
 }
 
 TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
