@@ -82,7 +82,7 @@ void UnderstandCardActions::tapScriptureSpeed(const ScripturePassage& passage) {
 }
 
 void UnderstandCardActions::toggleScriptureText() {
-    _player.toggleShowText(PlaybackTextContentType::scripture);
+    _player.shownText().toggle(PlaybackTextContentType::scripture);
 }
 
 void UnderstandCardActions::toggleScriptureExpanded(const ScripturePassage& passage) {
@@ -123,7 +123,7 @@ void UnderstandCardActions::cycleSpeed() {
 }
 
 void UnderstandCardActions::toggleStudyGuideText() {
-    _player.toggleShowText(PlaybackTextContentType::fia);
+    _player.shownText().toggle(PlaybackTextContentType::fia);
 }
 
 void UnderstandCardActions::toggleStepExpanded(const QString& key, const QString& spokenText) {
@@ -144,7 +144,7 @@ void UnderstandCardActions::openKeyTerm(const QString& name, const std::optional
 }
 
 void UnderstandCardActions::toggleNotesText() {
-    _player.toggleShowText(PlaybackTextContentType::otn);
+    _player.shownText().toggle(PlaybackTextContentType::otn);
 }
 
 QCoro::Task<> UnderstandCardActions::pauseForCollapse(const QString& key, const QString& text) {

@@ -8,11 +8,15 @@
 #include "services/reference_playback/playback_speeds.h"
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/preserved_playback_state.h"
+#include "services/reference_playback/reference_focus.h"
+#include "services/reference_playback/reference_player_config.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/reference_source_rule.h"
+#include "services/reference_playback/reference_states.h"
 #include "services/reference_playback/reference_transport.h"
 #include "services/reference_playback/reference_verse_ranges.h"
 #include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/shown_text.h"
 #include "services/reference_playback/single_file_audio.h"
 #include "utils/promise.h"
 
@@ -20,43 +24,6 @@
 #include <optional>
 
 namespace orvel {
-
-class ConnectivityProvider;
-class PlaybackAudioEngine;
-class PlaybackOwner;
-class PlaybackServices;
-class ReferenceAudioSources;
-class SavedReferenceStates;
-class OrvelAppState;
-class TtsService;
-
-/// What a reference player is given once, by whoever makes players.
-struct ReferencePlayerServices {
-    PlaybackServices& playback;
-    TtsService& tts;
-    /// The rates, the voice, the source preference and the current tab.
-    OrvelAppState& state;
-    const ConnectivityProvider& connectivity;
-    ReferenceAudioSources& sources;
-    /// Shared by all players of the application.
-    SavedReferenceStates& savedStates;
-};
-
-/// What the host screen says about the one reference a player plays. A new configuration replaces
-/// the old one as a whole.
-struct ReferencePlayerConfig {
-    ReferenceAudio reference;
-    /// The saved states to use; none or empty for the player's own.
-    std::optional<QString> savedStateNamespace;
-    /// The stage tab that shows the player.
-    int hostTabIndex = 0;
-    /// An engine shared by the host, which outlives the player; without one the player makes and
-    /// owns its own.
-    PlaybackAudioEngine* engine = nullptr;
-    /// The immersive copy of a card: always expanded, writes no saved state of its own and keeps
-    /// playback when it goes away.
-    bool focused = false;
-};
 
 /// A reference card's player without widgets: plays one reference (scripture over chapter files,
 /// a study step, notes read aloud, a take) through its engine or the speech service, takes part in
@@ -89,12 +56,16 @@ public:
     [[nodiscard]] const ReferenceAudio& reference() const override { return _config.reference; }
     /// Switches to another reference, unless only the unchanged one was given again.
     void setConfig(ReferencePlayerConfig config);
-    /// "reference:" tab ":" namespace ":" key.
-    [[nodiscard]] QString playbackOwnerId() const;
     [[nodiscard]] TtsService& tts() const { return _services.tts; }
 
     [[nodiscard]] const ReferencePlayhead& playhead() const { return _playhead; }
-    [[nodiscard]] bool isExpanded() const { return _isExpanded; }
+    [[nodiscard]] bool isExpanded() const { return _states.isExpanded(); }
+    /// The kept states of the references that the player shows.
+    [[nodiscard]] ReferenceStates& states() { return _states; }
+    [[nodiscard]] const ReferenceStates& states() const { return _states; }
+    /// The player's hold on playback.
+    [[nodiscard]] ReferenceFocus& focus() { return _focus; }
+    [[nodiscard]] const ReferenceFocus& focus() const { return _focus; }
     [[nodiscard]] ReferenceTransport& transport() { return _transport; }
     [[nodiscard]] ReferenceVerseRanges& verses() { return _ranges; }
     [[nodiscard]] const ReferenceVerseRanges& verses() const { return _ranges; }
@@ -104,11 +75,6 @@ public:
     [[nodiscard]] const PlaybackSpeeds& speeds() const { return _speeds; }
     [[nodiscard]] const ReferenceSourceRule& sourceRule() const { return _sourceRule; }
 
-    /// This player reads the reference's text aloud in place, playing or paused.
-    [[nodiscard]] bool isReadingInline(const ReferenceAudio& reference) const {
-        return _inlineReading.isLive(reference.key(),
-                                     ReferenceSourceRule::inlineTtsTextFor(reference));
-    }
     /// A scripture passage that is being read aloud verse by verse rather than played.
     [[nodiscard]] bool isScriptureTtsMode() const override {
         return isScriptureTtsMode(reference());
@@ -131,7 +97,6 @@ public:
     [[nodiscard]] QCoro::Task<> setExpanded(bool expanded);
     /// Opens or closes the card as it stands once a pending switch of reference has settled.
     [[nodiscard]] QCoro::Task<> toggleExpanded();
-    void persistCurrentState();
 
 signals:
     /// Anything a card shows, but the playhead alone.
@@ -149,25 +114,11 @@ signals:
 private:
     // Life cycle
     void connectParts();
-    void restoreSavedStateFor(const ReferenceAudio& reference);
     [[nodiscard]] QCoro::Task<> finishReferenceSwitch(quint64 generation);
     [[nodiscard]] QCoro::Task<> awaitPendingReferenceSwitch() override;
     [[nodiscard]] QCoro::Task<> initTts();
     /// While it switches to another reference, the player hears neither its engine nor speech.
     void setListening(bool listening);
-    void onStateChanged(Topics topics);
-    void onPlaybackInterrupted();
-    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
-
-    // Saved states
-    [[nodiscard]] PreservedPlaybackStates& savedStatesFor(const std::optional<QString>& name);
-    [[nodiscard]] PreservedPlaybackStates& savedRefStates() {
-        return savedStatesFor(_config.savedStateNamespace);
-    }
-    void writeSavedState(const QString& key, const PreservedPlaybackState& state);
-    [[nodiscard]] PreservedPlaybackState
-    currentSavedStateFor(const ReferenceAudio& reference,
-                         const std::optional<QString>& name = std::nullopt);
 
     // What the passage, a file, the ranges and the transport need of the player
     [[nodiscard]] double playbackRate() const override { return _speeds.audioRate(); }
@@ -175,12 +126,6 @@ private:
     void setScriptureTtsOverride(bool readAloud) override { _scriptureTtsOverride = readAloud; }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
-    }
-    [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play) override {
-        return _singleFile.positionRecording(ms, play);
-    }
-    [[nodiscard]] QCoro::Task<> positionGenericAudio(qint64 ms, bool play) override {
-        return _singleFile.positionGenericAudio(ms, play);
     }
     [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
     [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
@@ -202,15 +147,19 @@ private:
     scriptureSelectionWindow(const ScripturePassage&) const override {
         return _ranges.scriptureSelection().range;
     }
-    void forgetReadingPlace() override { writeSavedState(reference().key(), {}); }
-    void readingEnded(ReadingEnd how) override;
-    void claimPlaybackFocus() override;
-    void releasePlaybackFocusIfOwned() override;
+    void forgetReadingPlace() override { _states.write(reference().key(), {}); }
+    void readingEnded(ReadingEnd how) override { _transport.showReadingEnd(how); }
+    void claimPlaybackFocus() override { _focus.claim(); }
+    void releasePlaybackFocusIfOwned() override { _focus.releaseIfOwned(); }
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>
-    readingSavedState(const QString& key) const override;
-    void saveReadingState(const QString& key, const PreservedPlaybackState& state) override;
+    readingSavedState(const QString& key) const override {
+        return _states.find(key);
+    }
+    void saveReadingState(const QString& key, const PreservedPlaybackState& state) override {
+        _states.saveReading(key, state);
+    }
     [[nodiscard]] QCoro::Task<> settleBeforeReading() override {
         return awaitPendingReferenceSwitch();
     }
@@ -226,11 +175,8 @@ private:
         return _playhead.state() != PlayerState::stopped;
     }
     [[nodiscard]] QCoro::Task<> silenceForReading() override { return _transport.stopIfPlaying(); }
-    [[nodiscard]] bool ownsPlayback() const override;
+    [[nodiscard]] bool ownsPlayback() const override { return _focus.isOwned(); }
     void showReadingState(PlayerState state) override { _playhead.setState(state); }
-    /// Reads the reference aloud in place, and is playing (respectively paused).
-    [[nodiscard]] bool isSpeakingInline() const;
-    [[nodiscard]] bool isPausedInline() const;
 
     ReferencePlayerServices _services;
     ReferencePlayerConfig _config;
@@ -239,10 +185,10 @@ private:
                                      .connectivity = _services.connectivity,
                                      .sources = _services.sources,
                                      .tts = _services.tts}};
-    std::unique_ptr<PlaybackOwner> _owner;
 
     SharedEngine _engine{_services.playback, *this, _timings.streamStartLimit, _config.engine};
     PlaybackSpeeds _speeds{_services.state, _engine, _services.tts};
+    ShownText _shownText{_services.state};
     ReferencePlayhead _playhead;
     PassageReadAloud _readAloud{_services.tts, _playhead, *this, _timings.ttsStartLimit,
                                 _timings.ttsTickInterval};
@@ -250,9 +196,11 @@ private:
         _services.tts,
         *this,
         {.needsOwnership = true, .stopsAudioBeforeVoiceCheck = true, .storesEveryNotice = true}};
+    ReferenceStates _states{_config, _services.savedStates, _playhead, _inlineReading,
+                            _services.tts};
     PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, _engine, *this};
     SingleFileAudio _singleFile{_services.sources, _playhead, _engine, *this};
-    ReferenceVerseRanges _ranges{_playhead, _engine, _passageAudio, _readAloud, *this};
+    ReferenceVerseRanges _ranges{_playhead, _engine, _passageAudio, _readAloud, _singleFile, *this};
     ReferenceTransport _transport{_services.tts,
                                   {.playhead = _playhead,
                                    .engine = _engine,
@@ -264,12 +212,16 @@ private:
                                    .inlineReading = _inlineReading,
                                    .sourceRule = _sourceRule},
                                   *this};
-    bool _isExpanded = false;
+    ReferenceFocus _focus{_config,
+                          _services,
+                          {.playhead = _playhead,
+                           .engine = _engine,
+                           .readAloud = _readAloud,
+                           .states = _states,
+                           .transport = _transport}};
     std::optional<bool> _scriptureTtsOverride;
-    std::optional<bool> _hostTabActive;
     quint64 _switchGeneration = 0;
     std::optional<Promise<>> _pendingSwitch;
-    PreservedPlaybackStates _ownSavedStates;
     QMetaObject::Connection _ttsConnection;
 };
 

@@ -325,4 +325,29 @@ void ReferenceTransport::onEngineCompleted() {
     _host.releasePlaybackFocusIfOwned();
 }
 
+void ReferenceTransport::showReadingEnd(ReadingEnd how) {
+    switch (how) {
+    case ReadingEnd::refused:
+        _playhead.setState(PlayerState::stopped);
+        return;
+    case ReadingEnd::nothingLeft:
+        if (!_playhead.isPlaying()) {
+            return;
+        }
+        [[fallthrough]];
+    case ReadingEnd::finished:
+        // The next play starts the passage again, not its last verse.
+        _playhead.setTtsVerseIndex(0);
+        break;
+    case ReadingEnd::abandoned:
+        break;
+    }
+    _playhead.holdState(PlayerState::stopped);
+    _playhead.holdPosition(0ms);
+    _playhead.setDuration(0ms);
+    emit changed();
+    emit positionChanged();
+    _host.releasePlaybackFocusIfOwned();
+}
+
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/reference_audio.h"
 #include "platform/audio/audio_player.h"
+#include "services/reference_playback/passage_read_aloud.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -69,6 +70,8 @@ public:
     [[nodiscard]] bool isStopping() const { return _isStopping; }
     /// Speech alone sounds for the reference: the engine's events are not its own.
     [[nodiscard]] bool speechOnly() const;
+    /// The passage is read aloud rather than played.
+    [[nodiscard]] bool readsPassageAloud() const { return _host.isScriptureTtsMode(); }
 
     /// Pauses what plays, else resumes or starts.
     [[nodiscard]] QCoro::Task<> togglePlayPause();
@@ -79,6 +82,9 @@ public:
     [[nodiscard]] QCoro::Task<> seekAbsolute(std::chrono::milliseconds position);
     /// The speech speed of a passage read aloud; the place in the verse is kept.
     [[nodiscard]] QCoro::Task<> cycleScriptureTtsSpeed();
+    /// A passage read aloud came to an end: the player shows it stopped at the start, or only
+    /// stopped when the speech service refused it, and gives up playback.
+    void showReadingEnd(ReadingEnd how);
 
 signals:
     /// Anything a card shows, but the playhead alone.

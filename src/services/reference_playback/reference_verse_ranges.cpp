@@ -6,6 +6,7 @@
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/single_file_audio.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -17,10 +18,12 @@ using namespace std::chrono_literals;
 
 ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
                                            PassageAudio& passageAudio, PassageReadAloud& readAloud,
+                                           SingleFileAudio& singleFile,
                                            ReferenceVerseRangesHost& host, QObject* parent)
     : QObject(parent),
       _playhead(playhead),
       _engine(engine),
+      _singleFile(singleFile),
       _passageAudio(passageAudio),
       _readAloud(readAloud),
       _host(host) {}
@@ -134,7 +137,7 @@ QCoro::Task<> ReferenceVerseRanges::seekToAdjacentVerse(int direction) {
     } else if (current.isRecording() && !current.audioUrl.value_or(u""_s).isEmpty()) {
         clearRecordingVerseRangeSelection();
         if (const auto window = adjacentRecordingVerseWindow(direction)) {
-            co_await _host.positionRecording(window->startMs, play);
+            co_await _singleFile.positionRecording(window->startMs, play);
         }
     }
 }
@@ -150,7 +153,7 @@ QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
     }
     clearRecordingVerseRangeSelection();
     _playhead.setPreviewWindow(std::nullopt);
-    co_await _host.positionRecording(window->startMs, _playhead.isPlaying());
+    co_await _singleFile.positionRecording(window->startMs, _playhead.isPlaying());
 }
 
 QCoro::Task<> ReferenceVerseRanges::navigateToScriptureVerse(int index) {
@@ -312,14 +315,14 @@ QCoro::Task<> ReferenceVerseRanges::playRange() {
             emit changed();
         }
         _playhead.setPreviewWindow(range);
-        co_await _host.positionRecording(start, true);
+        co_await _singleFile.positionRecording(start, true);
         co_return;
     }
     if (_genericRange) {
         const VerseWindow range = *_genericRange;
         const qint64 start = resumeStartMsForRange(range);
         _playhead.setPreviewWindow(range);
-        co_await _host.positionGenericAudio(start, true);
+        co_await _singleFile.positionGenericAudio(start, true);
     }
 }
 
@@ -333,11 +336,11 @@ QCoro::Task<> ReferenceVerseRanges::finishVersePreview() {
     if (current.isScripture() && _scriptureSelection.isRange(finished)) {
         co_await positionScripture(finished.startMs, false);
     } else if (current.isRecording() && _recordingSelection.isRange(finished)) {
-        co_await _host.positionRecording(finished.startMs, false);
+        co_await _singleFile.positionRecording(finished.startMs, false);
     } else if (!current.isScripture() && !current.isRecording() && _genericRange &&
                _genericRange->startMs == finished.startMs &&
                _genericRange->endMs == finished.endMs) {
-        co_await _host.positionGenericAudio(_genericRange->startMs, false);
+        co_await _singleFile.positionGenericAudio(_genericRange->startMs, false);
     }
 }
 

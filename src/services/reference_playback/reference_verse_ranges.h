@@ -17,6 +17,7 @@ class PassageReadAloud;
 class PlaybackAudioEngine;
 class ReferencePlayhead;
 class SharedEngine;
+class SingleFileAudio;
 
 /// What moving between verses and playing a picked range needs of a reference player.
 class ReferenceVerseRangesHost {
@@ -26,9 +27,6 @@ public:
     [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    /// Moves a take, or any other audio, to the time, playing or paused.
-    [[nodiscard]] virtual QCoro::Task<> positionRecording(qint64 ms, bool play) = 0;
-    [[nodiscard]] virtual QCoro::Task<> positionGenericAudio(qint64 ms, bool play) = 0;
 
 protected:
     ~ReferenceVerseRangesHost() = default;
@@ -44,7 +42,8 @@ class ReferenceVerseRanges final : public QObject {
 public:
     ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
                          PassageAudio& passageAudio, PassageReadAloud& readAloud,
-                         ReferenceVerseRangesHost& host, QObject* parent = nullptr);
+                         SingleFileAudio& singleFile, ReferenceVerseRangesHost& host,
+                         QObject* parent = nullptr);
 
     [[nodiscard]] const VerseRangeSelection& scriptureSelection() const {
         return _scriptureSelection;
@@ -102,6 +101,7 @@ private:
 
     ReferencePlayhead& _playhead;
     SharedEngine& _engine;
+    SingleFileAudio& _singleFile;
     PassageAudio& _passageAudio;
     PassageReadAloud& _readAloud;
     ReferenceVerseRangesHost& _host;

@@ -1,7 +1,6 @@
 #include "services/reference_playback/understand_playback_controller.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/settings/settings_store.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/speech/tts_service.h"
@@ -56,6 +55,7 @@ void UnderstandPlaybackController::connectParts() {
     relay(&_card, &ActiveCard::changed);
     relay(&_states, &CardStates::changed);
     relay(&_speeds, &PlaybackSpeeds::changed);
+    relay(&_shownText, &ShownText::changed);
     relay(&_passagePlayback, &PassagePlayback::changed);
     relay(&_readAloud, &PassageReadAloud::changed);
     relay(&_reading, &InlineReading::changed);
@@ -174,16 +174,6 @@ QCoro::Task<> UnderstandPlaybackController::parkForReading() {
 
 bool UnderstandPlaybackController::audioPossible(bool recordedAudio, const QString& locale) const {
     return recordedAudio || _services.tts.canSpeak(locale);
-}
-
-bool UnderstandPlaybackController::effectiveShowText(PlaybackTextContentType type,
-                                                     bool audioPossible) const {
-    return !audioPossible || _services.state.settings().showPlaybackText(type);
-}
-
-void UnderstandPlaybackController::toggleShowText(PlaybackTextContentType type) {
-    _services.state.settings().toggleShowPlaybackText(type);
-    emit changed();
 }
 
 } // namespace orvel

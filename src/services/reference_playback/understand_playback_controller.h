@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/references/playback_text_content_type.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
 #include "services/reference_playback/inline_reading.h"
@@ -12,6 +11,7 @@
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/scripture_range_selection.h"
 #include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/shown_text.h"
 #include "services/reference_playback/step_audio_downloads.h"
 #include "services/reference_playback/step_audio_playback.h"
 #include "services/reference_playback/understand_playback_services.h"
@@ -67,15 +67,14 @@ public:
     [[nodiscard]] const InlineReading& reading() const { return _reading; }
     [[nodiscard]] PlaybackSpeeds& speeds() { return _speeds; }
     [[nodiscard]] const PlaybackSpeeds& speeds() const { return _speeds; }
+    [[nodiscard]] ShownText& shownText() { return _shownText; }
+    [[nodiscard]] const ShownText& shownText() const { return _shownText; }
 
     /// While speech drives the active card, the engine's events are not its own.
     [[nodiscard]] bool ignoreSharedAudioEvents() const;
 
     /// Recorded audio, or a voice for the locale.
     [[nodiscard]] bool audioPossible(bool recordedAudio, const QString& locale) const;
-    /// A card that cannot sound shows its text.
-    [[nodiscard]] bool effectiveShowText(PlaybackTextContentType type, bool audioPossible) const;
-    void toggleShowText(PlaybackTextContentType type);
 
 signals:
     /// Anything that cards show, but the playhead alone, which `card` says.
@@ -139,6 +138,7 @@ private:
     CardStates _states{_services.state, _card};
     SharedEngine _engine{_services.playback, *this, _timings.streamStartLimit};
     PlaybackSpeeds _speeds{_services.state, _engine, _services.tts};
+    ShownText _shownText{_services.state};
     PlaybackModeChoice _modes{_services, _card};
     ScriptureRangeSelection _scriptureSelection{_modes, _card};
     PassageReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,

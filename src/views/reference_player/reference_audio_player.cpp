@@ -185,7 +185,7 @@ InlineReadingState ReferenceAudioPlayer::readingState(const QString& text) const
 }
 
 bool ReferenceAudioPlayer::ownsReading() const {
-    return _controller->isReadingInline(_controller->reference());
+    return _controller->states().isReadingInline(_controller->reference());
 }
 
 QString ReferenceAudioPlayer::readingLocale() const {
@@ -214,7 +214,7 @@ void ReferenceAudioPlayer::silenceBeforeReading() {
 
 bool ReferenceAudioPlayer::playsRecording() const {
     return !_controller->sourceRule().fiaStepShouldUseTts(_controller->reference()) &&
-           !_controller->isReadingInline(_controller->reference());
+           !_controller->states().isReadingInline(_controller->reference());
 }
 
 PlayerState ReferenceAudioPlayer::playerState() const {

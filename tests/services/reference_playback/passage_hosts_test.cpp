@@ -95,7 +95,7 @@ public:
         return _player->playhead().previewWindow();
     }
     [[nodiscard]] bool readsAloud() const { return _player->isScriptureTtsMode(); }
-    [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->playbackOwnerId()); }
+    [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->focus().ownerId()); }
     /// The card shows its passage stopped at the start, with no length.
     [[nodiscard]] bool isBackAtTheStart() const {
         return state() == PlayerState::stopped && position() == 0ms &&

@@ -118,7 +118,7 @@ protected:
         }
     }
     [[nodiscard]] bool ownsPlayback() {
-        return rig.playback().coordinator().isOwner(player->playbackOwnerId());
+        return rig.playback().coordinator().isOwner(player->focus().ownerId());
     }
 
     ScriptedSources sources;
@@ -344,7 +344,7 @@ TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIs
 TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
     auto& controller = open(scripture());
     run(controller.transport().seekAbsolute(3000ms));
-    controller.persistCurrentState();
+    controller.states().persist();
     ReferenceAudio edited = scripture();
     edited.passage->text += u"\n5 More."_s;
     controller.setConfig({.reference = edited,

@@ -415,7 +415,7 @@ TEST_F(UnderstandPlaybackTest, TextWithoutAVoiceIsNotReadAndSaysSo) {
     EXPECT_TRUE(speech.speech.spoken.isEmpty());
     EXPECT_FALSE(controller->audioPossible(false, u"lo-LA"_s));
     EXPECT_TRUE(controller->audioPossible(true, u"lo-LA"_s));
-    EXPECT_TRUE(controller->effectiveShowText(PlaybackTextContentType::fia, false));
+    EXPECT_TRUE(controller->shownText().shows(PlaybackTextContentType::fia, false));
 }
 
 TEST_F(UnderstandPlaybackTest, FindsTheSentenceOfATappedBlock) {
