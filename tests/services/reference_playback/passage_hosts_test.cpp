@@ -75,6 +75,11 @@ public:
     [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
         return _player->transport().cycleScriptureTtsSpeed();
     }
+    [[nodiscard]] QCoro::Task<> goToVerse(int index) {
+        return _player->verses().navigateToScriptureVerse(index);
+    }
+    /// The saved place of the passage follows a speed change: only the tab keeps it.
+    [[nodiscard]] std::optional<milliseconds> savedPosition() const { return std::nullopt; }
     void pickVerse(int index) { _player->verses().handleScriptureVerseLongPress(index); }
     [[nodiscard]] std::optional<VerseWindow> picked() const {
         return _player->verses().scriptureSelection().range;
@@ -130,6 +135,12 @@ public:
     [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
         return _controller->scripture().cycleSpeechSpeed(_passage);
     }
+    [[nodiscard]] QCoro::Task<> goToVerse(int index) {
+        return _controller->scripture().navigateToVerse(_passage, index);
+    }
+    [[nodiscard]] std::optional<milliseconds> savedPosition() const {
+        return _controller->states().savedStateFor(ActiveCard::scriptureKey(_passage)).position;
+    }
     void pickVerse(int index) {
         _controller->scriptureSelection().handleVerseLongPress(_passage, index);
     }
@@ -180,6 +191,48 @@ protected:
         host.close();
         server.dropConnections();
         settle();
+    }
+
+    /// Paused halfway through a verse by a seek, or where the estimate had moved to, then faster.
+    void changeSpeedWhilePaused(bool bySeek) {
+        const QString verseTexts[] = {u""_s, u"As it is written in the prophets."_s,
+                                      u"A voice of one calling in the wilderness."_s};
+        host.open(spokenPassage());
+        run(host.play());
+        const int verse = bySeek ? 1 : 2;
+        run(host.goToVerse(verse));
+        const VerseWindow slower = *host.verseWindow(verse);
+        if (bySeek) {
+            run(host.play());
+            ASSERT_EQ(host.state(), PlayerState::paused);
+            run(host.seek(milliseconds((slower.startMs + slower.endMs) / 2)));
+            run(host.play());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return host.position().count() > slower.startMs + 300; }));
+        }
+        run(host.play());
+        ASSERT_EQ(host.state(), PlayerState::paused);
+        const double share = double(host.position().count() - slower.startMs) /
+                             double(slower.endMs - slower.startMs);
+
+        run(host.cycleReadingSpeed());
+        EXPECT_EQ(install->settings().ttsSpeechRate(), 1.25);
+        const VerseWindow faster = *host.verseWindow(verse);
+        EXPECT_NEAR(double(host.position().count() - faster.startMs) /
+                        double(faster.endMs - faster.startMs),
+                    share, 0.01);
+        EXPECT_EQ(host.verse(), verse);
+        if (const auto saved = host.savedPosition()) {
+            EXPECT_EQ(*saved, host.position());
+        }
+
+        // Playing on, the verse is read again at the new rate from its start.
+        const qsizetype spokenBefore = speech.speech.spoken.size();
+        run(host.play());
+        EXPECT_EQ(host.state(), PlayerState::playing);
+        EXPECT_EQ(host.verse(), verse);
+        ASSERT_EQ(speech.speech.spoken.size(), spokenBefore + 1);
+        EXPECT_EQ(speech.speech.spoken.last(), verseTexts[verse]);
     }
 
     Host host{*this};
@@ -379,6 +432,14 @@ TYPED_TEST(PassageHostTest, AStreamThatHasStartedIsNotGivenUp) {
         EXPECT_FALSE(waitUntil([&] { return this->host.readsAloud(); }, 1s));
         EXPECT_EQ(this->host.state(), PlayerState::playing);
     }
+}
+
+TYPED_TEST(PassageHostTest, ASpeedChangeAfterASeekKeepsThePlaceInTheVerse) {
+    this->changeSpeedWhilePaused(true);
+}
+
+TYPED_TEST(PassageHostTest, ASpeedChangeWhereReadingPausedKeepsThePlaceInTheVerse) {
+    this->changeSpeedWhilePaused(false);
 }
 
 } // namespace

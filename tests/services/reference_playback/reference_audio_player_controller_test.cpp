@@ -427,31 +427,6 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
 
-TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
-    auto& controller = open(spokenScripture());
-    run(controller.transport().togglePlayPause());
-    const ScriptureTtsTimeline before = controller.scriptureTtsTimeline();
-    const QList<qint64> offsets = verseMarkerOffsets(before.markers);
-    // Halfway through the second verse.
-    run(controller.verses().navigateToScriptureVerse(1));
-    run(controller.transport().togglePlayPause());
-    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
-    const qint64 halfway = (offsets[1] + offsets[2]) / 2;
-    run(controller.transport().seekAbsolute(std::chrono::milliseconds(halfway)));
-    run(controller.transport().togglePlayPause());
-    run(controller.transport().togglePlayPause());
-    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
-    const qint64 shown = controller.playhead().position().count();
-
-    run(controller.transport().cycleScriptureTtsSpeed());
-    const QList<qint64> after = verseMarkerOffsets(controller.scriptureTtsTimeline().markers);
-    const double before_share = double(shown - offsets[1]) / double(offsets[2] - offsets[1]);
-    const double after_share =
-        double(controller.playhead().position().count() - after[1]) / double(after[2] - after[1]);
-    EXPECT_NEAR(after_share, before_share, 0.01);
-    EXPECT_EQ(controller.playhead().ttsVerseIndex(), 1);
-}
-
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
     const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
     auto& controller = open(note(text));

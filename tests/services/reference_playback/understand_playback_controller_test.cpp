@@ -274,38 +274,6 @@ TEST_F(UnderstandPlaybackTest, ASeekReadAloudStartsTheVerseThatHoldsIt) {
     EXPECT_FALSE(controller->scriptureSelection().selection());
 }
 
-TEST_F(UnderstandPlaybackTest, ASpeedChangeKeepsThePlaceInTheVerse) {
-    const ScripturePassage spoken = spokenPassage();
-    const QString key = ActiveCard::scriptureKey(spoken);
-    run(controller->scripture().play(spoken));
-    run(controller->scripture().navigateToVerse(spoken, 2));
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<qint64> offsets = controller->modes().playbackMarkerOffsets(spoken);
-        return controller->card().position().count() > offsets[2] + 300;
-    }));
-    run(controller->scripture().play(spoken)); // Pause in verse 3.
-    ASSERT_EQ(controller->card().state(), PlayerState::paused);
-    const QList<qint64> before = controller->modes().playbackMarkerOffsets(spoken);
-    const double share =
-        double(controller->card().position().count() - before[2]) / double(before[3] - before[2]);
-
-    run(controller->scripture().cycleSpeechSpeed(spoken));
-    EXPECT_EQ(install->settings().ttsSpeechRate(), 1.25);
-    const QList<qint64> after = controller->modes().playbackMarkerOffsets(spoken);
-    EXPECT_NEAR(double(controller->card().position().count() - after[2]) /
-                    double(after[3] - after[2]),
-                share, 0.02);
-    EXPECT_EQ(controller->states().savedStateFor(key).position, controller->card().position());
-
-    // Playing on, verse 3 is read again at the new rate from its start.
-    const int spokenBefore = int(speech.speech.spoken.size());
-    run(controller->scripture().play(spoken));
-    EXPECT_EQ(controller->card().state(), PlayerState::playing);
-    EXPECT_EQ(controller->card().ttsVerseIndex(), 2);
-    EXPECT_EQ(speech.speech.spoken.size(), spokenBefore + 1);
-    EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
-}
-
 InlineText stepText(QString key = u"eng:mrk-1:0"_s, QString text = noteText) {
     return {.key = std::move(key), .text = std::move(text), .locale = u"en-US"_s};
 }
