@@ -20,4 +20,24 @@ struct CardPlaybackParts {
     CardStates& states;
 };
 
+/// The parts as a card kind holds them.
+class CardKindPlayback {
+protected:
+    explicit CardKindPlayback(const CardPlaybackParts& parts)
+        : _services(parts.services),
+          _card(parts.card),
+          _engine(parts.engine),
+          _modes(parts.modes),
+          _focus(parts.focus),
+          _states(parts.states) {}
+    ~CardKindPlayback() = default;
+
+    const UnderstandPlaybackServices& _services;
+    ActiveCard& _card;
+    SharedEngine& _engine;
+    const PlaybackModeChoice& _modes;
+    PlaybackFocus& _focus;
+    CardStates& _states;
+};
+
 } // namespace orvel

@@ -33,12 +33,7 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
                                  PassageReadAloud& readAloud, PlaybackSpeeds& speeds,
                                  QObject* parent)
     : QObject(parent),
-      _services(parts.services),
-      _card(parts.card),
-      _engine(parts.engine),
-      _modes(parts.modes),
-      _focus(parts.focus),
-      _states(parts.states),
+      CardKindPlayback(parts),
       _selection(selection),
       _readAloud(readAloud),
       _speeds(speeds) {}

@@ -11,21 +11,15 @@
 
 namespace orvel {
 
-class ActiveCard;
-class CardStates;
-class PlaybackFocus;
-class PlaybackModeChoice;
 class ScriptureRangeSelection;
 class PassageReadAloud;
 class PlaybackSpeeds;
-class SharedEngine;
-struct UnderstandPlaybackServices;
 
 /// The study tab's scripture cards on the shared engine: a passage played over the chapter files
 /// it is joined from, as one timeline; its play button, seeks and verse steps; moving on from one
 /// file to the next; a picked range played to its end and back to its start; and a stream that
 /// never starts, which falls back to reading the passage aloud or to the offline notice.
-class PassagePlayback final : public QObject {
+class PassagePlayback final : public QObject, private CardKindPlayback {
     Q_OBJECT
 
 public:
@@ -77,12 +71,6 @@ private:
     /// Moves the active passage to the target, reloading it when it was not active.
     [[nodiscard]] QCoro::Task<> moveTo(bool active, bool playing, qint64 target);
 
-    const UnderstandPlaybackServices& _services;
-    ActiveCard& _card;
-    SharedEngine& _engine;
-    const PlaybackModeChoice& _modes;
-    PlaybackFocus& _focus;
-    CardStates& _states;
     ScriptureRangeSelection& _selection;
     PassageReadAloud& _readAloud;
     PlaybackSpeeds& _speeds;

@@ -67,13 +67,7 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
         }
         co_return;
     }
-    co_await guarded(this, player.seek(milliseconds(target)));
-    if (play) {
-        _host.claimPlaybackFocus();
-        co_await guarded(this, player.resume());
-    } else {
-        co_await guarded(this, player.pause());
-    }
+    co_await _engine.seekLoaded(milliseconds(target), play, _engine.beginPositioning());
 }
 
 QCoro::Task<> SingleFileAudio::applyPlaybackRate() {

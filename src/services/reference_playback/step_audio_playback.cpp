@@ -28,14 +28,7 @@ using std::chrono::milliseconds;
 
 StepAudioPlayback::StepAudioPlayback(CardPlaybackParts parts, InlineReading& reading,
                                      QObject* parent)
-    : QObject(parent),
-      _services(parts.services),
-      _card(parts.card),
-      _engine(parts.engine),
-      _modes(parts.modes),
-      _focus(parts.focus),
-      _states(parts.states),
-      _reading(reading) {}
+    : QObject(parent), CardKindPlayback(parts), _reading(reading) {}
 
 double StepAudioPlayback::playbackRate() const {
     return _services.state.settings().playbackRate();

@@ -12,13 +12,7 @@
 
 namespace orvel {
 
-class ActiveCard;
-class CardStates;
-class PlaybackFocus;
 class InlineReading;
-class PlaybackModeChoice;
-class SharedEngine;
-struct UnderstandPlaybackServices;
 
 /// A study step's recorded audio, as its card knows it.
 struct StepAudio {
@@ -45,7 +39,7 @@ struct StepRangeSelection {
 /// The study tab's step cards in audio mode, on the shared engine: a step's one file played,
 /// paused, resumed and replayed from the start, its seeks, a picked stretch that plays once and
 /// returns to its start, and reading the step aloud when its file cannot be played.
-class StepAudioPlayback final : public QObject {
+class StepAudioPlayback final : public QObject, private CardKindPlayback {
     Q_OBJECT
 
 public:
@@ -84,12 +78,6 @@ private:
     [[nodiscard]] QCoro::Task<> pauseAtRangeEnd();
     [[nodiscard]] double playbackRate() const;
 
-    const UnderstandPlaybackServices& _services;
-    ActiveCard& _card;
-    SharedEngine& _engine;
-    const PlaybackModeChoice& _modes;
-    PlaybackFocus& _focus;
-    CardStates& _states;
     InlineReading& _reading;
     std::optional<StepRangeSelection> _range;
 };
