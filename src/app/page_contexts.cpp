@@ -132,34 +132,44 @@ WelcomeContext PageContexts::welcome(const AppScope& scope, AppServices& service
 }
 
 GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& services) {
-    return {
-        scope,
-        [&services] { return std::make_shared<CatalogService>(services.catalogDependencies()); },
-        [&services] { return services.makeBundles(); },
-        [&services, &scope](CatalogService& catalog) {
-            return std::make_unique<PreloadedResourceCardService>(services._platform.preferences,
-                                                                  *scope.contentStorage, &catalog);
-        },
-        [&services](std::shared_ptr<CatalogService> catalog) {
-            return services.makePackImport(std::move(catalog));
-        },
-        [&services](ContentBundleService& bundles) {
-            return std::make_unique<ResourcePackExportService>(
-                bundles, services._contentCacheService, services._platform.folders,
-                services._platform.clock);
-        },
-        scope.folders,
-        scope.clock,
-        services._connectivity,
-        scope.contentCacheService,
-        &scope.contentCache,
-        scope.screenWake,
-        scope.fileDelivery,
-        scope.fileDialogs,
-        scope.contentTerms,
-        scope.contentWork,
-        &scope.content.bible,
-        &scope.content.guides};
+    return {scope,
+            {
+                .state = scope.state,
+                .localization = scope.ui.localization,
+                .connectivity = services._connectivity,
+                .endUserTerms = scope.contentTerms.endUserTerms,
+                .folders = scope.folders,
+                .clock = scope.clock,
+                .contentCacheService = scope.contentCacheService,
+                .cacheProvider = &scope.contentCache,
+                .screenWake = scope.screenWake,
+                .fileDelivery = scope.fileDelivery,
+                .fileDialogs = scope.fileDialogs,
+                .work = scope.contentWork,
+                .bible = &scope.content.bible,
+                .guides = &scope.content.guides,
+                .makeCatalog =
+                    [&services] {
+                        return std::make_shared<CatalogService>(services.catalogDependencies());
+                    },
+                .makeBundles = [&services] { return services.makeBundles(); },
+                .makeCardService =
+                    [&services, &scope](CatalogService& catalog) {
+                        return std::make_unique<PreloadedResourceCardService>(
+                            services._platform.preferences, *scope.contentStorage, &catalog);
+                    },
+                .makePackImport =
+                    [&services](std::shared_ptr<CatalogService> catalog) {
+                        return services.makePackImport(std::move(catalog));
+                    },
+                .makePackExport =
+                    [&services](ContentBundleService& bundles) {
+                        return std::make_unique<ResourcePackExportService>(
+                            bundles, services._contentCacheService, services._platform.folders,
+                            services._platform.clock);
+                    },
+            },
+            scope.contentTerms};
 }
 
 BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
