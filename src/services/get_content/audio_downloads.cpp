@@ -98,14 +98,8 @@ QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry
     if (work.isAudioRunning(entry.id)) {
         co_return DownloadResult::skipped();
     }
-    if (entry.isAppOnly()) {
-        if (!_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
-        const bool accepted = co_await guarded(&work, _context->view->askContentTerms());
-        if (!accepted || !_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
+    if (!co_await _downloads->termsAllow(entry)) {
+        co_return DownloadResult::skipped();
     }
     if (!_context->services.cacheProvider) {
         co_return DownloadResult::skipped();

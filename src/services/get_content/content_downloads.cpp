@@ -58,6 +58,17 @@ ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> c
 
 ContentDownloads::~ContentDownloads() = default;
 
+QCoro::Task<bool> ContentDownloads::termsAllow(CatalogEntry entry) {
+    if (!entry.isAppOnly()) {
+        co_return true;
+    }
+    if (!_context->isShown()) {
+        co_return false;
+    }
+    const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
+    co_return accepted && _context->isShown();
+}
+
 bool ContentDownloads::isDownloadable(const CatalogEntry& entry) {
     return !entry.url.isEmpty();
 }
@@ -109,14 +120,8 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     if (!isDownloadable(entry) || _work.isDownloading(entry.id) || isDownloadSatisfied(entry)) {
         co_return DownloadResult::skipped();
     }
-    if (entry.isAppOnly()) {
-        if (!_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
-        const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
-        if (!accepted || !_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
+    if (!co_await termsAllow(entry)) {
+        co_return DownloadResult::skipped();
     }
     // Another tap may have started it while the terms were asked for.
     if (!_work.beginDownload(entry.id)) {

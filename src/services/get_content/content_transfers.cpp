@@ -107,14 +107,7 @@ QCoro::Task<> ContentTransfers::pickAndImport() {
     if (isBusy()) {
         co_return;
     }
-    setImporting(true);
-    // The application may be gone, and its stores with it, by the time the import ends.
-    const auto end = qScopeGuard([this, running = QPointer(&_context->services.work)] {
-        if (running) {
-            _context->services.endUserTerms.gestureEnded();
-            setImporting(false);
-        }
-    });
+    const auto end = beginImport();
     const PickedFiles picked =
         co_await _context->services.fileDialogs.pickFilesSafely({.allowMultiple = true});
     if (picked.notOnDevice) {
@@ -134,14 +127,19 @@ QCoro::Task<> ContentTransfers::importFiles(QStringList paths) {
     if (isBusy() || paths.isEmpty()) {
         co_return;
     }
+    const auto end = beginImport();
+    co_await runImports(std::move(paths));
+}
+
+QScopeGuard<std::function<void()>> ContentTransfers::beginImport() {
     setImporting(true);
-    const auto end = qScopeGuard([this, running = QPointer(&_context->services.work)] {
+    // The application may be gone, and its stores with it, by the time the import ends.
+    return qScopeGuard(std::function<void()>([this, running = QPointer(&_context->services.work)] {
         if (running) {
             _context->services.endUserTerms.gestureEnded();
             setImporting(false);
         }
-    });
-    co_await runImports(std::move(paths));
+    }));
 }
 
 QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
