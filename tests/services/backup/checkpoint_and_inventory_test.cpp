@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 
 /// Writes a small file in the place of a sealed bundle, so that the queueing alone is tested.
 QCoro::Task<QString> writeBundle(QString folder, QStringList* exported, SyncCheckpoint checkpoint) {
-    exported->append(checkpoint.checkpointId);
-    co_return test::makeFile(folder + "/" + checkpoint.checkpointId + ".orvel",
-                             "sealed " + checkpoint.checkpointId.toUtf8());
+    const QString id = checkpoint.checkpointId.value();
+    exported->append(id);
+    co_return test::makeFile(folder + "/" + id + ".orvel", "sealed " + id.toUtf8());
 }
 
 class CheckpointQueueTest : public ::testing::Test {
