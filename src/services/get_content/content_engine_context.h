@@ -15,7 +15,7 @@ class ContentReaders;
 /// What the Get Content flows of one page work with. The page's own catalogue and bundle services
 /// are shared, so that work under way keeps them alive after the page closed.
 struct ContentEngineContext {
-    /// A copy: work under way may outlive the page that was given them.
+    /// Copied, since work under way may outlive the scope that holds the original.
     GetContentServices services;
     std::shared_ptr<CatalogService> catalog;
     std::shared_ptr<ContentBundleService> bundles;
