@@ -25,7 +25,6 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QTimer>
 #include <QTimerEvent>
