@@ -3,6 +3,8 @@
 #include "views/understand/notes_section.h"
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <QObject>
@@ -22,7 +24,9 @@ struct UnderstandContext;
 class UnderstandCardActions final : public QObject,
                                     public ScriptureSectionActions,
                                     public StudyGuideSectionActions,
-                                    public NotesSectionActions {
+                                    public NotesSectionActions,
+                                    public KeyTermSectionActions,
+                                    public ArticleSectionActions {
     Q_OBJECT
 
 public:
@@ -66,16 +70,15 @@ public:
     void readFromSentence(const InlineText& text, int sentence) override;
     void beforeReadAloud() override;
     QCoro::Task<> cycleSpeechRate() override;
-    QCoro::Task<> changeVoice() override;
+    void changeVoice(std::function<void()> onChosen) override;
     void openFocus(const QString& key) override;
     void togglePin(const ReferenceAudio& reference) override;
 
     /// The key terms' and articles' sheets, which read aloud as the tab does and park the tab's
     /// own playback first.
-    void showKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled);
-    void showArticles(const DictionaryContentService& reader,
-                      const QList<DictionaryEntry>& articles, int index);
-    [[nodiscard]] QCoro::Task<> openTranslationWordsLicense();
+    void openKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled) override;
+    void openArticles(ArticleKind kind, const QList<DictionaryEntry>& articles, int index) override;
+    void openArticleLicense(ArticleKind kind) override;
 
 signals:
     /// The user picked another voice, which may change which cards can read aloud.
@@ -83,6 +86,8 @@ signals:
 
 private:
     [[nodiscard]] TermSheetContext termSheetContext(PlaybackTextContentType textType);
+    [[nodiscard]] const DictionaryContentService& articlesOf(ArticleKind kind) const;
+    [[nodiscard]] QCoro::Task<> showTranslationWordsLicense();
     void keepOpenSheet(Sheet& sheet);
 
     const UnderstandContext& _app;

@@ -7,6 +7,7 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "services/understand/content_licenses.h"
 #include "services/understand/passage_content.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -255,8 +256,7 @@ private:
              .onRestart = [this] { readFrom(0); },
              .onBeforePlay = [&on] { on.beforeReadAloud(); },
              .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); },
-             .onChangeVoice =
-                 shape.first ? Callback([this] { launch(changeVoice()); }) : Callback(),
+             .onChangeVoice = shape.first ? Callback([this] { changeVoice(); }) : Callback(),
              .onToggleText =
                  audioPossible ? Callback([&on] { on.toggleNotesText(); }) : Callback()});
     }
@@ -293,9 +293,12 @@ private:
         reSpeakIfLive();
     }
 
-    QCoro::Task<> changeVoice() {
-        co_await guarded(this, _section._actions.changeVoice());
-        reSpeakIfLive();
+    void changeVoice() {
+        _section._actions.changeVoice([self = QPointer(this)] {
+            if (self) {
+                self->reSpeakIfLive();
+            }
+        });
     }
 
     /// A new speed or voice is heard at once: the reading starts again from its sentence.

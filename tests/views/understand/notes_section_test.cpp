@@ -84,7 +84,7 @@ protected:
             intents.append(u"speed"_s);
             co_return;
         }
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()>) override {}
         void toggleNotesText() override {}
         QCoro::Task<> pauseForCollapse(const QString& key, const QString&) override {
             intents.append(u"pause %1 %2"_s.arg(key).arg(openness(key)));
@@ -328,7 +328,7 @@ TEST(NotesLicences, EachKindOpensItsNoticeInTheInterfaceLanguage) {
         void readFromSentence(const InlineText&, int) override {}
         void beforeReadAloud() override {}
         QCoro::Task<> cycleSpeechRate() override { co_return; }
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()>) override {}
         void toggleNotesText() override {}
         QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
         void openFocus(const QString&) override {}
