@@ -1,5 +1,6 @@
 #include "services/understand/content_licenses.h"
 
+#include "l10n/app_localizations.h"
 #include "models/content/catalog_entry.h"
 #include "models/content/catalog_rules.h"
 #include "services/content/install/content_bundle_service.h"
@@ -48,6 +49,26 @@ QString ccBySaNotice(const CcBySaNoticeOptions& options) {
               u"(CC BY-SA 4.0).\n\n"_s;
     notice += licenseDeedAddress;
     return notice;
+}
+
+QString studyGuideLicenseNotice() {
+    return ccBySaNotice({.holderLine = (u"© 2025 "_s + setting(ORVEL_FIA_RIGHTS_HOLDER)).trimmed(),
+                         .sourceAddress = setting(ORVEL_FIA_ADDRESS),
+                         .workTitle = u"Familiarization, Internalization, Articulation (FIA)"_s});
+}
+
+QString translatorNotesLicenseNotice() {
+    const QString holder = setting(ORVEL_NOTES_PUBLISHER);
+    // The work's title is its own, in English whatever the interface's language.
+    return ccBySaNotice({.holderLine = holder.isEmpty() ? QString() : u"© "_s + holder,
+                         .sourceAddress = setting(ORVEL_NOTES_ADDRESS),
+                         .workTitle = AppLocalizations().otnLicenseTitle()});
+}
+
+QString translationNotesLicenseNotice() {
+    return ccBySaNotice(
+        {.holderLine = (u"© 2022 "_s + setting(ORVEL_TRANSLATION_NOTES_INITIALS)).trimmed(),
+         .sourceAddress = setting(ORVEL_TRANSLATION_NOTES_ADDRESS)});
 }
 
 QString dictionaryLicenseNotice(QStringList provenance) {

@@ -24,6 +24,11 @@ struct CcBySaNoticeOptions {
 /// names are not configured are left out.
 [[nodiscard]] QString ccBySaNotice(const CcBySaNoticeOptions& options);
 
+/// The licences of the study guides and of both kinds of notes.
+[[nodiscard]] QString studyGuideLicenseNotice();
+[[nodiscard]] QString translatorNotesLicenseNotice();
+[[nodiscard]] QString translationNotesLicenseNotice();
+
 /// The licence of the installed dictionary, derived from the reader's `provenance`.
 [[nodiscard]] QString dictionaryLicenseNotice(QStringList provenance);
 

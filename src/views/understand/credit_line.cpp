@@ -1,7 +1,6 @@
 #include "views/understand/credit_line.h"
 
 #include "services/understand/content_licenses.h"
-#include "utils/literals.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -13,11 +12,6 @@ namespace {
 
 constexpr int creditIconSize = 14;
 constexpr int licenseIconSize = 40;
-
-/// A configured name, or none while it is left empty.
-QString setting(const char* value) {
-    return QString::fromUtf8(value).trimmed();
-}
 
 } // namespace
 
@@ -56,15 +50,10 @@ QString studyGuideCredit(const Ui& ui) {
 }
 
 void showStudyGuideLicense(const Ui& ui) {
-    const QString holder = setting(ORVEL_FIA_RIGHTS_HOLDER);
-    const QString title = ui.l10n().fiaLicenseTitle();
-    showLicenseSheet(ui, {.title = title,
+    showLicenseSheet(ui, {.title = ui.l10n().fiaLicenseTitle(),
                           .icon = Icon::School,
                           .accent = colors::blue,
-                          .notice = ccBySaNotice({.holderLine = (u"© 2025 "_s + holder).trimmed(),
-                                                  .sourceAddress = setting(ORVEL_FIA_ADDRESS),
-                                                  .workTitle = u"Familiarization, Internalization, "
-                                                               u"Articulation (FIA)"_s})});
+                          .notice = studyGuideLicenseNotice()});
 }
 
 } // namespace orvel

@@ -60,24 +60,13 @@ QString creditOf(const AppLocalizations& l10n, NotesKind kind) {
 }
 
 void showLicenseOf(const Ui& ui, NotesKind kind) {
-    if (kind == NotesKind::translatorNotes) {
-        const QString holder = setting(ORVEL_NOTES_PUBLISHER);
-        showLicenseSheet(ui, {.title = ui.l10n().otnLicenseTitle(),
-                              .icon = Icon::StickyNote2,
-                              .accent = notesAccent(kind),
-                              .notice = ccBySaNotice(
-                                  {.holderLine = holder.isEmpty() ? QString() : u"© "_s + holder,
-                                   .sourceAddress = setting(ORVEL_NOTES_ADDRESS),
-                                   .workTitle = AppLocalizations().otnLicenseTitle()})});
-        return;
-    }
-    const QString initials = setting(ORVEL_TRANSLATION_NOTES_INITIALS);
-    showLicenseSheet(
-        ui, {.title = ui.l10n().translationNotesLicenseTitle(),
-             .icon = Icon::StickyNote2,
-             .accent = notesAccent(kind),
-             .notice = ccBySaNotice({.holderLine = (u"© 2022 "_s + initials).trimmed(),
-                                     .sourceAddress = setting(ORVEL_TRANSLATION_NOTES_ADDRESS)})});
+    const bool translator = kind == NotesKind::translatorNotes;
+    showLicenseSheet(ui, {.title = translator ? ui.l10n().otnLicenseTitle()
+                                              : ui.l10n().translationNotesLicenseTitle(),
+                          .icon = Icon::StickyNote2,
+                          .accent = notesAccent(kind),
+                          .notice = translator ? translatorNotesLicenseNotice()
+                                               : translationNotesLicenseNotice()});
 }
 
 /// Stands for the rows that are not listed yet, at about their height, and asks for them when it
