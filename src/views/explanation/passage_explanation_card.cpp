@@ -171,6 +171,7 @@ void PassageExplanationCard::refreshBody(ExplanationBody body,
         _bodyShape = std::move(shape);
         _bodyBox->clear();
         _controls = nullptr;
+        _controlsShape.reset();
         _textScroll = nullptr;
         _text = nullptr;
         _body = makeBody(body, shown);
@@ -278,23 +279,33 @@ void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) 
                          .icon = Icon::Campaign,
                          .isOwner = live,
                          .allowSpeedWhilePlaying = true});
+    // The bar's actions are made with it, and again only when the controls it offers change.
+    const auto shape = std::pair(!_app.tts.voices().isEmpty(), audioPossible);
+    if (_controlsShape != shape) {
+        _controlsShape = shape;
+        _controls->setActions(readingActions(shape.first, shape.second));
+    }
+    setShown(*_textScroll, textShown && !text.isEmpty());
+    _textScroll->fit();
+}
+
+TtsControlsActions PassageExplanationCard::readingActions(bool voices, bool textToggle) {
     CardReadingActions& on = _app.actions;
+    SettingsStore& settings = _app.state.settings();
     TtsControlsActions actions{
         .onCycleSpeed = [this] { launch(cycleSpeed()); },
         .onRestart = [this] { readFrom(0); },
         .onBeforePlay = [&on] { on.beforeReadAloud(); },
         .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); }};
-    if (!_app.tts.voices().isEmpty()) {
+    if (voices) {
         actions.onChangeVoice = [this] { changeVoice(); };
     }
-    if (audioPossible) {
+    if (textToggle) {
         actions.onToggleText = [&settings] {
             settings.toggleShowPlaybackText(PlaybackTextContentType::assist);
         };
     }
-    _controls->setActions(std::move(actions));
-    setShown(*_textScroll, textShown && !text.isEmpty());
-    _textScroll->fit();
+    return actions;
 }
 
 void PassageExplanationCard::toggleExpanded() {

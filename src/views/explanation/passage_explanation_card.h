@@ -24,6 +24,7 @@ class ReferencePin;
 class FittingScrollColumn;
 class TtsControls;
 struct ExplanationCardContext;
+struct TtsControlsActions;
 
 /// The assistant's explanation of the chosen passage in light of the brief: it asks when first
 /// opened, shows what it waits for, reads the explanation aloud in place, copies and regenerates
@@ -45,6 +46,7 @@ private:
     void refresh();
     void refreshBody(ExplanationBody body, const std::optional<CachedPassageExplanation>& shown);
     void refreshReading(bool audioPossible, bool textShown);
+    [[nodiscard]] TtsControlsActions readingActions(bool voices, bool textToggle);
     [[nodiscard]] QWidget* makeBody(ExplanationBody body,
                                     const std::optional<CachedPassageExplanation>& shown);
     [[nodiscard]] QWidget* makeWaitingBody();
@@ -84,6 +86,8 @@ private:
     QWidget* _body = nullptr;
     std::optional<std::pair<ExplanationBody, QString>> _bodyShape;
     TtsControls* _controls = nullptr;
+    /// Whether a voice can be chosen and the text toggled, as the bar's actions were last made.
+    std::optional<std::pair<bool, bool>> _controlsShape;
     /// On the tab the text's box follows the height of its text; the focus view shows it whole.
     FittingScrollColumn* _textScroll = nullptr;
     OtnRichContent* _text = nullptr;
