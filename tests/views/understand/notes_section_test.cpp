@@ -84,7 +84,9 @@ protected:
             intents.append(u"speed"_s);
             co_return;
         }
-        void changeVoice(std::function<void()>) override {}
+        void changeVoice(std::function<void()> onChosen) override {
+            onVoiceChosen = std::move(onChosen);
+        }
         void toggleNotesText() override {}
         QCoro::Task<> pauseForCollapse(const QString& key, const QString&) override {
             intents.append(u"pause %1 %2"_s.arg(key).arg(openness(key)));
@@ -99,6 +101,7 @@ protected:
 
         const NotesSection* section = nullptr;
         QStringList intents;
+        std::function<void()> onVoiceChosen;
     };
 
     Presses presses;
@@ -244,6 +247,31 @@ TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
     app->click(*section->findChild<SpeedChip*>());
     EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 2; }));
     EXPECT_EQ(intents, (QStringList{u"speed"_s, u"from %1 1"_s.arg(live)}));
+    test::await(tts.stop());
+}
+
+TEST_F(NotesSectionTest, ANewVoiceIsHeardOnceItIsChosen) {
+    const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
+    conditions.hasVoices = true;
+    section->setConditions(conditions);
+    section->setCards({card});
+    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+    app->click(*section->findChild<ExpandCollapseButton*>());
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
+    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    app.speech.engine->reach(u"Two"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+
+    live = card.reference.key();
+    intents.clear();
+    app->click(app.l10n().ttsChangeVoice());
+    ASSERT_TRUE(presses.onVoiceChosen);
+    app->settle();
+    EXPECT_TRUE(intents.isEmpty()) << "nothing is read again while the list is open";
+    presses.onVoiceChosen();
+    EXPECT_EQ(intents, QStringList{u"from %1 1"_s.arg(live)});
     test::await(tts.stop());
 }
 
