@@ -19,8 +19,9 @@ class UnderstandPlaybackController;
 struct UnderstandContext;
 
 /// Carries out what the user does on the study list's cards: the tab's one player plays and reads
-/// aloud, the frame opens the focus view, and the sheets of key terms, articles, voices and
-/// copyrights open over the tab. The sections are each handed it once, as their actions.
+/// aloud, the frame opens the focus view, and the sheets of key terms, articles, licences, voices
+/// and copyrights open over the tab. The sections and the explanation cards are each handed it
+/// once, as their actions.
 class UnderstandCardActions final : public QObject,
                                     public ScriptureSectionActions,
                                     public StudyGuideSectionActions,
