@@ -45,6 +45,20 @@ protected:
         section->setConditions(conditions);
     }
 
+    /// Lists `card` alone, opens it, and reads its text aloud up to its second sentence.
+    void readToSecondSentence(const NotesCardSpec& card) {
+        section->setCards({card});
+        ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+        app->click(*section->findChild<ExpandCollapseButton*>());
+        ASSERT_TRUE(test::await(tts().initialize(u"en-US"_s)));
+        ASSERT_TRUE(test::await(tts().speak(card.plainText)));
+        ASSERT_TRUE(test::waitUntil([&] { return tts().nativeStarted(); }));
+        app.speech.engine->reach(u"Two"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return tts().currentSentenceIndex() == 1; }));
+    }
+
+    [[nodiscard]] TtsService& tts() const { return app.context().speech.sharedRuntimeInstance(); }
+
     [[nodiscard]] QStringList headerTitles() const {
         QStringList titles;
         for (auto* header : section->findChildren<SectionHeader*>()) {
@@ -226,15 +240,7 @@ TEST_F(NotesSectionTest, TheTextsBoxEasesToEachNewHeightOfItsText) {
 
 TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
     const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
-    section->setCards({card});
-    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
-    app->click(*section->findChild<ExpandCollapseButton*>());
-    TtsService& tts = app.context().speech.sharedRuntimeInstance();
-    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
-    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
-    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
-    app.speech.engine->reach(u"Two"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(readToSecondSentence(card));
 
     intents.clear();
     app->click(*section->findChild<SpeedChip*>());
@@ -247,22 +253,14 @@ TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
     app->click(*section->findChild<SpeedChip*>());
     EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 2; }));
     EXPECT_EQ(intents, (QStringList{u"speed"_s, u"from %1 1"_s.arg(live)}));
-    test::await(tts.stop());
+    test::await(tts().stop());
 }
 
 TEST_F(NotesSectionTest, ANewVoiceIsHeardOnceItIsChosen) {
     const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
     conditions.hasVoices = true;
     section->setConditions(conditions);
-    section->setCards({card});
-    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
-    app->click(*section->findChild<ExpandCollapseButton*>());
-    TtsService& tts = app.context().speech.sharedRuntimeInstance();
-    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
-    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
-    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
-    app.speech.engine->reach(u"Two"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(readToSecondSentence(card));
 
     live = card.reference.key();
     intents.clear();
@@ -272,7 +270,7 @@ TEST_F(NotesSectionTest, ANewVoiceIsHeardOnceItIsChosen) {
     EXPECT_TRUE(intents.isEmpty()) << "nothing is read again while the list is open";
     presses.onVoiceChosen();
     EXPECT_EQ(intents, QStringList{u"from %1 1"_s.arg(live)});
-    test::await(tts.stop());
+    test::await(tts().stop());
 }
 
 TEST_F(NotesSectionTest, AFocusCardIsOpenWithoutAFold) {
