@@ -110,7 +110,7 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
         const auto queued = test::await(checkpoints.queueSyncCheckpoint(
             {.orgId = state.orgId,
              .backupProjectId = state.projectId,
-             .project = {.id = localProject},
+             .snapshot = {.project = {.id = localProject}},
              .recipientMembers = {TrustMember{.fingerprint = "fp"}}}));
         // Only what the queue holds durably counts as queued.
         if (!test::await(queue.flush())) {

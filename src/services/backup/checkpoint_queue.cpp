@@ -77,15 +77,10 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));
     }
-    const QString localProjectId = request.project.id;
+    const QString localProjectId = request.snapshot.project.id;
     const QString path = co_await guarded(
         &_alive, _exporter(SyncCheckpoint{.checkpointId = checkpointId,
-                                          .project = std::move(request.project),
-                                          .recordings = std::move(request.recordings),
-                                          .recordingFiles = std::move(request.recordingFiles),
-                                          .comments = std::move(request.comments),
-                                          .customPassages = std::move(request.customPassages),
-                                          .imageReferences = std::move(request.imageReferences),
+                                          .snapshot = std::move(request.snapshot),
                                           .identity = std::move(request.identity),
                                           .signingKeyPair = std::move(request.signingKeyPair),
                                           .exchangeKeyPair = std::move(request.exchangeKeyPair),

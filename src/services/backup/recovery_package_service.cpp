@@ -368,17 +368,17 @@ QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
     const QString id = project.project.id;
     RecoveryPackageProjectEntry entry = indexEntryFor(project, identity);
     const QString bundle = co_await guarded(
-        this,
-        exportSyncCheckpoint(*_bundles, {.project = std::move(project.project),
-                                         .recordings = std::move(project.takes),
-                                         .recordingFiles = std::move(project.takeFiles),
-                                         .comments = std::move(project.comments),
-                                         .customPassages = std::move(project.customPassages),
-                                         .imageReferences = std::move(project.imageReferences),
-                                         .identity = identity,
-                                         .signingKeyPair = signing,
-                                         .exchangeKeyPair = exchange,
-                                         .recipientMembers = {bundleRecipientOf(self)}}));
+        this, exportSyncCheckpoint(
+                  *_bundles, {.snapshot = {.project = std::move(project.project),
+                                           .recordings = std::move(project.takes),
+                                           .recordingFiles = std::move(project.takeFiles),
+                                           .comments = std::move(project.comments),
+                                           .customPassages = std::move(project.customPassages),
+                                           .imageReferences = std::move(project.imageReferences)},
+                              .identity = identity,
+                              .signingKeyPair = signing,
+                              .exchangeKeyPair = exchange,
+                              .recipientMembers = {bundleRecipientOf(self)}}));
     std::exception_ptr failure;
     try {
         co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {

@@ -12,13 +12,14 @@ BundleRecipient bundleRecipientOf(const TrustMember& member) {
 }
 
 QCoro::Task<QString> exportSyncCheckpoint(BundleService& bundles, SyncCheckpoint checkpoint) {
+    ManagedCloudBackupProjectSnapshot& work = checkpoint.snapshot;
     return bundles.exportBundle({.bundleType = BundleType::sync,
-                                 .comments = std::move(checkpoint.comments),
-                                 .customPassages = std::move(checkpoint.customPassages),
-                                 .imageReferences = std::move(checkpoint.imageReferences),
-                                 .project = std::move(checkpoint.project),
-                                 .recordingFiles = std::move(checkpoint.recordingFiles),
-                                 .recordings = std::move(checkpoint.recordings),
+                                 .comments = std::move(work.comments),
+                                 .customPassages = std::move(work.customPassages),
+                                 .imageReferences = std::move(work.imageReferences),
+                                 .project = std::move(work.project),
+                                 .recordingFiles = std::move(work.recordingFiles),
+                                 .recordings = std::move(work.recordings),
                                  .securityLevel = SecurityLevel::trusted},
                                 {.identity = std::move(checkpoint.identity),
                                  .signingKeyPair = std::move(checkpoint.signingKeyPair),

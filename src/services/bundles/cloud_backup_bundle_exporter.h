@@ -6,17 +6,23 @@ namespace orvel {
 
 struct TrustMember;
 
+/// What one backup of a project sends.
+struct ManagedCloudBackupProjectSnapshot {
+    Project project;
+    QList<TranslationRecording> recordings;
+    /// Take id to audio file, for the takes whose file exists.
+    QHash<QString, QString> recordingFiles;
+    QList<RefineComment> comments;
+    QList<CustomPassage> customPassages;
+    QList<UserImageReference> imageReferences;
+};
+
 /// What a backup of one project seals, whether a checkpoint in the cloud or a project of a
 /// recovery package.
 struct SyncCheckpoint {
     /// Becomes the bundle id; none gives a new one.
     std::optional<QString> checkpointId;
-    Project project;
-    QList<TranslationRecording> recordings;
-    QHash<QString, QString> recordingFiles;
-    QList<RefineComment> comments;
-    QList<CustomPassage> customPassages;
-    QList<UserImageReference> imageReferences;
+    ManagedCloudBackupProjectSnapshot snapshot;
     DeviceIdentity identity;
     SigningKeyPair signingKeyPair;
     ExchangeKeyPair exchangeKeyPair;

@@ -36,7 +36,7 @@ protected:
     ManagedCloudBackupCheckpointRequest request() {
         return {.orgId = "o1",
                 .backupProjectId = "b1",
-                .project = test::makeProject("project-1"),
+                .snapshot = {.project = test::makeProject("project-1")},
                 .recipientMembers = {TrustMember{.fingerprint = "fp"}}};
     }
 
@@ -226,7 +226,7 @@ TEST(BackupQueuesAfterTheApplication, QueueingThatOutlivesTheQueueEndsQuietly) {
                 std::ignore = co_await checkpoints.queueSyncCheckpoint(
                     {.orgId = "o1",
                      .backupProjectId = "b1",
-                     .project = test::makeProject("project-1"),
+                     .snapshot = {.project = test::makeProject("project-1")},
                      .recipientMembers = {TrustMember{.fingerprint = "fp"}}});
             } else {
                 co_await inventories.queueProgressInventory(

@@ -115,9 +115,9 @@ TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
     BundleServiceManagedCloudBackupBundleExporter exporter(bundles.profile.folders(),
                                                            bundles.clock);
     SyncCheckpoint checkpoint{.checkpointId = u"checkpoint-7"_s,
-                              .project = bundles.project,
-                              .recordings = bundles.takes,
-                              .recordingFiles = bundles.files,
+                              .snapshot = {.project = bundles.project,
+                                           .recordings = bundles.takes,
+                                           .recordingFiles = bundles.files},
                               .identity = ana.identity,
                               .signingKeyPair = ana.signing,
                               .exchangeKeyPair = ana.exchange,
