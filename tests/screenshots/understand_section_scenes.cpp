@@ -52,7 +52,7 @@ struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, Note
     void readFromSentence(const InlineText&, int) override {}
     void beforeReadAloud() override {}
     QCoro::Task<> cycleSpeechRate() override { co_return; }
-    QCoro::Task<> changeVoice() override { co_return; }
+    void changeVoice(std::function<void()>) override {}
     void openFocus(const QString&) override {}
     void togglePin(const ReferenceAudio&) override {}
 };
