@@ -3,6 +3,8 @@
 #include "utils/promise.h"
 #include "utils/task.h"
 
+#include <QString>
+
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -22,6 +24,13 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
+
+/// Blocks until the condition holds, as a long paint or a crowded machine holds up the window:
+/// nothing turns the event loop meanwhile. The condition is tried again whenever a file directly
+/// in `folder` is made, written, closed, renamed or removed. False if it never held.
+[[nodiscard]] bool waitWithoutEventsUntil(const QString& folder,
+                                          const std::function<bool()>& condition,
+                                          std::chrono::milliseconds timeout = patience);
 
 namespace detail {
 
