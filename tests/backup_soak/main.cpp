@@ -51,7 +51,7 @@ QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoin
     QByteArray bytes(64 * 1024 + QRandomGenerator::global()->bounded(64 * 1024), Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
                                           bytes.size() / 4);
-    const QString path = folder + "/" + checkpoint.checkpointId + ".orvel";
+    const QString path = folder + "/" + checkpoint.checkpointId.value() + ".orvel";
     writeFileDurably(path, bytes);
     co_return path;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/progress/progress_summary_controller.h"
+#include "services/assist_reports/progress_summary_controller.h"
 #include "views/context/view_context.h"
 
 #include <chrono>

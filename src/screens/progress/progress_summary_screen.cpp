@@ -8,7 +8,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/progress/progress_scan.h"
+#include "services/assist_reports/progress_scan.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/passages/division_passage_service.h"

@@ -1,6 +1,5 @@
 #include "services/backup/checkpoint_queue.h"
 
-#include "models/identity/trust_recipients.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
@@ -18,12 +17,6 @@ void refuseBlank(const char* name, const QString& value) {
         throw CloudBackupArgumentError(QString::fromLatin1(name),
                                        QStringLiteral("must not be empty"), value);
     }
-}
-
-BundleRecipient bundleRecipientOf(const TrustMember& member) {
-    return {.displayName = trustMemberDisplayName(member, QStringLiteral("unknown")),
-            .fingerprint = member.fingerprint,
-            .publicExchangeKey = member.publicExchangeKey};
 }
 
 void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
