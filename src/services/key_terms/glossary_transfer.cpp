@@ -22,8 +22,6 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QScopeGuard>
 
 namespace orvel {
 
@@ -96,12 +94,7 @@ QCoro::Task<> GlossaryTransfer::exportGlossary() {
     if (_busy || !_services.state.projects().activeProject()) {
         co_return;
     }
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const BusyTurn busy(*this);
     try {
         co_await exportSteps();
     } catch (const std::exception& error) {
@@ -151,12 +144,7 @@ QCoro::Task<> GlossaryTransfer::importFile() {
         co_return;
     }
     const QString projectId = _services.state.projects().activeProjectId();
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const BusyTurn busy(*this);
     try {
         co_await importSteps(projectId);
     } catch (const std::exception&) {
@@ -197,8 +185,7 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
         _view.showImportFailure({});
         co_return;
     }
-    if (_services.state.projects().activeProjectId() != projectId ||
-        !_services.state.projects().projectById(projectId)) {
+    if (!isStillActive(projectId)) {
         co_return;
     }
     if (const auto message = importMessage(installed->path, projectId)) {
@@ -211,17 +198,11 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(Catal
         co_return std::nullopt;
     }
     const QString projectId = _services.state.projects().activeProjectId();
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const BusyTurn busy(*this);
     try {
         const auto folder =
             _bundles->getContentPath(entry.publisher, entry.languageCode, entry.bookNumber);
-        if (!_view.isShown() || _services.state.projects().activeProjectId() != projectId ||
-            !_services.state.projects().projectById(projectId)) {
+        if (!_view.isShown() || !isStillActive(projectId)) {
             co_return std::nullopt;
         }
         if (!folder) {
@@ -238,9 +219,7 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(Catal
 
 std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
                                                        const QString& projectId) {
-    if (_services.state.projects().activeProjectId() != projectId ||
-        !_services.state.projects().projectById(projectId) ||
-        !mayEditActiveGlossary(_services.state)) {
+    if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
         return std::nullopt;
     }
     const GlossaryImportPlan plan = planGlossaryImportFromBundle(
@@ -263,9 +242,24 @@ std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
     return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
 }
 
+bool GlossaryTransfer::isStillActive(const QString& projectId) const {
+    const ProjectStore& projects = _services.state.projects();
+    return projects.activeProjectId() == projectId && projects.projectById(projectId);
+}
+
 void GlossaryTransfer::setBusy(bool busy) {
     _busy = busy;
     emit busyChanged();
+}
+
+GlossaryTransfer::BusyTurn::BusyTurn(GlossaryTransfer& transfer) : _transfer(&transfer) {
+    transfer.setBusy(true);
+}
+
+GlossaryTransfer::BusyTurn::~BusyTurn() {
+    if (_transfer) {
+        _transfer->setBusy(false);
+    }
 }
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -73,6 +74,20 @@ signals:
     void busyChanged();
 
 private:
+    /// Keeps the transfer busy while it lives, and outlives a transfer that ends first.
+    class BusyTurn {
+    public:
+        explicit BusyTurn(GlossaryTransfer& transfer);
+        ~BusyTurn();
+        BusyTurn(const BusyTurn&) = delete;
+        BusyTurn& operator=(const BusyTurn&) = delete;
+
+    private:
+        QPointer<GlossaryTransfer> _transfer;
+    };
+
+    /// Whether the project that was active when an operation began still is, and still exists.
+    [[nodiscard]] bool isStillActive(const QString& projectId) const;
     [[nodiscard]] std::optional<QString> importMessage(const QString& folder,
                                                        const QString& projectId);
     [[nodiscard]] std::optional<QString> localSourceAudio(const QString& audioRef) const;
