@@ -7,7 +7,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/welcome/cloud_backup_step.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
 #include "services/security/bible_mode_service.h"
@@ -16,6 +15,7 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/welcome/welcome_cloud_backup.h"
 #include "services/welcome/welcome_import.h"
 #include "services/welcome/welcome_recovery.h"
 #include "utils/async.h"
@@ -347,8 +347,13 @@ QCoro::Task<> WelcomeFlow::submitProject() {
 }
 
 QCoro::Task<> WelcomeFlow::advanceAfterProjectCreation(std::optional<Project> created) {
-    if (created && WelcomeCloudBackup::isOffered(_app, *created)) {
-        _cloudBackup = std::make_unique<WelcomeCloudBackup>(_app, *created);
+    if (created && WelcomeCloudBackup::isOffered(_app.cloudBackup, *created)) {
+        _cloudBackup = std::make_unique<WelcomeCloudBackup>(
+            WelcomeCloudBackupServices{.cloudBackup = _app.cloudBackup,
+                                       .identity = _app.identity,
+                                       .fileDelivery = _app.fileDelivery,
+                                       .localization = _app.ui.localization},
+            *created);
         connect(_cloudBackup.get(), &WelcomeCloudBackup::changed, this, &WelcomeFlow::changed);
         enter(WelcomeStep::cloudBackup);
         speakPrompt();
