@@ -36,9 +36,9 @@ Json writeScopedKeys(const OrderedMap<QString, QSet<QString>>& keys) {
 
 /// The keys of translator notes once had no language.
 QString withNoteLanguage(const QString& key) {
-    constexpr auto notes = "otn:"_L1;
+    const QString notes = referenceKey(ReferenceKind::otn, {});
     const bool lacksLanguage = key.startsWith(notes) && key.count(u':') == 1;
-    return lacksLanguage ? "otn:eng:"_L1 + key.sliced(notes.size()) : key;
+    return lacksLanguage ? notes + "eng:"_L1 + key.sliced(notes.size()) : key;
 }
 
 } // namespace

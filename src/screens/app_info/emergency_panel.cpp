@@ -1,52 +1,25 @@
 #include "screens/app_info/emergency_panel.h"
 
-#include "providers/identities/identity_store.h"
-#include "providers/orvel_app_state.h"
 #include "screens/app_info/app_info_context.h"
 #include "screens/app_info/emergency_ring.h"
 #include "services/playback/playback_services.h"
-#include "services/security/emergency_delete_service.h"
-#include "services/security/identity_service.h"
+#include "services/security/emergency_wipe.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/sheet.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
 namespace {
 
-Q_LOGGING_CATEGORY(logEmergency, "orvel.emergency")
-
-QCoro::Task<> restoreLocalIdentity(AppInfoContext app) {
-    co_await guarded(&app.identity, app.identity.initialize());
-    if (const auto& identity = app.identity.identity()) {
-        app.state.identities().setLocalFingerprint(identity->fingerprint);
-    }
-}
-
 /// Whether the identity is gone. Once begun, it runs to its end whatever becomes of the sheet.
 QCoro::Task<bool> destroyEverything(AppInfoContext app) {
-    const QString fingerprint = app.state.identities().localFingerprint();
-    app.playback.coordinator().interruptActiveOwner();
-    bool identityGone = false;
-    try {
-        co_await guarded(&app.state,
-                         app.emergencyDelete.run([&state = app.state] { state.clearAllState(); }));
-        identityGone = true;
-    } catch (const EmergencyDeleteIncomplete& incomplete) {
-        identityGone = incomplete.identityGone;
-    } catch (const std::exception& error) {
-        qCWarning(logEmergency) << "The wipe failed:" << error.what();
-    }
-
+    const bool identityGone = co_await wipeEverything({.state = app.state,
+                                                       .playback = app.playback.coordinator(),
+                                                       .emergencyDelete = app.emergencyDelete,
+                                                       .identity = app.identity});
     if (identityGone) {
         emit app.lifecycle.terminationRequired();
-    } else if (fingerprint.isEmpty()) {
-        launch(restoreLocalIdentity(app));
-    } else {
-        app.state.identities().setLocalFingerprint(fingerprint);
     }
     co_return identityGone;
 }

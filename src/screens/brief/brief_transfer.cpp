@@ -1,7 +1,6 @@
 #include "l10n/app_localizations.h"
-#include "models/assist/brief_file.h"
+#include "models/assist/translation_brief.h"
 #include "models/content_text/html_text.h"
-#include "models/formats/export_names.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/folders/app_folders.h"
 #include "providers/assist/assist_store.h"
@@ -9,35 +8,20 @@
 #include "providers/projects/project_store.h"
 #include "screens/brief/brief_reading.h"
 #include "screens/brief/brief_view_screen.h"
+#include "services/assist/brief_files.h"
 #include "services/file_delivery/file_delivery.h"
 #include "utils/async.h"
 #include "utils/clock.h"
-#include "utils/files.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(briefTransfer, "orvel.brief.transfer")
-
-/// Far above any brief; a larger file is not one.
-constexpr qint64 briefFileLimitBytes = 1 << 20;
-
-std::optional<QString> readBriefText(const QString& path) {
-    try {
-        return decodeUtf8(readFile(path, briefFileLimitBytes));
-    } catch (const std::exception& error) {
-        qCInfo(briefTransfer) << "A brief file could not be read:" << error.what();
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -59,11 +43,8 @@ QCoro::Task<> exportBrief(BriefContext app, QPointer<QObject> owner) {
         co_return;
     }
     try {
-        const QString name =
-            buildOrvelExportName({u"brief"_s}, u"json", app.clock.now(), project->name);
-        const QString path = QDir(app.folders.orvelTempDirectory()).filePath(name);
-        const QByteArray bytes = encodeBriefForExport(*brief).toUtf8();
-        co_await offThread([path, bytes] { writeFileDurably(path, bytes); });
+        const QString path = co_await writeBriefFile(*brief, project->name, app.clock.now(),
+                                                     app.folders.orvelTempDirectory());
         if (!owner) {
             co_return;
         }
@@ -95,16 +76,10 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
     if (picked.paths.isEmpty()) {
         co_return;
     }
-    const QString path = picked.paths.first();
-    if (QFileInfo(path).suffix().toLower() != u"json") {
-        app.ui.snackBars.show(l10n.briefImportInvalidMessage());
-        co_return;
-    }
-    const std::optional<QString> text = co_await offThread([path] { return readBriefText(path); });
+    const std::optional<TranslationBrief> brief = co_await readBriefFile(picked.paths.first());
     if (!owner) {
         co_return;
     }
-    const auto brief = text ? decodeImportedBrief(*text) : std::nullopt;
     if (!brief) {
         app.ui.snackBars.show(l10n.briefImportInvalidMessage());
     } else if (!brief->hasMinimalContent()) {

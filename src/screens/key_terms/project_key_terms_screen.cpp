@@ -4,7 +4,6 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
-#include "screens/key_terms/glossary_transfer.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
 #include "utils/async.h"
@@ -42,7 +41,8 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
                                {_progressText, gap(6), _progress, gap(16), _filter}))),
       _list(new TermListView(app.ui, _playback)),
       _content(new StateView(_list)),
-      _transfer(new GlossaryTransfer(app, this)) {
+      _dialogs(app.ui, this),
+      _transfer(new GlossaryTransfer(glossaryTransferServices(app), _dialogs, this)) {
     body().add(_readOnlyBanner);
     body().add(_listHeader);
     body().add(expanded(_content));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/key_terms/project_key_term.h"
+#include "screens/key_terms/glossary_transfer_dialogs.h"
 #include "views/context/state_refresher.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/page.h"
@@ -9,7 +10,6 @@ namespace orvel {
 
 class Banner;
 class FloatingActionButton;
-class GlossaryTransfer;
 class IconButton;
 class Label;
 class ProgressBar;
@@ -50,6 +50,7 @@ private:
     TermListView* _list;
     StateView* _content;
     FloatingActionButton* _add = nullptr;
+    GlossaryTransferDialogs _dialogs;
     GlossaryTransfer* _transfer;
     IconButton* _glossaryMenu = nullptr;
     StateRefresher _refresher{_app, this, Topic::keyTerms | Topic::projects | Topic::identities,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_recovery.h"
 #include "views/kit/ui.h"
 
 #include <QPointer>

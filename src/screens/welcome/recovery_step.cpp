@@ -1,7 +1,7 @@
 #include "screens/welcome/recovery_step.h"
 
 #include "screens/welcome/welcome_flow.h"
-#include "screens/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_recovery.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"

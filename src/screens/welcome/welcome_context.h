@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screens/welcome/starter_download.h"
-#include "screens/welcome/welcome_recovery.h"
 #include "services/backup/sheet/cloud_backup_services.h"
 #include "services/readers/refresh/installed_content.h"
+#include "services/welcome/welcome_recovery.h"
 #include "views/context/view_context.h"
 
 namespace orvel {

@@ -7,17 +7,17 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/welcome/cloud_backup_step.h"
 #include "screens/welcome/starter_download.h"
 #include "screens/welcome/welcome_context.h"
-#include "screens/welcome/welcome_import.h"
-#include "screens/welcome/welcome_recovery.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/welcome/welcome_cloud_backup.h"
+#include "services/welcome/welcome_import.h"
+#include "services/welcome/welcome_recovery.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/text.h"
@@ -59,12 +59,21 @@ WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
       _tts(app.speech.createTts()),
       _starter(std::make_unique<StarterDownload>(
           app.starterDownload, app.ui, [this](const QString& text) { launch(_tts->speak(text)); })),
-      _recovery(std::make_unique<WelcomeRecovery>(app, *this)),
+      _recovery(std::make_unique<WelcomeRecovery>(
+          app.recovery,
+          WelcomeRecoveryInstall{.state = app.state,
+                                 .preferences = app.preferences,
+                                 .folders = app.folders,
+                                 .identity = app.identity,
+                                 .screenWake = app.screenWake,
+                                 .localization = app.ui.localization},
+          *this)),
       _import(
           std::make_unique<WelcomeImport>(WelcomeImportServices{.state = app.state,
                                                                 .preferences = app.preferences,
                                                                 .folders = app.folders,
                                                                 .fileDialogs = app.fileDialogs})) {
+    connect(this, &WelcomeFlow::changed, _recovery.get(), &WelcomeRecovery::startWhenFree);
     connect(_import.get(), &WelcomeImport::changed, this, &WelcomeFlow::changed);
     _promptDelay.setSingleShot(true);
     _promptDelay.setInterval(promptDelay);
@@ -338,8 +347,13 @@ QCoro::Task<> WelcomeFlow::submitProject() {
 }
 
 QCoro::Task<> WelcomeFlow::advanceAfterProjectCreation(std::optional<Project> created) {
-    if (created && WelcomeCloudBackup::isOffered(_app, *created)) {
-        _cloudBackup = std::make_unique<WelcomeCloudBackup>(_app, *created);
+    if (created && WelcomeCloudBackup::isOffered(_app.cloudBackup, *created)) {
+        _cloudBackup = std::make_unique<WelcomeCloudBackup>(
+            WelcomeCloudBackupServices{.cloudBackup = _app.cloudBackup,
+                                       .identity = _app.identity,
+                                       .fileDelivery = _app.fileDelivery,
+                                       .localization = _app.ui.localization},
+            *created);
         connect(_cloudBackup.get(), &WelcomeCloudBackup::changed, this, &WelcomeFlow::changed);
         enter(WelcomeStep::cloudBackup);
         speakPrompt();
@@ -367,6 +381,10 @@ QCoro::Task<> WelcomeFlow::continueAfterSetupChoices() {
     if (!co_await guarded(this, std::move(preparing))) {
         finishFlow();
     }
+}
+
+void WelcomeFlow::showNotice(const QString& text) {
+    emit notice(text);
 }
 
 void WelcomeFlow::finishFlow() {

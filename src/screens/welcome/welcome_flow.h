@@ -3,6 +3,7 @@
 #include "models/projects/project.h"
 #include "models/projects/project_type.h"
 #include "screens/welcome/welcome_context.h"
+#include "services/welcome/welcome_recovery.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -19,13 +20,12 @@ class StarterDownload;
 class TtsService;
 class WelcomeCloudBackup;
 class WelcomeImport;
-class WelcomeRecovery;
 
 enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
 
 /// The first run: what the user has entered, the step they are on, its spoken prompt, and the
 /// creation of the install's identity and first project.
-class WelcomeFlow : public QObject {
+class WelcomeFlow : public QObject, public WelcomeRecoveryHost {
     Q_OBJECT
 
 public:
@@ -34,7 +34,7 @@ public:
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
-    [[nodiscard]] bool isBusy() const;
+    [[nodiscard]] bool isBusy() const override;
     [[nodiscard]] bool hasPreviousStep() const {
         return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
                _step != WelcomeStep::download;
@@ -49,10 +49,10 @@ public:
     [[nodiscard]] QCoro::Task<> confirmLanguage();
 
     /// Restores an earlier install instead of setting up a new one.
-    void goToRecoveryStep();
+    void goToRecoveryStep() override;
     [[nodiscard]] WelcomeRecovery& recovery() const { return *_recovery; }
     /// Set by the recovery while it runs, which makes the flow busy.
-    void setRecovering(bool recovering);
+    void setRecovering(bool recovering) override;
 
     /// A new setup, which forgets an export that waited.
     void goToNameStep();
@@ -85,7 +85,9 @@ public:
     /// The download step's offer.
     [[nodiscard]] StarterDownload& starterDownload() const { return *_starter; }
     /// Leaves the download step, and so the first run.
-    void finishFlow();
+    void finishFlow() override;
+    /// Says `text` in passing, as `notice`.
+    void showNotice(const QString& text) override;
 
 signals:
     void changed();

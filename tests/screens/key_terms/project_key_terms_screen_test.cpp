@@ -4,7 +4,7 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "screens/key_terms/glossary_rows.h"
-#include "screens/key_terms/glossary_transfer.h"
+#include "screens/key_terms/glossary_transfer_dialogs.h"
 #include "screens/key_terms/project_key_terms_header_button.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
@@ -253,7 +253,8 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     ASSERT_TRUE(installed);
 
     QWidget view;
-    GlossaryTransfer transfer(keyTerms, &view);
+    GlossaryTransferDialogs dialogs(keyTerms.ui, &view);
+    GlossaryTransfer transfer(glossaryTransferServices(keyTerms), dialogs, &view);
     CatalogEntry entry;
     entry.publisher = installed->publisher;
     entry.languageCode = installed->languageCode;

@@ -1,5 +1,6 @@
 #include "support/reference_cards/reference_card_gallery.h"
 
+#include "providers/settings/settings_store.h"
 #include "utils/literals.h"
 #include "views/end_user_terms/end_user_terms_context.h"
 #include "views/kit/controls/section_header.h"
@@ -22,7 +23,7 @@ ReferenceCardGallery::ReferenceCardGallery(Services services, const FixtureRefer
     const auto add = [&](const ReferenceAudio& reference, bool stepCardStyle) {
         auto* player = new ReferenceAudioPlayer(
             terms.ui, services.clock, playerServices,
-            {.player = {.reference = reference, .hostTabIndex = 1},
+            {.player = {.reference = reference, .hostTabIndex = tabIndex::understand},
              .onTogglePin = reference.isRecording() ? Callback([] {}) : Callback(),
              .useStepCardStyle = stepCardStyle,
              .openCopyright = [&terms](const BibleTranslationInfo& info) {

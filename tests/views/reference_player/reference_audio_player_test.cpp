@@ -164,11 +164,13 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
 
 TEST_F(PlayerCards, AnotherKindOfReferenceGetsACardOfItsKind) {
     ReferenceAudioPlayer& player = gallery->playerOf(references.take);
-    player.setOptions({.player = {.reference = references.note, .hostTabIndex = 1}});
+    player.setOptions(
+        {.player = {.reference = references.note, .hostTabIndex = tabIndex::understand}});
     app->settle();
     EXPECT_EQ(player.cardKind(), ReferenceCardKind::notes);
     EXPECT_NE(qobject_cast<NotesReferenceCard*>(player.card()), nullptr);
-    player.setOptions({.player = {.reference = references.recordedStep, .hostTabIndex = 1}});
+    player.setOptions(
+        {.player = {.reference = references.recordedStep, .hostTabIndex = tabIndex::understand}});
     app->settle();
     EXPECT_EQ(player.cardKind(), ReferenceCardKind::step);
     EXPECT_NE(qobject_cast<StepReferenceCard*>(player.card()), nullptr);
@@ -214,7 +216,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
         app.context().ui, scope.clock,
         {scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
          connectivity, sources, saved},
-        {.player = {.reference = references.scripture, .hostTabIndex = 1}}));
+        {.player = {.reference = references.scripture, .hostTabIndex = tabIndex::understand}}));
     auto& card = *player.findChild<ScriptureCard*>();
     ASSERT_FALSE(player.controller().sourceRule().scriptureShouldUseTts(references.scripture));
     EXPECT_FALSE(card.content().readAloud);

@@ -1,14 +1,15 @@
-#include "screens/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_recovery.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization.h"
 #include "platform/desktop/file_dialogs.h"
+#include "platform/folders/app_folders.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
-#include "screens/welcome/welcome_context.h"
-#include "screens/welcome/welcome_flow.h"
 #include "services/backup/recovery_collaborator_snapshot.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/backup/restore_journal.h"
@@ -55,18 +56,14 @@ struct WelcomeRecovery::Attempt {
     QStringList appliedProjects;
 };
 
-WelcomeRecovery::WelcomeRecovery(const WelcomeContext& app, WelcomeFlow& flow)
-    : _app(app),
-      _flow(flow),
-      _packages(app.recovery.makePackages()),
-      _apply(app.recovery.makeApply()),
-      _circles(app.recovery.makeCircles()) {
-    connect(&flow, &WelcomeFlow::changed, this, [this] {
-        if (_handedOver && !_flow.isBusy()) {
-            startHandedOver();
-        }
-    });
-}
+WelcomeRecovery::WelcomeRecovery(WelcomeRecoveryServices services, WelcomeRecoveryInstall install,
+                                 WelcomeRecoveryHost& host)
+    : _services(std::move(services)),
+      _install(install),
+      _host(host),
+      _packages(_services.makePackages()),
+      _apply(_services.makeApply()),
+      _circles(_services.makeCircles()) {}
 
 WelcomeRecovery::~WelcomeRecovery() = default;
 
@@ -74,18 +71,18 @@ void WelcomeRecovery::setRecovering(bool recovering) {
     if (_recovering != recovering) {
         _recovering = recovering;
         emit changed();
-        _flow.setRecovering(recovering);
+        _host.setRecovering(recovering);
     }
 }
 
 void WelcomeRecovery::offerRestoreTakenBack() {
-    const auto journal = readRestoreJournal(_app.preferences);
+    const auto journal = readRestoreJournal(_install.preferences);
     if (!journal || journal->phase != restore_phase::undone) {
         return;
     }
-    clearRestoreJournal(_app.preferences);
-    _flow.goToRecoveryStep();
-    emit _flow.notice(_app.l10n().welcomeRecoverTakenBack());
+    clearRestoreJournal(_install.preferences);
+    _host.goToRecoveryStep();
+    _host.showNotice(_install.localization.l10n().welcomeRecoverTakenBack());
     if (QFileInfo::exists(journal->packagePath)) {
         handOver(journal->packagePath, 0);
     }
@@ -99,11 +96,13 @@ void WelcomeRecovery::handOver(const QString& path, int requestId) {
     _handedOver = path;
     // After the present event, and only once nothing else is being set up: a recovery that ran
     // beside the creation of an identity would race it.
-    QTimer::singleShot(0, this, [this] {
-        if (_handedOver && !_flow.isBusy()) {
-            startHandedOver();
-        }
-    });
+    QTimer::singleShot(0, this, [this] { startWhenFree(); });
+}
+
+void WelcomeRecovery::startWhenFree() {
+    if (_handedOver && !_host.isBusy()) {
+        startHandedOver();
+    }
 }
 
 void WelcomeRecovery::startHandedOver() {
@@ -116,12 +115,12 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
         co_return;
     }
     auto attempt = std::make_shared<Attempt>(
-        Attempt{.previousFingerprint = _app.state.identities().localFingerprint()});
+        Attempt{.previousFingerprint = _install.state.identities().localFingerprint()});
     std::exception_ptr failure;
     try {
         if (path.isEmpty()) {
             const PickedFiles picked =
-                co_await guarded(this, _app.recovery.fileDialogs.pickFilesSafely({}));
+                co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
             if (picked.notOnDevice) {
                 _prompts->showFileNotOnDevice();
                 co_return;
@@ -154,16 +153,16 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
         co_return;
     }
     setRecovering(true);
-    _app.screenWake.hold(this, true);
+    _install.screenWake.hold(this, true);
     // Also when the screen went meanwhile, as the service knows it only by address.
-    const auto release = releasingWake(_app.screenWake, this);
-    OrvelAppState& state = _app.state;
+    const auto release = releasingWake(_install.screenWake, this);
+    OrvelAppState& state = _install.state;
     co_await guarded(this, state.awaitInitialLoad());
     attempt->previousProjects.emplace();
     for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
         attempt->previousProjects->insert(project.id);
     }
-    IdentityService& identities = _app.identity;
+    IdentityService& identities = _install.identity;
     co_await guarded(this, identities.initialize());
     const DeviceIdentity identity = identities.previewIdentityFromPayload(contents.payload);
     const ExchangeKeyPair exchange =
@@ -187,7 +186,7 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     try {
         restoreRecoveredCloudBackupStates(imported, identity.fingerprint,
                                           failure ? attempt->appliedProjects : chosen,
-                                          _app.recovery.backupStates);
+                                          _services.backupStates);
     } catch (const std::exception& error) {
         qCWarning(lcRecovery) << "The backup states were not restored:" << error.what();
     }
@@ -196,7 +195,7 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
         qCWarning(lcRecovery) << "A project did not come back; those before it did";
         _prompts->showRecoveryFailure(failure, true);
     }
-    _flow.finishFlow();
+    _host.finishFlow();
 }
 
 QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QString fingerprint,
@@ -204,7 +203,7 @@ QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QSt
     RestoreJournal journal{.phase = QString(restore_phase::restoring),
                            .packagePath = path,
                            .fingerprint = fingerprint};
-    const QString base = recoveredImportsFolder(_app.folders);
+    const QString base = recoveredImportsFolder(_install.folders);
     for (const QString& id : chosen) {
         if (!attempt->previousProjects->contains(id) && !journal.projectIds.contains(id)) {
             journal.projectIds.append(id);
@@ -222,7 +221,7 @@ QCoro::Task<> WelcomeRecovery::noteRestore(QString path, QStringList chosen, QSt
     journal.hadTrustCircles = !_circles->circles().isEmpty();
     // Nothing changes before the note is on the disk: a crash must find it.
     attempt->noted = true;
-    if (!co_await guarded(this, writeRestoreJournal(_app.preferences, journal))) {
+    if (!co_await guarded(this, writeRestoreJournal(_install.preferences, journal))) {
         throw SaveException("The restore could not be noted");
     }
 }
@@ -252,8 +251,8 @@ WelcomeRecovery::applyProjects(QList<RecoveredImportExtract> extracts, DeviceIde
 
 QCoro::Task<> WelcomeRecovery::completeRestore() {
     // Queued behind everything that the restore wrote, the note leaves the disk only after it.
-    clearRestoreJournal(_app.preferences);
-    if (!co_await guarded(this, _app.state.flush())) {
+    clearRestoreJournal(_install.preferences);
+    if (!co_await guarded(this, _install.state.flush())) {
         qCWarning(lcRecovery) << "The restore is not durable yet; it is saved once the disk allows";
     }
 }
@@ -272,8 +271,8 @@ QCoro::Task<> WelcomeRecovery::restorePeople(QString path, ExchangeKeyPair excha
     try {
         const auto snapshot =
             co_await guarded(this, _packages->readCollaboratorSnapshot(path, exchange, identity));
-        IdentityStore& names = _app.state.identities();
-        SettingsStore& settings = _app.state.settings();
+        IdentityStore& names = _install.state.identities();
+        SettingsStore& settings = _install.state.settings();
         co_await guarded(
             this,
             applyCollaboratorRestore(
@@ -296,17 +295,18 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
         co_return;
     }
     auto attempt = std::make_shared<Attempt>(
-        Attempt{.previousFingerprint = _app.state.identities().localFingerprint()});
+        Attempt{.previousFingerprint = _install.state.identities().localFingerprint()});
     std::exception_ptr failure;
     try {
         setRecovering(true);
-        _app.screenWake.hold(this, true);
+        _install.screenWake.hold(this, true);
         // Also when the screen went meanwhile, as above.
-        const auto release = releasingWake(_app.screenWake, this);
-        OrvelAppState& state = _app.state;
+        const auto release = releasingWake(_install.screenWake, this);
+        OrvelAppState& state = _install.state;
         co_await guarded(this, state.awaitInitialLoad());
-        co_await guarded(this, _app.identity.initialize());
-        const DeviceIdentity identity = co_await guarded(this, _app.identity.importSeed(*payload));
+        co_await guarded(this, _install.identity.initialize());
+        const DeviceIdentity identity =
+            co_await guarded(this, _install.identity.importSeed(*payload));
         attempt->identityImported = true;
         state.identities().setLocalFingerprint(identity.fingerprint);
         state.identities().addKnownIdentity(identity.fingerprint, identity.displayName);
@@ -317,7 +317,7 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
         co_await guarded(this, fail(failure, attempt));
         co_return;
     }
-    _flow.finishFlow();
+    _host.finishFlow();
 }
 
 QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<Attempt> attempt) {
@@ -326,7 +326,7 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
     } catch (const std::exception& reason) {
         qCWarning(lcRecovery) << "The recovery failed:" << reason.what();
     }
-    OrvelAppState& state = _app.state;
+    OrvelAppState& state = _install.state;
     // What the failed attempt brought goes with it: a project half applied, then the identity.
     if (attempt->previousProjects) {
         const QList<Project> projects = state.projects().allProjectsIncludingDeleted();
@@ -340,7 +340,7 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
     bool takenBack = true;
     if (attempt->identityImported) {
         try {
-            co_await guarded(this, _app.identity.clearIdentity());
+            co_await guarded(this, _install.identity.clearIdentity());
         } catch (const std::exception& reason) {
             qCWarning(lcRecovery) << "The recovered identity could not be removed:"
                                   << reason.what();
@@ -349,7 +349,7 @@ QCoro::Task<> WelcomeRecovery::fail(std::exception_ptr error, std::shared_ptr<At
     }
     // Only once all is taken back: otherwise the next start does it.
     if (attempt->noted && takenBack) {
-        clearRestoreJournal(_app.preferences);
+        clearRestoreJournal(_install.preferences);
     }
     if (_prompts) {
         _prompts->showRecoveryFailure(error, false);

@@ -1,4 +1,4 @@
-#include "screens/progress/progress_scan.h"
+#include "services/assist_reports/progress_scan.h"
 
 #include "l10n/app_localizations.h"
 #include "providers/assist/assist_store.h"

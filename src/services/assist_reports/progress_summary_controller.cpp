@@ -1,4 +1,4 @@
-#include "screens/progress/progress_summary_controller.h"
+#include "services/assist_reports/progress_summary_controller.h"
 
 #include "providers/assist/assist_store.h"
 #include "providers/identities/identity_store.h"
@@ -6,8 +6,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/progress/progress_scan.h"
 #include "services/assist/ai_service.h"
+#include "services/assist_reports/progress_scan.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 

@@ -13,13 +13,17 @@
 
 namespace orvel {
 
+class AppFolders;
 class BundleImportApplyService;
 class FileDialogs;
+class IdentityService;
+class Localization;
 class ManagedCloudBackupStateService;
+class OrvelAppState;
+class PreferenceStore;
 class RecoveryPackageService;
+class ScreenWakeService;
 class TrustCircleService;
-class WelcomeFlow;
-struct WelcomeContext;
 
 /// What bringing an earlier install back needs, beside the rest of the welcome.
 struct WelcomeRecoveryServices {
@@ -29,6 +33,31 @@ struct WelcomeRecoveryServices {
     /// Files the projects of a package in the application's state.
     std::function<std::unique_ptr<BundleImportApplyService>()> makeApply;
     std::function<std::unique_ptr<TrustCircleService>()> makeCircles;
+};
+
+/// What a recovery changes of the install, beside the services of its own.
+struct WelcomeRecoveryInstall {
+    OrvelAppState& state;
+    PreferenceStore& preferences;
+    const AppFolders& folders;
+    IdentityService& identity;
+    ScreenWakeService& screenWake;
+    const Localization& localization;
+};
+
+/// The first run around a recovery.
+class WelcomeRecoveryHost {
+public:
+    virtual ~WelcomeRecoveryHost() = default;
+
+    /// Whether something else is being set up, which a package handed over waits for.
+    [[nodiscard]] virtual bool isBusy() const = 0;
+    virtual void setRecovering(bool recovering) = 0;
+    virtual void goToRecoveryStep() = 0;
+    /// Something to tell the user in passing.
+    virtual void showNotice(const QString& text) = 0;
+    /// The install is set up, and the first run ends.
+    virtual void finishFlow() = 0;
 };
 
 /// The questions that a recovery asks of the screen.
@@ -53,7 +82,8 @@ class WelcomeRecovery : public QObject {
     Q_OBJECT
 
 public:
-    WelcomeRecovery(const WelcomeContext& app, WelcomeFlow& flow);
+    WelcomeRecovery(WelcomeRecoveryServices services, WelcomeRecoveryInstall install,
+                    WelcomeRecoveryHost& host);
     ~WelcomeRecovery() override;
 
     void setPrompts(WelcomeRecoveryPrompts* prompts) { _prompts = prompts; }
@@ -71,6 +101,8 @@ public:
     /// A package that reached the application while the welcome shows. It starts once nothing
     /// else runs, at most once per request.
     void handOver(const QString& path, int requestId);
+    /// Starts a package handed over, if one waits and nothing else runs any more.
+    void startWhenFree();
 
 signals:
     void changed();
@@ -97,8 +129,9 @@ private:
                                               DeviceIdentity identity);
     [[nodiscard]] QCoro::Task<> fail(std::exception_ptr error, std::shared_ptr<Attempt> attempt);
 
-    const WelcomeContext& _app;
-    WelcomeFlow& _flow;
+    WelcomeRecoveryServices _services;
+    WelcomeRecoveryInstall _install;
+    WelcomeRecoveryHost& _host;
     WelcomeRecoveryPrompts* _prompts = nullptr;
     std::unique_ptr<RecoveryPackageService> _packages;
     std::unique_ptr<BundleImportApplyService> _apply;

@@ -1,7 +1,8 @@
-#include "screens/welcome/cloud_backup_step.h"
+#include "services/welcome/welcome_cloud_backup.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/localization.h"
 #include "models/identity/public_identity_code.h"
-#include "screens/welcome/welcome_context.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
 #include "services/file_delivery/file_delivery.h"
@@ -18,15 +19,15 @@ Q_LOGGING_CATEGORY(logWelcomeCloud, "orvel.welcome.cloud")
 
 } // namespace
 
-WelcomeCloudBackup::WelcomeCloudBackup(const WelcomeContext& app, Project createdProject)
-    : _app(app), _project(std::move(createdProject)) {
-    connect(&app.cloudBackup.connectivity, &ConnectivityProvider::changed, this,
+WelcomeCloudBackup::WelcomeCloudBackup(WelcomeCloudBackupServices services, Project createdProject)
+    : _services(std::move(services)), _project(std::move(createdProject)) {
+    connect(&_services.cloudBackup.connectivity, &ConnectivityProvider::changed, this,
             &WelcomeCloudBackup::changed);
 }
 
-bool WelcomeCloudBackup::isOffered(const WelcomeContext& app, const Project& project) {
+bool WelcomeCloudBackup::isOffered(const CloudBackupServices& cloudBackup, const Project& project) {
     return !project.isDeleted() && project.projectType != ProjectType::resource &&
-           app.cloudBackup.isConfigured;
+           cloudBackup.isConfigured;
 }
 
 void WelcomeCloudBackup::setView(View view) {
@@ -37,24 +38,24 @@ void WelcomeCloudBackup::setView(View view) {
 }
 
 bool WelcomeCloudBackup::isOnline() const {
-    return _app.cloudBackup.connectivity.isOnline();
+    return _services.cloudBackup.connectivity.isOnline();
 }
 
 QCoro::Task<> WelcomeCloudBackup::activate() {
     if (_activating) {
         co_return;
     }
-    const AppLocalizations& l10n = _app.l10n();
+    const AppLocalizations& l10n = _services.localization.l10n();
     if (!isOnline()) {
         setStatus(l10n.cloudBackupResumeWhenOnline(), false);
         co_return;
     }
-    const std::optional<DeviceIdentity> identity = _app.identity.identity();
+    const std::optional<DeviceIdentity> identity = _services.identity.identity();
     if (!identity) {
         setStatus(l10n.backupRecoveryNoIdentity(), true);
         co_return;
     }
-    if (!_app.cloudBackup.isConfigured) {
+    if (!_services.cloudBackup.isConfigured) {
         setStatus(l10n.backupRecoveryCloudUnavailable(), true);
         co_return;
     }
@@ -62,10 +63,10 @@ QCoro::Task<> WelcomeCloudBackup::activate() {
     _activated = false;
     setStatus({}, false);
     try {
-        if (!_app.cloudBackup.states.isInitialized()) {
-            _app.cloudBackup.states.initialize();
+        if (!_services.cloudBackup.states.isInitialized()) {
+            _services.cloudBackup.states.initialize();
         }
-        co_await guarded(this, backUpOverNewConnection(_app.cloudBackup, _project, *identity,
+        co_await guarded(this, backUpOverNewConnection(_services.cloudBackup, _project, *identity,
                                                        l10n.backupRecoveryCloudUnknownError()));
         _activated = true;
         setStatus(l10n.backupRecoveryCloudActivatedMessage(), false);
@@ -80,7 +81,7 @@ QCoro::Task<> WelcomeCloudBackup::activate() {
 }
 
 std::optional<QString> WelcomeCloudBackup::identityShareText() const {
-    const std::optional<DeviceIdentity>& identity = _app.identity.identity();
+    const std::optional<DeviceIdentity>& identity = _services.identity.identity();
     if (!identity) {
         return std::nullopt;
     }
@@ -92,7 +93,7 @@ bool WelcomeCloudBackup::shareIdentityCode(DeliveryView& view, const QString& co
     if (!text) {
         return false;
     }
-    _app.fileDelivery.shareTextOrCopy(view, *text, copiedMessage);
+    _services.fileDelivery.shareTextOrCopy(view, *text, copiedMessage);
     return true;
 }
 

@@ -1,5 +1,6 @@
-#include "screens/key_terms/glossary_transfer.h"
+#include "services/key_terms/glossary_transfer.h"
 
+#include "l10n/localization.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/folders/app_folders.h"
 #include "providers/key_terms/key_term_store.h"
@@ -18,14 +19,9 @@
 #include "utils/literals.h"
 #include "utils/remote_url.h"
 #include "utils/uuid.h"
-#include "views/file_delivery/sheet_delivery_view.h"
-#include "views/import_failure/import_failure.h"
-#include "views/key_terms/key_terms_context.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 
 namespace orvel {
 
@@ -72,14 +68,18 @@ std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString lang
 
 } // namespace
 
-GlossaryTransfer::GlossaryTransfer(const KeyTermsContext& app, QWidget* view)
-    : QObject(view), _app(app), _view(view), _bundles(app.makeBundles()) {}
+GlossaryTransfer::GlossaryTransfer(GlossaryTransferServices services, GlossaryTransferView& view,
+                                   QObject* parent)
+    : QObject(parent),
+      _services(std::move(services)),
+      _view(view),
+      _bundles(_services.makeBundles()) {}
 
 GlossaryTransfer::~GlossaryTransfer() = default;
 
 std::optional<QString> GlossaryTransfer::localSourceAudio(const QString& audioRef) const {
     if (const auto url = normalizedRemoteHttpUrl(audioRef)) {
-        ContentCacheProvider* cache = _app.termAudioFolders.contentCache();
+        ContentCacheProvider* cache = _services.termAudioFolders.contentCache();
         if (!cache) {
             return std::nullopt;
         }
@@ -87,32 +87,27 @@ std::optional<QString> GlossaryTransfer::localSourceAudio(const QString& audioRe
         return source.kind == AudioSource::Kind::file ? std::optional(source.location)
                                                       : std::nullopt;
     }
-    return contentAudioFile(audioRef, _app.termAudioFolders.resourceRoot());
+    return contentAudioFile(audioRef, _services.termAudioFolders.resourceRoot());
 }
 
 QCoro::Task<> GlossaryTransfer::exportGlossary() {
-    if (_busy || !_app.state.projects().activeProject()) {
+    if (_busy || !_services.state.projects().activeProject()) {
         co_return;
     }
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const BusyTurn busy(*this);
     try {
         co_await exportSteps();
     } catch (const std::exception& error) {
         qCWarning(logGlossary) << "The glossary was not shared:" << error.what();
-        if (_view) {
-            say(_app.l10n().glossaryExportFailed());
+        if (_view.isShown()) {
+            _view.say(_services.localization.l10n().glossaryExportFailed());
         }
     }
 }
 
 QCoro::Task<> GlossaryTransfer::exportSteps() {
-    const Project* project = _app.state.projects().activeProject();
-    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
+    const Project* project = _services.state.projects().activeProject();
+    const KeyTermMap terms = _services.state.keyTerms().activeProjectKeyTerms();
     QHash<QString, QString> audio;
     for (const auto& [id, term] : terms) {
         const QString reference = term.term.audioRef.trimmed();
@@ -122,56 +117,50 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
             }
         }
     }
-    const QString languageCode = glossaryLanguageCodeForUiTag(_app.ui.localization.language());
-    const QString folder = _app.folders.orvelTempDirectory();
+    const QString languageCode = glossaryLanguageCodeForUiTag(_services.localization.language());
+    const QString folder = _services.folders.orvelTempDirectory();
     const std::optional<GlossaryFile> file = co_await guarded(
         this, offThread([deliveryCode = newUuid(), languageCode, name = project->name, terms, audio,
                          folder] {
             return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folder);
         }));
     if (!file) {
-        say(_app.l10n().glossaryExportEmpty());
+        _view.say(_services.localization.l10n().glossaryExportEmpty());
         co_return;
     }
-    if (!_view) {
+    if (!_view.isShown()) {
         co_return;
     }
-    const FileShareResult result = co_await guarded(
-        this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, _view), file->path,
-                                                {.fileName = file->name}));
-    if (result.failed() && _view) {
-        say(_app.l10n().glossaryExportFailed());
+    const FileShareResult result =
+        co_await guarded(this, _services.fileDelivery.shareOrSaveFile(
+                                   _view.deliveryView(), file->path, {.fileName = file->name}));
+    if (result.failed() && _view.isShown()) {
+        _view.say(_services.localization.l10n().glossaryExportFailed());
     }
 }
 
 QCoro::Task<> GlossaryTransfer::importFile() {
-    if (_busy || !mayEditActiveGlossary(_app.state)) {
+    if (_busy || !mayEditActiveGlossary(_services.state)) {
         co_return;
     }
-    const QString projectId = _app.state.projects().activeProjectId();
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const QString projectId = _services.state.projects().activeProjectId();
+    const BusyTurn busy(*this);
     try {
         co_await importSteps(projectId);
     } catch (const std::exception&) {
-        presentImportFailure(_app.ui, _view, std::current_exception(),
-                             _app.l10n().glossaryImportFailed());
+        _view.showImportFailure(std::current_exception());
     }
 }
 
 QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
-    const AppLocalizations& l10n = _app.l10n();
+    const AppLocalizations& l10n = _services.localization.l10n();
     const PickedFiles picked = co_await guarded(
-        this, _app.fileDialogs.pickFilesSafely(pickExtensionFilter({glossaryExtension})));
-    if (!_view) {
+        this, _services.fileDialogs.pickFilesSafely(pickExtensionFilter({glossaryExtension})));
+    if (!_view.isShown()) {
         co_return;
     }
     if (picked.notOnDevice) {
-        say(l10n.importFileNotOnDevice());
+        _view.say(l10n.importFileNotOnDevice());
         co_return;
     }
     const auto path = picked.singlePath();
@@ -179,82 +168,72 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
         co_return;
     }
     if (!path->toLower().endsWith(u'.' + glossaryExtension)) {
-        say(l10n.notAOrvelFile());
+        _view.say(l10n.notAOrvelFile());
         co_return;
     }
     const bool isGlossary = co_await guarded(
         this, offThread([file = *path] { return decodeGlossaryArchiveFile(file).has_value(); }));
     if (!isGlossary) {
-        say(l10n.glossaryNotATermList());
+        _view.say(l10n.glossaryNotATermList());
         co_return;
     }
     const auto installed = co_await guarded(this, _bundles->importContentBundle(*path));
-    if (!_view) {
+    if (!_view.isShown()) {
         co_return;
     }
     if (!installed) {
-        presentImportFailure(_app.ui, _view, {}, l10n.glossaryImportFailed());
+        _view.showImportFailure({});
         co_return;
     }
-    if (_app.state.projects().activeProjectId() != projectId ||
-        !_app.state.projects().projectById(projectId)) {
+    if (!isStillActive(projectId)) {
         co_return;
     }
     if (const auto message = importMessage(installed->path, projectId)) {
-        say(*message);
+        _view.say(*message);
     }
 }
 
 QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(CatalogEntry entry) {
-    if (_busy || !mayEditActiveGlossary(_app.state)) {
+    if (_busy || !mayEditActiveGlossary(_services.state)) {
         co_return std::nullopt;
     }
-    const QString projectId = _app.state.projects().activeProjectId();
-    setBusy(true);
-    const auto done = qScopeGuard([self = QPointer(this)] {
-        if (self) {
-            self->setBusy(false);
-        }
-    });
+    const QString projectId = _services.state.projects().activeProjectId();
+    const BusyTurn busy(*this);
     try {
         const auto folder =
             _bundles->getContentPath(entry.publisher, entry.languageCode, entry.bookNumber);
-        if (!_view || _app.state.projects().activeProjectId() != projectId ||
-            !_app.state.projects().projectById(projectId)) {
+        if (!_view.isShown() || !isStillActive(projectId)) {
             co_return std::nullopt;
         }
         if (!folder) {
-            co_return _app.l10n().glossaryImportFailed();
+            co_return _services.localization.l10n().glossaryImportFailed();
         }
         co_return importMessage(*folder, projectId);
     } catch (const AppStateNotReadyException&) {
-        presentImportFailure(_app.ui, _view, std::current_exception(),
-                             _app.l10n().glossaryImportFailed());
+        _view.showImportFailure(std::current_exception());
         co_return std::nullopt;
     } catch (const std::exception&) {
-        co_return importFailureMessage(std::current_exception(), _app.l10n(),
-                                       _app.l10n().glossaryImportFailed());
+        co_return _view.importFailureText(std::current_exception());
     }
 }
 
 std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
                                                        const QString& projectId) {
-    if (_app.state.projects().activeProjectId() != projectId ||
-        !_app.state.projects().projectById(projectId) || !mayEditActiveGlossary(_app.state)) {
+    if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
         return std::nullopt;
     }
     const GlossaryImportPlan plan = planGlossaryImportFromBundle(
-        folder, liveTerms(_app.state), [] { return newUuid(); }, _app.clock.nowUtc());
-    const AppLocalizations& l10n = _app.l10n();
+        folder, liveTerms(_services.state), [] { return newUuid(); }, _services.clock.nowUtc());
+    const AppLocalizations& l10n = _services.localization.l10n();
     if (plan.added() == 0 && plan.alreadyImported == 0) {
         return l10n.glossaryImportEmpty();
     }
     const QList<ProjectKeyTerm> changed = plan.termsToAdd + plan.termsToUpdate;
     if (!changed.isEmpty()) {
-        _app.state.keyTerms().saveProjectKeyTerms(changed, projectId,
-                                                  {.replaceHandPassages = true});
+        _services.state.keyTerms().saveProjectKeyTerms(changed, projectId,
+                                                       {.replaceHandPassages = true});
     }
-    if (!_view) {
+    if (!_view.isShown()) {
         return std::nullopt;
     }
     if (plan.added() == 0) {
@@ -263,13 +242,24 @@ std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
     return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
 }
 
+bool GlossaryTransfer::isStillActive(const QString& projectId) const {
+    const ProjectStore& projects = _services.state.projects();
+    return projects.activeProjectId() == projectId && projects.projectById(projectId);
+}
+
 void GlossaryTransfer::setBusy(bool busy) {
     _busy = busy;
     emit busyChanged();
 }
 
-void GlossaryTransfer::say(const QString& text) const {
-    _app.ui.snackBars.show(text);
+GlossaryTransfer::BusyTurn::BusyTurn(GlossaryTransfer& transfer) : _transfer(&transfer) {
+    transfer.setBusy(true);
+}
+
+GlossaryTransfer::BusyTurn::~BusyTurn() {
+    if (_transfer) {
+        _transfer->setBusy(false);
+    }
 }
 
 } // namespace orvel

@@ -1,4 +1,4 @@
-#include "screens/welcome/welcome_import.h"
+#include "services/welcome/welcome_import.h"
 
 #include "models/tool_imports/avtt_names.h"
 #include "platform/desktop/file_dialogs.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/projects/project.h"
+#include "services/backup/sheet/cloud_backup_services.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -8,7 +9,17 @@
 namespace orvel {
 
 class DeliveryView;
-struct WelcomeContext;
+class FileDelivery;
+class IdentityService;
+class Localization;
+
+/// What the offer of cloud backup uses.
+struct WelcomeCloudBackupServices {
+    CloudBackupServices cloudBackup;
+    IdentityService& identity;
+    FileDelivery& fileDelivery;
+    const Localization& localization;
+};
 
 /// The first run's offer to back the new project up to the cloud: a question, then a view in
 /// which the user shares the identity code with their organisation and turns backup on.
@@ -18,10 +29,11 @@ class WelcomeCloudBackup : public QObject {
 public:
     enum class View { choice, setup };
 
-    WelcomeCloudBackup(const WelcomeContext& app, Project createdProject);
+    WelcomeCloudBackup(WelcomeCloudBackupServices services, Project createdProject);
 
     /// Whether the step follows the creation of `project`.
-    [[nodiscard]] static bool isOffered(const WelcomeContext& app, const Project& project);
+    [[nodiscard]] static bool isOffered(const CloudBackupServices& cloudBackup,
+                                        const Project& project);
 
     [[nodiscard]] View view() const { return _view; }
     void setView(View view);
@@ -44,7 +56,7 @@ signals:
 private:
     void setStatus(const QString& message, bool isError);
 
-    const WelcomeContext& _app;
+    WelcomeCloudBackupServices _services;
     Project _project;
     View _view = View::choice;
     QString _status;

@@ -1,0 +1,50 @@
+#include "services/assist/brief_files.h"
+
+#include "models/assist/brief_file.h"
+#include "models/formats/export_names.h"
+#include "utils/async.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "utils/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(briefFiles, "orvel.brief.files")
+
+/// Far above any brief; a larger file is not one.
+constexpr qint64 briefFileLimitBytes = 1 << 20;
+
+std::optional<QString> readBriefText(const QString& path) {
+    try {
+        return decodeUtf8(readFile(path, briefFileLimitBytes));
+    } catch (const std::exception& error) {
+        qCInfo(briefFiles) << "A brief file could not be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QCoro::Task<QString> writeBriefFile(TranslationBrief brief, QString projectName, Timestamp now,
+                                    QString folder) {
+    const QString name = buildOrvelExportName({u"brief"_s}, u"json", now, projectName);
+    const QString path = QDir(folder).filePath(name);
+    const QByteArray bytes = encodeBriefForExport(brief).toUtf8();
+    co_await offThread([path, bytes] { writeFileDurably(path, bytes); });
+    co_return path;
+}
+
+QCoro::Task<std::optional<TranslationBrief>> readBriefFile(QString path) {
+    if (QFileInfo(path).suffix().toLower() != u"json") {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> text = co_await offThread([path] { return readBriefText(path); });
+    co_return text ? decodeImportedBrief(*text) : std::nullopt;
+}
+
+} // namespace orvel
