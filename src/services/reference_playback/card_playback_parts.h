@@ -9,29 +9,21 @@ class PlaybackModeChoice;
 class SharedEngine;
 struct UnderstandPlaybackServices;
 
-/// What every card kind of the study tab plays through: the active card, the one engine, the
-/// choice of mode, the tab's hold on playback and the cards' saved states.
-struct CardPlaybackParts {
-    const UnderstandPlaybackServices& services;
-    ActiveCard& card;
-    SharedEngine& engine;
-    const PlaybackModeChoice& modes;
-    PlaybackFocus& focus;
-    CardStates& states;
-};
+/// What every card kind of the study tab plays through, as each kind holds it: the active card,
+/// the one engine, the choice of mode, the tab's hold on playback and the cards' saved states.
+class CardPlaybackParts {
+public:
+    CardPlaybackParts(const UnderstandPlaybackServices& services, ActiveCard& card,
+                      SharedEngine& engine, const PlaybackModeChoice& modes, PlaybackFocus& focus,
+                      CardStates& states)
+        : _services(services),
+          _card(card),
+          _engine(engine),
+          _modes(modes),
+          _focus(focus),
+          _states(states) {}
 
-/// The parts as a card kind holds them.
-class CardKindPlayback {
 protected:
-    explicit CardKindPlayback(const CardPlaybackParts& parts)
-        : _services(parts.services),
-          _card(parts.card),
-          _engine(parts.engine),
-          _modes(parts.modes),
-          _focus(parts.focus),
-          _states(parts.states) {}
-    ~CardKindPlayback() = default;
-
     const UnderstandPlaybackServices& _services;
     ActiveCard& _card;
     SharedEngine& _engine;

@@ -33,7 +33,7 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
                                  PassageReadAloud& readAloud, PlaybackSpeeds& speeds,
                                  QObject* parent)
     : QObject(parent),
-      CardKindPlayback(parts),
+      CardPlaybackParts(parts),
       _selection(selection),
       _readAloud(readAloud),
       _speeds(speeds) {}

@@ -19,7 +19,7 @@ class PlaybackSpeeds;
 /// it is joined from, as one timeline; its play button, seeks and verse steps; moving on from one
 /// file to the next; a picked range played to its end and back to its start; and a stream that
 /// never starts, which falls back to reading the passage aloud or to the offline notice.
-class PassagePlayback final : public QObject, private CardKindPlayback {
+class PassagePlayback final : public QObject, private CardPlaybackParts {
     Q_OBJECT
 
 public:

@@ -28,7 +28,7 @@ using std::chrono::milliseconds;
 
 StepAudioPlayback::StepAudioPlayback(CardPlaybackParts parts, InlineReading& reading,
                                      QObject* parent)
-    : QObject(parent), CardKindPlayback(parts), _reading(reading) {}
+    : QObject(parent), CardPlaybackParts(parts), _reading(reading) {}
 
 double StepAudioPlayback::playbackRate() const {
     return _services.state.settings().playbackRate();

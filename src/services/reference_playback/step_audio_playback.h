@@ -39,7 +39,7 @@ struct StepRangeSelection {
 /// The study tab's step cards in audio mode, on the shared engine: a step's one file played,
 /// paused, resumed and replayed from the start, its seeks, a picked stretch that plays once and
 /// returns to its start, and reading the step aloud when its file cannot be played.
-class StepAudioPlayback final : public QObject, private CardKindPlayback {
+class StepAudioPlayback final : public QObject, private CardPlaybackParts {
     Q_OBJECT
 
 public:
