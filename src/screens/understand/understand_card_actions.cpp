@@ -184,7 +184,7 @@ void UnderstandCardActions::togglePin(const ReferenceAudio& reference) {
 TermSheetContext UnderstandCardActions::termSheetContext(PlaybackTextContentType textType) {
     UnderstandPlaybackController& player = _player;
     TermSheetContext context =
-        orvel::termSheetContext(_termSheets, player.playbackOwnerId(), textType);
+        orvel::termSheetContext(_termSheets, player.focus().ownerId(), textType);
     context.onCycleSpeechRate = [&player] { return player.speeds().cycleSpeech(); };
     if (!_app.referencePlayer.tts.voices().isEmpty()) {
         context.onChangeVoice = [this] {

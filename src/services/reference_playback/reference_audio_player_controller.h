@@ -59,7 +59,6 @@ public:
     [[nodiscard]] TtsService& tts() const { return _services.tts; }
 
     [[nodiscard]] const ReferencePlayhead& playhead() const { return _playhead; }
-    [[nodiscard]] bool isExpanded() const { return _states.isExpanded(); }
     /// The kept states of the references that the player shows.
     [[nodiscard]] ReferenceStates& states() { return _states; }
     [[nodiscard]] const ReferenceStates& states() const { return _states; }

@@ -46,7 +46,6 @@ public:
                                  PlaybackTimings timings = {}, QObject* parent = nullptr);
     ~UnderstandPlaybackController() override;
 
-    [[nodiscard]] const QString& playbackOwnerId() const { return _focus.ownerId(); }
     [[nodiscard]] TtsService& tts() const { return _services.tts; }
 
     [[nodiscard]] const ActiveCard& card() const { return _card; }

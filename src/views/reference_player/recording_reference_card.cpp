@@ -158,7 +158,7 @@ RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {
             reference.recording->verseMarkers, [](const auto& marker) { return marker.hasText(); });
     }
     derived.isSourceCard = !reference.badgeLabel.isEmpty();
-    const bool expanded = controller.isExpanded();
+    const bool expanded = controller.states().isExpanded();
     derived.showProgress = (derived.active || derived.hasMarkers || expanded) &&
                            !(derived.hasVerseText && !expanded) && derived.durationMs > 0;
     return derived;
@@ -168,7 +168,7 @@ void RecordingReferenceCard::refresh() {
     const ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const Derived d = derive();
-    const bool expanded = controller.isExpanded();
+    const bool expanded = controller.states().isExpanded();
 
     refreshHeader(d, expanded);
     refreshTrack(d);

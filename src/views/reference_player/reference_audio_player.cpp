@@ -169,7 +169,7 @@ TtsService& ReferenceAudioPlayer::speech() const {
 }
 
 bool ReferenceAudioPlayer::isExpanded() const {
-    return _controller->isExpanded();
+    return _controller->states().isExpanded();
 }
 
 bool ReferenceAudioPlayer::showsText() const {
@@ -302,7 +302,7 @@ void ReferenceAudioPlayer::pickTime(qint64 start, qint64 end) {
 }
 
 void ReferenceAudioPlayer::expandForPlayIfNeeded() {
-    if (_controller->isExpanded() || _expansionScheduled) {
+    if (_controller->states().isExpanded() || _expansionScheduled) {
         return;
     }
     _expansionScheduled = true;
@@ -311,7 +311,7 @@ void ReferenceAudioPlayer::expandForPlayIfNeeded() {
         this,
         [this] {
             _expansionScheduled = false;
-            if (!_controller->isExpanded()) {
+            if (!_controller->states().isExpanded()) {
                 run(_controller->setExpanded(true));
             }
         },

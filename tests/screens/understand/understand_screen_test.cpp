@@ -248,7 +248,7 @@ TEST_F(UnderstandTab, TheTabAndTheRefinePanelPlayUnderOwnersOfTheirOwn) {
     auto& panel = app.show(
         new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
     const auto ownerOf = [](const UnderstandView& view) {
-        return view.findChild<UnderstandSections*>()->playback().playbackOwnerId();
+        return view.findChild<UnderstandSections*>()->playback().focus().ownerId();
     };
     EXPECT_EQ(ownerOf(panel), u"understand:shared:3"_s);
     EXPECT_EQ(ownerOf(tab), u"understand:shared:1"_s);

@@ -338,7 +338,7 @@ TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIs
     QCoro::Task<> tap = controller.toggleExpanded();
     controller.setConfig(configFor(first));
     run(std::move(tap));
-    EXPECT_FALSE(controller.isExpanded());
+    EXPECT_FALSE(controller.states().isExpanded());
 }
 
 TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {

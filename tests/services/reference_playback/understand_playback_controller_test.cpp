@@ -591,7 +591,7 @@ TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
          .resourceRoot = [this] { return std::optional(root); },
          .translationLanguage = [](const QString&) { return u"eng"_s; }},
         3);
-    EXPECT_EQ(panel.playbackOwnerId(), u"understand:shared:3"_s);
+    EXPECT_EQ(panel.focus().ownerId(), u"understand:shared:3"_s);
     run(controller->scripture().play(passage()));
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
     run(panel.steps().play(step()));

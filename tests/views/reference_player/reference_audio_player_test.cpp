@@ -108,7 +108,7 @@ TEST_F(PlayerCards, ATakeWithVerseTextsOpensByItsHeaderAndShowsThemOnlyThen) {
     EXPECT_EQ(shown<AudioControls>(take), nullptr);
 
     app->click(*take.findChild<Tappable*>(), QPoint(300, 20));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().states().isExpanded(); }));
     app->settle();
     EXPECT_NE(shown<VerseTextList>(take), nullptr);
 
@@ -116,7 +116,7 @@ TEST_F(PlayerCards, ATakeWithVerseTextsOpensByItsHeaderAndShowsThemOnlyThen) {
     ReferenceAudioPlayer& source = gallery->playerOf(references.source);
     app->click(*source.findChild<Tappable*>(), QPoint(300, 20));
     app->settle();
-    EXPECT_FALSE(source.controller().isExpanded());
+    EXPECT_FALSE(source.controller().states().isExpanded());
 }
 
 TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
@@ -124,7 +124,7 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
     AudioButton* play = shown<AudioButton>(take);
     ASSERT_NE(play, nullptr);
     app->click(*play);
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().states().isExpanded(); }));
     ASSERT_TRUE(
         waitUntil([&] { return take.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
@@ -132,7 +132,7 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
 
     // Collapsing it pauses it first.
     take.toggleExpanded();
-    ASSERT_TRUE(waitUntil([&] { return !take.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return !take.controller().states().isExpanded(); }));
     EXPECT_NE(take.controller().playhead().state(), PlayerState::playing);
 
     ReferenceAudioPlayer& plain = gallery->playerOf(references.audioOnly);
@@ -140,7 +140,7 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
     ASSERT_TRUE(
         waitUntil([&] { return plain.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
-    EXPECT_FALSE(plain.controller().isExpanded());
+    EXPECT_FALSE(plain.controller().states().isExpanded());
     await(plain.controller().transport().stop());
 }
 
@@ -154,7 +154,7 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     }
     ASSERT_NE(listen, nullptr);
     app->click(*listen);
-    ASSERT_TRUE(waitUntil([&] { return note.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return note.controller().states().isExpanded(); }));
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
