@@ -67,9 +67,11 @@ SyncCheckpoint checkpointOf(const Sealing& sealing, const QHash<QString, QString
                            .publicExchangeKey = member.publicExchangeKey});
     }
     return {.checkpointId = id,
-            .project = {.id = u"p"_s, .name = u"Bench"_s, .creatorFingerprint = u"fingerprint"_s},
-            .recordings = takes,
-            .recordingFiles = files,
+            .snapshot = {.project = {.id = u"p"_s,
+                                     .name = u"Bench"_s,
+                                     .creatorFingerprint = u"fingerprint"_s},
+                         .recordings = takes,
+                         .recordingFiles = files},
             .identity = sealing.identity,
             .signingKeyPair = sealing.signing,
             .exchangeKeyPair = sealing.exchange,
@@ -107,13 +109,13 @@ bench::Milliseconds checkpoint(Backup& backup, const Sealing& sealing,
         entry = test::await(backup.checkpoints.queueSyncCheckpoint(
                                 {.orgId = u"o"_s,
                                  .backupProjectId = u"b"_s,
-                                 .project = {.id = u"p"_s, .name = u"Bench"_s},
+                                 .snapshot = {.project = {.id = u"p"_s, .name = u"Bench"_s},
+                                              .recordings = takes,
+                                              .recordingFiles = files},
                                  .identity = sealing.identity,
                                  .signingKeyPair = sealing.signing,
                                  .exchangeKeyPair = sealing.exchange,
                                  .recipientMembers = sealing.members(),
-                                 .recordings = takes,
-                                 .recordingFiles = files,
                                  .checkpointId = u"checkpoint-%1"_s.arg(round)}))
                     .entry;
     });

@@ -15,6 +15,7 @@
 #include "views/compliance/compliance_report_context.h"
 #include "views/end_user_terms/end_user_terms_context.h"
 #include "views/helper_chat/helper_chat_context.h"
+#include "views/speech/read_aloud_context.h"
 
 #include <functional>
 #include <memory>
@@ -35,7 +36,6 @@ class TermSourceEntries;
 class ResourceMigrationActivity;
 class ResourceStorageLocationService;
 class ResourceStorageState;
-class RunningContentWork;
 struct ResourceStorageOperations;
 class PreferenceStore;
 
@@ -66,8 +66,6 @@ struct AppScope : ViewContext {
     ResourceStorageOperations& resourceStorageOperations;
     /// The running move of the content, which the storage settings start and others follow.
     ResourceMigrationActivity& resourceMigration;
-    /// The Get Content pages' downloads and installs, which outlive their page.
-    RunningContentWork& contentWork;
     /// Backs changed projects up while the shell is shown.
     CloudBackupAutomation& cloudBackup;
     /// Where the content lives, with the desktop's folder picker and file manager.
@@ -76,6 +74,7 @@ struct AppScope : ViewContext {
     const InstalledContent& content;
 
     // The contexts, in the order in which they are made: each refers only to those above it.
+    ReadAloudContext readAloud;
     EndUserTermsContext contentTerms;
     HelperChatContext helperChat;
     /// The Refine tab's check of a back translation against the brief.

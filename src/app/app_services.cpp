@@ -10,9 +10,12 @@
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
+#include "services/backup/recovery_package_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/resource_root/resource_migration_journal.h"
+#include "services/security/trust_circle_service.h"
 #include "services/system/handoff_staging.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
@@ -93,6 +96,18 @@ AppServices::makePackImport(std::shared_ptr<CatalogService> catalog) {
             .ensureInitialized = [catalog] { return catalog->initialize(); },
             .markInstalled = [catalog](QString id,
                                        QString version) { catalog->markInstalled(id, version); }}});
+}
+
+std::unique_ptr<RecoveryPackageService> AppServices::makeRecoveryPackages() const {
+    return std::make_unique<RecoveryPackageService>(_platform.folders, _platform.clock);
+}
+
+std::unique_ptr<TrustCircleService> AppServices::makeCircles() const {
+    return std::make_unique<TrustCircleService>(_platform.secrets, _platform.clock);
+}
+
+std::unique_ptr<TrackingExportService> AppServices::makeWorkbooks() const {
+    return std::make_unique<TrackingExportService>(_platform.folders);
 }
 
 void AppServices::followSettings() {

@@ -45,10 +45,13 @@
 
 namespace orvel {
 
+class MainWindow;
+class RecoveryPackageService;
+class TrackingExportService;
+class TrustCircleService;
+
 /// The composition root: every service of one install, made once. Making them is quick, because
 /// each loads in the background or when it is first used.
-class MainWindow;
-
 class AppServices {
 public:
     explicit AppServices(AppPlatform platform);
@@ -90,6 +93,11 @@ private:
     [[nodiscard]] std::shared_ptr<ContentBundleService> makeBundles();
     [[nodiscard]] std::unique_ptr<ResourcePackImportService>
     makePackImport(std::shared_ptr<CatalogService> catalog);
+    // The services that several screens make for themselves, each its own, since deleting one
+    // stops what it still runs.
+    [[nodiscard]] std::unique_ptr<RecoveryPackageService> makeRecoveryPackages() const;
+    [[nodiscard]] std::unique_ptr<TrustCircleService> makeCircles() const;
+    [[nodiscard]] std::unique_ptr<TrackingExportService> makeWorkbooks() const;
 
     /// The Get Content pages' downloads and installs, which go on after their page closed and
     /// show on the next one. First, so that it outlives whatever may still end a download while

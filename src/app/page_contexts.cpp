@@ -6,10 +6,10 @@
 #include "services/assist/ai_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/security/trust_circle_service.h"
-#include "views/context/navigator.h"
 
 namespace orvel {
 namespace {
@@ -63,24 +63,6 @@ BriefTranslator translatorOf(AssistantFactory makeAssistant) {
     };
 }
 
-WelcomeRecoveryServices recoveryServices(const AppScope& scope, SecureStore& secrets,
-                                         ManagedCloudBackupStateService& backupStates) {
-    const AppFolders& folders = scope.folders;
-    const Clock& clock = scope.clock;
-    return {
-        .fileDialogs = scope.fileDialogs,
-        .backupStates = backupStates,
-        .makePackages =
-            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
-        .makeApply =
-            [&state = scope.state, &preferences = scope.preferences] {
-                return std::make_unique<BundleImportApplyService>(state, preferences,
-                                                                  Ffmpeg::locate());
-            },
-        .makeCircles = [&secrets,
-                        &clock] { return std::make_unique<TrustCircleService>(secrets, clock); }};
-}
-
 } // namespace
 
 BackupContext PageContexts::backup(const AppScope& scope, AppServices& services) {
@@ -91,7 +73,8 @@ BackupContext PageContexts::backup(const AppScope& scope, AppServices& services)
              .preferences = scope.preferences,
              .clock = scope.clock},
             scope.fileDelivery,
-            scope.folders};
+            scope.folders,
+            [&services] { return services.makeRecoveryPackages(); }};
 }
 
 AppInfoContext PageContexts::appInfo(const AppScope& scope, AppServices& services) {
@@ -126,40 +109,50 @@ WelcomeContext PageContexts::welcome(const AppScope& scope, AppServices& service
              .guides = &content.guides,
              .network = &services._platform.network},
             content,
-            recoveryServices(scope, services._platform.secrets, services._backupStates),
+            welcomeRecovery(scope, services),
             services.cloudBackupServices(),
             scope.fileDelivery};
 }
 
 GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& services) {
-    return {
-        scope,
-        [&services] { return std::make_shared<CatalogService>(services.catalogDependencies()); },
-        [&services] { return services.makeBundles(); },
-        [&services, &scope](CatalogService& catalog) {
-            return std::make_unique<PreloadedResourceCardService>(services._platform.preferences,
-                                                                  *scope.contentStorage, &catalog);
-        },
-        [&services](std::shared_ptr<CatalogService> catalog) {
-            return services.makePackImport(std::move(catalog));
-        },
-        [&services](ContentBundleService& bundles) {
-            return std::make_unique<ResourcePackExportService>(
-                bundles, services._contentCacheService, services._platform.folders,
-                services._platform.clock);
-        },
-        scope.folders,
-        scope.clock,
-        services._connectivity,
-        scope.contentCacheService,
-        &scope.contentCache,
-        scope.screenWake,
-        scope.fileDelivery,
-        scope.fileDialogs,
-        scope.contentTerms,
-        scope.contentWork,
-        &scope.content.bible,
-        &scope.content.guides};
+    return {scope,
+            {
+                .state = scope.state,
+                .localization = scope.ui.localization,
+                .connectivity = services._connectivity,
+                .endUserTerms = scope.contentTerms.endUserTerms,
+                .folders = scope.folders,
+                .clock = scope.clock,
+                .contentCacheService = scope.contentCacheService,
+                .cacheProvider = &scope.contentCache,
+                .screenWake = scope.screenWake,
+                .fileDelivery = scope.fileDelivery,
+                .fileDialogs = scope.fileDialogs,
+                .work = services._contentWork,
+                .bible = &scope.content.bible,
+                .guides = &scope.content.guides,
+                .makeCatalog =
+                    [&services] {
+                        return std::make_shared<CatalogService>(services.catalogDependencies());
+                    },
+                .makeBundles = [&services] { return services.makeBundles(); },
+                .makeCardService =
+                    [&services, &scope](CatalogService& catalog) {
+                        return std::make_unique<PreloadedResourceCardService>(
+                            services._platform.preferences, *scope.contentStorage, &catalog);
+                    },
+                .makePackImport =
+                    [&services](std::shared_ptr<CatalogService> catalog) {
+                        return services.makePackImport(std::move(catalog));
+                    },
+                .makePackExport =
+                    [&services](ContentBundleService& bundles) {
+                        return std::make_unique<ResourcePackExportService>(
+                            bundles, services._contentCacheService, services._platform.folders,
+                            services._platform.clock);
+                    },
+            },
+            scope.contentTerms};
 }
 
 BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
@@ -180,10 +173,23 @@ BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
 ProgressContext PageContexts::progress(const AppScope& scope, AppServices& services) {
     return {scope,
             scope.clock,
-            scope.folders,
+            [&services] { return services.makeWorkbooks(); },
             scope.fileDelivery,
             services._divisionPassages,
             services.assistant()};
+}
+
+WelcomeRecoveryServices PageContexts::welcomeRecovery(const AppScope& scope,
+                                                      AppServices& services) {
+    return {.fileDialogs = scope.fileDialogs,
+            .backupStates = services._backupStates,
+            .makePackages = [&services] { return services.makeRecoveryPackages(); },
+            .makeApply =
+                [&state = scope.state, &preferences = scope.preferences] {
+                    return std::make_unique<BundleImportApplyService>(state, preferences,
+                                                                      Ffmpeg::locate());
+                },
+            .makeCircles = [&services] { return services.makeCircles(); }};
 }
 
 } // namespace orvel

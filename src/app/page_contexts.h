@@ -22,6 +22,10 @@ struct PageContexts {
     [[nodiscard]] static GetContentContext getContent(const AppScope& scope, AppServices& services);
     [[nodiscard]] static BriefContext brief(const AppScope& scope, AppServices& services);
     [[nodiscard]] static ProgressContext progress(const AppScope& scope, AppServices& services);
+
+private:
+    [[nodiscard]] static WelcomeRecoveryServices welcomeRecovery(const AppScope& scope,
+                                                                 AppServices& services);
 };
 
 } // namespace orvel

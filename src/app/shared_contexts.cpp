@@ -7,6 +7,10 @@
 
 namespace orvel {
 
+ReadAloudContext SharedContexts::readAloud(const AppScope& scope, AppServices& services) {
+    return {scope, services._playback, scope.speech};
+}
+
 EndUserTermsContext SharedContexts::contentTerms(const AppScope& scope, AppServices& services) {
     return {scope, services._endUserTerms, services._playback, scope.speech};
 }
@@ -28,10 +32,7 @@ HelperChatContext SharedContexts::helperChat(const AppScope& scope, AppServices&
 
 ComplianceReportContext SharedContexts::complianceReport(const AppScope& scope,
                                                          AppServices& services) {
-    return {{scope, services._playback, scope.speech},
-            services._connectivity,
-            scope.content.bible,
-            scope.content.guides,
+    return {scope.readAloud, services._connectivity, scope.content.bible, scope.content.guides,
             services.assistant()};
 }
 

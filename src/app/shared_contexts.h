@@ -4,6 +4,7 @@
 #include "views/end_user_terms/end_user_terms_context.h"
 #include "views/helper_chat/helper_chat_context.h"
 #include "views/key_terms/key_terms_context.h"
+#include "views/speech/read_aloud_context.h"
 
 #include <memory>
 
@@ -15,6 +16,7 @@ struct AppScope;
 
 /// The contexts that several screens refer to, made before any screen's own.
 struct SharedContexts {
+    [[nodiscard]] static ReadAloudContext readAloud(const AppScope& scope, AppServices& services);
     [[nodiscard]] static EndUserTermsContext contentTerms(const AppScope& scope,
                                                           AppServices& services);
     [[nodiscard]] static HelperChatContext helperChat(const AppScope& scope, AppServices& services);

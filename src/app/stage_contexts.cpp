@@ -23,24 +23,6 @@ TranslateReferenceReaders referenceReadersOf(const InstalledContent& content) {
             .fingerprints = &content.fingerprints};
 }
 
-ShareServiceMakers shareServiceMakers(const AppScope& scope, SecureStore& secrets) {
-    const AppFolders& folders = scope.folders;
-    const Clock& clock = scope.clock;
-    PreferenceStore& preferences = scope.preferences;
-    return {
-        .bundles = [&folders, &clock] { return std::make_unique<BundleService>(folders, clock); },
-        .circles = [&secrets,
-                    &clock] { return std::make_unique<TrustCircleService>(secrets, clock); },
-        .textExports = [&folders] { return std::make_unique<ProjectTextExportService>(folders); },
-        .recordingsArchives =
-            [&preferences, &folders, &clock] {
-                return std::make_unique<RecordingsZipExportService>(preferences, folders, clock);
-            },
-        .recoveryPackages =
-            [&folders, &clock] { return std::make_unique<RecoveryPackageService>(folders, clock); },
-        .workbooks = [&folders] { return std::make_unique<TrackingExportService>(folders); }};
-}
-
 } // namespace
 
 ChooseContext StageContexts::choose(const AppScope& scope, AppServices& services) {
@@ -76,23 +58,14 @@ UnderstandContext StageContexts::understand(const AppScope& scope, AppServices& 
 }
 
 TranslateContext StageContexts::translate(const AppScope& scope, AppServices& services) {
-    PlaybackServices& playback = services._playback;
     return {scope,
             scope.clock,
-            playback,
+            services._playback,
             services._recording,
             scope.fileDialogs,
             scope.fileDelivery,
-            {scope, services._recording, scope.screenWake, scope.quitBarrier, scope.lifecycle},
-            {scope,
-             scope.clock,
-             scope.lifecycle,
-             playback,
-             scope.speech,
-             scope.fileDialogs,
-             scope.fileDelivery,
-             scope.folders,
-             {scope, playback, scope.speech}},
+            recorder(scope, services),
+            sectionTexts(scope, services),
             scope.keyTerms,
             services.referencePlayerServices(),
             referenceReadersOf(scope.content),
@@ -133,8 +106,34 @@ ShareContext StageContexts::share(const AppScope& scope, AppServices& services) 
              .cache = scope.contentCacheService,
              .catalog = scope.catalog,
              .terms = services._endUserTerms},
-            shareServiceMakers(scope, services._platform.secrets),
+            shareServices(scope, services),
             scope.contentTerms};
+}
+
+RecorderContext StageContexts::recorder(const AppScope& scope, AppServices& services) {
+    return {scope, services._recording, scope.screenWake, scope.quitBarrier, scope.lifecycle};
+}
+
+SectionTextContext StageContexts::sectionTexts(const AppScope& scope, AppServices& services) {
+    return {scope,          scope.clock,       scope.lifecycle,    services._playback,
+            scope.speech,   scope.fileDialogs, scope.fileDelivery, scope.folders,
+            scope.readAloud};
+}
+
+ShareServiceMakers StageContexts::shareServices(const AppScope& scope, AppServices& services) {
+    const AppFolders& folders = scope.folders;
+    const Clock& clock = scope.clock;
+    PreferenceStore& preferences = scope.preferences;
+    return {
+        .bundles = [&folders, &clock] { return std::make_unique<BundleService>(folders, clock); },
+        .circles = [&services] { return services.makeCircles(); },
+        .textExports = [&folders] { return std::make_unique<ProjectTextExportService>(folders); },
+        .recordingsArchives =
+            [&preferences, &folders, &clock] {
+                return std::make_unique<RecordingsZipExportService>(preferences, folders, clock);
+            },
+        .recoveryPackages = [&services] { return services.makeRecoveryPackages(); },
+        .workbooks = [&services] { return services.makeWorkbooks(); }};
 }
 
 } // namespace orvel

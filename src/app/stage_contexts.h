@@ -18,6 +18,14 @@ struct StageContexts {
     [[nodiscard]] static TranslateContext translate(const AppScope& scope, AppServices& services);
     [[nodiscard]] static RefineContext refine(const AppScope& scope, AppServices& services);
     [[nodiscard]] static ShareContext share(const AppScope& scope, AppServices& services);
+
+private:
+    // The parts of the Translate and Share contexts that those alone hold.
+    [[nodiscard]] static RecorderContext recorder(const AppScope& scope, AppServices& services);
+    [[nodiscard]] static SectionTextContext sectionTexts(const AppScope& scope,
+                                                         AppServices& services);
+    [[nodiscard]] static ShareServiceMakers shareServices(const AppScope& scope,
+                                                          AppServices& services);
 };
 
 } // namespace orvel

@@ -51,7 +51,7 @@ QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoin
     QByteArray bytes(64 * 1024 + QRandomGenerator::global()->bounded(64 * 1024), Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
                                           bytes.size() / 4);
-    const QString path = folder + "/" + checkpoint.checkpointId + ".orvel";
+    const QString path = folder + "/" + checkpoint.checkpointId.value() + ".orvel";
     writeFileDurably(path, bytes);
     co_return path;
 }
@@ -110,7 +110,7 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
         const auto queued = test::await(checkpoints.queueSyncCheckpoint(
             {.orgId = state.orgId,
              .backupProjectId = state.projectId,
-             .project = {.id = localProject},
+             .snapshot = {.project = {.id = localProject}},
              .recipientMembers = {TrustMember{.fingerprint = "fp"}}}));
         // Only what the queue holds durably counts as queued.
         if (!test::await(queue.flush())) {

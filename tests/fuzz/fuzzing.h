@@ -3,16 +3,22 @@
 // What the fuzzers ask of every reader: it may refuse its input, but only in its own terms, and
 // what it accepts must survive its own copy.
 
+#include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/json.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <tuple>
 
 namespace orvel::fuzzing {
 
@@ -59,6 +65,29 @@ int checkJsonValues(const std::uint8_t* data, std::size_t size, Check check) {
         }
     }
     return 0;
+}
+
+/// Starts, once in the run, what a fuzzer of whole files needs around its reader: the application
+/// object; the cryptography library, on this thread, because it keeps the state of the thread that
+/// first used it until the process ends and on a worker that state would count as a leak; and a
+/// worker pool that finishes its work before the process ends.
+inline void startFileRun(const char* name) {
+    static std::string program = name;
+    static int argc = 1;
+    static char* argv[] = {program.data(), nullptr};
+    static QCoreApplication application(argc, argv);
+    static const bool started = [] {
+        std::ignore = sha256Hex(QByteArrayView("start"));
+        return std::atexit([] { QThreadPool::globalInstance()->waitForDone(); }) == 0;
+    }();
+    if (!started) {
+        std::abort();
+    }
+}
+
+/// Writes the input to `path`, where the reader under test opens it.
+inline void writeInput(const QString& path, const std::uint8_t* data, std::size_t size) {
+    writeFileDurably(path, QByteArrayView(data, static_cast<qsizetype>(size)));
 }
 
 /// Every path below `folder`, hidden ones too, in order: what a run must leave as it found it.

@@ -25,7 +25,7 @@ void addWork(TestApp& app) {
     using namespace std::chrono_literals;
     for (int chapter = 1; chapter <= 5; ++chapter) {
         TranslationRecording take = makeChapterTake(u"rec_%1"_s.arg(chapter), 1, chapter);
-        take.createdAt = SystemClock().now() - chapter * chapter * 5h;
+        take.createdAt = app.context().clock.now() - chapter * chapter * 5h;
         take.status = static_cast<RecordingStatus>(std::max(0, 3 - chapter));
         if (chapter == 1) {
             take.label = u"The seven days"_s;

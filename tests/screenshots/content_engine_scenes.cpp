@@ -20,6 +20,7 @@
 #include "services/get_content/content_readers.h"
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_listing.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "support/content/fixture_content.h"
@@ -94,39 +95,26 @@ const Scene storage("content-storage",
                     {.removableVolumes = [] { return QList<Json>{cardVolume(scenesCard())}; }});
 
 /// The engines of the download screen on the application's own services, as the screen makes
-/// them, over a plain page.
-struct Engines {
+/// them, over a plain page; everything listed counts as on the device.
+struct Engines : GetContentListing {
     explicit Engines(TestApp& app) : app(app) {
         const AppScope& scope = app.context();
         page = new QWidget;
         app.show(page);
         location = scope.makeStorageLocation();
+        GetContentServices services = scope.getContent.services;
+        services.makeCardService = [this](CatalogService&) {
+            return std::make_unique<PreloadedResourceCardService>(
+                this->app.context().preferences, *location, &this->app.context().catalog);
+        };
         context = std::make_shared<ContentEngineContext>(ContentEngineContext{
-            .localization = scope.ui.localization,
-            .endUserTerms = scope.contentTerms.endUserTerms,
-            .state = scope.state,
-            .contentCacheService = scope.contentCacheService,
-            .cacheProvider = &scope.contentCache,
-            .screenWake = scope.screenWake,
-            .fileDelivery = scope.fileDelivery,
-            .fileDialogs = scope.fileDialogs,
-            .folders = scope.folders,
-            .work = scope.getContent.work,
+            .services = std::move(services),
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = bundles,
             .readers = std::make_shared<ContentReaders>(nullptr, nullptr),
-            .makeCardService =
-                [this] {
-                    return std::make_unique<PreloadedResourceCardService>(
-                        this->app.context().preferences, *location, &this->app.context().catalog);
-                },
             .page = page,
             .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, page),
-            .reloadInstalled = [this] { return list(); },
-            .syncBadgeCount = [] {},
-            .installedEntries = [this] { return installed; },
-            .isOnDevice = [](const CatalogEntry&) { return true; },
-            .downloadLabel = [](const CatalogEntry& entry) { return entry.bookName; },
+            .listing = this,
         });
         downloads = std::make_shared<ContentDownloads>(context);
         audio = std::make_shared<AudioDownloads>(context, downloads);
@@ -135,6 +123,11 @@ struct Engines {
     }
 
     QCoro::Task<> list() { installed = co_await bundles->listInstalledEntries(); }
+    QCoro::Task<> reloadInstalledNow() override { return list(); }
+    void syncBadgeCount() override {}
+    const QList<CatalogEntry>& installedEntries() const override { return installed; }
+    bool isOnDevice(const CatalogEntry&) const override { return true; }
+    QString downloadLabel(const CatalogEntry& entry) const override { return entry.bookName; }
 
     TestApp& app;
     QWidget* page = nullptr;
@@ -153,8 +146,15 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     Engines engines(app);
     await(engines.bundles->importContentBundle(fixtureBundle(u"ofxbible-eng-41"_s)));
     await(engines.list());
-    showCatalogActions(app.context().ui, *engines.context, engines.page, engines.transfers,
-                       engines.removal, {.generateDownloadLinks = [] {}, .refresh = [] {}});
+    qint64 installedBytes = 0;
+    for (const CatalogEntry& entry : engines.installed) {
+        installedBytes += entry.sizeBytes;
+    }
+    showCatalogActions(app.context().ui, engines.page,
+                       {.installedBytes = installedBytes,
+                        .cachedBytes = app.context().contentCache.totalCachedBytes()},
+                       engines.transfers, engines.removal,
+                       {.generateDownloadLinks = [] {}, .refresh = [] {}});
     std::ignore = app->find(app.l10n().removeAllContentAction());
     shoot(u"content-actions"_s);
     app->goBack();

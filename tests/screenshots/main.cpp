@@ -5,12 +5,14 @@
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "support/test_environment.h"
+#include "utils/clock.h"
 #include "utils/files.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QThreadPool>
 
+#include <chrono>
 #include <clocale>
 #include <iostream>
 #include <optional>
@@ -46,6 +48,25 @@ struct Request {
 constexpr std::string_view languagesOption = "--languages=";
 constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
+
+/// The clock of a scene that brings none of its own. It starts at the same moment in every run, so
+/// that the dates and times that the pictures show are the same each time, and then runs at the
+/// computer's pace. The moment lies before any file that a run writes, so nothing is swept as old.
+class SceneClock final : public Clock {
+public:
+    [[nodiscard]] Timestamp now() const override {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - _started);
+        return Timestamp::fromMicroseconds(startMicroseconds + elapsed.count(),
+                                           Timestamp::Zone::local);
+    }
+
+private:
+    /// 2026-03-02 09:41 UTC.
+    static constexpr qint64 startMicroseconds = 1'772'444'460'000'000;
+
+    std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+};
 
 /// The request that the arguments make, or none when they make no sense.
 std::optional<Request> requestOf(const QStringList& arguments) {
@@ -96,6 +117,10 @@ void forgetPointer() {
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
+    const SceneClock clock;
+    if (!options.clock) {
+        options.clock = &clock;
+    }
     TestApp app(options);
     // Like the computer's own recogniser, it hears English alone: in other languages the
     // fields offer typing only.

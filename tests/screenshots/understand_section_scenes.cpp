@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The study tab's sections by themselves, over the fixture content, with a passage paused in its
-/// middle, a recorded step open and a note open.
 /// The sections' actions, none of which the pictures press.
 struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, NotesSectionActions {
     void playScripture(const ScripturePassage&) override {}
@@ -52,11 +50,13 @@ struct Unpressed final : ScriptureSectionActions, StudyGuideSectionActions, Note
     void readFromSentence(const InlineText&, int) override {}
     void beforeReadAloud() override {}
     QCoro::Task<> cycleSpeechRate() override { co_return; }
-    QCoro::Task<> changeVoice() override { co_return; }
+    void changeVoice(std::function<void()>) override {}
     void openFocus(const QString&) override {}
     void togglePin(const ReferenceAudio&) override {}
 };
 
+/// The study tab's sections by themselves, over the fixture content, with a passage paused in its
+/// middle, a recorded step open and a note open.
 struct SectionsGallery {
     explicit SectionsGallery(TestApp& app)
         : scope(app.context()),

@@ -53,10 +53,18 @@ const QString baptismHtml =
     u"belonged to him. See also <span data-bnType=\"resourceReference\" data-resourceId=\"2\" "
     u"data-resourceType=\"QVTranslationWords\">repent</span>.</p>"_s;
 
+/// The sections are pictured, not pressed.
+struct Untapped final : KeyTermSectionActions, ArticleSectionActions {
+    void openKeyTerms(const QList<KeyTermPage>&, int, bool) override {}
+    void openArticles(ArticleKind, const QList<DictionaryEntry>&, int) override {}
+    void openArticleLicense(ArticleKind) override {}
+};
+
 /// The key-term and article sections of the study tab by themselves, and their sheets.
 const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     const AppScope& scope = app.context();
     PlaybackCoordinator coordinator;
+    Untapped untapped;
     const QList<DictionaryEntry> words{
         article(1, u"baptize"_s, u"eng"_s, baptismHtml),
         article(2, u"repent"_s, u"eng"_s,
@@ -64,7 +72,7 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
         article(3, u"wilderness"_s, u"eng"_s, u"<p>A dry place where few people live.</p>"_s),
         article(4, u"baptiser"_s, u"fra"_s, u"<p>Laver avec de l'eau.</p>"_s)};
 
-    auto* keyTerms = new KeyTermSection(scope.ui, scope.content.guides, {});
+    auto* keyTerms = new KeyTermSection(scope.ui, scope.content.guides, untapped);
     FiaPericope mark{.id = u"mark-1"_s,
                      .language = u"eng"_s,
                      .title = u"Mark 1:1-8"_s,
@@ -73,11 +81,11 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
                                   u"wilderness"_s, u"Holy Spirit"_s}};
     keyTerms->setUiLanguage(scope.l10n().localeName());
     keyTerms->setPericopes({mark});
-    auto* tw = new ArticleSection(scope.ui, ArticleKind::translationWords, {});
+    auto* tw = new ArticleSection(scope.ui, ArticleKind::translationWords, untapped);
     tw->setUiLanguage(scope.l10n().localeName());
     tw->setArticles(words);
     tw->setCollapsed(u"eng"_s, false);
-    auto* dictionary = new ArticleSection(scope.ui, ArticleKind::dictionary, {});
+    auto* dictionary = new ArticleSection(scope.ui, ArticleKind::dictionary, untapped);
     dictionary->setArticles(words.mid(0, 3));
     auto* list = new ScrollColumn({.padding = {0, 8}, .spacing = 8, .maxWidth = readingWidth},
                                   {keyTerms, tw, dictionary});

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace orvel::test {
 
@@ -89,6 +90,13 @@ void Journal::writeAndKill() {
     }
     ::kill(0, SIGKILL);
     std::abort();
+}
+
+void Journal::writeAndKillAfter(std::chrono::milliseconds fuse) {
+    std::thread([this, fuse] {
+        std::this_thread::sleep_for(fuse);
+        writeAndKill();
+    }).detach();
 }
 
 } // namespace orvel::test

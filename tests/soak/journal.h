@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -102,6 +103,8 @@ public:
     /// Writes the ledger and kills the process group, wherever its other threads may be. Prints a
     /// "KILLED" line with the kind of the last flow and whether it was acknowledged.
     [[noreturn]] void writeAndKill();
+    /// Lights a fuse on a thread of its own: once it has burnt, `writeAndKill`.
+    void writeAndKillAfter(std::chrono::milliseconds fuse);
 
 private:
     QString _path;

@@ -31,7 +31,6 @@
 
 #include <iostream>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 namespace orvel::test {
@@ -223,13 +222,17 @@ std::unique_ptr<QTimer> watchForTakenBackMove(const AppScope& app, Holdings atSt
     return watch;
 }
 
-} // namespace
-
-void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
-    // The kill goes to the process group, which must hold only this process and its children.
+/// The kill goes to the process group, which must hold only this process and its children.
+void leadOwnProcessGroup() {
     if (::setpgid(0, 0) != 0) {
         throw std::runtime_error("No process group could be made");
     }
+}
+
+} // namespace
+
+void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
+    leadOwnProcessGroup();
     Dice dice(seed);
     Journal journal(journalPath(folder));
     // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
@@ -245,10 +248,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
             return;
         }
         if (--stepsLeft == 0) {
-            std::thread([&journal, fuse] {
-                std::this_thread::sleep_for(fuse);
-                journal.writeAndKill();
-            }).detach();
+            journal.writeAndKillAfter(fuse);
         }
     };
 
@@ -433,9 +433,7 @@ void auditRestoreOnStart(RunningApp& app, const QString& folder, Journal& journa
 } // namespace
 
 void runRestoreRound(const QString& folder, quint32 seed, const QString& serversFolder) {
-    if (::setpgid(0, 0) != 0) {
-        throw std::runtime_error("No process group could be made");
-    }
+    leadOwnProcessGroup();
     Dice dice(seed);
     Journal journal(journalPath(folder));
     const QString package = recoveryPackage(serversFolder, journal);
@@ -446,12 +444,7 @@ void runRestoreRound(const QString& folder, quint32 seed, const QString& servers
     }
     // A third of the kills come just after the acknowledgement, while its writes may still run.
     const bool afterwards = dice.oneIn(3);
-    const std::function<void()> arm = [&journal, fuse] {
-        std::thread([&journal, fuse] {
-            std::this_thread::sleep_for(fuse);
-            journal.writeAndKill();
-        }).detach();
-    };
+    const std::function<void()> arm = [&journal, fuse] { journal.writeAndKillAfter(fuse); };
     const std::function<void()> nothing = [] {};
     std::ignore =
         restore(app, package, journal, afterwards ? nothing : arm, afterwards ? arm : nothing);

@@ -2,7 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace orvel::test {
 
@@ -25,6 +36,36 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void drainEvents() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool waitWithoutEventsUntil(const QString& folder, const std::function<bool()>& condition,
+                            std::chrono::milliseconds timeout) {
+    const int watcher = inotify_init1(IN_CLOEXEC);
+    if (watcher < 0) {
+        throw std::system_error(errno, std::generic_category(), "inotify_init1");
+    }
+    const auto closing = qScopeGuard([watcher] { ::close(watcher); });
+    constexpr std::uint32_t changes =
+        IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO | IN_DELETE;
+    if (inotify_add_watch(watcher, QFile::encodeName(folder).constData(), changes) < 0) {
+        throw std::system_error(errno, std::generic_category(), folder.toStdString());
+    }
+    // The watch is in place before the first look, so no change after that look goes unseen.
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            return false;
+        }
+        pollfd ready{.fd = watcher, .events = POLLIN, .revents = 0};
+        if (::poll(&ready, 1, int(left)) > 0) {
+            std::array<char, 4096> events{};
+            if (::read(watcher, events.data(), events.size()) < 0 && errno != EINTR) {
+                throw std::system_error(errno, std::generic_category(), "inotify read");
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace orvel::test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "utils/promise.h"
 #include "utils/task.h"
+
+#include <QString>
 
 #include <chrono>
 #include <exception>
@@ -21,6 +24,13 @@ inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(60);
 
 /// Delivers the events that are already queued, deferred deletions included.
 void drainEvents();
+
+/// Blocks until the condition holds, as a long paint or a crowded machine holds up the window:
+/// nothing turns the event loop meanwhile. The condition is tried again whenever a file directly
+/// in `folder` is made, written, closed, renamed or removed. False if it never held.
+[[nodiscard]] bool waitWithoutEventsUntil(const QString& folder,
+                                          const std::function<bool()>& condition,
+                                          std::chrono::milliseconds timeout = patience);
 
 namespace detail {
 
@@ -59,6 +69,27 @@ T await(QCoro::Task<T> task) {
     }
     if constexpr (!std::is_void_v<T>) {
         return std::move(*outcome->value);
+    }
+}
+
+/// Whether the task, begun already, ends with `Cancelled` once `meanwhile` has run, as a flow must
+/// whose owner or stores go away under it. Throws any other exception of the task, and when it
+/// never ends.
+template <typename T>
+[[nodiscard]] bool endsCancelled(QCoro::Task<T> task, const std::function<void()>& meanwhile) {
+    const auto outcome = std::make_shared<detail::Outcome<T>>();
+    const auto settling = detail::settle(std::move(task), outcome);
+    meanwhile();
+    if (!waitUntil([&] { return outcome->value.has_value() || outcome->error; })) {
+        throw std::runtime_error("The awaited task never finished");
+    }
+    if (!outcome->error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(outcome->error);
+    } catch (const Cancelled&) {
+        return true;
     }
 }
 

@@ -3,14 +3,12 @@
 #include "utils/literals.h"
 #include "utils/serial_worker.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <gmock/gmock.h>
 #include <optional>
-#include <thread>
 
 namespace orvel {
 namespace {
@@ -55,16 +53,19 @@ TEST(SerialWorker, RunsEveryJobGivenBeforeItWasDestroyed) {
 TEST(SerialWorker, APromptJobFollowsTheOneBeforeWhileTheEventLoopIsBusy) {
     SerialWorker worker(SerialWorker::Lane::prompt);
     std::atomic<int> order = 0;
-    auto first = worker.run([&order] {
-        std::this_thread::sleep_for(20ms);
+    QSemaphore firstMayEnd;
+    QSemaphore secondEnded;
+    auto first = worker.run([&order, &firstMayEnd] {
+        firstMayEnd.acquire();
         order = 1;
     });
-    auto second = worker.run([&order] { order = order == 1 ? 2 : -1; });
-    // Nothing here turns the event loop.
-    const QDeadlineTimer deadline(2s);
-    while (order != 2 && !deadline.hasExpired()) {
-        std::this_thread::sleep_for(5ms);
-    }
+    auto second = worker.run([&order, &secondEnded] {
+        order = order == 1 ? 2 : -1;
+        secondEnded.release();
+    });
+    // Both are given before the first may end. Nothing here turns the event loop.
+    firstMayEnd.release();
+    EXPECT_TRUE(secondEnded.tryAcquire(1, int(test::patience.count())));
     EXPECT_EQ(order, 2);
     await(std::move(first));
     await(std::move(second));

@@ -9,12 +9,7 @@ WorkJournal::WorkJournal(PreferenceStore& preferences, QString key)
     : _preferences(preferences), _key(std::move(key)) {}
 
 std::optional<Json> WorkJournal::read() const {
-    try {
-        const auto text = _preferences.getString(_key);
-        return text && !text->isEmpty() ? tryParseJson(QStringView(*text)) : std::nullopt;
-    } catch (const PreferenceException&) {
-        return std::nullopt;
-    }
+    return readWorkJournal(_preferences, _key);
 }
 
 QCoro::Task<bool> WorkJournal::write(Json note) const {
@@ -24,6 +19,15 @@ QCoro::Task<bool> WorkJournal::write(Json note) const {
 
 void WorkJournal::clear() const {
     _preferences.remove(_key);
+}
+
+std::optional<Json> readWorkJournal(const PreferenceStore& preferences, const QString& key) {
+    try {
+        const auto text = preferences.getString(key);
+        return text && !text->isEmpty() ? tryParseJson(QStringView(*text)) : std::nullopt;
+    } catch (const PreferenceException&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace orvel

@@ -30,4 +30,8 @@ private:
     QString _key;
 };
 
+/// What `WorkJournal::read` gives, for a reader that only looks.
+[[nodiscard]] std::optional<Json> readWorkJournal(const PreferenceStore& preferences,
+                                                  const QString& key);
+
 } // namespace orvel

@@ -59,7 +59,7 @@ public:
                             .onPrimary = true,
                             .onChanged = [this](int index) { choose(index); }})),
           _tabGap(new QWidget),
-          _packages(std::make_shared<RecoveryPackageService>(app.folders, app.cloud.clock)),
+          _packages(app.makeRecoveryPackages()),
           _local(new RecoveryLocalTab(
               app.ui,
               [this, &app] {

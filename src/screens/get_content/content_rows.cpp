@@ -10,10 +10,6 @@
 namespace orvel {
 namespace {
 
-bool isMediaType(ContentType type) {
-    return type == ContentType::images || type == ContentType::videos;
-}
-
 bool isStandaloneMedia(ContentType type) {
     const BundleArtifactKind kind = primaryArtifactKind(type);
     return kind == BundleArtifactKind::images || kind == BundleArtifactKind::video;
@@ -244,8 +240,8 @@ void completeHeader(ContentRow& row, const ContentSection& section, const Conten
         satisfied += entry->isSatisfied() ? 1 : 0;
         const auto progress = asks ? downloadProgressOf(*entry, activity) : std::nullopt;
         const bool entryBusy = progress || (asks && activity->isAudioBusy(entry->entry));
-        removable =
-            removable || (!entryBusy && (entry->onDevice || isMediaType(entry->entry.contentType)));
+        removable = removable ||
+                    (!entryBusy && (entry->onDevice || isMediaContent(entry->entry.contentType)));
         busy = busy || entryBusy;
         catalogueBytes += entry->entry.sizeBytes;
         occupiedBytes += entry->occupiedBytes;
@@ -311,16 +307,6 @@ Affordance aggregateAffordance(const QString& label, const QString& doneTooltip,
         affordance.state = online ? AffordanceState::available : AffordanceState::offline;
     }
     return affordance;
-}
-
-bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity) {
-    return activity && activity->hasWorkUnderWay() &&
-           (activity->downloadProgress(entry.entry.id) || activity->isAudioBusy(entry.entry));
-}
-
-bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity) {
-    return !isEntryBusy(entry, activity) &&
-           (entry.onDevice || isMediaType(entry.entry.contentType));
 }
 
 ContentRowBuilder::ContentRowBuilder(const ContentRowsInput& input, const AppLocalizations& l10n)

@@ -76,11 +76,6 @@ struct ContentRowsInput {
     bool canRemove = true;
 };
 
-/// Whether an entry is busy downloading its text or audio, when it cannot be removed.
-[[nodiscard]] bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity);
-/// Whether the removal sheet may offer it: idle, and on the device or of media that may be cached.
-[[nodiscard]] bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity);
-
 /// The rows of the resource list, each section's header worked out only once it is shown: every
 /// change of the list lays out all sections, and the screen shows a handful.
 class ContentRowBuilder {

@@ -2,20 +2,13 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
-#include "providers/identities/identity_store.h"
-#include "providers/orvel_app_state.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_scope_pickers.h"
 #include "screens/get_content/dialogs/catalog_actions_sheet.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/get_content/get_content_context.h"
-#include "screens/get_content/page_engine_context.h"
 #include "scripture/book_names.h"
-#include "services/content/catalog/catalog_service.h"
-#include "services/content/labels/bundle_label.h"
-#include "services/content/links/download_links_page.h"
-#include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
@@ -24,7 +17,6 @@
 #include "services/get_content/get_content_controller.h"
 #include "services/get_content/get_content_flows.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/icon_view.h"
@@ -33,7 +25,6 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QTimer>
 #include <QTimerEvent>
@@ -80,15 +71,8 @@ GetContentScreen::GetContentScreen(const GetContentContext& app, const GetConten
     : Page(app.ui),
       _app(app),
       _dialogs(std::make_shared<GetContentDialogs>(app.ui, app.contentTerms, this)),
-      _controller(new GetContentController({.state = app.state,
-                                            .localization = app.ui.localization,
-                                            .connectivity = app.connectivity,
-                                            .endUserTerms = app.contentTerms.endUserTerms,
-                                            .makeCatalog = app.makeCatalog,
-                                            .makeBundles = app.makeBundles},
-                                           link, _dialogs)),
-      _flows(
-          new GetContentFlows(pageEngineContext(app, *_controller, *this, _dialogs), *_controller)),
+      _controller(new GetContentController(app.services, link, _dialogs)),
+      _flows(new GetContentFlows(*_controller)),
       _refreshing(new ProgressBar({.height = 3})),
       _pickers(
           new ContentScopePickerRow([this] { openLanguageSheet(); }, [this] { openBookSheet(); })),
@@ -165,9 +149,13 @@ void GetContentScreen::followController() {
 
 void GetContentScreen::addCatalogActions() {
     const auto open = [this] {
-        showCatalogActions(_app.ui, _flows->context(), this, _flows->transfers(), _flows->removal(),
-                           {.generateDownloadLinks = [this] { generateDownloadLinks(); },
-                            .refresh = [this] { _controller->refresh(); }});
+        showCatalogActions(
+            _app.ui, this,
+            {.installedBytes = _controller->installedBytes(), .cachedBytes = cachedBytes()},
+            _flows->transfers(), _flows->removal(),
+            {.generateDownloadLinks =
+                 [this] { _flows->generateDownloadLinks(layoutDirection() == Qt::RightToLeft); },
+             .refresh = [this] { _controller->refresh(); }});
     };
     auto* more = appBar().addAction({.icon = Icon::MoreVert, .onTap = open});
     _app.ui.onLanguage(
@@ -193,18 +181,7 @@ void GetContentScreen::showContent() {
                   l10n);
     showRows();
     showRegion();
-    // Only installed books with recorded audio need their addresses found.
-    QList<CatalogEntry> withAudio;
-    for (const ContentSection& section : _controller->sections()) {
-        for (const IndexedEntry* entry : section.entries) {
-            if (entry->entry.audioFileCount > 0 && entry->onDevice) {
-                withAudio.append(entry->entry);
-            }
-        }
-    }
-    if (!withAudio.isEmpty()) {
-        _flows->audio()->ensureAudioUrls(std::move(withAudio));
-    }
+    _flows->findAudioAddresses(_controller->sections());
 }
 
 void GetContentScreen::scheduleRows() {
@@ -230,7 +207,6 @@ void GetContentScreen::timerEvent(QTimerEvent* event) {
 
 void GetContentScreen::showRows() {
     const GetContentController& controller = *_controller;
-    const qint64 cachedBytes = _app.cacheProvider ? _app.cacheProvider->totalCachedBytes() : 0;
     _flows->beginRows();
     _list->setRows(std::make_shared<const ContentRowBuilder>(
         ContentRowsInput{.sections = &controller.sections(),
@@ -238,7 +214,7 @@ void GetContentScreen::showRows() {
                          .highlightedBook = controller.link().initialBook,
                          .expandedSections = controller.expandedSections(),
                          .online = controller.isOnline(),
-                         .bytesOnDevice = controller.installedBytes() + cachedBytes,
+                         .bytesOnDevice = controller.installedBytes() + cachedBytes(),
                          .activity = _flows},
         _app.l10n()));
     scrollToCategoryOnce();
@@ -284,12 +260,7 @@ void GetContentScreen::showScopeEmpty() {
     content.add(new Label({.text = l10n.noResourcesForBookInLanguage(languageButtonLabel(), book),
                            .style = type::bodyLarge,
                            .align = TextAlign::Center}));
-    QList<QString> recovery;
-    for (const QString& code : controller.orderedLanguages()) {
-        if (controller.index().scopeCount(controller.selectedBook(), code) > 0) {
-            recovery.append(code);
-        }
-    }
+    const QStringList recovery = controller.languagesWithSelectedBook();
     if (recovery.isEmpty()) {
         return;
     }
@@ -401,26 +372,6 @@ void GetContentScreen::onHeaderTapped(const ContentRow& row) {
     }
 }
 
-void GetContentScreen::generateDownloadLinks() {
-    QList<CatalogEntry> entries;
-    for (const CatalogEntry& entry : _controller->catalog()->visibleEntries()) {
-        if (!entry.isAppOnly()) {
-            entries.append(entry);
-        }
-    }
-    const AppLocalizations& l10n = _app.l10n();
-    if (entries.isEmpty()) {
-        _app.ui.snackBars.show(l10n.downloadLinksEmpty());
-        return;
-    }
-    const QString uiLanguage = _controller->uiLanguage();
-    const QString html =
-        buildDownloadLinksHtml(entries, l10n, layoutDirection() == Qt::RightToLeft, uiLanguage);
-    const QString label = buildResourcePackLabel(_app.clock.now(), uiLanguage.toUpper(),
-                                                 _app.state.identities().localFingerprint());
-    launch(_flows->transfers()->deliverDownloadLinks(html, label));
-}
-
 void GetContentScreen::showRemoval(const ContentRow& row) {
     if (!row.hasMore) {
         return;
@@ -432,18 +383,10 @@ void GetContentScreen::showRemoval(const ContentRow& row) {
         }
         return;
     }
-    const ContentSection* section = sectionOf(row.sectionId);
-    if (!section) {
-        return;
+    if (const ContentSection* section = _controller->sectionById(row.sectionId)) {
+        showRemoveEntriesSheet(_app.ui, this, _flows->removal(), _flows->transfers(),
+                               removableEntries(*section, _flows), section->label);
     }
-    QList<CatalogEntry> removable;
-    for (const IndexedEntry* entry : section->entries) {
-        if (isEntryRemovable(*entry, _flows)) {
-            removable.append(entry->entry);
-        }
-    }
-    showRemoveEntriesSheet(_app.ui, this, _flows->removal(), _flows->transfers(), removable,
-                           section->label);
 }
 
 void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) {
@@ -463,16 +406,16 @@ void GetContentScreen::onZoneTapped(const ContentRow& row, ContentRowZone zone) 
         }
         return;
     }
-    const ContentSection* section = sectionOf(row.sectionId);
+    const ContentSection* section = _controller->sectionById(row.sectionId);
     if (!section) {
         return;
     }
     if (zone == ContentRowZone::text && row.text && row.text->isTappable) {
-        _flows->downloads()->downloadOrPauseSection(entriesOf(row.sectionId), row.sectionId,
-                                                    section->label);
+        _flows->downloads()->downloadOrPauseSection(_controller->entriesOf(row.sectionId),
+                                                    row.sectionId, section->label);
         showRows();
     } else if (zone == ContentRowZone::audio && row.audio && row.audio->isTappable) {
-        launch(_flows->audio()->downloadAllAudio(entriesOf(row.sectionId),
+        launch(_flows->audio()->downloadAllAudio(_controller->entriesOf(row.sectionId),
                                                  sectionAudioId(row.sectionId), section->label));
     }
 }
@@ -485,23 +428,9 @@ void GetContentScreen::downloadEntry(const QString& entryId, bool audio) {
     _flows->downloadEntry(entry->entry, audio);
 }
 
-const ContentSection* GetContentScreen::sectionOf(const QString& sectionId) const {
-    for (const ContentSection& section : _controller->sections()) {
-        if (section.id == sectionId) {
-            return &section;
-        }
-    }
-    return nullptr;
-}
-
-QList<CatalogEntry> GetContentScreen::entriesOf(const QString& sectionId) const {
-    QList<CatalogEntry> entries;
-    if (const ContentSection* section = sectionOf(sectionId)) {
-        for (const IndexedEntry* entry : section->entries) {
-            entries.append(entry->entry);
-        }
-    }
-    return entries;
+qint64 GetContentScreen::cachedBytes() const {
+    const ContentCacheProvider* cache = _app.services.cacheProvider;
+    return cache ? cache->totalCachedBytes() : 0;
 }
 
 } // namespace orvel

@@ -69,15 +69,13 @@ private:
     void onHeaderTapped(const ContentRow& row);
     void onZoneTapped(const ContentRow& row, ContentRowZone zone);
     void showRemoval(const ContentRow& row);
-    /// Writes the page of download links for another computer, and hands it on.
-    void generateDownloadLinks();
 
     [[nodiscard]] QString languageButtonLabel() const;
     [[nodiscard]] QString bookButtonLabel() const;
 
-    [[nodiscard]] QList<CatalogEntry> entriesOf(const QString& sectionId) const;
-    [[nodiscard]] const ContentSection* sectionOf(const QString& sectionId) const;
     void downloadEntry(const QString& entryId, bool audio);
+    /// Of the media cache, none where there is none.
+    [[nodiscard]] qint64 cachedBytes() const;
 
     const GetContentContext& _app;
     /// What the page's flows ask, which they may keep after the page closed.

@@ -4,18 +4,21 @@
 #include "views/context/view_context.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 namespace orvel {
 
-class AppFolders;
 class Clock;
 class DivisionPassageService;
 class FileDelivery;
+class TrackingExportService;
 
 /// What the progress screen and the button that opens it use.
 struct ProgressContext : ViewContext {
     const Clock& clock;
-    const AppFolders& folders;
+    /// Makes the writer of the screen's workbooks.
+    std::function<std::unique_ptr<TrackingExportService>()> makeWorkbooks;
     FileDelivery& fileDelivery;
     DivisionPassageService& divisionPassages;
     AssistantFactory makeAssistant;

@@ -69,7 +69,7 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
     : Page(app.ui),
       _app(app),
       _controller(new ProgressSummaryController(app.state, app.clock, app.makeAssistant, this)),
-      _workbooks(app.folders),
+      _workbooks(app.makeWorkbooks()),
       _coverageDivision(defaultCoverageDivision(app.state.selection())),
       _more(
           appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showCoverageActions(); }})),
@@ -384,7 +384,7 @@ QCoro::Task<> ProgressSummaryScreen::exportProgress() {
         co_return;
     }
     co_await shareExport(
-        _workbooks.exportTrackingXlsx(project->name, _app.clock.now(), std::move(rows)));
+        _workbooks->exportTrackingXlsx(project->name, _app.clock.now(), std::move(rows)));
 }
 
 QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
@@ -398,7 +398,7 @@ QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
         co_return;
     }
     co_await shareExport(
-        _workbooks.exportChapterProgressXlsx(project->name, _app.clock.now(), std::move(rows)));
+        _workbooks->exportChapterProgressXlsx(project->name, _app.clock.now(), std::move(rows)));
 }
 
 QCoro::Task<> ProgressSummaryScreen::shareExport(QCoro::Task<QString> workbook) {

@@ -64,7 +64,7 @@ private:
 
     const ProgressContext& _app;
     ProgressSummaryController* _controller;
-    TrackingExportService _workbooks;
+    std::unique_ptr<TrackingExportService> _workbooks;
     int _tabIndex = coverageTab;
     DivisionType _coverageDivision;
     bool _coverageLoaded = false;

@@ -1,24 +1,18 @@
 #include "screens/understand/understand_card_actions.h"
 
-#include "models/content/catalog_entry.h"
-#include "models/content/catalog_rules.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
 #include "screens/understand/understand_context.h"
-#include "services/content/install/content_bundle_service.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/reference_playback/understand_playback_controller.h"
 #include "services/speech/tts_service.h"
+#include "services/understand/content_licenses.h"
 #include "services/understand/understand_frame.h"
 #include "utils/async.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/speech/voice_picker.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(logCardActions, "orvel.understand.sections")
 
 namespace orvel {
 
@@ -140,7 +134,7 @@ void UnderstandCardActions::cancelStepDownload(const QString& key) {
 
 void UnderstandCardActions::openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
                                         bool hasKeyTermsBundle) {
-    showKeyTerms({{.enriched = term, .name = name}}, 0, hasKeyTermsBundle);
+    openKeyTerms({{.enriched = term, .name = name}}, 0, hasKeyTermsBundle);
 }
 
 void UnderstandCardActions::toggleNotesText() {
@@ -167,10 +161,16 @@ QCoro::Task<> UnderstandCardActions::cycleSpeechRate() {
     return _player.cycleTtsSpeed();
 }
 
-QCoro::Task<> UnderstandCardActions::changeVoice() {
+void UnderstandCardActions::changeVoice(std::function<void()> onChosen) {
     showTtsVoicePicker(_app.ui, _app.referencePlayer.tts, _app.state.settings(),
-                       {.onChanged = [this] { emit voiceChosen(); }});
-    return readyTask();
+                       {.onChanged = [self = QPointer(this), onChosen = std::move(onChosen)] {
+                           if (self) {
+                               emit self->voiceChosen();
+                           }
+                           if (onChosen) {
+                               onChosen();
+                           }
+                       }});
 }
 
 void UnderstandCardActions::openFocus(const QString& key) {
@@ -187,26 +187,34 @@ TermSheetContext UnderstandCardActions::termSheetContext(PlaybackTextContentType
         orvel::termSheetContext(_termSheets, player.playbackOwnerId(), textType);
     context.onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); };
     if (!_app.referencePlayer.tts.voices().isEmpty()) {
-        context.onChangeVoice = [this] { return changeVoice(); };
+        context.onChangeVoice = [this] {
+            changeVoice({});
+            return readyTask();
+        };
     }
     context.onBeforeReadAloud = [&player] { launch(player.pauseAudioForTts()); };
     context.prepareReadAloud = [&player] { return player.prepareSharedTtsResourceSwitch(); };
     return context;
 }
 
-void UnderstandCardActions::showKeyTerms(const QList<KeyTermPage>& terms, int index,
+void UnderstandCardActions::openKeyTerms(const QList<KeyTermPage>& terms, int index,
                                          bool keyTermsInstalled) {
     launch(_player.prepareSharedTtsResourceSwitch());
     keepOpenSheet(showKeyTermSheet(_termSheets, termSheetContext(PlaybackTextContentType::keyTerm),
                                    terms, index, keyTermsInstalled));
 }
 
-void UnderstandCardActions::showArticles(const DictionaryContentService& reader,
-                                         const QList<DictionaryEntry>& articles, int index) {
+const DictionaryContentService& UnderstandCardActions::articlesOf(ArticleKind kind) const {
+    return kind == ArticleKind::dictionary ? _app.content.dictionary
+                                           : _app.content.translationWords;
+}
+
+void UnderstandCardActions::openArticles(ArticleKind kind, const QList<DictionaryEntry>& articles,
+                                         int index) {
     launch(_player.prepareSharedTtsResourceSwitch());
     keepOpenSheet(showDictionaryEntrySheet(_termSheets,
                                            termSheetContext(PlaybackTextContentType::dictionary),
-                                           articles, index, reader));
+                                           articles, index, articlesOf(kind)));
 }
 
 void UnderstandCardActions::keepOpenSheet(Sheet& sheet) {
@@ -214,17 +222,19 @@ void UnderstandCardActions::keepOpenSheet(Sheet& sheet) {
     _openSheets.append(&sheet);
 }
 
-QCoro::Task<> UnderstandCardActions::openTranslationWordsLicense() {
-    QList<CatalogEntry> installed;
-    try {
-        const std::shared_ptr<ContentBundleService> bundles = _app.keyTerms.makeBundles();
-        installed = co_await guarded(this, bundles->listInstalledEntries(false));
-    } catch (const std::exception& error) {
-        // The publisher's own line stands in.
-        qCInfo(logCardActions) << "The installed key terms could not be listed:" << error.what();
+void UnderstandCardActions::openArticleLicense(ArticleKind kind) {
+    if (kind == ArticleKind::dictionary) {
+        showArticleLicense(_app.ui, kind, dictionaryLicenseNotice(articlesOf(kind).provenance()));
+    } else {
+        launch(showTranslationWordsLicense());
     }
-    orvel::showTranslationWordsLicense(_app.ui, resourceCopyright(installed),
-                                       _app.content.translationWords.provenance());
+}
+
+QCoro::Task<> UnderstandCardActions::showTranslationWordsLicense() {
+    const QString notice = co_await guarded(
+        this, translationWordsLicenseNotice(_app.keyTerms.makeBundles(),
+                                            _app.content.translationWords.provenance()));
+    showArticleLicense(_app.ui, ArticleKind::translationWords, notice);
 }
 
 } // namespace orvel

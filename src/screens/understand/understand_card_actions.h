@@ -3,6 +3,8 @@
 #include "views/understand/notes_section.h"
 #include "views/understand/scripture_section.h"
 #include "views/understand/study_guide_section.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <QObject>
@@ -17,12 +19,15 @@ class UnderstandPlaybackController;
 struct UnderstandContext;
 
 /// Carries out what the user does on the study list's cards: the tab's one player plays and reads
-/// aloud, the frame opens the focus view, and the sheets of key terms, articles, voices and
-/// copyrights open over the tab. The sections are each handed it once, as their actions.
+/// aloud, the frame opens the focus view, and the sheets of key terms, articles, licences, voices
+/// and copyrights open over the tab. The sections and the explanation cards are each handed it
+/// once, as their actions.
 class UnderstandCardActions final : public QObject,
                                     public ScriptureSectionActions,
                                     public StudyGuideSectionActions,
-                                    public NotesSectionActions {
+                                    public NotesSectionActions,
+                                    public KeyTermSectionActions,
+                                    public ArticleSectionActions {
     Q_OBJECT
 
 public:
@@ -66,16 +71,15 @@ public:
     void readFromSentence(const InlineText& text, int sentence) override;
     void beforeReadAloud() override;
     QCoro::Task<> cycleSpeechRate() override;
-    QCoro::Task<> changeVoice() override;
+    void changeVoice(std::function<void()> onChosen) override;
     void openFocus(const QString& key) override;
     void togglePin(const ReferenceAudio& reference) override;
 
     /// The key terms' and articles' sheets, which read aloud as the tab does and park the tab's
     /// own playback first.
-    void showKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled);
-    void showArticles(const DictionaryContentService& reader,
-                      const QList<DictionaryEntry>& articles, int index);
-    [[nodiscard]] QCoro::Task<> openTranslationWordsLicense();
+    void openKeyTerms(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled) override;
+    void openArticles(ArticleKind kind, const QList<DictionaryEntry>& articles, int index) override;
+    void openArticleLicense(ArticleKind kind) override;
 
 signals:
     /// The user picked another voice, which may change which cards can read aloud.
@@ -83,6 +87,8 @@ signals:
 
 private:
     [[nodiscard]] TermSheetContext termSheetContext(PlaybackTextContentType textType);
+    [[nodiscard]] const DictionaryContentService& articlesOf(ArticleKind kind) const;
+    [[nodiscard]] QCoro::Task<> showTranslationWordsLicense();
     void keepOpenSheet(Sheet& sheet);
 
     const UnderstandContext& _app;

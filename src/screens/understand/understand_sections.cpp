@@ -43,7 +43,7 @@ UnderstandPlaybackServices playbackServicesOf(const UnderstandContext& app) {
             }};
 }
 
-CardPlaybackLookups cardLookups(const UnderstandPlaybackController& playback) {
+CardPlaybackLookups cardLookupsOf(const UnderstandPlaybackController& playback) {
     return {
         .viewState = [&playback](const QString& key) { return playback.viewStateFor(key); },
         .readAloud =
@@ -119,7 +119,7 @@ void UnderstandSections::createStudyGuideSection() {
     UnderstandPlaybackController& player = *_playback;
     _studyGuides = new StudyGuideSection(
         _app.ui, _app.referencePlayer.tts, _app.content.guides,
-        {.cards = cardLookups(player),
+        {.cards = cardLookupsOf(player),
          .playback = [&player](const QString& key) { return stepPlayback(player, key); },
          .isCached = [&cache =
                           _app.contentCache](const QString& url) { return cache.isCached(url); }},
@@ -130,9 +130,9 @@ void UnderstandSections::createStudyGuideSection() {
 void UnderstandSections::createNotesSections() {
     TtsService& tts = _app.referencePlayer.tts;
     _translatorNotes = new NotesSection(_app.ui, tts, NotesKind::translatorNotes,
-                                        cardLookups(*_playback), *_actions);
+                                        cardLookupsOf(*_playback), *_actions);
     _translationNotes = new NotesSection(_app.ui, tts, NotesKind::translationNotes,
-                                         cardLookups(*_playback), *_actions);
+                                         cardLookupsOf(*_playback), *_actions);
 }
 
 void UnderstandSections::createMediaSection() {
@@ -150,28 +150,17 @@ void UnderstandSections::createMediaSection() {
 }
 
 void UnderstandSections::createTermSections() {
-    const InstalledContent& content = _app.content;
-    UnderstandCardActions& actions = *_actions;
-    _keyTerms = new KeyTermSection(
-        _app.ui, content.guides,
-        {.onOpen = [&actions](const QList<KeyTermPage>& terms, int index, bool installed) {
-            actions.showKeyTerms(terms, index, installed);
-        }});
-    _translationWords = new ArticleSection(
-        _app.ui, ArticleKind::translationWords,
-        {.onOpenArticle = [&actions, &reader = content.translationWords](
-                              const QList<DictionaryEntry>& articles,
-                              int index) { actions.showArticles(reader, articles, index); },
-         .onOpenLicense = [&actions] { launch(actions.openTranslationWordsLicense()); }});
-    _dictionary = new ArticleSection(
-        _app.ui, ArticleKind::dictionary,
-        {.onOpenArticle = [&actions, &reader = content.dictionary](
-                              const QList<DictionaryEntry>& articles,
-                              int index) { actions.showArticles(reader, articles, index); },
-         .onOpenLicense =
-             [this, &reader = content.dictionary] {
-                 showDictionaryLicense(_app.ui, reader.provenance());
-             }});
+    _keyTerms = new KeyTermSection(_app.ui, _app.content.guides, *_actions);
+    _translationWords = new ArticleSection(_app.ui, ArticleKind::translationWords, *_actions);
+    _dictionary = new ArticleSection(_app.ui, ArticleKind::dictionary, *_actions);
+}
+
+CardPlaybackLookups UnderstandSections::cardLookups() const {
+    return cardLookupsOf(*_playback);
+}
+
+CardReadingActions& UnderstandSections::cardActions() const {
+    return *_actions;
 }
 
 UnderstandSections::~UnderstandSections() = default;

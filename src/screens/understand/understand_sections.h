@@ -42,6 +42,10 @@ public:
     ~UnderstandSections() override;
 
     [[nodiscard]] UnderstandPlaybackController& playback() const { return *_playback; }
+    /// What the cards of the list ask of the player, for a card read aloud in place outside the
+    /// sections, and what its presses do.
+    [[nodiscard]] CardPlaybackLookups cardLookups() const;
+    [[nodiscard]] CardReadingActions& cardActions() const;
 
     [[nodiscard]] ScriptureSection* scripture() const { return _scripture; }
     [[nodiscard]] StudyGuideSection* studyGuides() const { return _studyGuides; }

@@ -21,7 +21,7 @@
 #include "views/audio_cards/card_colors.h"
 #include "views/context/navigator.h"
 #include "views/end_user_terms/end_user_terms_dialog.h"
-#include "views/explanation/explanation_card_hooks.h"
+#include "views/explanation/explanation_card_context.h"
 #include "views/explanation/explanation_group.h"
 #include "views/explanation/passage_explanation_card.h"
 #include "views/images/user_image_strip.h"
@@ -305,9 +305,8 @@ ExplanationCardContext UnderstandView::explanationContext() {
             .tts = _app.referencePlayer.tts,
             .connectivity = _app.referencePlayer.connectivity,
             .explanations = *_explanations,
-            .hooks = explanationCardHooks(
-                _content->playback(), _app.ui, _app.referencePlayer.tts, _app.state,
-                [frame = _frame](const QString& key) { frame->enterFocus(key); })};
+            .lookups = _content->cardLookups(),
+            .actions = _content->cardActions()};
 }
 
 ExplainPassageRequest UnderstandView::explanationRequest() const {

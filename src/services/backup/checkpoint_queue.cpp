@@ -1,6 +1,5 @@
 #include "services/backup/checkpoint_queue.h"
 
-#include "models/identity/trust_recipients.h"
 #include "services/backup/records/backup_errors.h"
 #include "services/backup/upload_queue_service.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
@@ -18,12 +17,6 @@ void refuseBlank(const char* name, const QString& value) {
         throw CloudBackupArgumentError(QString::fromLatin1(name),
                                        QStringLiteral("must not be empty"), value);
     }
-}
-
-BundleRecipient bundleRecipientOf(const TrustMember& member) {
-    return {.displayName = trustMemberDisplayName(member, QStringLiteral("unknown")),
-            .fingerprint = member.fingerprint,
-            .publicExchangeKey = member.publicExchangeKey};
 }
 
 void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
@@ -84,15 +77,10 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
     for (const TrustMember& member : request.recipientMembers) {
         recipients.append(bundleRecipientOf(member));
     }
-    const QString localProjectId = request.project.id;
+    const QString localProjectId = request.snapshot.project.id;
     const QString path = co_await guarded(
         &_alive, _exporter(SyncCheckpoint{.checkpointId = checkpointId,
-                                          .project = std::move(request.project),
-                                          .recordings = std::move(request.recordings),
-                                          .recordingFiles = std::move(request.recordingFiles),
-                                          .comments = std::move(request.comments),
-                                          .customPassages = std::move(request.customPassages),
-                                          .imageReferences = std::move(request.imageReferences),
+                                          .snapshot = std::move(request.snapshot),
                                           .identity = std::move(request.identity),
                                           .signingKeyPair = std::move(request.signingKeyPair),
                                           .exchangeKeyPair = std::move(request.exchangeKeyPair),

@@ -11,6 +11,7 @@
 #include "models/takes/translation_recording.h"
 #include "services/backup/payload_store.h"
 #include "services/backup/records/upload_queue_entry.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "services/security/crypto_keys.h"
 #include "utils/task.h"
 
@@ -23,22 +24,16 @@ namespace orvel {
 
 class Clock;
 class ManagedCloudBackupUploadQueueService;
-struct SyncCheckpoint;
 
 /// What a checkpoint holds and whom it is sealed for.
 struct ManagedCloudBackupCheckpointRequest {
     QString orgId;
     QString backupProjectId;
-    Project project;
+    ManagedCloudBackupProjectSnapshot snapshot;
     DeviceIdentity identity;
     SigningKeyPair signingKeyPair;
     ExchangeKeyPair exchangeKeyPair;
     QList<TrustMember> recipientMembers;
-    QList<TranslationRecording> recordings{};
-    QHash<QString, QString> recordingFiles{};
-    QList<RefineComment> comments{};
-    QList<CustomPassage> customPassages{};
-    QList<UserImageReference> imageReferences{};
     std::optional<HlcTimestamp> coversThroughHlc{};
     QString expectedBaseCheckpointId{};
     /// A new id from the building moment when none.

@@ -112,22 +112,18 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
         &_alive, collectProjectSnapshot(request.content.project, request.content.accessors));
     const std::optional<HlcTimestamp> stamp =
         request.content.coversThroughHlc ? request.content.coversThroughHlc : state.lastEntityHlc;
+    const Project project = snapshot.project;
     const QList<TranslationRecording> recordings = snapshot.recordings;
     const QList<RefineComment> comments = snapshot.comments;
     ManagedCloudBackupCheckpointQueueResult checkpoint = co_await guarded(
         &_alive,
         _checkpoints.queueSyncCheckpoint({.orgId = state.orgId,
                                           .backupProjectId = state.projectId,
-                                          .project = snapshot.project,
+                                          .snapshot = std::move(snapshot),
                                           .identity = request.content.identity,
                                           .signingKeyPair = request.content.signingKeyPair,
                                           .exchangeKeyPair = request.content.exchangeKeyPair,
                                           .recipientMembers = request.content.recipientMembers,
-                                          .recordings = std::move(snapshot.recordings),
-                                          .recordingFiles = std::move(snapshot.recordingFiles),
-                                          .comments = std::move(snapshot.comments),
-                                          .customPassages = std::move(snapshot.customPassages),
-                                          .imageReferences = std::move(snapshot.imageReferences),
                                           .coversThroughHlc = stamp,
                                           .expectedBaseCheckpointId = state.lastCheckpointId,
                                           .checkpointId = request.content.checkpointId}));
@@ -137,7 +133,7 @@ ManagedCloudBackupProjectBackupService::backUpNow(ManagedCloudBackupProjectBacku
                          _inventories.queueProgressInventory(
                              {.orgId = state.orgId,
                               .backupProjectId = state.projectId,
-                              .project = snapshot.project,
+                              .project = project,
                               .hlc = *inventoryStamp,
                               .recordings = recordings,
                               .comments = comments,

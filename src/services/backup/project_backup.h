@@ -31,17 +31,6 @@ struct ManagedCloudBackupProjectAccessors {
 [[nodiscard]] ManagedCloudBackupProjectAccessors
 cloudBackupAccessorsOf(OrvelAppState& state, PreferenceStore& preferences);
 
-/// What one backup of a project sends.
-struct ManagedCloudBackupProjectSnapshot {
-    Project project;
-    QList<TranslationRecording> recordings;
-    /// Take id to audio file, for the takes whose file exists.
-    QHash<QString, QString> recordingFiles;
-    QList<RefineComment> comments;
-    QList<CustomPassage> customPassages;
-    QList<UserImageReference> imageReferences;
-};
-
 /// Gathers a project's snapshot; the files are looked for on a worker.
 [[nodiscard]] QCoro::Task<ManagedCloudBackupProjectSnapshot>
 collectProjectSnapshot(Project project, ManagedCloudBackupProjectAccessors accessors);

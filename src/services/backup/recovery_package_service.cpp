@@ -4,6 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_collaborator_snapshot.h"
+#include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "services/bundles/stored_zip_writer.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/system/extract_cleanup.h"
@@ -176,12 +177,6 @@ RecoveryPackageProjectEntry indexEntryFor(const RecoveryPackageProjectExport& pr
         entry.cloudBackupState = state->copyWith({.pendingUploadCount = 0, .lastError = u""_s});
     }
     return entry;
-}
-
-BundleRecipient bundleRecipientOf(const TrustMember& member) {
-    return {.displayName = trustMemberDisplayName(member, u"unknown"_s),
-            .fingerprint = member.fingerprint,
-            .publicExchangeKey = member.publicExchangeKey};
 }
 
 void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) {
@@ -373,20 +368,17 @@ QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
     const QString id = project.project.id;
     RecoveryPackageProjectEntry entry = indexEntryFor(project, identity);
     const QString bundle = co_await guarded(
-        this, _bundles->exportBundle({.bundleType = BundleType::sync,
-                                      .comments = std::move(project.comments),
-                                      .customPassages = std::move(project.customPassages),
-                                      .imageReferences = std::move(project.imageReferences),
-                                      .project = std::move(project.project),
-                                      .recordingFiles = std::move(project.takeFiles),
-                                      .recordings = std::move(project.takes),
-                                      .securityLevel = SecurityLevel::trusted},
-                                     {.identity = identity,
-                                      .signingKeyPair = signing,
-                                      .exchangeKeyPair = exchange,
-                                      .recipientMembers = QList{bundleRecipientOf(self)},
-                                      .requireAllRecipients = true,
-                                      .includeFullProjectState = true}));
+        this, exportSyncCheckpoint(
+                  *_bundles, {.snapshot = {.project = std::move(project.project),
+                                           .recordings = std::move(project.takes),
+                                           .recordingFiles = std::move(project.takeFiles),
+                                           .comments = std::move(project.comments),
+                                           .customPassages = std::move(project.customPassages),
+                                           .imageReferences = std::move(project.imageReferences)},
+                              .identity = identity,
+                              .signingKeyPair = signing,
+                              .exchangeKeyPair = exchange,
+                              .recipientMembers = {bundleRecipientOf(self)}}));
     std::exception_ptr failure;
     try {
         co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {

@@ -68,56 +68,48 @@ BundleManifest probeManifest(const BundleEnvelope& envelope, Timestamp now) {
 
 QList<ExtractRow> extractRows(const BundleManifest& manifest) {
     QList<ExtractRow> rows;
+    // `missing` names the file where it is absent, `label` in every other message about it.
+    const auto add = [&rows](ExtractRow::Map map, const QString& key, const QString& filename,
+                             const QString& missing, const QString& label) -> ExtractRow& {
+        rows.append({.map = map,
+                     .key = key,
+                     .filename = filename,
+                     .missingMessage = missing + " missing from bundle: "_L1 + filename,
+                     .label = label + filename});
+        return rows.last();
+    };
     for (const BundleRecording& take : manifest.recordings) {
-        rows.append({.map = ExtractRow::Map::audio,
-                     .key = take.id,
-                     .filename = take.filename,
-                     .missingMessage = "Recording file missing from bundle: "_L1 + take.filename,
-                     .label = "audio "_L1 + take.filename,
-                     .checksum = take.checksum,
-                     .checksumMismatchPrefix = "Checksum mismatch for "_L1 + take.id});
+        ExtractRow& row =
+            add(ExtractRow::Map::audio, take.id, take.filename, u"Recording file"_s, u"audio "_s);
+        row.checksum = take.checksum;
+        row.checksumMismatchPrefix = "Checksum mismatch for "_L1 + take.id;
     }
     for (const BundleComment& comment : manifest.comments) {
         if (comment.filename) {
-            rows.append(
-                {.map = ExtractRow::Map::comments,
-                 .key = comment.id,
-                 .filename = *comment.filename,
-                 .missingMessage = "Comment file missing from bundle: "_L1 + *comment.filename,
-                 .label = "comment "_L1 + *comment.filename});
+            add(ExtractRow::Map::comments, comment.id, *comment.filename, u"Comment file"_s,
+                u"comment "_s);
         }
     }
     for (const BundleComment& comment : manifest.comments) {
         for (const BundleCommentImage& image : comment.images) {
             if (!image.filename.isEmpty()) {
-                rows.append(
-                    {.map = ExtractRow::Map::commentImages,
-                     .key = image.filename,
-                     .filename = image.filename,
-                     .missingMessage = "Comment image missing from bundle: "_L1 + image.filename,
-                     .label = "comment image "_L1 + image.filename});
+                add(ExtractRow::Map::commentImages, image.filename, image.filename,
+                    u"Comment image"_s, u"comment image "_s);
             }
         }
     }
     for (const BundleImageReference& reference : manifest.imageReferences) {
         if (!reference.filename.isEmpty()) {
-            rows.append(
-                {.map = ExtractRow::Map::imageReferences,
-                 .key = reference.filename,
-                 .filename = reference.filename,
-                 .missingMessage = "Image reference missing from bundle: "_L1 + reference.filename,
-                 .label = "image reference "_L1 + reference.filename});
+            add(ExtractRow::Map::imageReferences, reference.filename, reference.filename,
+                u"Image reference"_s, u"image reference "_s);
         }
     }
     for (const BundleKeyTermAudio& audio : manifest.keyTermAudio) {
-        rows.append({.map = ExtractRow::Map::keyTerms,
-                     .key = audio.filename,
-                     .filename = audio.filename,
-                     .missingMessage = "Key term audio missing from bundle: "_L1 + audio.filename,
-                     .label = "key term audio "_L1 + audio.filename,
-                     .checksum = audio.checksum,
-                     .checksumMismatchPrefix = u"Checksum mismatch for key term %1 (%2)"_s.arg(
-                         audio.termId, audio.field)});
+        ExtractRow& row = add(ExtractRow::Map::keyTerms, audio.filename, audio.filename,
+                              u"Key term audio"_s, u"key term audio "_s);
+        row.checksum = audio.checksum;
+        row.checksumMismatchPrefix =
+            u"Checksum mismatch for key term %1 (%2)"_s.arg(audio.termId, audio.field);
     }
     return rows;
 }

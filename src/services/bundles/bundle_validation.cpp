@@ -28,6 +28,19 @@ void requireSafeId(const QString& entryName, QStringView what, const QString& id
     }
 }
 
+/// An id that names a record's entry: there, once, and safe as a path.
+void requireNewSafeId(QSet<QString>& seen, const QString& entryName, QStringView what,
+                      const QString& id) {
+    if (id.isEmpty()) {
+        fail(u"Invalid bundle: %1 with empty ID"_s.arg(what));
+    }
+    if (seen.contains(id)) {
+        fail(u"Invalid bundle: duplicate %1 ID %2"_s.arg(what, id));
+    }
+    seen.insert(id);
+    requireSafeId(entryName, what, id);
+}
+
 bool isReserved(const QString& name) {
     return name == u"manifest.json"_s || name == u"envelope.json"_s || name == u"manifest.enc"_s ||
            name == u"starter.json"_s;
@@ -104,14 +117,7 @@ void validateReadableManifest(const BundleManifest& manifest) {
 void validateRecordings(const BundleManifest& manifest) {
     QSet<QString> takeIds;
     for (const BundleRecording& take : manifest.recordings) {
-        if (take.id.isEmpty()) {
-            fail(u"Invalid bundle: recording with empty ID"_s);
-        }
-        if (takeIds.contains(take.id)) {
-            fail("Invalid bundle: duplicate recording ID "_L1 + take.id);
-        }
-        takeIds.insert(take.id);
-        requireSafeId(BundleRecording::entryNameFor(take.id), u"recording", take.id);
+        requireNewSafeId(takeIds, BundleRecording::entryNameFor(take.id), u"recording", take.id);
         if (!isUnder(take.filename, u"audio/")) {
             fail("Invalid recording filename: "_L1 + take.filename);
         }
@@ -121,14 +127,8 @@ void validateRecordings(const BundleManifest& manifest) {
 void validateComments(const BundleManifest& manifest) {
     QSet<QString> commentIds;
     for (const BundleComment& comment : manifest.comments) {
-        if (comment.id.isEmpty()) {
-            fail(u"Invalid bundle: comment with empty ID"_s);
-        }
-        if (commentIds.contains(comment.id)) {
-            fail("Invalid bundle: duplicate comment ID "_L1 + comment.id);
-        }
-        commentIds.insert(comment.id);
-        requireSafeId(BundleComment::entryNameFor(comment.id), u"comment", comment.id);
+        requireNewSafeId(commentIds, BundleComment::entryNameFor(comment.id), u"comment",
+                         comment.id);
         if (comment.recordingId.isEmpty()) {
             fail(u"Invalid bundle: comment %1 missing recordingId"_s.arg(comment.id));
         }

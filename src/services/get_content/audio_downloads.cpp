@@ -53,11 +53,11 @@ AudioDownloads::AudioDownloads(std::shared_ptr<const ContentEngineContext> conte
                                std::shared_ptr<ContentDownloads> downloads)
     : _context(std::move(context)), _downloads(std::move(downloads)) {
     // Whichever screen installed it, the entry's addresses and readers are found anew.
-    connect(&_context->work, &RunningContentWork::entryInstalled, this,
+    connect(&_context->services.work, &RunningContentWork::entryInstalled, this,
             [this](const CatalogEntry& entry) { invalidateAudioServices(entry); });
-    if (_context->cacheProvider) {
+    if (_context->services.cacheProvider) {
         // A row's audio state follows the cache's task of its entry.
-        connect(_context->cacheProvider, &ContentCacheProvider::changed, this,
+        connect(_context->services.cacheProvider, &ContentCacheProvider::changed, this,
                 &AudioDownloads::changed);
     }
 }
@@ -65,11 +65,11 @@ AudioDownloads::AudioDownloads(std::shared_ptr<const ContentEngineContext> conte
 AudioDownloads::~AudioDownloads() = default;
 
 bool AudioDownloads::isAudioDownloading(const QString& entryId) const {
-    return _context->work.isAudioRunning(entryId);
+    return _context->services.work.isAudioRunning(entryId);
 }
 
 bool AudioDownloads::isSectionAudioDownloading(const QString& sectionAudioId) const {
-    return _context->work.isSectionAudioRunning(sectionAudioId);
+    return _context->services.work.isSectionAudioRunning(sectionAudioId);
 }
 
 std::optional<QStringList> AudioDownloads::knownAudioUrls(const QString& entryId) const {
@@ -82,8 +82,8 @@ std::optional<QStringList> AudioDownloads::knownAudioUrls(const QString& entryId
 
 bool AudioDownloads::isAudioFullyCached(const QString& entryId) const {
     const auto urls = knownAudioUrls(entryId);
-    return urls && !urls->isEmpty() && _context->cacheProvider &&
-           _context->cacheProvider->allCached(*urls);
+    return urls && !urls->isEmpty() && _context->services.cacheProvider &&
+           _context->services.cacheProvider->allCached(*urls);
 }
 
 void AudioDownloads::fail(const QString& message, bool announce) const {
@@ -94,20 +94,14 @@ void AudioDownloads::fail(const QString& message, bool announce) const {
 
 QCoro::Task<DownloadResult> AudioDownloads::downloadBookAudio(CatalogEntry entry, bool announce) {
     const auto keep = shared_from_this();
-    RunningContentWork& work = _context->work;
+    RunningContentWork& work = _context->services.work;
     if (work.isAudioRunning(entry.id)) {
         co_return DownloadResult::skipped();
     }
-    if (entry.isAppOnly()) {
-        if (!_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
-        const bool accepted = co_await guarded(&work, _context->view->askContentTerms());
-        if (!accepted || !_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
+    if (!co_await _downloads->termsAllow(entry)) {
+        co_return DownloadResult::skipped();
     }
-    if (!_context->cacheProvider) {
+    if (!_context->services.cacheProvider) {
         co_return DownloadResult::skipped();
     }
     // Another tap may have started it while the terms were asked for.
@@ -130,7 +124,8 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
         co_return *ended;
     }
     if (textNeeded) {
-        if (auto ended = co_await guarded(&_context->work, installTextFirst(entry, announce))) {
+        if (auto ended =
+                co_await guarded(&_context->services.work, installTextFirst(entry, announce))) {
             co_return *ended;
         }
     }
@@ -152,7 +147,7 @@ QCoro::Task<DownloadResult> AudioDownloads::runBookAudio(CatalogEntry entry, boo
         if (!_context->isShown()) {
             co_return pack.ok ? DownloadResult::succeeded() : DownloadResult::skipped();
         }
-        if (pack.ok && (urls->isEmpty() || _context->cacheProvider->allCached(*urls))) {
+        if (pack.ok && (urls->isEmpty() || _context->services.cacheProvider->allCached(*urls))) {
             co_return DownloadResult::succeeded();
         }
         packError = pack.ok ? std::nullopt : pack.error;
@@ -172,7 +167,7 @@ AudioDownloads::makeRoomFor(CatalogEntry entry, bool textNeeded, bool announce) 
     if (announce) {
         _downloads->beginRun();
     }
-    if (co_await guarded(&_context->work, _downloads->lowSpaceCardOutcome(peak)) ==
+    if (co_await guarded(&_context->services.work, _downloads->lowSpaceCardOutcome(peak)) ==
         LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(
             _downloads->downloadErrorMessage(CatalogDownloadError::diskFull));
@@ -208,7 +203,8 @@ AudioDownloads::fetchEachAddress(CatalogEntry entry, QStringList urls,
         co_return DownloadResult::failed(message);
     }
     const BatchDownloadResult batch =
-        co_await _context->cacheProvider->downloadWithProgress(audioTaskId(entry.id), urls);
+        co_await _context->services.cacheProvider->downloadWithProgress(audioTaskId(entry.id),
+                                                                        urls);
     if (!_context->isShown()) {
         co_return batch.failed == 0 ? DownloadResult::succeeded() : DownloadResult::failed();
     }
@@ -224,7 +220,8 @@ AudioDownloads::fetchEachAddress(CatalogEntry entry, QStringList urls,
 
 QCoro::Task<std::optional<DownloadResult>> AudioDownloads::installTextFirst(CatalogEntry entry,
                                                                             bool announce) {
-    DownloadResult text = co_await guarded(&_context->work, _downloads->download(entry, false));
+    DownloadResult text =
+        co_await guarded(&_context->services.work, _downloads->download(entry, false));
     if (!_context->isShown()) {
         co_return text.kind == DownloadKind::failed ? DownloadResult::failed(text.message)
                                                     : DownloadResult::skipped();
@@ -243,7 +240,7 @@ QCoro::Task<std::optional<DownloadResult>> AudioDownloads::installTextFirst(Cata
         // The text's download reports nothing itself here, so the row's audio says why.
         if (announce) {
             const QString label =
-                _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
+                _context->listing ? _context->listing->downloadLabel(entry) : entry.id;
             fail(label + u" — "_s + text.message.value_or(_context->l10n().catalogDownloadFailed()),
                  true);
         }
@@ -259,7 +256,7 @@ QCoro::Task<std::optional<DownloadResult>> AudioDownloads::installTextFirst(Cata
     case DownloadKind::succeeded:
         invalidateAudioServices(entry);
         // The new bundle must show in the listing, or removing everything would miss it.
-        launch(_context->reloadInstalled());
+        launch(_context->listing->reloadInstalledNow());
         co_return std::nullopt;
     }
     co_return std::nullopt;
@@ -285,7 +282,8 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::downloadAndImportAudioPack(Catalog
 
 QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
     const std::shared_ptr<CatalogService> catalog = _context->catalog;
-    const auto folder = co_await guarded(&_context->work, catalog->prepareDownloadsFolder());
+    const auto folder =
+        co_await guarded(&_context->services.work, catalog->prepareDownloadsFolder());
     if (!folder) {
         co_return AudioPackOutcome{.error = CatalogDownloadError::unknown};
     }
@@ -303,19 +301,19 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
         [catalog, url, target, size](ByteProgress progress) {
             return catalog->downloadUrlToFile(url, target, size, std::move(progress));
         };
-    const std::optional<QString> path =
-        co_await guarded(&_context->work, _context->cacheProvider->runTracked(audioTaskId(entry.id),
-                                                                              operation, size));
+    const std::optional<QString> path = co_await guarded(
+        &_context->services.work,
+        _context->services.cacheProvider->runTracked(audioTaskId(entry.id), operation, size));
     if (!path) {
         co_return AudioPackOutcome{.error = catalog->lastDownloadError()};
     }
-    const auto importer = _context->makePackImport();
+    const auto importer = _context->services.makePackImport(_context->catalog);
     const auto imported = co_await importer->importPack(*path);
     if (imported) {
         // The pack may have brought the text too.
         _context->readers->invalidateFor(entry);
         if (_context->isShown()) {
-            launch(_context->reloadInstalled());
+            launch(_context->listing->reloadInstalledNow());
         }
     }
     co_return AudioPackOutcome{.ok = imported && imported->failedMediaCount == 0};
@@ -326,7 +324,7 @@ QCoro::Task<QStringList> AudioDownloads::resolveAudioUrls(CatalogEntry entry) {
     if (const auto known = knownAudioUrls(entry.id)) {
         co_return *known;
     }
-    if (!_context->cacheProvider) {
+    if (!_context->services.cacheProvider) {
         co_return QStringList();
     }
     ContentReaders& readers = *_context->readers;
@@ -365,7 +363,7 @@ void AudioDownloads::ensureAudioUrls(QList<CatalogEntry> entries) {
     }
     QList<CatalogEntry> candidates;
     for (const CatalogEntry& entry : entries) {
-        if (hasBookAudio(entry) && _context->isOnDevice && _context->isOnDevice(entry) &&
+        if (hasBookAudio(entry) && _context->listing && _context->listing->isOnDevice(entry) &&
             !_audioUrlsByEntry.contains(entry.id) && !_audioUrlsUnavailable.contains(entry.id)) {
             candidates.append(entry);
         }
@@ -407,7 +405,7 @@ void AudioDownloads::invalidateAllAudioServices() {
 QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QString sectionAudioId,
                                                QString sectionLabel) {
     const auto keep = shared_from_this();
-    RunningContentWork& work = _context->work;
+    RunningContentWork& work = _context->services.work;
     if (work.isSectionAudioRunning(sectionAudioId)) {
         co_return;
     }
@@ -426,7 +424,7 @@ QCoro::Task<> AudioDownloads::downloadAllAudio(QList<CatalogEntry> entries, QStr
     _downloads->beginRun();
     const auto end = qScopeGuard([this, &work, sectionAudioId, running = QPointer(&work)] {
         if (running) {
-            _context->endUserTerms.gestureEnded();
+            _context->services.endUserTerms.gestureEnded();
             work.endSectionAudio(sectionAudioId);
         }
     });

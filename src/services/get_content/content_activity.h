@@ -2,11 +2,15 @@
 
 #include "models/content/catalog_entry.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace orvel {
+
+struct ContentSection;
+struct IndexedEntry;
 
 /// What is under way for the list's entries. The list asks it on every change and repaints the
 /// rows whose answers changed.
@@ -31,5 +35,15 @@ public:
     /// Whether a media cache serves book audio at all.
     [[nodiscard]] virtual bool hasMediaCache() const = 0;
 };
+
+/// Pictures and films, whose media may be cached whether their entry is on the device or not.
+[[nodiscard]] bool isMediaContent(ContentType type);
+/// Whether an entry is busy downloading its text or audio, when it cannot be removed.
+[[nodiscard]] bool isEntryBusy(const IndexedEntry& entry, const ContentActivity* activity);
+/// Whether the removal sheet may offer it: idle, and on the device or of media that may be cached.
+[[nodiscard]] bool isEntryRemovable(const IndexedEntry& entry, const ContentActivity* activity);
+/// The entries of the section that the removal sheet may offer.
+[[nodiscard]] QList<CatalogEntry> removableEntries(const ContentSection& section,
+                                                   const ContentActivity* activity);
 
 } // namespace orvel

@@ -29,11 +29,11 @@ qint64 neededBytesFor(const CatalogEntry& entry) {
 } // namespace
 
 ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> context)
-    : _context(std::move(context)), _work(_context->work) {
+    : _context(std::move(context)), _work(_context->services.work) {
     // The wake lock is for downloads the user watches; closing the screen lets the display sleep.
     if (_context->page) {
         connect(_context->page.data(), &QObject::destroyed, this,
-                [this] { _context->screenWake.release(this); });
+                [this] { _context->services.screenWake.release(this); });
         _work.addPage(_context->page.data());
     }
     // A screen opened after another keeps the display awake for the downloads it shows, from the
@@ -58,6 +58,17 @@ ContentDownloads::ContentDownloads(std::shared_ptr<const ContentEngineContext> c
 
 ContentDownloads::~ContentDownloads() = default;
 
+QCoro::Task<bool> ContentDownloads::termsAllow(CatalogEntry entry) {
+    if (!entry.isAppOnly()) {
+        co_return true;
+    }
+    if (!_context->isShown()) {
+        co_return false;
+    }
+    const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
+    co_return accepted && _context->isShown();
+}
+
 bool ContentDownloads::isDownloadable(const CatalogEntry& entry) {
     return !entry.url.isEmpty();
 }
@@ -70,8 +81,8 @@ bool ContentDownloads::isDownloadSatisfied(const CatalogEntry& entry) const {
     if (status == BundleStatus::updateAvailable) {
         return false;
     }
-    if (_context->isShown() && _context->isOnDevice) {
-        return _context->isOnDevice(entry);
+    if (_context->isShown() && _context->listing) {
+        return _context->listing->isOnDevice(entry);
     }
     return status == BundleStatus::installed;
 }
@@ -109,14 +120,8 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     if (!isDownloadable(entry) || _work.isDownloading(entry.id) || isDownloadSatisfied(entry)) {
         co_return DownloadResult::skipped();
     }
-    if (entry.isAppOnly()) {
-        if (!_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
-        const bool accepted = co_await guarded(&_work, _context->view->askContentTerms());
-        if (!accepted || !_context->isShown()) {
-            co_return DownloadResult::skipped();
-        }
+    if (!co_await termsAllow(entry)) {
+        co_return DownloadResult::skipped();
     }
     // Another tap may have started it while the terms were asked for.
     if (!_work.beginDownload(entry.id)) {
@@ -134,7 +139,7 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
     // begun with no page shown tells nobody.
     std::optional<QString> label;
     if (announce && _context->isShown()) {
-        label = _context->downloadLabel ? _context->downloadLabel(entry) : entry.id;
+        label = _context->listing ? _context->listing->downloadLabel(entry) : entry.id;
     }
     co_return co_await runDownload(std::move(entry), std::move(label));
 }
@@ -218,7 +223,7 @@ void ContentDownloads::announce(const QString& label, const DownloadResult& resu
         _context->view->showMessage(label + u" ✓"_s);
         // Another page lists the disk again when it hears of the install.
         if (_context->isShown()) {
-            launch(_context->reloadInstalled());
+            launch(_context->listing->reloadInstalledNow());
         }
     } else {
         _context->view->showMessage(label + u" — "_s +
@@ -230,20 +235,20 @@ void ContentDownloads::finishDownload(const QString& entryId) {
     _work.endDownload(entryId);
     if (_context->isShown()) {
         updateWakeLock();
-        _context->syncBadgeCount();
+        _context->listing->syncBadgeCount();
     }
 }
 
 void ContentDownloads::updateWakeLock() {
-    _context->screenWake.hold(this, _context->isShown() && _work.hasDownloads());
+    _context->services.screenWake.hold(this, _context->isShown() && _work.hasDownloads());
 }
 
 QCoro::Task<LowSpaceCardOutcome> ContentDownloads::lowSpaceCardOutcome(qint64 neededBytes) {
     const auto keep = shared_from_this();
-    if (!_context->makeCardService) {
+    if (!_context->services.makeCardService) {
         co_return LowSpaceCardOutcome::notNeeded;
     }
-    const auto cards = _context->makeCardService();
+    const auto cards = _context->services.makeCardService(*_context->catalog);
     if (co_await guarded(&_work, cards->currentRootHasSpace(neededBytes))) {
         co_return LowSpaceCardOutcome::notNeeded;
     }
@@ -347,7 +352,7 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
         _work.endSection(sectionId);
         // A decline of the terms skips the rest of this batch without asking again; the next
         // gesture asks anew.
-        _context->endUserTerms.gestureEnded();
+        _context->services.endUserTerms.gestureEnded();
     });
 
     const bool announce = candidates.size() == 1;
@@ -371,7 +376,7 @@ QCoro::Task<> ContentDownloads::downloadAll(QList<CatalogEntry> entries, QString
         }
     }
     if (succeeded > 0 && !announce && _context->isShown()) {
-        launch(_context->reloadInstalled());
+        launch(_context->listing->reloadInstalledNow());
     }
     // A page opened after this one closed shows how the run ended.
     if (isReported() && candidates.size() >= 2) {

@@ -73,6 +73,10 @@ public:
     [[nodiscard]] bool isSectionDownloading(const QString& sectionId) const;
     [[nodiscard]] bool isSectionPaused(const QString& sectionId) const;
 
+    /// Whether the entry may come: content for use in the application only once the content
+    /// terms are accepted, which only the page shown asks for.
+    [[nodiscard]] QCoro::Task<bool> termsAllow(CatalogEntry entry);
+
     [[nodiscard]] static bool isDownloadable(const CatalogEntry& entry);
     /// Nothing is left to download: on the device and up to date, or not downloadable.
     [[nodiscard]] bool isDownloadSatisfied(const CatalogEntry& entry) const;

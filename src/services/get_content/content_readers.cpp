@@ -9,84 +9,74 @@
 namespace orvel {
 
 ContentReaders::ContentReaders(BibleService* bible, FiaContentService* guides)
-    : _bible(bible), _guides(guides) {}
+    : _bible{.reader = bible}, _guides{.reader = guides} {}
 
 QCoro::Task<BibleService*> ContentReaders::bibleLoaded() {
-    if (!_bible) {
-        co_return nullptr;
-    }
-    while (true) {
-        if (!_bible) {
-            co_return nullptr;
-        }
-        if (!_bibleStale) {
-            if (_bibleReload) {
-                co_await guarded(this, _bibleReload->done.task());
-                continue;
-            }
-            if (!_bible->isLoaded()) {
-                co_await guarded(this, guarded(_bible, _bible->initialize()));
-            }
-            co_return _bible.data();
-        }
-        _bibleStale = false;
-        const Reload reload{.id = ++_reloads, .done = {}};
-        _bibleReload = reload;
-        co_await guarded(this, runReload(true, reload));
-    }
+    return loaded(&ContentReaders::_bible);
 }
 
 QCoro::Task<FiaContentService*> ContentReaders::guidesLoaded() {
-    if (!_guides) {
-        co_return nullptr;
-    }
+    return loaded(&ContentReaders::_guides);
+}
+
+template <typename Reader>
+QCoro::Task<Reader*> ContentReaders::loaded(Gated<Reader> ContentReaders::* gated) {
     while (true) {
-        if (!_guides) {
+        Gated<Reader>& one = this->*gated;
+        if (!one.reader) {
             co_return nullptr;
         }
-        if (!_guidesStale) {
-            if (_guidesReload) {
-                co_await guarded(this, _guidesReload->done.task());
+        if (!one.stale) {
+            if (one.reload) {
+                co_await guarded(this, one.reload->done.task());
                 continue;
             }
-            if (!_guides->isLoaded()) {
-                co_await guarded(this, guarded(_guides, _guides->refresh(_guideLanguage)));
+            if (!one.reader->isLoaded()) {
+                co_await guarded(this, guarded(one.reader.data(), load(*one.reader, false)));
             }
-            co_return _guides.data();
+            co_return one.reader.data();
         }
-        _guidesStale = false;
+        one.stale = false;
         const Reload reload{.id = ++_reloads, .done = {}};
-        _guidesReload = reload;
-        co_await guarded(this, runReload(false, reload));
+        one.reload = reload;
+        co_await guarded(this, runReload(gated, reload));
     }
 }
 
-QCoro::Task<> ContentReaders::runReload(bool bible, Reload reload) {
-    std::optional<Reload>& running = bible ? _bibleReload : _guidesReload;
+template <typename Reader>
+QCoro::Task<> ContentReaders::runReload(Gated<Reader> ContentReaders::* gated, Reload reload) {
     // However the reload ends, cancelled too when its reader went first, its waiters look again:
     // else they would wait, and keep this alive, for as long as they keep this alive.
-    const auto end = qScopeGuard([alive = QPointer(this), &running, reload] {
+    const auto end = qScopeGuard([alive = QPointer(this), gated, reload] {
         // A reload that another replaced meanwhile is not trusted: the caller looks again.
-        if (alive && running && running->id == reload.id) {
-            running.reset();
+        if (alive) {
+            std::optional<Reload>& running = (alive->*gated).reload;
+            if (running && running->id == reload.id) {
+                running.reset();
+            }
         }
         reload.done.resolve();
     });
-    if (bible) {
-        co_await guarded(this, guarded(_bible, _bible->reload()));
-    } else {
-        co_await guarded(this, guarded(_guides, _guides->reload(_guideLanguage)));
-    }
+    Reader* reader = (this->*gated).reader.data();
+    co_await guarded(this, guarded(reader, load(*reader, true)));
+}
+
+QCoro::Task<> ContentReaders::load(BibleService& bible, bool afresh) const {
+    return afresh ? bible.reload() : bible.initialize();
+}
+
+QCoro::Task<> ContentReaders::load(FiaContentService& guides, bool afresh) const {
+    return afresh ? guides.reload(_guideLanguage) : guides.refresh(_guideLanguage);
 }
 
 void ContentReaders::invalidateFor(const CatalogEntry& entry) {
     switch (entry.contentType) {
     case ContentType::bibleText:
-        _bibleStale = true;
+        _bible.stale = true;
         break;
     case ContentType::studyGuide:
     case ContentType::keyTerms:
-        _guidesStale = true;
+        _guides.stale = true;
         break;
     default:
         break;
@@ -94,8 +84,8 @@ void ContentReaders::invalidateFor(const CatalogEntry& entry) {
 }
 
 void ContentReaders::invalidateAll() {
-    _bibleStale = true;
-    _guidesStale = true;
+    _bible.stale = true;
+    _guides.stale = true;
 }
 
 } // namespace orvel

@@ -28,14 +28,14 @@ public:
     /// The Bible service, loaded; null when there is none. Passes a load's failure on.
     [[nodiscard]] QCoro::Task<BibleService*> bibleLoaded();
     [[nodiscard]] QCoro::Task<FiaContentService*> guidesLoaded();
-    [[nodiscard]] BibleService* bible() const { return _bible; }
-    [[nodiscard]] FiaContentService* guides() const { return _guides; }
+    [[nodiscard]] BibleService* bible() const { return _bible.reader; }
+    [[nodiscard]] FiaContentService* guides() const { return _guides.reader; }
 
     /// After the entry's bundle changed: the reader of its kind reloads before its next use.
     void invalidateFor(const CatalogEntry& entry);
     void invalidateAll();
-    [[nodiscard]] bool isBibleStale() const { return _bibleStale; }
-    [[nodiscard]] bool isGuidesStale() const { return _guidesStale; }
+    [[nodiscard]] bool isBibleStale() const { return _bible.stale; }
+    [[nodiscard]] bool isGuidesStale() const { return _guides.stale; }
 
 private:
     struct Reload {
@@ -43,16 +43,27 @@ private:
         Promise<> done;
     };
 
-    [[nodiscard]] QCoro::Task<> runReload(bool bible, Reload reload);
+    /// One reader: whether it loads afresh before its next use, and the load under way.
+    template <typename Reader>
+    struct Gated {
+        /// Owned by the application, which may end before a download that a closed page left
+        /// running.
+        QPointer<Reader> reader;
+        bool stale = true;
+        std::optional<Reload> reload;
+    };
 
-    /// Owned by the application, which may end before a download that a closed page left running.
-    QPointer<BibleService> _bible;
-    QPointer<FiaContentService> _guides;
+    template <typename Reader>
+    [[nodiscard]] QCoro::Task<Reader*> loaded(Gated<Reader> ContentReaders::* gated);
+    template <typename Reader>
+    [[nodiscard]] QCoro::Task<> runReload(Gated<Reader> ContentReaders::* gated, Reload reload);
+    /// A reader's first load, or its load afresh.
+    [[nodiscard]] QCoro::Task<> load(BibleService& bible, bool afresh) const;
+    [[nodiscard]] QCoro::Task<> load(FiaContentService& guides, bool afresh) const;
+
+    Gated<BibleService> _bible;
+    Gated<FiaContentService> _guides;
     QString _guideLanguage = QStringLiteral("eng");
-    bool _bibleStale = true;
-    bool _guidesStale = true;
-    std::optional<Reload> _bibleReload;
-    std::optional<Reload> _guidesReload;
     quint64 _reloads = 0;
 };
 

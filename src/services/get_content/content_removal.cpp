@@ -6,6 +6,7 @@
 #include "services/content/install/content_bundle_service.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
+#include "services/get_content/content_activity.h"
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
 #include "services/get_content/removed_reference_audio.h"
@@ -22,10 +23,6 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logRemoval, "orvel.get_content.removal")
-
-bool isMediaRow(const CatalogEntry& entry) {
-    return entry.contentType == ContentType::images || entry.contentType == ContentType::videos;
-}
 
 /// Adds what is not there yet, in order.
 void addUrls(QStringList& urls, QSet<QString>& seen, const QStringList& more) {
@@ -46,12 +43,12 @@ ContentRemoval::ContentRemoval(std::shared_ptr<const ContentEngineContext> conte
 ContentRemoval::~ContentRemoval() = default;
 
 qint64 ContentRemoval::occupiedBundleBytes(const CatalogEntry& entry) const {
-    if (!_context->isShown() || !_context->installedEntries) {
+    if (!_context->isShown() || !_context->listing) {
         return 0;
     }
     qint64 bytes = 0;
     // A later listing of the same id wins, as in the screen's map.
-    for (const CatalogEntry& installed : _context->installedEntries()) {
+    for (const CatalogEntry& installed : _context->listing->installedEntries()) {
         if (installed.id == entry.id) {
             bytes = installed.sizeBytes;
         }
@@ -83,11 +80,11 @@ RemovalOffer ContentRemoval::removalOffer(const QList<CatalogEntry>& entries) co
         return offer;
     }
     for (const CatalogEntry& entry : entries) {
-        if (_context->isOnDevice(entry)) {
+        if (_context->listing->isOnDevice(entry)) {
             offer.onDevice.append(entry);
             offer.anyAudio = offer.anyAudio || hasBookAudio(entry);
         }
-        if (isMediaRow(entry)) {
+        if (isMediaContent(entry.contentType)) {
             offer.media.append(entry);
         }
     }
@@ -103,7 +100,7 @@ QCoro::Task<bool> ContentRemoval::confirmDestructive(QString body, RemovedConten
 
 QCoro::Task<> ContentRemoval::confirmFreeUpSpace() {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->cacheProvider;
+    ContentCacheProvider* cache = _context->services.cacheProvider;
     if (!cache || !_context->isShown()) {
         co_return;
     }
@@ -128,12 +125,13 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
     }
     // Downloads may have installed bundles since the last listing; removing everything must see
     // them all.
-    co_await _context->reloadInstalled();
+    co_await _context->listing->reloadInstalledNow();
     if (!_context->isShown()) {
         co_return;
     }
-    const QList<CatalogEntry> installed = _context->installedEntries();
-    qint64 bytes = _context->cacheProvider ? _context->cacheProvider->totalCachedBytes() : 0;
+    const QList<CatalogEntry> installed = _context->listing->installedEntries();
+    qint64 bytes =
+        _context->services.cacheProvider ? _context->services.cacheProvider->totalCachedBytes() : 0;
     for (const CatalogEntry& entry : installed) {
         bytes += entry.sizeBytes;
     }
@@ -158,13 +156,13 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
             ++failures;
         }
     }
-    if (_context->cacheProvider) {
-        failures += co_await _context->cacheProvider->clearAll();
+    if (_context->services.cacheProvider) {
+        failures += co_await _context->services.cacheProvider->clearAll();
     }
     _audio->invalidateAllAudioServices();
     emit changed();
     if (_context->isShown()) {
-        co_await _context->reloadInstalled();
+        co_await _context->listing->reloadInstalledNow();
     }
     if (_context->isShown()) {
         _context->view->showMessage(failures == 0 ? l10n.allContentRemoved()
@@ -174,7 +172,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
 
 QCoro::Task<QStringList> ContentRemoval::ownAudioUrls(CatalogEntry entry) {
     const auto keep = shared_from_this();
-    if (!_context->cacheProvider) {
+    if (!_context->services.cacheProvider) {
         co_return QStringList();
     }
     ContentReaders& readers = *_context->readers;
@@ -195,7 +193,7 @@ QCoro::Task<QStringList> ContentRemoval::ownAudioUrls(CatalogEntry entry) {
 
 QCoro::Task<QStringList> ContentRemoval::ownMediaUrls(CatalogEntry entry) {
     const auto keep = shared_from_this();
-    if (!_context->cacheProvider || !isMediaRow(entry)) {
+    if (!_context->services.cacheProvider || !isMediaContent(entry.contentType)) {
         co_return QStringList();
     }
     const FiaMediaKind kind =
@@ -232,7 +230,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAudio(QList<CatalogEntry> entries) {
 
 QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, CachedKind kind) {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->cacheProvider;
+    ContentCacheProvider* cache = _context->services.cacheProvider;
     if (!cache || entries.isEmpty()) {
         co_return;
     }
@@ -274,7 +272,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveEntries(QList<CatalogEntry> entries, 
         co_return;
     }
     qint64 bytes = 0;
-    if (ContentCacheProvider* cache = _context->cacheProvider) {
+    if (ContentCacheProvider* cache = _context->services.cacheProvider) {
         QStringList urls;
         QSet<QString> seen;
         for (const CatalogEntry& entry : entries) {
@@ -326,11 +324,11 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
             ++failures;
         }
     }
-    if (_context->cacheProvider && !dropped.isEmpty()) {
-        failures += (co_await _context->cacheProvider->removeUrls(dropped)).undeletable;
+    if (_context->services.cacheProvider && !dropped.isEmpty()) {
+        failures += (co_await _context->services.cacheProvider->removeUrls(dropped)).undeletable;
     }
     if (!removed.isEmpty()) {
-        forgetRemovedReferenceAudio(_context->state.referenceAudio(), removed, folders);
+        forgetRemovedReferenceAudio(_context->services.state.referenceAudio(), removed, folders);
     }
     emit changed();
     if (!_context->isShown()) {
@@ -342,15 +340,15 @@ QCoro::Task<> ContentRemoval::removeEntries(QList<CatalogEntry> entries, QString
     } else if (!removed.isEmpty()) {
         _context->view->showMessage(l10n.removedFromDevice(label));
     }
-    _context->syncBadgeCount();
+    _context->listing->syncBadgeCount();
     if (!removed.isEmpty()) {
-        launch(_context->reloadInstalled());
+        launch(_context->listing->reloadInstalledNow());
     }
 }
 
 QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
     const auto keep = shared_from_this();
-    ContentCacheProvider* cache = _context->cacheProvider;
+    ContentCacheProvider* cache = _context->services.cacheProvider;
     if (_reclaiming || !cache || cache->cachedFileCount() == 0) {
         co_return;
     }
@@ -364,11 +362,11 @@ QCoro::Task<> ContentRemoval::reclaimOrphanCache(bool listingComplete) {
 }
 
 QCoro::Task<> ContentRemoval::runReclaim(bool) {
-    ContentCacheProvider& cache = *_context->cacheProvider;
+    ContentCacheProvider& cache = *_context->services.cacheProvider;
     if (!_context->isShown()) {
         co_return;
     }
-    const QList<CatalogEntry> installed = _context->installedEntries();
+    const QList<CatalogEntry> installed = _context->listing->installedEntries();
     if (installed.isEmpty()) {
         co_await cache.reclaimUnreferenced({}, true);
         emit changed();
@@ -396,7 +394,8 @@ QCoro::Task<> ContentRemoval::runReclaim(bool) {
             referenced.insert(url);
         }
         const bool guideLanguage = entry.contentType == ContentType::studyGuide ||
-                                   entry.contentType == ContentType::keyTerms || isMediaRow(entry);
+                                   entry.contentType == ContentType::keyTerms ||
+                                   isMediaContent(entry.contentType);
         if (guideLanguage && !entry.languageCode.isEmpty()) {
             mediaLanguages.insert(entry.languageCode);
         }

@@ -74,20 +74,20 @@ ContentTransfers::ContentTransfers(std::shared_ptr<const ContentEngineContext> c
 ContentTransfers::~ContentTransfers() = default;
 
 bool ContentTransfers::isImporting() const {
-    return _context->work.isImporting();
+    return _context->services.work.isImporting();
 }
 
 bool ContentTransfers::isExporting() const {
-    return _context->work.isExporting();
+    return _context->services.work.isExporting();
 }
 
 void ContentTransfers::setImporting(bool importing) {
-    _context->work.setImporting(importing);
+    _context->services.work.setImporting(importing);
     emit changed();
 }
 
 void ContentTransfers::setExporting(bool exporting) {
-    _context->work.setExporting(exporting);
+    _context->services.work.setExporting(exporting);
     emit changed();
 }
 
@@ -107,16 +107,9 @@ QCoro::Task<> ContentTransfers::pickAndImport() {
     if (isBusy()) {
         co_return;
     }
-    setImporting(true);
-    // The application may be gone, and its stores with it, by the time the import ends.
-    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
-        if (running) {
-            _context->endUserTerms.gestureEnded();
-            setImporting(false);
-        }
-    });
+    const auto end = beginImport();
     const PickedFiles picked =
-        co_await _context->fileDialogs.pickFilesSafely({.allowMultiple = true});
+        co_await _context->services.fileDialogs.pickFilesSafely({.allowMultiple = true});
     if (picked.notOnDevice) {
         if (_context->isShown()) {
             _context->view->showMessage(_context->l10n().importFileNotOnDevice());
@@ -134,14 +127,19 @@ QCoro::Task<> ContentTransfers::importFiles(QStringList paths) {
     if (isBusy() || paths.isEmpty()) {
         co_return;
     }
+    const auto end = beginImport();
+    co_await runImports(std::move(paths));
+}
+
+QScopeGuard<std::function<void()>> ContentTransfers::beginImport() {
     setImporting(true);
-    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
+    // The application may be gone, and its stores with it, by the time the import ends.
+    return qScopeGuard(std::function<void()>([this, running = QPointer(&_context->services.work)] {
         if (running) {
-            _context->endUserTerms.gestureEnded();
+            _context->services.endUserTerms.gestureEnded();
             setImporting(false);
         }
-    });
-    co_await runImports(std::move(paths));
+    }));
 }
 
 QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
@@ -167,8 +165,8 @@ QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
             _context->view->showMessage(
                 l10n.resourcePackImportStrippedAppOnly(tally.strippedAppOnly));
         }
-        _context->syncBadgeCount();
-        launch(_context->reloadInstalled());
+        _context->listing->syncBadgeCount();
+        launch(_context->listing->reloadInstalledNow());
     }
     if (tally.invalid > 0) {
         _context->view->showMessage(l10n.notAOrvelFile());
@@ -186,7 +184,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
     if (!path.toLower().endsWith(u".orvel"_s)) {
         co_return LocalImportReport{.outcome = LocalImportOutcome::invalidFile};
     }
-    if (co_await guarded(&_context->work, isResourcePack(path))) {
+    if (co_await guarded(&_context->services.work, isResourcePack(path))) {
         co_return co_await importResourcePack(path);
     }
     ContentBundleService& bundles = *_context->bundles;
@@ -195,7 +193,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
         if (!imported && bundles.lastImportError() == ContentBundleImportError::termsRequired) {
             // App-only content comes in once the terms are accepted, so they are asked for here.
             if (!_context->isShown() ||
-                !co_await guarded(&_context->work, _context->view->askContentTerms())) {
+                !co_await guarded(&_context->services.work, _context->view->askContentTerms())) {
                 co_return LocalImportReport{.outcome = LocalImportOutcome::declined};
             }
             imported = co_await bundles.importContentBundle(path);
@@ -215,7 +213,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importLocalBundle(QString path)
 
 QCoro::Task<LocalImportReport> ContentTransfers::importResourcePack(QString path) {
     const auto keep = shared_from_this();
-    const auto importer = _context->makePackImport();
+    const auto importer = _context->services.makePackImport(_context->catalog);
     std::optional<ResourcePackImportResult> result;
     try {
         result = co_await importer->importPack(path);
@@ -253,7 +251,7 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
     }
     QList<CatalogEntry> onDevice;
     for (const CatalogEntry& entry : entries) {
-        if (_context->isOnDevice(entry)) {
+        if (_context->listing->isOnDevice(entry)) {
             onDevice.append(entry);
         }
     }
@@ -262,7 +260,7 @@ QCoro::Task<> ContentTransfers::exportEntries(QList<CatalogEntry> entries, QStri
         co_return;
     }
     setExporting(true);
-    const auto end = qScopeGuard([this, running = QPointer(&_context->work)] {
+    const auto end = qScopeGuard([this, running = QPointer(&_context->services.work)] {
         if (running && isExporting()) {
             setExporting(false);
         }
@@ -279,8 +277,8 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     }
     std::optional<ResourcePackExportResult> result;
     try {
-        const auto exporter = _context->makePackExport();
-        result = co_await guarded(&_context->work,
+        const auto exporter = _context->services.makePackExport(*_context->bundles);
+        result = co_await guarded(&_context->services.work,
                                   exporter->exportResources(std::move(entries), std::move(label)));
     } catch (const std::exception& error) {
         qCWarning(logTransfers) << "A resource pack was not written:" << error.what();
@@ -298,8 +296,8 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     }
     if (result->exportedCount > 0) {
         try {
-            const FileShareResult shared =
-                co_await _context->fileDelivery.shareOrSaveFile(view->deliveryView(), result->path);
+            const FileShareResult shared = co_await _context->services.fileDelivery.shareOrSaveFile(
+                view->deliveryView(), result->path);
             if (shared.failed() && _context->isShown()) {
                 messages.clearMessages();
                 messages.showMessage(l10n.resourcePackExportFailed());
@@ -325,7 +323,7 @@ QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label
     bool failed = false;
     try {
         const QString path =
-            co_await offThread([&folders = _context->folders,
+            co_await offThread([&folders = _context->services.folders,
                                 name = buildDownloadLinksFileName(label), bytes = html.toUtf8()] {
                 const QString written = folders.orvelTempDirectory() + u'/' + name;
                 writeFileDurably(written, bytes);
@@ -334,8 +332,8 @@ QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label
         if (!_context->isShown()) {
             co_return;
         }
-        const FileShareResult result =
-            co_await _context->fileDelivery.shareOrSaveFile(_context->view->deliveryView(), path);
+        const FileShareResult result = co_await _context->services.fileDelivery.shareOrSaveFile(
+            _context->view->deliveryView(), path);
         failed = result.failed();
     } catch (const std::exception& error) {
         qCWarning(logTransfers) << "The download links were not written or delivered:"

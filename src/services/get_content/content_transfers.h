@@ -4,9 +4,11 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace orvel {
@@ -70,6 +72,8 @@ signals:
 private:
     [[nodiscard]] QCoro::Task<> runImports(QStringList paths);
     [[nodiscard]] QCoro::Task<> runExport(QList<CatalogEntry> entries, QString label);
+    /// Marks an import as running until the guard goes, when the gesture that began it ends too.
+    [[nodiscard]] QScopeGuard<std::function<void()>> beginImport();
     void setImporting(bool importing);
     void setExporting(bool exporting);
 

@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvel {
@@ -298,6 +299,48 @@ ContentListRegion GetContentController::region() const {
 QStringList GetContentController::orderedLanguages() const {
     return orderContentLanguageCodes(_index.availableLanguages(contentLanguage()),
                                      _recentLanguages);
+}
+
+QStringList GetContentController::languagesWithSelectedBook() const {
+    QStringList languages;
+    for (const QString& code : orderedLanguages()) {
+        if (_index.scopeCount(_selectedBook, code) > 0) {
+            languages.append(code);
+        }
+    }
+    return languages;
+}
+
+bool GetContentController::isOnDevice(const CatalogEntry& entry) const {
+    if (const IndexedEntry* found = _index.find(entry.id)) {
+        return found->onDevice;
+    }
+    return std::ranges::any_of(_installed,
+                               [&entry](const CatalogEntry& item) { return item.id == entry.id; });
+}
+
+QString GetContentController::downloadLabel(const CatalogEntry& entry) const {
+    const IndexedEntry* found = _index.find(entry.id);
+    return found ? found->downloadLabel : contentDownloadLabel(entry, l10n(), uiLanguage());
+}
+
+const ContentSection* GetContentController::sectionById(const QString& sectionId) const {
+    for (const ContentSection& section : _sections) {
+        if (section.id == sectionId) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+QList<CatalogEntry> GetContentController::entriesOf(const QString& sectionId) const {
+    QList<CatalogEntry> entries;
+    if (const ContentSection* section = sectionById(sectionId)) {
+        for (const IndexedEntry* entry : section->entries) {
+            entries.append(entry->entry);
+        }
+    }
+    return entries;
 }
 
 void GetContentController::selectLanguage(const std::optional<QString>& code) {

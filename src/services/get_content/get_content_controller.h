@@ -2,34 +2,17 @@
 
 #include "models/content/get_content_link.h"
 #include "services/get_content/content_sections.h"
+#include "services/get_content/get_content_listing.h"
+#include "services/get_content/get_content_services.h"
 #include "services/get_content/get_content_view.h"
 #include "utils/task.h"
 
 #include <QObject>
 #include <QSet>
 
-#include <functional>
 #include <memory>
 
 namespace orvel {
-
-class CatalogService;
-class ConnectivityProvider;
-class ContentBundleService;
-class EndUserTermsStore;
-class Localization;
-class OrvelAppState;
-
-/// What the Get Content controller works with; the references outlive it.
-struct GetContentServices {
-    OrvelAppState& state;
-    Localization& localization;
-    ConnectivityProvider& connectivity;
-    EndUserTermsStore& endUserTerms;
-    /// The page's own catalogue and bundle services, made once for it.
-    std::function<std::shared_ptr<CatalogService>()> makeCatalog;
-    std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
-};
 
 /// What the list region of the page shows.
 enum class ContentListRegion {
@@ -46,8 +29,9 @@ enum class ContentListRegion {
 
 /// The Get Content page without its widgets: the catalogue and the bundles on disk, indexed once
 /// for each change of either; the language and book scopes with the search; and the page's
-/// start-up, refreshes and connectivity. The page draws it and calls it.
-class GetContentController : public QObject {
+/// start-up, refreshes and connectivity. The page draws it and calls it, and its flows ask it what
+/// it listed.
+class GetContentController : public QObject, public GetContentListing {
     Q_OBJECT
 
 public:
@@ -60,7 +44,10 @@ public:
     /// Runs once, when the page is first shown.
     void start();
 
+    [[nodiscard]] const GetContentServices& services() const { return _app; }
     [[nodiscard]] const GetContentLink& link() const { return _link; }
+    /// What the page's flows ask of the page.
+    [[nodiscard]] const std::shared_ptr<GetContentView>& view() const { return _view; }
     [[nodiscard]] const std::shared_ptr<CatalogService>& catalog() const { return _catalog; }
     [[nodiscard]] const std::shared_ptr<ContentBundleService>& bundles() const { return _bundles; }
 
@@ -70,7 +57,11 @@ public:
     [[nodiscard]] const std::optional<QString>& error() const { return _error; }
 
     [[nodiscard]] const ContentIndex& index() const { return _index; }
-    [[nodiscard]] const QList<CatalogEntry>& installedEntries() const { return _installed; }
+    [[nodiscard]] const QList<CatalogEntry>& installedEntries() const override {
+        return _installed;
+    }
+    [[nodiscard]] bool isOnDevice(const CatalogEntry& entry) const override;
+    [[nodiscard]] QString downloadLabel(const CatalogEntry& entry) const override;
     /// The sum of the bundles on disk, of whatever project type.
     [[nodiscard]] qint64 installedBytes() const { return _installedBytes; }
     /// The content language of the interface language.
@@ -88,10 +79,16 @@ public:
     [[nodiscard]] ContentListRegion region() const;
     /// The entries in scope that match the search, by section.
     [[nodiscard]] const QList<ContentSection>& sections() const { return _sections; }
+    /// The shown section of that id; none when none is.
+    [[nodiscard]] const ContentSection* sectionById(const QString& sectionId) const;
+    /// The entries of the shown section of that id.
+    [[nodiscard]] QList<CatalogEntry> entriesOf(const QString& sectionId) const;
     /// In scope, before the search.
     [[nodiscard]] const QList<const IndexedEntry*>& scopedEntries() const { return _scoped; }
     /// The available languages in the order of the recent list.
     [[nodiscard]] QStringList orderedLanguages() const;
+    /// Of those, the languages that hold something for the selected book.
+    [[nodiscard]] QStringList languagesWithSelectedBook() const;
 
     void selectLanguage(const std::optional<QString>& code);
     void selectBook(std::optional<int> book);
@@ -102,9 +99,9 @@ public:
     /// Lists the bundles on disk again, once more after the listing under way if one is.
     void reloadInstalled();
     /// The same, ending with the listing, or at once when one runs and another is now due.
-    [[nodiscard]] QCoro::Task<> reloadInstalledNow();
+    [[nodiscard]] QCoro::Task<> reloadInstalledNow() override;
     /// Marks the catalogue seen, which clears the badge of new content.
-    void syncBadgeCount();
+    void syncBadgeCount() override;
 
 signals:
     /// Loading, refreshing, connectivity or the error changed.

@@ -1,9 +1,12 @@
 #include "services/get_content/get_content_flows.h"
 
+#include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
+#include "services/content/links/download_links_page.h"
+#include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_downloads.h"
@@ -16,6 +19,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
 
 #include <QPointer>
@@ -32,11 +36,30 @@ QCoro::Task<> endingTheGesture(QCoro::Task<DownloadResult> download,
     }
 }
 
+/// The page's own services, and the page's controller for what it listed.
+std::shared_ptr<const ContentEngineContext> pageContext(GetContentController& controller) {
+    const GetContentServices& services = controller.services();
+    auto readers = std::make_shared<ContentReaders>(services.bible, services.guides);
+    readers->setGuideLanguage(FiaContentService::fiaLanguageFor(controller.uiLanguage()));
+    return std::make_shared<const ContentEngineContext>(ContentEngineContext{
+        .services = services,
+        .catalog = controller.catalog(),
+        .bundles = controller.bundles(),
+        .readers = std::move(readers),
+        .page = &controller,
+        .view = controller.view(),
+        .listing = &controller,
+    });
+}
+
 } // namespace
 
 QString sectionAudioId(const QString& sectionId) {
     return u"category_audio:"_s + sectionId;
 }
+
+GetContentFlows::GetContentFlows(GetContentController& controller)
+    : GetContentFlows(pageContext(controller), controller) {}
 
 GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> context,
                                  GetContentController& controller)
@@ -46,10 +69,12 @@ GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> con
       _transfers(std::make_shared<ContentTransfers>(_context, _audio)),
       _removal(std::make_shared<ContentRemoval>(_context, _audio)) {
     // Whichever page's engines run them, downloads show on this one.
-    connect(&_context->work, &RunningContentWork::changed, this, &GetContentFlows::changed);
-    connect(&_context->work, &RunningContentWork::entryChanged, this, &GetContentFlows::changed);
+    connect(&_context->services.work, &RunningContentWork::changed, this,
+            &GetContentFlows::changed);
+    connect(&_context->services.work, &RunningContentWork::entryChanged, this,
+            &GetContentFlows::changed);
     connect(
-        &_context->work, &RunningContentWork::entryInstalled, &controller,
+        &_context->services.work, &RunningContentWork::entryInstalled, &controller,
         [&controller, catalog = _context->catalog.get()](const CatalogEntry&, const QObject* by) {
             // This page's own downloads list the disk again when they end.
             if (by != catalog) {
@@ -59,24 +84,58 @@ GetContentFlows::GetContentFlows(std::shared_ptr<const ContentEngineContext> con
     connect(_audio.get(), &AudioDownloads::changed, this, &GetContentFlows::changed);
     connect(_transfers.get(), &ContentTransfers::changed, this, &GetContentFlows::changed);
     connect(_removal.get(), &ContentRemoval::changed, this, &GetContentFlows::changed);
-    connect(&_context->state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
+    connect(&_context->services.state.settings(), &SettingsStore::uiLanguageChanged, this, [this] {
         _context->readers->setGuideLanguage(
-            FiaContentService::fiaLanguageFor(_context->state.settings().uiLanguage()));
+            FiaContentService::fiaLanguageFor(_context->services.state.settings().uiLanguage()));
     });
-    if (_context->cacheProvider) {
-        connect(_context->cacheProvider, &ContentCacheProvider::changed, this,
+    if (_context->services.cacheProvider) {
+        connect(_context->services.cacheProvider, &ContentCacheProvider::changed, this,
                 &GetContentFlows::changed);
     }
 }
 
 GetContentFlows::~GetContentFlows() {
     // Downloads go on after the page has closed, but no longer keep the screen awake.
-    _context->screenWake.release(_downloads.get());
+    _context->services.screenWake.release(_downloads.get());
 }
 
 void GetContentFlows::downloadEntry(const CatalogEntry& entry, bool audio) {
     launch(endingTheGesture(audio ? _audio->downloadBookAudio(entry) : _downloads->download(entry),
-                            &_context->endUserTerms));
+                            &_context->services.endUserTerms));
+}
+
+void GetContentFlows::findAudioAddresses(const QList<ContentSection>& sections) {
+    QList<CatalogEntry> withAudio;
+    for (const ContentSection& section : sections) {
+        for (const IndexedEntry* entry : section.entries) {
+            if (entry->entry.audioFileCount > 0 && entry->onDevice) {
+                withAudio.append(entry->entry);
+            }
+        }
+    }
+    if (!withAudio.isEmpty()) {
+        _audio->ensureAudioUrls(std::move(withAudio));
+    }
+}
+
+void GetContentFlows::generateDownloadLinks(bool rightToLeft) {
+    QList<CatalogEntry> entries;
+    for (const CatalogEntry& entry : _context->catalog->visibleEntries()) {
+        if (!entry.isAppOnly()) {
+            entries.append(entry);
+        }
+    }
+    const GetContentServices& services = _context->services;
+    const AppLocalizations& l10n = services.l10n();
+    if (entries.isEmpty()) {
+        _context->view->showMessage(l10n.downloadLinksEmpty());
+        return;
+    }
+    const QString uiLanguage = services.state.settings().uiLanguage();
+    const QString html = buildDownloadLinksHtml(entries, l10n, rightToLeft, uiLanguage);
+    const QString label = buildResourcePackLabel(services.clock.now(), uiLanguage.toUpper(),
+                                                 services.state.identities().localFingerprint());
+    launch(_transfers->deliverDownloadLinks(html, label));
 }
 
 void GetContentFlows::reclaimAfterListing(bool listingComplete) {
@@ -84,11 +143,11 @@ void GetContentFlows::reclaimAfterListing(bool listingComplete) {
 }
 
 bool GetContentFlows::hasWorkUnderWay() const {
-    return !_context->work.isIdle();
+    return !_context->services.work.isIdle();
 }
 
 std::optional<double> GetContentFlows::downloadProgress(const QString& entryId) const {
-    return _context->work.downloadProgress(entryId);
+    return _context->services.work.downloadProgress(entryId);
 }
 
 bool GetContentFlows::isSectionRunning(const QString& sectionId) const {
@@ -104,24 +163,26 @@ bool GetContentFlows::isSectionAudioRunning(const QString& sectionId) const {
 }
 
 bool GetContentFlows::isAudioBusy(const CatalogEntry& entry) const {
-    if (_context->work.isAudioRunning(entry.id)) {
+    if (_context->services.work.isAudioRunning(entry.id)) {
         return true;
     }
     // The media cache's audio tasks run inside the audio downloads registered above; only an
     // entry with audio has one, and asking for the others would cost every entry a task name on
     // every build of the list.
-    return _context->work.hasAudio() && catalogAdvertisesAudio(entry) && _context->cacheProvider &&
-           _context->cacheProvider->isDownloading(audioTaskId(entry.id));
+    return _context->services.work.hasAudio() && catalogAdvertisesAudio(entry) &&
+           _context->services.cacheProvider &&
+           _context->services.cacheProvider->isDownloading(audioTaskId(entry.id));
 }
 
 std::optional<double> GetContentFlows::audioProgress(const QString& entryId) const {
-    return _context->cacheProvider ? _context->cacheProvider->downloadProgress(audioTaskId(entryId))
-                                   : std::nullopt;
+    return _context->services.cacheProvider
+               ? _context->services.cacheProvider->downloadProgress(audioTaskId(entryId))
+               : std::nullopt;
 }
 
 bool GetContentFlows::isAudioFullyCached(const QString& entryId) const {
     // Without known addresses the answer is plain; only the cache's answer is worth keeping.
-    if (!_context->cacheProvider || !_audio->knowsAudioUrls(entryId)) {
+    if (!_context->services.cacheProvider || !_audio->knowsAudioUrls(entryId)) {
         return false;
     }
     const auto memo = _audioCachedMemo.constFind(entryId);
@@ -134,7 +195,7 @@ bool GetContentFlows::isAudioFullyCached(const QString& entryId) const {
 }
 
 bool GetContentFlows::hasMediaCache() const {
-    return _context->cacheProvider != nullptr;
+    return _context->services.cacheProvider != nullptr;
 }
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -15,6 +16,7 @@ class ContentRemoval;
 class ContentTransfers;
 class GetContentController;
 struct ContentEngineContext;
+struct ContentSection;
 
 /// The page's downloads, book audio, imports and removals, made on the page's own services, and
 /// what the rows ask of them. Work under way holds its flow and the services it uses, so it
@@ -23,16 +25,15 @@ class GetContentFlows : public QObject, public ContentActivity {
     Q_OBJECT
 
 public:
-    /// What another page installs makes `controller` list the disk again.
-    GetContentFlows(std::shared_ptr<const ContentEngineContext> context,
-                    GetContentController& controller);
+    /// On the controller's services and its page's own, asking it what it listed. What another
+    /// page installs makes it list the disk again.
+    explicit GetContentFlows(GetContentController& controller);
     ~GetContentFlows() override;
 
     [[nodiscard]] const std::shared_ptr<ContentDownloads>& downloads() const { return _downloads; }
     [[nodiscard]] const std::shared_ptr<AudioDownloads>& audio() const { return _audio; }
     [[nodiscard]] const std::shared_ptr<ContentTransfers>& transfers() const { return _transfers; }
     [[nodiscard]] const std::shared_ptr<ContentRemoval>& removal() const { return _removal; }
-    [[nodiscard]] const ContentEngineContext& context() const { return *_context; }
 
     /// After a listing of the disk: cached media that nothing installed names goes, unless the
     /// listing passed over a bundle it could not read.
@@ -41,6 +42,13 @@ public:
     /// Downloads the entry's text, or its book audio, as the user asked; the next download asks
     /// for the terms again if need be.
     void downloadEntry(const CatalogEntry& entry, bool audio);
+
+    /// Finds the audio addresses of the installed books with recorded audio among the sections.
+    void findAudioAddresses(const QList<ContentSection>& sections);
+
+    /// Writes the page of download links to every entry of the catalogue that may leave the
+    /// application, for another computer, and hands it on.
+    void generateDownloadLinks(bool rightToLeft);
 
     /// Forgets what it remembered of cached audio, before the rows ask again.
     void beginRows() { _audioCachedMemo.clear(); }
@@ -60,6 +68,9 @@ signals:
     void changed();
 
 private:
+    GetContentFlows(std::shared_ptr<const ContentEngineContext> context,
+                    GetContentController& controller);
+
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
     std::shared_ptr<AudioDownloads> _audio;

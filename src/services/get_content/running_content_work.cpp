@@ -40,32 +40,35 @@ std::optional<double> RunningContentWork::downloadProgress(const QString& entryI
     return std::nullopt;
 }
 
-bool RunningContentWork::beginSection(const QString& sectionId) {
-    if (_sections.contains(sectionId)) {
+bool RunningContentWork::begin(QSet<QString>& running, const QString& id) {
+    if (running.contains(id)) {
         return false;
     }
-    _sections.insert(sectionId);
+    running.insert(id);
     emit changed();
     return true;
 }
 
-void RunningContentWork::endSection(const QString& sectionId) {
-    if (_sections.remove(sectionId)) {
+void RunningContentWork::end(QSet<QString>& running, const QString& id) {
+    if (running.remove(id)) {
         emit changed();
     }
+}
+
+bool RunningContentWork::beginSection(const QString& sectionId) {
+    return begin(_sections, sectionId);
+}
+
+void RunningContentWork::endSection(const QString& sectionId) {
+    end(_sections, sectionId);
 }
 
 void RunningContentWork::pauseSection(const QString& sectionId) {
-    if (!_pausedSections.contains(sectionId)) {
-        _pausedSections.insert(sectionId);
-        emit changed();
-    }
+    std::ignore = begin(_pausedSections, sectionId);
 }
 
 void RunningContentWork::unpauseSection(const QString& sectionId) {
-    if (_pausedSections.remove(sectionId)) {
-        emit changed();
-    }
+    end(_pausedSections, sectionId);
 }
 
 bool RunningContentWork::beginAudio(const QString& entryId) {
@@ -86,18 +89,11 @@ void RunningContentWork::endAudio(const QString& entryId) {
 }
 
 bool RunningContentWork::beginSectionAudio(const QString& sectionAudioId) {
-    if (_sectionAudio.contains(sectionAudioId)) {
-        return false;
-    }
-    _sectionAudio.insert(sectionAudioId);
-    emit changed();
-    return true;
+    return begin(_sectionAudio, sectionAudioId);
 }
 
 void RunningContentWork::endSectionAudio(const QString& sectionAudioId) {
-    if (_sectionAudio.remove(sectionAudioId)) {
-        emit changed();
-    }
+    end(_sectionAudio, sectionAudioId);
 }
 
 void RunningContentWork::setImporting(bool importing) {

@@ -83,6 +83,10 @@ signals:
     void entryInstalled(const CatalogEntry& entry, const QObject* by);
 
 private:
+    /// Adds `id` to the set and says so; false when it is there already.
+    [[nodiscard]] bool begin(QSet<QString>& running, const QString& id);
+    void end(QSet<QString>& running, const QString& id);
+
     QHash<QString, double> _downloads;
     QSet<QString> _sections;
     QSet<QString> _pausedSections;

@@ -2,6 +2,7 @@
 
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
+#include "platform/preferences/work_journal.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
@@ -203,16 +204,8 @@ QStringList importJournalKeys(const PreferenceStore& preferences, QStringView pr
 
 std::optional<ImportJournal> readImportJournal(const PreferenceStore& preferences,
                                                const QString& key) {
-    try {
-        const auto text = preferences.getString(key);
-        if (!text || text->isEmpty()) {
-            return std::nullopt;
-        }
-        const auto json = tryParseJson(QStringView(*text));
-        return json ? ImportJournal::fromJson(*json) : std::nullopt;
-    } catch (const PreferenceException&) {
-        return std::nullopt;
-    }
+    const auto json = readWorkJournal(preferences, key);
+    return json ? ImportJournal::fromJson(*json) : std::nullopt;
 }
 
 void noteImportJournal(PreferenceStore& preferences, const QString& key,

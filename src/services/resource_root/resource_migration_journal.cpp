@@ -2,6 +2,7 @@
 
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
+#include "platform/preferences/work_journal.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -113,23 +114,14 @@ Json ResourceMigrationJournal::toJson() const {
 
 std::optional<ResourceMigrationJournal>
 readResourceMigrationJournal(const PreferenceStore& preferences) {
-    try {
-        const auto text = preferences.getString(resourceMigrationJournalKey.toString());
-        if (!text || text->isEmpty()) {
-            return std::nullopt;
-        }
-        const auto json = tryParseJson(QStringView(*text));
-        return json ? ResourceMigrationJournal::fromJson(*json) : std::nullopt;
-    } catch (const PreferenceException&) {
-        return std::nullopt;
-    }
+    const auto json = readWorkJournal(preferences, resourceMigrationJournalKey.toString());
+    return json ? ResourceMigrationJournal::fromJson(*json) : std::nullopt;
 }
 
 QCoro::Task<bool> writeResourceMigrationJournal(PreferenceStore& preferences,
                                                 ResourceMigrationJournal journal) {
-    preferences.setString(resourceMigrationJournalKey.toString(),
-                          QString::fromStdString(journal.toJson().dump()));
-    co_return co_await preferences.flush();
+    co_return co_await WorkJournal(preferences, resourceMigrationJournalKey.toString())
+        .write(journal.toJson());
 }
 
 QCoro::Task<> clearResourceMigrationJournal(PreferenceStore& preferences) {

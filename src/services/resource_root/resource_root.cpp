@@ -19,15 +19,6 @@ QString rootInside(const QString& parent) {
     return QDir(parent).filePath(u"orvel_resources"_s);
 }
 
-std::optional<QString> configuredParent(const PreferenceStore& preferences) {
-    try {
-        return configuredResourceRootPath(
-            preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
-    } catch (const PreferenceException&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 std::optional<QString> configuredResourceRootPath(const QString& text) {
@@ -43,8 +34,18 @@ std::optional<QString> configuredResourceRootPath(const QString& text) {
                                                                                : std::nullopt;
 }
 
+std::optional<QString> configuredResourceRootParent(const PreferenceStore& preferences) {
+    try {
+        return configuredResourceRootPath(
+            preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
+    } catch (const PreferenceException&) {
+        // A stored path that cannot be read counts as none.
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences) {
-    const auto parent = configuredParent(preferences);
+    const auto parent = configuredResourceRootParent(preferences);
     return parent ? std::optional(rootInside(*parent)) : std::nullopt;
 }
 
@@ -85,8 +86,9 @@ bool makeRootForWrite(const QString& root, const std::optional<QString>& parent)
 
 QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
                                               const PreferenceStore& preferences) {
-    return offThread(
-        [root, parent = configuredParent(preferences)] { return makeRootForWrite(root, parent); });
+    return offThread([root, parent = configuredResourceRootParent(preferences)] {
+        return makeRootForWrite(root, parent);
+    });
 }
 
 bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock) {

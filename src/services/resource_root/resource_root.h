@@ -26,6 +26,10 @@ inline constexpr QStringView dismissedBundlesKey = u"catalog_dismissed_bundles";
 
 /// The normalised form of a chosen or stored folder; none when it is not safe to use.
 [[nodiscard]] std::optional<QString> configuredResourceRootPath(const QString& text);
+/// The stored choice in that form, which is the root's parent; none when absent, unsafe or
+/// unreadable.
+[[nodiscard]] std::optional<QString>
+configuredResourceRootParent(const PreferenceStore& preferences);
 
 /// The root inside the chosen folder, whether or not it exists: a removed card must not fall back
 /// silently to the internal root. None without a valid choice or a readable store.

@@ -84,13 +84,18 @@ QList<ReferenceAudio> buildFiaReferenceAudios(const QList<FiaPericope>& pericope
     return references;
 }
 
+namespace {
+
+/// A reference that plays a take.
+ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording& take) {
+    return {.type = kind, .sourceId = take.id, .audioUrl = take.filePath, .recording = take};
+}
+
+} // namespace
+
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
     const QString label = take.label.value_or(QString());
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::source;
-    reference.sourceId = take.id;
-    reference.audioUrl = take.filePath;
-    reference.recording = take;
+    ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
     reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
     if (reference.label.isEmpty()) {
         reference.label = naming.resourcesLabel;
@@ -110,11 +115,7 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
             continue;
         }
         const QString label = take.label.value_or(QString());
-        ReferenceAudio reference;
-        reference.type = ReferenceKind::recording;
-        reference.sourceId = take.id;
-        reference.audioUrl = take.filePath;
-        reference.recording = take;
+        ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
         reference.label = (label.isEmpty() ? l10n.recordingNumber(++unlabelled) : label) + u" ("_s +
                           take.durationFormatted() + u')';
         references.append(std::move(reference));

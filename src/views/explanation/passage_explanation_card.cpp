@@ -45,8 +45,8 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       _app(app),
       _focused(focused),
       _pin(new ReferencePin([this] {
-          if (_reference && _app.hooks.onTogglePin) {
-              _app.hooks.onTogglePin(*_reference);
+          if (_reference) {
+              _app.actions.togglePin(*_reference);
           }
       })),
       _badge(new OrvelAssistBadge(colors::primary)),
@@ -56,11 +56,7 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
       _more(new IconButton({.icon = Icon::MoreVert,
                             .color = colors::onSurfaceVariant,
                             .onTap = [this] { showActions(); }})),
-      _immersive(new OpenImmersiveButton([this] {
-          if (_app.hooks.onOpenFocus) {
-              _app.hooks.onOpenFocus(_key);
-          }
-      })),
+      _immersive(new OpenImmersiveButton([this] { _app.actions.openFocus(_key); })),
       _expand(new ExpandCollapseButton([this] { toggleExpanded(); })),
       _bodyBox(column({})),
       _refresher(app.ui, this, [this] { refresh(); }) {
@@ -131,45 +127,43 @@ void PassageExplanationCard::refresh() {
     _locale = ttsLocaleFor(uiLanguage);
     _contentLanguage = shown ? shown->language : uiLanguage;
     const QString text = _reference ? _reference->speakableText : QString();
-    const bool open = _focused || explanations.isExpanded(_key);
-    const CardPlaybackLookups& lookups = _app.hooks.lookups;
+    const CardPlaybackLookups& lookups = _app.lookups;
     const InlineReadingState reading =
         lookups.readAloud ? lookups.readAloud(_key, text) : InlineReadingState();
+    const ExplanationCardState state =
+        explanationCardState({.focused = _focused,
+                              .expanded = explanations.isExpanded(_key),
+                              .generating = explanations.isGenerating(_key),
+                              .hasExplanation = _reference.has_value(),
+                              .hasSpokenText = !text.isEmpty(),
+                              .online = isOnline(_app)});
 
     _title->setText(l10n.understandExplainTitle());
     _listen->setTooltip(l10n.ttsListen());
     _more->setTooltip(l10n.moreActions());
-    setShown(*_pin, _reference.has_value());
+    setShown(*_pin, state.showsPin);
     _pin->setPinned(_reference && _conditions.isPinned(*_reference));
     _badge->setActive(reading.active);
-    setShown(*_listen, !open && !text.isEmpty());
-    setShown(*_more, open && !text.isEmpty());
-    setShown(*_immersive, open && !_focused);
-    setShown(*_expand, !_focused);
-    _expand->setExpanded(open);
+    setShown(*_listen, state.showsListen);
+    setShown(*_more, state.showsMore);
+    setShown(*_immersive, state.showsFocusButton);
+    setShown(*_expand, state.showsExpandButton);
+    _expand->setExpanded(state.open);
     setElevation(reading.active ? raisedElevation : restingElevation);
 
-    Body body = Body::offline;
-    if (explanations.isGenerating(_key)) {
-        body = Body::waiting;
-    } else if (_reference) {
-        body = Body::explanation;
-    } else if (isOnline(_app)) {
-        body = Body::prompt;
-    }
-    setShown(*_bodyBox->parentWidget(), open);
-    if (open) {
-        refreshBody(body, shown);
+    setShown(*_bodyBox->parentWidget(), state.open);
+    if (state.open) {
+        refreshBody(state.body, shown);
     }
 }
 
-void PassageExplanationCard::refreshBody(Body body,
+void PassageExplanationCard::refreshBody(ExplanationBody body,
                                          const std::optional<CachedPassageExplanation>& shown) {
     QString detail;
-    if (body == Body::explanation) {
+    if (body == ExplanationBody::explanation) {
         detail = _reference->html + u'\n' + _contentLanguage + u'\n' +
                  (_contentLanguage != _app.state.settings().uiLanguage() ? u"other"_s : QString());
-    } else if (body == Body::prompt) {
+    } else if (body == ExplanationBody::prompt) {
         detail = _app.explanations.error(_key);
     }
     auto shape = std::pair(body, detail);
@@ -177,13 +171,15 @@ void PassageExplanationCard::refreshBody(Body body,
         _bodyShape = std::move(shape);
         _bodyBox->clear();
         _controls = nullptr;
+        _controlsShape.reset();
         _textScroll = nullptr;
         _text = nullptr;
         _body = makeBody(body, shown);
-        _bodyBox->add(_focused && body == Body::explanation ? expanded(_body) : FlexItem(_body));
+        _bodyBox->add(_focused && body == ExplanationBody::explanation ? expanded(_body)
+                                                                       : FlexItem(_body));
     }
-    if (body == Body::explanation) {
-        const CardPlaybackLookups& lookups = _app.hooks.lookups;
+    if (body == ExplanationBody::explanation) {
+        const CardPlaybackLookups& lookups = _app.lookups;
         const bool audioPossible = lookups.hasVoice && lookups.hasVoice(_locale);
         const bool textShown = !audioPossible || _app.state.settings().showPlaybackText(
                                                      PlaybackTextContentType::assist);
@@ -191,16 +187,16 @@ void PassageExplanationCard::refreshBody(Body body,
     }
 }
 
-QWidget* PassageExplanationCard::makeBody(Body body,
+QWidget* PassageExplanationCard::makeBody(ExplanationBody body,
                                           const std::optional<CachedPassageExplanation>& shown) {
     switch (body) {
-    case Body::waiting:
+    case ExplanationBody::waiting:
         return makeWaitingBody();
-    case Body::explanation:
+    case ExplanationBody::explanation:
         return makeExplanationBody(shown);
-    case Body::prompt:
+    case ExplanationBody::prompt:
         return makePromptBody();
-    case Body::offline:
+    case ExplanationBody::offline:
         break;
     }
     const AppLocalizations& l10n = _app.ui.l10n();
@@ -271,7 +267,7 @@ QWidget* PassageExplanationCard::makePromptBody() {
 }
 
 void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) {
-    const CardPlaybackLookups& lookups = _app.hooks.lookups;
+    const CardPlaybackLookups& lookups = _app.lookups;
     const QString text = _reference->speakableText;
     const bool live = lookups.isLiveReadAloud && lookups.isLiveReadAloud(_key, text);
     SettingsStore& settings = _app.state.settings();
@@ -283,26 +279,33 @@ void PassageExplanationCard::refreshReading(bool audioPossible, bool textShown) 
                          .icon = Icon::Campaign,
                          .isOwner = live,
                          .allowSpeedWhilePlaying = true});
-    TtsControlsActions actions{.onCycleSpeed = [this] { launch(cycleSpeed()); },
-                               .onRestart = [this] { readFrom(0); },
-                               .onBeforePlay = _app.hooks.onBeforeReadAloud,
-                               .onTogglePlayPause =
-                                   [this] {
-                                       if (_app.hooks.onToggleReadAloud) {
-                                           _app.hooks.onToggleReadAloud(cardText());
-                                       }
-                                   }};
-    if (!_app.tts.voices().isEmpty() && _app.hooks.onChangeVoice) {
+    // The bar's actions are made with it, and again only when the controls it offers change.
+    const auto shape = std::pair(!_app.tts.voices().isEmpty(), audioPossible);
+    if (_controlsShape != shape) {
+        _controlsShape = shape;
+        _controls->setActions(readingActions(shape.first, shape.second));
+    }
+    setShown(*_textScroll, textShown && !text.isEmpty());
+    _textScroll->fit();
+}
+
+TtsControlsActions PassageExplanationCard::readingActions(bool voices, bool textToggle) {
+    CardReadingActions& on = _app.actions;
+    SettingsStore& settings = _app.state.settings();
+    TtsControlsActions actions{
+        .onCycleSpeed = [this] { launch(cycleSpeed()); },
+        .onRestart = [this] { readFrom(0); },
+        .onBeforePlay = [&on] { on.beforeReadAloud(); },
+        .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); }};
+    if (voices) {
         actions.onChangeVoice = [this] { changeVoice(); };
     }
-    if (audioPossible) {
+    if (textToggle) {
         actions.onToggleText = [&settings] {
             settings.toggleShowPlaybackText(PlaybackTextContentType::assist);
         };
     }
-    _controls->setActions(std::move(actions));
-    setShown(*_textScroll, textShown && !text.isEmpty());
-    _textScroll->fit();
+    return actions;
 }
 
 void PassageExplanationCard::toggleExpanded() {
@@ -311,40 +314,32 @@ void PassageExplanationCard::toggleExpanded() {
 
 void PassageExplanationCard::listen() {
     _app.explanations.expand(_key);
-    if (_app.hooks.onToggleReadAloud) {
-        _app.hooks.onToggleReadAloud(cardText());
-    }
+    _app.actions.toggleReadAloud(cardText());
 }
 
 void PassageExplanationCard::readFrom(int sentence) {
-    if (_app.hooks.onReadFromSentence) {
-        _app.hooks.onReadFromSentence(cardText(), sentence);
-    }
+    _app.actions.readFromSentence(cardText(), sentence);
 }
 
 /// A new speed or voice is heard at once: the reading starts again from its sentence.
 void PassageExplanationCard::reSpeakIfLive() {
-    const auto& live = _app.hooks.lookups.isLiveReadAloud;
+    const auto& live = _app.lookups.isLiveReadAloud;
     if (isVisible() && _app.tts.isPlaying() && live && live(_key, cardText().text)) {
         readFrom(std::max(0, _app.tts.currentSentenceIndex()));
     }
 }
 
 QCoro::Task<> PassageExplanationCard::cycleSpeed() {
-    if (const auto cycle = _app.hooks.onCycleSpeechRate) {
-        co_await guarded(this, cycle());
-    }
+    co_await guarded(this, _app.actions.cycleSpeechRate());
     reSpeakIfLive();
 }
 
 void PassageExplanationCard::changeVoice() {
-    if (_app.hooks.onChangeVoice) {
-        _app.hooks.onChangeVoice([self = QPointer(this)] {
-            if (self) {
-                self->reSpeakIfLive();
-            }
-        });
-    }
+    _app.actions.changeVoice([self = QPointer(this)] {
+        if (self) {
+            self->reSpeakIfLive();
+        }
+    });
 }
 
 void PassageExplanationCard::showActions() {

@@ -3,6 +3,7 @@
 #include "models/assist/ai_requests.h"
 #include "models/assist/passage_explanation.h"
 #include "models/passages/pericope.h"
+#include "views/explanation/explanation_card_state.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/refresher.h"
 #include "views/understand/understand_conditions.h"
@@ -23,6 +24,7 @@ class ReferencePin;
 class FittingScrollColumn;
 class TtsControls;
 struct ExplanationCardContext;
+struct TtsControlsActions;
 
 /// The assistant's explanation of the chosen passage in light of the brief: it asks when first
 /// opened, shows what it waits for, reads the explanation aloud in place, copies and regenerates
@@ -41,13 +43,11 @@ public:
     [[nodiscard]] const QString& key() const { return _key; }
 
 private:
-    /// What the card shows besides its header.
-    enum class Body { waiting, explanation, prompt, offline };
-
     void refresh();
-    void refreshBody(Body body, const std::optional<CachedPassageExplanation>& shown);
+    void refreshBody(ExplanationBody body, const std::optional<CachedPassageExplanation>& shown);
     void refreshReading(bool audioPossible, bool textShown);
-    [[nodiscard]] QWidget* makeBody(Body body,
+    [[nodiscard]] TtsControlsActions readingActions(bool voices, bool textToggle);
+    [[nodiscard]] QWidget* makeBody(ExplanationBody body,
                                     const std::optional<CachedPassageExplanation>& shown);
     [[nodiscard]] QWidget* makeWaitingBody();
     [[nodiscard]] QWidget*
@@ -84,8 +84,10 @@ private:
     ExpandCollapseButton* _expand;
     FlexLayout* _bodyBox;
     QWidget* _body = nullptr;
-    std::optional<std::pair<Body, QString>> _bodyShape;
+    std::optional<std::pair<ExplanationBody, QString>> _bodyShape;
     TtsControls* _controls = nullptr;
+    /// Whether a voice can be chosen and the text toggled, as the bar's actions were last made.
+    std::optional<std::pair<bool, bool>> _controlsShape;
     /// On the tab the text's box follows the height of its text; the focus view shows it whole.
     FittingScrollColumn* _textScroll = nullptr;
     OtnRichContent* _text = nullptr;

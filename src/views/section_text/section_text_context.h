@@ -19,7 +19,7 @@ struct SectionTextContext : ViewContext {
     FileDialogs& fileDialogs;
     FileDelivery& fileDelivery;
     const AppFolders& folders;
-    ReadAloudContext readAloud;
+    const ReadAloudContext& readAloud;
 };
 
 } // namespace orvel

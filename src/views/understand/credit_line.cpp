@@ -1,6 +1,6 @@
 #include "views/understand/credit_line.h"
 
-#include "utils/literals.h"
+#include "services/understand/content_licenses.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -12,12 +12,6 @@ namespace {
 
 constexpr int creditIconSize = 14;
 constexpr int licenseIconSize = 40;
-constexpr QStringView licenseDeedAddress = u"https://creativecommons.org/licenses/by-sa/4.0/";
-
-/// A configured name, or none while it is left empty.
-QString setting(const char* value) {
-    return QString::fromUtf8(value).trimmed();
-}
 
 } // namespace
 
@@ -51,42 +45,15 @@ void showLicenseSheet(const Ui& ui, const LicenseSheetOptions& options) {
                       .align = TextAlign::Center});
 }
 
-QString ccBySaNotice(const CcBySaNoticeOptions& options) {
-    QString notice;
-    if (!options.workTitle.isEmpty()) {
-        notice += options.workTitle + u'\n';
-    }
-    notice += options.holderLine;
-    if (!options.sourceAddress.isEmpty()) {
-        notice += u'\n' + options.sourceAddress;
-    }
-    notice += u"\n\n"_s;
-    if (const QString distributor = setting(ORVEL_CONTENT_DISTRIBUTOR); !distributor.isEmpty()) {
-        notice += u"Distributed via "_s + distributor + u".\n\n"_s;
-    }
-    for (const QString& source : options.provenance) {
-        notice += u"Derived from "_s + source + u"\n\n"_s;
-    }
-    notice += u"Licensed under Creative Commons Attribution-ShareAlike 4.0 International "
-              u"(CC BY-SA 4.0).\n\n"_s;
-    notice += licenseDeedAddress;
-    return notice;
-}
-
 QString studyGuideCredit(const Ui& ui) {
     return ui.l10n().fiaAttribution();
 }
 
 void showStudyGuideLicense(const Ui& ui) {
-    const QString holder = setting(ORVEL_FIA_RIGHTS_HOLDER);
-    const QString title = ui.l10n().fiaLicenseTitle();
-    showLicenseSheet(ui, {.title = title,
+    showLicenseSheet(ui, {.title = ui.l10n().fiaLicenseTitle(),
                           .icon = Icon::School,
                           .accent = colors::blue,
-                          .notice = ccBySaNotice({.holderLine = (u"© 2025 "_s + holder).trimmed(),
-                                                  .sourceAddress = setting(ORVEL_FIA_ADDRESS),
-                                                  .workTitle = u"Familiarization, Internalization, "
-                                                               u"Articulation (FIA)"_s})});
+                          .notice = studyGuideLicenseNotice()});
 }
 
 } // namespace orvel

@@ -34,19 +34,6 @@ struct LicenseSheetOptions {
 /// Shows a licence notice in a sheet. Returns at once.
 void showLicenseSheet(const Ui& ui, const LicenseSheetOptions& options);
 
-struct CcBySaNoticeOptions {
-    /// "© 2025 Name".
-    QString holderLine;
-    QString sourceAddress;
-    /// Where the text was derived from, each on its own line.
-    QStringList provenance;
-    QString workTitle;
-};
-
-/// The notice of content under the Creative Commons Attribution-ShareAlike 4.0 licence. Lines whose
-/// names are not configured are left out.
-[[nodiscard]] QString ccBySaNotice(const CcBySaNoticeOptions& options);
-
 /// The credit lines of the study guides and of both kinds of notes, and what their taps open.
 [[nodiscard]] QString studyGuideCredit(const Ui& ui);
 void showStudyGuideLicense(const Ui& ui);

@@ -7,6 +7,7 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
+#include "services/understand/content_licenses.h"
 #include "services/understand/passage_content.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -59,24 +60,13 @@ QString creditOf(const AppLocalizations& l10n, NotesKind kind) {
 }
 
 void showLicenseOf(const Ui& ui, NotesKind kind) {
-    if (kind == NotesKind::translatorNotes) {
-        const QString holder = setting(ORVEL_NOTES_PUBLISHER);
-        showLicenseSheet(ui, {.title = ui.l10n().otnLicenseTitle(),
-                              .icon = Icon::StickyNote2,
-                              .accent = notesAccent(kind),
-                              .notice = ccBySaNotice(
-                                  {.holderLine = holder.isEmpty() ? QString() : u"© "_s + holder,
-                                   .sourceAddress = setting(ORVEL_NOTES_ADDRESS),
-                                   .workTitle = AppLocalizations().otnLicenseTitle()})});
-        return;
-    }
-    const QString initials = setting(ORVEL_TRANSLATION_NOTES_INITIALS);
-    showLicenseSheet(
-        ui, {.title = ui.l10n().translationNotesLicenseTitle(),
-             .icon = Icon::StickyNote2,
-             .accent = notesAccent(kind),
-             .notice = ccBySaNotice({.holderLine = (u"© 2022 "_s + initials).trimmed(),
-                                     .sourceAddress = setting(ORVEL_TRANSLATION_NOTES_ADDRESS)})});
+    const bool translator = kind == NotesKind::translatorNotes;
+    showLicenseSheet(ui, {.title = translator ? ui.l10n().otnLicenseTitle()
+                                              : ui.l10n().translationNotesLicenseTitle(),
+                          .icon = Icon::StickyNote2,
+                          .accent = notesAccent(kind),
+                          .notice = translator ? translatorNotesLicenseNotice()
+                                               : translationNotesLicenseNotice()});
 }
 
 /// Stands for the rows that are not listed yet, at about their height, and asks for them when it
@@ -255,8 +245,7 @@ private:
              .onRestart = [this] { readFrom(0); },
              .onBeforePlay = [&on] { on.beforeReadAloud(); },
              .onTogglePlayPause = [this, &on] { on.toggleReadAloud(cardText()); },
-             .onChangeVoice =
-                 shape.first ? Callback([this] { launch(changeVoice()); }) : Callback(),
+             .onChangeVoice = shape.first ? Callback([this] { changeVoice(); }) : Callback(),
              .onToggleText =
                  audioPossible ? Callback([&on] { on.toggleNotesText(); }) : Callback()});
     }
@@ -293,9 +282,12 @@ private:
         reSpeakIfLive();
     }
 
-    QCoro::Task<> changeVoice() {
-        co_await guarded(this, _section._actions.changeVoice());
-        reSpeakIfLive();
+    void changeVoice() {
+        _section._actions.changeVoice([self = QPointer(this)] {
+            if (self) {
+                self->reSpeakIfLive();
+            }
+        });
     }
 
     /// A new speed or voice is heard at once: the reading starts again from its sentence.

@@ -52,7 +52,7 @@ struct NotesCardSpec {
 
 /// What the user does on the notes cards, beyond reading their text, which the tab's player
 /// carries out.
-class NotesSectionActions : public CardReadingActions {
+class NotesSectionActions : public virtual CardReadingActions {
 public:
     /// Flips the user's choice of showing notes text, for both kinds.
     virtual void toggleNotesText() = 0;

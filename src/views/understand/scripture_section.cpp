@@ -226,7 +226,7 @@ ScriptureCardActions ScriptureSection::cardActions(const ScriptureEntry& entry,
         .onOpenImmersive = offer.focused ? Callback() : press([&on](const ScripturePassage& at) {
             on.openScriptureFocus(at);
         }),
-        .onChangeVoice = offer.voices ? Callback([&on] { launch(on.changeVoice()); }) : Callback()};
+        .onChangeVoice = offer.voices ? Callback([&on] { on.changeVoice({}); }) : Callback()};
 }
 
 } // namespace orvel

@@ -76,8 +76,9 @@ public:
     virtual void toggleScriptureExpanded(const ScripturePassage& passage) = 0;
     /// Opens the focus view on the card's scripture key.
     virtual void openScriptureFocus(const ScripturePassage& passage) = 0;
-    /// Lets the user pick a voice, and ends once it is chosen.
-    virtual QCoro::Task<> changeVoice() = 0;
+    /// Lets the user pick a voice; `onChosen` runs once one is applied, and never when the list
+    /// closes without a choice.
+    virtual void changeVoice(std::function<void()> onChosen) = 0;
     virtual void togglePin(const ReferenceAudio& reference) = 0;
     /// The translation badge was tapped.
     virtual void openCopyright(const BibleTranslationInfo& info) = 0;

@@ -265,8 +265,7 @@ private:
                  .onRestart = [this] { readFrom(0); },
                  .onBeforePlay = [&on] { on.beforeReadAloud(); },
                  .onTogglePlayPause = [this, &on] { on.toggleReadAloud(text()); },
-                 .onChangeVoice =
-                     voices ? Callback([&on] { launch(on.changeVoice()); }) : Callback(),
+                 .onChangeVoice = voices ? Callback([&on] { on.changeVoice({}); }) : Callback(),
                  .onToggleText =
                      expanded ? Callback([&on] { on.toggleStudyGuideText(); }) : Callback()});
         }

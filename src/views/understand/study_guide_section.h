@@ -58,7 +58,7 @@ struct StudyGuideLookups {
 
 /// What the user does on the study-guide cards, beyond reading their text, which the tab's player
 /// carries out.
-class StudyGuideSectionActions : public CardReadingActions {
+class StudyGuideSectionActions : public virtual CardReadingActions {
 public:
     /// Audio mode: play, pause or resume the step's recording.
     virtual void playStep(const StepAudio& step) = 0;

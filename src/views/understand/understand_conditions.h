@@ -55,8 +55,9 @@ public:
     virtual void beforeReadAloud() = 0;
     /// Steps the speech rate, and ends once it is applied.
     virtual QCoro::Task<> cycleSpeechRate() = 0;
-    /// Lets the user pick a voice, and ends once it is chosen.
-    virtual QCoro::Task<> changeVoice() = 0;
+    /// Lets the user pick a voice; `onChosen` runs once one is applied, and never when the list
+    /// closes without a choice.
+    virtual void changeVoice(std::function<void()> onChosen) = 0;
     virtual void openFocus(const QString& key) = 0;
     virtual void togglePin(const ReferenceAudio& reference) = 0;
 };

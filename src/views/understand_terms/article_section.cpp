@@ -61,35 +61,18 @@ QString articleCredit(const AppLocalizations& l10n, ArticleKind kind) {
                                            : l10n.translationWordsAttribution();
 }
 
-void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,
-                                 const QStringList& provenance) {
-    QStringList sources = provenance;
-    std::ranges::sort(sources);
-    showLicenseSheet(
-        ui, {.title = ui.l10n().translationWordsLicenseTitle(),
-             .icon = Icon::Bookmarks,
-             .accent = articleAccent(ArticleKind::translationWords),
-             .notice = ccBySaNotice({.holderLine = copyrightLine,
-                                     .sourceAddress = setting(ORVEL_TRANSLATION_WORDS_ADDRESS),
-                                     .provenance = sources})});
+void showArticleLicense(const Ui& ui, ArticleKind kind, const QString& notice) {
+    showLicenseSheet(ui, {.title = kind == ArticleKind::dictionary
+                                       ? ui.l10n().dictionaryLicenseTitle()
+                                       : ui.l10n().translationWordsLicenseTitle(),
+                          .icon = Icon::Bookmarks,
+                          .accent = articleAccent(kind),
+                          .notice = notice});
 }
 
-void showDictionaryLicense(const Ui& ui, const QStringList& provenance) {
-    QStringList sources = provenance;
-    std::ranges::sort(sources);
-    const QString holder = setting(ORVEL_DICTIONARY_PUBLISHER);
-    showLicenseSheet(ui,
-                     {.title = ui.l10n().dictionaryLicenseTitle(),
-                      .icon = Icon::Bookmarks,
-                      .accent = articleAccent(ArticleKind::dictionary),
-                      .notice = ccBySaNotice({.holderLine = (u"© "_s + holder).trimmed(),
-                                              .sourceAddress = setting(ORVEL_DICTIONARY_ADDRESS),
-                                              .provenance = sources})});
-}
-
-ArticleSection::ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions actions,
+ArticleSection::ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions& actions,
                                QWidget* parent)
-    : QWidget(parent), _ui(ui), _kind(kind), _actions(std::move(actions)), _column(column({})) {
+    : QWidget(parent), _ui(ui), _kind(kind), _actions(actions), _column(column({})) {
     setLayout(_column);
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
 }
@@ -149,19 +132,14 @@ void ArticleSection::rebuild() {
                                            .fill = faded(accent, chipTint),
                                            .style = type::labelLarge.sized(chipFontSize),
                                            .onTap = [this, ofLanguage, index] {
-                                               if (_actions.onOpenArticle) {
-                                                   _actions.onOpenArticle(ofLanguage, index);
-                                               }
+                                               _actions.openArticles(_kind, ofLanguage, index);
                                            }}));
         }
         _column->add(padded({12, 4}, chips));
     }
     if (showsCredit()) {
-        _column->add(new CreditLine(articleCredit(l10n, _kind), [this] {
-            if (_actions.onOpenLicense) {
-                _actions.onOpenLicense();
-            }
-        }));
+        _column->add(new CreditLine(articleCredit(l10n, _kind),
+                                    [this] { _actions.openArticleLicense(_kind); }));
     }
 }
 

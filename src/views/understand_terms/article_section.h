@@ -8,8 +8,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
-
 namespace orvel {
 
 class AppLocalizations;
@@ -23,15 +21,18 @@ enum class ArticleKind { translationWords, dictionary };
 /// The fixed credit line under a section, the same in every interface language.
 [[nodiscard]] QString articleCredit(const AppLocalizations& l10n, ArticleKind kind);
 
-/// The licence sheets that the credit lines open. `provenance` is the reader's source names.
-void showTranslationWordsLicense(const Ui& ui, const QString& copyrightLine,
-                                 const QStringList& provenance);
-void showDictionaryLicense(const Ui& ui, const QStringList& provenance);
+/// The licence sheet of a kind of articles, which its credit line opens, showing `notice`.
+void showArticleLicense(const Ui& ui, ArticleKind kind, const QString& notice);
 
-struct ArticleSectionActions {
+/// What the user does on a section of articles, which the tab carries out.
+class ArticleSectionActions {
+public:
+    virtual ~ArticleSectionActions() = default;
+
     /// All articles of the tapped chip's language, and the chip's place among them.
-    std::function<void(const QList<DictionaryEntry>& articles, int index)> onOpenArticle;
-    Callback onOpenLicense;
+    virtual void openArticles(ArticleKind kind, const QList<DictionaryEntry>& articles,
+                              int index) = 0;
+    virtual void openArticleLicense(ArticleKind kind) = 0;
 };
 
 /// One kind of articles about the chosen passage: per content language a header that folds, every
@@ -41,7 +42,7 @@ class ArticleSection : public QWidget {
     Q_OBJECT
 
 public:
-    ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions actions,
+    ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions& actions,
                    QWidget* parent = nullptr);
 
     /// In the reader's order for the passage.
@@ -63,7 +64,7 @@ private:
 
     Ui _ui;
     ArticleKind _kind;
-    ArticleSectionActions _actions;
+    ArticleSectionActions& _actions;
     QList<DictionaryEntry> _articles;
     QString _uiLanguage;
     QHash<QString, bool> _collapsed;

@@ -47,8 +47,8 @@ QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
 }
 
 KeyTermSection::KeyTermSection(const Ui& ui, const FiaContentService& guides,
-                               KeyTermSectionActions actions, QWidget* parent)
-    : QWidget(parent), _ui(ui), _guides(guides), _actions(std::move(actions)), _column(column({})) {
+                               KeyTermSectionActions& actions, QWidget* parent)
+    : QWidget(parent), _ui(ui), _guides(guides), _actions(actions), _column(column({})) {
     setLayout(_column);
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
 }
@@ -110,9 +110,7 @@ void KeyTermSection::rebuild() {
                           .iconColor = enriched ? colors::blue : QColor(),
                           .style = type::labelLarge.sized(chipFontSize),
                           .onTap = [this, terms, index, installed] {
-                              if (_actions.onOpen) {
-                                  _actions.onOpen(terms, index, installed);
-                              }
+                              _actions.openKeyTerms(terms, index, installed);
                           }}));
         }
         _column->add(padded({12, 4}, chips));

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -36,10 +35,15 @@ struct KeyTermLanguageGroup {
                                                         const FiaContentService& guides,
                                                         const QString& uiLanguage);
 
-struct KeyTermSectionActions {
+/// What the user does on the key terms' chips, which the tab carries out.
+class KeyTermSectionActions {
+public:
+    virtual ~KeyTermSectionActions() = default;
+
     /// All terms of the tapped chip's language, the chip's place, and whether the key terms of
     /// that language are installed.
-    std::function<void(const QList<KeyTermPage>& terms, int index, bool keyTermsInstalled)> onOpen;
+    virtual void openKeyTerms(const QList<KeyTermPage>& terms, int index,
+                              bool keyTermsInstalled) = 0;
 };
 
 /// The key terms of the chosen passage: per content language a header that folds, open at first,
@@ -48,7 +52,7 @@ class KeyTermSection : public QWidget {
     Q_OBJECT
 
 public:
-    KeyTermSection(const Ui& ui, const FiaContentService& guides, KeyTermSectionActions actions,
+    KeyTermSection(const Ui& ui, const FiaContentService& guides, KeyTermSectionActions& actions,
                    QWidget* parent = nullptr);
 
     /// The guide passages that overlap the chosen passage. The chips change only where the terms
@@ -69,7 +73,7 @@ private:
 
     Ui _ui;
     const FiaContentService& _guides;
-    KeyTermSectionActions _actions;
+    KeyTermSectionActions& _actions;
     QList<FiaPericope> _pericopes;
     QString _uiLanguage;
     QList<KeyTermLanguageGroup> _groups;

@@ -11,14 +11,12 @@
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"
-#include "utils/hash.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <cstdlib>
@@ -107,28 +105,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
-    static int argc = 1;
-    static char name[] = "recovery_package_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    fuzzing::startFileRun("recovery_package_fuzzer");
     static QTemporaryDir root;
     static const SystemClock clock;
     static const AppFolders folders(
         {.profile = root.filePath(u"profile"_s), .systemTemporary = root.filePath(u"tmp"_s)});
     static RecoveryPackageService service(folders, clock);
     static const Recovered recovered;
-    static const bool prepared = [] {
-        // The cryptography library keeps the state of the thread that first used it until the
-        // process ends; on a worker that state would count as a leak.
-        std::ignore = sha256Hex(QByteArrayView("start"));
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-        return QDir().mkpath(folders.orvelApplicationSupportDirectory()) &&
-               QDir().mkpath(folders.orvelTempDirectory());
-    }();
+    static const bool prepared = QDir().mkpath(folders.orvelApplicationSupportDirectory()) &&
+                                 QDir().mkpath(folders.orvelTempDirectory());
     Q_ASSERT(prepared);
 
     const QString package = root.filePath(u"input.orvel-backup"_s);
-    writeFileDurably(package, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(package, data, size);
     const QString recoveredFolder =
         QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
     const QStringList before = fuzzing::everythingBelow(root.path());

@@ -5,41 +5,26 @@
 #include "services/bundles/bundle_service.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
-#include "utils/files.h"
-#include "utils/hash.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThreadPool>
-
-#include <cstdlib>
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
-    static int argc = 1;
-    static char name[] = "bundle_archive_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    fuzzing::startFileRun("bundle_archive_fuzzer");
     static QTemporaryDir root;
     static const SystemClock clock;
     static BundleService service(
         AppFolders({.profile = root.filePath(u"profile"_s), .systemTemporary = root.path()}),
         clock);
 
-    static const bool prepared = [] {
-        // The cryptography library keeps the state of the thread that first used it until the
-        // process ends; on a worker that state would count as a leak.
-        std::ignore = sha256Hex(QByteArrayView("start"));
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-        return QDir().mkpath(root.filePath(u"profile/recordings"_s));
-    }();
+    static const bool prepared = QDir().mkpath(root.filePath(u"profile/recordings"_s));
     Q_ASSERT(prepared);
     const QString bundle = root.filePath(u"input.orvel"_s);
-    writeFileDurably(bundle, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(bundle, data, size);
     const QString folder = root.filePath(u"profile/recordings/import_1"_s);
     const QStringList before = fuzzing::everythingBelow(root.path());
     try {

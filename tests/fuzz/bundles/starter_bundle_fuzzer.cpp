@@ -15,18 +15,13 @@
 #include "services/bundles/starter/starter_bundle_service.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
-#include "utils/files.h"
-#include "utils/hash.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace orvel {
 namespace {
@@ -106,23 +101,12 @@ void checkAdopted(const OrvelAppState& state, const QString& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
-    static int argc = 1;
-    static char name[] = "starter_bundle_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    static const bool prepared = [] {
-        // The cryptography library keeps the state of the thread that first used it until the
-        // process ends; on a worker that state would count as a leak.
-        std::ignore = sha256Hex(QByteArrayView("start"));
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-        return true;
-    }();
-    Q_ASSERT(prepared);
+    fuzzing::startFileRun("starter_bundle_fuzzer");
     static QTemporaryDir root;
     static Install install(root.path());
 
     const QString starter = root.filePath(u"input.orvel-starter"_s);
-    writeFileDurably(starter, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(starter, data, size);
     std::ignore = test::await(StarterBundleService::readStarterGift(starter));
     const QString folder =
         QDir(install.folders.orvelApplicationSupportDirectory()).filePath(u"recordings/import_1"_s);

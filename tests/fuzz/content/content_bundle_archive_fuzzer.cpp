@@ -7,37 +7,24 @@
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
-#include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
-
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;
-    static int argc = 1;
-    static char name[] = "content_bundle_archive_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    fuzzing::startFileRun("content_bundle_archive_fuzzer");
     static test::TempProfile profile;
     static ResourceStorageState storage;
     static ContentBundleService service({.preferences = profile.preferences(),
                                          .folders = profile.folders(),
                                          .storage = storage,
                                          .termsAccepted = [] { return true; }});
-    static const bool prepared = [] {
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-        return true;
-    }();
-    Q_ASSERT(prepared);
 
     const QString bundles = profile.supportPath(u"content_bundles"_s);
     const QString archive = profile.outsidePath(u"input.zip"_s);
-    writeFileDurably(archive, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(archive, data, size);
     const QStringList outside = fuzzing::everythingBelow(profile.outsidePath(u""_s));
 
     const auto result = test::await(service.importContentBundle(archive));

@@ -11,17 +11,12 @@
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
-#include "utils/files.h"
 #include "utils/folder_tree.h"
-#include "utils/hash.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QThreadPool>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -49,10 +44,7 @@ void checkBundleTree(const QString& bundles) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "resource_pack_archive_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    fuzzing::startFileRun("resource_pack_archive_fuzzer");
     static test::TempProfile profile;
     static ResourceStorageState storage;
     static const SystemClock clock;
@@ -64,18 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               .storage = storage,
                                               .cache = cache,
                                               .ledger = {}});
-    static const bool prepared = [] {
-        // The cryptography library keeps the state of the thread that first used it until the
-        // process ends; on a worker that state would count as a leak.
-        std::ignore = sha256Hex(QByteArrayView("start"));
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-        return true;
-    }();
-    Q_ASSERT(prepared);
 
     const QString bundles = profile.supportPath(u"content_bundles"_s);
     const QString pack = profile.outsidePath(u"input.orvel"_s);
-    writeFileDurably(pack, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(pack, data, size);
     const QStringList outside = fuzzing::everythingBelow(profile.outsidePath(u""_s));
 
     std::ignore = test::await(isResourcePack(pack));

@@ -6,6 +6,7 @@
 // The reader's header needs the whole JSON type, which it does not include itself.
 #include "utils/json.h"
 
+#include "fuzz/fuzzing.h"
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/loading/content_bundle_reader.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -13,9 +14,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QThreadPool>
 
 #include <cstdlib>
 #include <utility>
@@ -26,10 +25,7 @@ class ReaderInstall {
 public:
     /// The one of this process, made with the application object it needs.
     static ReaderInstall& instance() {
-        static int argc = 1;
-        static char name[] = "reader_fuzzer";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
+        startFileRun("reader_fuzzer");
         static ReaderInstall install;
         return install;
     }
@@ -56,9 +52,7 @@ public:
     }
 
 private:
-    ReaderInstall() {
-        std::atexit([] { QThreadPool::globalInstance()->waitForDone(); });
-    }
+    ReaderInstall() = default;
 
     test::TempProfile _profile;
     ResourceStorageState _storage;

@@ -7,7 +7,6 @@
 #include "services/text_import/usfm_text_import_service.h"
 #include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/btt_export_archive.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QTemporaryDir>
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString names[] = {u"export.zip"_s, u"export.ptf"_s, u"project.tr"_s};
     // The first byte chooses the name, so that each ending meets every content.
     const QString path = root.filePath(names[size == 0 ? 0 : data[0] % 3]);
-    writeFileDurably(path, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(path, data, size);
     const QStringList before = fuzzing::everythingBelow(root.path());
 
     if (!isToolExportName(path)) {

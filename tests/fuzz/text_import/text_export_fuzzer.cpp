@@ -2,8 +2,8 @@
 // verses may refuse it, but only with the archive's own error, and what it reads comes from the
 // text types that it says it holds.
 
+#include "fuzz/fuzzing.h"
 #include "services/text_import/usfm_text_import_service.h"
-#include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_error.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace orvel;
     static QTemporaryDir root;
     const QString path = root.filePath(u"texts.zip"_s);
-    writeFileDurably(path, QByteArrayView(data, static_cast<qsizetype>(size)));
+    fuzzing::writeInput(path, data, size);
 
     const QSet<QString> types = UsfmTextImportService::textTypesIn(path);
     if (UsfmTextImportService::isTextExport(path) == types.isEmpty()) {

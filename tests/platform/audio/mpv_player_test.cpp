@@ -10,7 +10,6 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,7 +17,6 @@
 #include <gmock/gmock.h>
 
 #include <functional>
-#include <thread>
 #include <tuple>
 
 namespace orvel {
@@ -140,11 +138,8 @@ TEST_F(Player, TakesASeekThatMeetsTheEndOfTheFile) {
     await(player.play(source));
     // The event loop is held up, as by a busy interface, until the core has played the file to its
     // end and let go of it, so the end is not heard of before the seek goes out.
-    const QDeadlineTimer deadline(patience);
-    while (isOpenInThisProcess(source.location) && !deadline.hasExpired()) {
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_FALSE(isOpenInThisProcess(source.location));
+    ASSERT_TRUE(waitWithoutEventsUntil(folder.path(),
+                                       [&] { return !isOpenInThisProcess(source.location); }));
     await(player.seek(100ms));
     heardToTheEnd();
     EXPECT_EQ(states, (QList{PlayerState::playing, PlayerState::completed}));

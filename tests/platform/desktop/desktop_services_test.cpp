@@ -89,16 +89,21 @@ private:
     QByteArray _path;
 };
 
+/// Whether the shell said it could not show the path, once it has opened an address or said so.
+bool failsToReveal(SystemDesktopShell& shell, const UrlCatcher& urls, const QString& path) {
+    bool failed = false;
+    shell.reveal(path, [&failed] { failed = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return failed || !urls.opened.isEmpty(); }));
+    return failed;
+}
+
 TEST(DesktopShell, RevealsThroughTheFileManagerOrElseOpensTheFolder) {
     UrlCatcher urls;
     SystemDesktopShell shell;
     {
         const FolderOpener opener("files.desktop");
-        bool failed = false;
-        shell.reveal(u"/some/where/a b.txt"_s, [&failed] { failed = true; });
-        ASSERT_TRUE(test::waitUntil([&] { return !urls.opened.isEmpty(); }));
+        EXPECT_FALSE(failsToReveal(shell, urls, u"/some/where/a b.txt"_s));
         EXPECT_EQ(urls.opened, QStringList{u"file:///some/where"_s});
-        EXPECT_FALSE(failed);
     }
 
     BusService manager(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s);
@@ -112,9 +117,7 @@ TEST(DesktopShell, SaysSoWhenNothingCanShowAFolder) {
     UrlCatcher urls;
     SystemDesktopShell shell;
     const FolderOpener none("");
-    bool failed = false;
-    shell.reveal(u"/some/where"_s, [&failed] { failed = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return failed; }));
+    EXPECT_TRUE(failsToReveal(shell, urls, u"/some/where"_s));
     EXPECT_TRUE(urls.opened.isEmpty()) << "the opener would start and show nothing";
 }
 

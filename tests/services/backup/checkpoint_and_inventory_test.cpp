@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 
 /// Writes a small file in the place of a sealed bundle, so that the queueing alone is tested.
 QCoro::Task<QString> writeBundle(QString folder, QStringList* exported, SyncCheckpoint checkpoint) {
-    exported->append(checkpoint.checkpointId);
-    co_return test::makeFile(folder + "/" + checkpoint.checkpointId + ".orvel",
-                             "sealed " + checkpoint.checkpointId.toUtf8());
+    const QString id = checkpoint.checkpointId.value();
+    exported->append(id);
+    co_return test::makeFile(folder + "/" + id + ".orvel", "sealed " + id.toUtf8());
 }
 
 class CheckpointQueueTest : public ::testing::Test {
@@ -36,7 +36,7 @@ protected:
     ManagedCloudBackupCheckpointRequest request() {
         return {.orgId = "o1",
                 .backupProjectId = "b1",
-                .project = test::makeProject("project-1"),
+                .snapshot = {.project = test::makeProject("project-1")},
                 .recipientMembers = {TrustMember{.fingerprint = "fp"}}};
     }
 
@@ -221,35 +221,28 @@ TEST(BackupQueuesAfterTheApplication, QueueingThatOutlivesTheQueueEndsQuietly) {
         auto payloads = std::make_unique<ManagedCloudBackupPayloadFileStore>(profile.supportPath());
         ManagedCloudBackupCheckpointQueueService checkpoints(*queue, *payloads, builder);
         ManagedCloudBackupProgressInventoryQueueService inventories(*queue, *payloads, clock);
-        std::optional<bool> cancelled;
         auto queueing = [&]() -> QCoro::Task<> {
-            try {
-                if (checkpoint) {
-                    std::ignore = co_await checkpoints.queueSyncCheckpoint(
-                        {.orgId = "o1",
-                         .backupProjectId = "b1",
-                         .project = test::makeProject("project-1"),
-                         .recipientMembers = {TrustMember{.fingerprint = "fp"}}});
-                } else {
-                    co_await inventories.queueProgressInventory(
-                        {.orgId = "o1",
-                         .backupProjectId = "b1",
-                         .project = test::makeProject("project-1"),
-                         .hlc = {.wallTime = clock.nowUtc(), .nodeId = "fp"},
-                         .recordings = {},
-                         .comments = {},
-                         .inventoryId = "progress-1"});
-                }
-                cancelled = false;
-            } catch (const Cancelled&) {
-                cancelled = true;
+            if (checkpoint) {
+                std::ignore = co_await checkpoints.queueSyncCheckpoint(
+                    {.orgId = "o1",
+                     .backupProjectId = "b1",
+                     .snapshot = {.project = test::makeProject("project-1")},
+                     .recipientMembers = {TrustMember{.fingerprint = "fp"}}});
+            } else {
+                co_await inventories.queueProgressInventory(
+                    {.orgId = "o1",
+                     .backupProjectId = "b1",
+                     .project = test::makeProject("project-1"),
+                     .hlc = {.wallTime = clock.nowUtc(), .nodeId = "fp"},
+                     .recordings = {},
+                     .comments = {},
+                     .inventoryId = "progress-1"});
             }
         };
-        const QCoro::Task<> running = queueing();
-        payloads.reset();
-        queue.reset();
-        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << checkpoint;
-        EXPECT_TRUE(*cancelled) << checkpoint;
+        EXPECT_TRUE(test::endsCancelled(queueing(), [&] {
+            payloads.reset();
+            queue.reset();
+        })) << checkpoint;
     }
 }
 

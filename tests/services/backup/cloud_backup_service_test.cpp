@@ -195,19 +195,8 @@ TEST_F(CloudBackupServiceTest, ABackupThatOutlivesTheApplicationsStoresEndsQuiet
                                                            .secrets = _secrets,
                                                            .folders = _profile.folders(),
                                                            .clock = _clock});
-    std::optional<bool> cancelled;
-    auto backingUp = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await outliving.backUpProject(_project, _identity, accessors());
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = backingUp();
-    stores.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(outliving.backUpProject(_project, _identity, accessors()),
+                                    [&] { stores.reset(); }));
 }
 
 TEST_F(CloudBackupServiceTest, RefusesIneligibleAndMismatchedProjectsBeforeQueueing) {

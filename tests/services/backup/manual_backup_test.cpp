@@ -17,7 +17,7 @@ namespace orvel {
 namespace {
 
 QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
-    co_return test::makeFile(folder + "/" + checkpoint.checkpointId + ".orvel", "sealed");
+    co_return test::makeFile(folder + "/" + checkpoint.checkpointId.value() + ".orvel", "sealed");
 }
 
 QCoro::Task<QString> refuseToken() {

@@ -225,20 +225,10 @@ TEST_F(UploadWorkerTest, APassThatOutlivesTheQueueEndsQuietly) {
     queueInventoryIn("progress-1", *queue, *payloads);
     ManagedCloudBackupUploadWorker worker(
         {.queue = *queue, .api = *_api, .payloads = *payloads, .uploader = _uploader});
-    std::optional<bool> cancelled;
-    auto passing = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await worker.runOnce(10);
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = passing();
-    payloads.reset();
-    queue.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(worker.runOnce(10), [&] {
+        payloads.reset();
+        queue.reset();
+    }));
 }
 
 TEST_F(UploadWorkerTest, KeepsAPayloadUntilItsRemovalFromTheQueueIsDurable) {

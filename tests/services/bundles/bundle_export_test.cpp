@@ -64,8 +64,7 @@ TEST(BundleExport, WritesTheManifestFirstAndEachTakeByteForByte) {
 TEST(BundleExport, WritesAnEmptyProjectAsAValidBundle) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
-    auto sealed = bundles.signedBy(ana);
-    sealed.recipientMembers = QList{ana.asRecipient()};
+    auto sealed = bundles.sealed(ana, ana);
     const std::tuple<SecurityLevel, BundleExportOptions, QList<double>> cases[] = {
         {SecurityLevel::open, {}, {0.0, 0.1, 1.0}},
         {SecurityLevel::trusted, sealed, {0.0, 0.1, 0.2, 1.0}},
@@ -116,9 +115,9 @@ TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
     BundleServiceManagedCloudBackupBundleExporter exporter(bundles.profile.folders(),
                                                            bundles.clock);
     SyncCheckpoint checkpoint{.checkpointId = u"checkpoint-7"_s,
-                              .project = bundles.project,
-                              .recordings = bundles.takes,
-                              .recordingFiles = bundles.files,
+                              .snapshot = {.project = bundles.project,
+                                           .recordings = bundles.takes,
+                                           .recordingFiles = bundles.files},
                               .identity = ana.identity,
                               .signingKeyPair = ana.signing,
                               .exchangeKeyPair = ana.exchange,
@@ -144,8 +143,7 @@ TEST(BundleExport, RefusesRequestsThatNoBundleMaySatisfy) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
     bundles.addTake(u"t1"_s, "audio");
-    auto sealed = bundles.signedBy(ana);
-    sealed.recipientMembers = QList{ana.asRecipient()};
+    auto sealed = bundles.sealed(ana, ana);
     auto terms = sealed;
     terms.includeProjectKeyTerms = true;
     auto fullState = bundles.signedBy(ana);
@@ -223,8 +221,7 @@ TEST(BundleExport, LeavesOutWhatIsMissingAndWhatNoLiveTermOwns) {
     unsafe.translation.audioPath = rendering;
     bundles.project.keyTerms = {{live.id, live}, {deleted.id, deleted}, {unsafe.id, unsafe}};
 
-    auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ana.asRecipient()};
+    auto options = bundles.sealed(ana, ana);
     options.includeProjectKeyTerms = true;
     const QString path =
         bundles.exportBundle(bundles.request(BundleType::sync, SecurityLevel::trusted), options);
@@ -271,8 +268,7 @@ TEST(BundleExport, ListsTheBytesItWroteWhenATakeIsRewrittenInPlace) {
                 writeFileDurably(file, QByteArrayView("new audio"));
             }
         });
-        auto options = bundles.signedBy(ana);
-        options.recipientMembers = QList{ana.asRecipient()};
+        auto options = bundles.sealed(ana, ana);
         const QString path =
             bundles.exportBundle(bundles.request(BundleType::refine, level), options);
 
@@ -294,8 +290,7 @@ TEST(BundleExport, ACancelledExportLeavesNothingBehind) {
         for (int index = 0; index < 10; ++index) {
             bundles.addTake(u"t%1"_s.arg(index), QByteArray(300'000, char('a' + index)));
         }
-        auto options = bundles.signedBy(ana);
-        options.recipientMembers = QList{ana.asRecipient()};
+        auto options = bundles.sealed(ana, ana);
         auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
         QObject::connect(service.get(), &BundleService::progress, service.get(),
                          [&service](double fraction) {
@@ -353,8 +348,7 @@ TEST(BundleExport, LeavesRoomForTheEnvelopeBelowTheTotalLimit) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
     bundles.addTake(u"t1"_s, "audio");
-    auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ana.asRecipient()};
+    auto options = bundles.sealed(ana, ana);
     const auto request = bundles.request(BundleType::refine, SecurityLevel::trusted);
     const auto resize = [&](qint64 size) {
         QFile take(bundles.files.value(u"t1"_s));

@@ -64,6 +64,12 @@ BundleExportOptions BundleFixture::signedBy(const Sender& sender) const {
             .exchangeKeyPair = sender.exchange};
 }
 
+BundleExportOptions BundleFixture::sealed(const Sender& sender, const Sender& recipient) const {
+    BundleExportOptions options = signedBy(sender);
+    options.recipientMembers = QList{recipient.asRecipient()};
+    return options;
+}
+
 QString BundleFixture::exportBundle(BundleExportRequest request, BundleExportOptions options) {
     return await(service.exportBundle(std::move(request), std::move(options)));
 }

@@ -29,6 +29,8 @@ public:
     TranslationRecording addTake(const QString& id, const QByteArray& bytes);
     [[nodiscard]] BundleExportRequest request(BundleType type, SecurityLevel level) const;
     [[nodiscard]] BundleExportOptions signedBy(const Sender& sender) const;
+    /// Signed by `sender` and sealed for `recipient` alone.
+    [[nodiscard]] BundleExportOptions sealed(const Sender& sender, const Sender& recipient) const;
 
     [[nodiscard]] QString exportBundle(BundleExportRequest request, BundleExportOptions options);
     [[nodiscard]] BundleImportResult importBundle(const QString& bundle, const QString& folder);

@@ -274,8 +274,7 @@ TEST_F(BundleImport, OpensASealedBundleOnlyForItsRecipients) {
 
 TEST_F(BundleImport, RefusesASealedManifestTooShortToHoldItsNonce) {
     const Sender ben(u"Ben"_s);
-    auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ben.asRecipient()};
+    auto options = bundles.sealed(ana, ben);
     const auto entries = readArchive(
         bundles.exportBundle(bundles.request(BundleType::refine, SecurityLevel::trusted), options));
     const std::pair<qsizetype, QString> cases[] = {{12, u"Encrypted manifest too short"_s},

@@ -62,8 +62,7 @@ TEST_F(BundleInterop, OpenSslVerifiesTheSignature) {
 
 TEST_F(BundleInterop, PythonOpensTheEnvelope) {
     const Sender ben(u"Ben"_s);
-    auto options = bundles.signedBy(ana);
-    options.recipientMembers = QList{ben.asRecipient()};
+    auto options = bundles.sealed(ana, ben);
     const QString bundle =
         bundles.exportBundle(bundles.request(BundleType::refine, SecurityLevel::trusted), options);
     const ReaderRun run = runReader(

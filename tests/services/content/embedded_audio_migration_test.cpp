@@ -110,20 +110,8 @@ TEST(EmbeddedAudioAfterTheCache, AMoveThatOutlivesItsCacheEndsQuietly) {
     ResourceStorageState storage;
     auto cache = std::make_unique<ContentCacheService>(profile.preferences(), profile.folders(),
                                                        storage, http, clock);
-    bool cancelled = false;
-    bool ended = false;
-    auto move = [&]() -> QCoro::Task<> {
-        try {
-            co_await migrateEmbeddedAudio(*cache, bundle, std::nullopt);
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-        ended = true;
-    };
-    const QCoro::Task<> moving = move();
-    cache.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(test::endsCancelled(migrateEmbeddedAudio(*cache, bundle, std::nullopt),
+                                    [&] { cache.reset(); }));
     EXPECT_EQ(readFile(bundle + u"/audio/ch1.m4a"_s), "chapter") << "the shipped audio stays";
 }
 

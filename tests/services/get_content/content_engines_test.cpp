@@ -14,6 +14,7 @@
 #include "services/get_content/content_readers.h"
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
+#include "services/get_content/get_content_listing.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
@@ -41,6 +42,31 @@ const QString fixtureHost = u"https://content.orvel.test"_s;
 QCoro::Task<std::optional<qint64>> givenFreeBytes(std::optional<qint64> bytes) {
     co_return bytes;
 }
+
+/// The disk's listing as the page's controller keeps it, with the catalogue's word on what is on
+/// the device, and each entry named by its id.
+class ListedBundles : public GetContentListing {
+public:
+    ListedBundles(std::shared_ptr<ContentBundleService> bundles, CatalogService& catalog)
+        : _bundles(std::move(bundles)), _catalog(catalog) {}
+
+    QCoro::Task<> list() { _installed = co_await _bundles->listInstalledEntries(); }
+    QCoro::Task<> reloadInstalledNow() override { return list(); }
+    void syncBadgeCount() override {}
+    const QList<CatalogEntry>& installedEntries() const override { return _installed; }
+    bool isOnDevice(const CatalogEntry& entry) const override {
+        return std::ranges::any_of(
+                   _installed,
+                   [&entry](const CatalogEntry& known) { return known.id == entry.id; }) ||
+               _catalog.statusOf(entry) != BundleStatus::available;
+    }
+    QString downloadLabel(const CatalogEntry& entry) const override { return entry.id; }
+
+private:
+    std::shared_ptr<ContentBundleService> _bundles;
+    CatalogService& _catalog;
+    QList<CatalogEntry> _installed;
+};
 
 /// The fixture content served over HTTPS, a profile with a project, and the engines made on it as
 /// the download screen makes them.
@@ -76,46 +102,26 @@ protected:
                                                   ? std::optional<qint64>(1LL << 40)
                                                   : _internalFreeBytes);
                     }});
+        GetContentServices services = scope.getContent.services;
+        services.cacheProvider = &_provider;
+        services.makeCardService = [this](CatalogService&) {
+            return std::make_unique<PreloadedResourceCardService>(
+                _app.context().preferences, *_location, &_app.context().catalog);
+        };
+        services.makePackImport = [this](std::shared_ptr<CatalogService>) { return packImport(); };
+        services.makePackExport = [this](ContentBundleService& bundles) {
+            const AppScope& app = _app.context();
+            return std::make_unique<ResourcePackExportService>(bundles, app.contentCacheService,
+                                                               app.folders, app.clock);
+        };
         auto context = std::make_shared<ContentEngineContext>(ContentEngineContext{
-            .localization = scope.ui.localization,
-            .endUserTerms = scope.contentTerms.endUserTerms,
-            .state = scope.state,
-            .contentCacheService = scope.contentCacheService,
-            .cacheProvider = &_provider,
-            .screenWake = scope.screenWake,
-            .fileDelivery = scope.fileDelivery,
-            .fileDialogs = scope.fileDialogs,
-            .folders = scope.folders,
-            .work = scope.getContent.work,
+            .services = std::move(services),
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = _bundles,
             .readers = std::make_shared<ContentReaders>(&_bible, &_guides),
-            .makeCardService =
-                [this] {
-                    return std::make_unique<PreloadedResourceCardService>(
-                        _app.context().preferences, *_location, &_app.context().catalog);
-                },
-            .makePackImport = [this] { return packImport(); },
-            .makePackExport =
-                [this] {
-                    const AppScope& app = _app.context();
-                    return std::make_unique<ResourcePackExportService>(
-                        *_bundles, app.contentCacheService, app.folders, app.clock);
-                },
             .page = _view,
             .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, _view),
-            .reloadInstalled = [this] { return listInstalled(); },
-            .syncBadgeCount = [] {},
-            .installedEntries = [this] { return _installed; },
-            .isOnDevice =
-                [this](const CatalogEntry& entry) {
-                    return std::ranges::any_of(_installed,
-                                               [&entry](const CatalogEntry& known) {
-                                                   return known.id == entry.id;
-                                               }) ||
-                           _app.context().catalog.statusOf(entry) != BundleStatus::available;
-                },
-            .downloadLabel = [](const CatalogEntry& entry) { return entry.id; },
+            .listing = &_listing,
         });
         _context = context;
         _downloads = std::make_shared<ContentDownloads>(context);
@@ -144,7 +150,17 @@ protected:
                            }}});
     }
 
-    QCoro::Task<> listInstalled() { _installed = co_await _bundles->listInstalledEntries(); }
+    QCoro::Task<> listInstalled() { co_await _listing.list(); }
+
+    /// The downloads of the next screen shown, `page`, on the same running work.
+    std::shared_ptr<ContentDownloads> nextScreenDownloads(QWidget& page) {
+        _app.show(&page);
+        auto next = std::make_shared<ContentEngineContext>(*_context);
+        next->page = &page;
+        next->view = std::make_shared<GetContentDialogs>(_app.context().ui,
+                                                         _app.context().contentTerms, &page);
+        return std::make_shared<ContentDownloads>(next);
+    }
 
     [[nodiscard]] CatalogEntry entry(const QString& id) const { return _entries.value(id); }
     [[nodiscard]] QString root() const { return _app.profile.supportPath(); }
@@ -218,7 +234,8 @@ protected:
                 return _app.context().contentTerms.endUserTerms.accepted();
             }});
     ContentCacheProvider _provider{_app.context().contentCacheService};
-    QList<CatalogEntry> _installed;
+    ListedBundles _listing{_bundles, _app.context().catalog};
+    const QList<CatalogEntry>& _installed = _listing.installedEntries();
     std::shared_ptr<const ContentEngineContext> _context;
     std::shared_ptr<ContentDownloads> _downloads;
     std::shared_ptr<AudioDownloads> _audio;
@@ -314,12 +331,7 @@ TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
 
     // The next screen's engines, on the same running work.
     auto nextView = std::make_unique<QWidget>();
-    _app.show(nextView.get());
-    auto next = std::make_shared<ContentEngineContext>(*_context);
-    next->page = nextView.get();
-    next->view = std::make_shared<GetContentDialogs>(_app.context().ui, _app.context().contentTerms,
-                                                     nextView.get());
-    const auto downloads = std::make_shared<ContentDownloads>(next);
+    const auto downloads = nextScreenDownloads(*nextView);
     EXPECT_TRUE(downloads->isSectionDownloading(u"s"_s));
     EXPECT_TRUE(downloads->isDownloading(u"ofxguide-eng-41"_s));
     EXPECT_TRUE(_app.wakeLock.isEnabled()) << "the display stays awake for what this one shows";
@@ -348,12 +360,7 @@ TEST_F(ContentEngines, ARunThatOutlivesItsScreenEndsWithItsSummaryOnTheNext) {
     delete _view;
 
     auto nextView = std::make_unique<QWidget>();
-    _app.show(nextView.get());
-    auto next = std::make_shared<ContentEngineContext>(*_context);
-    next->page = nextView.get();
-    next->view = std::make_shared<GetContentDialogs>(_app.context().ui, _app.context().contentTerms,
-                                                     nextView.get());
-    const auto downloads = std::make_shared<ContentDownloads>(next);
+    const auto downloads = nextScreenDownloads(*nextView);
     _server.releaseStalled();
     ASSERT_TRUE(test::waitUntil([&] { return !downloads->isSectionDownloading(u"s"_s); }));
     EXPECT_EQ(snackBars(), QStringList{u"Mark — 1 of 3 resources did not download. Downloaded "
@@ -423,7 +430,7 @@ TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
     ASSERT_EQ(test::await(_audio->downloadBookAudio(bible)), DownloadResult::succeeded());
     test::await(listInstalled());
     const QStringList audio = *_audio->knownAudioUrls(bible.id);
-    const auto exporter = _context->makePackExport();
+    const auto exporter = _context->services.makePackExport(*_bundles);
     const auto pack = test::await(exporter->exportResources({bible}, u"x"_s));
     ASSERT_TRUE(pack);
     ASSERT_EQ(pack->exportedCount, 1);
@@ -566,30 +573,12 @@ TEST(ContentEnginesAfterTheApplication, AnImportThatOutlivesTheApplicationEndsQu
     app.show(view);
     const AppScope& scope = app.context();
     // The engines and their context stay, as the flow that imports keeps them.
+    GetContentServices services = scope.getContent.services;
+    services.cacheProvider = nullptr;
     const auto context = std::make_shared<const ContentEngineContext>(ContentEngineContext{
-        .localization = scope.ui.localization,
-        .endUserTerms = scope.contentTerms.endUserTerms,
-        .state = scope.state,
-        .contentCacheService = scope.contentCacheService,
-        .cacheProvider = nullptr,
-        .screenWake = scope.screenWake,
-        .fileDelivery = scope.fileDelivery,
-        .fileDialogs = scope.fileDialogs,
-        .folders = scope.folders,
-        .work = scope.getContent.work,
-        .catalog = nullptr,
-        .bundles = nullptr,
-        .readers = nullptr,
-        .makeCardService = {},
-        .makePackImport = {},
-        .makePackExport = {},
+        .services = std::move(services),
         .page = view,
         .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, view),
-        .reloadInstalled = {},
-        .syncBadgeCount = {},
-        .installedEntries = {},
-        .isOnDevice = {},
-        .downloadLabel = {},
     });
     const auto downloads = std::make_shared<ContentDownloads>(context);
     const auto transfers = std::make_shared<ContentTransfers>(

@@ -1,14 +1,13 @@
 #include "recorder_fixture.h"
+#include "services/recording/session_folders.h"
 #include "support/busy_pool.h"
 #include "support/manual_clock.h"
 #include "utils/files.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-
-#include <thread>
+#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -25,14 +24,9 @@ protected:
     /// whether the file came to hold the text meanwhile.
     static bool holdsBeforeTheLoopTurns(const QString& path, const QByteArray& text,
                                         std::chrono::milliseconds busy) {
-        const QDeadlineTimer deadline(busy);
-        while (!tryReadFile(path).value_or("").contains(text)) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+        return test::waitWithoutEventsUntil(
+            QFileInfo(path).path(), [&] { return tryReadFile(path).value_or("").contains(text); },
+            busy);
     }
 
     /// Drops the recorder in mid-recording. Its encoder outlives it to finish the file.
@@ -349,11 +343,15 @@ TEST_F(Recorder, SavesARunningRecordingBeforeTheApplicationEnds) {
 TEST_F(Recorder, LeavesTheQuitAloneWhenTheApplicationEndsFirst) {
     open();
     record(300, 1s);
+    const QString merged = QDir(folder()).filePath(finalOutputFileName);
     EXPECT_FALSE(recorder->requestDesktopExit());
     ownBarrier.reset();
     recorder.reset();
-    // What was still saving ends meanwhile, and must not reach for the barrier.
-    std::ignore = test::waitUntil([] { return false; }, 1s);
+    // The autosave's merge still ends, and what it wakes must not reach for the barrier.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QFile::exists(merged) && QThreadPool::globalInstance()->activeThreadCount() == 0;
+    }));
+    test::drainEvents();
 }
 
 TEST_F(Recorder, EndsAfterAFailedAutosaveOnlyOnceTheMarkerHoldsTheTake) {

@@ -57,12 +57,14 @@ TEST(MigrationJournal, ReadsOnlyAWholeJournal) {
 
 class MigrationRecovery : public testing::Test {
 protected:
-    void journal(const QString& phase, bool destWasEmpty) {
+    void journal(const QString& phase, bool destWasEmpty,
+                 std::optional<QStringList> copies = std::nullopt) {
         ASSERT_TRUE(test::await(
             writeResourceMigrationJournal(profile.preferences(), {.sourceContentRoot = internal,
                                                                   .destContentRoot = cardRoot,
                                                                   .phase = phase,
-                                                                  .destWasEmpty = destWasEmpty})));
+                                                                  .destWasEmpty = destWasEmpty,
+                                                                  .copies = std::move(copies)})));
     }
     /// Whether it says that it took a move back.
     bool recover() {
@@ -107,13 +109,9 @@ TEST_F(MigrationRecovery, UndoesOnlyTheListedCopiesWhereTheDestinationHeldConten
     makeFile(cardRoot + u"/content_bundles/own/1"_s);
     makeFile(cardRoot + u"/catalog_cache.enc"_s);
     makeFile(profile.outsidePath(u"beside"_s));
-    ASSERT_TRUE(test::await(writeResourceMigrationJournal(
-        profile.preferences(),
-        {.sourceContentRoot = internal,
-         .destContentRoot = cardRoot,
-         .phase = u"copy"_s,
-         .copies = QStringList{u"content_bundles/a/1"_s, u"content_bundles/a/2"_s,
-                               u"../../beside"_s, profile.outsidePath(u"beside"_s)}})));
+    journal(u"copy"_s, false,
+            QStringList{u"content_bundles/a/1"_s, u"content_bundles/a/2"_s, u"../../beside"_s,
+                        profile.outsidePath(u"beside"_s)});
     EXPECT_TRUE(recover());
     EXPECT_FALSE(hasJournal());
     EXPECT_FALSE(QFile::exists(cardRoot + u"/content_bundles/a/1"_s));

@@ -1,7 +1,6 @@
 // The Share tab's flows between two installs, with the screen played by a script.
 
 #include "l10n/localization.h"
-#include "models/identity/public_identity_code.h"
 #include "models/identity/trust_recipients.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/comments/comment_store.h"
@@ -26,6 +25,7 @@
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/security/team_circle.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
@@ -79,12 +79,7 @@ struct Person : test::ShareImportRig {
     }
 
     void addToCircle(const Person& other) {
-        const auto member =
-            parsePublicIdentityCode(buildPublicIdentityTextCode(other.own), install.clock().now());
-        const QList<TrustCircle> existing = circles.circles();
-        const TrustCircle circle =
-            existing.isEmpty() ? await(circles.createCircle(u"Team"_s, own)) : existing.first();
-        await(circles.addMember(circle.id, member.value()));
+        test::addToTeam(circles, own, other.own, install.clock().now());
     }
 
     [[nodiscard]] QStringList importFolders() const {

@@ -18,18 +18,22 @@ namespace orvel::test {
 /// An install with the Share tab's import flows over it, and its screen played by a script.
 struct ShareImportRig {
     explicit ShareImportRig(bool takesRecoveryPackages = false)
-        : imports({.localization = localization,
-                   .state = install.state(),
-                   .preferences = install.preferences(),
-                   .identity = identity,
-                   .circles = circles,
-                   .bundles = bundles,
-                   .fileDialogs = dialogs,
-                   .screenWake = screenWake,
-                   .clock = install.clock(),
-                   .folders = install.folders(),
-                   .recoveryPackages = takesRecoveryPackages ? &recoveryPackages : nullptr},
-                  view) {}
+        : imports(services(takesRecoveryPackages ? &recoveryPackages : nullptr), view) {}
+
+    /// The install's services for an import road, as they are at the moment.
+    [[nodiscard]] ShareImportServices services(RecoveryPackageService* packages = nullptr) {
+        return {.localization = localization,
+                .state = install.state(),
+                .preferences = install.preferences(),
+                .identity = identity,
+                .circles = circles,
+                .bundles = bundles,
+                .fileDialogs = dialogs,
+                .screenWake = screenWake,
+                .clock = install.clock(),
+                .folders = install.folders(),
+                .recoveryPackages = packages};
+    }
 
     TestInstall install;
     Localization localization;

@@ -148,17 +148,7 @@ protected:
     void importAgain(const QString& path) {
         test::ScriptedShareView again;
         again.targetChoice = view.targetChoice;
-        ShareImports fresh({.localization = localization,
-                            .state = install.state(),
-                            .preferences = install.preferences(),
-                            .identity = identity,
-                            .circles = circles,
-                            .bundles = bundles,
-                            .fileDialogs = dialogs,
-                            .screenWake = screenWake,
-                            .clock = install.clock(),
-                            .folders = install.folders()},
-                           again);
+        ShareImports fresh(services(), again);
         await(fresh.importFromPath(path));
         EXPECT_TRUE(again.errors.isEmpty()) << again.errors.join(u'\n').toStdString();
     }

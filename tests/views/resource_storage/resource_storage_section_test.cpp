@@ -42,19 +42,36 @@ Json volume(const QString& path, const QString& label) {
     return {{"path", path.toStdString()}, {"label", label.toStdString()}, {"writable", true}};
 }
 
-TEST(ResourceStorageSection, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
+/// An install whose system reports one removable card, "Kit", with room for the downloads.
+class ResourceStorageOnACard : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(card));
+        volumes = {volume(card, u"Kit"_s)};
+    }
+
+    /// Installs a guide in the content folder, for a move to take along.
+    [[nodiscard]] std::optional<ContentBundleImportResult> installGuide() {
+        return test::await(bundles.importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s)));
+    }
+
+    [[nodiscard]] bool cardHoldsTheGuide() const {
+        return QFile::exists(card +
+                             u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s);
+    }
+
     QList<Json> volumes;
-    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
+    test::TestApp app{{.removableVolumes = [this] { return volumes; }}};
     const QString card = app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(card));
-    volumes = {volume(card, u"Kit"_s)};
     const AppScope& scope = app.context();
-    ContentBundleService bundles({.preferences = scope.preferences,
+    ContentBundleService bundles{{.preferences = scope.preferences,
                                   .folders = scope.folders,
                                   .storage = scope.resourceStorage,
-                                  .termsAccepted = [] { return true; }});
-    const auto installed =
-        test::await(bundles.importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s)));
+                                  .termsAccepted = [] { return true; }}};
+};
+
+TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
+    const auto installed = installGuide();
     ASSERT_TRUE(installed);
 
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
@@ -68,19 +85,12 @@ TEST(ResourceStorageSection, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     ASSERT_TRUE(app->waitFor(u"Move finished."_s));
     EXPECT_FALSE(section->isMigrating());
     EXPECT_FALSE(QDir(installed->path).exists()) << "the old copy is gone";
-    EXPECT_TRUE(
-        QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+    EXPECT_TRUE(cardHoldsTheGuide());
     EXPECT_EQ(scope.preferences.getString(u"resource_root_path"_s), card);
     EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
 }
 
-TEST(ResourceStorageSection, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
-    QList<Json> volumes;
-    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
-    const QString card = app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(card));
-    volumes = {volume(card, u"Kit"_s)};
-    const AppScope& scope = app.context();
+TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
     app.show(section);
     ASSERT_TRUE(app->waitFor(u"Kit"_s));
@@ -95,19 +105,8 @@ TEST(ResourceStorageSection, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
     EXPECT_TRUE(test::waitUntil([&] { return !again->isLoading(); }));
 }
 
-TEST(ResourceStorageSection, AMoveThatOutlivesItsSectionAndActivityEndsQuietly) {
-    QList<Json> volumes;
-    test::TestApp app({.removableVolumes = [&volumes] { return volumes; }});
-    const QString card = app.profile.outsidePath(u"card"_s);
-    ASSERT_TRUE(QDir().mkpath(card));
-    volumes = {volume(card, u"Kit"_s)};
-    const AppScope& scope = app.context();
-    ContentBundleService bundles({.preferences = scope.preferences,
-                                  .folders = scope.folders,
-                                  .storage = scope.resourceStorage,
-                                  .termsAccepted = [] { return true; }});
-    ASSERT_TRUE(
-        test::await(bundles.importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
+TEST_F(ResourceStorageOnACard, AMoveThatOutlivesItsSectionAndActivityEndsQuietly) {
+    ASSERT_TRUE(installGuide());
 
     // The activity goes with the install that made it, here while the move runs.
     auto activity = std::make_unique<ResourceMigrationActivity>();
@@ -125,8 +124,7 @@ TEST(ResourceStorageSection, AMoveThatOutlivesItsSectionAndActivityEndsQuietly) 
     delete section;
     activity.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !scope.resourceStorage.migrationRunning(); }));
-    EXPECT_TRUE(
-        QFile::exists(card + u"/orvel_resources/content_bundles/ofxguide/eng/41/book.json"_s));
+    EXPECT_TRUE(cardHoldsTheGuide());
 }
 
 TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {

@@ -45,6 +45,20 @@ protected:
         section->setConditions(conditions);
     }
 
+    /// Lists `card` alone, opens it, and reads its text aloud up to its second sentence.
+    void readToSecondSentence(const NotesCardSpec& card) {
+        section->setCards({card});
+        ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
+        app->click(*section->findChild<ExpandCollapseButton*>());
+        ASSERT_TRUE(test::await(tts().initialize(u"en-US"_s)));
+        ASSERT_TRUE(test::await(tts().speak(card.plainText)));
+        ASSERT_TRUE(test::waitUntil([&] { return tts().nativeStarted(); }));
+        app.speech.engine->reach(u"Two"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return tts().currentSentenceIndex() == 1; }));
+    }
+
+    [[nodiscard]] TtsService& tts() const { return app.context().speech.sharedRuntimeInstance(); }
+
     [[nodiscard]] QStringList headerTitles() const {
         QStringList titles;
         for (auto* header : section->findChildren<SectionHeader*>()) {
@@ -84,7 +98,9 @@ protected:
             intents.append(u"speed"_s);
             co_return;
         }
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()> onChosen) override {
+            onVoiceChosen = std::move(onChosen);
+        }
         void toggleNotesText() override {}
         QCoro::Task<> pauseForCollapse(const QString& key, const QString&) override {
             intents.append(u"pause %1 %2"_s.arg(key).arg(openness(key)));
@@ -99,6 +115,7 @@ protected:
 
         const NotesSection* section = nullptr;
         QStringList intents;
+        std::function<void()> onVoiceChosen;
     };
 
     Presses presses;
@@ -223,15 +240,7 @@ TEST_F(NotesSectionTest, TheTextsBoxEasesToEachNewHeightOfItsText) {
 
 TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
     const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
-    section->setCards({card});
-    ASSERT_TRUE(test::waitUntil([&] { return !section->madeCardKeys().isEmpty(); }));
-    app->click(*section->findChild<ExpandCollapseButton*>());
-    TtsService& tts = app.context().speech.sharedRuntimeInstance();
-    ASSERT_TRUE(test::await(tts.initialize(u"en-US"_s)));
-    ASSERT_TRUE(test::await(tts.speak(card.plainText)));
-    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
-    app.speech.engine->reach(u"Two"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(readToSecondSentence(card));
 
     intents.clear();
     app->click(*section->findChild<SpeedChip*>());
@@ -244,7 +253,24 @@ TEST_F(NotesSectionTest, ANewSpeedIsHeardAtOnceOnlyFromTheCardThatReads) {
     app->click(*section->findChild<SpeedChip*>());
     EXPECT_TRUE(test::waitUntil([&] { return intents.size() == 2; }));
     EXPECT_EQ(intents, (QStringList{u"speed"_s, u"from %1 1"_s.arg(live)}));
-    test::await(tts.stop());
+    test::await(tts().stop());
+}
+
+TEST_F(NotesSectionTest, ANewVoiceIsHeardOnceItIsChosen) {
+    const NotesCardSpec card = notes(u"eng"_s, 1, u"One fish. Two fish. Red fish."_s);
+    conditions.hasVoices = true;
+    section->setConditions(conditions);
+    ASSERT_NO_FATAL_FAILURE(readToSecondSentence(card));
+
+    live = card.reference.key();
+    intents.clear();
+    app->click(app.l10n().ttsChangeVoice());
+    ASSERT_TRUE(presses.onVoiceChosen);
+    app->settle();
+    EXPECT_TRUE(intents.isEmpty()) << "nothing is read again while the list is open";
+    presses.onVoiceChosen();
+    EXPECT_EQ(intents, QStringList{u"from %1 1"_s.arg(live)});
+    test::await(tts().stop());
 }
 
 TEST_F(NotesSectionTest, AFocusCardIsOpenWithoutAFold) {
@@ -328,7 +354,7 @@ TEST(NotesLicences, EachKindOpensItsNoticeInTheInterfaceLanguage) {
         void readFromSentence(const InlineText&, int) override {}
         void beforeReadAloud() override {}
         QCoro::Task<> cycleSpeechRate() override { co_return; }
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()>) override {}
         void toggleNotesText() override {}
         QCoro::Task<> pauseForCollapse(const QString&, const QString&) override { co_return; }
         void openFocus(const QString&) override {}

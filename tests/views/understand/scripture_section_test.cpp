@@ -71,7 +71,7 @@ protected:
         void toggleScriptureText() override {}
         void toggleScriptureExpanded(const ScripturePassage&) override {}
         void openScriptureFocus(const ScripturePassage&) override {}
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()>) override {}
         void togglePin(const ReferenceAudio& pin) override {
             intents.append(u"pin "_s + pin.key());
         }

@@ -92,7 +92,7 @@ protected:
         void readFromSentence(const InlineText&, int) override {}
         void beforeReadAloud() override {}
         QCoro::Task<> cycleSpeechRate() override { co_return; }
-        QCoro::Task<> changeVoice() override { co_return; }
+        void changeVoice(std::function<void()>) override {}
         void toggleStudyGuideText() override {}
         void toggleStepExpanded(const QString&, const QString&) override {}
         void openFocus(const QString&) override {}

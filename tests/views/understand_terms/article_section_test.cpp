@@ -23,12 +23,15 @@ int shown(const test::TestApp& app, const QWidget& root) {
 
 TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
     test::TestApp app;
-    QList<std::pair<int, QString>> opened;
-    auto* section = new ArticleSection(
-        app.context().ui, ArticleKind::translationWords,
-        {.onOpenArticle = [&](const QList<DictionaryEntry>& articles, int index) {
+    struct Presses final : ArticleSectionActions {
+        void openArticles(ArticleKind, const QList<DictionaryEntry>& articles, int index) override {
             opened.append({index, articles[index].title});
-        }});
+        }
+        void openArticleLicense(ArticleKind) override {}
+        QList<std::pair<int, QString>> opened;
+    } presses;
+    const QList<std::pair<int, QString>>& opened = presses.opened;
+    auto* section = new ArticleSection(app.context().ui, ArticleKind::translationWords, presses);
     app.show(section);
     section->setUiLanguage(u"fr"_s);
     section->setArticles({titled(1, u"grace"_s, u"eng"_s), titled(2, u"grâce"_s, u"fra"_s),

@@ -1,8 +1,6 @@
 #include "screens/get_content/dialogs/catalog_actions_sheet.h"
 
 #include "models/content/catalog_rules.h"
-#include "services/content_cache/content_cache_provider.h"
-#include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "utils/async.h"
@@ -11,19 +9,13 @@
 
 namespace orvel {
 
-void showCatalogActions(Ui ui, const ContentEngineContext& context, QObject* owner,
+void showCatalogActions(Ui ui, QObject* owner, StoredContentBytes stored,
                         const std::shared_ptr<ContentTransfers>& transfers,
                         const std::shared_ptr<ContentRemoval>& removal,
                         const CatalogActionHooks& hooks) {
     const AppLocalizations& l10n = ui.l10n();
-    qint64 installedBytes = 0;
-    if (context.installedEntries) {
-        for (const CatalogEntry& entry : context.installedEntries()) {
-            installedBytes += entry.sizeBytes;
-        }
-    }
-    const qint64 cachedBytes =
-        context.cacheProvider ? context.cacheProvider->totalCachedBytes() : 0;
+    const qint64 installedBytes = stored.installedBytes;
+    const qint64 cachedBytes = stored.cachedBytes;
 
     QList<SheetAction> actions{
         {.icon = Icon::FolderOpen,

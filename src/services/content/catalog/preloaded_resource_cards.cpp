@@ -103,8 +103,7 @@ QCoro::Task<PreloadedCardEvaluation> PreloadedResourceCardService::evaluateForLa
     if (preferInternal) {
         co_return PreloadedCardEvaluation{};
     }
-    const auto configured = configuredResourceRootPath(
-        storedText(_preferences, resourceRootPathKey.toString()).value_or(QString()));
+    const auto configured = configuredResourceRootParent(_preferences);
     const ResourceStorageSnapshot snapshot = co_await _storage.loadSnapshotForSpaceCheck();
     const QString internalRoot = resolvedInternalRoot(snapshot);
     QList<PreloadedCardCandidate> candidates =
@@ -254,8 +253,7 @@ PreloadedResourceCardService::lowSpaceCardOffer(qint64 neededBytes) {
     if (neededBytes < 1) {
         co_return std::nullopt;
     }
-    const auto configured = configuredResourceRootPath(
-        storedText(_preferences, resourceRootPathKey.toString()).value_or(QString()));
+    const auto configured = configuredResourceRootParent(_preferences);
     const ResourceStorageSnapshot snapshot = co_await _storage.loadSnapshotForSpaceCheck();
     for (const ResourceStorageCandidate& volume : snapshot.candidates) {
         if (isUsableCard(volume) &&

@@ -36,17 +36,6 @@ bool pathReachable(const QString& path) {
     }
 }
 
-/// The validated parent of the configured root; none when absent, invalid or unreadable.
-std::optional<QString> storedResourceRoot(const PreferenceStore& preferences) {
-    try {
-        return configuredResourceRootPath(
-            preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
-    } catch (const PreferenceException&) {
-        // A stored path that cannot be read counts as none.
-        return std::nullopt;
-    }
-}
-
 /// The places on the volumes that the system reports, in its order, before they are measured.
 QList<ResourceStorageCandidate> removablePlaces(const QList<Json>& volumes, const QString& internal,
                                                 const std::optional<QString>& configured,
@@ -159,7 +148,7 @@ QCoro::Task<ResourceStorageSnapshot>
 ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
                                              bool includeConsumedBytes) const {
     const QString internal = normalised(_operations.internalRootPath());
-    const std::optional<QString> configured = storedResourceRoot(_preferences);
+    const std::optional<QString> configured = configuredResourceRootParent(_preferences);
     const bool configuredAbsent =
         configured && !co_await guarded(&_alive, &_storage, offThread([path = *configured] {
             return pathReachable(path);
@@ -294,13 +283,8 @@ void ResourceStorageLocationService::revealActiveRoot(
 }
 
 QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFreeBytes() const {
-    std::optional<QString> configured;
-    try {
-        configured = configuredResourceRootPath(
-            _preferences.getString(resourceRootPathKey.toString()).value_or(QString()));
-    } catch (const PreferenceException&) {
-        // A stored path that cannot be read counts as none: the internal root is measured.
-    }
+    // Without a readable choice the internal root is measured.
+    const std::optional<QString> configured = configuredResourceRootParent(_preferences);
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
     if (!co_await guarded(&_alive, &_storage, offThread([path] { return pathReachable(path); }))) {
         co_return std::nullopt;

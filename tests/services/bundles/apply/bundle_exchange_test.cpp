@@ -1,7 +1,6 @@
 // Two installs pass work back and forth through bundles, as two people would.
 
 #include "models/authorship/author_binding.h"
-#include "models/identity/public_identity_code.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
@@ -13,6 +12,7 @@
 #include "services/security/trust_circle_service.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/security/team_circle.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/base64.h"
@@ -65,12 +65,7 @@ struct Person {
 
     /// Adds the other person's code to a circle, as the key exchange does.
     void addToCircle(const Person& other) {
-        const auto member =
-            parsePublicIdentityCode(buildPublicIdentityTextCode(other.own), install.clock().now());
-        const QList<TrustCircle> existing = circles.circles();
-        const TrustCircle circle =
-            existing.isEmpty() ? await(circles.createCircle(u"Team"_s, own)) : existing.first();
-        await(circles.addMember(circle.id, member.value()));
+        test::addToTeam(circles, own, other.own, install.clock().now());
     }
 };
 

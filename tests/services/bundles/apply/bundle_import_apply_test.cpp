@@ -161,19 +161,8 @@ TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
     manifest.recordings = {bundleTake(u"a"_s)};
     BundleImportResult result = extracted(manifest);
     // The service stays, as its owner keeps it, while the application's store goes.
-    std::optional<bool> cancelled;
-    auto applying = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await service.applyImportResult(std::move(result), {}, {});
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = applying();
-    install.restart();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(service.applyImportResult(std::move(result), {}, {}),
+                                    [&] { install.restart(); }));
 }
 
 TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {

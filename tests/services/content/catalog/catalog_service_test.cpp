@@ -435,19 +435,7 @@ TEST_F(CatalogServiceTest, AnAdoptionThatOutlivesTheInstallEndsQuietly) {
     test::await(catalog.initialize());
     test::await(catalog.adoptResourceContent());
     installBundleFolder();
-    std::optional<bool> cancelled;
-    auto adopting = [&]() -> QCoro::Task<> {
-        try {
-            co_await catalog.adoptResourceContent();
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = adopting();
-    storage.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(catalog.adoptResourceContent(), [&] { storage.reset(); }));
     EXPECT_FALSE(catalog.installedBundles().contains(u"pub-eng-1"_s));
 }
 

@@ -191,20 +191,8 @@ TEST_F(BundleSwap, ACommitThatOutlivesItsStateLeavesItAloneAndTheSwapWhole) {
 TEST_F(BundleSwap, PreparingForAStateThatIsGoneLeavesItAlone) {
     makeFile(bundleParkingDirectory(target) + u"/old.txt"_s, "old");
     auto applicationState = std::make_unique<ResourceStorageState>();
-    bool cancelled = false;
-    bool ended = false;
-    auto prepare = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await prepareBundleExtractStaging(target, *applicationState);
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-        ended = true;
-    };
-    const QCoro::Task<> preparing = prepare();
-    applicationState.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(test::endsCancelled(prepareBundleExtractStaging(target, *applicationState),
+                                    [&] { applicationState.reset(); }));
     // The interrupted swap was put right all the same.
     EXPECT_EQ(readFile(target + u"/old.txt"_s), "old");
     EXPECT_TRUE(QFileInfo(bundleExtractStagingDirectory(target)).isDir());

@@ -357,16 +357,6 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     }
 }
 
-QCoro::Task<> noteWhetherCancelled(QCoro::Task<std::optional<ContentBundleImportResult>> import,
-                                   std::optional<bool>* cancelled) {
-    try {
-        std::ignore = co_await std::move(import);
-        *cancelled = false;
-    } catch (const Cancelled&) {
-        *cancelled = true;
-    }
-}
-
 TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCopyWhole) {
     test::TempProfile profile;
     const QString guide = profile.supportPath(u"content_bundles/qv/eng/40"_s);
@@ -395,14 +385,11 @@ TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCo
         if (whileReplacing) {
             ASSERT_TRUE(test::await(service.importContentBundle(first)));
         }
-        std::optional<bool> cancelled;
-        const QCoro::Task<> importing =
-            noteWhetherCancelled(service.importContentBundle(second), &cancelled);
-        if (!whileReplacing) {
-            storage.reset();
-        }
-        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << whileReplacing;
-        EXPECT_TRUE(*cancelled) << whileReplacing;
+        EXPECT_TRUE(test::endsCancelled(service.importContentBundle(second), [&] {
+            if (!whileReplacing) {
+                storage.reset();
+            }
+        })) << whileReplacing;
         EXPECT_FALSE(storage) << whileReplacing;
         if (whileReplacing) {
             EXPECT_EQ(readFile(guide + u"/book.json"_s), "{}");

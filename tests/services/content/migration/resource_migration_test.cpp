@@ -296,21 +296,11 @@ TEST_F(ResourceMove, AMoveThatOutlivesTheApplicationStopsWhereItStands) {
                                          return readyTask();
                                      }});
         install->activity.begin();
-        std::optional<bool> cancelled;
-        auto moving = [&]() -> QCoro::Task<> {
-            try {
-                std::ignore = co_await migration.run(toCard());
-                cancelled = false;
-            } catch (const Cancelled&) {
-                cancelled = true;
+        EXPECT_TRUE(test::endsCancelled(migration.run(toCard()), [&] {
+            if (!afterTheCopy) {
+                install.reset();
             }
-        };
-        const QCoro::Task<> running = moving();
-        if (!afterTheCopy) {
-            install.reset();
-        }
-        ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); })) << afterTheCopy;
-        EXPECT_TRUE(*cancelled) << afterTheCopy;
+        })) << afterTheCopy;
         EXPECT_EQ(activeRoot(), internal) << afterTheCopy;
         EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/manifest.json"_s),
                   bundleManifest);

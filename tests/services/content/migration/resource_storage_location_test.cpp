@@ -27,15 +27,6 @@ QCoro::Task<std::optional<qint64>> freeBytesAfterAWhile(QString) {
     co_return 1'000'000'000;
 }
 
-QCoro::Task<> noteHowItEnds(QCoro::Task<ResourceStorageSnapshot> listing, QString* ending) {
-    try {
-        std::ignore = co_await std::move(listing);
-        *ending = u"listed"_s;
-    } catch (const Cancelled&) {
-        *ending = u"cancelled"_s;
-    }
-}
-
 class StorageLocation : public testing::Test {
 protected:
     ResourceStorageLocationService service() {
@@ -187,11 +178,8 @@ TEST_F(StorageLocation, AListingThatOutlivesItsServiceEndsQuietly) {
     auto location = std::make_unique<ResourceStorageLocationService>(
         profile.preferences(), profile.folders(), storage, clock,
         ResourceStorageOperations{.readFreeBytes = freeBytesAfterAWhile});
-    QString ending;
-    const QCoro::Task<> listing = noteHowItEnds(location->loadSnapshot(), &ending);
-    location.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return !ending.isEmpty(); }));
-    EXPECT_EQ(ending, u"cancelled"_s) << "it never came back to the service";
+    EXPECT_TRUE(test::endsCancelled(location->loadSnapshot(), [&] { location.reset(); }))
+        << "it never came back to the service";
 }
 
 TEST_F(StorageLocation, AChoiceThatOutlivesTheApplicationsStateEndsQuietly) {
@@ -200,19 +188,7 @@ TEST_F(StorageLocation, AChoiceThatOutlivesTheApplicationsStateEndsQuietly) {
     auto applicationState = std::make_unique<ResourceStorageState>();
     ResourceStorageLocationService location(profile.preferences(), profile.folders(),
                                             *applicationState, clock, {});
-    std::optional<bool> cancelled;
-    auto choosing = [&]() -> QCoro::Task<> {
-        try {
-            co_await location.selectPath(card);
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = choosing();
-    applicationState.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(location.selectPath(card), [&] { applicationState.reset(); }));
 }
 
 } // namespace

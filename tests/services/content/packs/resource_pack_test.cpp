@@ -373,20 +373,10 @@ TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {
          .cache = *cache,
          .ledger = {.ensureInitialized = {},
                     .markInstalled = [&installed](QString id, QString) { installed.append(id); }}});
-    std::optional<bool> cancelled;
-    auto import = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await service.importPack(pack);
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> importing = import();
-    cache.reset();
-    storage.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(service.importPack(pack), [&] {
+        cache.reset();
+        storage.reset();
+    }));
     EXPECT_TRUE(installed.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(profile.supportPath(u"content_bundles/qv/eng/1"_s)));
 }
@@ -403,19 +393,8 @@ TEST(ResourcePack, AnExportThatOutlivesItsCacheEndsQuietly) {
     test::await(cache->initialize());
     ResourcePackExportService exporter(sender.bundles(), *cache, sender.profile.folders(),
                                        sender.clock);
-    std::optional<bool> cancelled;
-    auto exporting = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await exporter.exportResources(entries, u"resources"_s);
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = exporting();
-    cache.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(exporter.exportResources(entries, u"resources"_s),
+                                    [&] { cache.reset(); }));
 }
 
 TEST(ResourcePackLabel, NamesTheFileSafely) {
