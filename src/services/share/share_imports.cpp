@@ -136,16 +136,9 @@ QCoro::Task<> ShareImports::importFromPath(QString path) {
     // Each file holds the screen awake on its own.
     const auto holder = std::make_unique<QObject>();
     _services.screenWake.hold(holder.get(), true);
-    std::exception_ptr failure;
-    try {
-        co_await guarded(this, importFromPathInner(path));
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    _services.screenWake.release(holder.get());
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await withCleanup<std::exception>(
+        guarded(this, importFromPathInner(path)),
+        [this, held = holder.get()] { _services.screenWake.release(held); });
 }
 
 QCoro::Task<> ShareImports::importFromPathInner(QString path) {
