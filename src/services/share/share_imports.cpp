@@ -106,20 +106,16 @@ QCoro::Task<> ShareImports::startImport(bool exportRunning) {
     if (picked.notOnDevice) {
         _view.showError(l10n().importFileNotOnDevice());
     }
-    std::exception_ptr failure;
-    try {
-        for (const QString& path : picked.paths) {
-            co_await guarded(this, importFromPath(path));
-            if (_stopRemainingImports) {
-                break;
-            }
+    co_await withCleanup<std::exception>(importInTurn(picked.paths),
+                                         [this] { setImporting(false); });
+}
+
+QCoro::Task<> ShareImports::importInTurn(QStringList paths) {
+    for (const QString& path : paths) {
+        co_await guarded(this, importFromPath(path));
+        if (_stopRemainingImports) {
+            break;
         }
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    setImporting(false);
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 
@@ -172,25 +168,20 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
 
 QCoro::Task<> ShareImports::importToolExportFile(QString path) {
     setImporting(true, l10n().importScanning());
-    std::exception_ptr failure;
-    try {
-        // Each test reads the archive; the order decides a file that more than one accepts.
-        const auto kind =
-            co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
-        if (kind == RecognisedExport::bttContainer) {
-            endScanning();
-            _view.showError(l10n().bttContainerUseZip());
-        } else if (kind == RecognisedExport::text) {
-            co_await importTextExport(path);
-        } else {
-            co_await _toolExports.importExport(path, toolExportKindOf(kind));
-        }
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    endScanning();
-    if (failure) {
-        std::rethrow_exception(failure);
+    co_await withCleanup<std::exception>(importRecognisedExport(path), [this] { endScanning(); });
+}
+
+QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
+    // Each test reads the archive; the order decides a file that more than one accepts.
+    const auto kind =
+        co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
+    if (kind == RecognisedExport::bttContainer) {
+        endScanning();
+        _view.showError(l10n().bttContainerUseZip());
+    } else if (kind == RecognisedExport::text) {
+        co_await importTextExport(path);
+    } else {
+        co_await _toolExports.importExport(path, toolExportKindOf(kind));
     }
 }
 
