@@ -309,20 +309,25 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
         SCOPED_TRACE(cut.name);
         TestApp app({.install = Install::empty});
         bool powerWent = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto cutWhenReached = [&] {
             if (!powerWent && cut.reached(app)) {
                 app.profile.disk().setFailing(true);
                 app.secrets.hanging = true;
                 powerWent = true;
             }
-        });
+        };
+        // A cut at a secret lands as the secret is written, however busy the machine; the others
+        // are watched for between events.
+        app.secrets.onCall = cutWhenReached;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, cutWhenReached);
         watch.start(0);
         app.window().openFile(earlier.package);
         ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
         app->click(u"welcome-recover-selected"_s);
         ASSERT_TRUE(test::waitUntil([&] { return powerWent; }));
         watch.stop();
+        app.secrets.onCall = nullptr;
         // A bundle that the restore had decrypted to import, as a kill leaves it.
         const QString waiting = recoveryImportBundlePath(app.context().folders, 0);
         ensureFolder(QFileInfo(waiting).path());
