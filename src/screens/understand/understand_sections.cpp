@@ -1,6 +1,7 @@
 #include "screens/understand/understand_sections.h"
 
 #include "models/content/catalog_entry.h"
+#include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
@@ -185,7 +186,7 @@ void UnderstandSections::connectPlayback() {
             &UnderstandSections::refreshPlayback);
     connect(&player.card(), &ActiveCard::positionChanged, this,
             [this](const QString& key, std::chrono::milliseconds position) {
-                if (key.startsWith(u"scripture:")) {
+                if (isKeyOf(ReferenceKind::scripture, key)) {
                     _scripture->setPosition(key, position);
                 } else {
                     _studyGuides->setPosition(key, position);
@@ -295,7 +296,7 @@ bool UnderstandSections::lists(const QString& key) const {
 }
 
 std::optional<FocusCard> UnderstandSections::createFocusCard(const QString& key) {
-    if (key.startsWith(u"scripture:")) {
+    if (isKeyOf(ReferenceKind::scripture, key)) {
         if (QWidget* card = _scripture->createFocusCard(key)) {
             return FocusCard{.widget = card, .accent = ScriptureSection::focusAccent()};
         }
