@@ -112,7 +112,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     _config = std::move(config);
     _passageAudio.setPassage(_config.reference.passage);
     _focus.followConfig();
-    _scriptureTtsOverride.reset();
+    _transport.forgetMode();
     _states.restore(_config.reference);
     _pendingSwitch.emplace();
     emit changed();
@@ -176,16 +176,6 @@ void ReferenceAudioPlayerController::setListening(bool listening) {
 
 // What the cards show
 
-bool ReferenceAudioPlayerController::isScriptureTtsMode(const ReferenceAudio& reference) const {
-    if (!reference.isScripture() || !reference.passage) {
-        return false;
-    }
-    if (reference.isSameReference(this->reference()) && _scriptureTtsOverride) {
-        return *_scriptureTtsOverride;
-    }
-    return _sourceRule.scriptureShouldUseTts(reference);
-}
-
 ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
     const auto& passage = reference().passage;
     return passage ? scriptureTtsTimeline(*passage) : ScriptureTtsTimeline{};
@@ -247,12 +237,6 @@ QCoro::Task<> ReferenceAudioPlayerController::toggleExpanded() {
 bool ReferenceAudioPlayerController::isReadingAloud(const ScripturePassage& passage) const {
     const auto& own = reference().passage;
     return own && own->translation == passage.translation && own->reference == passage.reference;
-}
-
-QCoro::Task<> ReferenceAudioPlayerController::readAloudFrom(int verse) {
-    _scriptureTtsOverride = true;
-    _ranges.refitScriptureVerseRange();
-    co_await _readAloud.playVerse(verse);
 }
 
 } // namespace orvel

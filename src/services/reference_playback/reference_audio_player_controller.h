@@ -76,9 +76,8 @@ public:
 
     /// A scripture passage that is being read aloud verse by verse rather than played.
     [[nodiscard]] bool isScriptureTtsMode() const override {
-        return isScriptureTtsMode(reference());
+        return _transport.readsPassageAloud();
     }
-    [[nodiscard]] bool isScriptureTtsMode(const ReferenceAudio& reference) const;
     [[nodiscard]] ScriptureTtsTimeline scriptureTtsTimeline() const override;
     /// Recorded audio, or a voice to read the reference aloud.
     [[nodiscard]] bool audioPossibleForActiveReference() const;
@@ -122,11 +121,12 @@ private:
     // What the passage, a file, the ranges and the transport need of the player
     [[nodiscard]] double playbackRate() const override { return _speeds.audioRate(); }
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }
-    void setScriptureTtsOverride(bool readAloud) override { _scriptureTtsOverride = readAloud; }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
     }
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override {
+        return _transport.readAloudFrom(verse);
+    }
     [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
 
     // What reading the passage aloud needs of the player
@@ -218,7 +218,6 @@ private:
                            .readAloud = _readAloud,
                            .states = _states,
                            .transport = _transport}};
-    std::optional<bool> _scriptureTtsOverride;
     quint64 _switchGeneration = 0;
     std::optional<Promise<>> _pendingSwitch;
     QMetaObject::Connection _ttsConnection;

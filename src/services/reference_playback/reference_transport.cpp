@@ -50,9 +50,23 @@ ReferenceTransport::ReferenceTransport(TtsService& tts, Parts parts, ReferenceTr
     connect(&_engine, &SharedEngine::completed, this, [this] { onEngineCompleted(); });
 }
 
+bool ReferenceTransport::readsPassageAloud() const {
+    const ReferenceAudio& current = _host.reference();
+    if (!current.isScripture() || !current.passage) {
+        return false;
+    }
+    return _readsAloud ? *_readsAloud : _sourceRule.scriptureShouldUseTts(current);
+}
+
+QCoro::Task<> ReferenceTransport::readAloudFrom(int verse) {
+    _readsAloud = true;
+    _ranges.refitScriptureVerseRange();
+    co_await _readAloud.playVerse(verse);
+}
+
 bool ReferenceTransport::speechOnly() const {
     const ReferenceAudio& current = _host.reference();
-    return _host.isScriptureTtsMode() || current.isInlineNote() ||
+    return readsPassageAloud() || current.isInlineNote() ||
            (current.isFiaStep() && current.audioUrl.value_or(QString()).isEmpty());
 }
 
@@ -61,7 +75,7 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
     const ReferenceAudio current = _host.reference();
     if (_playhead.isPlaying()) {
         _playhead.setPreviewWindow(std::nullopt);
-        if (_host.isScriptureTtsMode()) {
+        if (readsPassageAloud()) {
             co_await _readAloud.togglePlayPause();
         } else {
             _engine.streamWatchdog().clear();
@@ -70,14 +84,14 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
         co_return;
     }
     if (current.isScripture() && current.passage) {
-        _host.setScriptureTtsOverride(_sourceRule.scriptureShouldUseTts(current));
+        _readsAloud = _sourceRule.scriptureShouldUseTts(current);
         _ranges.refitScriptureVerseRange();
     }
     if (current.isScripture() && _ranges.scriptureSelection().range) {
         co_await _ranges.playRange();
         co_return;
     }
-    if (current.isScripture() && _host.isScriptureTtsMode()) {
+    if (current.isScripture() && readsPassageAloud()) {
         co_await _readAloud.togglePlayPause();
         co_return;
     }
@@ -186,7 +200,7 @@ QCoro::Task<> ReferenceTransport::stopIfPlaying() {
     if (!_playhead.isPlaying()) {
         co_return;
     }
-    if (_host.isScriptureTtsMode()) {
+    if (readsPassageAloud()) {
         co_await _readAloud.stop(false);
     } else {
         co_await stop();
@@ -206,7 +220,7 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     _ranges.clearRangeOfReferenceKind();
     const bool play = _playhead.isPlaying();
     const ReferenceAudio current = _host.reference();
-    if (_host.isScriptureTtsMode()) {
+    if (readsPassageAloud()) {
         const qint64 total = _host.scriptureTtsTimeline().duration.count();
         co_await _readAloud.positionAt(
             clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,

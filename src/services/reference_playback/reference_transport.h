@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 namespace orvel {
 
@@ -29,10 +30,6 @@ public:
     [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
     /// Settles a switch to another reference that is under way.
     [[nodiscard]] virtual QCoro::Task<> awaitPendingReferenceSwitch() = 0;
-    /// The passage is read aloud rather than played.
-    [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
-    /// Reading the passage aloud, or playing it, until the next start decides afresh.
-    virtual void setScriptureTtsOverride(bool readAloud) = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
     virtual void claimPlaybackFocus() = 0;
@@ -70,8 +67,13 @@ public:
     [[nodiscard]] bool isStopping() const { return _isStopping; }
     /// Speech alone sounds for the reference: the engine's events are not its own.
     [[nodiscard]] bool speechOnly() const;
-    /// The passage is read aloud rather than played.
-    [[nodiscard]] bool readsPassageAloud() const { return _host.isScriptureTtsMode(); }
+    /// The passage is read aloud rather than played: as the last start or a dead stream decided,
+    /// else as the source rule says now.
+    [[nodiscard]] bool readsPassageAloud() const;
+    /// A new reference: the next start decides afresh.
+    void forgetMode() { _readsAloud.reset(); }
+    /// Reads the passage aloud from the verse, until it is started afresh or the reference changes.
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse);
 
     /// Pauses what plays, else resumes or starts.
     [[nodiscard]] QCoro::Task<> togglePlayPause();
@@ -115,6 +117,7 @@ private:
     const ReferenceSourceRule& _sourceRule;
     ReferenceTransportHost& _host;
     bool _isStopping = false;
+    std::optional<bool> _readsAloud;
 };
 
 } // namespace orvel

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -33,6 +35,17 @@ class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
     RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
 
+    /// A Translate card that plays the reference.
+    [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
+    playerOf(const ReferenceAudio& reference) {
+        return std::make_unique<ReferenceAudioPlayerController>(
+            ReferencePlayerServices{rig.playback(), tts, install.state(), connectivity, sources,
+                                    saved},
+            ReferencePlayerConfig{.reference = reference,
+                                  .savedStateNamespace = u"p"_s,
+                                  .hostTabIndex = tabIndex::translate});
+    }
+
     LocalFiles sources;
     SavedReferenceStates saved;
     QTemporaryDir folder;
@@ -50,11 +63,8 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     reference.passage = passage;
     reference.audioUrl = first;
 
-    ReferenceAudioPlayerController player(
-        {rig.playback(), tts, install.state(), connectivity, sources, saved},
-        {.reference = reference,
-         .savedStateNamespace = u"p"_s,
-         .hostTabIndex = tabIndex::translate});
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
     QList<milliseconds> positions;
     QObject::connect(&player, &ReferenceAudioPlayerController::positionChanged,
                      [&] { positions.append(player.playhead().position()); });
@@ -82,11 +92,8 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     reference.passage = passage;
     reference.audioUrl = first;
 
-    ReferenceAudioPlayerController player(
-        {rig.playback(), tts, install.state(), connectivity, sources, saved},
-        {.reference = reference,
-         .savedStateNamespace = u"p"_s,
-         .hostTabIndex = tabIndex::translate});
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
     await(player.transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
     EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
