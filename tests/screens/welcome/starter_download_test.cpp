@@ -1,4 +1,4 @@
-#include "screens/welcome/starter_download.h"
+#include "services/welcome/starter_download.h"
 
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
@@ -69,8 +69,8 @@ protected:
     StarterDownload& starter() {
         if (!_starter) {
             _starter = std::make_unique<StarterDownload>(
-                StarterDownloadServices{&_provider, &_bible, &_guides, &_network}, _window.ui(),
-                [this](const QString& text) { _spoken.append(text); });
+                StarterDownloadServices{&_provider, &_bible, &_guides, &_network},
+                _window.ui().localization, [this](const QString& text) { _spoken.append(text); });
         }
         return *_starter;
     }

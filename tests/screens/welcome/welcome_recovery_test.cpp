@@ -5,13 +5,13 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/welcome/welcome_flow.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/backup/restore_journal.h"
 #include "services/security/identity_service.h"
 #include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
+#include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_recovery.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
@@ -309,20 +309,25 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
         SCOPED_TRACE(cut.name);
         TestApp app({.install = Install::empty});
         bool powerWent = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto cutWhenReached = [&] {
             if (!powerWent && cut.reached(app)) {
                 app.profile.disk().setFailing(true);
                 app.secrets.hanging = true;
                 powerWent = true;
             }
-        });
+        };
+        // A cut at a secret lands as the secret is written, however busy the machine; the others
+        // are watched for between events.
+        app.secrets.onCall = cutWhenReached;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, cutWhenReached);
         watch.start(0);
         app.window().openFile(earlier.package);
         ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
         app->click(u"welcome-recover-selected"_s);
         ASSERT_TRUE(test::waitUntil([&] { return powerWent; }));
         watch.stop();
+        app.secrets.onCall = nullptr;
         // A bundle that the restore had decrypted to import, as a kill leaves it.
         const QString waiting = recoveryImportBundlePath(app.context().folders, 0);
         ensureFolder(QFileInfo(waiting).path());
@@ -377,7 +382,7 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
 TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     ClosingPrompts prompts;
     flow.recovery().setPrompts(&prompts);
     // As while another recovery, or the creation of an identity, runs.
@@ -420,7 +425,7 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
 TEST(WelcomeRecovery, RunsOneRecoveryWhenTwoQuestionsAreAnsweredTogether) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     WaitingPrompts prompts;
     flow.recovery().setPrompts(&prompts);
     bool finished = false;

@@ -33,6 +33,9 @@ QCoro::Task<> ScriptedSecureStore::removeAll() {
 
 QCoro::Task<> ScriptedSecureStore::enter(QString call) {
     calls.append(call);
+    if (onCall) {
+        onCall();
+    }
     if (hanging) {
         co_await _never.task();
     }

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvel::test {
 
 /// A secure store in memory that can fail, hang, or keep what it was told to delete. Each call is
@@ -23,6 +25,9 @@ public:
     QStringList failingCalls;
     /// Keys that survive their removal.
     QSet<QString> stickyKeys;
+    /// Runs as each call is made, before it answers: the moment for a test to make this call and
+    /// those after it fail or hang.
+    std::function<void()> onCall;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<Entries> readAll() override;

@@ -57,11 +57,11 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
          .hostTabIndex = tabIndex::translate});
     QList<milliseconds> positions;
     QObject::connect(&player, &ReferenceAudioPlayerController::positionChanged,
-                     [&] { positions.append(player.position()); });
+                     [&] { positions.append(player.playhead().position()); });
     Listener listener;
-    await(player.togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::stopped; }, 10s));
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
     expectSeamlessJoin(heard, positions);
@@ -87,13 +87,13 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
         {.reference = reference,
          .savedStateNamespace = u"p"_s,
          .hostTabIndex = tabIndex::translate});
-    await(player.togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
     EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
     ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.isScriptureTtsMode());
-    EXPECT_EQ(player.playerState(), PlayerState::playing);
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
 }
 
 } // namespace
