@@ -1,6 +1,6 @@
 #include "services/reference_playback/active_card.h"
 
-#include "utils/literals.h"
+#include "models/references/reference_audio.h"
 
 namespace orvel {
 
@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 QString ActiveCard::scriptureKey(const ScripturePassage& passage) {
-    return u"scripture:"_s + passage.translation + u':' + passage.reference;
+    return scripturePassageKey(passage);
 }
 
 std::optional<QString> ActiveCard::key() const {

@@ -22,7 +22,7 @@ class ActiveCard final : public QObject, public LivePlayhead {
     Q_OBJECT
 
 public:
-    /// "scripture:", the translation code as stored, ":" and the reference.
+    /// The key by which the passage's card plays and keeps its state (`scripturePassageKey`).
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
 
     /// The key of the active card when it is a study step; empty otherwise.
