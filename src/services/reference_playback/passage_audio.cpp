@@ -57,7 +57,7 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
         if (playAfterPosition) {
             // Armed before the start, which may itself be what stalls.
             if (armWatchdog) {
-                armStreamStartWatchdog(address);
+                _engine.watchStreamStart(address, _sources, [this] { launch(handleDeadStream()); });
             }
             _host.claimPlaybackFocus();
             co_await guarded(this,
@@ -169,14 +169,6 @@ void PassageAudio::handlePosition(milliseconds position) {
         launch(advanceSegment());
     } else {
         launch(_host.stop());
-    }
-}
-
-void PassageAudio::armStreamStartWatchdog(const QString& address) {
-    _engine.streamWatchdog().clear();
-    const auto remote = normalizedRemoteHttpUrl(address);
-    if (remote && !_sources.isCached(*remote)) {
-        _engine.streamWatchdog().arm([this] { launch(handleDeadStream()); });
     }
 }
 

@@ -68,7 +68,6 @@ private:
     /// or leaves it there.
     [[nodiscard]] QCoro::Task<> switchSegment(int index, bool armWatchdog, bool playAfterPosition,
                                               std::optional<qint64> seekMs);
-    void armStreamStartWatchdog(const QString& address);
     [[nodiscard]] QCoro::Task<> handleDeadStream();
 
     ReferenceAudioSources& _sources;

@@ -158,7 +158,8 @@ QCoro::Task<> PassagePlayback::loadSegment(PassageTimeline::FilePosition place, 
         if (play) {
             // Armed before the call, since the engine answers only once sound has started, and a
             // dead stream never does.
-            armStreamWatchdog(url);
+            _engine.watchStreamStart(url, _services.sources,
+                                     [this] { launch(handleDeadStream()); });
             co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
         } else {
             co_await guarded(this, engine.setSource(*source));
@@ -275,15 +276,6 @@ bool PassagePlayback::handleEngineCompleted() {
 }
 
 // Streams that never start
-
-void PassagePlayback::armStreamWatchdog(const QString& url) {
-    StreamStartWatchdog& watchdog = _engine.streamWatchdog();
-    watchdog.clear();
-    const auto remote = normalizedRemoteHttpUrl(url);
-    if (remote && !_services.sources.isCached(*remote)) {
-        watchdog.arm([this] { launch(handleDeadStream()); });
-    }
-}
 
 QCoro::Task<> PassagePlayback::handleDeadStream() {
     _engine.streamWatchdog().clear();

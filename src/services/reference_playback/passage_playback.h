@@ -62,7 +62,6 @@ private:
     [[nodiscard]] QCoro::Task<> positionOrFallBack(qint64 ms, bool play, bool forceReload);
     [[nodiscard]] QCoro::Task<> advanceSegment();
     [[nodiscard]] QCoro::Task<> finishPreview();
-    void armStreamWatchdog(const QString& url);
     [[nodiscard]] QCoro::Task<> handleDeadStream();
     void showAudioUnavailable(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<bool> playSelectedRangeIfAny(ScripturePassage passage);

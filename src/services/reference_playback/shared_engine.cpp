@@ -2,7 +2,9 @@
 
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
+#include "services/reference_playback/reference_audio_sources.h"
 #include "utils/async.h"
+#include "utils/remote_url.h"
 
 namespace orvel {
 
@@ -94,6 +96,15 @@ QCoro::Task<> SharedEngine::seekLoaded(milliseconds at, bool play, quint64 gener
         co_await guarded(this, player.resume());
     } else {
         co_await guarded(this, player.pause());
+    }
+}
+
+void SharedEngine::watchStreamStart(const QString& address, const ReferenceAudioSources& sources,
+                                    std::function<void()> onDead) {
+    _streamWatchdog.clear();
+    const auto remote = normalizedRemoteHttpUrl(address);
+    if (remote && !sources.isCached(*remote)) {
+        _streamWatchdog.arm(std::move(onDead));
     }
 }
 

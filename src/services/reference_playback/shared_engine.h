@@ -14,6 +14,7 @@ namespace orvel {
 
 class PlaybackAudioEngine;
 class PlaybackServices;
+class ReferenceAudioSources;
 
 /// What a host's engine needs of the playback around it.
 class SharedEngineHost {
@@ -60,6 +61,10 @@ public:
     void overtake();
 
     [[nodiscard]] StreamStartWatchdog& streamWatchdog() { return _streamWatchdog; }
+    /// Watches the start of a stream from `address`, which `onDead` gives up on; a local file or
+    /// a stream with a cached copy is not watched.
+    void watchStreamStart(const QString& address, const ReferenceAudioSources& sources,
+                          std::function<void()> onDead);
 
     /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
     [[nodiscard]] QCoro::Task<> seekLoaded(std::chrono::milliseconds at, bool play,
