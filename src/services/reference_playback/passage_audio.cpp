@@ -8,7 +8,6 @@
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "utils/remote_url.h"
 
 #include <QLoggingCategory>
 
@@ -70,8 +69,7 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
         // asked for only when its turn comes.
         if (const int next = index + 1; next < _timeline.segmentCount()) {
             const QString nextAddress = _timeline.audioUrl(next);
-            const auto remote = normalizedRemoteHttpUrl(nextAddress);
-            if (!remote || _sources.isCached(*remote)) {
+            if (_sources.playsOffline(nextAddress)) {
                 player.preload(_sources.audioSource(nextAddress),
                                milliseconds(_timeline.segmentStartMs(next)));
             }

@@ -16,7 +16,6 @@
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "utils/remote_url.h"
 
 #include <QLoggingCategory>
 
@@ -175,8 +174,7 @@ QCoro::Task<> PassagePlayback::loadSegment(PassageTimeline::FilePosition place, 
         const int next = place.segment + 1;
         if (!overtaken() && next < timeline.segmentCount()) {
             const QString& nextUrl = timeline.audioUrl(next);
-            const auto remote = normalizedRemoteHttpUrl(nextUrl);
-            if (const auto nextSource = !remote || _services.sources.isCached(*remote)
+            if (const auto nextSource = _services.sources.playsOffline(nextUrl)
                                             ? _modes.contentAudioSource(nextUrl)
                                             : std::nullopt) {
                 engine.preload(*nextSource, milliseconds(timeline.segmentStartMs(next)));

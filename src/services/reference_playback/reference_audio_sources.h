@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_source.h"
+#include "utils/remote_url.h"
 
 #include <QString>
 
@@ -17,6 +18,13 @@ public:
     /// Starts keeping a copy of a remote address in the background, marks it used, and gives
     /// what to play: a file for a local path or a cached copy, else the stream.
     [[nodiscard]] virtual AudioSource audioSource(const QString& address) = 0;
+
+    /// Whether the address plays without the network: anything but a web address, or one whose
+    /// copy is on the device.
+    [[nodiscard]] bool playsOffline(const QString& address) const {
+        const auto remote = normalizedRemoteHttpUrl(address);
+        return !remote || isCached(*remote);
+    }
 };
 
 } // namespace orvel

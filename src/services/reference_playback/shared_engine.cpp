@@ -4,7 +4,6 @@
 #include "services/playback/playback_services.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "utils/async.h"
-#include "utils/remote_url.h"
 
 namespace orvel {
 
@@ -102,8 +101,7 @@ QCoro::Task<> SharedEngine::seekLoaded(milliseconds at, bool play, quint64 gener
 void SharedEngine::watchStreamStart(const QString& address, const ReferenceAudioSources& sources,
                                     std::function<void()> onDead) {
     _streamWatchdog.clear();
-    const auto remote = normalizedRemoteHttpUrl(address);
-    if (remote && !sources.isCached(*remote)) {
+    if (!sources.playsOffline(address)) {
         _streamWatchdog.arm(std::move(onDead));
     }
 }
