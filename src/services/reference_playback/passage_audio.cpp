@@ -1,6 +1,7 @@
 #include "services/reference_playback/passage_audio.h"
 
 #include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/reference_source_rule.h"
@@ -176,12 +177,8 @@ QCoro::Task<> PassageAudio::handleDeadStream() {
     if (!dead.isScripture() || !dead.passage) {
         co_return;
     }
-    // The verse the stream had reached, on the passage's own verse markers: at least the start
-    // of the segment that did not come, whose start may not have been shown yet.
-    const qint64 reachedMs = std::max<qint64>(_playhead.position().count(),
-                                              _timeline.segmentStartOffsetMs(_playhead.segment()));
-    const auto reached = verseWindowAtOffsets(verseMarkerOffsets(dead.passage->verseMarkers),
-                                              reachedMs, _timeline.totalMs());
+    const auto reached =
+        verseReachedByStream(*dead.passage, _playhead.position(), _playhead.segment());
     try {
         co_await guarded(this, _engine.engine().release());
     } catch (const std::exception& error) {

@@ -281,13 +281,7 @@ QCoro::Task<> PassagePlayback::handleDeadStream() {
         co_return;
     }
     const ScripturePassage dead = *_card.passage();
-    // The verse the recording had reached: at least the start of the segment that did not come,
-    // which may never have been shown.
-    const PassageTimeline recorded(dead);
-    const qint64 reachedMs =
-        std::max<qint64>(_card.position().count(), recorded.segmentStartOffsetMs(_card.segment()));
-    const auto reached =
-        verseWindowAtOffsets(verseMarkerOffsets(dead.verseMarkers), reachedMs, recorded.totalMs());
+    const auto reached = verseReachedByStream(dead, _card.position(), _card.segment());
     const std::optional<VerseWindow> previewed = _card.previewWindow();
     _engine.overtake();
     try {

@@ -12,6 +12,15 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
+std::optional<VerseWindow> verseReachedByStream(const ScripturePassage& passage,
+                                                milliseconds position, int segment) {
+    const PassageTimeline recorded(passage);
+    const qint64 reachedMs =
+        std::max<qint64>(position.count(), recorded.segmentStartOffsetMs(segment));
+    return verseWindowAtOffsets(verseMarkerOffsets(passage.verseMarkers), reachedMs,
+                                recorded.totalMs());
+}
+
 PassageReadAloud::PassageReadAloud(TtsService& tts, LivePlayhead& playhead,
                                    PassageReadAloudHost& host, milliseconds startLimit,
                                    milliseconds tickInterval, QObject* parent)

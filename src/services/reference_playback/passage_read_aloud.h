@@ -28,6 +28,13 @@ enum class ReadingEnd {
     abandoned,
 };
 
+/// The verse that a recording of the passage had reached when its stream died, on the passage's
+/// own verse markers: at least the start of the segment that did not come, which may never have
+/// been shown. Reading aloud takes over from there.
+[[nodiscard]] std::optional<VerseWindow> verseReachedByStream(const ScripturePassage& passage,
+                                                              std::chrono::milliseconds position,
+                                                              int segment);
+
 /// What reading a passage aloud needs of the host around it: the passage that it reads, the
 /// estimate of it at the current speech rate, and how the host shows a reading that ends.
 class PassageReadAloudHost {
