@@ -3,12 +3,15 @@
 #include "platform/folders/app_folders.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -23,6 +26,16 @@ bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
     }
     const QDateTime modified = entry.lastModified();
     return modified.isValid() && Timestamp::fromDateTime(modified) < cutoff;
+}
+
+/// Whether the export staging folder, or a file in it, changed since `cutoff`. A staged file is
+/// written and copied out while its export runs.
+bool isTouchedSince(const QString& folder, Timestamp cutoff) {
+    const auto isLater = [cutoff](const QFileInfo& entry) {
+        const QDateTime modified = entry.lastModified();
+        return !modified.isValid() || Timestamp::fromDateTime(modified) >= cutoff;
+    };
+    return isLater(QFileInfo(folder)) || std::ranges::any_of(listFolder(folder), isLater);
 }
 
 QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
@@ -58,6 +71,17 @@ QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders, const Clo
 
 QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders, const Clock& clock) {
     return ignoreFailureOf(deleteStaleOrvelBackupExports(folders, clock));
+}
+
+QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, const Clock& clock) {
+    return ignoreFailureOf(offThread([folders, cutoff = clock.now()] {
+        for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
+            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith("export_"_L1) &&
+                !isTouchedSince(entry.path, cutoff)) {
+                deleteTreeQuietly(entry.path);
+            }
+        }
+    }));
 }
 
 } // namespace orvel

@@ -20,4 +20,10 @@ class Clock;
 [[nodiscard]] QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders,
                                                              const Clock& clock);
 
+/// Deletes the folders in which exports stage their files that nothing touched since `clock`'s
+/// present, called as the application starts: an export that a crash or a kill cut short leaves
+/// its folder behind, and no export of this run has begun yet. Never fails.
+[[nodiscard]] QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders,
+                                                                 const Clock& clock);
+
 } // namespace orvel
