@@ -8,6 +8,7 @@
 #include "providers/projects/project_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
@@ -22,6 +23,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace orvel {
 
@@ -128,6 +130,10 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
         _view.say(_services.localization.l10n().glossaryExportEmpty());
         co_return;
     }
+    // The copy that was delivered is the user's; the written one is ours, and goes also when the
+    // page closed before it could be delivered.
+    const auto written =
+        qScopeGuard([path = file->path] { launch(deleteExportStagingFile(path)); });
     if (!_view.isShown()) {
         co_return;
     }
