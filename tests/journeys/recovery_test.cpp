@@ -20,6 +20,7 @@
 #include "views/recovery/recovery_export_flow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -329,6 +330,53 @@ TEST(RecoveryOfADamagedPackage, IsRefusedAndLeavesTheFirstRunAsItWas) {
         EXPECT_TRUE(fresh->shows(fresh.l10n().welcomeRecoverFailed())) << what;
         EXPECT_FALSE(fresh.context().identity.identity()) << what;
         EXPECT_TRUE(fresh.state().projects().projects().isEmpty()) << what;
+    }
+}
+
+/// The window closed at each step of a restore: the next start finds it whole, or takes it back
+/// whole and says so.
+TEST(RecoveryCutShort, ByClosingTheWindowIsWholeOrTakenBackAtTheNextStart) {
+    WorkedInstall old;
+    const QString package = old.app.profile.outsidePath(u"stick/"_s) +
+                            recoveryPackageFileName(2, old.app.context().clock.now());
+    QDir().mkpath(QFileInfo(package).path());
+    ASSERT_FALSE(exportAndSave(old.app, package).isEmpty());
+
+    // Closed at once, once the restore is noted, once the identity came, once the project came, and
+    // once the tabs show.
+    const std::function<bool(TestApp&)> moments[] = {
+        [](TestApp&) { return true; },
+        [](TestApp& app) { return readRestoreJournal(app.context().preferences).has_value(); },
+        [](TestApp& app) { return !app.state().identities().localFingerprint().isEmpty(); },
+        [](TestApp& app) { return !app.state().projects().projects().isEmpty(); },
+        [](TestApp& app) { return app.window().phase() == StartupPhase::tabs; },
+    };
+    for (int moment = 0; moment < std::ssize(moments); ++moment) {
+        TestApp fresh({.install = Install::empty});
+        fresh.window().handleLaunch(package);
+        ASSERT_TRUE(fresh->waitFor(fresh.l10n().welcomeRecoverSelectProjects()));
+        fresh->click(u"Name of project-1"_s);
+        fresh->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return moments[moment](fresh); })) << moment;
+        fresh.requestClose();
+        ASSERT_TRUE(test::waitUntil([&] { return fresh.hasEnded(); })) << moment;
+        fresh.stop();
+        fresh.start();
+        const auto settled = [&] {
+            return fresh.window().phase() == StartupPhase::tabs ||
+                   fresh->shows(fresh.l10n().welcomeRecoverTakenBack());
+        };
+        ASSERT_TRUE(test::waitUntil(settled)) << moment;
+        if (fresh.window().phase() == StartupPhase::tabs) {
+            const auto takes = fresh.state().takes().recordingsForProjectId(u"project-2"_s);
+            ASSERT_EQ(takes.size(), 1) << moment;
+            EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5) << moment;
+            EXPECT_EQ(fresh.state().takes().refineCommentsForProjectId(u"project-2"_s).size(), 1);
+        } else {
+            EXPECT_FALSE(fresh.context().identity.identity()) << moment;
+            EXPECT_TRUE(fresh.state().projects().allProjectsIncludingDeleted().isEmpty()) << moment;
+        }
+        EXPECT_FALSE(readRestoreJournal(fresh.context().preferences)) << moment;
     }
 }
 
