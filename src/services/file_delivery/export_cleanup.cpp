@@ -4,8 +4,10 @@
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +19,8 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcCleanup, "orvel.delivery.cleanup")
+
+constexpr auto stagingPrefix = "export_"_L1;
 
 bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
     const QString name = entry.fileName().toLower();
@@ -48,12 +52,18 @@ QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
 
 } // namespace
 
+QString newExportStagingPath(const AppFolders& folders, const QString& fileName) {
+    const QDir folder(QDir(folders.orvelTempDirectory()).filePath(stagingPrefix + newUuid()));
+    ensureFolder(folder.path());
+    return folder.filePath(fileName);
+}
+
 QCoro::Task<> deleteExportStagingFile(QString path) {
     return offThread([path = std::move(path)] {
         deleteFileQuietly(path);
         // A bundle is staged alone in a folder of its own, which goes with it once empty.
         const QFileInfo file(path);
-        if (file.dir().dirName().startsWith("export_"_L1)) {
+        if (file.dir().dirName().startsWith(stagingPrefix)) {
             QDir().rmdir(file.absolutePath());
         }
     });
@@ -76,7 +86,7 @@ QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders, const 
 QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, const Clock& clock) {
     return ignoreFailureOf(offThread([folders, cutoff = clock.now()] {
         for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
-            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith("export_"_L1) &&
+            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(stagingPrefix) &&
                 !isTouchedSince(entry.path, cutoff)) {
                 deleteTreeQuietly(entry.path);
             }

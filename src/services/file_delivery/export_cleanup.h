@@ -9,6 +9,11 @@ namespace orvel {
 class AppFolders;
 class Clock;
 
+/// Where an export stages the file named `fileName` that it produces: a new folder of its own in
+/// the temporary folder, made here, which the start sweeps when a crash or a kill left it behind.
+/// Blocks.
+[[nodiscard]] QString newExportStagingPath(const AppFolders& folders, const QString& fileName);
+
 /// Deletes a produced file after its delivery. Never fails.
 [[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);
 

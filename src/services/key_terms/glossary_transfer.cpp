@@ -50,7 +50,7 @@ struct GlossaryFile {
 // that may be read, by reference.
 std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString languageCode,
                                               QString projectName, KeyTermMap terms,
-                                              QHash<QString, QString> audio, QString folder) {
+                                              QHash<QString, QString> audio, AppFolders folders) {
     const auto bytes = encodeProjectGlossaryArchive(
         deliveryCode, languageCode, projectName, terms, [&audio](const QString& audioRef) {
             return readGlossarySourceAudio(audioRef, [&audio](const QString& reference) {
@@ -63,7 +63,7 @@ std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString lang
     }
     const QString name =
         glossaryExportFileName(languageCode, glossaryPublisherForDelivery(deliveryCode));
-    const QString path = folder + u'/' + name;
+    const QString path = newExportStagingPath(folders, name);
     writeFileDurably(path, *bytes);
     return GlossaryFile{path, name};
 }
@@ -120,11 +120,11 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
         }
     }
     const QString languageCode = glossaryLanguageCodeForUiTag(_services.localization.language());
-    const QString folder = _services.folders.orvelTempDirectory();
+    const AppFolders folders = _services.folders;
     const std::optional<GlossaryFile> file = co_await guarded(
         this, offThread([deliveryCode = newUuid(), languageCode, name = project->name, terms, audio,
-                         folder] {
-            return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folder);
+                         folders] {
+            return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folders);
         }));
     if (!file) {
         _view.say(_services.localization.l10n().glossaryExportEmpty());
