@@ -92,10 +92,10 @@ bool benchFirstSound(const QString& folder) {
         test::await(engine->stop());
         QElapsedTimer clock;
         clock.start();
-        test::await(player.togglePlayPause());
+        test::await(player.transport().togglePlayPause());
         passage.push_back(double(clock.nsecsElapsed()) / 1e6);
-        test::await(player.togglePlayPause());
-        test::await(player.stop());
+        test::await(player.transport().togglePlayPause());
+        test::await(player.transport().stop());
 
         test::await(engine->stop());
         clock.restart();
@@ -118,8 +118,8 @@ bool benchPositionTicks() {
                                            .savedStateNamespace = u"bench"_s});
     const auto ticksAt = [&](milliseconds passageTime) {
         test::await(player.transport().seekAbsolute(passageTime));
-        if (!player.isPlaying()) {
-            test::await(player.togglePlayPause());
+        if (!player.playhead().isPlaying()) {
+            test::await(player.transport().togglePlayPause());
         }
         test::ScriptedPlayer& device = *bench.rig.devices().players().back();
         const milliseconds start = device.position();

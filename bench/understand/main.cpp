@@ -129,9 +129,9 @@ struct Tab {
         const NotesCardSpec card =
             notesCardSpec(frame().content().translatorNoteGroups.front(), frame().notesText());
         UnderstandPlaybackController& player = sections().playback();
-        launch(player.toggleInlineTts(
+        launch(player.reading().toggle(
             {.key = card.reference.key(), .text = card.plainText, .locale = card.locale}));
-        require(test::waitUntil([&] { return player.hasSpeakingInlineTts(); }),
+        require(test::waitUntil([&] { return player.reading().isSpeaking(); }),
                 "The note was never read");
         std::vector<double> frames;
         for (int sample = 0; sample < frameSamples; ++sample) {
@@ -142,7 +142,7 @@ struct Tab {
             }
             frames.push_back(timeOf([&] { std::ignore = view.window()->grab(); }).count());
         }
-        launch(player.pauseInlineTtsForSwitch(true));
+        launch(player.reading().pauseForSwitch(true));
         app->settle();
         return Milliseconds(median(frames));
     }

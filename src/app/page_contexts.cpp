@@ -96,22 +96,23 @@ ProjectsContext PageContexts::projects(const AppScope& scope, AppServices& servi
 WelcomeContext PageContexts::welcome(const AppScope& scope, AppServices& services) {
     const InstalledContent& content = scope.content;
     return {scope,
-            scope.clock,
-            scope.identity,
-            scope.bibleMode,
-            scope.speech,
-            scope.screenWake,
-            scope.fileDialogs,
-            scope.preferences,
-            scope.folders,
-            {.cache = &scope.contentCache,
-             .bible = &content.bible,
-             .guides = &content.guides,
-             .network = &services._platform.network},
-            content,
-            welcomeRecovery(scope, services),
-            services.cloudBackupServices(),
-            scope.fileDelivery};
+            {.localization = scope.ui.localization,
+             .state = scope.state,
+             .clock = scope.clock,
+             .identity = scope.identity,
+             .bibleMode = scope.bibleMode,
+             .speech = scope.speech,
+             .screenWake = scope.screenWake,
+             .fileDialogs = scope.fileDialogs,
+             .preferences = scope.preferences,
+             .folders = scope.folders,
+             .starterDownload = {.cache = &scope.contentCache,
+                                 .bible = &content.bible,
+                                 .guides = &content.guides,
+                                 .network = &services._platform.network},
+             .recovery = welcomeRecovery(scope, services),
+             .cloudBackup = services.cloudBackupServices(),
+             .fileDelivery = scope.fileDelivery}};
 }
 
 GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& services) {

@@ -97,7 +97,7 @@ QCoro::Task<> Startup::loadInstall() {
                                 .preferences = _app.preferences,
                                 .identity = _app.identity,
                                 .secrets = _secrets,
-                                .backupStates = _app.welcome.recovery.backupStates,
+                                .backupStates = _app.welcome.services.recovery.backupStates,
                                 .clock = _app.clock})));
 
     co_await guarded(this, _app.bibleMode.initialize());

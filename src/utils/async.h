@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <stdexcept>
+#include <variant>
 
 namespace orvel {
 
@@ -37,12 +39,27 @@ QCoro::Task<> logFailureOf(QCoro::Task<T> task, std::source_location origin) {
     }
 }
 
+/// Stands for every failure in `withCleanup`.
+struct AnyFailure {};
+
 template <typename T>
 QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
     result->emplace(co_await std::move(task));
 }
 
 } // namespace detail
+
+/// Whether `failure` holds a `Failure`.
+template <typename Failure>
+[[nodiscard]] bool isFailureOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 /// Lets a flow run on by itself, and logs the exception that escapes it.
 template <typename T>
@@ -121,6 +138,42 @@ template <typename Work, typename T = std::invoke_result_t<Work&>>
     } else {
         std::optional<T> result;
         co_await detail::runPromptly([&work, &result] { result.emplace(work()); });
+        co_return std::move(*result);
+    }
+}
+
+/// The outcome of `task`, after the clean-up that `cleanup()` makes has ended, however the task
+/// ended: a clean-up that awaits cannot stand in a `catch` block. `cleanup` is a callable, since a
+/// task starts as it is made; it may also return nothing. A failure of the clean-up itself
+/// replaces the task's. With `Failure` given, such as `std::exception`, a task that throws
+/// anything else, as `Cancelled` once its owner died, is not cleaned up after.
+template <typename Failure = detail::AnyFailure, typename T, typename Cleanup>
+[[nodiscard]] QCoro::Task<T> withCleanup(QCoro::Task<T> task, Cleanup cleanup) {
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            result.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if constexpr (!std::is_same_v<Failure, detail::AnyFailure>) {
+        if (failure && !isFailureOf<Failure>(failure)) {
+            std::rethrow_exception(failure);
+        }
+    }
+    if constexpr (std::is_void_v<std::invoke_result_t<Cleanup&>>) {
+        cleanup();
+    } else {
+        co_await cleanup();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if constexpr (!std::is_void_v<T>) {
         co_return std::move(*result);
     }
 }

@@ -4,8 +4,6 @@
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
 #include "screens/welcome/download_step.h"
-#include "screens/welcome/starter_download.h"
-#include "screens/welcome/welcome_flow.h"
 #include "screenshots/scene.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
@@ -23,6 +21,8 @@
 #include "services/get_content/get_content_listing.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/welcome/starter_download.h"
+#include "services/welcome/welcome_flow.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
 #include "utils/async.h"
@@ -219,7 +219,7 @@ const Scene welcomeDownload(
                                   .folders = scope.folders,
                                   .storage = storage,
                                   .fingerprints = fingerprints});
-        WelcomeContext welcome = scope.welcome;
+        WelcomeServices welcome = scope.welcome.services;
         welcome.starterDownload = {&scope.contentCache, &bible, &guides, &app.network};
         WelcomeFlow flow(welcome, Locale::system());
         await(flow.starterDownload().prepare(flow.uiLanguage()));

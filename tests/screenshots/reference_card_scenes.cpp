@@ -46,7 +46,7 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
 
     ReferenceAudioPlayerController& scripture = gallery.playerOf(references.scripture).controller();
     await(scripture.runPlayAction());
-    await(scripture.togglePlayPause());
+    await(scripture.transport().togglePlayPause());
     await(scripture.transport().seekAbsolute(9s));
     app->settle();
     shoot(u"reference-cards-scripture-paused"_s);
@@ -78,7 +78,7 @@ const Scene cards("reference-cards", [](TestApp& app, const Shoot& shoot) {
     ReferenceAudioPlayerController& source =
         gallery.playerOf(references.source, false).controller();
     await(source.runPlayAction());
-    await(source.togglePlayPause());
+    await(source.transport().togglePlayPause());
     await(source.transport().seekAbsolute(3500ms));
     app->settle();
     shoot(u"reference-cards-recording-tab"_s,

@@ -130,8 +130,7 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     shoot(u"understand-bibles-collapsed"_s);
     frame.toggleBiblesCollapsed();
 
-    frame.enterFocus(
-        UnderstandPlaybackController::scriptureKey(frame.content().biblePassages.front()));
+    frame.enterFocus(ActiveCard::scriptureKey(frame.content().biblePassages.front()));
     app->settle();
     shoot(u"understand-scripture-focus"_s);
     app->goBack();
@@ -159,9 +158,9 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     app.state().referenceAudio().togglePinReferenceAudio(
         ScriptureSection::pinReference({.passage = bible}));
     UnderstandPlaybackController& player = view.findChild<UnderstandSections*>()->playback();
-    launch(player.togglePlaybackExpanded(UnderstandPlaybackController::scriptureKey(bible)));
-    launch(player.playScripture(bible));
-    std::ignore = waitUntil([&] { return player.playerState() == PlayerState::playing; });
+    launch(player.focus().toggleExpanded(ActiveCard::scriptureKey(bible)));
+    launch(player.scripture().play(bible));
+    std::ignore = waitUntil([&] { return player.card().state() == PlayerState::playing; });
     // Past the end of the first file's stretch, and a second into the next file.
     ScriptedPlayer& device = *app.audio.players().back();
     device.advanceTo(
@@ -183,9 +182,9 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     const NotesCardSpec note =
         notesCardSpec(frame.content().translatorNoteGroups.front(), frame.notesText());
-    launch(player.toggleInlineTts(
+    launch(player.reading().toggle(
         {.key = note.reference.key(), .text = note.plainText, .locale = note.locale}));
-    std::ignore = waitUntil([&] { return player.hasSpeakingInlineTts(); });
+    std::ignore = waitUntil([&] { return player.reading().isSpeaking(); });
     const QStringList words = note.plainText.split(u' ', Qt::SkipEmptyParts);
     if (app.speech.engine && words.size() > 2) {
         app.speech.engine->reach(words[words.size() - 2]);

@@ -149,6 +149,74 @@ TEST(WithTimeout, GivesUpButLetsTheTaskGoOn) {
     EXPECT_THROW(await(withTimeout(std::move(abandoned), 1h)), Cancelled);
 }
 
+QCoro::Task<> note(QStringList* log, QString entry) {
+    co_await delay(0ms);
+    log->append(entry);
+}
+
+TEST(WithCleanup, AwaitsTheCleanUpHoweverTheTaskEndedAndGivesTheTasksOutcome) {
+    QStringList log;
+    const auto cleanUp = [&log] { return note(&log, u"clean"_s); };
+    EXPECT_EQ(await(withCleanup(readyTask(4), cleanUp)), 4);
+    EXPECT_THAT(
+        [&] {
+            await(withCleanup(offThread([] { throw std::out_of_range("disk full"); }), cleanUp));
+        },
+        testing::ThrowsMessage<std::out_of_range>("disk full"));
+    EXPECT_EQ(log, QStringList({u"clean"_s, u"clean"_s}));
+
+    // The flow ends only once an awaited clean-up has.
+    const Promise<> cleanUpEnds;
+    auto waiting = withCleanup(readyTask(), [&cleanUpEnds] { return cleanUpEnds.task(); });
+    test::drainEvents();
+    EXPECT_FALSE(waiting.isReady());
+    cleanUpEnds.resolve();
+    await(std::move(waiting));
+
+    int released = 0;
+    await(withCleanup(readyTask(), [&released] { ++released; }));
+    EXPECT_EQ(released, 1);
+}
+
+TEST(WithCleanup, ACleanUpThatFailsReplacesTheOutcome) {
+    const auto failingCleanUp = [] { return offThread([] { throw std::logic_error("stuck"); }); };
+    EXPECT_THAT([&] { await(withCleanup(readyTask(1), failingCleanUp)); },
+                testing::ThrowsMessage<std::logic_error>("stuck"));
+    EXPECT_THAT(
+        [&] {
+            await(withCleanup(offThread([] { throw std::out_of_range("disk full"); }),
+                              failingCleanUp));
+        },
+        testing::ThrowsMessage<std::logic_error>("stuck"));
+}
+
+TEST(WithCleanup, CleansUpOnlyAfterTheFailuresItIsGiven) {
+    int cleanUps = 0;
+    const auto count = [&cleanUps] { ++cleanUps; };
+    const Promise<> cancelled;
+    auto dropped = withCleanup<std::exception>(cancelled.task(), count);
+    cancelled.reject(Cancelled());
+    EXPECT_THROW(await(std::move(dropped)), Cancelled);
+    EXPECT_EQ(cleanUps, 0);
+    EXPECT_THROW(
+        await(withCleanup<std::exception>(offThread([] { throw std::out_of_range("x"); }), count)),
+        std::out_of_range);
+    EXPECT_EQ(cleanUps, 1);
+    auto unfiltered = Promise<>();
+    auto cleaned = withCleanup(unfiltered.task(), count);
+    unfiltered.reject(Cancelled());
+    EXPECT_THROW(await(std::move(cleaned)), Cancelled);
+    EXPECT_EQ(cleanUps, 2);
+}
+
+TEST(IsFailureOf, TellsWhatAFailureHolds) {
+    const auto outOfRange = std::make_exception_ptr(std::out_of_range("x"));
+    EXPECT_TRUE(isFailureOf<std::out_of_range>(outOfRange));
+    EXPECT_TRUE(isFailureOf<std::exception>(outOfRange));
+    EXPECT_FALSE(isFailureOf<std::runtime_error>(outOfRange));
+    EXPECT_FALSE(isFailureOf<std::exception>(std::make_exception_ptr(Cancelled())));
+}
+
 // The leak checker fails the program if this flow is not unwound at exit.
 TEST(Delay, IsUnwoundWhenTheEventLoopEnds) {
     auto waiting = withTimeout(delay(1h), 2h);

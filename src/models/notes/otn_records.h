@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/notes/note_book.h"
+#include "models/notes/note_group.h"
 #include "utils/json_fwd.h"
 
 #include <QList>
@@ -29,17 +30,9 @@ struct OtnNote {
 
 using OtnBookContent = NoteBook<OtnNote>;
 
-/// The notes of one section of a passage, shown and played as one.
-struct OtnNoteGroup {
-    /// "start-end" of the section, or the first note's verse key where it names no section.
-    QString reference;
-    QString language;
-    /// "Genesis 1:1–3".
-    QString label;
-    QList<OtnNote> notes;
-    /// The first note whole, then the others without their section headings.
-    QString combinedHtml;
-};
+/// Where a section names none, its reference is the first note's verse key; its text is the
+/// first note whole, then the others without their section headings.
+using OtnNoteGroup = NoteGroup<OtnNote>;
 
 /// Groups notes by the section their content names, in the order the sections are first met.
 [[nodiscard]] QList<OtnNoteGroup> groupOtnNotesBySection(const QList<OtnNote>& notes);

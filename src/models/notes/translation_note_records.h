@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/notes/note_book.h"
+#include "models/notes/note_group.h"
 #include "utils/json_fwd.h"
 
 #include <QList>
@@ -41,15 +42,8 @@ struct TranslationNote {
 
 using TranslationNoteBook = NoteBook<TranslationNote>;
 
-/// The notes of one reference.
-struct TranslationNoteGroup {
-    QString reference;
-    QString language;
-    QString label;
-    QList<TranslationNote> notes;
-    /// Every note's content in order.
-    QString combinedHtml;
-};
+/// The notes of one reference, their text every note's content in order.
+using TranslationNoteGroup = NoteGroup<TranslationNote>;
 
 /// By language as first met, then by where the reference starts and ends.
 [[nodiscard]] QList<TranslationNoteGroup>

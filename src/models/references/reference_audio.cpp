@@ -27,6 +27,22 @@ QString referenceKey(ReferenceKind kind, const QString& sourceId) {
     return codeOf(kind) + u':' + sourceId;
 }
 
+std::optional<QString> sourceIdOfKey(ReferenceKind kind, const QString& key) {
+    const QString prefix = referenceKey(kind, {});
+    if (!key.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    return key.mid(prefix.size());
+}
+
+bool isKeyOf(ReferenceKind kind, const QString& key) {
+    return key.startsWith(referenceKey(kind, {}));
+}
+
+QString scripturePassageKey(const ScripturePassage& passage) {
+    return referenceKey(ReferenceKind::scripture, passage.translation + u':' + passage.reference);
+}
+
 int ReferenceAudio::fiaStepIndex() const {
     return parseInt(sourceId.section(u':', -1)).value_or(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/assist/brief_history.h"
+#include "services/assist/brief_interview.h"
 #include "views/context/view_context.h"
 
 #include <QCoro/QCoroTask>
@@ -17,19 +18,6 @@ class FileDialogs;
 class PlaybackCoordinator;
 class SpeechServices;
 class TtsService;
-
-/// The assistant's next step in an interview.
-struct BriefInterviewAnswer {
-    QString assistantMessage;
-    bool isComplete = false;
-    /// The finished brief, when the assistant has what it needs.
-    std::optional<TranslationBrief> draft;
-};
-
-/// Asks the assistant for its next question or for the finished brief, given the conversation so
-/// far, the brief being amended and the interface language. Throws when it cannot be reached.
-using BriefInterviewer = std::function<QCoro::Task<BriefInterviewAnswer>(
-    QList<BriefTurn> history, std::optional<TranslationBrief> partialBrief, QString language)>;
 
 /// Gives the brief translated into a language, by its code. Throws when the assistant cannot be
 /// reached or answers with something that is not a brief.

@@ -3,6 +3,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/assist/brief_interview.h"
 #include "services/speech/spoken_prompt.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -18,14 +19,11 @@
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
 
-#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTimer>
 
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(briefInterview, "orvel.brief.interview")
 
 constexpr int answerMaxLines = 4;
 /// The silence that ends a dictated answer.
@@ -46,6 +44,7 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
                                            std::optional<TranslationBrief> seed)
     : Page(app.ui),
       _app(app),
+      _interview(new BriefInterview(app.state, app.clock, app.interview, std::move(seed), this)),
       _voiceTyping(app.speech),
       _discard(appBar().addAction({.icon = Icon::Delete, .onTap = [this] { launch(discard()); }})),
       _prompt(new SpokenPrompt(app.tts, app.playback, u"briefInterview"_s)),
@@ -65,76 +64,33 @@ BriefInterviewScreen::BriefInterviewScreen(const BriefContext& app,
             stopReading();
         }
     });
-    _partialBrief = std::move(seed);
-    if (app.interview) {
-        if (const auto session = app.state.assist().activeBriefDraft()) {
-            _turns = session->history;
-            _partialBrief = session->partialBrief ? session->partialBrief : _partialBrief;
-            _draft = session->draft;
-        }
-    }
+    connect(_interview, &BriefInterview::changed, this, &BriefInterviewScreen::show);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _discard->setTooltip(l10n.briefDiscardDraftTooltip());
         show();
     });
-    if (app.interview && _turns.isEmpty() && !_draft) {
-        launch(ask());
+    if (_interview->hasAssistant() && _interview->turns().isEmpty() && !_interview->draft()) {
+        launch(_interview->ask());
     }
-}
-
-QCoro::Task<> BriefInterviewScreen::ask() {
-    if (!_app.interview || _waiting) {
-        co_return;
-    }
-    _waiting = true;
-    _error.reset();
-    show();
-    try {
-        const BriefInterviewAnswer answer = co_await guarded(
-            this, _app.interview(_turns, _partialBrief, _app.state.settings().uiLanguage()));
-        if (!answer.assistantMessage.isEmpty()) {
-            _turns.append({.role = BriefTurnRole::assistant, .text = answer.assistantMessage});
-        }
-        if (answer.isComplete && answer.draft) {
-            _draft = answer.draft;
-        }
-        writeDraft();
-    } catch (const std::exception& error) {
-        qCInfo(briefInterview) << "The interview's request failed:" << error.what();
-        _error = _app.l10n().briefAssistantUnreachable();
-    }
-    _waiting = false;
-    show();
 }
 
 void BriefInterviewScreen::send() {
     const QString text = _answer ? _answer->text().trimmed() : QString();
-    if (text.isEmpty() || _waiting) {
+    if (text.isEmpty() || _interview->isWaiting()) {
         return;
     }
     // Words still on their way belong to the answer that has gone.
     _voiceTyping.cancel();
-    _turns.append({.role = BriefTurnRole::user, .text = text});
     _answer->setText({});
     _answer = nullptr;
-    writeDraft();
-    launch(ask());
-}
-
-void BriefInterviewScreen::keepRefining() {
-    _draft.reset();
-    writeDraft();
-    show();
+    launch(_interview->answer(text));
 }
 
 void BriefInterviewScreen::save() {
-    if (!_draft || !_draft->hasMinimalContent()) {
-        return;
+    if (_interview->save(_reason ? _reason->text().trimmed() : QString())) {
+        _app.ui.pages.goBack();
     }
-    _app.state.assist().finalizeBriefVersion(*_draft, _turns,
-                                             _reason ? _reason->text().trimmed() : QString());
-    _app.ui.pages.goBack();
 }
 
 QCoro::Task<> BriefInterviewScreen::discard() {
@@ -144,23 +100,15 @@ QCoro::Task<> BriefInterviewScreen::discard() {
                                                      .message = l10n.briefDiscardDraftBody(),
                                                      .confirmLabel = l10n.discardButton()}));
     if (confirmed) {
-        _app.state.assist().discardBriefDraft();
+        _interview->discard();
         _app.ui.pages.goBack();
     }
-}
-
-void BriefInterviewScreen::writeDraft() {
-    // The store writes in order, so a later save or discard always wins over this.
-    _app.state.assist().saveBriefDraftSession({.history = _turns,
-                                               .partialBrief = _partialBrief,
-                                               .draft = _draft,
-                                               .updatedAt = _app.clock.now()});
 }
 
 void BriefInterviewScreen::toggleDictation() {
     if (_voiceTyping.isListening()) {
         _voiceTyping.cancel();
-    } else if (!_waiting && _answer) {
+    } else if (!_interview->isWaiting() && _answer) {
         _voiceTyping.start(_answer->text(), _app.ui.localization.language(), dictationPause);
     }
 }
@@ -188,9 +136,9 @@ void BriefInterviewScreen::readAloud(int turn) {
         const SettingsStore& settings = _app.state.settings();
         _speakingTurn = turn;
         _speechStarted = false;
-        _prompt->speak(_turns[turn].text, {.uiLanguage = settings.uiLanguage(),
-                                           .voiceName = settings.ttsVoiceName(),
-                                           .rate = settings.ttsSpeechRate()});
+        _prompt->speak(_interview->turns()[turn].text, {.uiLanguage = settings.uiLanguage(),
+                                                        .voiceName = settings.ttsVoiceName(),
+                                                        .rate = settings.ttsSpeechRate()});
     }
     showSpeakingTurn();
 }
@@ -231,12 +179,13 @@ void BriefInterviewScreen::show() {
     _dictate = nullptr;
     _reason = nullptr;
     _floorHint = nullptr;
-    _discard->setVisible(_app.interview && (!_turns.isEmpty() || _draft));
-    if (!_app.interview) {
+    _discard->setVisible(_interview->hasAssistant() &&
+                         (!_interview->turns().isEmpty() || _interview->draft()));
+    if (!_interview->hasAssistant()) {
         _content->add(expanded(centered(new Label({.text = _app.l10n().briefAssistantUnavailable(),
                                                    .style = type::bodyLarge.muted(),
                                                    .align = TextAlign::Center}))));
-    } else if (_draft) {
+    } else if (_interview->draft()) {
         showReview();
     } else {
         showConversation();
@@ -251,14 +200,16 @@ void BriefInterviewScreen::show() {
 
 void BriefInterviewScreen::showConversation() {
     const AppLocalizations& l10n = _app.l10n();
+    const bool waiting = _interview->isWaiting();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
-    for (int index = 0; index < _turns.size(); ++index) {
+    for (int index = 0; index < _interview->turns().size(); ++index) {
         auto* bubble = new BriefTurnBubble(
-            _turns[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index);
+            _interview->turns()[index], l10n, [this, index] { readAloud(index); },
+            _speakingTurn == index);
         _bubbles.append(bubble);
         turns->add(bubble);
     }
-    if (_waiting) {
+    if (waiting) {
         turns->add(aligned(Align::Start,
                            new Surface({.color = colors::surfaceContainerHighest, .radius = 14},
                                        padded({14, 10}, new AiWaitIndicator(
@@ -271,25 +222,26 @@ void BriefInterviewScreen::showConversation() {
     }
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));
-    if (_error) {
+    if (_interview->hasFailed()) {
         _content->add(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
-                          {expanded(label(*_error, type::bodyMedium.colored(colors::error))),
+                          {expanded(label(l10n.briefAssistantUnreachable(),
+                                          type::bodyMedium.colored(colors::error))),
                            new Button({.text = l10n.retryButton(),
                                        .icon = Icon::Refresh,
                                        .kind = ButtonKind::Text,
-                                       .enabled = !_waiting,
-                                       .onTap = [this] { launch(ask()); }})}));
+                                       .enabled = !waiting,
+                                       .onTap = [this] { launch(_interview->ask()); }})}));
     }
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,
                              .onSubmit = [this] { send(); }});
-    _answer->setEnabled(!_waiting);
+    _answer->setEnabled(!waiting);
     auto* sendButton = new IconButton({.icon = Icon::Send,
                                        .tooltip = l10n.sendTooltip(),
                                        .kind = ButtonKind::Filled,
-                                       .enabled = !_waiting,
+                                       .enabled = !waiting,
                                        .onTap = [this] { send(); }});
-    _dictate = new IconButton({.enabled = !_waiting, .onTap = [this] { toggleDictation(); }});
+    _dictate = new IconButton({.enabled = !waiting, .onTap = [this] { toggleDictation(); }});
     showDictation();
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
                       {expanded(_answer), _dictate, sendButton}));
@@ -297,14 +249,15 @@ void BriefInterviewScreen::showConversation() {
         settleLayouts();
         scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
     });
-    if (!_waiting) {
+    if (!waiting) {
         _answer->setFocus();
     }
 }
 
 void BriefInterviewScreen::showReview() {
     const AppLocalizations& l10n = _app.l10n();
-    const TranslationBrief& draft = *_draft;
+    const TranslationBrief& draft = *_interview->draft();
+    const bool waiting = _interview->isWaiting();
     FlexLayout* review = column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {});
     review->add(new Label({.text = l10n.briefReadyHeader(draft.completenessScore),
                            .style = type::titleMedium,
@@ -330,10 +283,10 @@ void BriefInterviewScreen::showReview() {
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 12, .justify = Align::Center},
                       {new Button({.text = l10n.briefKeepRefining(),
                                    .kind = ButtonKind::Outlined,
-                                   .enabled = !_waiting,
-                                   .onTap = [this] { keepRefining(); }}),
+                                   .enabled = !waiting,
+                                   .onTap = [this] { _interview->keepRefining(); }}),
                        new Button({.text = l10n.briefSaveButton(),
-                                   .enabled = !_waiting && draft.hasMinimalContent(),
+                                   .enabled = !waiting && draft.hasMinimalContent(),
                                    .onTap = [this] { save(); }})}));
 }
 

@@ -7,6 +7,7 @@
 
 namespace orvel {
 
+class BriefInterview;
 class BriefTurnBubble;
 class Button;
 class FlexLayout;
@@ -16,9 +17,8 @@ class ScrollColumn;
 class SpokenPrompt;
 class TextField;
 
-/// Builds or amends the brief in a conversation with the assistant, one question at a time, and
-/// saves the finished proposal as the next version. The conversation is kept in the project after
-/// every exchange, so that leaving loses nothing.
+/// The conversation of a `BriefInterview`: its turns, the answer being written or dictated, and the
+/// review of the finished proposal.
 class BriefInterviewScreen final : public Page {
     Q_OBJECT
 
@@ -30,12 +30,9 @@ public:
 private:
     BriefInterviewScreen(const BriefContext& app, std::optional<TranslationBrief> seed);
 
-    QCoro::Task<> ask();
     void send();
-    void keepRefining();
     void save();
     QCoro::Task<> discard();
-    void writeDraft();
     void toggleDictation();
     void showDictation();
     void readAloud(int turn);
@@ -48,11 +45,7 @@ private:
     void resizeEvent(QResizeEvent* event) override;
 
     const BriefContext& _app;
-    QList<BriefTurn> _turns;
-    std::optional<TranslationBrief> _partialBrief;
-    std::optional<TranslationBrief> _draft;
-    bool _waiting = false;
-    std::optional<QString> _error;
+    BriefInterview* _interview;
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
     bool _speechStarted = false;

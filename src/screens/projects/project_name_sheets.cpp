@@ -8,9 +8,7 @@
 #include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
 #include "services/backup/backup_state_service.h"
-#include "services/backup/records/backup_errors.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
-#include "services/security/identity_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -144,17 +142,6 @@ private:
             }
         }
         finish(project);
-    }
-
-    static QCoro::Task<> backUpCreatedProject(CloudBackupServices services, Project project,
-                                              QString noIdentity, QString unknownError) {
-        co_await services.identity.initialize();
-        const std::optional<DeviceIdentity> identity = services.identity.identity();
-        if (!identity) {
-            throw ManagedCloudBackupManualBackupException(noIdentity);
-        }
-        co_await backUpOverNewConnection(services, std::move(project), *identity,
-                                         std::move(unknownError));
     }
 
     const ProjectsContext& _app;

@@ -1,6 +1,7 @@
 #include "screens/understand/source_section.h"
 
 #include "models/formats/export_names.h"
+#include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
@@ -91,7 +92,9 @@ ReferenceAudioPlayerOptions sourcePlayerOptions(const UnderstandContext& app,
         options.onMoreActions = [&app, owner, take] { showSourceActions(app, owner, take); };
     }
     if (!focused) {
-        options.onOpenImmersive = [&frame, id = take.id] { frame.enterFocus(u"source:"_s + id); };
+        options.onOpenImmersive = [&frame, id = take.id] {
+            frame.enterFocus(referenceKey(ReferenceKind::source, id));
+        };
     }
     return options;
 }
@@ -99,10 +102,7 @@ ReferenceAudioPlayerOptions sourcePlayerOptions(const UnderstandContext& app,
 } // namespace
 
 std::optional<QString> focusedSourceId(const std::optional<QString>& focusKey) {
-    if (focusKey && focusKey->startsWith(u"source:")) {
-        return focusKey->mid(7);
-    }
-    return std::nullopt;
+    return focusKey ? sourceIdOfKey(ReferenceKind::source, *focusKey) : std::nullopt;
 }
 
 ReferenceAudioPlayer* makeSourcePlayer(const UnderstandContext& app, UnderstandFrame& frame,

@@ -37,54 +37,54 @@ UnderstandCardActions::~UnderstandCardActions() {
 }
 
 void UnderstandCardActions::playScripture(const ScripturePassage& passage) {
-    launch(_player.playScripture(passage));
+    launch(_player.scripture().play(passage));
 }
 
 void UnderstandCardActions::seekScriptureBy(const ScripturePassage& passage, int seconds) {
-    launch(_player.seekScriptureRelative(passage, seconds));
+    launch(_player.scripture().seekRelative(passage, seconds));
 }
 
 void UnderstandCardActions::seekScripture(const ScripturePassage& passage,
                                           std::chrono::milliseconds to) {
-    launch(_player.seekScriptureAbsolute(passage, to));
+    launch(_player.scripture().seekAbsolute(passage, to));
 }
 
 void UnderstandCardActions::goToAdjacentVerse(const ScripturePassage& passage, int direction) {
-    launch(_player.seekToAdjacentScriptureVerse(passage, direction));
+    launch(_player.scripture().seekToAdjacentVerse(passage, direction));
 }
 
 void UnderstandCardActions::goToVerse(const ScripturePassage& passage, int index) {
-    launch(_player.navigateToScriptureVerse(passage, index));
+    launch(_player.scripture().navigateToVerse(passage, index));
 }
 
 void UnderstandCardActions::longPressVerse(const ScripturePassage& passage, int index) {
-    _player.handleScriptureVerseLongPress(passage, index);
+    _player.scriptureSelection().handleVerseLongPress(passage, index);
 }
 
 void UnderstandCardActions::selectScriptureRange(const ScripturePassage& passage, qint64 startMs,
                                                  qint64 endMs) {
-    _player.selectScriptureTimeRange(passage, startMs, endMs);
+    _player.scriptureSelection().selectTimeRange(passage, startMs, endMs);
 }
 
 void UnderstandCardActions::clearScriptureSelection(const ScripturePassage&) {
-    _player.clearScriptureSelection();
+    _player.scriptureSelection().clear();
 }
 
 void UnderstandCardActions::tapScriptureSpeed(const ScripturePassage& passage) {
-    launch(_player.passageUsesTts(passage) ? _player.cycleScriptureTtsSpeed(passage)
-                                           : _player.cycleSpeed());
+    launch(_player.modes().passageUsesTts(passage) ? _player.scripture().cycleSpeechSpeed(passage)
+                                                   : _player.speeds().cycleAudio());
 }
 
 void UnderstandCardActions::toggleScriptureText() {
-    _player.toggleShowText(PlaybackTextContentType::scripture);
+    _player.shownText().toggle(PlaybackTextContentType::scripture);
 }
 
 void UnderstandCardActions::toggleScriptureExpanded(const ScripturePassage& passage) {
-    launch(_player.togglePlaybackExpanded(UnderstandPlaybackController::scriptureKey(passage)));
+    launch(_player.focus().toggleExpanded(ActiveCard::scriptureKey(passage)));
 }
 
 void UnderstandCardActions::openScriptureFocus(const ScripturePassage& passage) {
-    _frame.enterFocus(UnderstandPlaybackController::scriptureKey(passage));
+    _frame.enterFocus(ActiveCard::scriptureKey(passage));
 }
 
 void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {
@@ -92,44 +92,44 @@ void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {
 }
 
 void UnderstandCardActions::playStep(const StepAudio& step) {
-    launch(_player.playStep(step));
+    launch(_player.steps().play(step));
 }
 
 void UnderstandCardActions::seekStepBy(const StepAudio& step, int seconds) {
-    launch(_player.seekStepRelative(step, seconds));
+    launch(_player.steps().seekRelative(step, seconds));
 }
 
 void UnderstandCardActions::seekStep(const StepAudio& step, std::chrono::milliseconds to) {
-    launch(_player.seekStepAbsolute(step, to));
+    launch(_player.steps().seekAbsolute(step, to));
 }
 
 void UnderstandCardActions::selectStepRange(const QString& key, qint64 startMs, qint64 endMs,
                                             qint64 totalMs) {
-    _player.selectStepTimeRange(key, startMs, endMs, totalMs);
+    _player.steps().selectTimeRange(key, startMs, endMs, totalMs);
 }
 
 void UnderstandCardActions::clearStepRange(const QString& key) {
-    _player.clearStepRangeSelection(key);
+    _player.steps().clearRange(key);
 }
 
 void UnderstandCardActions::cycleSpeed() {
-    launch(_player.cycleSpeed());
+    launch(_player.speeds().cycleAudio());
 }
 
 void UnderstandCardActions::toggleStudyGuideText() {
-    _player.toggleShowText(PlaybackTextContentType::fia);
+    _player.shownText().toggle(PlaybackTextContentType::fia);
 }
 
 void UnderstandCardActions::toggleStepExpanded(const QString& key, const QString& spokenText) {
-    launch(_player.togglePlaybackExpanded(key, spokenText));
+    launch(_player.focus().toggleExpanded(key, spokenText));
 }
 
 void UnderstandCardActions::downloadStepAudio(const QString& key, const QString& audioUrl) {
-    launch(_player.downloadStepAudio(key, audioUrl));
+    launch(_player.stepDownloads().download(key, audioUrl));
 }
 
 void UnderstandCardActions::cancelStepDownload(const QString& key) {
-    _player.cancelStepAudioDownload(key);
+    _player.stepDownloads().cancel(key);
 }
 
 void UnderstandCardActions::openKeyTerm(const QString& name, const std::optional<FiaKeyTerm>& term,
@@ -138,27 +138,27 @@ void UnderstandCardActions::openKeyTerm(const QString& name, const std::optional
 }
 
 void UnderstandCardActions::toggleNotesText() {
-    _player.toggleShowText(PlaybackTextContentType::otn);
+    _player.shownText().toggle(PlaybackTextContentType::otn);
 }
 
 QCoro::Task<> UnderstandCardActions::pauseForCollapse(const QString& key, const QString& text) {
-    return _player.pausePlaybackForCollapse(key, text);
+    return _player.focus().pausePlaybackForCollapse(key, text);
 }
 
 void UnderstandCardActions::toggleReadAloud(const InlineText& text) {
-    launch(_player.toggleInlineTts(text));
+    launch(_player.reading().toggle(text));
 }
 
 void UnderstandCardActions::readFromSentence(const InlineText& text, int sentence) {
-    launch(_player.speakInlineTtsFromSentence(text, sentence));
+    launch(_player.reading().speakFromSentence(text, sentence));
 }
 
 void UnderstandCardActions::beforeReadAloud() {
-    launch(_player.prepareSharedTtsResourceSwitch());
+    launch(_player.focus().prepareSharedTtsResourceSwitch());
 }
 
 QCoro::Task<> UnderstandCardActions::cycleSpeechRate() {
-    return _player.cycleTtsSpeed();
+    return _player.speeds().cycleSpeech();
 }
 
 void UnderstandCardActions::changeVoice(std::function<void()> onChosen) {
@@ -184,22 +184,24 @@ void UnderstandCardActions::togglePin(const ReferenceAudio& reference) {
 TermSheetContext UnderstandCardActions::termSheetContext(PlaybackTextContentType textType) {
     UnderstandPlaybackController& player = _player;
     TermSheetContext context =
-        orvel::termSheetContext(_termSheets, player.playbackOwnerId(), textType);
-    context.onCycleSpeechRate = [&player] { return player.cycleTtsSpeed(); };
+        orvel::termSheetContext(_termSheets, player.focus().ownerId(), textType);
+    context.onCycleSpeechRate = [&player] { return player.speeds().cycleSpeech(); };
     if (!_app.referencePlayer.tts.voices().isEmpty()) {
         context.onChangeVoice = [this] {
             changeVoice({});
             return readyTask();
         };
     }
-    context.onBeforeReadAloud = [&player] { launch(player.pauseAudioForTts()); };
-    context.prepareReadAloud = [&player] { return player.prepareSharedTtsResourceSwitch(); };
+    context.onBeforeReadAloud = [&player] { launch(player.focus().pauseAudioForTts()); };
+    context.prepareReadAloud = [&player] {
+        return player.focus().prepareSharedTtsResourceSwitch();
+    };
     return context;
 }
 
 void UnderstandCardActions::openKeyTerms(const QList<KeyTermPage>& terms, int index,
                                          bool keyTermsInstalled) {
-    launch(_player.prepareSharedTtsResourceSwitch());
+    launch(_player.focus().prepareSharedTtsResourceSwitch());
     keepOpenSheet(showKeyTermSheet(_termSheets, termSheetContext(PlaybackTextContentType::keyTerm),
                                    terms, index, keyTermsInstalled));
 }
@@ -211,7 +213,7 @@ const DictionaryContentService& UnderstandCardActions::articlesOf(ArticleKind ki
 
 void UnderstandCardActions::openArticles(ArticleKind kind, const QList<DictionaryEntry>& articles,
                                          int index) {
-    launch(_player.prepareSharedTtsResourceSwitch());
+    launch(_player.focus().prepareSharedTtsResourceSwitch());
     keepOpenSheet(showDictionaryEntrySheet(_termSheets,
                                            termSheetContext(PlaybackTextContentType::dictionary),
                                            articles, index, articlesOf(kind)));

@@ -1,6 +1,7 @@
 #include "screens/understand/understand_sections.h"
 
 #include "models/content/catalog_entry.h"
+#include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
@@ -45,14 +46,15 @@ UnderstandPlaybackServices playbackServicesOf(const UnderstandContext& app) {
 
 CardPlaybackLookups cardLookupsOf(const UnderstandPlaybackController& playback) {
     return {
-        .viewState = [&playback](const QString& key) { return playback.viewStateFor(key); },
+        .viewState =
+            [&playback](const QString& key) { return playback.states().viewStateFor(key); },
         .readAloud =
             [&playback](const QString& key, const QString& text) {
-                return playback.inlineTtsViewState(key, text);
+                return playback.reading().viewState(key, text);
             },
         .isLiveReadAloud =
             [&playback](const QString& key, const QString& text) {
-                return playback.isLiveInlineTts(key, text);
+                return playback.reading().isLive(key, text);
             },
         .hasVoice =
             [&playback](const QString& locale) { return playback.audioPossible(false, locale); }};
@@ -60,13 +62,13 @@ CardPlaybackLookups cardLookupsOf(const UnderstandPlaybackController& playback) 
 
 ScripturePlayback scripturePlayback(const UnderstandPlaybackController& playback,
                                     const ScripturePassage& passage) {
-    ScripturePlayback shown{
-        .view = playback.viewStateFor(UnderstandPlaybackController::scriptureKey(passage)),
-        .readAloud = playback.passageUsesTts(passage),
-        .markers = playback.playbackVerseMarkers(passage),
-        .totalMs = playback.playbackTotalMs(passage),
-        .voiceMissing = playback.scriptureVoiceMissing(passage)};
-    if (const auto selection = playback.scriptureSelectionFor(passage)) {
+    ScripturePlayback shown{.view =
+                                playback.states().viewStateFor(ActiveCard::scriptureKey(passage)),
+                            .readAloud = playback.modes().passageUsesTts(passage),
+                            .markers = playback.modes().playbackVerseMarkers(passage),
+                            .totalMs = playback.modes().playbackTotalMs(passage),
+                            .voiceMissing = playback.modes().scriptureVoiceMissing(passage)};
+    if (const auto selection = playback.scriptureSelection().selectionFor(passage)) {
         if (selection->firstVerse && selection->lastVerse) {
             shown.selectedVerseStart = selection->firstVerse;
             shown.selectedVerseEnd = selection->lastVerse;
@@ -79,10 +81,10 @@ ScripturePlayback scripturePlayback(const UnderstandPlaybackController& playback
 }
 
 StepPlayback stepPlayback(const UnderstandPlaybackController& playback, const QString& key) {
-    StepPlayback shown{.view = playback.viewStateFor(key),
-                       .isDownloading = playback.isDownloadingStepAudio(key),
-                       .downloadProgress = playback.stepAudioDownloadProgress(key)};
-    if (const auto& range = playback.stepRange(); range && range->key == key) {
+    StepPlayback shown{.view = playback.states().viewStateFor(key),
+                       .isDownloading = playback.stepDownloads().isDownloading(key),
+                       .downloadProgress = playback.stepDownloads().progress(key)};
+    if (const auto& range = playback.steps().range(); range && range->key == key) {
         shown.range =
             TrackTimeRange{.startMs = range->window.startMs, .endMs = range->window.endMs};
     }
@@ -169,22 +171,22 @@ void UnderstandSections::connectPlayback() {
     UnderstandPlaybackController& player = *_playback;
     connect(&player, &UnderstandPlaybackController::changed, this,
             &UnderstandSections::refreshPlayback);
-    connect(&player, &UnderstandPlaybackController::savedStateChanged, this,
+    connect(&player.states(), &CardStates::savedStateChanged, this,
             &UnderstandSections::refreshPlayback);
     connect(&player, &UnderstandPlaybackController::scriptureSelectionChanged, _scripture,
             &ScriptureSection::refreshPlayback);
     connect(&player, &UnderstandPlaybackController::stepRangeChanged, _studyGuides,
             &StudyGuideSection::refreshPlayback);
-    connect(&player, &UnderstandPlaybackController::stepDownloadChanged, _studyGuides,
+    connect(&player.stepDownloads(), &StepAudioDownloads::downloadChanged, _studyGuides,
             &StudyGuideSection::refreshPlayback);
     // Voices that came or went decide again which cards can read aloud.
     connect(&player, &UnderstandPlaybackController::voicesChanged, this,
             &UnderstandSections::refreshPlayback);
     connect(_actions.get(), &UnderstandCardActions::voiceChosen, this,
             &UnderstandSections::refreshPlayback);
-    connect(&player, &UnderstandPlaybackController::positionChanged, this,
+    connect(&player.card(), &ActiveCard::positionChanged, this,
             [this](const QString& key, std::chrono::milliseconds position) {
-                if (key.startsWith(u"scripture:")) {
+                if (isKeyOf(ReferenceKind::scripture, key)) {
                     _scripture->setPosition(key, position);
                 } else {
                     _studyGuides->setPosition(key, position);
@@ -192,9 +194,9 @@ void UnderstandSections::connectPlayback() {
             });
     connect(&player, &UnderstandPlaybackController::audioUnavailable, this,
             [this](const QString& language) { showAudioUnavailableMessage(_app.ui, language); });
-    connect(&player, &UnderstandPlaybackController::voiceMissing, this,
+    connect(&player.reading(), &InlineReading::voiceMissing, this,
             [this] { showVoiceMissingMessage(_app.ui); });
-    connect(&player, &UnderstandPlaybackController::stepDownloadFailed, this,
+    connect(&player.stepDownloads(), &StepAudioDownloads::downloadFailed, this,
             [this](int failed, int total) {
                 _app.ui.snackBars.show(_app.l10n().downloadPartialFailed(failed, total));
             });
@@ -206,10 +208,10 @@ void UnderstandSections::connectPlayback() {
 
     connect(&_frame, &UnderstandFrame::viewChanged, this,
             [this](const UnderstandViewChange& change) {
-                _playback->stopForViewChange(change.previousScope, change.clearScope);
+                _playback->focus().stopForViewChange(change.previousScope, change.clearScope);
             });
     connect(&_frame, &UnderstandFrame::hostTabLeft, this,
-            [this] { launch(_playback->pauseForLeavingHostTab()); });
+            [this] { launch(_playback->focus().pauseForLeavingHostTab()); });
     connect(&_frame, &UnderstandFrame::collapsedChanged, this,
             [this] { _scripture->setCollapsed(_frame.biblesCollapsed()); });
     connect(_scripture, &ScriptureSection::collapseToggled, &_frame,
@@ -234,8 +236,8 @@ UnderstandConditions UnderstandSections::conditions() const {
             .online = _frame.isOnline(),
             .unmetered = _frame.isUnmetered(),
             .audioSourcePreference = settings.audioSourcePreference(),
-            .playbackRate = _playback->playbackRate(),
-            .ttsSpeechRate = _playback->ttsSpeechRate(),
+            .playbackRate = _playback->speeds().audioRate(),
+            .ttsSpeechRate = _playback->speeds().speechRate(),
             .pinnedKeys = pinned,
             .showScriptureText = settings.showPlaybackText(PlaybackTextContentType::scripture),
             .showStudyGuideText = settings.showPlaybackText(PlaybackTextContentType::fia),
@@ -294,7 +296,7 @@ bool UnderstandSections::lists(const QString& key) const {
 }
 
 std::optional<FocusCard> UnderstandSections::createFocusCard(const QString& key) {
-    if (key.startsWith(u"scripture:")) {
+    if (isKeyOf(ReferenceKind::scripture, key)) {
         if (QWidget* card = _scripture->createFocusCard(key)) {
             return FocusCard{.widget = card, .accent = ScriptureSection::focusAccent()};
         }

@@ -1,7 +1,7 @@
 #include "screens/welcome/cloud_backup_step_view.h"
 
-#include "screens/welcome/welcome_flow.h"
 #include "services/welcome/welcome_cloud_backup.h"
+#include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "views/cloud_backup/cloud_status_banner.h"
 #include "views/file_delivery/sheet_delivery_view.h"

@@ -1,8 +1,8 @@
 #include "screens/welcome/download_step.h"
 
 #include "l10n/display_text.h"
-#include "screens/welcome/starter_download.h"
-#include "screens/welcome/welcome_flow.h"
+#include "services/welcome/starter_download.h"
+#include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"

@@ -1,6 +1,6 @@
 #include "screens/welcome/recovery_step.h"
 
-#include "screens/welcome/welcome_flow.h"
+#include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_recovery.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"

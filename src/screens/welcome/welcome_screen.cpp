@@ -21,7 +21,7 @@ constexpr int stepWidth = 520;
 
 WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void()>& onComplete)
     : _app(app),
-      _flow(app, Locale::system()),
+      _flow(app.services, Locale::system()),
       _recoveryPrompts(std::make_unique<SheetRecoveryPrompts>(app.ui, this)),
       _art(new WelcomeArt),
       _scroller(new ScrollColumn) {

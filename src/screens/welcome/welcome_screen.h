@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/welcome/welcome_context.h"
-#include "screens/welcome/welcome_flow.h"
+#include "services/welcome/welcome_flow.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "screens/welcome/download_step.h"
 #include "screens/welcome/language_chip.h"
 #include "screens/welcome/recovery_step.h"
-#include "screens/welcome/welcome_flow.h"
+#include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_import.h"
 #include "utils/async.h"
 #include "utils/literals.h"

@@ -44,16 +44,6 @@ constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 /// Numbers the temporary files of one process apart.
 std::atomic<quint64> temporaryFileCounter{0};
 
-QString describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
-
 QString sortedJoin(QStringList items) {
     items.sort();
     return items.join(u", "_s);
@@ -287,16 +277,6 @@ ExchangePublicKey ownSenderKey(const BundleImportResult& probe, const DeviceIden
     return ExchangePublicKey{*senderKey};
 }
 
-bool isStateNotReady(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppStateNotReadyException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 RecoveryPackageService::RecoveryPackageService(AppFolders folders, const Clock& clock)
@@ -379,17 +359,15 @@ QCoro::Task<RecoveryPackageProjectEntry> RecoveryPackageService::addProject(
                               .signingKeyPair = signing,
                               .exchangeKeyPair = exchange,
                               .recipientMembers = {bundleRecipientOf(self)}}));
-    std::exception_ptr failure;
     try {
-        co_await guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
-                             zip->addFile(name, bundle);
-                         }));
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    co_await deleteExportStagingFile(bundle);
-    if (failure) {
-        throw RecoveryPackageException(u"Failed to package project "_s + id, describe(failure));
+        co_await withCleanup<std::exception>(
+            guarded(this, offThread([zip, bundle, name = entry.bundleFilename] {
+                        zip->addFile(name, bundle);
+                    })),
+            [bundle] { return deleteExportStagingFile(bundle); });
+    } catch (const std::exception& error) {
+        throw RecoveryPackageException(u"Failed to package project "_s + id,
+                                       QString::fromUtf8(error.what()));
     }
     co_return entry;
 }
@@ -455,33 +433,31 @@ RecoveryPackageService::extractProject(std::shared_ptr<ZipReader> archive,
                                        RecoveryPackageProjectEntry entry, qsizetype position,
                                        QString folder, RecoveringIdentity recovering) {
     const QString bundle = recoveryImportBundlePath(_folders, position);
-    std::exception_ptr failure;
-    BundleImportResult opened;
-    try {
-        co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
-                             readingPackage([&] {
-                                 writeArchiveEntryToFile(*archive, *findFile(*archive, name),
-                                                         bundle);
-                             });
-                         }));
-        const BundleImportResult probe =
-            co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
-        const ExchangePublicKey senderKey =
-            ownSenderKey(probe, recovering.identity, entry.bundleFilename);
-        co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
-        opened = co_await guarded(
-            this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
-                                                  recovering.identity.fingerprint, senderKey,
-                                                  recovering.reservedPath));
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // The temporary bundle never outlives its step.
-    co_await offThread([bundle] { deleteFileQuietly(bundle); });
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return opened;
+    co_return co_await withCleanup(
+        unpackProject(std::move(archive), std::move(entry), bundle, std::move(folder),
+                      std::move(recovering)),
+        [bundle] { return offThread([bundle] { deleteFileQuietly(bundle); }); });
+}
+
+QCoro::Task<BundleImportResult>
+RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
+                                      RecoveryPackageProjectEntry entry, QString bundle,
+                                      QString folder, RecoveringIdentity recovering) {
+    co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
+                         readingPackage([&] {
+                             writeArchiveEntryToFile(*archive, *findFile(*archive, name), bundle);
+                         });
+                     }));
+    const BundleImportResult probe =
+        co_await guarded(this, _bundles->importBundle(bundle, {.metadataOnly = true}));
+    const ExchangePublicKey senderKey =
+        ownSenderKey(probe, recovering.identity, entry.bundleFilename);
+    co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
+    co_return co_await guarded(
+        this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
+                                              recovering.identity.fingerprint, senderKey,
+                                              recovering.reservedPath));
 }
 
 QCoro::Task<std::optional<RecoveryCollaborators>>
@@ -552,7 +528,7 @@ QCoro::Task<> applyRecoveredImportResults(RecoveredImportStep importOne,
             adopted.insert(folder);
             continue;
         }
-        const bool notReady = isStateNotReady(failure);
+        const bool notReady = isFailureOf<AppStateNotReadyException>(failure);
         for (qsizetype other = 0; other < extracts.size(); ++other) {
             const RecoveredImportExtract& candidate = extracts.at(other);
             const QString path = QDir::cleanPath(QFileInfo(candidate.directory).absoluteFilePath());

@@ -100,6 +100,11 @@ private:
                                                                  RecoveryPackageProjectEntry entry,
                                                                  qsizetype position, QString folder,
                                                                  RecoveringIdentity recovering);
+    /// The steps of `extractProject` through `bundle`, the project's bundle written out.
+    [[nodiscard]] QCoro::Task<BundleImportResult> unpackProject(std::shared_ptr<ZipReader> archive,
+                                                                RecoveryPackageProjectEntry entry,
+                                                                QString bundle, QString folder,
+                                                                RecoveringIdentity recovering);
 
     AppFolders _folders;
     const Clock& _clock;

@@ -211,6 +211,18 @@ BundleComment commentFor(const RefineComment& comment,
             .images = std::move(images)};
 }
 
+/// The entry that sends a media file, or nothing when the file is not there.
+std::optional<ExportEntry> mediaEntry(ExportEntry::Kind kind, const QString& name,
+                                      const QString& path, qint64 overhead) {
+    const auto length = existingFileLength(path);
+    if (!length) {
+        return std::nullopt;
+    }
+    requireSafeName(name);
+    lengthOrReject(*length, name, overhead);
+    return ExportEntry{.kind = kind, .name = name, .sourcePath = path, .size = *length};
+}
+
 /// The recordings of a term's fields. A deleted term owns no files, so it sends none: its paths may
 /// name anything, having come in with it.
 void gatherKeyTermAudio(const ProjectKeyTerm& term, qint64 overhead, BundleManifest& manifest,
@@ -228,17 +240,17 @@ void gatherKeyTermAudio(const ProjectKeyTerm& term, qint64 overhead, BundleManif
         }
     }
     for (const auto& [field, path] : fields) {
-        const auto length = existingFileLength(path.trimmed());
+        // What came in with a term may make an unsafe name: such a file is skipped, not refused.
         const QString name = BundleKeyTermAudio::entryNameFor(term.id, field);
-        if (!length || !isSafeBundlePath(name)) {
+        if (!isSafeBundlePath(name)) {
             continue;
         }
-        lengthOrReject(*length, name, overhead);
-        media.append({.kind = ExportEntry::Kind::keyTermAudio,
-                      .name = name,
-                      .sourcePath = path.trimmed(),
-                      .size = *length,
-                      .manifestRow = manifest.keyTermAudio.size()});
+        auto entry = mediaEntry(ExportEntry::Kind::keyTermAudio, name, path.trimmed(), overhead);
+        if (!entry) {
+            continue;
+        }
+        entry->manifestRow = manifest.keyTermAudio.size();
+        media.append(*entry);
         manifest.keyTermAudio.append(
             {.termId = term.id, .field = field, .filename = name, .checksum = checksumPlaceholder});
     }
@@ -250,18 +262,6 @@ Json keyTermsJson(const KeyTermMap& terms) {
         json[id.toStdString()] = term.toJson();
     }
     return json;
-}
-
-/// The entry that sends a media file, or nothing when the file is not there.
-std::optional<ExportEntry> mediaEntry(ExportEntry::Kind kind, const QString& name,
-                                      const QString& path, qint64 overhead) {
-    const auto length = existingFileLength(path);
-    if (!length) {
-        return std::nullopt;
-    }
-    requireSafeName(name);
-    lengthOrReject(*length, name, overhead);
-    return ExportEntry{.kind = kind, .name = name, .sourcePath = path, .size = *length};
 }
 
 /// An image shared by several comments or references travels once.

@@ -33,15 +33,6 @@ bool ActiveCard::readsScriptureAloud() const {
     return _isScripture && _passage && _scriptureUsesTts;
 }
 
-PreservedPlaybackState ActiveCard::liveState(PreservedPlaybackState saved) const {
-    saved.playerState = _playhead.state;
-    saved.position = _playhead.position;
-    saved.duration = _playhead.duration;
-    saved.currentSegment = _playhead.segment;
-    saved.scriptureTtsVerseIndex = _playhead.ttsVerseIndex;
-    return saved;
-}
-
 void ActiveCard::activateScripture(const ScripturePassage& passage,
                                    const PreservedPlaybackState& saved, bool usesTts,
                                    milliseconds total) {

@@ -13,16 +13,6 @@
 
 namespace orvel {
 
-/// What `saveCurrentPlaybackState` does to the active card's state before it keeps it.
-struct SavePlaybackOptions {
-    /// Paused when anything was under way.
-    bool pauseIfActive = false;
-    /// Stopped at the start; wins over `pauseIfActive`.
-    bool resetPosition = false;
-    /// The project scope to keep it under; the current one when none.
-    std::optional<QString> scope{};
-};
-
 /// The one card of the study tab that plays or reads now, and where its playhead is: a scripture
 /// passage, played or read aloud, or a study step. Every other card shows its saved state.
 ///
@@ -34,7 +24,6 @@ class ActiveCard final : public QObject, public LivePlayhead {
 public:
     /// "scripture:", the translation code as stored, ":" and the reference.
     [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
-    [[nodiscard]] static bool isLoaded(PlayerState state) { return Playhead::isLoaded(state); }
 
     /// The key of the active card when it is a study step; empty otherwise.
     [[nodiscard]] const QString& stepKey() const { return _stepKey; }
@@ -50,26 +39,8 @@ public:
     [[nodiscard]] bool readsScriptureAloud() const;
 
     [[nodiscard]] const Playhead& at() const override { return _playhead; }
-    [[nodiscard]] PlayerState state() const { return _playhead.state; }
-    [[nodiscard]] std::chrono::milliseconds position() const { return _playhead.position; }
-    [[nodiscard]] std::chrono::milliseconds duration() const { return _playhead.duration; }
-    /// The chapter file of the passage that the engine holds.
-    [[nodiscard]] int segment() const { return _playhead.segment; }
-    /// The verse being read aloud.
-    [[nodiscard]] int ttsVerseIndex() const { return _playhead.ttsVerseIndex; }
-    /// A stretch being played on its own, after which the card returns to its start.
-    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
-        return _playhead.previewWindow;
-    }
     /// The verse under the playhead of an active scripture card; -1 when none.
     [[nodiscard]] int highlightedVerse() const { return _highlightedVerse; }
-
-    /// Whether an engine position at `ms` is the engine settling rather than news: while not
-    /// playing, one that lies a millisecond or less below the shown position.
-    [[nodiscard]] bool isSettlingAt(qint64 ms) const { return _playhead.isSettlingAt(ms); }
-
-    /// The saved state of the active card, with the live player fields over it.
-    [[nodiscard]] PreservedPlaybackState liveState(PreservedPlaybackState saved) const;
 
     /// Makes the passage active as it was saved.
     void activateScripture(const ScripturePassage& passage, const PreservedPlaybackState& saved,

@@ -3,6 +3,8 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/reference_source_rule.h"
+#include "services/reference_playback/shared_engine.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -20,14 +22,14 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts,
-                           ReferencePlayhead& playhead, PassageAudioHost& host,
-                           milliseconds streamStartLimit, QObject* parent)
+                           ReferencePlayhead& playhead, SharedEngine& engine,
+                           PassageAudioHost& host, QObject* parent)
     : QObject(parent),
       _sources(sources),
       _tts(tts),
       _playhead(playhead),
-      _host(host),
-      _streamStartWatchdog(streamStartLimit) {}
+      _engine(engine),
+      _host(host) {}
 
 void PassageAudio::setPassage(const std::optional<ScripturePassage>& passage) {
     _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
@@ -45,7 +47,7 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
     _isSwitchingSegment = true;
     _playhead.setSegment(index);
     try {
-        PlaybackAudioEngine& player = _host.engine();
+        PlaybackAudioEngine& player = _engine.engine();
         if (ReferencePlayhead::isLoaded(player.state())) {
             co_await guarded(this, player.stop());
         }
@@ -104,19 +106,19 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
     const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(_timeline.totalMs(), 0));
     const auto place = _timeline.locate(target);
     const bool loaded = ReferencePlayhead::isLoaded(_playhead.state()) &&
-                        ReferencePlayhead::isLoaded(_host.engineState());
+                        ReferencePlayhead::isLoaded(_engine.state());
     if (place->segment != _playhead.segment() || !loaded) {
         if (play) {
             _host.claimPlaybackFocus();
         }
         co_await switchSegment(place->segment, play, play, place->fileMs);
         if (!play) {
-            co_await guarded(this, _host.engine().pause());
+            co_await guarded(this, _engine.engine().pause());
         }
     } else {
         _isSwitchingSegment = true;
         try {
-            PlaybackAudioEngine& player = _host.engine();
+            PlaybackAudioEngine& player = _engine.engine();
             co_await guarded(this, player.seek(milliseconds(place->fileMs)));
             if (play) {
                 _host.claimPlaybackFocus();
@@ -170,22 +172,16 @@ void PassageAudio::handlePosition(milliseconds position) {
     }
 }
 
-void PassageAudio::noteEnginePosition(milliseconds position) {
-    if (_streamStartWatchdog.isArmed() && position > 0ms) {
-        _streamStartWatchdog.markStarted();
-    }
-}
-
 void PassageAudio::armStreamStartWatchdog(const QString& address) {
-    _streamStartWatchdog.clear();
+    _engine.streamWatchdog().clear();
     const auto remote = normalizedRemoteHttpUrl(address);
     if (remote && !_sources.isCached(*remote)) {
-        _streamStartWatchdog.arm([this] { launch(handleDeadStream()); });
+        _engine.streamWatchdog().arm([this] { launch(handleDeadStream()); });
     }
 }
 
 QCoro::Task<> PassageAudio::handleDeadStream() {
-    _streamStartWatchdog.clear();
+    _engine.streamWatchdog().clear();
     const ReferenceAudio dead = _host.reference();
     if (!dead.isScripture() || !dead.passage) {
         co_return;
@@ -197,7 +193,7 @@ QCoro::Task<> PassageAudio::handleDeadStream() {
     const auto reached = verseWindowAtOffsets(verseMarkerOffsets(dead.passage->verseMarkers),
                                               reachedMs, _timeline.totalMs());
     try {
-        co_await guarded(this, _host.engine().release());
+        co_await guarded(this, _engine.engine().release());
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release a dead stream:" << error.what();
     }
@@ -205,7 +201,8 @@ QCoro::Task<> PassageAudio::handleDeadStream() {
         co_return;
     }
     const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
-    if (!timeline.markers.isEmpty() && _tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
+    if (!timeline.markers.isEmpty() &&
+        _tts.hasVoiceForLocale(ReferenceSourceRule::scriptureTtsLocale(dead))) {
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await _host.readAloudFrom(verse);

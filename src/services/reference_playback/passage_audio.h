@@ -4,7 +4,6 @@
 #include "models/references/passage_timeline.h"
 #include "models/references/reference_audio.h"
 #include "services/reference_playback/reference_engine_host.h"
-#include "services/reference_playback/stream_start_watchdog.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -16,6 +15,7 @@ namespace orvel {
 
 class ReferenceAudioSources;
 class ReferencePlayhead;
+class SharedEngine;
 class TtsService;
 
 /// What playing a reference's passage over its chapter files needs of its player, beyond the
@@ -25,7 +25,6 @@ public:
     [[nodiscard]] virtual QCoro::Task<> stop() = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    [[nodiscard]] virtual QString scriptureTtsLocale(const ReferenceAudio& reference) const = 0;
     /// Reads the passage aloud from the verse, until it is started afresh or the reference changes.
     [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse) = 0;
 
@@ -41,10 +40,8 @@ class PassageAudio final : public QObject {
     Q_OBJECT
 
 public:
-    /// A stream that has not started within `streamStartLimit` is dead.
     PassageAudio(ReferenceAudioSources& sources, TtsService& tts, ReferencePlayhead& playhead,
-                 PassageAudioHost& host, std::chrono::milliseconds streamStartLimit,
-                 QObject* parent = nullptr);
+                 SharedEngine& engine, PassageAudioHost& host, QObject* parent = nullptr);
 
     /// The passage of the reference, or none.
     void setPassage(const std::optional<ScripturePassage>& passage);
@@ -58,10 +55,6 @@ public:
     [[nodiscard]] QCoro::Task<> advanceSegment();
     /// An engine position of the passage's current chapter file.
     void handlePosition(std::chrono::milliseconds position);
-
-    /// The first position above zero shows that a watched stream has started.
-    void noteEnginePosition(std::chrono::milliseconds position);
-    void clearStreamWatchdog() { _streamStartWatchdog.clear(); }
 
 signals:
     /// The length changed.
@@ -81,9 +74,9 @@ private:
     ReferenceAudioSources& _sources;
     TtsService& _tts;
     ReferencePlayhead& _playhead;
+    SharedEngine& _engine;
     PassageAudioHost& _host;
     PassageTimeline _timeline;
-    StreamStartWatchdog _streamStartWatchdog;
     bool _isSwitchingSegment = false;
 };
 

@@ -4,9 +4,11 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
-#include "services/reference_playback/card_playback_host.h"
+#include "services/reference_playback/card_states.h"
 #include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
+#include "services/reference_playback/playback_speeds.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/scripture_range_selection.h"
 #include "services/reference_playback/shared_engine.h"
@@ -27,24 +29,20 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-PassagePlayback::PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                                 SharedEngine& engine, const PlaybackModeChoice& modes,
-                                 ScriptureRangeSelection& selection, PassageReadAloud& readAloud,
-                                 CardPlaybackHost& host, QObject* parent)
+PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelection& selection,
+                                 PassageReadAloud& readAloud, PlaybackSpeeds& speeds,
+                                 QObject* parent)
     : QObject(parent),
-      _services(services),
-      _card(card),
-      _engine(engine),
-      _modes(modes),
+      CardPlaybackParts(parts),
       _selection(selection),
       _readAloud(readAloud),
-      _host(host) {}
+      _speeds(speeds) {}
 
 void PassagePlayback::activate(const ScripturePassage& passage) {
     const bool usesTts = _modes.scriptureShouldUseTts(passage);
     const milliseconds total =
         usesTts ? _modes.scriptureTtsTimeline(passage).duration : passage.totalDuration();
-    _card.activateScripture(passage, _host.savedStateForCard(ActiveCard::scriptureKey(passage)),
+    _card.activateScripture(passage, _states.savedStateFor(ActiveCard::scriptureKey(passage)),
                             usesTts, total);
 }
 
@@ -71,7 +69,7 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
             co_await _readAloud.togglePlayPause();
             co_return;
         }
-        _host.claimPlaybackFocus();
+        _focus.claim();
         bool resumed = true;
         try {
             co_await guarded(this, _engine.engine().resume());
@@ -88,7 +86,7 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
         co_await readAloud(std::move(passage));
         co_return;
     }
-    co_await _host.parkActiveCard(false);
+    co_await _focus.pauseCurrentPlaybackForSwitch(false);
     activate(passage);
     _card.setPreviewWindow(std::nullopt);
     co_await positionOrFallBack(_card.position().count(), true, true);
@@ -126,7 +124,7 @@ QCoro::Task<> PassagePlayback::positionAt(qint64 ms, bool play, bool forceReload
     _card.setPosition(milliseconds(target), milliseconds(total));
     emit changed();
     if (play) {
-        co_await _engine.pauseIfOvertaken();
+        co_await _focus.giveWayIfOvertaken();
     }
 }
 
@@ -144,7 +142,7 @@ QCoro::Task<> PassagePlayback::loadSegment(PassageTimeline::FilePosition place, 
             co_return;
         }
         if (play) {
-            _host.claimPlaybackFocus();
+            _focus.claim();
         }
         const QString& url = timeline.audioUrl(place.segment);
         const auto source = _modes.contentAudioSource(url);
@@ -208,7 +206,7 @@ QCoro::Task<> PassagePlayback::advanceSegment() {
     const PassageTimeline timeline(*_card.passage());
     const int next = _card.segment() + 1;
     if (next >= timeline.segmentCount()) {
-        co_await _host.stopActiveCard();
+        co_await _focus.stopAudio();
         co_return;
     }
     co_await positionOrFallBack(timeline.segmentStartOffsetMs(next), true, false);
@@ -260,7 +258,7 @@ void PassagePlayback::handleEnginePosition(milliseconds position) {
     if (segment + 1 < timeline.segmentCount()) {
         launch(advanceSegment());
     } else {
-        launch(_host.stopActiveCard());
+        launch(_focus.stopAudio());
     }
 }
 
@@ -328,7 +326,7 @@ QCoro::Task<> PassagePlayback::handleDeadStream() {
     }
     _card.setPreviewWindow(std::nullopt);
     _card.clear();
-    _host.releasePlaybackFocusIfOwned();
+    _focus.releaseIfOwned();
     showAudioUnavailable(dead);
 }
 
@@ -350,7 +348,7 @@ QCoro::Task<> PassagePlayback::readAloud(ScripturePassage passage) {
         co_await _readAloud.togglePlayPause();
         co_return;
     }
-    co_await _host.parkActiveCard(true);
+    co_await _focus.pauseCurrentPlaybackForSwitch(true);
     activate(passage);
     _card.setPreviewWindow(std::nullopt);
     co_await _readAloud.positionAt(_card.position().count(), true, std::nullopt);
@@ -378,7 +376,7 @@ QCoro::Task<bool> PassagePlayback::playSelectedRangeIfAny(ScripturePassage passa
 
 QCoro::Task<> PassagePlayback::activateForMove(const ScripturePassage& passage, bool active) {
     if (!active) {
-        co_await _host.parkActiveCard(_modes.passageUsesTts(passage));
+        co_await _focus.pauseCurrentPlaybackForSwitch(_modes.passageUsesTts(passage));
         activate(passage);
     }
 }
@@ -392,7 +390,7 @@ QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) 
 }
 
 QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int seconds) {
-    const PreservedPlaybackState state = _host.viewStateForCard(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
     const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
                                              std::max<qint64>(_modes.playbackTotalMs(passage), 0));
     co_await seekAbsolute(std::move(passage), milliseconds(target));
@@ -400,8 +398,8 @@ QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int second
 
 QCoro::Task<> PassagePlayback::seekAbsolute(ScripturePassage passage, milliseconds position) {
     const bool active = _card.isPassage(passage);
-    const bool playing = _host.viewStateForCard(ActiveCard::scriptureKey(passage)).playerState ==
-                         PlayerState::playing;
+    const bool playing =
+        _states.viewStateFor(ActiveCard::scriptureKey(passage)).playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
     _card.setPreviewWindow(std::nullopt);
@@ -420,7 +418,7 @@ QCoro::Task<> PassagePlayback::navigateToVerse(ScripturePassage passage, int ind
 
 QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int direction) {
     const bool active = _card.isPassage(passage);
-    const PreservedPlaybackState state = _host.viewStateForCard(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
     const bool playing = state.playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
@@ -431,6 +429,36 @@ QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int
     if (window) {
         co_await moveTo(active, playing, window->startMs);
     }
+}
+
+QCoro::Task<> PassagePlayback::cycleSpeechSpeed(ScripturePassage passage) {
+    const ScriptureTtsTimeline before = _modes.scriptureTtsTimeline(passage);
+    const QString key = ActiveCard::scriptureKey(passage);
+    const bool previewsSelection =
+        _card.previewWindow() && _selection.windowFor(passage) == _card.previewWindow();
+    co_await _speeds.cycleSpeech();
+    const ScriptureTtsTimeline after = _modes.scriptureTtsTimeline(passage);
+    qint64 ms =
+        remapScriptureTtsPosition(before, after, _states.viewStateFor(key).position.count());
+    const bool active = _card.isPassage(passage) && _card.scriptureUsesTts();
+    if (active && _card.state() == PlayerState::playing) {
+        co_await _readAloud.positionAt(
+            ms, true, previewsSelection ? _selection.windowFor(passage) : std::nullopt);
+        co_return;
+    }
+    if (active && _card.state() == PlayerState::paused) {
+        ms = clampHighlightMsToVerse(verseMarkerOffsets(after.markers), ms, after.duration.count(),
+                                     _card.ttsVerseIndex());
+        _readAloud.setTickerBase(ms);
+    }
+    if (active) {
+        _card.setPosition(milliseconds(ms), after.duration);
+    }
+    PreservedPlaybackState saved = _states.savedStateFor(key);
+    saved.position = milliseconds(ms);
+    saved.duration = after.duration;
+    _states.setSavedState(key, saved);
+    emit changed();
 }
 
 } // namespace orvel

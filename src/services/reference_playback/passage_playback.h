@@ -2,6 +2,7 @@
 
 #include "models/passages/scripture_passage.h"
 #include "models/references/passage_timeline.h"
+#include "services/reference_playback/card_playback_parts.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -10,26 +11,20 @@
 
 namespace orvel {
 
-class ActiveCard;
-class CardPlaybackHost;
-class PlaybackModeChoice;
 class ScriptureRangeSelection;
 class PassageReadAloud;
-class SharedEngine;
-struct UnderstandPlaybackServices;
+class PlaybackSpeeds;
 
 /// The study tab's scripture cards on the shared engine: a passage played over the chapter files
 /// it is joined from, as one timeline; its play button, seeks and verse steps; moving on from one
 /// file to the next; a picked range played to its end and back to its start; and a stream that
 /// never starts, which falls back to reading the passage aloud or to the offline notice.
-class PassagePlayback final : public QObject {
+class PassagePlayback final : public QObject, private CardPlaybackParts {
     Q_OBJECT
 
 public:
-    PassagePlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                    SharedEngine& engine, const PlaybackModeChoice& modes,
-                    ScriptureRangeSelection& selection, PassageReadAloud& readAloud,
-                    CardPlaybackHost& host, QObject* parent = nullptr);
+    PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelection& selection,
+                    PassageReadAloud& readAloud, PlaybackSpeeds& speeds, QObject* parent = nullptr);
 
     /// Makes the passage the active card as it was saved, in the mode the source rule gives now.
     void activate(const ScripturePassage& passage);
@@ -43,6 +38,8 @@ public:
     [[nodiscard]] QCoro::Task<> navigateToVerse(ScripturePassage passage, int index);
     /// -1 for the previous verse, +1 for the next.
     [[nodiscard]] QCoro::Task<> seekToAdjacentVerse(ScripturePassage passage, int direction);
+    /// The speed chip of a card in read-aloud mode: the place in the verse is kept.
+    [[nodiscard]] QCoro::Task<> cycleSpeechSpeed(ScripturePassage passage);
 
     /// An engine position while the active card is a passage.
     void handleEnginePosition(std::chrono::milliseconds position);
@@ -74,13 +71,9 @@ private:
     /// Moves the active passage to the target, reloading it when it was not active.
     [[nodiscard]] QCoro::Task<> moveTo(bool active, bool playing, qint64 target);
 
-    const UnderstandPlaybackServices& _services;
-    ActiveCard& _card;
-    SharedEngine& _engine;
-    const PlaybackModeChoice& _modes;
     ScriptureRangeSelection& _selection;
     PassageReadAloud& _readAloud;
-    CardPlaybackHost& _host;
+    PlaybackSpeeds& _speeds;
 };
 
 } // namespace orvel

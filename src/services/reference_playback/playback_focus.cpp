@@ -2,17 +2,22 @@
 
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_coordinator.h"
+#include "services/reference_playback/card_states.h"
 #include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUnderstandPlayback)
+
 namespace orvel {
 
 PlaybackFocus::PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
                              ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
-                             InlineReading& reading, PlaybackFocusHost& host, QObject* parent)
+                             InlineReading& reading, CardStates& states, QObject* parent)
     : QObject(parent),
       _coordinator(coordinator),
       _ownerId(std::move(ownerId)),
@@ -21,7 +26,7 @@ PlaybackFocus::PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, 
       _engine(engine),
       _readAloud(readAloud),
       _reading(reading),
-      _host(host) {}
+      _states(states) {}
 
 void PlaybackFocus::claim() {
     _coordinator.activate(_ownerId);
@@ -52,13 +57,13 @@ QCoro::Task<> PlaybackFocus::pauseForInterruption(bool releaseFocus) {
     _card.setPreviewWindow(std::nullopt);
     if (_card.readsScriptureAloud()) {
         if (_card.state() == PlayerState::playing) {
-            _host.saveCurrentPlaybackState({.pauseIfActive = true});
+            _states.saveActive({.pauseIfActive = true});
             _card.setState(PlayerState::paused);
             co_await guarded(this, _tts.pause());
             _readAloud.pauseTicker();
         }
     } else if (_card.state() == PlayerState::playing) {
-        _host.saveCurrentPlaybackState({.pauseIfActive = true});
+        _states.saveActive({.pauseIfActive = true});
         _card.setState(PlayerState::paused);
         _engine.streamWatchdog().clear();
         co_await guarded(this, _engine.engine().pause());
@@ -85,7 +90,7 @@ void PlaybackFocus::stopForViewChange(const QString& previousScope, bool clearSc
     const bool speaksForTab =
         _card.readsScriptureAloud() || _reading.isActive() || _reading.isStarting();
     if ((!_card.stepKey().isEmpty() || _card.isScripture()) && loaded) {
-        _host.saveCurrentPlaybackState({.pauseIfActive = true, .scope = previousScope});
+        _states.saveActive({.pauseIfActive = true, .scope = previousScope});
     }
     _readAloud.clearStartWatchdog();
     _engine.streamWatchdog().clear();
@@ -106,7 +111,7 @@ void PlaybackFocus::stopForViewChange(const QString& previousScope, bool clearSc
     _card.clear();
     releaseIfOwned();
     if (clearScope) {
-        _host.clearSavedPlaybackStatesForScope(_host.playbackScopeKey());
+        _states.clearScope(_states.scopeKey());
     }
 }
 
@@ -119,7 +124,7 @@ QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
     const bool engineLoaded =
         !wasTts && (ActiveCard::isLoaded(_card.state()) || ActiveCard::isLoaded(_engine.state()) ||
                     _engine.isPositioning() || _engine.streamWatchdog().isArmed());
-    _host.saveCurrentPlaybackState({.pauseIfActive = true});
+    _states.saveActive({.pauseIfActive = true});
     _card.setPreviewWindow(std::nullopt);
     // A load under way belongs to the card being parked, and must not show on the next one.
     _engine.overtake();
@@ -138,7 +143,7 @@ QCoro::Task<> PlaybackFocus::pauseCurrentPlaybackForSwitch(bool stopInlineTts) {
 
 QCoro::Task<> PlaybackFocus::stopAudio() {
     const auto key = _card.key();
-    _host.saveCurrentPlaybackState({.resetPosition = true});
+    _states.saveActive({.resetPosition = true});
     _card.setPreviewWindow(std::nullopt);
     _engine.streamWatchdog().clear();
     if (_card.readsScriptureAloud()) {
@@ -161,7 +166,7 @@ QCoro::Task<> PlaybackFocus::stopAudio() {
 
 QCoro::Task<> PlaybackFocus::pauseAudioForTts() {
     if (_card.readsScriptureAloud()) {
-        _host.saveCurrentPlaybackState({.pauseIfActive = true});
+        _states.saveActive({.pauseIfActive = true});
         _card.setPreviewWindow(std::nullopt);
         _card.setState(PlayerState::paused);
         _readAloud.expectStop();
@@ -169,7 +174,7 @@ QCoro::Task<> PlaybackFocus::pauseAudioForTts() {
         launch(_tts.stop());
         _readAloud.pauseTicker();
     } else if (_card.state() == PlayerState::playing) {
-        _host.saveCurrentPlaybackState({.pauseIfActive = true});
+        _states.saveActive({.pauseIfActive = true});
         _card.setPreviewWindow(std::nullopt);
         _card.setState(PlayerState::paused);
         _engine.streamWatchdog().clear();
@@ -187,7 +192,7 @@ QCoro::Task<> PlaybackFocus::pausePlaybackForCollapse(QString key, QString ttsTe
     if (_card.key() != key || _card.state() != PlayerState::playing) {
         co_return;
     }
-    _host.saveCurrentPlaybackState({.pauseIfActive = true});
+    _states.saveActive({.pauseIfActive = true});
     _card.setPreviewWindow(std::nullopt);
     if (_card.readsScriptureAloud()) {
         co_await guarded(this, _tts.pause());
@@ -201,6 +206,36 @@ QCoro::Task<> PlaybackFocus::pausePlaybackForCollapse(QString key, QString ttsTe
     // Another card may have started meanwhile; only the collapsed one shows paused.
     if (_card.key() == key) {
         _card.setState(PlayerState::paused);
+    }
+}
+
+QCoro::Task<> PlaybackFocus::toggleExpanded(QString key, QString ttsText) {
+    const bool expanded = _states.viewStateFor(key).isExpanded;
+    if (expanded) {
+        co_await pausePlaybackForCollapse(key, ttsText);
+    }
+    _states.setExpanded(key, !expanded);
+}
+
+QCoro::Task<> PlaybackFocus::prepareSharedTtsResourceSwitch() {
+    co_await _reading.pauseForSwitch(true);
+    co_await pauseAudioForTts();
+}
+
+QCoro::Task<> PlaybackFocus::giveWayIfOvertaken() {
+    // Another player that claimed playback while the engine was starting found nothing playing
+    // to pause; the card gives way now.
+    if (isOwned() || !_card.key()) {
+        co_return;
+    }
+    _card.setPreviewWindow(std::nullopt);
+    _engine.streamWatchdog().clear();
+    _card.setState(PlayerState::paused);
+    try {
+        co_await guarded(this, _engine.engine().pause());
+    } catch (const std::exception& error) {
+        // The start itself succeeded; a pause that fails is no reason to fall back.
+        qCWarning(lcUnderstandPlayback) << "Could not give way to another player:" << error.what();
     }
 }
 

@@ -7,24 +7,12 @@
 
 namespace orvel {
 
+class CardStates;
 class InlineReading;
 class PlaybackCoordinator;
 class PassageReadAloud;
 class SharedEngine;
 class TtsService;
-
-/// What the tab's hold on playback needs of the saved states around it.
-class PlaybackFocusHost {
-public:
-    /// Keeps the active card's state; nothing when no card is active.
-    virtual void saveCurrentPlaybackState(SavePlaybackOptions options) = 0;
-    /// The active project, or "__global__".
-    [[nodiscard]] virtual QString playbackScopeKey() const = 0;
-    virtual void clearSavedPlaybackStatesForScope(const QString& scope) = 0;
-
-protected:
-    ~PlaybackFocusHost() = default;
-};
 
 /// The study tab's hold on the one playback of the application, under the tab's owner id: taken
 /// when a card starts, and given up, with whatever plays or reads coming to rest and the active
@@ -37,7 +25,7 @@ class PlaybackFocus final : public QObject {
 public:
     PlaybackFocus(PlaybackCoordinator& coordinator, QString ownerId, TtsService& tts,
                   ActiveCard& card, SharedEngine& engine, PassageReadAloud& readAloud,
-                  InlineReading& reading, PlaybackFocusHost& host, QObject* parent = nullptr);
+                  InlineReading& reading, CardStates& states, QObject* parent = nullptr);
 
     [[nodiscard]] const QString& ownerId() const { return _ownerId; }
     void claim();
@@ -46,13 +34,29 @@ public:
     /// The coordinator's owner changed: another player that took over pauses the tab.
     void handleCoordinatorChanged();
 
-    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus);
+    /// Pauses whatever the tab plays or reads, showing paused at once.
+    [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
+    /// Leaving the host tab: pauses what plays or reads and gives up playback.
     [[nodiscard]] QCoro::Task<> pauseForLeavingHostTab();
+    /// The passage or the project changed: saves the active card as paused under `previousScope`,
+    /// stops the engine and every reading, forgets the active card and gives up playback. With
+    /// `clearScope`, then drops every saved state of the current scope.
     void stopForViewChange(const QString& previousScope, bool clearScope);
-    [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts);
+    /// Parks the active card, or the card text being read, before another card takes over. With
+    /// `stopInlineTts`, a card text being read is stopped rather than paused.
+    [[nodiscard]] QCoro::Task<> pauseCurrentPlaybackForSwitch(bool stopInlineTts = false);
+    /// Stops the active card and saves it stopped at the start.
     [[nodiscard]] QCoro::Task<> stopAudio();
+    /// Parks the engine or scripture read aloud before another reading starts; for the sheets'
+    /// own read-aloud controls too.
     [[nodiscard]] QCoro::Task<> pauseAudioForTts();
-    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(QString key, QString ttsText);
+    /// Collapsing a card first pauses it.
+    [[nodiscard]] QCoro::Task<> toggleExpanded(QString key, QString ttsText = {});
+    [[nodiscard]] QCoro::Task<> pausePlaybackForCollapse(QString key, QString ttsText = {});
+    /// Parks a card text being read, then `pauseAudioForTts`: for sheets that read their own text.
+    [[nodiscard]] QCoro::Task<> prepareSharedTtsResourceSwitch();
+    /// A start that ended after another player claimed playback ends paused.
+    [[nodiscard]] QCoro::Task<> giveWayIfOvertaken();
 
 private:
     PlaybackCoordinator& _coordinator;
@@ -62,7 +66,7 @@ private:
     SharedEngine& _engine;
     PassageReadAloud& _readAloud;
     InlineReading& _reading;
-    PlaybackFocusHost& _host;
+    CardStates& _states;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_player.h"
+#include "services/reference_playback/preserved_playback_state.h"
 
 #include <QtGlobal>
 
@@ -24,6 +25,8 @@ struct Playhead {
     /// Whether an engine position at `ms` is the engine catching up rather than news: while not
     /// playing, one that lies at most a millisecond below the shown position.
     [[nodiscard]] bool isSettlingAt(qint64 ms) const;
+    /// The saved state with this playhead's state, place, chapter file and verse over it.
+    [[nodiscard]] PreservedPlaybackState over(PreservedPlaybackState saved) const;
     [[nodiscard]] std::optional<VerseWindow> takePreviewWindow() {
         return std::exchange(previewWindow, std::nullopt);
     }
@@ -40,7 +43,23 @@ struct Playhead {
 /// other setters change a value that the host shows with its next change.
 class LivePlayhead {
 public:
+    [[nodiscard]] static bool isLoaded(PlayerState state) { return Playhead::isLoaded(state); }
+
     [[nodiscard]] virtual const Playhead& at() const = 0;
+    [[nodiscard]] PlayerState state() const { return at().state; }
+    [[nodiscard]] bool isPlaying() const { return at().isPlaying(); }
+    [[nodiscard]] std::chrono::milliseconds position() const { return at().position; }
+    [[nodiscard]] std::chrono::milliseconds duration() const { return at().duration; }
+    /// The chapter file of the passage that the engine holds.
+    [[nodiscard]] int segment() const { return at().segment; }
+    /// The verse being read aloud.
+    [[nodiscard]] int ttsVerseIndex() const { return at().ttsVerseIndex; }
+    /// A stretch being played on its own, after which the player returns to its start.
+    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
+        return at().previewWindow;
+    }
+    [[nodiscard]] bool isSettlingAt(qint64 ms) const { return at().isSettlingAt(ms); }
+
     virtual void setTtsVerseIndex(int index) = 0;
     virtual void setPreviewWindow(std::optional<VerseWindow> window) = 0;
     virtual void setState(PlayerState state) = 0;

@@ -6,14 +6,10 @@
 
 namespace orvel {
 
-class PlaybackAudioEngine;
-
 /// What playing a reference on its player's engine needs of the player.
 class ReferenceEngineHost {
 public:
     [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
-    [[nodiscard]] virtual PlayerState engineState() const = 0;
     [[nodiscard]] virtual double playbackRate() const = 0;
     virtual void claimPlaybackFocus() = 0;
     /// A stop is under way; positions mean nothing meanwhile.

@@ -13,22 +13,7 @@ class ReferencePlayhead final : public QObject, public LivePlayhead {
     Q_OBJECT
 
 public:
-    [[nodiscard]] static bool isLoaded(PlayerState state) { return Playhead::isLoaded(state); }
-
     [[nodiscard]] const Playhead& at() const override { return _at; }
-    [[nodiscard]] PlayerState state() const { return _at.state; }
-    [[nodiscard]] bool isPlaying() const { return _at.isPlaying(); }
-    [[nodiscard]] std::chrono::milliseconds position() const { return _at.position; }
-    [[nodiscard]] std::chrono::milliseconds duration() const { return _at.duration; }
-    /// The chapter file of the passage that the engine holds.
-    [[nodiscard]] int segment() const { return _at.segment; }
-    /// The verse being read aloud.
-    [[nodiscard]] int ttsVerseIndex() const { return _at.ttsVerseIndex; }
-    /// A stretch being played on its own, after which the player returns to its start.
-    [[nodiscard]] const std::optional<VerseWindow>& previewWindow() const {
-        return _at.previewWindow;
-    }
-    [[nodiscard]] bool isSettlingAt(qint64 ms) const { return _at.isSettlingAt(ms); }
 
     void setState(PlayerState state) override;
     void setPosition(std::chrono::milliseconds position);

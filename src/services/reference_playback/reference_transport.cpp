@@ -2,15 +2,15 @@
 
 #include "models/references/passage_timeline.h"
 #include "models/references/playback_speed.h"
-#include "providers/orvel_app_state.h"
-#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_audio.h"
 #include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playback_speeds.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/reference_source_rule.h"
 #include "services/reference_playback/reference_verse_ranges.h"
+#include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/single_file_audio.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -27,42 +27,71 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-ReferenceTransport::ReferenceTransport(OrvelAppState& state, TtsService& tts, Parts parts,
-                                       ReferenceTransportHost& host, QObject* parent)
+ReferenceTransport::ReferenceTransport(TtsService& tts, Parts parts, ReferenceTransportHost& host,
+                                       QObject* parent)
     : QObject(parent),
-      _state(state),
       _tts(tts),
       _playhead(parts.playhead),
+      _engine(parts.engine),
+      _speeds(parts.speeds),
       _passageAudio(parts.passageAudio),
       _readAloud(parts.readAloud),
       _singleFile(parts.singleFile),
       _ranges(parts.ranges),
       _inlineReading(parts.inlineReading),
       _sourceRule(parts.sourceRule),
-      _host(host) {}
+      _host(host) {
+    connect(&_engine, &SharedEngine::stateChanged, this,
+            [this](PlayerState state) { onEngineState(state); });
+    connect(&_engine, &SharedEngine::positionChanged, this,
+            [this](milliseconds position) { onEnginePosition(position); });
+    connect(&_engine, &SharedEngine::durationChanged, this,
+            [this](milliseconds duration) { onEngineDuration(duration); });
+    connect(&_engine, &SharedEngine::completed, this, [this] { onEngineCompleted(); });
+}
+
+bool ReferenceTransport::readsPassageAloud() const {
+    const ReferenceAudio& current = _host.reference();
+    if (!current.isScripture() || !current.passage) {
+        return false;
+    }
+    return _readsAloud ? *_readsAloud : _sourceRule.scriptureShouldUseTts(current);
+}
+
+QCoro::Task<> ReferenceTransport::readAloudFrom(int verse) {
+    _readsAloud = true;
+    _ranges.refitScriptureVerseRange();
+    co_await _readAloud.playVerse(verse);
+}
+
+bool ReferenceTransport::speechOnly() const {
+    const ReferenceAudio& current = _host.reference();
+    return readsPassageAloud() || current.isInlineNote() ||
+           (current.isFiaStep() && current.audioUrl.value_or(QString()).isEmpty());
+}
 
 QCoro::Task<> ReferenceTransport::togglePlayPause() {
     co_await _host.awaitPendingReferenceSwitch();
     const ReferenceAudio current = _host.reference();
     if (_playhead.isPlaying()) {
         _playhead.setPreviewWindow(std::nullopt);
-        if (_host.isScriptureTtsMode()) {
+        if (readsPassageAloud()) {
             co_await _readAloud.togglePlayPause();
         } else {
-            _passageAudio.clearStreamWatchdog();
-            co_await guarded(this, _host.engine().pause());
+            _engine.streamWatchdog().clear();
+            co_await guarded(this, _engine.engine().pause());
         }
         co_return;
     }
     if (current.isScripture() && current.passage) {
-        _host.setScriptureTtsOverride(_sourceRule.scriptureShouldUseTts(current));
+        _readsAloud = _sourceRule.scriptureShouldUseTts(current);
         _ranges.refitScriptureVerseRange();
     }
     if (current.isScripture() && _ranges.scriptureSelection().range) {
         co_await _ranges.playRange();
         co_return;
     }
-    if (current.isScripture() && _host.isScriptureTtsMode()) {
+    if (current.isScripture() && readsPassageAloud()) {
         co_await _readAloud.togglePlayPause();
         co_return;
     }
@@ -75,10 +104,10 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
     const milliseconds start = replaySafeStartPosition(_playhead.position(), durationForReplay());
     const bool restarts = start == 0ms && _playhead.position() > 0ms;
     if (_playhead.state() == PlayerState::paused && !restarts) {
-        if (_host.engineState() == PlayerState::paused) {
+        if (_engine.state() == PlayerState::paused) {
             _host.claimPlaybackFocus();
             _playhead.setPreviewWindow(std::nullopt);
-            co_await guarded(this, _host.engine().resume());
+            co_await guarded(this, _engine.engine().resume());
             co_return;
         }
         _playhead.holdState(PlayerState::stopped);
@@ -91,14 +120,14 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
         failed = true;
     }
     if (failed) {
-        _passageAudio.clearStreamWatchdog();
+        _engine.streamWatchdog().clear();
         co_await fallBackAfterFailedStart();
     }
 }
 
 QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
     try {
-        co_await guarded(this, _host.engine().release());
+        co_await guarded(this, _engine.engine().release());
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
@@ -150,9 +179,9 @@ QCoro::Task<> ReferenceTransport::stop() {
     }
     _isStopping = true;
     _playhead.setPreviewWindow(std::nullopt);
-    _passageAudio.clearStreamWatchdog();
+    _engine.streamWatchdog().clear();
     try {
-        co_await guarded(this, _host.engine().stop());
+        co_await guarded(this, _engine.engine().stop());
     } catch (const Cancelled&) {
         // The player is gone: nothing of it may be touched.
         throw;
@@ -171,7 +200,7 @@ QCoro::Task<> ReferenceTransport::stopIfPlaying() {
     if (!_playhead.isPlaying()) {
         co_return;
     }
-    if (_host.isScriptureTtsMode()) {
+    if (readsPassageAloud()) {
         co_await _readAloud.stop(false);
     } else {
         co_await stop();
@@ -191,7 +220,7 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     _ranges.clearRangeOfReferenceKind();
     const bool play = _playhead.isPlaying();
     const ReferenceAudio current = _host.reference();
-    if (_host.isScriptureTtsMode()) {
+    if (readsPassageAloud()) {
         const qint64 total = _host.scriptureTtsTimeline().duration.count();
         co_await _readAloud.positionAt(
             clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
@@ -214,25 +243,11 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     }
 }
 
-QCoro::Task<> ReferenceTransport::cycleSpeed() {
-    const double next = nextPlaybackSpeed(_state.settings().playbackRate());
-    _state.settings().setPlaybackRate(next);
-    co_await guarded(this, _host.engine().setPlaybackRate(next));
-    emit changed();
-}
-
-QCoro::Task<> ReferenceTransport::cycleTtsSpeed() {
-    const double next = nextPlaybackSpeed(_state.settings().ttsSpeechRate());
-    _state.settings().setTtsSpeechRate(next);
-    co_await guarded(this, _tts.setSpeechRate(next));
-    emit changed();
-}
-
 QCoro::Task<> ReferenceTransport::cycleScriptureTtsSpeed() {
     const ScriptureTtsTimeline before = _host.scriptureTtsTimeline();
     const bool previewsRange = _playhead.previewWindow() &&
                                _ranges.scriptureSelection().isRange(*_playhead.previewWindow());
-    co_await cycleTtsSpeed();
+    co_await _speeds.cycleSpeech();
     const ScriptureTtsTimeline after = _host.scriptureTtsTimeline();
     _ranges.refitScriptureVerseRange();
     qint64 position = remapScriptureTtsPosition(before, after, _playhead.position().count());
@@ -260,6 +275,93 @@ milliseconds ReferenceTransport::durationForReplay() const {
         return current.recording->duration();
     }
     return _playhead.duration();
+}
+
+// Following the engine
+
+void ReferenceTransport::onEngineState(PlayerState state) {
+    if (speechOnly() || state == PlayerState::completed) {
+        return;
+    }
+    // A segment switch stops the engine on the way to the next file; that is no pause, and the
+    // claim on playback carries over.
+    if (_passageAudio.isSwitchingSegment() && state != PlayerState::playing) {
+        return;
+    }
+    _playhead.setState(state);
+    if (state != PlayerState::playing) {
+        _host.releasePlaybackFocusIfOwned();
+    }
+}
+
+void ReferenceTransport::onEngineDuration(milliseconds duration) {
+    if (!_host.reference().isScripture() && duration != _playhead.duration()) {
+        _playhead.setDuration(duration);
+        emit changed();
+    }
+}
+
+void ReferenceTransport::onEnginePosition(milliseconds position) {
+    if (_playhead.state() == PlayerState::stopped && !_playhead.previewWindow()) {
+        return;
+    }
+    const ReferenceAudio& current = _host.reference();
+    if (current.isScripture() && current.passage) {
+        _passageAudio.handlePosition(position);
+    } else {
+        _singleFile.handlePosition(position);
+    }
+}
+
+void ReferenceTransport::onEngineCompleted() {
+    if (speechOnly()) {
+        return;
+    }
+    if (_playhead.previewWindow()) {
+        launch(_ranges.finishVersePreview());
+        return;
+    }
+    const ReferenceAudio& current = _host.reference();
+    if (current.isScripture() && current.passage) {
+        if (_passageAudio.isSwitchingSegment()) {
+            return;
+        }
+        if (_playhead.segment() + 1 < _passageAudio.timeline().segmentCount()) {
+            launch(_passageAudio.advanceSegment());
+            return;
+        }
+    }
+    _playhead.holdState(PlayerState::stopped);
+    _playhead.holdPosition(0ms);
+    _playhead.setSegment(0);
+    emit changed();
+    emit positionChanged();
+    _host.releasePlaybackFocusIfOwned();
+}
+
+void ReferenceTransport::showReadingEnd(ReadingEnd how) {
+    switch (how) {
+    case ReadingEnd::refused:
+        _playhead.setState(PlayerState::stopped);
+        return;
+    case ReadingEnd::nothingLeft:
+        if (!_playhead.isPlaying()) {
+            return;
+        }
+        [[fallthrough]];
+    case ReadingEnd::finished:
+        // The next play starts the passage again, not its last verse.
+        _playhead.setTtsVerseIndex(0);
+        break;
+    case ReadingEnd::abandoned:
+        break;
+    }
+    _playhead.holdState(PlayerState::stopped);
+    _playhead.holdPosition(0ms);
+    _playhead.setDuration(0ms);
+    emit changed();
+    emit positionChanged();
+    _host.releasePlaybackFocusIfOwned();
 }
 
 } // namespace orvel

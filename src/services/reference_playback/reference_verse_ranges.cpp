@@ -5,6 +5,8 @@
 #include "services/reference_playback/passage_audio.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/single_file_audio.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
@@ -14,11 +16,14 @@ namespace orvel {
 
 using namespace std::chrono_literals;
 
-ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, PassageAudio& passageAudio,
-                                           PassageReadAloud& readAloud,
+ReferenceVerseRanges::ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
+                                           PassageAudio& passageAudio, PassageReadAloud& readAloud,
+                                           SingleFileAudio& singleFile,
                                            ReferenceVerseRangesHost& host, QObject* parent)
     : QObject(parent),
       _playhead(playhead),
+      _engine(engine),
+      _singleFile(singleFile),
       _passageAudio(passageAudio),
       _readAloud(readAloud),
       _host(host) {}
@@ -132,7 +137,7 @@ QCoro::Task<> ReferenceVerseRanges::seekToAdjacentVerse(int direction) {
     } else if (current.isRecording() && !current.audioUrl.value_or(u""_s).isEmpty()) {
         clearRecordingVerseRangeSelection();
         if (const auto window = adjacentRecordingVerseWindow(direction)) {
-            co_await _host.positionRecording(window->startMs, play);
+            co_await _singleFile.positionRecording(window->startMs, play);
         }
     }
 }
@@ -148,7 +153,7 @@ QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
     }
     clearRecordingVerseRangeSelection();
     _playhead.setPreviewWindow(std::nullopt);
-    co_await _host.positionRecording(window->startMs, _playhead.isPlaying());
+    co_await _singleFile.positionRecording(window->startMs, _playhead.isPlaying());
 }
 
 QCoro::Task<> ReferenceVerseRanges::navigateToScriptureVerse(int index) {
@@ -310,14 +315,14 @@ QCoro::Task<> ReferenceVerseRanges::playRange() {
             emit changed();
         }
         _playhead.setPreviewWindow(range);
-        co_await _host.positionRecording(start, true);
+        co_await _singleFile.positionRecording(start, true);
         co_return;
     }
     if (_genericRange) {
         const VerseWindow range = *_genericRange;
         const qint64 start = resumeStartMsForRange(range);
         _playhead.setPreviewWindow(range);
-        co_await _host.positionGenericAudio(start, true);
+        co_await _singleFile.positionGenericAudio(start, true);
     }
 }
 
@@ -326,16 +331,16 @@ QCoro::Task<> ReferenceVerseRanges::finishVersePreview() {
         co_return;
     }
     const VerseWindow finished = *_playhead.takePreviewWindow();
-    co_await guarded(this, _host.engine().pause());
+    co_await guarded(this, _engine.engine().pause());
     const ReferenceAudio current = _host.reference();
     if (current.isScripture() && _scriptureSelection.isRange(finished)) {
         co_await positionScripture(finished.startMs, false);
     } else if (current.isRecording() && _recordingSelection.isRange(finished)) {
-        co_await _host.positionRecording(finished.startMs, false);
+        co_await _singleFile.positionRecording(finished.startMs, false);
     } else if (!current.isScripture() && !current.isRecording() && _genericRange &&
                _genericRange->startMs == finished.startMs &&
                _genericRange->endMs == finished.endMs) {
-        co_await _host.positionGenericAudio(_genericRange->startMs, false);
+        co_await _singleFile.positionGenericAudio(_genericRange->startMs, false);
     }
 }
 

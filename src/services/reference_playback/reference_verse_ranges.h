@@ -16,6 +16,8 @@ class PassageAudio;
 class PassageReadAloud;
 class PlaybackAudioEngine;
 class ReferencePlayhead;
+class SharedEngine;
+class SingleFileAudio;
 
 /// What moving between verses and playing a picked range needs of a reference player.
 class ReferenceVerseRangesHost {
@@ -25,10 +27,6 @@ public:
     [[nodiscard]] virtual bool isScriptureTtsMode() const = 0;
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    [[nodiscard]] virtual PlaybackAudioEngine& engine() = 0;
-    /// Moves a take, or any other audio, to the time, playing or paused.
-    [[nodiscard]] virtual QCoro::Task<> positionRecording(qint64 ms, bool play) = 0;
-    [[nodiscard]] virtual QCoro::Task<> positionGenericAudio(qint64 ms, bool play) = 0;
 
 protected:
     ~ReferenceVerseRangesHost() = default;
@@ -42,8 +40,9 @@ class ReferenceVerseRanges final : public QObject {
     Q_OBJECT
 
 public:
-    ReferenceVerseRanges(ReferencePlayhead& playhead, PassageAudio& passageAudio,
-                         PassageReadAloud& readAloud, ReferenceVerseRangesHost& host,
+    ReferenceVerseRanges(ReferencePlayhead& playhead, SharedEngine& engine,
+                         PassageAudio& passageAudio, PassageReadAloud& readAloud,
+                         SingleFileAudio& singleFile, ReferenceVerseRangesHost& host,
                          QObject* parent = nullptr);
 
     [[nodiscard]] const VerseRangeSelection& scriptureSelection() const {
@@ -101,6 +100,8 @@ private:
     [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
 
     ReferencePlayhead& _playhead;
+    SharedEngine& _engine;
+    SingleFileAudio& _singleFile;
     PassageAudio& _passageAudio;
     PassageReadAloud& _readAloud;
     ReferenceVerseRangesHost& _host;

@@ -2,23 +2,20 @@
 
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
-#include "services/reference_playback/active_card.h"
 #include "utils/async.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcUnderstandPlayback)
 
 namespace orvel {
 
+using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-SharedEngine::SharedEngine(PlaybackServices& playback, ActiveCard& card, SharedEngineHost& host,
-                           milliseconds streamStartLimit, QObject* parent)
+SharedEngine::SharedEngine(PlaybackServices& playback, SharedEngineHost& host,
+                           milliseconds streamStartLimit, PlaybackAudioEngine* lent,
+                           QObject* parent)
     : QObject(parent),
       _playback(playback),
-      _card(card),
       _host(host),
+      _lent(lent),
       _streamWatchdog(streamStartLimit) {}
 
 SharedEngine::~SharedEngine() {
@@ -27,13 +24,46 @@ SharedEngine::~SharedEngine() {
 
 PlaybackAudioEngine& SharedEngine::engine() {
     if (!_engine) {
-        _engine = _playback.createEngine();
-        connect(_engine.get(), &AudioPlayer::playerStateChanged, this, &SharedEngine::stateChanged);
-        connect(_engine.get(), &AudioPlayer::durationChanged, this, &SharedEngine::durationChanged);
-        connect(_engine.get(), &AudioPlayer::positionChanged, this, &SharedEngine::positionChanged);
-        connect(_engine.get(), &AudioPlayer::playerCompleted, this, &SharedEngine::completed);
+        if (_lent) {
+            _engine = _lent.get();
+        } else {
+            _owned = _playback.createEngine();
+            _engine = _owned.get();
+        }
+        listen(*_engine);
     }
     return *_engine;
+}
+
+void SharedEngine::listen(PlaybackAudioEngine& engine) {
+    connect(&engine, &AudioPlayer::playerStateChanged, this, [this](PlayerState state) {
+        if (_listening) {
+            emit stateChanged(state);
+        }
+    });
+    connect(&engine, &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
+        if (_listening) {
+            emit durationChanged(duration);
+        }
+    });
+    connect(&engine, &AudioPlayer::positionChanged, this, [this](milliseconds position) {
+        if (!_listening) {
+            return;
+        }
+        if (_streamWatchdog.isArmed() && position > 0ms) {
+            _streamWatchdog.markStarted();
+        }
+        emit positionChanged(position);
+    });
+    connect(&engine, &AudioPlayer::playerCompleted, this, [this] {
+        if (_listening) {
+            emit completed();
+        }
+    });
+}
+
+PlaybackAudioEngine* SharedEngine::ifMade() const {
+    return _engine.get();
 }
 
 PlayerState SharedEngine::state() const {
@@ -43,7 +73,8 @@ PlayerState SharedEngine::state() const {
 void SharedEngine::dispose() {
     if (_engine) {
         disconnect(_engine.get(), nullptr, this, nullptr);
-        _engine.reset();
+        _engine.clear();
+        _owned.reset();
     }
 }
 
@@ -63,23 +94,6 @@ QCoro::Task<> SharedEngine::seekLoaded(milliseconds at, bool play, quint64 gener
         co_await guarded(this, player.resume());
     } else {
         co_await guarded(this, player.pause());
-    }
-}
-
-QCoro::Task<> SharedEngine::pauseIfOvertaken() {
-    // Another player that claimed playback while the engine was starting found nothing playing
-    // to pause; the card gives way now.
-    if (_host.ownsPlaybackFocus() || !_card.key()) {
-        co_return;
-    }
-    _card.setPreviewWindow(std::nullopt);
-    _streamWatchdog.clear();
-    _card.setState(PlayerState::paused);
-    try {
-        co_await guarded(this, engine().pause());
-    } catch (const std::exception& error) {
-        // The start itself succeeded; a pause that fails is no reason to fall back.
-        qCWarning(lcUnderstandPlayback) << "Could not give way to another player:" << error.what();
     }
 }
 

@@ -5,44 +5,49 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
 
 namespace orvel {
 
-class ActiveCard;
 class PlaybackAudioEngine;
 class PlaybackServices;
 
-/// What the study tab's engine needs of the playback around it.
+/// What a host's engine needs of the playback around it.
 class SharedEngineHost {
 public:
     virtual void claimPlaybackFocus() = 0;
-    [[nodiscard]] virtual bool ownsPlaybackFocus() const = 0;
 
 protected:
     ~SharedEngineHost() = default;
 };
 
-/// The one audio engine of the study tab, shared by every scripture and study-step card: made on
-/// first use, its events passed on in order, loads and seeks that a newer one overtakes, and the
-/// watchdog of a stream that never starts.
+/// The one audio engine that a host's cards share, for either host: lent by the screen or made
+/// on first use, its events passed on in order while the host listens, loads and seeks that a
+/// newer one overtakes, and the watchdog of a stream that never starts, which the first position
+/// past zero calls off.
 class SharedEngine final : public QObject {
     Q_OBJECT
 
 public:
-    SharedEngine(PlaybackServices& playback, ActiveCard& card, SharedEngineHost& host,
-                 std::chrono::milliseconds streamStartLimit, QObject* parent = nullptr);
+    /// A `lent` engine outlives the host; without one the engine is made and owned here.
+    SharedEngine(PlaybackServices& playback, SharedEngineHost& host,
+                 std::chrono::milliseconds streamStartLimit, PlaybackAudioEngine* lent = nullptr,
+                 QObject* parent = nullptr);
     ~SharedEngine() override;
 
     /// Made on first use.
     [[nodiscard]] PlaybackAudioEngine& engine();
     /// None until something has played.
-    [[nodiscard]] PlaybackAudioEngine* ifMade() const { return _engine.get(); }
+    [[nodiscard]] PlaybackAudioEngine* ifMade() const;
     [[nodiscard]] PlayerState state() const;
     /// Lets go of the engine, whose events then reach nobody.
     void dispose();
+    /// While the host does not listen, the engine's events reach nobody: what the engine still
+    /// says of a reference that the host has left is no news.
+    void setListening(bool listening) { _listening = listening; }
 
     /// A load or seek of a scripture segment is under way; the engine's positions are not news.
     [[nodiscard]] bool isPositioning() const { return _isPositioning; }
@@ -59,8 +64,6 @@ public:
     /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
     [[nodiscard]] QCoro::Task<> seekLoaded(std::chrono::milliseconds at, bool play,
                                            quint64 generation);
-    /// A start that ended after another player claimed playback ends paused.
-    [[nodiscard]] QCoro::Task<> pauseIfOvertaken();
     /// The app's rate, when something has played.
     [[nodiscard]] QCoro::Task<> setPlaybackRate(double rate);
 
@@ -71,11 +74,15 @@ signals:
     void completed();
 
 private:
+    void listen(PlaybackAudioEngine& engine);
+
     PlaybackServices& _playback;
-    ActiveCard& _card;
     SharedEngineHost& _host;
-    std::unique_ptr<PlaybackAudioEngine> _engine;
+    QPointer<PlaybackAudioEngine> _lent;
+    std::unique_ptr<PlaybackAudioEngine> _owned;
+    QPointer<PlaybackAudioEngine> _engine;
     StreamStartWatchdog _streamWatchdog;
+    bool _listening = true;
     bool _isPositioning = false;
     quint64 _generation = 0;
 };

@@ -3,6 +3,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
+#include "services/reference_playback/shared_engine.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -15,8 +16,8 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 SingleFileAudio::SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
-                                 ReferenceEngineHost& host, QObject* parent)
-    : QObject(parent), _sources(sources), _playhead(playhead), _host(host) {}
+                                 SharedEngine& engine, ReferenceEngineHost& host, QObject* parent)
+    : QObject(parent), _sources(sources), _playhead(playhead), _engine(engine), _host(host) {}
 
 QCoro::Task<> SingleFileAudio::positionRecording(qint64 ms, bool play) {
     const ReferenceAudio current = _host.reference();
@@ -51,8 +52,8 @@ QCoro::Task<> SingleFileAudio::positionGenericAudio(qint64 ms, bool play) {
 
 QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 target, bool play) {
     const bool loaded = ReferencePlayhead::isLoaded(_playhead.state()) &&
-                        ReferencePlayhead::isLoaded(_host.engineState());
-    PlaybackAudioEngine& player = _host.engine();
+                        ReferencePlayhead::isLoaded(_engine.state());
+    PlaybackAudioEngine& player = _engine.engine();
     if (!loaded) {
         if (play) {
             _host.claimPlaybackFocus();
@@ -66,18 +67,12 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
         }
         co_return;
     }
-    co_await guarded(this, player.seek(milliseconds(target)));
-    if (play) {
-        _host.claimPlaybackFocus();
-        co_await guarded(this, player.resume());
-    } else {
-        co_await guarded(this, player.pause());
-    }
+    co_await _engine.seekLoaded(milliseconds(target), play, _engine.beginPositioning());
 }
 
 QCoro::Task<> SingleFileAudio::applyPlaybackRate() {
     // Always set, so that an engine shared with another player never keeps that one's speed.
-    co_await guarded(this, _host.engine().setPlaybackRate(_host.playbackRate()));
+    co_await guarded(this, _engine.engine().setPlaybackRate(_host.playbackRate()));
 }
 
 void SingleFileAudio::handlePosition(milliseconds position) {

@@ -12,6 +12,7 @@ namespace orvel {
 
 class ReferenceAudioSources;
 class ReferencePlayhead;
+class SharedEngine;
 
 /// A reference that its player plays as one file: a take from its local file, only while the
 /// file exists, and any other audio through the content cache, as a file, a cached copy or a
@@ -21,7 +22,7 @@ class SingleFileAudio final : public QObject {
 
 public:
     SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
-                    ReferenceEngineHost& host, QObject* parent = nullptr);
+                    SharedEngine& engine, ReferenceEngineHost& host, QObject* parent = nullptr);
 
     /// Moves a take to the time, playing or paused; nothing when its file is gone.
     [[nodiscard]] QCoro::Task<> positionRecording(qint64 ms, bool play);
@@ -41,6 +42,7 @@ private:
 
     ReferenceAudioSources& _sources;
     ReferencePlayhead& _playhead;
+    SharedEngine& _engine;
     ReferenceEngineHost& _host;
 };
 

@@ -5,8 +5,9 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
-#include "services/reference_playback/card_playback_host.h"
+#include "services/reference_playback/card_states.h"
 #include "services/reference_playback/inline_reading.h"
+#include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/understand_playback_services.h"
@@ -25,24 +26,16 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-StepAudioPlayback::StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                                     SharedEngine& engine, const PlaybackModeChoice& modes,
-                                     InlineReading& reading, CardPlaybackHost& host,
+StepAudioPlayback::StepAudioPlayback(CardPlaybackParts parts, InlineReading& reading,
                                      QObject* parent)
-    : QObject(parent),
-      _services(services),
-      _card(card),
-      _engine(engine),
-      _modes(modes),
-      _reading(reading),
-      _host(host) {}
+    : QObject(parent), CardPlaybackParts(parts), _reading(reading) {}
 
 double StepAudioPlayback::playbackRate() const {
     return _services.state.settings().playbackRate();
 }
 
 void StepAudioPlayback::activate(const QString& key) {
-    _card.activateStep(key, _host.savedStateForCard(key));
+    _card.activateStep(key, _states.savedStateFor(key));
 }
 
 bool StepAudioPlayback::usesTts(const StepAudio& step) const {
@@ -77,7 +70,7 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     }
     if (_range && _range->key == key) {
         if (!sameActive) {
-            co_await _host.parkActiveCard(false);
+            co_await _focus.pauseCurrentPlaybackForSwitch(false);
             activate(key);
         }
         co_await positionSource(std::move(source), _range->window.startMs, !sameActive, true);
@@ -85,14 +78,14 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     }
     if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
         if (_engine.state() == PlayerState::paused) {
-            _host.claimPlaybackFocus();
+            _focus.claim();
             co_await guarded(this, _engine.engine().resume());
         } else {
             co_await positionSource(std::move(source), shownStart.count(), true, true);
         }
         co_return;
     }
-    co_await _host.parkActiveCard(false);
+    co_await _focus.pauseCurrentPlaybackForSwitch(false);
     activate(key);
     const milliseconds start = replaySafeStartPosition(_card.position(), _card.duration());
     co_await positionSource(std::move(source), start.count(), true, true);
@@ -113,7 +106,7 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
     if (!needsReload) {
         co_await _engine.seekLoaded(at, play, generation);
     } else if (play) {
-        _host.claimPlaybackFocus();
+        _focus.claim();
         if (playbackRate() != 1.0) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
             if (overtaken()) {
@@ -138,7 +131,7 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
     }
     _card.setPosition(at, _card.duration());
     if (play) {
-        co_await _engine.pauseIfOvertaken();
+        co_await _focus.giveWayIfOvertaken();
     }
 }
 
@@ -155,7 +148,7 @@ QCoro::Task<> StepAudioPlayback::handleDeadStep(StepAudio step) {
         co_await _reading.toggle({.key = step.key, .text = step.speechText, .locale = step.locale});
         co_return;
     }
-    _host.releasePlaybackFocusIfOwned();
+    _focus.releaseIfOwned();
     emit audioUnavailable(step.language.isEmpty() ? u"eng"_s : step.language);
 }
 
@@ -169,7 +162,7 @@ QCoro::Task<> StepAudioPlayback::seekRelative(StepAudio step, int seconds) {
 
 QCoro::Task<> StepAudioPlayback::seekTo(StepAudio step, std::optional<qint64> absoluteMs,
                                         int seconds) {
-    const PreservedPlaybackState state = _host.viewStateForCard(step.key);
+    const PreservedPlaybackState state = _states.viewStateFor(step.key);
     const bool playing = state.playerState == PlayerState::playing;
     const bool sameActive = _card.isStep(step.key);
     const qint64 target =
@@ -180,7 +173,7 @@ QCoro::Task<> StepAudioPlayback::seekTo(StepAudio step, std::optional<qint64> ab
         co_return;
     }
     if (!sameActive) {
-        co_await _host.parkActiveCard(false);
+        co_await _focus.pauseCurrentPlaybackForSwitch(false);
         activate(step.key);
     }
     clearRange(step.key);
@@ -231,7 +224,7 @@ void StepAudioPlayback::handleEnginePosition(milliseconds position) {
 
 QCoro::Task<> StepAudioPlayback::pauseAtRangeEnd() {
     co_await guarded(this, _engine.engine().pause());
-    _host.releasePlaybackFocusIfOwned();
+    _focus.releaseIfOwned();
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_source.h"
+#include "services/reference_playback/card_playback_parts.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -11,12 +12,7 @@
 
 namespace orvel {
 
-class ActiveCard;
-class CardPlaybackHost;
 class InlineReading;
-class PlaybackModeChoice;
-class SharedEngine;
-struct UnderstandPlaybackServices;
 
 /// A study step's recorded audio, as its card knows it.
 struct StepAudio {
@@ -43,13 +39,11 @@ struct StepRangeSelection {
 /// The study tab's step cards in audio mode, on the shared engine: a step's one file played,
 /// paused, resumed and replayed from the start, its seeks, a picked stretch that plays once and
 /// returns to its start, and reading the step aloud when its file cannot be played.
-class StepAudioPlayback final : public QObject {
+class StepAudioPlayback final : public QObject, private CardPlaybackParts {
     Q_OBJECT
 
 public:
-    StepAudioPlayback(const UnderstandPlaybackServices& services, ActiveCard& card,
-                      SharedEngine& engine, const PlaybackModeChoice& modes, InlineReading& reading,
-                      CardPlaybackHost& host, QObject* parent = nullptr);
+    StepAudioPlayback(CardPlaybackParts parts, InlineReading& reading, QObject* parent = nullptr);
 
     /// Whether a step card reads its text rather than playing its audio: by the source rule, for
     /// audio that may not be played, and for as long as its text is being read.
@@ -84,12 +78,7 @@ private:
     [[nodiscard]] QCoro::Task<> pauseAtRangeEnd();
     [[nodiscard]] double playbackRate() const;
 
-    const UnderstandPlaybackServices& _services;
-    ActiveCard& _card;
-    SharedEngine& _engine;
-    const PlaybackModeChoice& _modes;
     InlineReading& _reading;
-    CardPlaybackHost& _host;
     std::optional<StepRangeSelection> _range;
 };
 

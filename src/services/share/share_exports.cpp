@@ -603,20 +603,11 @@ QCoro::Task<> ShareExports::exportResourcePack(QList<CatalogEntry> entries) {
 }
 
 QCoro::Task<std::optional<ShareExports::Route>> ShareExports::routeExportedFile(QString path) {
-    std::exception_ptr failure;
-    FileShareResult result;
-    try {
-        result =
-            co_await guarded(this, _services.delivery.shareOrSaveFile(_view.deliveryView(), path,
-                                                                      {.confirmPlainSave = false}));
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
     // The copy that was delivered is the user's; the staged one is ours.
-    co_await guarded(this, deleteExportStagingFile(path));
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    const FileShareResult result = co_await withCleanup<std::exception>(
+        guarded(this, _services.delivery.shareOrSaveFile(_view.deliveryView(), path,
+                                                         {.confirmPlainSave = false})),
+        [this, path] { return guarded(this, deleteExportStagingFile(path)); });
     if (result.status == ShareSheetStatus::dismissed) {
         co_return std::nullopt;
     }

@@ -106,20 +106,16 @@ QCoro::Task<> ShareImports::startImport(bool exportRunning) {
     if (picked.notOnDevice) {
         _view.showError(l10n().importFileNotOnDevice());
     }
-    std::exception_ptr failure;
-    try {
-        for (const QString& path : picked.paths) {
-            co_await guarded(this, importFromPath(path));
-            if (_stopRemainingImports) {
-                break;
-            }
+    co_await withCleanup<std::exception>(importInTurn(picked.paths),
+                                         [this] { setImporting(false); });
+}
+
+QCoro::Task<> ShareImports::importInTurn(QStringList paths) {
+    for (const QString& path : paths) {
+        co_await guarded(this, importFromPath(path));
+        if (_stopRemainingImports) {
+            break;
         }
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    setImporting(false);
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 
@@ -136,16 +132,9 @@ QCoro::Task<> ShareImports::importFromPath(QString path) {
     // Each file holds the screen awake on its own.
     const auto holder = std::make_unique<QObject>();
     _services.screenWake.hold(holder.get(), true);
-    std::exception_ptr failure;
-    try {
-        co_await guarded(this, importFromPathInner(path));
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    _services.screenWake.release(holder.get());
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    co_await withCleanup<std::exception>(
+        guarded(this, importFromPathInner(path)),
+        [this, held = holder.get()] { _services.screenWake.release(held); });
 }
 
 QCoro::Task<> ShareImports::importFromPathInner(QString path) {
@@ -179,25 +168,20 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
 
 QCoro::Task<> ShareImports::importToolExportFile(QString path) {
     setImporting(true, l10n().importScanning());
-    std::exception_ptr failure;
-    try {
-        // Each test reads the archive; the order decides a file that more than one accepts.
-        const auto kind =
-            co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
-        if (kind == RecognisedExport::bttContainer) {
-            endScanning();
-            _view.showError(l10n().bttContainerUseZip());
-        } else if (kind == RecognisedExport::text) {
-            co_await importTextExport(path);
-        } else {
-            co_await _toolExports.importExport(path, toolExportKindOf(kind));
-        }
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    endScanning();
-    if (failure) {
-        std::rethrow_exception(failure);
+    co_await withCleanup<std::exception>(importRecognisedExport(path), [this] { endScanning(); });
+}
+
+QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
+    // Each test reads the archive; the order decides a file that more than one accepts.
+    const auto kind =
+        co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
+    if (kind == RecognisedExport::bttContainer) {
+        endScanning();
+        _view.showError(l10n().bttContainerUseZip());
+    } else if (kind == RecognisedExport::text) {
+        co_await importTextExport(path);
+    } else {
+        co_await _toolExports.importExport(path, toolExportKindOf(kind));
     }
 }
 

@@ -88,9 +88,12 @@ signals:
     void changed();
 
 private:
+    /// The files picked, one after the other, until one asks that the rest stop.
+    QCoro::Task<> importInTurn(QStringList paths);
     QCoro::Task<> importFromPathInner(QString path);
     /// A file named like another tool's export: what it is decides its flow.
     QCoro::Task<> importToolExportFile(QString path);
+    QCoro::Task<> importRecognisedExport(QString path);
     /// A bundle, a resource pack or a content bundle.
     QCoro::Task<> importOrvelFile(QString path);
     QCoro::Task<> importSharingBundle(QString path);

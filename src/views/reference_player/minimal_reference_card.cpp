@@ -47,13 +47,13 @@ MinimalReferenceCard::MinimalReferenceCard(ReferenceAudioPlayer& player, Elevate
 
 void MinimalReferenceCard::refresh() {
     const ReferenceAudioPlayerController& controller = player().controller();
-    const bool playing = controller.playerState() == PlayerState::playing;
-    const bool active = playing || controller.playerState() == PlayerState::paused;
+    const bool playing = controller.playhead().state() == PlayerState::playing;
+    const bool active = playing || controller.playhead().state() == PlayerState::paused;
     _badge->setActive(playing);
     _label->setText(controller.reference().label);
-    _play->setPlayback(playing, controller.playerState() == PlayerState::paused);
+    _play->setPlayback(playing, controller.playhead().state() == PlayerState::paused);
 
-    const qint64 durationMs = controller.duration().count();
+    const qint64 durationMs = controller.playhead().duration().count();
     setShown(*_progress, active && durationMs > 0);
     std::optional<TrackTimeRange> range;
     if (const auto& window = controller.verses().genericRange()) {
@@ -64,7 +64,7 @@ void MinimalReferenceCard::refresh() {
 }
 
 void MinimalReferenceCard::refreshPosition() {
-    _progress->setPositionMs(player().controller().position().count());
+    _progress->setPositionMs(player().controller().playhead().position().count());
 }
 
 } // namespace orvel

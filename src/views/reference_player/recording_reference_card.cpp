@@ -147,18 +147,18 @@ RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {
     const ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     Derived derived;
-    derived.playing = controller.playerState() == PlayerState::playing;
-    derived.paused = controller.playerState() == PlayerState::paused;
+    derived.playing = controller.playhead().state() == PlayerState::playing;
+    derived.paused = controller.playhead().state() == PlayerState::paused;
     derived.active = derived.playing || derived.paused;
     const qint64 stored = reference.recording ? reference.recording->durationMs : 0;
-    derived.durationMs = derived.active ? controller.duration().count() : stored;
+    derived.durationMs = derived.active ? controller.playhead().duration().count() : stored;
     if (reference.recording) {
         derived.hasMarkers = !reference.recording->verseMarkers.isEmpty();
         derived.hasVerseText = std::ranges::any_of(
             reference.recording->verseMarkers, [](const auto& marker) { return marker.hasText(); });
     }
     derived.isSourceCard = !reference.badgeLabel.isEmpty();
-    const bool expanded = controller.isExpanded();
+    const bool expanded = controller.states().isExpanded();
     derived.showProgress = (derived.active || derived.hasMarkers || expanded) &&
                            !(derived.hasVerseText && !expanded) && derived.durationMs > 0;
     return derived;
@@ -168,7 +168,7 @@ void RecordingReferenceCard::refresh() {
     const ReferenceAudioPlayerController& controller = player().controller();
     const ReferenceAudio& reference = controller.reference();
     const Derived d = derive();
-    const bool expanded = controller.isExpanded();
+    const bool expanded = controller.states().isExpanded();
 
     refreshHeader(d, expanded);
     refreshTrack(d);
@@ -242,7 +242,7 @@ void RecordingReferenceCard::refreshControls(const Derived& d) {
     _controls->setState({.isPlaying = d.playing,
                          .isPaused = d.paused,
                          .color = accent,
-                         .speed = controller.playbackRate(),
+                         .speed = controller.speeds().audioRate(),
                          .textVisible = controller.showText()});
     _controls->setActions(
         {.onPlayPause = [&owner] { owner.togglePlayPause(); },
@@ -250,7 +250,7 @@ void RecordingReferenceCard::refreshControls(const Derived& d) {
              [&owner] { owner.run(owner.controller().transport().seekRelative(-seekSeconds)); },
          .onSeekForward =
              [&owner] { owner.run(owner.controller().transport().seekRelative(seekSeconds)); },
-         .onSpeedTap = [&owner] { owner.run(owner.controller().transport().cycleSpeed()); },
+         .onSpeedTap = [&owner] { owner.run(owner.controller().speeds().cycleAudio()); },
          .onPreviousVerse = d.hasMarkers ? Callback([&owner] {
              owner.run(owner.controller().verses().seekToAdjacentVerse(-1));
          })
@@ -267,7 +267,7 @@ void RecordingReferenceCard::refreshControls(const Derived& d) {
 void RecordingReferenceCard::refreshPosition() {
     const ReferenceAudioPlayerController& controller = player().controller();
     const Derived d = derive();
-    const qint64 position = controller.position().count();
+    const qint64 position = controller.playhead().position().count();
     _elapsed->setText(formatAudioPositionMs(position));
     _markerTrack->setPositionMs(position);
     _plainProgress->setPositionMs(position);

@@ -135,7 +135,7 @@ void ReferenceAudioPlayer::runInlinePlayAction(const QString& text) {
 }
 
 void ReferenceAudioPlayer::togglePlayPause() {
-    run(_controller->togglePlayPause());
+    run(_controller->transport().togglePlayPause());
 }
 
 void ReferenceAudioPlayer::toggleExpanded() {
@@ -156,7 +156,7 @@ void ReferenceAudioPlayer::showVoicePicker() {
 
 InlineText ReferenceAudioPlayer::inlineRequest(const QString& text) const {
     return {.text = text,
-            .locale = _controller->inlineTtsLocale(),
+            .locale = ReferenceSourceRule::inlineTtsLocale(_controller->reference()),
             .normalizeReferences = !_controller->reference().isAssist()};
 }
 
@@ -169,7 +169,7 @@ TtsService& ReferenceAudioPlayer::speech() const {
 }
 
 bool ReferenceAudioPlayer::isExpanded() const {
-    return _controller->isExpanded();
+    return _controller->states().isExpanded();
 }
 
 bool ReferenceAudioPlayer::showsText() const {
@@ -185,19 +185,19 @@ InlineReadingState ReferenceAudioPlayer::readingState(const QString& text) const
 }
 
 bool ReferenceAudioPlayer::ownsReading() const {
-    return _controller->isReadingInline(_controller->reference());
+    return _controller->states().isReadingInline(_controller->reference());
 }
 
 QString ReferenceAudioPlayer::readingLocale() const {
-    return _controller->inlineTtsLocale();
+    return ReferenceSourceRule::inlineTtsLocale(_controller->reference());
 }
 
 double ReferenceAudioPlayer::speechRate() const {
-    return _controller->ttsSpeechRate();
+    return _controller->speeds().speechRate();
 }
 
 Qt::LayoutDirection ReferenceAudioPlayer::readingDirection() const {
-    return _controller->inlineTextDirection();
+    return ReferenceSourceRule::inlineTextDirection(_controller->reference());
 }
 
 void ReferenceAudioPlayer::toggleShowText() {
@@ -205,28 +205,28 @@ void ReferenceAudioPlayer::toggleShowText() {
 }
 
 void ReferenceAudioPlayer::cycleSpeechSpeed() {
-    run(_controller->transport().cycleTtsSpeed());
+    run(_controller->speeds().cycleSpeech());
 }
 
 void ReferenceAudioPlayer::silenceBeforeReading() {
-    run(_controller->stopIfPlaying());
+    run(_controller->transport().stopIfPlaying());
 }
 
 bool ReferenceAudioPlayer::playsRecording() const {
-    return !_controller->fiaStepShouldUseTts(_controller->reference()) &&
-           !_controller->isReadingInline(_controller->reference());
+    return !_controller->sourceRule().fiaStepShouldUseTts(_controller->reference()) &&
+           !_controller->states().isReadingInline(_controller->reference());
 }
 
 PlayerState ReferenceAudioPlayer::playerState() const {
-    return _controller->playerState();
+    return _controller->playhead().state();
 }
 
 std::chrono::milliseconds ReferenceAudioPlayer::position() const {
-    return _controller->position();
+    return _controller->playhead().position();
 }
 
 std::chrono::milliseconds ReferenceAudioPlayer::duration() const {
-    return _controller->duration();
+    return _controller->playhead().duration();
 }
 
 const std::optional<VerseWindow>& ReferenceAudioPlayer::pickedStretch() const {
@@ -234,7 +234,7 @@ const std::optional<VerseWindow>& ReferenceAudioPlayer::pickedStretch() const {
 }
 
 double ReferenceAudioPlayer::playbackRate() const {
-    return _controller->playbackRate();
+    return _controller->speeds().audioRate();
 }
 
 void ReferenceAudioPlayer::seekBy(int seconds) {
@@ -254,7 +254,7 @@ void ReferenceAudioPlayer::clearStretch() {
 }
 
 void ReferenceAudioPlayer::cycleSpeed() {
-    run(_controller->transport().cycleSpeed());
+    run(_controller->speeds().cycleAudio());
 }
 
 bool ReferenceAudioPlayer::readsPassageAloud() const {
@@ -266,11 +266,11 @@ ScriptureTtsTimeline ReferenceAudioPlayer::readingTimeline() const {
 }
 
 QString ReferenceAudioPlayer::passageLocale() const {
-    return _controller->scriptureTtsLocale(_controller->reference());
+    return ReferenceSourceRule::scriptureTtsLocale(_controller->reference());
 }
 
 Qt::LayoutDirection ReferenceAudioPlayer::passageDirection() const {
-    return _controller->scriptureTextDirection();
+    return ReferenceSourceRule::scriptureTextDirection(_controller->reference());
 }
 
 const VerseRangeSelection& ReferenceAudioPlayer::pickedVerses() const {
@@ -302,7 +302,7 @@ void ReferenceAudioPlayer::pickTime(qint64 start, qint64 end) {
 }
 
 void ReferenceAudioPlayer::expandForPlayIfNeeded() {
-    if (_controller->isExpanded() || _expansionScheduled) {
+    if (_controller->states().isExpanded() || _expansionScheduled) {
         return;
     }
     _expansionScheduled = true;
@@ -311,7 +311,7 @@ void ReferenceAudioPlayer::expandForPlayIfNeeded() {
         this,
         [this] {
             _expansionScheduled = false;
-            if (!_controller->isExpanded()) {
+            if (!_controller->states().isExpanded()) {
                 run(_controller->setExpanded(true));
             }
         },

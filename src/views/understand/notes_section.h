@@ -17,10 +17,12 @@
 namespace orvel {
 
 class KeyedColumn;
+template <typename Note>
+struct NoteGroup;
+struct OtnNote;
+struct TranslationNote;
 class NotesTextCache;
 class TtsService;
-struct OtnNoteGroup;
-struct TranslationNoteGroup;
 
 /// Translator notes or translation notes.
 enum class NotesKind { translatorNotes, translationNotes };
@@ -43,8 +45,9 @@ struct NotesCardSpec {
 
 /// The card spec of a group, with its plain text taken from `texts`, which converts each text
 /// once for the passage.
-[[nodiscard]] NotesCardSpec notesCardSpec(const OtnNoteGroup& group, NotesTextCache& texts);
-[[nodiscard]] NotesCardSpec notesCardSpec(const TranslationNoteGroup& group, NotesTextCache& texts);
+[[nodiscard]] NotesCardSpec notesCardSpec(const NoteGroup<OtnNote>& group, NotesTextCache& texts);
+[[nodiscard]] NotesCardSpec notesCardSpec(const NoteGroup<TranslationNote>& group,
+                                          NotesTextCache& texts);
 /// The accent of a kind's cards, headers and focus sheet.
 [[nodiscard]] QColor notesAccent(NotesKind kind);
 /// The content language of the interface language: "spa" for "es", "eng" for most.

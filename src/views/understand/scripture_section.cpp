@@ -1,5 +1,6 @@
 #include "views/understand/scripture_section.h"
 
+#include "models/references/reference_audio.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr int seekSeconds = 5;
 
 QString keyOf(const ScriptureEntry& entry) {
-    return u"scripture:"_s + entry.passage.translation + u':' + entry.passage.reference;
+    return scripturePassageKey(entry.passage);
 }
 
 /// Runs with the passage of `key` as it stands when the action runs, so that a card keeps working

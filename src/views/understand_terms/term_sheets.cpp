@@ -98,8 +98,7 @@ KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
         // Only a web address or a file of the installed content plays; a web address is kept in
         // the media cache for the next time.
         .audioSource = [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
-            if (!UnderstandPlaybackController::isPlayableContentAudio(address,
-                                                                      folders.resourceRoot())) {
+            if (!PlaybackModeChoice::isPlayableContentAudio(address, folders.resourceRoot())) {
                 return std::nullopt;
             }
             if (isRemoteHttpUrl(address)) {

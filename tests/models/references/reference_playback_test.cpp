@@ -42,6 +42,24 @@ TEST(ReferenceKeys, KeepTheStoredCodeOfEveryKind) {
     EXPECT_FALSE(ReferenceAudio::fromKey(u"Scripture:bsb"_s));
 }
 
+TEST(ReferenceKeys, TellTheSourceIdOfAKeyOfTheKindAsked) {
+    const std::tuple<ReferenceKind, QString, std::optional<QString>> cases[] = {
+        {ReferenceKind::source, u"source:take-1"_s, u"take-1"_s},
+        {ReferenceKind::scripture, u"scripture:bsb:JHN 3:16"_s, u"bsb:JHN 3:16"_s},
+        {ReferenceKind::source, u"source:"_s, u""_s},
+        {ReferenceKind::source, u"source"_s, std::nullopt},
+        {ReferenceKind::source, u"sources:take-1"_s, std::nullopt},
+        {ReferenceKind::scripture, u"source:take-1"_s, std::nullopt},
+    };
+    for (const auto& [kind, key, sourceId] : cases) {
+        EXPECT_EQ(sourceIdOfKey(kind, key), sourceId) << key.toStdString();
+        EXPECT_EQ(isKeyOf(kind, key), sourceId.has_value()) << key.toStdString();
+    }
+    const QString card = scripturePassageKey({.translation = u"BSB"_s, .reference = u"JHN 3:16"_s});
+    EXPECT_EQ(card, u"scripture:BSB:JHN 3:16") << "the translation code as stored";
+    EXPECT_EQ(sourceIdOfKey(ReferenceKind::scripture, card), u"BSB:JHN 3:16");
+}
+
 TEST(ReferenceChips, ShowTheShortestTellingLabel) {
     ReferenceAudio reference = {
         .type = ReferenceKind::source, .sourceId = u"web"_s, .label = u"Long"_s};

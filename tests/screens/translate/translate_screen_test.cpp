@@ -322,14 +322,15 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
 
     // Listening to the first, then recording over it: the player pauses and stands back.
     auto& reference = app->find<ReferenceAudioPlayer>().controller();
-    launch(reference.togglePlayPause());
-    ASSERT_TRUE(test::waitUntil([&] { return reference.isPlaying(); }));
+    launch(reference.transport().togglePlayPause());
+    ASSERT_TRUE(test::waitUntil([&] { return reference.playhead().isPlaying(); }));
     auto& lock = app->find<LockWhileRecording>();
     EXPECT_FALSE(lock.isLocked());
     app->click(app.l10n().newRecording());
     ASSERT_TRUE(app->waitFor(app.l10n().pauseTooltip()));
     EXPECT_TRUE(lock.isLocked());
-    EXPECT_TRUE(test::waitUntil([&] { return reference.playerState() == PlayerState::paused; }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return reference.playhead().state() == PlayerState::paused; }));
     EXPECT_TRUE(lock.testAttribute(Qt::WA_TransparentForMouseEvents));
     QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(&lock);
     ASSERT_NE(heard, nullptr);

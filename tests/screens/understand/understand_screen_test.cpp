@@ -248,7 +248,7 @@ TEST_F(UnderstandTab, TheTabAndTheRefinePanelPlayUnderOwnersOfTheirOwn) {
     auto& panel = app.show(
         new UnderstandView(app.context().understand, UnderstandViewOptions::refinePanel()));
     const auto ownerOf = [](const UnderstandView& view) {
-        return view.findChild<UnderstandSections*>()->playback().playbackOwnerId();
+        return view.findChild<UnderstandSections*>()->playback().focus().ownerId();
     };
     EXPECT_EQ(ownerOf(panel), u"understand:shared:3"_s);
     EXPECT_EQ(ownerOf(tab), u"understand:shared:1"_s);
@@ -273,7 +273,7 @@ TEST_F(UnderstandTab, AnotherPassageStartsTheProjectsCardsAfreshAndAnotherProjec
     UnderstandPlaybackController& player =
         app->find<UnderstandScreen>().view().findChild<UnderstandSections*>()->playback();
     const PreservedPlaybackState paused{.playerState = PlayerState::paused, .position = 5s};
-    player.setSavedPlaybackState(u"card"_s, paused);
+    player.states().setSavedState(u"card"_s, paused);
 
     Project other = test::makeProject(u"project-2"_s);
     app.state().projects().createProject(other);
@@ -281,10 +281,10 @@ TEST_F(UnderstandTab, AnotherPassageStartsTheProjectsCardsAfreshAndAnotherProjec
     app->settle();
     app.state().projects().setActiveProject(u"project-1"_s);
     app->settle();
-    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), paused);
+    EXPECT_EQ(player.states().savedStateFor(u"card"_s), paused);
 
     choose(test::makePericope(u"passage-2"_s, u"43003001-43003021"_s));
-    EXPECT_EQ(player.savedPlaybackStateFor(u"card"_s), PreservedPlaybackState());
+    EXPECT_EQ(player.states().savedStateFor(u"card"_s), PreservedPlaybackState());
 }
 
 TEST_F(UnderstandTab, PicturesFollowTheSourcesAndFoldAwayWithThem) {
@@ -424,7 +424,7 @@ protected:
         return *app->find<UnderstandScreen>().view().findChild<ScriptureSection*>();
     }
     QString scriptureKey() const {
-        return UnderstandPlaybackController::scriptureKey(frame().content().biblePassages.front());
+        return ActiveCard::scriptureKey(frame().content().biblePassages.front());
     }
 };
 
@@ -549,7 +549,7 @@ TEST_F(UnderstandTerms, AKeyTermLinkedInAStepOpensItsSheet) {
         app.state().settings().toggleShowPlaybackText(PlaybackTextContentType::fia);
     }
     auto& sections = *app->find<UnderstandScreen>().view().findChild<UnderstandSections*>();
-    test::await(sections.playback().togglePlaybackExpanded(steps.last()));
+    test::await(sections.playback().focus().toggleExpanded(steps.last()));
     frame().enterFocus(steps.last());
     ASSERT_TRUE(test::waitUntil([&] { return !app->all<ExpandedContent>().isEmpty(); }));
     app->settle();

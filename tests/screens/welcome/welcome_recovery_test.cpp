@@ -5,13 +5,13 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/welcome/welcome_flow.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/backup/restore_journal.h"
 #include "services/security/identity_service.h"
 #include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
+#include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_recovery.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
@@ -382,7 +382,7 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
 TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     ClosingPrompts prompts;
     flow.recovery().setPrompts(&prompts);
     // As while another recovery, or the creation of an identity, runs.
@@ -425,7 +425,7 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
 TEST(WelcomeRecovery, RunsOneRecoveryWhenTwoQuestionsAreAnsweredTogether) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     WaitingPrompts prompts;
     flow.recovery().setPrompts(&prompts);
     bool finished = false;

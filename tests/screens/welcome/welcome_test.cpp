@@ -2,8 +2,8 @@
 #include "l10n/ui_locale.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
-#include "screens/welcome/welcome_flow.h"
 #include "services/security/identity_service.h"
+#include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
 #include "utils/hash.h"
 
@@ -43,8 +43,9 @@ TEST(Welcome, StartsInTheComputersLanguage) {
                                                  {u"de_DE"_s, u"en"_s}};
     for (const auto& [locale, language] : cases) {
         app.state().settings().setUiLanguage(u"en"_s);
-        EXPECT_EQ(WelcomeFlow(app.context().welcome, Locale::fromName(locale)).uiLanguage(),
-                  language);
+        EXPECT_EQ(
+            WelcomeFlow(app.context().welcome.services, Locale::fromName(locale)).uiLanguage(),
+            language);
     }
 }
 
@@ -75,7 +76,7 @@ TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
 
 TEST(Welcome, SpeaksOnlyOfTheStepThatTheUserStaysOn) {
     TestApp app({.install = Install::empty, .language = u"fr"_s});
-    WelcomeFlow flow(app.context().welcome, Locale(u"en"_s));
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     test::await(flow.confirmLanguage());
     flow.goToNameStep();
     flow.setName(u"Ana"_s);

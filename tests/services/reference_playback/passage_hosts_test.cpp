@@ -68,13 +68,18 @@ public:
     }
     void close() { _player.reset(); }
 
-    [[nodiscard]] QCoro::Task<> play() { return _player->togglePlayPause(); }
+    [[nodiscard]] QCoro::Task<> play() { return _player->transport().togglePlayPause(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _player->transport().seekAbsolute(position);
     }
     [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
         return _player->transport().cycleScriptureTtsSpeed();
     }
+    [[nodiscard]] QCoro::Task<> goToVerse(int index) {
+        return _player->verses().navigateToScriptureVerse(index);
+    }
+    /// The saved place of the passage follows a speed change: only the tab keeps it.
+    [[nodiscard]] std::optional<milliseconds> savedPosition() const { return std::nullopt; }
     void pickVerse(int index) { _player->verses().handleScriptureVerseLongPress(index); }
     [[nodiscard]] std::optional<VerseWindow> picked() const {
         return _player->verses().scriptureSelection().range;
@@ -87,18 +92,19 @@ public:
                          std::move(heard));
     }
 
-    [[nodiscard]] PlayerState state() const { return _player->playerState(); }
-    [[nodiscard]] milliseconds position() const { return _player->position(); }
-    [[nodiscard]] int segment() const { return _player->currentSegment(); }
-    [[nodiscard]] int verse() const { return _player->scriptureTtsVerseIndex(); }
+    [[nodiscard]] PlayerState state() const { return _player->playhead().state(); }
+    [[nodiscard]] milliseconds position() const { return _player->playhead().position(); }
+    [[nodiscard]] int segment() const { return _player->playhead().segment(); }
+    [[nodiscard]] int verse() const { return _player->playhead().ttsVerseIndex(); }
     [[nodiscard]] std::optional<VerseWindow> previewWindow() const {
-        return _player->previewWindow();
+        return _player->playhead().previewWindow();
     }
     [[nodiscard]] bool readsAloud() const { return _player->isScriptureTtsMode(); }
-    [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->playbackOwnerId()); }
+    [[nodiscard]] bool ownsPlayback() const { return _rigs.owns(_player->focus().ownerId()); }
     /// The card shows its passage stopped at the start, with no length.
     [[nodiscard]] bool isBackAtTheStart() const {
-        return state() == PlayerState::stopped && position() == 0ms && _player->duration() == 0ms;
+        return state() == PlayerState::stopped && position() == 0ms &&
+               _player->playhead().duration() == 0ms;
     }
 
 private:
@@ -122,37 +128,43 @@ public:
     }
     void close() { _controller.reset(); }
 
-    [[nodiscard]] QCoro::Task<> play() { return _controller->playScripture(_passage); }
+    [[nodiscard]] QCoro::Task<> play() { return _controller->scripture().play(_passage); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
-        return _controller->seekScriptureAbsolute(_passage, position);
+        return _controller->scripture().seekAbsolute(_passage, position);
     }
     [[nodiscard]] QCoro::Task<> cycleReadingSpeed() {
-        return _controller->cycleScriptureTtsSpeed(_passage);
+        return _controller->scripture().cycleSpeechSpeed(_passage);
     }
-    void pickVerse(int index) { _controller->handleScriptureVerseLongPress(_passage, index); }
+    [[nodiscard]] QCoro::Task<> goToVerse(int index) {
+        return _controller->scripture().navigateToVerse(_passage, index);
+    }
+    [[nodiscard]] std::optional<milliseconds> savedPosition() const {
+        return _controller->states().savedStateFor(ActiveCard::scriptureKey(_passage)).position;
+    }
+    void pickVerse(int index) {
+        _controller->scriptureSelection().handleVerseLongPress(_passage, index);
+    }
     [[nodiscard]] std::optional<VerseWindow> picked() const {
-        const auto selection = _controller->scriptureSelectionFor(_passage);
+        const auto selection = _controller->scriptureSelection().selectionFor(_passage);
         return selection ? std::optional(selection->window) : std::nullopt;
     }
     [[nodiscard]] std::optional<VerseWindow> verseWindow(int index) const {
-        return _controller->scriptureVerseWindowForIndex(_passage, index);
+        return _controller->modes().scriptureVerseWindowForIndex(_passage, index);
     }
     void onAudioUnavailable(std::function<void(const QString&)> heard) {
         QObject::connect(_controller.get(), &UnderstandPlaybackController::audioUnavailable,
                          std::move(heard));
     }
 
-    [[nodiscard]] PlayerState state() const { return _controller->playerState(); }
-    [[nodiscard]] milliseconds position() const { return _controller->position(); }
-    [[nodiscard]] int segment() const { return _controller->currentSegment(); }
-    [[nodiscard]] int verse() const { return _controller->scriptureTtsVerseIndex(); }
+    [[nodiscard]] PlayerState state() const { return _controller->card().state(); }
+    [[nodiscard]] milliseconds position() const { return _controller->card().position(); }
+    [[nodiscard]] int segment() const { return _controller->card().segment(); }
+    [[nodiscard]] int verse() const { return _controller->card().ttsVerseIndex(); }
     [[nodiscard]] std::optional<VerseWindow> previewWindow() const {
-        return _controller->previewWindow();
+        return _controller->card().previewWindow();
     }
-    [[nodiscard]] bool readsAloud() const { return _controller->activeScriptureUsesTts(); }
-    [[nodiscard]] std::optional<QString> activeKey() const {
-        return _controller->currentPlaybackKey();
-    }
+    [[nodiscard]] bool readsAloud() const { return _controller->card().readsScriptureAloud(); }
+    [[nodiscard]] std::optional<QString> activeKey() const { return _controller->card().key(); }
     /// For what only the tab does.
     [[nodiscard]] UnderstandPlaybackController& tab() { return *_controller; }
     [[nodiscard]] const ScripturePassage& shown() const { return _passage; }
@@ -161,9 +173,8 @@ public:
     }
     /// No card is active, and the passage's card shows stopped at the start.
     [[nodiscard]] bool isBackAtTheStart() const {
-        const auto saved =
-            _controller->viewStateFor(UnderstandPlaybackController::scriptureKey(_passage));
-        return !_controller->currentPlaybackKey() && saved.playerState == PlayerState::stopped &&
+        const auto saved = _controller->states().viewStateFor(ActiveCard::scriptureKey(_passage));
+        return !_controller->card().key() && saved.playerState == PlayerState::stopped &&
                saved.position == 0ms;
     }
 
@@ -180,6 +191,48 @@ protected:
         host.close();
         server.dropConnections();
         settle();
+    }
+
+    /// Paused halfway through a verse by a seek, or where the estimate had moved to, then faster.
+    void changeSpeedWhilePaused(bool bySeek) {
+        const QString verseTexts[] = {u""_s, u"As it is written in the prophets."_s,
+                                      u"A voice of one calling in the wilderness."_s};
+        host.open(spokenPassage());
+        run(host.play());
+        const int verse = bySeek ? 1 : 2;
+        run(host.goToVerse(verse));
+        const VerseWindow slower = *host.verseWindow(verse);
+        if (bySeek) {
+            run(host.play());
+            ASSERT_EQ(host.state(), PlayerState::paused);
+            run(host.seek(milliseconds((slower.startMs + slower.endMs) / 2)));
+            run(host.play());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return host.position().count() > slower.startMs + 300; }));
+        }
+        run(host.play());
+        ASSERT_EQ(host.state(), PlayerState::paused);
+        const double share = double(host.position().count() - slower.startMs) /
+                             double(slower.endMs - slower.startMs);
+
+        run(host.cycleReadingSpeed());
+        EXPECT_EQ(install->settings().ttsSpeechRate(), 1.25);
+        const VerseWindow faster = *host.verseWindow(verse);
+        EXPECT_NEAR(double(host.position().count() - faster.startMs) /
+                        double(faster.endMs - faster.startMs),
+                    share, 0.01);
+        EXPECT_EQ(host.verse(), verse);
+        if (const auto saved = host.savedPosition()) {
+            EXPECT_EQ(*saved, host.position());
+        }
+
+        // Playing on, the verse is read again at the new rate from its start.
+        const qsizetype spokenBefore = speech.speech.spoken.size();
+        run(host.play());
+        EXPECT_EQ(host.state(), PlayerState::playing);
+        EXPECT_EQ(host.verse(), verse);
+        ASSERT_EQ(speech.speech.spoken.size(), spokenBefore + 1);
+        EXPECT_EQ(speech.speech.spoken.last(), verseTexts[verse]);
     }
 
     Host host{*this};
@@ -310,9 +363,9 @@ TYPED_TEST(PassageHostTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirS
         UnderstandPlaybackController& tab = this->host.tab();
         const ScripturePassage& mark = this->host.shown();
         this->host.pickVerse(3);
-        ASSERT_EQ(tab.scriptureSelectionFor(mark)->anchor, 3);
+        ASSERT_EQ(tab.scriptureSelection().selectionFor(mark)->anchor, 3);
         this->host.pickVerse(1);
-        const auto selection = tab.scriptureSelectionFor(mark);
+        const auto selection = tab.scriptureSelection().selectionFor(mark);
         ASSERT_TRUE(selection);
         EXPECT_EQ(selection->window, (VerseWindow{1, 2000, 7000}));
         EXPECT_EQ(selection->anchor, std::nullopt);
@@ -338,20 +391,21 @@ TYPED_TEST(PassageHostTest, TwoLongPressedVersesPlayAcrossTheJoinAndWaitAtTheirS
     if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
         UnderstandPlaybackController& tab = this->host.tab();
         const ScripturePassage& mark = this->host.shown();
-        EXPECT_TRUE(tab.scriptureSelectionFor(mark)) << "the selection stays to play again";
+        EXPECT_TRUE(tab.scriptureSelection().selectionFor(mark))
+            << "the selection stays to play again";
 
         // A verse inside the selection only clears it; a seek moves and keeps the pause.
-        this->run(tab.navigateToScriptureVerse(mark, 2));
-        EXPECT_FALSE(tab.scriptureSelection());
+        this->run(tab.scripture().navigateToVerse(mark, 2));
+        EXPECT_FALSE(tab.scriptureSelection().selection());
         EXPECT_EQ(this->host.position(), 2000ms);
-        this->run(tab.seekScriptureRelative(mark, 5));
+        this->run(tab.scripture().seekRelative(mark, 5));
         EXPECT_EQ(this->host.position(), 7000ms) << "clamped to the passage";
         EXPECT_EQ(this->host.state(), PlayerState::paused);
 
-        tab.selectScriptureTimeRange(mark, 5000, 4920);
-        EXPECT_FALSE(tab.scriptureSelection()) << "80 ms is too short to hear";
-        tab.selectScriptureTimeRange(mark, 5000, 2000);
-        EXPECT_EQ(tab.scriptureSelection()->window, (VerseWindow{-1, 2000, 5000}));
+        tab.scriptureSelection().selectTimeRange(mark, 5000, 4920);
+        EXPECT_FALSE(tab.scriptureSelection().selection()) << "80 ms is too short to hear";
+        tab.scriptureSelection().selectTimeRange(mark, 5000, 2000);
+        EXPECT_EQ(tab.scriptureSelection().selection()->window, (VerseWindow{-1, 2000, 5000}));
     }
 }
 
@@ -367,7 +421,7 @@ TYPED_TEST(PassageHostTest, AStreamThatHasStartedIsNotGivenUp) {
     EXPECT_EQ(this->host.state(), PlayerState::playing);
     if constexpr (std::is_same_v<TypeParam, UnderstandHost>) {
         UnderstandPlaybackController& tab = this->host.tab();
-        this->run(tab.stopAudio());
+        this->run(tab.focus().stopAudio());
 
         // The stream was kept meanwhile, and its copy is played the next time.
         ASSERT_TRUE(waitUntil([&] { return this->cache.isCached(stream); }));
@@ -378,6 +432,14 @@ TYPED_TEST(PassageHostTest, AStreamThatHasStartedIsNotGivenUp) {
         EXPECT_FALSE(waitUntil([&] { return this->host.readsAloud(); }, 1s));
         EXPECT_EQ(this->host.state(), PlayerState::playing);
     }
+}
+
+TYPED_TEST(PassageHostTest, ASpeedChangeAfterASeekKeepsThePlaceInTheVerse) {
+    this->changeSpeedWhilePaused(true);
+}
+
+TYPED_TEST(PassageHostTest, ASpeedChangeWhereReadingPausedKeepsThePlaceInTheVerse) {
+    this->changeSpeedWhilePaused(false);
 }
 
 } // namespace

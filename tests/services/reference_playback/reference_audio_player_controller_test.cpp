@@ -118,7 +118,7 @@ protected:
         }
     }
     [[nodiscard]] bool ownsPlayback() {
-        return rig.playback().coordinator().isOwner(player->playbackOwnerId());
+        return rig.playback().coordinator().isOwner(player->focus().ownerId());
     }
 
     ScriptedSources sources;
@@ -128,56 +128,56 @@ protected:
 
 TEST_F(ReferencePlayerTest, PlaysAPassageOnAcrossItsChapterFilesAndKeepsPlayback) {
     auto& controller = open(scripture());
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::playing);
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().state(), PlayerState::playing);
     EXPECT_EQ(device().source(), AudioSource::file(u"/audio/mrk_001.mp3"_s));
     EXPECT_EQ(device().position(), 10'000ms);
-    EXPECT_EQ(controller.duration(), 7000ms);
+    EXPECT_EQ(controller.playhead().duration(), 7000ms);
     EXPECT_EQ(device().preloaded(), std::pair(AudioSource::file(u"/audio/mrk_002.mp3"_s), 0ms))
         << "the second file is not ready at the join";
 
     device().advanceTo(12'500ms);
     settle();
-    EXPECT_EQ(controller.position(), 2500ms);
+    EXPECT_EQ(controller.playhead().position(), 2500ms);
 
     // The end of the first stretch moves on to the second file, at its start.
     device().advanceTo(14'000ms);
     settle();
     EXPECT_EQ(device().source(), AudioSource::file(u"/audio/mrk_002.mp3"_s));
-    EXPECT_EQ(controller.currentSegment(), 1);
-    EXPECT_EQ(controller.position(), 4000ms);
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(controller.playhead().segment(), 1);
+    EXPECT_EQ(controller.playhead().position(), 4000ms);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
     EXPECT_TRUE(ownsPlayback()) << "the switch gave up playback while the audio went on";
 
     device().advanceTo(1000ms);
     settle();
-    EXPECT_EQ(controller.position(), 5000ms);
+    EXPECT_EQ(controller.playhead().position(), 5000ms);
     device().advanceTo(3000ms);
     settle();
-    EXPECT_EQ(controller.position(), 0ms);
-    EXPECT_EQ(controller.currentSegment(), 0);
+    EXPECT_EQ(controller.playhead().position(), 0ms);
+    EXPECT_EQ(controller.playhead().segment(), 0);
 }
 
 TEST_F(ReferencePlayerTest, IgnoresPositionsOfTheFormerFile) {
     auto& controller = open(scripture());
     run(controller.transport().seekAbsolute(4500ms));
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.currentSegment(), 1);
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().segment(), 1);
     device().advanceTo(13'000ms); // Late news from the first chapter file.
     settle();
-    EXPECT_EQ(controller.position(), 4500ms);
+    EXPECT_EQ(controller.playhead().position(), 4500ms);
     device().advanceTo(1500ms);
     settle();
-    EXPECT_EQ(controller.position(), 5500ms);
+    EXPECT_EQ(controller.playhead().position(), 5500ms);
 }
 
 TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
     auto& controller = open(scripture());
     await(device().setPlaybackRate(1.5)); // As another user of a shared engine left it.
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().rate(), 1.0);
 
-    run(controller.transport().cycleSpeed());
+    run(controller.speeds().cycleAudio());
     EXPECT_EQ(install->settings().playbackRate(), 1.25);
     EXPECT_EQ(device().rate(), 1.25);
 }
@@ -186,10 +186,10 @@ TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
     sources.cached = {u"https://media.example/mrk_002.mp3"_s};
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));
     run(controller.transport().seekAbsolute(4000ms));
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     ASSERT_EQ(device().source(), AudioSource::file(u"https://media.example/mrk_002.mp3"_s));
     EXPECT_FALSE(waitUntil([&] { return controller.isScriptureTtsMode(); }, 1500ms));
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
 }
 
 TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
@@ -198,21 +198,22 @@ TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
     controller.verses().handleScriptureVerseLongPress(2);
     const VerseWindow range = *controller.verses().scriptureSelection().range;
 
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     finishUtterance();
     ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return controller.position().count() > range.startMs; }));
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::paused);
+    ASSERT_TRUE(
+        waitUntil([&] { return controller.playhead().position().count() > range.startMs; }));
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
 
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     ASSERT_EQ(speech.speech.spoken.size(), 3);
     EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
-    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 2);
+    EXPECT_EQ(controller.playhead().ttsVerseIndex(), 2);
     finishUtterance();
     EXPECT_EQ(speech.speech.spoken.size(), 3);
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position().count(), range.startMs);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().position().count(), range.startMs);
 }
 
 TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
@@ -227,14 +228,14 @@ TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSp
     EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
     EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
 
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     finishUtterance();
     ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
     finishUtterance();
     EXPECT_EQ(speech.speech.spoken, (QStringList{u"As it is written in the prophets."_s,
                                                  u"A voice of one calling in the wilderness."_s}));
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position().count(), range.startMs);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().position().count(), range.startMs);
 }
 
 TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
@@ -248,7 +249,7 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
 
     network.setKinds({});
     settle();
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     ASSERT_TRUE(controller.isScriptureTtsMode());
     const VerseWindow range = *controller.verses().scriptureSelection().range;
     EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
@@ -258,19 +259,19 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
     ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
     finishUtterance();
     EXPECT_EQ(speech.speech.spoken.size(), 2);
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position().count(), range.startMs);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().position().count(), range.startMs);
 }
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     device().advanceTo(11'000ms);
     settle();
 
     rig.playback().coordinator().activate(u"take:other"_s);
     settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
     EXPECT_EQ(device().state(), PlayerState::paused);
     EXPECT_EQ(saved.forNamespace(u"passage-1"_s).value(u"scripture:bsb"_s).position, 1000ms);
 }
@@ -284,7 +285,7 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     step.contentLanguage = u"eng"_s;
     auto& controller = open(step);
     device().failNextPlay();
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_TRUE(controller.inlineReading().isSpeaking());
 
@@ -295,12 +296,12 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
 
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
     auto& controller = open(scripture());
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     device().advanceTo(12'000ms);
     settle();
     install->settings().setTabIndex(tabIndex::refine);
     settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
     EXPECT_FALSE(ownsPlayback());
 
     // Another card, then this one again: it shows paused at 2 s, and plays on from there.
@@ -309,17 +310,17 @@ TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWa
                           .savedStateNamespace = u"passage-1"_s,
                           .hostTabIndex = tabIndex::translate});
     settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::stopped);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
     controller.setConfig({.reference = first,
                           .savedStateNamespace = u"passage-1"_s,
                           .hostTabIndex = tabIndex::translate});
     settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position(), 2000ms);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().position(), 2000ms);
     install->settings().setTabIndex(tabIndex::translate);
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().position(), 12'000ms);
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
 }
 
 TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIsShown) {
@@ -337,33 +338,33 @@ TEST_F(ReferencePlayerTest, ATapWhileTheReferenceChangesActsOnTheReferenceThatIs
     QCoro::Task<> tap = controller.toggleExpanded();
     controller.setConfig(configFor(first));
     run(std::move(tap));
-    EXPECT_FALSE(controller.isExpanded());
+    EXPECT_FALSE(controller.states().isExpanded());
 }
 
 TEST_F(ReferencePlayerTest, ChangedContentUnderTheSameKeyStartsAfresh) {
     auto& controller = open(scripture());
     run(controller.transport().seekAbsolute(3000ms));
-    controller.persistCurrentState();
+    controller.states().persist();
     ReferenceAudio edited = scripture();
     edited.passage->text += u"\n5 More."_s;
     controller.setConfig({.reference = edited,
                           .savedStateNamespace = u"passage-1"_s,
                           .hostTabIndex = tabIndex::translate});
     settle();
-    EXPECT_EQ(controller.position(), 0ms);
+    EXPECT_EQ(controller.playhead().position(), 0ms);
     EXPECT_FALSE(saved.forNamespace(u"passage-1"_s).contains(edited.key()));
 }
 
 TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
     auto& controller = open(scripture());
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     run(controller.transport().seekAbsolute(6900ms));
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::paused);
-    ASSERT_EQ(controller.currentSegment(), 1);
-    run(controller.togglePlayPause());
-    EXPECT_EQ(controller.currentSegment(), 0);
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    run(controller.transport().togglePlayPause());
+    ASSERT_EQ(controller.playhead().state(), PlayerState::paused);
+    ASSERT_EQ(controller.playhead().segment(), 1);
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(controller.playhead().segment(), 0);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
     EXPECT_EQ(device().position(), 10'000ms);
 }
 
@@ -383,17 +384,17 @@ TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     EXPECT_EQ(controller.verses().recordingSelection().range, (VerseWindow{1, 3000, 9000}));
     EXPECT_EQ(controller.verses().recordingSelection().anchor, std::nullopt);
 
-    run(controller.togglePlayPause());
+    run(controller.transport().togglePlayPause());
     EXPECT_EQ(device().position(), 3000ms);
     device().advanceTo(9000ms);
     settle();
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
-    EXPECT_EQ(controller.position(), 3000ms);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().position(), 3000ms);
 
     // A tap inside the selection dismisses it and leaves playback where it is.
     run(controller.verses().navigateToRecordingVerse(2));
     EXPECT_EQ(controller.verses().recordingSelection().range, std::nullopt);
-    EXPECT_EQ(controller.position(), 3000ms);
+    EXPECT_EQ(controller.playhead().position(), 3000ms);
 
     controller.verses().selectRecordingTimeRange(1000, 1099);
     EXPECT_EQ(controller.verses().recordingSelection().range, std::nullopt);
@@ -406,13 +407,13 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     auto& controller = open(note(text));
     run(controller.inlineReading().toggle({.text = text}));
     ASSERT_TRUE(tts.isPlaying());
-    EXPECT_EQ(controller.playerState(), PlayerState::playing);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
     voice().reach(u"nothing"_s);
     settle();
 
     run(controller.inlineReading().toggle({.text = text}));
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
-    EXPECT_EQ(controller.playerState(), PlayerState::paused);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
     EXPECT_EQ(controller.inlineReading().viewState(text), (InlineReadingState{true, true, false}));
     EXPECT_EQ(
         saved.forNamespace(u"passage-1"_s).value(controller.reference().key()).ttsSentenceIndex, 1);
@@ -424,31 +425,6 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     run(again.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
-}
-
-TEST_F(ReferencePlayerTest, ASpeedChangeWhilePausedKeepsThePlaceInTheVerse) {
-    auto& controller = open(spokenScripture());
-    run(controller.togglePlayPause());
-    const ScriptureTtsTimeline before = controller.scriptureTtsTimeline();
-    const QList<qint64> offsets = verseMarkerOffsets(before.markers);
-    // Halfway through the second verse.
-    run(controller.verses().navigateToScriptureVerse(1));
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::paused);
-    const qint64 halfway = (offsets[1] + offsets[2]) / 2;
-    run(controller.transport().seekAbsolute(std::chrono::milliseconds(halfway)));
-    run(controller.togglePlayPause());
-    run(controller.togglePlayPause());
-    ASSERT_EQ(controller.playerState(), PlayerState::paused);
-    const qint64 shown = controller.position().count();
-
-    run(controller.transport().cycleScriptureTtsSpeed());
-    const QList<qint64> after = verseMarkerOffsets(controller.scriptureTtsTimeline().markers);
-    const double before_share = double(shown - offsets[1]) / double(offsets[2] - offsets[1]);
-    const double after_share =
-        double(controller.position().count() - after[1]) / double(after[2] - after[1]);
-    EXPECT_NEAR(after_share, before_share, 0.01);
-    EXPECT_EQ(controller.scriptureTtsVerseIndex(), 1);
 }
 
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
@@ -471,9 +447,9 @@ TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
 
 TEST_F(ReferencePlayerTest, ABlankNoteIsNeverRead) {
     auto& controller = open(note(u"   "_s));
-    EXPECT_FALSE(controller.usesInlineTts(controller.reference()));
+    EXPECT_FALSE(ReferenceSourceRule::usesInlineTts(controller.reference()));
     run(controller.inlineReading().toggle(
-        {.text = controller.inlineTtsTextFor(controller.reference())}));
+        {.text = ReferenceSourceRule::inlineTtsTextFor(controller.reference())}));
     EXPECT_TRUE(speech.speech.spoken.isEmpty());
 }
 

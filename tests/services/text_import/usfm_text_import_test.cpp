@@ -134,19 +134,8 @@ TEST_F(UsfmTextImport, AnExportComesBackIntoTheSameTakes) {
 TEST_F(UsfmTextImport, AnImportThatOutlivesItsStoreEndsQuietly) {
     addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"The beginning"_s)});
     const QString path = exportTexts();
-    std::optional<bool> cancelled;
-    auto importing = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await UsfmTextImportService::importZip(install.state(), path);
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = importing();
-    install.restart();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(UsfmTextImportService::importZip(install.state(), path),
+                                    [&] { install.restart(); }));
 }
 
 TEST_F(UsfmTextImport, EachVerseGoesToThePublishedTakeElseTheNewest) {

@@ -125,19 +125,7 @@ TEST_F(BttImport, AnImportThatOutlivesItsStoreEndsQuietly) {
     // The service stays, as the running import keeps it, while the application's store goes.
     BttImportService service(install.state(), install.preferences(), install.folders(),
                              Ffmpeg::locate());
-    std::optional<bool> cancelled;
-    auto importing = [&]() -> QCoro::Task<> {
-        try {
-            std::ignore = co_await service.importZip(path, {});
-            cancelled = false;
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    };
-    const QCoro::Task<> running = importing();
-    install.restart();
-    ASSERT_TRUE(test::waitUntil([&] { return cancelled.has_value(); }));
-    EXPECT_TRUE(*cancelled);
+    EXPECT_TRUE(test::endsCancelled(service.importZip(path, {}), [&] { install.restart(); }));
 }
 
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {

@@ -108,7 +108,7 @@ TEST_F(PlayerCards, ATakeWithVerseTextsOpensByItsHeaderAndShowsThemOnlyThen) {
     EXPECT_EQ(shown<AudioControls>(take), nullptr);
 
     app->click(*take.findChild<Tappable*>(), QPoint(300, 20));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().states().isExpanded(); }));
     app->settle();
     EXPECT_NE(shown<VerseTextList>(take), nullptr);
 
@@ -116,7 +116,7 @@ TEST_F(PlayerCards, ATakeWithVerseTextsOpensByItsHeaderAndShowsThemOnlyThen) {
     ReferenceAudioPlayer& source = gallery->playerOf(references.source);
     app->click(*source.findChild<Tappable*>(), QPoint(300, 20));
     app->settle();
-    EXPECT_FALSE(source.controller().isExpanded());
+    EXPECT_FALSE(source.controller().states().isExpanded());
 }
 
 TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
@@ -124,23 +124,24 @@ TEST_F(PlayerCards, PlayOpensACollapsedTakeOnceAndNeverAPlainRecording) {
     AudioButton* play = shown<AudioButton>(take);
     ASSERT_NE(play, nullptr);
     app->click(*play);
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isExpanded(); }));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().playerState() == PlayerState::playing; }));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().states().isExpanded(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return take.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
     EXPECT_NE(shown<AudioControls>(take), nullptr);
 
     // Collapsing it pauses it first.
     take.toggleExpanded();
-    ASSERT_TRUE(waitUntil([&] { return !take.controller().isExpanded(); }));
-    EXPECT_NE(take.controller().playerState(), PlayerState::playing);
+    ASSERT_TRUE(waitUntil([&] { return !take.controller().states().isExpanded(); }));
+    EXPECT_NE(take.controller().playhead().state(), PlayerState::playing);
 
     ReferenceAudioPlayer& plain = gallery->playerOf(references.audioOnly);
     app->click(*shown<AudioButton>(plain));
     ASSERT_TRUE(
-        waitUntil([&] { return plain.controller().playerState() == PlayerState::playing; }));
+        waitUntil([&] { return plain.controller().playhead().state() == PlayerState::playing; }));
     app->settle();
-    EXPECT_FALSE(plain.controller().isExpanded());
-    await(plain.controller().stop());
+    EXPECT_FALSE(plain.controller().states().isExpanded());
+    await(plain.controller().transport().stop());
 }
 
 TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
@@ -153,7 +154,7 @@ TEST_F(PlayerCards, ANoteIsReadAloudFromTheCollapsedCardAndOpensItself) {
     }
     ASSERT_NE(listen, nullptr);
     app->click(*listen);
-    ASSERT_TRUE(waitUntil([&] { return note.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return note.controller().states().isExpanded(); }));
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentText(), references.note.speakableText.trimmed());
@@ -217,7 +218,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
          connectivity, sources, saved},
         {.player = {.reference = references.scripture, .hostTabIndex = tabIndex::understand}}));
     auto& card = *player.findChild<ScriptureCard*>();
-    ASSERT_FALSE(player.controller().scriptureShouldUseTts(references.scripture));
+    ASSERT_FALSE(player.controller().sourceRule().scriptureShouldUseTts(references.scripture));
     EXPECT_FALSE(card.content().readAloud);
 
     player.runPlayAction();
@@ -227,7 +228,7 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     EXPECT_TRUE(card.content().readAloud);
     EXPECT_EQ(card.state().speed, 1.5);
     EXPECT_TRUE(card.content().playbackMarkers.has_value());
-    await(player.controller().stop());
+    await(player.controller().transport().stop());
 }
 
 } // namespace

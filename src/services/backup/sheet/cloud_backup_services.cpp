@@ -1,5 +1,6 @@
 #include "services/backup/sheet/cloud_backup_services.h"
 
+#include "services/security/identity_service.h"
 #include "utils/text.h"
 
 namespace orvel {
@@ -21,6 +22,17 @@ backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIde
         throw failedUploadException(result, unknownError);
     }
     co_return result;
+}
+
+QCoro::Task<> backUpCreatedProject(CloudBackupServices services, Project project,
+                                   QString noIdentity, QString unknownError) {
+    co_await services.identity.initialize();
+    const std::optional<DeviceIdentity> identity = services.identity.identity();
+    if (!identity) {
+        throw ManagedCloudBackupManualBackupException(noIdentity);
+    }
+    co_await backUpOverNewConnection(services, std::move(project), *identity,
+                                     std::move(unknownError));
 }
 
 } // namespace orvel

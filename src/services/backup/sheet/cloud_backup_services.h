@@ -39,4 +39,9 @@ failedUploadException(const ManagedCloudBackupManualBackupResult& result,
 backUpOverNewConnection(CloudBackupServices services, Project project, DeviceIdentity identity,
                         QString unknownError);
 
+/// Backs a project just made up under the install's identity, loading it first, and fails with
+/// `noIdentity` when there is none.
+[[nodiscard]] QCoro::Task<> backUpCreatedProject(CloudBackupServices services, Project project,
+                                                 QString noIdentity, QString unknownError);
+
 } // namespace orvel

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -33,6 +35,17 @@ class RealReferencePlayback : public testing::Test, protected RealPlaybackRig {
 protected:
     RealReferencePlayback() { install->settings().setTabIndex(tabIndex::translate); }
 
+    /// A Translate card that plays the reference.
+    [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
+    playerOf(const ReferenceAudio& reference) {
+        return std::make_unique<ReferenceAudioPlayerController>(
+            ReferencePlayerServices{rig.playback(), tts, install.state(), connectivity, sources,
+                                    saved},
+            ReferencePlayerConfig{.reference = reference,
+                                  .savedStateNamespace = u"p"_s,
+                                  .hostTabIndex = tabIndex::translate});
+    }
+
     LocalFiles sources;
     SavedReferenceStates saved;
     QTemporaryDir folder;
@@ -50,18 +63,15 @@ TEST_F(RealReferencePlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     reference.passage = passage;
     reference.audioUrl = first;
 
-    ReferenceAudioPlayerController player(
-        {rig.playback(), tts, install.state(), connectivity, sources, saved},
-        {.reference = reference,
-         .savedStateNamespace = u"p"_s,
-         .hostTabIndex = tabIndex::translate});
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
     QList<milliseconds> positions;
     QObject::connect(&player, &ReferenceAudioPlayerController::positionChanged,
-                     [&] { positions.append(player.position()); });
+                     [&] { positions.append(player.playhead().position()); });
     Listener listener;
-    await(player.togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::stopped; }, 10s));
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
     expectSeamlessJoin(heard, positions);
@@ -82,18 +92,15 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     reference.passage = passage;
     reference.audioUrl = first;
 
-    ReferenceAudioPlayerController player(
-        {rig.playback(), tts, install.state(), connectivity, sources, saved},
-        {.reference = reference,
-         .savedStateNamespace = u"p"_s,
-         .hostTabIndex = tabIndex::translate});
-    await(player.togglePlayPause());
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
+    const auto owned = playerOf(reference);
+    ReferenceAudioPlayerController& player = *owned;
+    await(player.transport().togglePlayPause());
+    ASSERT_TRUE(waitUntil([&] { return player.playhead().segment() == 1; }, 10s));
     EXPECT_FALSE(waitUntil([&] { return player.isScriptureTtsMode(); }, 5s));
     ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.isScriptureTtsMode());
-    EXPECT_EQ(player.playerState(), PlayerState::playing);
+    EXPECT_EQ(player.playhead().state(), PlayerState::playing);
 }
 
 } // namespace

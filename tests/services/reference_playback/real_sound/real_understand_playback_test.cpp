@@ -45,14 +45,14 @@ TEST_F(RealUnderstandPlayback, RunsOnAcrossTheJoinOfTwoChapterFiles) {
     UnderstandPlaybackController& player = open();
     QList<milliseconds> positions;
     QList<int> verses;
-    QObject::connect(&player, &UnderstandPlaybackController::positionChanged,
+    QObject::connect(&player.card(), &ActiveCard::positionChanged,
                      [&](const QString&, milliseconds at, milliseconds) { positions.append(at); });
-    QObject::connect(&player, &UnderstandPlaybackController::highlightedVerseChanged,
+    QObject::connect(&player.card(), &ActiveCard::highlightedVerseChanged,
                      [&](const QString&, int verse) { verses.append(verse); });
     Listener listener;
-    await(player.playScripture(passage));
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return !player.currentPlaybackKey(); }, 10s));
+    await(player.scripture().play(passage));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !player.card().key(); }, 10s));
     const Sound heard = audiblePart(listener.heardUntilQuiet());
 
     expectSeamlessJoin(heard, positions);
@@ -71,13 +71,13 @@ TEST_F(RealUnderstandPlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) 
                             {3, 1000, u"3 Three comes over the network."_s, {}}};
 
     UnderstandPlaybackController& player = open();
-    await(player.playScripture(passage));
-    ASSERT_TRUE(waitUntil([&] { return player.currentSegment() == 1; }, 10s));
-    EXPECT_FALSE(waitUntil([&] { return player.activeScriptureUsesTts(); }, 5s));
+    await(player.scripture().play(passage));
+    ASSERT_TRUE(waitUntil([&] { return player.card().segment() == 1; }, 10s));
+    EXPECT_FALSE(waitUntil([&] { return player.card().readsScriptureAloud(); }, 5s));
     ASSERT_TRUE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 5s));
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
-    EXPECT_TRUE(player.activeScriptureUsesTts());
-    EXPECT_EQ(player.playerState(), PlayerState::playing);
+    EXPECT_TRUE(player.card().readsScriptureAloud());
+    EXPECT_EQ(player.card().state(), PlayerState::playing);
 }
 
 } // namespace

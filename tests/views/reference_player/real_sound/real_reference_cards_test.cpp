@@ -63,16 +63,16 @@ TEST_F(RealReferenceCards, APassageIsHeardAndItsCardFollowsTheVerses) {
     app->click(headerPlay(player));
     ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return card.activeVerse() >= 1; }, 20s));
-    EXPECT_TRUE(player.controller().isExpanded());
-    EXPECT_GT(player.controller().position(), 0ms);
+    EXPECT_TRUE(player.controller().states().isExpanded());
+    EXPECT_GT(player.controller().playhead().position(), 0ms);
 
     // Another card that starts takes the speakers: the passage pauses where it was.
     ReferenceAudioPlayer& take = gallery->playerOf(references.take);
     app->click(headerPlay(take));
-    ASSERT_TRUE(waitUntil([&] { return take.controller().isPlaying(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return take.controller().playhead().isPlaying(); }, 10s));
     EXPECT_TRUE(
-        waitUntil([&] { return player.controller().playerState() == PlayerState::paused; }));
-    await(take.controller().stop());
+        waitUntil([&] { return player.controller().playhead().state() == PlayerState::paused; }));
+    await(take.controller().transport().stop());
 }
 
 TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
@@ -80,7 +80,7 @@ TEST_F(RealReferenceCards, ANoteIsReadAloudWithItsSentenceHighlighted) {
     test::Listener listener;
     player.runInlinePlayAction(references.note.speakableText.trimmed());
     ASSERT_TRUE(waitUntil([&] { return listener.hasHeardSound(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return player.controller().isExpanded(); }));
+    ASSERT_TRUE(waitUntil([&] { return player.controller().states().isExpanded(); }));
     const auto highlighted = [&] {
         for (SentenceText* text : player.findChildren<SentenceText*>()) {
             for (const SentenceSpan& span : text->spans()) {

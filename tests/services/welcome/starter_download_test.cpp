@@ -1,5 +1,6 @@
-#include "screens/welcome/starter_download.h"
+#include "services/welcome/starter_download.h"
 
+#include "l10n/localization.h"
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
@@ -11,7 +12,6 @@
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/temp_profile.h"
-#include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -69,7 +69,7 @@ protected:
     StarterDownload& starter() {
         if (!_starter) {
             _starter = std::make_unique<StarterDownload>(
-                StarterDownloadServices{&_provider, &_bible, &_guides, &_network}, _window.ui(),
+                StarterDownloadServices{&_provider, &_bible, &_guides, &_network}, _localization,
                 [this](const QString& text) { _spoken.append(text); });
         }
         return *_starter;
@@ -79,7 +79,7 @@ protected:
         return ScriptedResponse{.body = "audio of " + request.path};
     }};
     test::TempProfile _profile;
-    test::TestWindow _window;
+    Localization _localization;
     SystemClock _clock;
     ResourceStorageState _storage;
     ContentBundleFingerprints _fingerprints{_storage};

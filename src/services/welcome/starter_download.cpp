@@ -1,6 +1,6 @@
-#include "screens/welcome/starter_download.h"
+#include "services/welcome/starter_download.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/localization.h"
 #include "models/passages/pericope.h"
 #include "platform/desktop/network_monitor.h"
 #include "scripture/book_names.h"
@@ -43,9 +43,9 @@ int estimateStarterSizeMb(qint64 fileCount) {
     return int(std::clamp<qint64>(fileCount * megabytesPerFile, 1, largestEstimateMb));
 }
 
-StarterDownload::StarterDownload(StarterDownloadServices services, Ui ui,
+StarterDownload::StarterDownload(StarterDownloadServices services, const Localization& localization,
                                  std::function<void(const QString&)> speak)
-    : _services(services), _ui(ui), _speak(std::move(speak)) {
+    : _services(services), _localization(localization), _speak(std::move(speak)) {
     if (_services.cache) {
         connect(_services.cache, &ContentCacheProvider::changed, this, &StarterDownload::changed);
     }
@@ -179,7 +179,7 @@ void StarterDownload::toggleAll() {
 }
 
 QString StarterDownload::entryPrompt() const {
-    return _ui.l10n().welcomeDownloadOnlineTts(
+    return _localization.l10n().welcomeDownloadOnlineTts(
         _bookUrls.size(), QString::number(estimateStarterSizeMb(selectedUrls().size())));
 }
 
@@ -199,8 +199,8 @@ QCoro::Task<> StarterDownload::startDownload() {
     _isDownloading = true;
     _cancelled = false;
     emit changed();
-    say(_ui.l10n().welcomeDownloadingTts(urls.size(),
-                                         QString::number(estimateStarterSizeMb(urls.size()))));
+    say(_localization.l10n().welcomeDownloadingTts(
+        urls.size(), QString::number(estimateStarterSizeMb(urls.size()))));
     bool failed = false;
     try {
         const BatchDownloadResult result =
@@ -221,11 +221,11 @@ QCoro::Task<> StarterDownload::startDownload() {
         co_return;
     }
     if (failed) {
-        say(_ui.l10n().welcomeDownloadFailedTts());
+        say(_localization.l10n().welcomeDownloadFailedTts());
     } else if (_failedCount > 0) {
-        say(_ui.l10n().welcomeDownloadPartialTts(_downloadedCount, _failedCount));
+        say(_localization.l10n().welcomeDownloadPartialTts(_downloadedCount, _failedCount));
     } else {
-        say(_ui.l10n().welcomeDownloadCompleteTts());
+        say(_localization.l10n().welcomeDownloadCompleteTts());
     }
 }
 
@@ -235,7 +235,7 @@ void StarterDownload::cancelDownload() {
     }
     _cancelled = true;
     _services.cache->cancelDownload(taskId.toString());
-    say(_ui.l10n().welcomeDownloadCancelledTts());
+    say(_localization.l10n().welcomeDownloadCancelledTts());
 }
 
 void StarterDownload::replayPrompt() {

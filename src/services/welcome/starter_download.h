@@ -1,7 +1,6 @@
 #pragma once
 
 #include "utils/task.h"
-#include "views/kit/ui.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,6 +14,7 @@ namespace orvel {
 class BibleService;
 class ContentCacheProvider;
 class FiaContentService;
+class Localization;
 class NetworkMonitor;
 
 /// What the starter download works with; any of the content services may be missing, and then
@@ -39,7 +39,7 @@ public:
     /// The task id of the batch, under which the cache reports its progress.
     static constexpr QStringView taskId = u"onboarding:all";
 
-    StarterDownload(StarterDownloadServices services, Ui ui,
+    StarterDownload(StarterDownloadServices services, const Localization& localization,
                     std::function<void(const QString&)> speak);
 
     /// Checks the connection and collects the books; false when there is nothing to offer.
@@ -82,7 +82,7 @@ private:
     [[nodiscard]] QString entryPrompt() const;
 
     StarterDownloadServices _services;
-    Ui _ui;
+    const Localization& _localization;
     std::function<void(const QString&)> _speak;
     bool _isPreparing = false;
     bool _contentReady = false;

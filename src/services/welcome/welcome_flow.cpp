@@ -1,4 +1,4 @@
-#include "screens/welcome/welcome_flow.h"
+#include "services/welcome/welcome_flow.h"
 
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
@@ -7,17 +7,17 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/welcome/starter_download.h"
-#include "screens/welcome/welcome_context.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_cloud_backup.h"
 #include "services/welcome/welcome_import.h"
 #include "services/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_services.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/text.h"
@@ -54,25 +54,26 @@ WelcomeStep previousStep(WelcomeStep step) {
 
 } // namespace
 
-WelcomeFlow::WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale)
-    : _app(app),
-      _tts(app.speech.createTts()),
+WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLocale)
+    : _services(services),
+      _tts(services.speech.createTts()),
       _starter(std::make_unique<StarterDownload>(
-          app.starterDownload, app.ui, [this](const QString& text) { launch(_tts->speak(text)); })),
+          services.starterDownload, services.localization,
+          [this](const QString& text) { launch(_tts->speak(text)); })),
       _recovery(std::make_unique<WelcomeRecovery>(
-          app.recovery,
-          WelcomeRecoveryInstall{.state = app.state,
-                                 .preferences = app.preferences,
-                                 .folders = app.folders,
-                                 .identity = app.identity,
-                                 .screenWake = app.screenWake,
-                                 .localization = app.ui.localization},
+          services.recovery,
+          WelcomeRecoveryInstall{.state = services.state,
+                                 .preferences = services.preferences,
+                                 .folders = services.folders,
+                                 .identity = services.identity,
+                                 .screenWake = services.screenWake,
+                                 .localization = services.localization},
           *this)),
-      _import(
-          std::make_unique<WelcomeImport>(WelcomeImportServices{.state = app.state,
-                                                                .preferences = app.preferences,
-                                                                .folders = app.folders,
-                                                                .fileDialogs = app.fileDialogs})) {
+      _import(std::make_unique<WelcomeImport>(
+          WelcomeImportServices{.state = services.state,
+                                .preferences = services.preferences,
+                                .folders = services.folders,
+                                .fileDialogs = services.fileDialogs})) {
     connect(this, &WelcomeFlow::changed, _recovery.get(), &WelcomeRecovery::startWhenFree);
     connect(_import.get(), &WelcomeImport::changed, this, &WelcomeFlow::changed);
     _promptDelay.setSingleShot(true);
@@ -113,23 +114,23 @@ void WelcomeFlow::goBack() {
 void WelcomeFlow::speakPrompt() {
     _promptDelay.stop();
     if (_step == WelcomeStep::name) {
-        launch(_tts->speak(_app.l10n().welcomeNamePromptTts()));
+        launch(_tts->speak(_services.l10n().welcomeNamePromptTts()));
     } else if (_step == WelcomeStep::project) {
-        launch(_tts->speak(_app.l10n().welcomeProjectPromptTts()));
+        launch(_tts->speak(_services.l10n().welcomeProjectPromptTts()));
     } else if (_step == WelcomeStep::cloudBackup && _cloudBackup) {
         launch(_tts->speak(_cloudBackup->view() == WelcomeCloudBackup::View::setup
-                               ? _app.l10n().welcomeCloudBackupSetupPromptTts()
-                               : _app.l10n().welcomeCloudBackupPromptTts()));
+                               ? _services.l10n().welcomeCloudBackupSetupPromptTts()
+                               : _services.l10n().welcomeCloudBackupPromptTts()));
     }
 }
 
 const QString& WelcomeFlow::uiLanguage() const {
-    return _app.state.settings().uiLanguage();
+    return _services.state.settings().uiLanguage();
 }
 
 void WelcomeFlow::chooseLanguage(const QString& code) {
     if (!isBusy()) {
-        _app.state.settings().setUiLanguage(code);
+        _services.state.settings().setUiLanguage(code);
         emit changed();
     }
 }
@@ -140,7 +141,7 @@ QCoro::Task<> WelcomeFlow::confirmLanguage() {
     }
     chooseLanguage(QString(uiLanguage()));
     setBusy(true);
-    if (!co_await guarded(this, _app.state.flush())) {
+    if (!co_await guarded(this, _services.state.flush())) {
         setBusy(false);
         emit failed({});
         co_return;
@@ -186,7 +187,7 @@ QCoro::Task<> WelcomeFlow::importRecordings() {
     if (isBusy()) {
         co_return;
     }
-    const AppLocalizations& l10n = _app.l10n();
+    const AppLocalizations& l10n = _services.l10n();
     switch (co_await guarded(this, _import->pick())) {
     case ImportPick::recognised:
         enterNameStep();
@@ -212,10 +213,10 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     if (isBusy() || !hasName() || !_import->isWaiting()) {
         co_return;
     }
-    OrvelAppState& state = _app.state;
+    OrvelAppState& state = _services.state;
     const QString previousFingerprint = state.identities().localFingerprint();
     setBusy(true);
-    _app.screenWake.hold(this, true);
+    _services.screenWake.hold(this, true);
     std::optional<QString> projectId;
     std::exception_ptr failure;
     try {
@@ -226,7 +227,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         state.identities().setLocalFingerprint(fingerprint);
         const QString name = co_await guarded(this, _import->projectName());
         ProjectStore& projects = state.projects();
-        const Timestamp now = _app.clock.now();
+        const Timestamp now = _services.clock.now();
         projectId = newUuid();
         co_await guarded(this, _import->noteProject(*projectId));
         projects.createProject({.id = *projectId,
@@ -248,7 +249,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         co_return;
     }
     co_await guarded(this, _import->settle());
-    _app.screenWake.release(this);
+    _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
     // It stays busy until the tabs replace it, as after a new setup.
@@ -260,7 +261,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
 QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
                                           std::optional<QString> projectId,
                                           QString previousFingerprint) {
-    OrvelAppState& state = _app.state;
+    OrvelAppState& state = _services.state;
     if (projectId) {
         // The user is to be back on the setup whatever is left over.
         try {
@@ -282,7 +283,7 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
     _import->clear();
     enter(WelcomeStep::setup);
     emit importFailed(error);
-    _app.screenWake.release(this);
+    _services.screenWake.release(this);
     _import->endProgress();
 }
 
@@ -325,7 +326,7 @@ QCoro::Task<> WelcomeFlow::submitProject() {
         co_return;
     }
     setBusy(true);
-    _app.screenWake.hold(this, true);
+    _services.screenWake.hold(this, true);
     std::exception_ptr failure;
     try {
         co_await guarded(this, setUpInstall());
@@ -336,7 +337,7 @@ QCoro::Task<> WelcomeFlow::submitProject() {
     if (failure) {
         co_await guarded(this, withdrawOwnIdentity());
     }
-    _app.screenWake.release(this);
+    _services.screenWake.release(this);
     if (failure) {
         setBusy(false);
         emit failed(failure);
@@ -347,12 +348,12 @@ QCoro::Task<> WelcomeFlow::submitProject() {
 }
 
 QCoro::Task<> WelcomeFlow::advanceAfterProjectCreation(std::optional<Project> created) {
-    if (created && WelcomeCloudBackup::isOffered(_app.cloudBackup, *created)) {
+    if (created && WelcomeCloudBackup::isOffered(_services.cloudBackup, *created)) {
         _cloudBackup = std::make_unique<WelcomeCloudBackup>(
-            WelcomeCloudBackupServices{.cloudBackup = _app.cloudBackup,
-                                       .identity = _app.identity,
-                                       .fileDelivery = _app.fileDelivery,
-                                       .localization = _app.ui.localization},
+            WelcomeCloudBackupServices{.cloudBackup = _services.cloudBackup,
+                                       .identity = _services.identity,
+                                       .fileDelivery = _services.fileDelivery,
+                                       .localization = _services.localization},
             *created);
         connect(_cloudBackup.get(), &WelcomeCloudBackup::changed, this, &WelcomeFlow::changed);
         enter(WelcomeStep::cloudBackup);
@@ -370,7 +371,7 @@ void WelcomeFlow::continueAfterCloudBackup() {
 }
 
 QCoro::Task<> WelcomeFlow::continueAfterSetupChoices() {
-    if (!_app.bibleMode.isUnlocked() || _projectType != ProjectType::ancient) {
+    if (!_services.bibleMode.isUnlocked() || _projectType != ProjectType::ancient) {
         finishFlow();
         co_return;
     }
@@ -394,14 +395,14 @@ void WelcomeFlow::finishFlow() {
 }
 
 QCoro::Task<> WelcomeFlow::setUpInstall() {
-    co_await guarded(this, _app.state.awaitInitialLoad());
+    co_await guarded(this, _services.state.awaitInitialLoad());
     const QString fingerprint = co_await guarded(this, establishIdentity());
     co_await guarded(this, createFirstProject(fingerprint));
     co_await guarded(this, tryHiddenModeUnlock());
 }
 
 QCoro::Task<QString> WelcomeFlow::establishIdentity() {
-    IdentityService& identities = _app.identity;
+    IdentityService& identities = _services.identity;
     const QString language = fingerprintLanguageForUiLanguage(uiLanguage());
     // New keys would disown all the work that was signed with the stored ones.
     if (!_ownsIdentity && co_await guarded(this, identities.hasPersistedIdentity())) {
@@ -425,17 +426,17 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
 }
 
 QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
-    ProjectStore& projects = _app.state.projects();
+    ProjectStore& projects = _services.state.projects();
     const QString id = newUuid();
     Project project{.id = id,
                     .name = trim(_projectName),
                     .colorIndex = projects.nextProjectColorIndex(),
                     .projectType = _projectType.value_or(ProjectType::tradition),
-                    .createdAt = _app.clock.now(),
+                    .createdAt = _services.clock.now(),
                     .creatorFingerprint = creatorFingerprint};
     projects.createProject(project);
-    if (!co_await guarded(this, _app.state.flush())) {
-        _app.state.discardProjectRow(id);
+    if (!co_await guarded(this, _services.state.flush())) {
+        _services.state.discardProjectRow(id);
         throw std::runtime_error("The first project could not be saved");
     }
     _createdProject = std::move(project);
@@ -446,7 +447,7 @@ QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
         co_return;
     }
     try {
-        co_await guarded(this, _app.identity.clearIdentity());
+        co_await guarded(this, _services.identity.clearIdentity());
         _ownsIdentity = false;
     } catch (const std::exception& error) {
         qCWarning(logWelcome) << "The unused identity could not be removed:" << error.what();
@@ -455,8 +456,9 @@ QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
 
 QCoro::Task<> WelcomeFlow::tryHiddenModeUnlock() {
     try {
-        const bool unlocked = co_await guarded(this, _app.bibleMode.tryUnlock(trim(_projectName)));
-        _app.state.settings().setBibleModeUnlocked(unlocked);
+        const bool unlocked =
+            co_await guarded(this, _services.bibleMode.tryUnlock(trim(_projectName)));
+        _services.state.settings().setBibleModeUnlocked(unlocked);
     } catch (const std::exception& error) {
         // The identity and the project are there, which is all that the tabs need.
         qCWarning(logWelcome) << "A setting could not be stored:" << error.what();

@@ -2,8 +2,8 @@
 
 #include "models/projects/project.h"
 #include "models/projects/project_type.h"
-#include "screens/welcome/welcome_context.h"
 #include "services/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_services.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -30,7 +30,7 @@ class WelcomeFlow : public QObject, public WelcomeRecoveryHost {
 
 public:
     /// Starts in the language of `systemLocale`, unless an earlier, unfinished run chose another.
-    WelcomeFlow(const WelcomeContext& app, const Locale& systemLocale);
+    WelcomeFlow(const WelcomeServices& services, const Locale& systemLocale);
     ~WelcomeFlow() override;
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
@@ -117,7 +117,7 @@ private:
     /// Offers cloud backup for the first project where it may be had, else goes on.
     [[nodiscard]] QCoro::Task<> advanceAfterProjectCreation(std::optional<Project> created);
 
-    const WelcomeContext& _app;
+    const WelcomeServices& _services;
     std::unique_ptr<TtsService> _tts;
     std::unique_ptr<StarterDownload> _starter;
     std::unique_ptr<WelcomeCloudBackup> _cloudBackup;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/references/reference_audio.h"
+
+#include <optional>
+
+namespace orvel {
+
+class ConnectivityProvider;
+class OrvelAppState;
+class PlaybackAudioEngine;
+class PlaybackServices;
+class ReferenceAudioSources;
+class SavedReferenceStates;
+class TtsService;
+
+/// What a reference player is given once, by whoever makes players.
+struct ReferencePlayerServices {
+    PlaybackServices& playback;
+    TtsService& tts;
+    /// The rates, the voice, the source preference and the current tab.
+    OrvelAppState& state;
+    const ConnectivityProvider& connectivity;
+    ReferenceAudioSources& sources;
+    /// Shared by all players of the application.
+    SavedReferenceStates& savedStates;
+};
+
+/// What the host screen says about the one reference a player plays. A new configuration replaces
+/// the old one as a whole.
+struct ReferencePlayerConfig {
+    ReferenceAudio reference;
+    /// The saved states to use; none or empty for the player's own.
+    std::optional<QString> savedStateNamespace;
+    /// The stage tab that shows the player.
+    int hostTabIndex = 0;
+    /// An engine shared by the host, which outlives the player; without one the player makes and
+    /// owns its own.
+    PlaybackAudioEngine* engine = nullptr;
+    /// The immersive copy of a card: always expanded, writes no saved state of its own and keeps
+    /// playback when it goes away.
+    bool focused = false;
+};
+
+} // namespace orvel
