@@ -6,6 +6,7 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/label.h"
@@ -18,20 +19,7 @@
 namespace orvel {
 namespace {
 
-bool isControl(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::EditableText:
-    case QAccessible::ComboBox:
-    case QAccessible::Slider:
-        return true;
-    default:
-        return false;
-    }
-}
+using test::isControl;
 
 /// What a screen reader must take the kit's pieces for, found from what they are.
 std::optional<QAccessible::Role> expectedRole(const QObject& object) {

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
@@ -16,20 +17,7 @@
 namespace orvel {
 namespace {
 
-bool isControl(QAccessible::Role role) {
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::PageTab:
-    case QAccessible::EditableText:
-    case QAccessible::ComboBox:
-    case QAccessible::Slider:
-        return true;
-    default:
-        return false;
-    }
-}
+using test::isControl;
 
 QString describe(QAccessibleInterface& node) {
     const QObject* object = node.object();
