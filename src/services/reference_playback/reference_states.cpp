@@ -6,7 +6,6 @@
 #include "services/reference_playback/reference_source_rule.h"
 #include "services/reference_playback/saved_reference_states.h"
 #include "services/speech/tts_service.h"
-#include "utils/literals.h"
 
 namespace orvel {
 
@@ -38,10 +37,8 @@ void ReferenceStates::write(const QString& key, const PreservedPlaybackState& st
     }
 }
 
-PreservedPlaybackState ReferenceStates::live(const ReferenceAudio& reference,
-                                             const std::optional<QString>& name) {
-    PreservedPlaybackState state =
-        in(name ? name : _config.savedStateNamespace).value(reference.key());
+PreservedPlaybackState ReferenceStates::live(const ReferenceAudio& reference) {
+    PreservedPlaybackState state = in(_config.savedStateNamespace).value(reference.key());
     state.isExpanded = _isExpanded;
     const bool readingInline = isReadingInline(reference);
     if (!readingInline && ReferenceSourceRule::usesInlineTts(reference) &&
@@ -85,7 +82,7 @@ void ReferenceStates::leave(const ReferencePlayerConfig& next) {
     if (name == next.savedStateNamespace && key == next.reference.key()) {
         states.remove(key);
     } else {
-        states.insert(key, live(_config.reference, name.value_or(u""_s)).pausedSnapshot());
+        states.insert(key, live(_config.reference).pausedSnapshot());
     }
 }
 

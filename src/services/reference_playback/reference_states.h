@@ -31,10 +31,8 @@ public:
     /// The kept state of the reference; none when none is kept.
     [[nodiscard]] std::optional<PreservedPlaybackState> find(const QString& key) const;
     void write(const QString& key, const PreservedPlaybackState& state);
-    /// The reference's kept state with what the player shows of it now over it, from the
-    /// namespace `name` (the configured one when none).
-    [[nodiscard]] PreservedPlaybackState live(const ReferenceAudio& reference,
-                                              const std::optional<QString>& name = std::nullopt);
+    /// The reference's kept state with what the player shows of it now over it.
+    [[nodiscard]] PreservedPlaybackState live(const ReferenceAudio& reference);
     /// Keeps what the configured reference shows now.
     void persist();
     /// Keeps an inline reading's state, with the card's expansion.
