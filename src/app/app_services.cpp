@@ -271,6 +271,7 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     // read only once the check has loaded the ledgers from preferences that opened.
     const auto startDeferred = [this] {
         launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
+        launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
         launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
         launch(_contentCache.initialize());
         if (_catalog.hasStoredState()) {

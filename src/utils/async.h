@@ -39,23 +39,8 @@ QCoro::Task<> logFailureOf(QCoro::Task<T> task, std::source_location origin) {
     }
 }
 
-/// Whether `failure` is a `Failure`; any failure for `AnyFailure`.
+/// Stands for every failure in `withCleanup`.
 struct AnyFailure {};
-
-template <typename Failure>
-[[nodiscard]] bool isFailureOf(const std::exception_ptr& failure) {
-    if constexpr (std::is_same_v<Failure, AnyFailure>) {
-        return true;
-    } else {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Failure&) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
-}
 
 template <typename T>
 QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> result) {
@@ -63,6 +48,18 @@ QCoro::Task<> storeResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>>
 }
 
 } // namespace detail
+
+/// Whether `failure` holds a `Failure`.
+template <typename Failure>
+[[nodiscard]] bool isFailureOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 /// Lets a flow run on by itself, and logs the exception that escapes it.
 template <typename T>
@@ -163,8 +160,10 @@ template <typename Failure = detail::AnyFailure, typename T, typename Cleanup>
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !detail::isFailureOf<Failure>(failure)) {
-        std::rethrow_exception(failure);
+    if constexpr (!std::is_same_v<Failure, detail::AnyFailure>) {
+        if (failure && !isFailureOf<Failure>(failure)) {
+            std::rethrow_exception(failure);
+        }
     }
     if constexpr (std::is_void_v<std::invoke_result_t<Cleanup&>>) {
         cleanup();

@@ -5,6 +5,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/backup/restore_journal.h"
 #include "services/bundles/bundle_service.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
@@ -14,10 +15,13 @@
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recovery/recovery_export_flow.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -249,6 +253,132 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloudRecovery,
                          testing::Values(Way{"Wide", u"en"_s, {1100, 760}},
                                          Way{"InArabicAndNarrow", u"ar"_s, {420, 760}}),
                          testing::PrintToStringParamName());
+
+/// Damaged and strange packages handed to a first run: each is refused with a message and leaves
+/// no identity, project or note of a restore behind, unless the damage lies outside what was
+/// chosen, which then comes back whole.
+TEST(RecoveryOfADamagedPackage, IsRefusedAndLeavesTheFirstRunAsItWas) {
+    WorkedInstall old;
+    const QString folder = old.app.profile.outsidePath(u"stick"_s);
+    QDir().mkpath(folder);
+    const QString name = recoveryPackageFileName(2, old.app.context().clock.now());
+    const QString whole = folder + u"/whole-"_s + name;
+    ASSERT_FALSE(exportAndSave(old.app, whole).isEmpty());
+    const QByteArray bytes = readFile(whole);
+
+    const auto write = [&](const QString& label, const QByteArray& content) {
+        const QString path = folder + u'/' + label + u'-' + name;
+        writeFileDurably(path, content);
+        return path;
+    };
+    const auto flippedAt = [&](int tenths) {
+        QByteArray flipped = bytes;
+        const qsizetype from = flipped.size() * tenths / 10;
+        for (qsizetype at = from; at < from + 64; ++at) {
+            flipped[at] = char(flipped[at] ^ 0x5a);
+        }
+        return flipped;
+    };
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (qsizetype at = 0; at < noise.size(); ++at) {
+        noise[at] = char((at * 2654435761U) >> 13);
+    }
+    QList<QPair<QString, QString>> cases = {
+        {u"empty"_s, write(u"empty"_s, {})},
+        {u"half"_s, write(u"half"_s, bytes.first(bytes.size() / 2))},
+        {u"head"_s, write(u"head"_s, bytes.first(100))},
+        {u"without its end"_s, write(u"tail"_s, bytes.first(bytes.size() - 22))},
+        {u"flipped at 1/10"_s, write(u"flip1"_s, flippedAt(1))},
+        {u"flipped at 3/10"_s, write(u"flip3"_s, flippedAt(3))},
+        {u"flipped at 5/10"_s, write(u"flip5"_s, flippedAt(5))},
+        {u"flipped at 7/10"_s, write(u"flip7"_s, flippedAt(7))},
+        {u"flipped at 9/10"_s, write(u"flip9"_s, flippedAt(9))},
+        {u"noise"_s, write(u"noise"_s, noise)},
+    };
+    const QString link = folder + u"/zero-"_s + name;
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, link));
+    cases.append({u"a link to endless zeroes"_s, link});
+    const QString directory = folder + u"/folder-"_s + name;
+    ASSERT_TRUE(QDir().mkpath(directory));
+    cases.append({u"a folder"_s, directory});
+
+    for (const auto& [label, path] : cases) {
+        TestApp fresh({.install = Install::empty});
+        fresh.window().handleLaunch(path);
+        const bool said = test::waitUntil([&] {
+            return fresh->shows(fresh.l10n().welcomeRecoverFailed()) ||
+                   fresh->shows(fresh.l10n().welcomeRecoverSelectProjects());
+        });
+        if (fresh->shows(fresh.l10n().welcomeRecoverSelectProjects())) {
+            fresh->click(u"Name of project-1"_s);
+            fresh->click(u"welcome-recover-selected"_s);
+            std::ignore = test::waitUntil([&] {
+                return fresh->shows(fresh.l10n().welcomeRecoverFailed()) ||
+                       fresh.window().phase() == StartupPhase::tabs;
+            });
+        }
+        const std::string what = label.toStdString();
+        EXPECT_TRUE(said) << what;
+        EXPECT_FALSE(readRestoreJournal(fresh.context().preferences)) << what;
+        if (fresh.window().phase() == StartupPhase::tabs) {
+            // Damage outside the chosen project's files harms nothing that is brought back.
+            const auto takes = fresh.state().takes().recordingsForProjectId(u"project-2"_s);
+            ASSERT_EQ(takes.size(), 1) << what;
+            EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5) << what;
+            continue;
+        }
+        EXPECT_TRUE(fresh->shows(fresh.l10n().welcomeRecoverFailed())) << what;
+        EXPECT_FALSE(fresh.context().identity.identity()) << what;
+        EXPECT_TRUE(fresh.state().projects().projects().isEmpty()) << what;
+    }
+}
+
+/// The window closed at each step of a restore: the next start finds it whole, or takes it back
+/// whole and says so.
+TEST(RecoveryCutShort, ByClosingTheWindowIsWholeOrTakenBackAtTheNextStart) {
+    WorkedInstall old;
+    const QString package = old.app.profile.outsidePath(u"stick/"_s) +
+                            recoveryPackageFileName(2, old.app.context().clock.now());
+    QDir().mkpath(QFileInfo(package).path());
+    ASSERT_FALSE(exportAndSave(old.app, package).isEmpty());
+
+    // Closed at once, once the restore is noted, once the identity came, once the project came, and
+    // once the tabs show.
+    const std::function<bool(TestApp&)> moments[] = {
+        [](TestApp&) { return true; },
+        [](TestApp& app) { return readRestoreJournal(app.context().preferences).has_value(); },
+        [](TestApp& app) { return !app.state().identities().localFingerprint().isEmpty(); },
+        [](TestApp& app) { return !app.state().projects().projects().isEmpty(); },
+        [](TestApp& app) { return app.window().phase() == StartupPhase::tabs; },
+    };
+    for (int moment = 0; moment < std::ssize(moments); ++moment) {
+        TestApp fresh({.install = Install::empty});
+        fresh.window().handleLaunch(package);
+        ASSERT_TRUE(fresh->waitFor(fresh.l10n().welcomeRecoverSelectProjects()));
+        fresh->click(u"Name of project-1"_s);
+        fresh->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return moments[moment](fresh); })) << moment;
+        fresh.requestClose();
+        ASSERT_TRUE(test::waitUntil([&] { return fresh.hasEnded(); })) << moment;
+        fresh.stop();
+        fresh.start();
+        const auto settled = [&] {
+            return fresh.window().phase() == StartupPhase::tabs ||
+                   fresh->shows(fresh.l10n().welcomeRecoverTakenBack());
+        };
+        ASSERT_TRUE(test::waitUntil(settled)) << moment;
+        if (fresh.window().phase() == StartupPhase::tabs) {
+            const auto takes = fresh.state().takes().recordingsForProjectId(u"project-2"_s);
+            ASSERT_EQ(takes.size(), 1) << moment;
+            EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5) << moment;
+            EXPECT_EQ(fresh.state().takes().refineCommentsForProjectId(u"project-2"_s).size(), 1);
+        } else {
+            EXPECT_FALSE(fresh.context().identity.identity()) << moment;
+            EXPECT_TRUE(fresh.state().projects().allProjectsIncludingDeleted().isEmpty()) << moment;
+        }
+        EXPECT_FALSE(readRestoreJournal(fresh.context().preferences)) << moment;
+    }
+}
 
 } // namespace
 } // namespace orvel

@@ -209,6 +209,14 @@ TEST(WithCleanup, CleansUpOnlyAfterTheFailuresItIsGiven) {
     EXPECT_EQ(cleanUps, 2);
 }
 
+TEST(IsFailureOf, TellsWhatAFailureHolds) {
+    const auto outOfRange = std::make_exception_ptr(std::out_of_range("x"));
+    EXPECT_TRUE(isFailureOf<std::out_of_range>(outOfRange));
+    EXPECT_TRUE(isFailureOf<std::exception>(outOfRange));
+    EXPECT_FALSE(isFailureOf<std::runtime_error>(outOfRange));
+    EXPECT_FALSE(isFailureOf<std::exception>(std::make_exception_ptr(Cancelled())));
+}
+
 // The leak checker fails the program if this flow is not unwound at exit.
 TEST(Delay, IsUnwoundWhenTheEventLoopEnds) {
     auto waiting = withTimeout(delay(1h), 2h);

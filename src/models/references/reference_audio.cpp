@@ -39,6 +39,10 @@ bool isKeyOf(ReferenceKind kind, const QString& key) {
     return key.startsWith(referenceKey(kind, {}));
 }
 
+QString scripturePassageKey(const ScripturePassage& passage) {
+    return referenceKey(ReferenceKind::scripture, passage.translation + u':' + passage.reference);
+}
+
 int ReferenceAudio::fiaStepIndex() const {
     return parseInt(sourceId.section(u':', -1)).value_or(0);
 }

@@ -19,6 +19,9 @@ enum class ReferenceKind { scripture, fiaStep, otn, translationNotes, assist, so
 [[nodiscard]] std::optional<QString> sourceIdOfKey(ReferenceKind kind, const QString& key);
 /// Whether `key` is the key of a reference of `kind`.
 [[nodiscard]] bool isKeyOf(ReferenceKind kind, const QString& key);
+/// The key by which the study tab's card of `passage` plays and keeps its state: the translation
+/// code as stored, ':' and the reference, of the scripture kind.
+[[nodiscard]] QString scripturePassageKey(const ScripturePassage& passage);
 
 /// Something to listen to while translating: scripture, a study step, notes or a take.
 struct ReferenceAudio {

@@ -277,16 +277,6 @@ ExchangePublicKey ownSenderKey(const BundleImportResult& probe, const DeviceIden
     return ExchangePublicKey{*senderKey};
 }
 
-bool isStateNotReady(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppStateNotReadyException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 RecoveryPackageService::RecoveryPackageService(AppFolders folders, const Clock& clock)
@@ -538,7 +528,7 @@ QCoro::Task<> applyRecoveredImportResults(RecoveredImportStep importOne,
             adopted.insert(folder);
             continue;
         }
-        const bool notReady = isStateNotReady(failure);
+        const bool notReady = isFailureOf<AppStateNotReadyException>(failure);
         for (qsizetype other = 0; other < extracts.size(); ++other) {
             const RecoveredImportExtract& candidate = extracts.at(other);
             const QString path = QDir::cleanPath(QFileInfo(candidate.directory).absoluteFilePath());

@@ -3,17 +3,24 @@
 #include "platform/folders/app_folders.h"
 #include "services/system/handoff_staging.h"
 #include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcCleanup, "orvel.delivery.cleanup")
+
+constexpr auto stagingPrefix = "export_"_L1;
 
 bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
     const QString name = entry.fileName().toLower();
@@ -23,6 +30,16 @@ bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
     }
     const QDateTime modified = entry.lastModified();
     return modified.isValid() && Timestamp::fromDateTime(modified) < cutoff;
+}
+
+/// Whether the export staging folder, or a file in it, changed since `cutoff`. A staged file is
+/// written and copied out while its export runs.
+bool isTouchedSince(const QString& folder, Timestamp cutoff) {
+    const auto isLater = [cutoff](const QFileInfo& entry) {
+        const QDateTime modified = entry.lastModified();
+        return !modified.isValid() || Timestamp::fromDateTime(modified) >= cutoff;
+    };
+    return isLater(QFileInfo(folder)) || std::ranges::any_of(listFolder(folder), isLater);
 }
 
 QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
@@ -35,12 +52,18 @@ QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
 
 } // namespace
 
+QString newExportStagingPath(const AppFolders& folders, const QString& fileName) {
+    const QDir folder(QDir(folders.orvelTempDirectory()).filePath(stagingPrefix + newUuid()));
+    ensureFolder(folder.path());
+    return folder.filePath(fileName);
+}
+
 QCoro::Task<> deleteExportStagingFile(QString path) {
     return offThread([path = std::move(path)] {
         deleteFileQuietly(path);
         // A bundle is staged alone in a folder of its own, which goes with it once empty.
         const QFileInfo file(path);
-        if (file.dir().dirName().startsWith("export_"_L1)) {
+        if (file.dir().dirName().startsWith(stagingPrefix)) {
             QDir().rmdir(file.absolutePath());
         }
     });
@@ -58,6 +81,17 @@ QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders, const Clo
 
 QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders, const Clock& clock) {
     return ignoreFailureOf(deleteStaleOrvelBackupExports(folders, clock));
+}
+
+QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, const Clock& clock) {
+    return ignoreFailureOf(offThread([folders, cutoff = clock.now()] {
+        for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
+            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(stagingPrefix) &&
+                !isTouchedSince(entry.path, cutoff)) {
+                deleteTreeQuietly(entry.path);
+            }
+        }
+    }));
 }
 
 } // namespace orvel

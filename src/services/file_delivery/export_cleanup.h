@@ -9,6 +9,11 @@ namespace orvel {
 class AppFolders;
 class Clock;
 
+/// Where an export stages the file named `fileName` that it produces: a new folder of its own in
+/// the temporary folder, made here, which the start sweeps when a crash or a kill left it behind.
+/// Blocks.
+[[nodiscard]] QString newExportStagingPath(const AppFolders& folders, const QString& fileName);
+
 /// Deletes a produced file after its delivery. Never fails.
 [[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);
 
@@ -19,5 +24,11 @@ class Clock;
 /// The same, but it never fails.
 [[nodiscard]] QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders,
                                                              const Clock& clock);
+
+/// Deletes the folders in which exports stage their files that nothing touched since `clock`'s
+/// present, called as the application starts: an export that a crash or a kill cut short leaves
+/// its folder behind, and no export of this run has begun yet. Never fails.
+[[nodiscard]] QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders,
+                                                                 const Clock& clock);
 
 } // namespace orvel

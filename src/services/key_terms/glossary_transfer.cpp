@@ -8,6 +8,7 @@
 #include "providers/projects/project_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/glossary_archive.h"
@@ -22,6 +23,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace orvel {
 
@@ -48,7 +50,7 @@ struct GlossaryFile {
 // that may be read, by reference.
 std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString languageCode,
                                               QString projectName, KeyTermMap terms,
-                                              QHash<QString, QString> audio, QString folder) {
+                                              QHash<QString, QString> audio, AppFolders folders) {
     const auto bytes = encodeProjectGlossaryArchive(
         deliveryCode, languageCode, projectName, terms, [&audio](const QString& audioRef) {
             return readGlossarySourceAudio(audioRef, [&audio](const QString& reference) {
@@ -61,7 +63,7 @@ std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString lang
     }
     const QString name =
         glossaryExportFileName(languageCode, glossaryPublisherForDelivery(deliveryCode));
-    const QString path = folder + u'/' + name;
+    const QString path = newExportStagingPath(folders, name);
     writeFileDurably(path, *bytes);
     return GlossaryFile{path, name};
 }
@@ -118,16 +120,20 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
         }
     }
     const QString languageCode = glossaryLanguageCodeForUiTag(_services.localization.language());
-    const QString folder = _services.folders.orvelTempDirectory();
+    const AppFolders folders = _services.folders;
     const std::optional<GlossaryFile> file = co_await guarded(
         this, offThread([deliveryCode = newUuid(), languageCode, name = project->name, terms, audio,
-                         folder] {
-            return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folder);
+                         folders] {
+            return writeGlossaryFile(deliveryCode, languageCode, name, terms, audio, folders);
         }));
     if (!file) {
         _view.say(_services.localization.l10n().glossaryExportEmpty());
         co_return;
     }
+    // The copy that was delivered is the user's; the written one is ours, and goes also when the
+    // page closed before it could be delivered.
+    const auto written =
+        qScopeGuard([path = file->path] { launch(deleteExportStagingFile(path)); });
     if (!_view.isShown()) {
         co_return;
     }

@@ -15,8 +15,7 @@ namespace {
 constexpr int seekSeconds = 5;
 
 QString keyOf(const ScriptureEntry& entry) {
-    return referenceKey(ReferenceKind::scripture,
-                        entry.passage.translation + u':' + entry.passage.reference);
+    return scripturePassageKey(entry.passage);
 }
 
 /// Runs with the passage of `key` as it stands when the action runs, so that a card keeps working

@@ -55,6 +55,9 @@ TEST(ReferenceKeys, TellTheSourceIdOfAKeyOfTheKindAsked) {
         EXPECT_EQ(sourceIdOfKey(kind, key), sourceId) << key.toStdString();
         EXPECT_EQ(isKeyOf(kind, key), sourceId.has_value()) << key.toStdString();
     }
+    const QString card = scripturePassageKey({.translation = u"BSB"_s, .reference = u"JHN 3:16"_s});
+    EXPECT_EQ(card, u"scripture:BSB:JHN 3:16") << "the translation code as stored";
+    EXPECT_EQ(sourceIdOfKey(ReferenceKind::scripture, card), u"BSB:JHN 3:16");
 }
 
 TEST(ReferenceChips, ShowTheShortestTellingLabel) {

@@ -101,19 +101,20 @@ namespace {
 
 class GlossaryFiles : public testing::Test {
 protected:
-    /// Waits for the archive that "Share terms" leaves in the temporary folder.
+    /// Saves the archive that "Share terms" makes where the save dialog says, and sees that the
+    /// temporary folder keeps no copy of it.
     QString shareTerms() {
+        const QString archive = sender.profile.outsidePath(u"shared.orvel"_s);
+        sender.fileDialogs.saveTargets = {archive};
         sender.context().navigator.showProjectKeyTerms();
         sender->click(sender->find(u"glossaryKebab"_s));
         sender->click(sender.l10n().glossaryShareTerms());
+        sender->click(sender.l10n().exportDestinationSaveButton());
+        EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(archive); }));
         const QDir temp(sender.profile.folders().orvelTempDirectory());
-        QString archive;
-        EXPECT_TRUE(test::waitUntil([&] {
-            const QStringList found = temp.entryList({u"*.orvel"_s}, QDir::Files);
-            archive = found.isEmpty() ? QString() : temp.filePath(found.first());
-            return !archive.isEmpty();
-        }));
-        return archive;
+        EXPECT_TRUE(test::waitUntil([&] { return temp.entryList({u"*.orvel"_s}).isEmpty(); }))
+            << temp.entryList().join(u' ').toStdString();
+        return QFile::exists(archive) ? archive : QString();
     }
 
     test::TestApp sender;
@@ -132,7 +133,8 @@ TEST_F(GlossaryFiles, TermsSharedByOneTeamArriveWithTheirRecordingAtAnother) {
 
     const QString archive = shareTerms();
     ASSERT_FALSE(archive.isEmpty());
-    EXPECT_TRUE(archive.endsWith(u"-eng-0.orvel"_s));
+    ASSERT_EQ(sender.fileDialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(sender.fileDialogs.suggestedNames[0].endsWith(u"-eng-0.orvel"_s));
     const auto contents = decodeGlossaryArchiveFile(archive);
     ASSERT_TRUE(contents);
     ASSERT_EQ(contents->terms.size(), 2);

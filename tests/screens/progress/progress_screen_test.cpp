@@ -17,12 +17,14 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "support/workbooks.h"
+#include "utils/clock.h"
 #include "utils/promise.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -353,6 +355,35 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
     for (int chapter = 1; chapter <= 16; ++chapter) {
         EXPECT_EQ(rows[chapter][2], chapter);
     }
+}
+
+TEST_F(ProgressScreenTest, AWorkbookLeftUndeliveredAsTheWindowClosesIsGoneAfterTheNextStart) {
+    test::TestApp app(options());
+    test::makeAssistUsable(app);
+    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
+    app->click(app.l10n().briefProjectProgressButton());
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().progressExportChapterData());
+    ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
+    const QString temporary = app.profile.folders().orvelTempDirectory();
+    const auto workbooks = [&] {
+        QStringList found;
+        for (QDirIterator files(temporary, {u"*.xlsx"_s}, QDir::Files,
+                                QDirIterator::Subdirectories);
+             files.hasNext();) {
+            found.append(files.next());
+        }
+        return found;
+    };
+    ASSERT_EQ(workbooks().size(), 1);
+    app.requestClose();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    app.stop();
+    // The next start comes after the file was written.
+    _clock.set(SystemClock().now() + 1min);
+    app.start();
+    EXPECT_TRUE(test::waitUntil([&] { return workbooks().isEmpty(); }))
+        << workbooks().join(u' ').toStdString();
 }
 
 TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {

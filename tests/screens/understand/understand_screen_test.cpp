@@ -449,6 +449,16 @@ TEST_F(UnderstandContent, CardsLiveThroughChangesAndRegisterAsReferences) {
     EXPECT_EQ(scripture().cardFor(scriptureKey()), card) << "updated in place, not made again";
 }
 
+TEST_F(UnderstandContent, ANoteReadAloudEndsWithTheWindowEvenWhenTheVoiceNeverAnswers) {
+    app.speech.speech.stalling = {u"stop"_s, u"pause"_s};
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    app->settle();
+    app.requestClose();
+    EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
 TEST_F(UnderstandContent, TheRefinePanelShowsOnlyWhatIsPinned) {
     const ReferenceAudio bible =
         ScriptureSection::pinReference({.passage = frame().content().biblePassages.front()});

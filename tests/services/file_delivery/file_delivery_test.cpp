@@ -135,5 +135,23 @@ TEST_F(Delivery, SweepsOnlyOldRecoveryPackages) {
     EXPECT_TRUE(!QFile::exists(package) && QFile::exists(inFolder) && QFile::exists(other));
 }
 
+TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
+    const QString temporary = profile.folders().orvelTempDirectory();
+    const QString abandoned = makeFile(temporary + u"/export_1/project.orvel"_s);
+    const QString other = makeFile(temporary + u"/exported/project.orvel"_s);
+    const QString outside = makeFile(download(u"kept/project.orvel"_s));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), temporary + u"/export_2"_s));
+    // A run that starts before a file was staged leaves it to the export that is staging it.
+    test::ManualClock clock(SystemClock().now() - 1min);
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    EXPECT_TRUE(QFile::exists(abandoned));
+
+    clock.advance(2min);
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(abandoned).path()));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(outside)) << "a link is never followed";
+}
+
 } // namespace
 } // namespace orvel

@@ -1,12 +1,11 @@
 #include "services/bundles/exports/tracking_export_service.h"
 
 #include "models/formats/export_names.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
-
-#include <QDir>
 
 namespace orvel {
 namespace {
@@ -82,7 +81,7 @@ QCoro::Task<QString> TrackingExportService::writeWorkbook(QString part, QString 
     const AppFolders folders = _folders;
     const QString fileName = buildOrvelExportName({part}, u"xlsx", time, name);
     co_return co_await offThread([folders, fileName, sheet = std::move(sheet)] {
-        const QString path = QDir(folders.orvelTempDirectory()).filePath(fileName);
+        const QString path = newExportStagingPath(folders, fileName);
         writeFileDurably(path, buildXlsx({sheet}));
         return path;
     });
