@@ -80,10 +80,11 @@ const Scene storage("content-storage",
                         shoot(u"storage-places"_s, arrange);
                         app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
                         std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
-                        shoot(u"storage-moved"_s, arrange);
+                        // The sizes of the places are measured again after a move.
                         for (const auto* section : app->all<ResourceStorageSection>()) {
                             std::ignore = waitUntil([section] { return !section->isLoading(); });
                         }
+                        shoot(u"storage-moved"_s, arrange);
                         app.context().ui.snackBars.clear();
                         app.desktop.revealFails = true;
                         app->click(app.l10n().resourceStorageShowContentFolder());

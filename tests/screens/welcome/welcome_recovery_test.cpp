@@ -2,6 +2,7 @@
 #include "l10n/ui_locale.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/identities/identity_store.h"
+#include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -316,9 +317,12 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
                 powerWent = true;
             }
         };
-        // A cut at a secret lands as the secret is written, however busy the machine; the others
-        // are watched for between events.
+        // However busy the machine, a cut at a secret lands as the secret is written, and one at
+        // the takes as the store tells of them, before the restore takes its next step. A file
+        // appearing is watched for between events, which the restore awaits while it extracts.
         app.secrets.onCall = cutWhenReached;
+        const QMetaObject::Connection storeWatch =
+            QObject::connect(&app.state(), &OrvelAppState::changed, cutWhenReached);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, cutWhenReached);
         watch.start(0);
@@ -327,6 +331,7 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
         app->click(u"welcome-recover-selected"_s);
         ASSERT_TRUE(test::waitUntil([&] { return powerWent; }));
         watch.stop();
+        QObject::disconnect(storeWatch);
         app.secrets.onCall = nullptr;
         // A bundle that the restore had decrypted to import, as a kill leaves it.
         const QString waiting = recoveryImportBundlePath(app.context().folders, 0);

@@ -128,8 +128,11 @@ TEST_F(PassageExplanationsTest, ACancelledOrSupersededAnswerIsDropped) {
 
     backend.holdAnswers(u"ai-assist"_s);
     backend.answerAi(u"explain_passage"_s, explanation("first"));
-    backend.answerAi(u"explain_passage"_s, explanation("second"));
     explanations.generate(mark, request);
+    // Each answer goes to the request that arrives first, and two requests sent at once may
+    // arrive either way round: the second is scripted only once the first is in.
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 1; }));
+    backend.answerAi(u"explain_passage"_s, explanation("second"));
     explanations.generate(mark, request);
     ASSERT_TRUE(test::waitUntil([&] { return backend.heldAnswers() == 2; }));
     backend.releaseHeldAnswers();

@@ -294,7 +294,9 @@ TEST(BundleExport, ACancelledExportLeavesNothingBehind) {
         auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
         QObject::connect(service.get(), &BundleService::progress, service.get(),
                          [&service](double fraction) {
-                             if (fraction > 0.3 && fraction < 1.0) {
+                             // A worker that ends before the flow waits for it lets the flow
+                             // report again before the deletion is delivered.
+                             if (fraction > 0.3 && fraction < 1.0 && service) {
                                  service.release()->deleteLater();
                              }
                          });

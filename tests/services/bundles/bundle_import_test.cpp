@@ -201,7 +201,9 @@ TEST_F(BundleImport, ACancelledImportLeavesNoFolder) {
     auto service = std::make_unique<BundleService>(bundles.profile.folders(), bundles.clock);
     QObject::connect(service.get(), &BundleService::progress, service.get(),
                      [&service](double fraction) {
-                         if (fraction > 0.5) {
+                         // A worker that ends before the flow waits for it lets the flow report
+                         // again before the deletion is delivered.
+                         if (fraction > 0.5 && service) {
                              service.release()->deleteLater();
                          }
                      });
