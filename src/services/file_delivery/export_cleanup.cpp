@@ -58,6 +58,18 @@ QString newExportStagingPath(const AppFolders& folders, const QString& fileName)
     return folder.filePath(fileName);
 }
 
+QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                        const std::function<void(const QString& path)>& write) {
+    const QString path = newExportStagingPath(folders, fileName);
+    try {
+        write(path);
+    } catch (...) {
+        deleteTreeQuietly(QFileInfo(path).absolutePath());
+        throw;
+    }
+    return path;
+}
+
 QCoro::Task<> deleteExportStagingFile(QString path) {
     return offThread([path = std::move(path)] {
         deleteFileQuietly(path);
