@@ -70,6 +70,12 @@ QString stageExportFile(const AppFolders& folders, const QString& fileName,
     return path;
 }
 
+QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                        const QByteArray& bytes) {
+    return stageExportFile(folders, fileName,
+                           [&bytes](const QString& path) { writeFileDurably(path, bytes); });
+}
+
 QCoro::Task<> deleteExportStagingFile(QString path) {
     return offThread([path = std::move(path)] {
         deleteFileQuietly(path);

@@ -21,6 +21,9 @@ class Clock;
 /// or stopped export leaves nothing. Blocks.
 [[nodiscard]] QString stageExportFile(const AppFolders& folders, const QString& fileName,
                                       const std::function<void(const QString& path)>& write);
+/// The same, for a file whose bytes are at hand.
+[[nodiscard]] QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                                      const QByteArray& bytes);
 
 /// Deletes a produced file after its delivery. Never fails.
 [[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);

@@ -323,13 +323,9 @@ QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label
     const auto keep = shared_from_this();
     bool failed = false;
     try {
-        const QString path =
-            co_await offThread([folders = _context->services.folders,
-                                name = buildDownloadLinksFileName(label), bytes = html.toUtf8()] {
-                return stageExportFile(folders, name, [&bytes](const QString& staged) {
-                    writeFileDurably(staged, bytes);
-                });
-            });
+        const QString path = co_await offThread(
+            [folders = _context->services.folders, name = buildDownloadLinksFileName(label),
+             bytes = html.toUtf8()] { return stageExportFile(folders, name, bytes); });
         // The copy that was delivered is the user's; the staged one is ours, and goes also when
         // the page closed before it could be delivered.
         const auto staged = qScopeGuard([path] { launch(deleteExportStagingFile(path)); });

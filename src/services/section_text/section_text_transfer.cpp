@@ -74,12 +74,8 @@ QCoro::Task<TextExportOutcome> SectionTextTransfer::exportText(VerseTextFormat f
     }
     try {
         const QString path = co_await guarded(
-            this,
-            offThread([folders = _services.folders, name = fileName(format, kindLabel), text] {
-                return stageExportFile(folders, name, [&text](const QString& staged) {
-                    writeFileDurably(staged, text.toUtf8());
-                });
-            }));
+            this, offThread([folders = _services.folders, name = fileName(format, kindLabel),
+                             text] { return stageExportFile(folders, name, text.toUtf8()); }));
         // The copy that was delivered is the user's; the staged one is ours.
         co_return outcomeOf(
             co_await withCleanup(guarded(this, _services.fileDelivery.shareOrSaveFile(

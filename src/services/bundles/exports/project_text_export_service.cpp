@@ -16,9 +16,7 @@ QString stageTextExport(const AppFolders& folders, const TextExportBuild& build,
     const auto& files = build.files;
     if (files.size() == 1) {
         const auto& file = files.first();
-        return stageExportFile(folders, file.fileName, [&file](const QString& path) {
-            writeFileDurably(path, file.content.toUtf8());
-        });
+        return stageExportFile(folders, file.fileName, file.content.toUtf8());
     }
     return stageExportFile(folders, archiveName, [&files](const QString& path) {
         ZipWriter archive(path);

@@ -81,9 +81,7 @@ QCoro::Task<QString> TrackingExportService::writeWorkbook(QString part, QString 
     const AppFolders folders = _folders;
     const QString fileName = buildOrvelExportName({part}, u"xlsx", time, name);
     co_return co_await offThread([folders, fileName, sheet = std::move(sheet)] {
-        return stageExportFile(folders, fileName, [&sheet](const QString& path) {
-            writeFileDurably(path, buildXlsx({sheet}));
-        });
+        return stageExportFile(folders, fileName, buildXlsx({sheet}));
     });
 }
 
