@@ -32,12 +32,10 @@ Recognition recognise(const QString& path) {
         return {.pick = ImportPick::bttContainer};
     }
     if (const int count = bttRecordingCount(path); count >= 1) {
-        return {
-            .pick = ImportPick::recognised, .format = ToolExportKind::btt, .count = count};
+        return {.pick = ImportPick::recognised, .format = ToolExportKind::btt, .count = count};
     }
     if (const int count = apmRecordingCount(path); count >= 1) {
-        return {
-            .pick = ImportPick::recognised, .format = ToolExportKind::apm, .count = count};
+        return {.pick = ImportPick::recognised, .format = ToolExportKind::apm, .count = count};
     }
     const int count = avttRecordingCount(path);
     return count >= 1 ? Recognition{.pick = ImportPick::recognised, .count = count} : Recognition{};
@@ -143,11 +141,11 @@ QCoro::Task<int> WelcomeImport::importTakes() {
         }
     };
     // The import goes on to its end, even if the first run is left meanwhile.
-    const ToolExportImportOutcome outcome = co_await importToolExport(
-        {.state = _services.state,
-         .preferences = _services.preferences,
-         .folders = _services.folders},
-        _format, path, {.onProgress = onProgress, .journal = _journal});
+    const ToolExportImportOutcome outcome =
+        co_await importToolExport({.state = _services.state,
+                                   .preferences = _services.preferences,
+                                   .folders = _services.folders},
+                                  _format, path, {.onProgress = onProgress, .journal = _journal});
     co_return outcome.takesImported;
 }
 

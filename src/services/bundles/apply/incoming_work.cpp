@@ -181,8 +181,9 @@ RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manife
     return result;
 }
 
-RehomedKeyTerms incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest,
-                                        const OrderedMap<QString, QString>& localPathsByArchiveName) {
+RehomedKeyTerms
+incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName) {
     Project carrier{.id = projectId};
     if (manifest.projectKeyTerms) {
         carrier.keyTerms = projectKeyTermsFromManifest(*manifest.projectKeyTerms);
