@@ -139,7 +139,7 @@ public:
         return _controller->scripture().navigateToVerse(_passage, index);
     }
     [[nodiscard]] std::optional<milliseconds> savedPosition() const {
-        return _controller->states().savedStateFor(ActiveCard::scriptureKey(_passage)).position;
+        return _controller->states().savedStateFor(scripturePassageKey(_passage)).position;
     }
     void pickVerse(int index) {
         _controller->scriptureSelection().handleVerseLongPress(_passage, index);
@@ -173,7 +173,7 @@ public:
     }
     /// No card is active, and the passage's card shows stopped at the start.
     [[nodiscard]] bool isBackAtTheStart() const {
-        const auto saved = _controller->states().viewStateFor(ActiveCard::scriptureKey(_passage));
+        const auto saved = _controller->states().viewStateFor(scripturePassageKey(_passage));
         return !_controller->card().key() && saved.playerState == PlayerState::stopped &&
                saved.position == 0ms;
     }

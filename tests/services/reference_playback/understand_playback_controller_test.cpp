@@ -1,5 +1,6 @@
 #include "services/reference_playback/understand_playback_controller.h"
 
+#include "models/references/reference_audio.h"
 #include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     EXPECT_EQ(key, u"scripture:BSB:MRK 1:1-4"_s);
     QList<int> verses;
     int foreignTicks = 0;
@@ -134,7 +135,7 @@ TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling
 
 TEST_F(UnderstandPlaybackTest, AStepPlayedMeanwhileLeavesThePassagePausedToResumeInPlace) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     run(controller->scripture().play(mark));
     device().advanceTo(12'000ms);
     settle();
@@ -250,7 +251,7 @@ TEST_F(UnderstandPlaybackTest, ASpeechEngineThatNeverStartsReturnsTheCardToItsSt
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
     ASSERT_TRUE(ownsPlayback());
     ASSERT_TRUE(waitUntil([&] { return controller->card().state() == PlayerState::stopped; }, 3s));
-    const auto state = controller->states().viewStateFor(ActiveCard::scriptureKey(spoken));
+    const auto state = controller->states().viewStateFor(scripturePassageKey(spoken));
     EXPECT_EQ(state.position, 0ms);
     EXPECT_EQ(state.scriptureTtsVerseIndex, 0);
     EXPECT_FALSE(ownsPlayback());
@@ -364,7 +365,7 @@ TEST_F(UnderstandPlaybackTest, ASentenceTapReadsFromThereAndParksAPlayingPassage
     EXPECT_EQ(tts.currentSentenceIndex(), 2);
     EXPECT_EQ(speech.speech.spoken.last(), u"John comes first."_s);
     EXPECT_EQ(controller->card().key(), std::nullopt);
-    const auto parked = controller->states().viewStateFor(ActiveCard::scriptureKey(mark));
+    const auto parked = controller->states().viewStateFor(scripturePassageKey(mark));
     EXPECT_EQ(parked.playerState, PlayerState::paused);
     EXPECT_EQ(parked.position, 1000ms);
     EXPECT_EQ(device().state(), PlayerState::stopped);
@@ -617,7 +618,7 @@ TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) 
 
 TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     const QString scope = controller->states().scopeKey();
     EXPECT_EQ(scope, u"__global__"_s);
     run(controller->scripture().play(mark));
@@ -692,12 +693,12 @@ TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
     EXPECT_EQ(controller->card().state(), PlayerState::playing);
     EXPECT_EQ(device().source(), AudioSource::file(step().audioUrl));
     EXPECT_TRUE(ownsPlayback());
-    EXPECT_EQ(controller->states().viewStateFor(ActiveCard::scriptureKey(mark)).position, 0ms);
+    EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
 }
 
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     run(controller->focus().toggleExpanded(key));
     ASSERT_TRUE(controller->states().viewStateFor(key).isExpanded);
     run(controller->scripture().play(mark));
