@@ -16,29 +16,20 @@
 
 #include <gtest/gtest.h>
 
-namespace orvel {
+namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using test::await;
-using test::markOne;
-using test::waitUntil;
 
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test, protected test::PassageRigs {
+class UnderstandPlaybackTest : public testing::Test, protected PassageRigs {
 protected:
     UnderstandPlaybackTest() {
         controller = std::make_unique<UnderstandPlaybackController>(
-            test::understandServices(*this, *this,
-                                     [](const QString& code) {
-                                         return code == u"bsb"   ? u"eng"_s
-                                                : code == u"lsv" ? u"lao"_s
-                                                                 : QString();
-                                     }),
-            1, PlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
+            understandServices(*this, *this, languageOf), 1, shortTimings);
     }
     ~UnderstandPlaybackTest() override {
         controller.reset();
@@ -504,8 +495,7 @@ TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
     EXPECT_FALSE(controller->stepDownloads().canDownload(key, url));
     EXPECT_TRUE(failures.isEmpty());
 
-    server.setScript(
-        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.status = 404}; });
+    server.setScript([](const ReceivedRequest&) { return ScriptedResponse{.status = 404}; });
     run(controller->stepDownloads().download(key, remote(u"/gone.mp3"_s)));
     EXPECT_EQ(failures, (QList<std::pair<int, int>>{{1, 1}}));
 
@@ -515,8 +505,8 @@ TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
 }
 
 TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
-    server.setScript([](const test::ReceivedRequest&) {
-        return test::ScriptedResponse{
+    server.setScript([](const ReceivedRequest&) {
+        return ScriptedResponse{
             .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
     });
     const QString key = step().key;
@@ -737,8 +727,8 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
         << "a watchdog outlived the tab";
     EXPECT_FALSE(ownsPlayback());
 
-    controller = std::make_unique<UnderstandPlaybackController>(
-        test::understandServices(*this, *this, {}), 1);
+    controller =
+        std::make_unique<UnderstandPlaybackController>(understandServices(*this, *this, {}), 1);
     run(controller->reading().toggle(stepText()));
     ASSERT_TRUE(tts.isPlaying());
     controller.reset();
@@ -747,4 +737,4 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
 }
 
 } // namespace
-} // namespace orvel
+} // namespace orvel::test
