@@ -111,9 +111,14 @@ RecorderContext StageContexts::recorder(const AppScope& scope, AppServices& serv
 }
 
 SectionTextContext StageContexts::sectionTexts(const AppScope& scope, AppServices& services) {
-    return {scope,          scope.clock,       scope.lifecycle,    services._playback,
-            scope.speech,   scope.fileDialogs, scope.fileDelivery, scope.folders,
-            scope.readAloud};
+    return {scope,
+            scope.clock,
+            scope.lifecycle,
+            scope.readAloud,
+            {.state = scope.state,
+             .playback = services._playback,
+             .speech = scope.speech,
+             .files = {scope.fileDialogs, scope.fileDelivery, scope.folders, scope.clock}}};
 }
 
 ShareServiceMakers StageContexts::shareServices(const AppScope& scope, AppServices& services) {
