@@ -9,6 +9,7 @@
 namespace orvel {
 namespace {
 
+/// The spinner and the line that holds it and the text, at one size.
 struct BusyLook {
     int ringSize;
     double ringStroke;
@@ -35,6 +36,7 @@ BusyDialog::BusyDialog(Sheet* dialog, Label* text) : _dialog(dialog), _text(text
 
 BusyDialog BusyDialog::open(const Ui& ui, const BusyDialogOptions& options) {
     const BusyLook look = lookOf(options.size);
+    // Back and a tap outside are refused: only the work that opened it closes it.
     Sheet& dialog = ui.sheets.openDialog({.scrolls = look.scrolls, .dismissible = false});
     dialog.setObjectName(options.name);
     auto* spinner = new ProgressRing({.size = look.ringSize, .thickness = look.ringStroke});
