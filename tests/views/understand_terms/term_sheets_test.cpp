@@ -16,13 +16,17 @@
 namespace orvel {
 namespace {
 
+TermSheetServices termSheetServicesOf(const AppScope& scope) {
+    return {.app = scope.keyTerms,
+            .tts = scope.speech.sharedRuntimeInstance(),
+            .connectivity = scope.understand.referencePlayer.connectivity,
+            .contentCache = scope.contentCache};
+}
+
 TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
     test::TestApp app;
     const AppScope& scope = app.context();
-    const TermSheetServices services{.app = scope.keyTerms,
-                                     .tts = scope.speech.sharedRuntimeInstance(),
-                                     .connectivity = scope.understand.referencePlayer.connectivity,
-                                     .contentCache = scope.contentCache};
+    const TermSheetServices services = termSheetServicesOf(scope);
     const KeyTermSheetOptions options = keyTermSheetOptions(services);
     const QString root = scope.keyTerms.termAudioFolders.resourceRoot();
     const QString installed =
@@ -43,10 +47,7 @@ TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
 TEST(TermSheets, AGlossarySheetStepsTheStoredRateAndTheTextChoiceOfItsOwnKind) {
     test::TestApp app;
     const AppScope& scope = app.context();
-    const TermSheetServices services{.app = scope.keyTerms,
-                                     .tts = scope.speech.sharedRuntimeInstance(),
-                                     .connectivity = scope.understand.referencePlayer.connectivity,
-                                     .contentCache = scope.contentCache};
+    const TermSheetServices services = termSheetServicesOf(scope);
     SettingsStore& settings = app.state().settings();
     using enum PlaybackTextContentType;
     const TermSheetContext context =
