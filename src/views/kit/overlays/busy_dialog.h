@@ -21,7 +21,7 @@ enum class BusyDialogSize {
 struct BusyDialogOptions {
     QString message;
     BusyDialogSize size = BusyDialogSize::Large;
-    /// Names the dialog for the accessibility tree and for tests.
+    /// Its object name, by which tests find it.
     QString name;
 };
 
