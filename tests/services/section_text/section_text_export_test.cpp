@@ -21,12 +21,14 @@ using namespace std::chrono_literals;
 struct HeldView final : DeliveryView {
     [[nodiscard]] bool isShown() const override { return true; }
     QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        asked = true;
         return answer.task();
     }
     void showNotice(DeliveryNotice) override {}
     void showMessage(const QString&) override {}
 
     Promise<std::optional<ExportDestination>> answer;
+    bool asked = false;
 };
 
 QList<TranslationVerseMarker> markersWithText() {
@@ -72,7 +74,9 @@ TEST_F(SectionTextExport, LeavesNoStagedCopyOnceDelivered) {
 // As when the window closed or the application was killed while the question was open.
 TEST_F(SectionTextExport, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
     auto exporting = transfer.exportText(VerseTextFormat::plainText, u"Back"_s, view);
-    ASSERT_TRUE(test::waitUntil([&] { return staged().size() == 1; }));
+    // Staged and waiting on the question of where it goes.
+    ASSERT_TRUE(test::waitUntil([&] { return view->asked; }));
+    ASSERT_EQ(staged().size(), 1);
     // The next start comes after the file was written.
     const test::ManualClock nextStart(SystemClock().now() + 1min);
     test::await(sweepAbandonedExportStagingAtStartup(install.folders(), nextStart));
