@@ -1,11 +1,7 @@
 #include "services/file_delivery/export_cleanup.h"
-#include "services/file_delivery/file_delivery.h"
 #include "services/section_text/section_text_transfer.h"
 #include "services/section_text/section_texts.h"
-#include "services/security/exported_file_registry.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -53,21 +49,19 @@ protected:
     }
 
     test::TestInstall install;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, install.folders()};
+    test::DeliveryRig rig{install.folders()};
     TranslationRecording take = test::makeTake();
     SectionTexts texts{markersWithText(), SectionTextKind::backTranslation};
-    SectionTextTransfer transfer{
-        {dialogs, delivery, install.folders(), install.clock()}, install->projects(), take, texts};
+    SectionTextTransfer transfer{{rig.dialogs, rig.delivery, install.folders(), install.clock()},
+                                 install->projects(),
+                                 take,
+                                 texts};
     std::shared_ptr<HeldView> view = std::make_shared<HeldView>();
 };
 
 TEST_F(SectionTextExport, LeavesNoStagedCopyOnceDelivered) {
     const QString target = install.outsidePath(u"texts.txt"_s);
-    dialogs.saveTargets = {target};
+    rig.dialogs.saveTargets = {target};
     view->answer.resolve(ExportDestination::saveToDevice);
     EXPECT_EQ(test::await(transfer.exportText(VerseTextFormat::plainText, u"Back"_s, view)),
               TextExportOutcome::exported);
