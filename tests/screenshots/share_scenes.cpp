@@ -35,6 +35,15 @@ void importFrom(TestApp& app, const QString& path) {
     app->click(u"share-import"_s);
 }
 
+/// Exports what the open sheet chose into a file called `name` and opens it again, as the one it
+/// is sent to would.
+void exportAndImport(TestApp& app, const QString& name) {
+    const QString path = app.profile.outsidePath(name);
+    exportTo(app, path);
+    app.context().ui.snackBars.clear();
+    importFrom(app, path);
+}
+
 const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
@@ -99,10 +108,7 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().securityEncrypted());
     app->settle();
     shoot(u"share-export-encrypted"_s);
-    const QString sealed = app.profile.outsidePath(u"sealed.orvel"_s);
-    exportTo(app, sealed);
-    context.ui.snackBars.clear();
-    importFrom(app, sealed);
+    exportAndImport(app, u"sealed.orvel"_s);
     std::ignore = app->waitFor(u"share-import-preview"_s);
     app->settle();
     shoot(u"share-import-preview"_s);
@@ -130,13 +136,9 @@ const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
     app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
     app.navigator().showTab(tabIndex::share);
     std::ignore = app->waitFor(u"share-identity-card"_s);
-    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
     app->click(u"share-export"_s);
     app->click(u"share-bundle-type-0"_s);
-    exportTo(app, saved);
-    context.ui.snackBars.clear();
-
-    importFrom(app, saved);
+    exportAndImport(app, u"review.orvel"_s);
     std::ignore = app->waitFor(u"share-import-result"_s);
     app->settle();
     shoot(u"share-received-result"_s);

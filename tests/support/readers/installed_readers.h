@@ -10,14 +10,7 @@
 
 #include <functional>
 
-namespace orvel {
-
-class AppFolders;
-class EndUserTermsStore;
-class PreferenceStore;
-class ResourceStorageState;
-
-namespace test {
+namespace orvel::test {
 
 /// The readers of the installed Bibles and study guides as one install has them: both read the
 /// bundles of `folders` and share one cache of fingerprints. Nothing is read until a test loads
@@ -48,5 +41,4 @@ struct InstalledReaders {
     FiaContentService guides;
 };
 
-} // namespace test
-} // namespace orvel
+} // namespace orvel::test
