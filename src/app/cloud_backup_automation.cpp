@@ -49,9 +49,7 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
         co_return;
     }
     ManagedCloudBackupShared& shared = _dependencies.shared;
-    if (!shared.states.isInitialized()) {
-        shared.states.initialize();
-    }
+    shared.states.ensureInitialized();
     if (!shared.queue.isInitialized()) {
         shared.queue.initialize();
         QStringList queued;

@@ -83,8 +83,8 @@ private:
     void ensureBackupStatesLoaded() {
         ManagedCloudBackupStateService& states = _app.cloudBackup.states;
         try {
-            if (_app.cloudBackup.isConfigured && !states.isInitialized()) {
-                states.initialize();
+            if (_app.cloudBackup.isConfigured) {
+                states.ensureInitialized();
             }
         } catch (const std::exception&) {
             // Without the states the switch only stays hidden.

@@ -84,11 +84,7 @@ private:
     pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
 
     const ShareContext& _app;
-    std::unique_ptr<BundleService> _bundles;
-    std::unique_ptr<TrustCircleService> _circles;
-    std::unique_ptr<ProjectTextExportService> _textExports;
-    std::unique_ptr<RecordingsZipExportService> _recordingsArchives;
-    std::unique_ptr<RecoveryPackageService> _recoveryPackages;
+    std::unique_ptr<ShareTabServices> _services;
     ShareImports _imports;
     ShareExports _exports;
     bool _identityLoading = true;

@@ -80,11 +80,11 @@ void UnderstandCardActions::toggleScriptureText() {
 }
 
 void UnderstandCardActions::toggleScriptureExpanded(const ScripturePassage& passage) {
-    launch(_player.focus().toggleExpanded(ActiveCard::scriptureKey(passage)));
+    launch(_player.focus().toggleExpanded(scripturePassageKey(passage)));
 }
 
 void UnderstandCardActions::openScriptureFocus(const ScripturePassage& passage) {
-    _frame.enterFocus(ActiveCard::scriptureKey(passage));
+    _frame.enterFocus(scripturePassageKey(passage));
 }
 
 void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {

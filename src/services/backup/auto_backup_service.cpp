@@ -116,9 +116,7 @@ void ManagedCloudBackupAutoBackupService::scheduleProjectBackup(const Project& p
 QCoro::Task<> ManagedCloudBackupAutoBackupService::markProjectPending(QString localProjectId) {
     try {
         ManagedCloudBackupStateService& states = _dependencies.states;
-        if (!states.isInitialized()) {
-            states.initialize();
-        }
+        states.ensureInitialized();
         const auto state = states.activeStateForLocalProject(localProjectId);
         if (state && state->pendingUploadCount == 0) {
             states.updatePendingUploadCount(localProjectId, 1);
@@ -186,9 +184,7 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
     }
     std::optional<DeviceIdentity> identity;
     try {
-        if (!_dependencies.states.isInitialized()) {
-            _dependencies.states.initialize();
-        }
+        _dependencies.states.ensureInitialized();
         identity = co_await guarded(this, _operations.identity());
     } catch (const std::exception& error) {
         qCWarning(logAutoBackup) << "Backups wait for the identity:" << error.what();

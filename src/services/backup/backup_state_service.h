@@ -28,6 +28,12 @@ public:
     /// it reloads.
     void initialize();
     [[nodiscard]] bool isInitialized() const { return _initialized; }
+    /// `initialize` unless it ran: the first user of the states loads it.
+    void ensureInitialized() {
+        if (!_initialized) {
+            initialize();
+        }
+    }
 
     // Each of the following throws `CloudBackupStateError` before `initialize`.
     [[nodiscard]] States statesByLocalProjectId() const;

@@ -136,9 +136,7 @@ ManagedCloudBackupCheckpointQueueService::existing(const QString& id) const {
 QCoro::Task<ManagedCloudBackupCheckpointQueueResult>
 ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
     ManagedCloudBackupCheckpointRequest request) {
-    if (!_queue.isInitialized()) {
-        _queue.initialize();
-    }
+    _queue.ensureInitialized();
     if (const QString id = request.checkpointId.value_or(QString()).trimmed(); !id.isEmpty()) {
         if (auto found = existing(id)) {
             co_return std::move(*found);

@@ -44,9 +44,7 @@ ManagedCloudBackupCloudBackupService::backUpProject(Project project, DeviceIdent
                                                     ManagedCloudBackupProjectAccessors accessors,
                                                     qsizetype uploadLimit) {
     ManagedCloudBackupStateService& states = _shared.states;
-    if (!states.isInitialized()) {
-        states.initialize();
-    }
+    states.ensureInitialized();
     const auto eligibility =
         ManagedCloudBackupEligibilityService::checkProject(identity.fingerprint, project);
     if (!eligibility.allowed) {
@@ -105,9 +103,7 @@ QCoro::Task<CloudBackupState> ManagedCloudBackupCloudBackupService::activeOrEnro
 QCoro::Task<> ManagedCloudBackupCloudBackupService::reconnectProject(QString localProjectId,
                                                                      DeviceIdentity identity) {
     ManagedCloudBackupStateService& states = _shared.states;
-    if (!states.isInitialized()) {
-        states.initialize();
-    }
+    states.ensureInitialized();
     const std::optional<CloudBackupState> stored = states.stateForLocalProject(localProjectId);
     if (!stored || !stored->hasIdentifiers() || !stored->requiresAuthRebind) {
         co_return;
@@ -138,9 +134,7 @@ ManagedCloudBackupCloudBackupService::rebind(QString localProjectId, DeviceIdent
     // and the next checkpoint builds on the last.
     const CloudBackupState& bound = result.state;
     ManagedCloudBackupUploadQueueService& queue = _shared.queue;
-    if (!queue.isInitialized()) {
-        queue.initialize();
-    }
+    queue.ensureInitialized();
     const CloudBackupState kept = _shared.states.saveState(
         localProjectId,
         bound.copyWith({.lastEntityHlc = bound.lastEntityHlc ? std::nullopt : stored.lastEntityHlc,

@@ -67,9 +67,7 @@ ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
     const CloudBackupNetworkPolicy policy =
         enrollment.networkPolicy.value_or(bootstrap.defaultNetworkPolicy);
 
-    if (!_states.isInitialized()) {
-        _states.initialize();
-    }
+    _states.ensureInitialized();
     const DeviceIdentity& identity = enrollment.identity;
     const QString publicSigningKey = encodeBase64(identity.publicSigningKey);
     const QString publicExchangeKey = encodeBase64(identity.publicExchangeKey);

@@ -38,9 +38,7 @@ qint64 ManagedCloudBackupManualBackupService::pendingCountFor(const CloudBackupS
 
 QCoro::Task<ManagedCloudBackupManualBackupResult>
 ManagedCloudBackupManualBackupService::backUpNow(ManagedCloudBackupManualBackupRequest request) {
-    if (!_states.isInitialized()) {
-        _states.initialize();
-    }
+    _states.ensureInitialized();
     const std::optional<CloudBackupState> state =
         _states.stateForLocalProject(request.localProjectId);
     if (!state) {

@@ -180,9 +180,7 @@ QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued
 
 QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInventory(
     ManagedCloudBackupProgressInventoryRequest request) {
-    if (!_queue.isInitialized()) {
-        _queue.initialize();
-    }
+    _queue.ensureInitialized();
     refuseBlank("orgId", request.orgId);
     refuseBlank("backupProjectId", request.backupProjectId);
     refuseBlank("project.id", request.project.id);

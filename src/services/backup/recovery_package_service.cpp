@@ -560,9 +560,7 @@ void restoreRecoveredCloudBackupStates(const RecoveryPackageImportResult& result
                                        const QString& fingerprint,
                                        const QStringList& selectedProjectIds,
                                        ManagedCloudBackupStateService& states) {
-    if (!states.isInitialized()) {
-        states.initialize();
-    }
+    states.ensureInitialized();
     for (const RecoveryPackageProjectEntry& entry : result.contents.index.projects) {
         if (!selectedProjectIds.contains(entry.id)) {
             continue;

@@ -34,9 +34,7 @@ void removeProjects(const RestoreUndoServices& app, const QStringList& ids) {
     for (const Project& project : app.state.projects().allProjectsIncludingDeleted()) {
         present.insert(project.id);
     }
-    if (!app.backupStates.isInitialized()) {
-        app.backupStates.initialize();
-    }
+    app.backupStates.ensureInitialized();
     for (const QString& id : ids) {
         if (present.contains(id)) {
             app.state.deleteProject(id);

@@ -27,6 +27,12 @@ public:
     /// uploading when the last run ended back into queued ones.
     void initialize();
     [[nodiscard]] bool isInitialized() const { return _initialized; }
+    /// `initialize` unless it ran: the first user of the queue loads it.
+    void ensureInitialized() {
+        if (!_initialized) {
+            initialize();
+        }
+    }
 
     // Each of the following throws `CloudBackupStateError` before `initialize`.
     [[nodiscard]] QList<CloudBackupUploadQueueEntry> entries() const;

@@ -131,9 +131,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
         throw CloudBackupArgumentError(QStringLiteral("limit"), QStringLiteral("must be positive"),
                                        QString::number(limit));
     }
-    if (!queue.isInitialized()) {
-        queue.initialize();
-    }
+    queue.ensureInitialized();
     ManagedCloudBackupUploadWorkerResult result;
     QStringList sent;
     for (const CloudBackupUploadQueueEntry& entry : queue.readyEntries(limit)) {
@@ -216,9 +214,7 @@ void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId
         return;
     }
     try {
-        if (!states->isInitialized()) {
-            states->initialize();
-        }
+        states->ensureInitialized();
         for (const auto& [localProjectId, state] : states->statesByLocalProjectId()) {
             if (state.projectId == backupProjectId && !state.requiresAuthRebind) {
                 states->updateState(localProjectId, [](const CloudBackupState& current) {
@@ -242,9 +238,7 @@ void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueE
         return;
     }
     try {
-        if (!states->isInitialized()) {
-            states->initialize();
-        }
+        states->ensureInitialized();
         if (!states->stateForLocalProject(localProjectId)) {
             return;
         }
@@ -266,12 +260,8 @@ ManagedCloudBackupDrainService::ManagedCloudBackupDrainService(
 
 QCoro::Task<ManagedCloudBackupUploadWorkerResult>
 ManagedCloudBackupDrainService::drainOnce(qsizetype limit) {
-    if (!_states.isInitialized()) {
-        _states.initialize();
-    }
-    if (!_queue.isInitialized()) {
-        _queue.initialize();
-    }
+    _states.ensureInitialized();
+    _queue.ensureInitialized();
     ManagedCloudBackupUploadWorkerResult result =
         co_await guarded(&_alive, &_queue, _worker.runOnce(limit));
     for (const auto& [localProjectId, state] : _states.statesByLocalProjectId()) {

@@ -1,5 +1,6 @@
 #include "services/reference_playback/passage_playback.h"
 
+#include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
@@ -41,8 +42,8 @@ void PassagePlayback::activate(const ScripturePassage& passage) {
     const bool usesTts = _modes.scriptureShouldUseTts(passage);
     const milliseconds total =
         usesTts ? _modes.scriptureTtsTimeline(passage).duration : passage.totalDuration();
-    _card.activateScripture(passage, _states.savedStateFor(ActiveCard::scriptureKey(passage)),
-                            usesTts, total);
+    _card.activateScripture(passage, _states.savedStateFor(scripturePassageKey(passage)), usesTts,
+                            total);
 }
 
 // The play button and positioning on the joined timeline
@@ -374,7 +375,7 @@ QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) 
 }
 
 QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int seconds) {
-    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
     const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
                                              std::max<qint64>(_modes.playbackTotalMs(passage), 0));
     co_await seekAbsolute(std::move(passage), milliseconds(target));
@@ -383,7 +384,7 @@ QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int second
 QCoro::Task<> PassagePlayback::seekAbsolute(ScripturePassage passage, milliseconds position) {
     const bool active = _card.isPassage(passage);
     const bool playing =
-        _states.viewStateFor(ActiveCard::scriptureKey(passage)).playerState == PlayerState::playing;
+        _states.viewStateFor(scripturePassageKey(passage)).playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
     _card.setPreviewWindow(std::nullopt);
@@ -402,7 +403,7 @@ QCoro::Task<> PassagePlayback::navigateToVerse(ScripturePassage passage, int ind
 
 QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int direction) {
     const bool active = _card.isPassage(passage);
-    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
     const bool playing = state.playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
@@ -417,7 +418,7 @@ QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int
 
 QCoro::Task<> PassagePlayback::cycleSpeechSpeed(ScripturePassage passage) {
     const ScriptureTtsTimeline before = _modes.scriptureTtsTimeline(passage);
-    const QString key = ActiveCard::scriptureKey(passage);
+    const QString key = scripturePassageKey(passage);
     const bool previewsSelection =
         _card.previewWindow() && _selection.windowFor(passage) == _card.previewWindow();
     co_await _speeds.cycleSpeech();

@@ -246,31 +246,26 @@ void ReferenceVerseRanges::selectGenericAudioTimeRange(qint64 startMs, qint64 en
     }
 }
 
-void ReferenceVerseRanges::clearRecordingVerseRangeSelection() {
-    if (_recordingSelection.isEmpty()) {
+template <typename Range>
+void ReferenceVerseRanges::clearRange(Range& range) {
+    if (range == Range{}) {
         return;
     }
     _playhead.setPreviewWindow(std::nullopt);
-    _recordingSelection = {};
+    range = {};
     emit changed();
+}
+
+void ReferenceVerseRanges::clearRecordingVerseRangeSelection() {
+    clearRange(_recordingSelection);
 }
 
 void ReferenceVerseRanges::clearScriptureVerseRangeSelection() {
-    if (_scriptureSelection.isEmpty()) {
-        return;
-    }
-    _playhead.setPreviewWindow(std::nullopt);
-    _scriptureSelection = {};
-    emit changed();
+    clearRange(_scriptureSelection);
 }
 
 void ReferenceVerseRanges::clearGenericAudioRangeSelection() {
-    if (!_genericRange) {
-        return;
-    }
-    _playhead.setPreviewWindow(std::nullopt);
-    _genericRange.reset();
-    emit changed();
+    clearRange(_genericRange);
 }
 
 void ReferenceVerseRanges::clearRangeOfReferenceKind() {

@@ -96,6 +96,9 @@ signals:
 private:
     void selectRecordingVerseRange(int a, int b, bool setAnchor);
     void selectScriptureVerseRange(int a, int b, bool setAnchor);
+    /// Lets a picked range go, and a preview of it with it.
+    template <typename Range>
+    void clearRange(Range& range);
     /// To a passage time, read aloud or played as the passage is now.
     [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
 

@@ -63,9 +63,7 @@ QCoro::Task<> WelcomeCloudBackup::activate() {
     _activated = false;
     setStatus({}, false);
     try {
-        if (!_services.cloudBackup.states.isInitialized()) {
-            _services.cloudBackup.states.initialize();
-        }
+        _services.cloudBackup.states.ensureInitialized();
         co_await guarded(this, backUpOverNewConnection(_services.cloudBackup, _project, *identity,
                                                        l10n.backupRecoveryCloudUnknownError()));
         _activated = true;

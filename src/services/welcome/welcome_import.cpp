@@ -8,7 +8,6 @@
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/btt_export_archive.h"
 #include "services/tool_imports/btt_import_service.h"
-#include "services/tool_imports/tool_export_import.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
 
@@ -23,21 +22,9 @@ Q_LOGGING_CATEGORY(logWelcomeImport, "orvel.welcome.import")
 
 struct Recognition {
     ImportPick pick = ImportPick::unrecognised;
-    OnboardingImportFormat format = OnboardingImportFormat::avtt;
+    ToolExportKind format = ToolExportKind::avtt;
     int count = 0;
 };
-
-ToolExportKind toolExportKind(OnboardingImportFormat format) {
-    switch (format) {
-    case OnboardingImportFormat::avtt:
-        return ToolExportKind::avtt;
-    case OnboardingImportFormat::btt:
-        return ToolExportKind::btt;
-    case OnboardingImportFormat::apm:
-        return ToolExportKind::apm;
-    }
-    Q_UNREACHABLE();
-}
 
 /// The first reader that finds a take decides, so that an archive that two accept is BTT's.
 Recognition recognise(const QString& path) {
@@ -45,12 +32,10 @@ Recognition recognise(const QString& path) {
         return {.pick = ImportPick::bttContainer};
     }
     if (const int count = bttRecordingCount(path); count >= 1) {
-        return {
-            .pick = ImportPick::recognised, .format = OnboardingImportFormat::btt, .count = count};
+        return {.pick = ImportPick::recognised, .format = ToolExportKind::btt, .count = count};
     }
     if (const int count = apmRecordingCount(path); count >= 1) {
-        return {
-            .pick = ImportPick::recognised, .format = OnboardingImportFormat::apm, .count = count};
+        return {.pick = ImportPick::recognised, .format = ToolExportKind::apm, .count = count};
     }
     const int count = avttRecordingCount(path);
     return count >= 1 ? Recognition{.pick = ImportPick::recognised, .count = count} : Recognition{};
@@ -94,7 +79,7 @@ QCoro::Task<ImportPick> WelcomeImport::pick() {
 void WelcomeImport::clear() {
     _path.reset();
     _takeCount = 0;
-    _format = OnboardingImportFormat::avtt;
+    _format = ToolExportKind::avtt;
     emit changed();
 }
 
@@ -105,14 +90,14 @@ QCoro::Task<QString> WelcomeImport::projectName() const {
     co_return co_await offThread([path = *_path, format = _format] {
         const QString fromFileName = avttProjectNameFromZip(QFileInfo(path).fileName());
         switch (format) {
-        case OnboardingImportFormat::apm: {
+        case ToolExportKind::apm: {
             const QString named = apmSuggestedProjectName(path);
             return named.isEmpty() ? fromFileName : named;
         }
-        case OnboardingImportFormat::btt:
+        case ToolExportKind::btt:
             // The manifest alone names a BTT project.
             return bttSuggestedProjectName(path);
-        case OnboardingImportFormat::avtt:
+        case ToolExportKind::avtt:
             break;
         }
         return fromFileName;
@@ -156,11 +141,11 @@ QCoro::Task<int> WelcomeImport::importTakes() {
         }
     };
     // The import goes on to its end, even if the first run is left meanwhile.
-    const ToolExportImportOutcome outcome = co_await importToolExport(
-        {.state = _services.state,
-         .preferences = _services.preferences,
-         .folders = _services.folders},
-        toolExportKind(_format), path, {.onProgress = onProgress, .journal = _journal});
+    const ToolExportImportOutcome outcome =
+        co_await importToolExport({.state = _services.state,
+                                   .preferences = _services.preferences,
+                                   .folders = _services.folders},
+                                  _format, path, {.onProgress = onProgress, .journal = _journal});
     co_return outcome.takesImported;
 }
 

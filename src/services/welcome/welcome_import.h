@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/tool_imports/tool_export_import.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -16,9 +17,6 @@ class AppFolders;
 class FileDialogs;
 class OrvelAppState;
 class PreferenceStore;
-
-/// The recording tools whose exports a first run can start from.
-enum class OnboardingImportFormat { avtt, btt, apm };
 
 /// What came of asking for an export.
 enum class ImportPick {
@@ -58,7 +56,7 @@ public:
     /// An export was recognised and waits.
     [[nodiscard]] bool isWaiting() const { return _path.has_value(); }
     [[nodiscard]] int takeCount() const { return _takeCount; }
-    [[nodiscard]] OnboardingImportFormat format() const { return _format; }
+    [[nodiscard]] ToolExportKind format() const { return _format; }
     /// None while no import runs.
     [[nodiscard]] const std::optional<ImportProgress>& progress() const { return _progress; }
 
@@ -94,7 +92,7 @@ private:
     bool _picking = false;
     std::optional<QString> _path;
     int _takeCount = 0;
-    OnboardingImportFormat _format = OnboardingImportFormat::avtt;
+    ToolExportKind _format = ToolExportKind::avtt;
     std::optional<ImportProgress> _progress;
 };
 

@@ -25,6 +25,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -595,6 +596,26 @@ TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage
     EXPECT_EQ(audioInstallPeakBytes(
                   {.audioSizeBytes = 10, .audioPackUrl = u"https://p"_s, .audioPackSizeBytes = 7}),
               17);
+}
+
+TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
+    const QString target = _app.profile.outsidePath(u"links.html"_s);
+    _app.fileDialogs.saveTargets = {target};
+    auto delivering = _transfers->deliverDownloadLinks(u"<p>links</p>"_s, u"John"_s);
+    _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
+    test::await(std::move(delivering));
+    EXPECT_EQ(readFile(target), "<p>links</p>");
+    const auto staged = [this] {
+        QStringList found;
+        for (QDirIterator files(_app.profile.folders().orvelTempDirectory(), {u"*.html"_s},
+                                QDir::Files, QDirIterator::Subdirectories);
+             files.hasNext();) {
+            found.append(files.next());
+        }
+        return found;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
+        << staged().join(u' ').toStdString();
 }
 
 } // namespace

@@ -35,9 +35,7 @@ BackupSheetController::~BackupSheetController() = default;
 QCoro::Task<> BackupSheetController::initialize() {
     try {
         co_await guarded(this, _services.identity.initialize());
-        if (!_services.states.isInitialized()) {
-            _services.states.initialize();
-        }
+        _services.states.ensureInitialized();
     } catch (const std::exception& error) {
         // The sheet stays usable with what could be loaded.
         qCWarning(logBackupSheet) << "Cloud backup states could not be loaded:" << error.what();
@@ -297,9 +295,7 @@ void BackupSheetController::beginAction() {
 
 void BackupSheetController::endAction() {
     try {
-        if (!_services.states.isInitialized()) {
-            _services.states.initialize();
-        }
+        _services.states.ensureInitialized();
         _states = loadedStates();
     } catch (const std::exception& error) {
         qCWarning(logBackupSheet) << "Cloud backup states could not be reloaded:" << error.what();

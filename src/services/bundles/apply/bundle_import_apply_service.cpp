@@ -248,8 +248,7 @@ private:
         const Timestamp now = _state.clock().now();
         for (const BundleRecording& take : _manifest.recordings) {
             const QString audio = takeAudio.value(take.id);
-            const QString passage =
-                take.pericopeId.isEmpty() ? take.indexReference : take.pericopeId;
+            const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
                 continue;
             }
@@ -386,9 +385,7 @@ private:
             !_manifest.projectKeyTerms) {
             return;
         }
-        Project carrier{.id = _projectId,
-                        .keyTerms = projectKeyTermsFromManifest(*_manifest.projectKeyTerms)};
-        auto [missing, project] = rehomeKeyTermAudio(std::move(carrier), _manifest, termAudio);
+        auto [missing, project] = incomingProjectKeyTerms(_projectId, _manifest, termAudio);
         imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
     }
 

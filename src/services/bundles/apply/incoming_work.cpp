@@ -136,8 +136,6 @@ QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool 
     return markers;
 }
 
-} // namespace
-
 KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms) {
     KeyTermMap terms;
     if (!projectKeyTerms.is_object()) {
@@ -155,6 +153,8 @@ KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms) {
     }
     return terms;
 }
+
+} // namespace
 
 RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manifest,
                                    const OrderedMap<QString, QString>& localPathsByArchiveName) {
@@ -179,6 +179,16 @@ RehomedKeyTerms rehomeKeyTermAudio(Project project, const BundleManifest& manife
     project.keyTerms = std::move(rehomed);
     result.project = std::move(project);
     return result;
+}
+
+RehomedKeyTerms
+incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName) {
+    Project carrier{.id = projectId};
+    if (manifest.projectKeyTerms) {
+        carrier.keyTerms = projectKeyTermsFromManifest(*manifest.projectKeyTerms);
+    }
+    return rehomeKeyTermAudio(std::move(carrier), manifest, localPathsByArchiveName);
 }
 
 QString canonicalAudioStem(const QString& key) {
@@ -312,6 +322,10 @@ bool commentAuthorIsImported(const BundleComment& comment, const QString& localF
         return true;
     }
     return comment.authorFingerprint != stampFingerprint;
+}
+
+QString incomingPassageId(const BundleRecording& take) {
+    return take.pericopeId.isEmpty() ? take.indexReference : take.pericopeId;
 }
 
 std::optional<ImportedPassage> importedPassageFor(const QString& projectId,

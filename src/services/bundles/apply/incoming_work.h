@@ -15,9 +15,6 @@
 
 namespace orvel {
 
-/// Every readable term of a manifest's key terms, keyed by its own id.
-[[nodiscard]] KeyTermMap projectKeyTermsFromManifest(const Json& projectKeyTerms);
-
 struct RehomedKeyTerms {
     /// Keys of the terms whose audio the bundle names but did not deliver.
     QSet<QString> missing;
@@ -29,6 +26,12 @@ struct RehomedKeyTerms {
 [[nodiscard]] RehomedKeyTerms
 rehomeKeyTermAudio(Project project, const BundleManifest& manifest,
                    const OrderedMap<QString, QString>& localPathsByArchiveName);
+
+/// Every readable term of the key terms that the manifest carries for its project, keyed by its own
+/// id, with their audio pointed at the files that arrived.
+[[nodiscard]] RehomedKeyTerms
+incomingProjectKeyTerms(const QString& projectId, const BundleManifest& manifest,
+                        const OrderedMap<QString, QString>& localPathsByArchiveName);
 
 /// The stem under which an extracted file is kept once converted: "/" and "\" runs become "-".
 [[nodiscard]] QString canonicalAudioStem(const QString& key);
@@ -63,6 +66,10 @@ struct IncomingTakeContext {
     Timestamp manifestCreatedAt;
     Timestamp now;
 };
+
+/// The passage that a received take is kept under: its own, or else its index reference, which
+/// is all that a take of a resource project names. Empty for neither.
+[[nodiscard]] QString incomingPassageId(const BundleRecording& take);
 
 [[nodiscard]] TranslationRecording incomingTake(const BundleRecording& take,
                                                 const IncomingTakeContext& context);

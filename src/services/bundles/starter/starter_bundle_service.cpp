@@ -184,16 +184,7 @@ private:
     }
 
     [[nodiscard]] KeyTermMap incomingKeyTerms(const QString& projectId) const {
-        if (!_manifest.projectKeyTerms || !_manifest.projectKeyTerms->is_object() ||
-            _manifest.projectKeyTerms->empty()) {
-            return {};
-        }
-        KeyTermMap terms = projectKeyTermsFromManifest(*_manifest.projectKeyTerms);
-        if (terms.isEmpty()) {
-            return {};
-        }
-        Project scratch{.id = projectId, .keyTerms = std::move(terms)};
-        return rehomeKeyTermAudio(std::move(scratch), _manifest, _in.keyTermFiles).project.keyTerms;
+        return incomingProjectKeyTerms(projectId, _manifest, _in.keyTermFiles).project.keyTerms;
     }
 
     /// The local fingerprint for a stamp that the sender had set.
@@ -208,8 +199,7 @@ private:
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
             const QString audio = _in.audioFiles.value(take.id);
-            const QString passage =
-                take.pericopeId.isEmpty() ? take.indexReference : take.pericopeId;
+            const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
                 continue;
             }
