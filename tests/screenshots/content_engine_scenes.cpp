@@ -1,5 +1,4 @@
 #include "l10n/ui_locale.h"
-#include "screens/get_content/dialogs/busy_dialog.h"
 #include "screens/get_content/dialogs/catalog_actions_sheet.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
@@ -28,6 +27,7 @@
 #include "views/context/navigator.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 #include "views/resource_storage/resource_storage_section.h"
@@ -170,7 +170,9 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     shoot(u"content-remove-confirm"_s);
     app->click(app.l10n().noButton());
     app->settle();
-    BusyDialog busy = await(BusyDialog::show(app.context().ui, app.l10n().importingBundle()));
+    BusyDialog busy =
+        await(BusyDialog::show(app.context().ui, {.message = app.l10n().importingBundle(),
+                                                  .size = BusyDialogSize::Compact}));
     shoot(u"content-busy"_s);
     busy.close();
     app->settle();

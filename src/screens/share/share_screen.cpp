@@ -38,6 +38,8 @@
 #include "views/trust/trust_circles_section.h"
 #include "views/trust/trust_exchange_sheet.h"
 
+#include <QPointer>
+
 namespace orvel {
 namespace {
 
@@ -472,14 +474,12 @@ QCoro::Task<std::optional<QString>> ShareScreen::askTextImportType(QSet<QString>
 }
 
 QCoro::Task<> ShareScreen::showTextImportProgress() {
-    _textImportProgress = &openTextImportProgress(_app.ui);
+    _textImportProgress = openTextImportProgress(_app.ui);
     co_return;
 }
 
 void ShareScreen::hideTextImportProgress() {
-    if (_textImportProgress) {
-        _textImportProgress->finish(true);
-    }
+    _textImportProgress.close();
 }
 
 QCoro::Task<std::optional<ImportTargetChoice>>

@@ -61,8 +61,7 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
             _engine.watchStreamStart(address, _sources, [this] { launch(handleDeadStream()); });
         }
         _host.claimPlaybackFocus();
-        co_await guarded(this,
-                         player.play(_sources.audioSource(address), milliseconds(target)));
+        co_await guarded(this, player.play(_sources.audioSource(address), milliseconds(target)));
     } else {
         co_await guarded(this, player.setSource(_sources.audioSource(address)));
         co_await guarded(this, player.seek(milliseconds(target)));

@@ -1,11 +1,7 @@
 #include "services/file_delivery/export_cleanup.h"
-#include "services/file_delivery/file_delivery.h"
 #include "services/section_text/section_text_transfer.h"
 #include "services/section_text/section_texts.h"
-#include "services/security/exported_file_registry.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -25,12 +21,14 @@ using namespace std::chrono_literals;
 struct HeldView final : DeliveryView {
     [[nodiscard]] bool isShown() const override { return true; }
     QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        asked = true;
         return answer.task();
     }
     void showNotice(DeliveryNotice) override {}
     void showMessage(const QString&) override {}
 
     Promise<std::optional<ExportDestination>> answer;
+    bool asked = false;
 };
 
 QList<TranslationVerseMarker> markersWithText() {
@@ -53,21 +51,19 @@ protected:
     }
 
     test::TestInstall install;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, install.folders()};
+    test::DeliveryRig rig{install.folders()};
     TranslationRecording take = test::makeTake();
     SectionTexts texts{markersWithText(), SectionTextKind::backTranslation};
-    SectionTextTransfer transfer{
-        {dialogs, delivery, install.folders(), install.clock()}, install->projects(), take, texts};
+    SectionTextTransfer transfer{{rig.dialogs, rig.delivery, install.folders(), install.clock()},
+                                 install->projects(),
+                                 take,
+                                 texts};
     std::shared_ptr<HeldView> view = std::make_shared<HeldView>();
 };
 
 TEST_F(SectionTextExport, LeavesNoStagedCopyOnceDelivered) {
     const QString target = install.outsidePath(u"texts.txt"_s);
-    dialogs.saveTargets = {target};
+    rig.dialogs.saveTargets = {target};
     view->answer.resolve(ExportDestination::saveToDevice);
     EXPECT_EQ(test::await(transfer.exportText(VerseTextFormat::plainText, u"Back"_s, view)),
               TextExportOutcome::exported);
@@ -78,7 +74,9 @@ TEST_F(SectionTextExport, LeavesNoStagedCopyOnceDelivered) {
 // As when the window closed or the application was killed while the question was open.
 TEST_F(SectionTextExport, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
     auto exporting = transfer.exportText(VerseTextFormat::plainText, u"Back"_s, view);
-    ASSERT_TRUE(test::waitUntil([&] { return staged().size() == 1; }));
+    // Staged and waiting on the question of where it goes.
+    ASSERT_TRUE(test::waitUntil([&] { return view->asked; }));
+    ASSERT_EQ(staged().size(), 1);
     // The next start comes after the file was written.
     const test::ManualClock nextStart(SystemClock().now() + 1min);
     test::await(sweepAbandonedExportStagingAtStartup(install.folders(), nextStart));
