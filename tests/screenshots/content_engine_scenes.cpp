@@ -18,12 +18,11 @@
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_listing.h"
-#include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
+#include "support/readers/installed_readers.h"
 #include "utils/async.h"
 #include "views/context/navigator.h"
 #include "views/kit/layout/flex_layout.h"
@@ -210,20 +209,11 @@ const Scene welcomeDownload(
         });
         const AppScope& scope = app.context();
         writeGuide(app, *server);
-        ResourceStorageState& storage = scope.resourceStorage;
-        ContentBundleFingerprints fingerprints{storage};
-        BibleService bible({.preferences = scope.preferences,
-                            .folders = scope.folders,
-                            .storage = storage,
-                            .fingerprints = fingerprints,
-                            .terms = scope.contentTerms.endUserTerms,
-                            .contentLanguages = [] { return QStringList{u"eng"_s}; }});
-        FiaContentService guides({.preferences = scope.preferences,
-                                  .folders = scope.folders,
-                                  .storage = storage,
-                                  .fingerprints = fingerprints});
+        InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
+                                 scope.contentTerms.endUserTerms);
         WelcomeServices welcome = scope.welcome.services;
-        welcome.starterDownload = {&scope.contentCache, &bible, &guides, &app.network};
+        welcome.starterDownload = {&scope.contentCache, &readers.bible, &readers.guides,
+                                   &app.network};
         WelcomeFlow flow(welcome, Locale::system());
         await(flow.starterDownload().prepare(flow.uiLanguage()));
         // Padded and narrowed as the welcome screen shows its steps.
@@ -249,7 +239,6 @@ const Scene welcomeDownload(
         await(std::move(downloading));
         app->settle();
         shoot(u"welcome-download-done"_s);
-        std::ignore = waitUntil([&] { return fingerprints.walksInFlight() == 0; });
     },
     {.trustsTestServers = true});
 

@@ -1,6 +1,7 @@
 #include "services/reference_playback/passage_audio.h"
 
 #include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
@@ -124,34 +125,33 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
 }
 
 void PassageAudio::handlePosition(milliseconds position) {
-    if (_timeline.isEmpty() || _isSwitchingSegment || _host.isStopping()) {
+    if (_isSwitchingSegment || _host.isStopping()) {
         return;
     }
-    const int segment = std::clamp(_playhead.segment(), 0, _timeline.segmentCount() - 1);
-    const qint64 fileMs = position.count();
-    const auto passageMs = _timeline.passageTimeAt(segment, fileMs);
-    if (!passageMs) {
+    const auto step = passagePositionStep(_timeline, _playhead.segment(), position.count(),
+                                          _playhead.previewWindow());
+    switch (step.kind) {
+    case PassagePositionStep::Kind::ignore:
         return;
-    }
-    if (_playhead.previewWindow() && *passageMs >= _playhead.previewWindow()->endMs) {
-        launch(_host.finishVersePreview());
-        return;
-    }
-    if (fileMs < _timeline.segmentEndMs(segment)) {
-        if (_playhead.isSettlingAt(*passageMs)) {
+    case PassagePositionStep::Kind::show:
+        if (_playhead.isSettlingAt(step.passageMs)) {
             return;
         }
         if (_playhead.duration().count() != _timeline.totalMs()) {
             _playhead.setDuration(milliseconds(_timeline.totalMs()));
             emit changed();
         }
-        _playhead.setPosition(milliseconds(*passageMs));
+        _playhead.setPosition(milliseconds(step.passageMs));
         return;
-    }
-    if (segment + 1 < _timeline.segmentCount()) {
+    case PassagePositionStep::Kind::finishPreview:
+        launch(_host.finishVersePreview());
+        return;
+    case PassagePositionStep::Kind::nextFile:
         launch(advanceSegment());
-    } else {
+        return;
+    case PassagePositionStep::Kind::end:
         launch(_host.stop());
+        return;
     }
 }
 

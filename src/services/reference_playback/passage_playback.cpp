@@ -6,6 +6,7 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
+#include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
@@ -234,31 +235,25 @@ void PassagePlayback::handleEnginePosition(milliseconds position) {
         return;
     }
     const PassageTimeline timeline(*_card.passage());
-    if (timeline.isEmpty()) {
+    const auto step =
+        passagePositionStep(timeline, _card.segment(), position.count(), _card.previewWindow());
+    switch (step.kind) {
+    case PassagePositionStep::Kind::ignore:
         return;
-    }
-    const qint64 p = position.count();
-    const int segment = std::clamp(_card.segment(), 0, timeline.segmentCount() - 1);
-    const auto overall = timeline.passageTimeAt(segment, p);
-    if (!overall) {
-        return;
-    }
-    const qint64 total = _card.passage()->totalDuration().count();
-    const qint64 shown = std::clamp<qint64>(*overall, 0, total);
-    if (_card.previewWindow() && shown >= _card.previewWindow()->endMs) {
-        launch(finishPreview());
-        return;
-    }
-    if (p < timeline.segmentEndMs(segment)) {
-        if (!_card.isSettlingAt(shown)) {
-            _card.setPosition(milliseconds(shown), milliseconds(total));
+    case PassagePositionStep::Kind::show:
+        if (!_card.isSettlingAt(step.passageMs)) {
+            _card.setPosition(milliseconds(step.passageMs), milliseconds(timeline.totalMs()));
         }
         return;
-    }
-    if (segment + 1 < timeline.segmentCount()) {
+    case PassagePositionStep::Kind::finishPreview:
+        launch(finishPreview());
+        return;
+    case PassagePositionStep::Kind::nextFile:
         launch(advanceSegment());
-    } else {
+        return;
+    case PassagePositionStep::Kind::end:
         launch(_focus.stopAudio());
+        return;
     }
 }
 

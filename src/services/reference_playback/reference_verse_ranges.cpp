@@ -142,32 +142,35 @@ QCoro::Task<> ReferenceVerseRanges::seekToAdjacentVerse(int direction) {
     }
 }
 
-QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
-    if (_recordingSelection.holdsVerse(index)) {
-        clearRecordingVerseRangeSelection();
-        co_return;
+std::optional<qint64> ReferenceVerseRanges::startOfTappedVerse(VerseRangeSelection& picked,
+                                                               int index,
+                                                               std::optional<VerseWindow> window) {
+    if (picked.holdsVerse(index)) {
+        clearRange(picked);
+        return std::nullopt;
     }
-    const auto window = recordingVerseWindowForIndex(index);
     if (!window) {
-        co_return;
+        return std::nullopt;
     }
-    clearRecordingVerseRangeSelection();
+    clearRange(picked);
     _playhead.setPreviewWindow(std::nullopt);
-    co_await _singleFile.positionRecording(window->startMs, _playhead.isPlaying());
+    return window->startMs;
+}
+
+QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
+    const auto start =
+        startOfTappedVerse(_recordingSelection, index, recordingVerseWindowForIndex(index));
+    if (start) {
+        co_await _singleFile.positionRecording(*start, _playhead.isPlaying());
+    }
 }
 
 QCoro::Task<> ReferenceVerseRanges::navigateToScriptureVerse(int index) {
-    if (_scriptureSelection.holdsVerse(index)) {
-        clearScriptureVerseRangeSelection();
-        co_return;
+    const auto start =
+        startOfTappedVerse(_scriptureSelection, index, scriptureVerseWindowForIndex(index));
+    if (start) {
+        co_await positionScripture(*start, _playhead.isPlaying());
     }
-    const auto window = scriptureVerseWindowForIndex(index);
-    if (!window) {
-        co_return;
-    }
-    clearScriptureVerseRangeSelection();
-    _playhead.setPreviewWindow(std::nullopt);
-    co_await positionScripture(window->startMs, _playhead.isPlaying());
 }
 
 // Picking ranges
