@@ -10,6 +10,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,36 @@ TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     EXPECT_EQ(this->host.verse(), 2);
     EXPECT_EQ(this->host.state(), PlayerState::playing);
     EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
+TYPED_TEST(PassageHostTest, AFileTheEngineRefusesAtTheJoinIsReadAloudInstead) {
+    this->host.open(this->passage());
+    this->run(this->host.play());
+    this->device().failNextPlay();
+    this->device().advanceTo(14'000ms);
+    ASSERT_TRUE(waitUntil([&] { return this->host.readsAloud(); }));
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    ASSERT_EQ(this->host.state(), PlayerState::playing);
+    Promise<> hold = this->device().stall();
+    launch(this->host.seek(6000ms)); // Into the second file, whose load waits on the engine.
+    this->settle();
+    launch(this->host.seek(5000ms));
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_EQ(this->host.position(), 5000ms);
+    EXPECT_EQ(this->host.segment(), 1);
+    EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+    EXPECT_EQ(this->device().position(), 1000ms);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
