@@ -59,6 +59,7 @@ public:
     void close() { _player.reset(); }
 
     [[nodiscard]] QCoro::Task<> play() { return _player->transport().togglePlayPause(); }
+    [[nodiscard]] QCoro::Task<> stop() { return _player->transport().stop(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _player->transport().seekAbsolute(position);
     }
@@ -119,6 +120,7 @@ public:
     void close() { _controller.reset(); }
 
     [[nodiscard]] QCoro::Task<> play() { return _controller->scripture().play(_passage); }
+    [[nodiscard]] QCoro::Task<> stop() { return _controller->focus().stopAudio(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _controller->scripture().seekAbsolute(_passage, position);
     }
@@ -279,6 +281,21 @@ TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
     EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
     EXPECT_EQ(this->device().position(), 1000ms);
     EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, AStopWhileAFileLoadsKeepsItSilent) {
+    this->host.open(this->passage());
+    this->run(this->host.play());
+    Promise<> hold = this->device().stall();
+    launch(this->host.seek(6000ms));
+    this->settle();
+    launch(this->host.stop());
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_NE(this->device().state(), PlayerState::playing);
+    EXPECT_NE(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->host.position(), 0ms);
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
