@@ -98,6 +98,8 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
         return;
     }
     const quint64 generation = ++_switchGeneration;
+    // What a load of the former reference still does belongs to no card.
+    _engine.overtake();
     _focus.releaseStale();
 
     _states.leave(config);
