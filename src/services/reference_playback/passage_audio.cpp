@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
 
 Q_LOGGING_CATEGORY(lcPassageAudio, "orvel.passage_audio")
 
@@ -134,9 +135,10 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
 }
 
 QCoro::Task<bool> PassageAudio::positionOrFallBack(qint64 ms, bool play, bool forceReload) {
+    bool landed = false;
     bool failed = false;
     try {
-        co_return co_await positionAt(ms, play, forceReload);
+        landed = co_await positionAt(ms, play, forceReload);
     } catch (const std::exception& error) {
         qCInfo(lcPassageAudio) << "Scripture audio could not be played:" << error.what();
         failed = true;
@@ -144,7 +146,10 @@ QCoro::Task<bool> PassageAudio::positionOrFallBack(qint64 ms, bool play, bool fo
     if (failed && play) {
         co_await fallBack();
     }
-    co_return false;
+    if (landed && play) {
+        co_await _host.startedPlaying();
+    }
+    co_return landed;
 }
 
 QCoro::Task<> PassageAudio::advanceSegment() {

@@ -35,6 +35,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
     /// The last chapter file is over.
     [[nodiscard]] virtual QCoro::Task<> stop() = 0;
+    /// A load that nothing overtook started the passage; a host whose hold on playback another
+    /// player may have taken meanwhile gives way.
+    [[nodiscard]] virtual QCoro::Task<> startedPlaying() = 0;
 
     /// The estimate of the passage read aloud at the current speech rate.
     [[nodiscard]] virtual ScriptureTtsTimeline
@@ -72,6 +75,7 @@ public:
 
     /// Moves to a passage time, playing or paused, reloading the file when `forceReload` is set
     /// or it is not the one loaded. Failures pass on; true when no later positioning overtook it.
+    /// The host hears `startedPlaying` only from `positionOrFallBack`.
     [[nodiscard]] QCoro::Task<bool> positionAt(qint64 ms, bool play, bool forceReload = false);
     /// The same, but a failure to play falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<bool> positionOrFallBack(qint64 ms, bool play,

@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUnderstandPlayback)
 
@@ -96,9 +97,7 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
 }
 
 QCoro::Task<> PassagePlayback::positionOrFallBack(qint64 ms, bool play, bool forceReload) {
-    if (co_await _audio.positionOrFallBack(ms, play, forceReload) && play) {
-        co_await _focus.giveWayIfOvertaken();
-    }
+    std::ignore = co_await _audio.positionOrFallBack(ms, play, forceReload);
 }
 
 QCoro::Task<> PassagePlayback::finishPreview() {
@@ -162,6 +161,10 @@ std::optional<AudioSource> PassagePlayback::passageAudioSource(const QString& ad
 
 QCoro::Task<> PassagePlayback::stop() {
     return _focus.stopAudio();
+}
+
+QCoro::Task<> PassagePlayback::startedPlaying() {
+    return _focus.giveWayIfOvertaken();
 }
 
 ScriptureTtsTimeline PassagePlayback::scriptureTtsTimeline(const ScripturePassage& passage) const {

@@ -74,6 +74,7 @@ private:
     [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;
     [[nodiscard]] QCoro::Task<> finishVersePreview() override { return finishPreview(); }
     [[nodiscard]] QCoro::Task<> stop() override;
+    [[nodiscard]] QCoro::Task<> startedPlaying() override;
     [[nodiscard]] ScriptureTtsTimeline
     scriptureTtsTimeline(const ScripturePassage& passage) const override;
     [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const override;
