@@ -119,8 +119,6 @@ private:
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,
                                  Ffmpeg::locate()};
     SpeechServices _speech{_platform.speech, _screenWake};
-    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder(),
-                                       &_contentCache};
 
     IdentityService _identity{_platform.secrets, _platform.clock};
     BibleModeService _bibleMode{_platform.secrets, _platform.preferences, _platform.unlockDigests};
@@ -140,6 +138,8 @@ private:
                                              _resourceStorage, _http, _platform.clock};
     /// The media cache as the views watch it; loads once the window shows.
     ContentCacheProvider _contentCache{_contentCacheService};
+    TermAudioFolders _termAudioFolders{_platform.preferences, _state.supportFolder(),
+                                       &_contentCache};
     CachedReferenceAudioSources _referenceAudioSources{_contentCache};
     SavedReferenceStates _savedReferenceStates;
     /// The plain texts of the notes on the passage being studied, which the study tab and the

@@ -46,9 +46,14 @@ KeyTermsContext SharedContexts::keyTerms(const AppScope& scope, AppServices& ser
             services._termAudioFolders,
             scope.content,
             [&services] { return services.makeBundles(); },
-            scope.fileDialogs,
-            scope.fileDelivery,
-            scope.folders};
+            {.state = scope.state,
+             .localization = scope.ui.localization,
+             .clock = scope.clock,
+             .folders = scope.folders,
+             .fileDialogs = scope.fileDialogs,
+             .fileDelivery = scope.fileDelivery,
+             .termAudioFolders = services._termAudioFolders,
+             .makeBundles = [&services] { return services.makeBundles(); }}};
 }
 
 std::shared_ptr<TermSourceEntries> SharedContexts::termSources(const AppScope& scope,

@@ -91,12 +91,8 @@ RefineContext StageContexts::refine(const AppScope& scope, AppServices& services
 ShareContext StageContexts::share(const AppScope& scope, AppServices& services) {
     return {scope,
             scope.clock,
-            scope.folders,
-            scope.preferences,
             scope.identity,
-            scope.fileDialogs,
             scope.fileDelivery,
-            scope.screenWake,
             scope.speech,
             services._playback,
             {.preferences = scope.preferences,
@@ -115,25 +111,75 @@ RecorderContext StageContexts::recorder(const AppScope& scope, AppServices& serv
 }
 
 SectionTextContext StageContexts::sectionTexts(const AppScope& scope, AppServices& services) {
-    return {scope,          scope.clock,       scope.lifecycle,    services._playback,
-            scope.speech,   scope.fileDialogs, scope.fileDelivery, scope.folders,
-            scope.readAloud};
+    return {scope,
+            scope.clock,
+            scope.lifecycle,
+            scope.readAloud,
+            {.state = scope.state,
+             .playback = services._playback,
+             .speech = scope.speech,
+             .files = {scope.fileDialogs, scope.fileDelivery, scope.folders, scope.clock}}};
 }
 
 ShareServiceMakers StageContexts::shareServices(const AppScope& scope, AppServices& services) {
-    const AppFolders& folders = scope.folders;
-    const Clock& clock = scope.clock;
-    PreferenceStore& preferences = scope.preferences;
-    return {
-        .bundles = [&folders, &clock] { return std::make_unique<BundleService>(folders, clock); },
-        .circles = [&services] { return services.makeCircles(); },
-        .textExports = [&folders] { return std::make_unique<ProjectTextExportService>(folders); },
-        .recordingsArchives =
-            [&preferences, &folders, &clock] {
-                return std::make_unique<RecordingsZipExportService>(preferences, folders, clock);
-            },
-        .recoveryPackages = [&services] { return services.makeRecoveryPackages(); },
-        .workbooks = [&services] { return services.makeWorkbooks(); }};
+    return {.tab = [&scope, &services] { return shareTabServices(scope, services); },
+            .collection = [&scope, &services] { return collectionShareServices(scope, services); }};
+}
+
+std::unique_ptr<ShareTabServices> StageContexts::shareTabServices(const AppScope& scope,
+                                                                  AppServices& services) {
+    auto bundles = std::make_unique<BundleService>(scope.folders, scope.clock);
+    auto circles = services.makeCircles();
+    auto textExports = std::make_unique<ProjectTextExportService>(scope.folders);
+    auto archives =
+        std::make_unique<RecordingsZipExportService>(scope.preferences, scope.folders, scope.clock);
+    auto packages = services.makeRecoveryPackages();
+    const ShareContext& share = scope.share;
+    ShareImportServices imports{.localization = scope.ui.localization,
+                                .state = scope.state,
+                                .preferences = scope.preferences,
+                                .identity = scope.identity,
+                                .circles = *circles,
+                                .bundles = *bundles,
+                                .fileDialogs = scope.fileDialogs,
+                                .screenWake = scope.screenWake,
+                                .clock = scope.clock,
+                                .folders = scope.folders,
+                                .content = &share.content,
+                                .recoveryPackages = packages.get()};
+    ShareExportServices exports{.localization = scope.ui.localization,
+                                .state = scope.state,
+                                .preferences = scope.preferences,
+                                .identity = scope.identity,
+                                .bundles = *bundles,
+                                .textExports = *textExports,
+                                .recordingsArchives = *archives,
+                                .delivery = scope.fileDelivery,
+                                .clock = scope.clock,
+                                .content = &share.content};
+    return std::make_unique<ShareTabServices>(
+        ShareTabServices{.bundles = std::move(bundles),
+                         .circles = std::move(circles),
+                         .textExports = std::move(textExports),
+                         .recordingsArchives = std::move(archives),
+                         .recoveryPackages = std::move(packages),
+                         .imports = imports,
+                         .exports = exports});
+}
+
+std::unique_ptr<CollectionShareServices>
+StageContexts::collectionShareServices(const AppScope& scope, AppServices& services) {
+    auto archives =
+        std::make_unique<RecordingsZipExportService>(scope.preferences, scope.folders, scope.clock);
+    auto workbooks = services.makeWorkbooks();
+    CollectionShareExportServices exports{.state = scope.state,
+                                          .localization = scope.ui.localization,
+                                          .archives = *archives,
+                                          .workbooks = *workbooks,
+                                          .delivery = scope.fileDelivery,
+                                          .clock = scope.clock};
+    return std::make_unique<CollectionShareServices>(CollectionShareServices{
+        .archives = std::move(archives), .workbooks = std::move(workbooks), .exports = exports});
 }
 
 } // namespace orvel

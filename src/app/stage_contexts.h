@@ -26,6 +26,10 @@ private:
                                                          AppServices& services);
     [[nodiscard]] static ShareServiceMakers shareServices(const AppScope& scope,
                                                           AppServices& services);
+    [[nodiscard]] static std::unique_ptr<ShareTabServices> shareTabServices(const AppScope& scope,
+                                                                            AppServices& services);
+    [[nodiscard]] static std::unique_ptr<CollectionShareServices>
+    collectionShareServices(const AppScope& scope, AppServices& services);
 };
 
 } // namespace orvel

@@ -1,5 +1,4 @@
 #include "l10n/ui_locale.h"
-#include "screens/get_content/dialogs/busy_dialog.h"
 #include "screens/get_content/dialogs/catalog_actions_sheet.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "screens/get_content/dialogs/remove_entries_sheet.h"
@@ -19,16 +18,16 @@
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_listing.h"
-#include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
+#include "support/readers/installed_readers.h"
 #include "utils/async.h"
 #include "views/context/navigator.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 #include "views/resource_storage/resource_storage_section.h"
@@ -171,7 +170,9 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     shoot(u"content-remove-confirm"_s);
     app->click(app.l10n().noButton());
     app->settle();
-    BusyDialog busy = await(BusyDialog::show(app.context().ui, app.l10n().importingBundle()));
+    BusyDialog busy =
+        await(BusyDialog::show(app.context().ui, {.message = app.l10n().importingBundle(),
+                                                  .size = BusyDialogSize::Compact}));
     shoot(u"content-busy"_s);
     busy.close();
     app->settle();
@@ -208,20 +209,11 @@ const Scene welcomeDownload(
         });
         const AppScope& scope = app.context();
         writeGuide(app, *server);
-        ResourceStorageState& storage = scope.resourceStorage;
-        ContentBundleFingerprints fingerprints{storage};
-        BibleService bible({.preferences = scope.preferences,
-                            .folders = scope.folders,
-                            .storage = storage,
-                            .fingerprints = fingerprints,
-                            .terms = scope.contentTerms.endUserTerms,
-                            .contentLanguages = [] { return QStringList{u"eng"_s}; }});
-        FiaContentService guides({.preferences = scope.preferences,
-                                  .folders = scope.folders,
-                                  .storage = storage,
-                                  .fingerprints = fingerprints});
+        InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
+                                 scope.contentTerms.endUserTerms);
         WelcomeServices welcome = scope.welcome.services;
-        welcome.starterDownload = {&scope.contentCache, &bible, &guides, &app.network};
+        welcome.starterDownload = {&scope.contentCache, &readers.bible, &readers.guides,
+                                   &app.network};
         WelcomeFlow flow(welcome, Locale::system());
         await(flow.starterDownload().prepare(flow.uiLanguage()));
         // Padded and narrowed as the welcome screen shows its steps.
@@ -247,7 +239,6 @@ const Scene welcomeDownload(
         await(std::move(downloading));
         app->settle();
         shoot(u"welcome-download-done"_s);
-        std::ignore = waitUntil([&] { return fingerprints.walksInFlight() == 0; });
     },
     {.trustsTestServers = true});
 

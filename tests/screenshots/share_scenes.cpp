@@ -20,6 +20,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// Exports what the open sheet chose into `path` through the save dialog, and waits for the snack
+/// bar that says so.
+void exportTo(TestApp& app, const QString& path) {
+    app.fileDialogs.saveTargets.append(path);
+    app->click(u"share-export-button"_s);
+    app->click(app.l10n().exportDestinationSaveButton());
+    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+}
+
+/// Imports the bundle at `path` from the Share tab.
+void importFrom(TestApp& app, const QString& path) {
+    app.fileDialogs.filesToPick.append({path});
+    app->click(u"share-import"_s);
+}
+
+/// Exports what the open sheet chose into a file called `name` and opens it again, as the one it
+/// is sent to would.
+void exportAndImport(TestApp& app, const QString& name) {
+    const QString path = app.profile.outsidePath(name);
+    exportTo(app, path);
+    app.context().ui.snackBars.clear();
+    importFrom(app, path);
+}
+
 const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     const AppScope& context = app.context();
     const bool arabic = app.state().settings().uiLanguage() == u"ar";
@@ -52,16 +76,12 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     shoot(u"share-export-refine"_s);
 
     const QString saved = app.profile.outsidePath(u"refine.orvel"_s);
-    app.fileDialogs.saveTargets.append(saved);
-    app->click(u"share-export-button"_s);
-    app->click(app.l10n().exportDestinationSaveButton());
-    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+    exportTo(app, saved);
     app->settle();
     shoot(u"share-exported"_s);
     context.ui.snackBars.clear();
 
-    app.fileDialogs.filesToPick.append({saved});
-    app->click(u"share-import"_s);
+    importFrom(app, saved);
     std::ignore = app->waitFor(u"share-import-result"_s);
     app->settle();
     shoot(u"share-import-result"_s);
@@ -88,14 +108,7 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().securityEncrypted());
     app->settle();
     shoot(u"share-export-encrypted"_s);
-    const QString sealed = app.profile.outsidePath(u"sealed.orvel"_s);
-    app.fileDialogs.saveTargets.append(sealed);
-    app->click(u"share-export-button"_s);
-    app->click(app.l10n().exportDestinationSaveButton());
-    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
-    context.ui.snackBars.clear();
-    app.fileDialogs.filesToPick.append({sealed});
-    app->click(u"share-import"_s);
+    exportAndImport(app, u"sealed.orvel"_s);
     std::ignore = app->waitFor(u"share-import-preview"_s);
     app->settle();
     shoot(u"share-import-preview"_s);
@@ -123,17 +136,9 @@ const Scene received("share-received", [](TestApp& app, const Shoot& shoot) {
     app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
     app.navigator().showTab(tabIndex::share);
     std::ignore = app->waitFor(u"share-identity-card"_s);
-    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
-    app.fileDialogs.saveTargets.append(saved);
     app->click(u"share-export"_s);
     app->click(u"share-bundle-type-0"_s);
-    app->click(u"share-export-button"_s);
-    app->click(app.l10n().exportDestinationSaveButton());
-    std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
-    context.ui.snackBars.clear();
-
-    app.fileDialogs.filesToPick.append({saved});
-    app->click(u"share-import"_s);
+    exportAndImport(app, u"review.orvel"_s);
     std::ignore = app->waitFor(u"share-import-result"_s);
     app->settle();
     shoot(u"share-received-result"_s);

@@ -130,7 +130,7 @@ const Scene content("understand-content", [](TestApp& app, const Shoot& shoot) {
     shoot(u"understand-bibles-collapsed"_s);
     frame.toggleBiblesCollapsed();
 
-    frame.enterFocus(ActiveCard::scriptureKey(frame.content().biblePassages.front()));
+    frame.enterFocus(scripturePassageKey(frame.content().biblePassages.front()));
     app->settle();
     shoot(u"understand-scripture-focus"_s);
     app->goBack();
@@ -158,7 +158,7 @@ const Scene playing("understand-playing", [](TestApp& app, const Shoot& shoot) {
     app.state().referenceAudio().togglePinReferenceAudio(
         ScriptureSection::pinReference({.passage = bible}));
     UnderstandPlaybackController& player = view.findChild<UnderstandSections*>()->playback();
-    launch(player.focus().toggleExpanded(ActiveCard::scriptureKey(bible)));
+    launch(player.focus().toggleExpanded(scripturePassageKey(bible)));
     launch(player.scripture().play(bible));
     std::ignore = waitUntil([&] { return player.card().state() == PlayerState::playing; });
     // Past the end of the first file's stretch, and a second into the next file.

@@ -3,21 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/import_failure/import_failure.h"
-#include "views/key_terms/key_terms_context.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/ui.h"
 
 namespace orvel {
-
-GlossaryTransferServices glossaryTransferServices(const KeyTermsContext& app) {
-    return {.state = app.state,
-            .localization = app.ui.localization,
-            .clock = app.clock,
-            .folders = app.folders,
-            .fileDialogs = app.fileDialogs,
-            .fileDelivery = app.fileDelivery,
-            .termAudioFolders = app.termAudioFolders,
-            .makeBundles = app.makeBundles};
-}
 
 GlossaryTransferDialogs::GlossaryTransferDialogs(const Ui& ui, QWidget* view)
     : _ui(ui), _view(view) {}

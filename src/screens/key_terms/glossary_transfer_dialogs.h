@@ -8,11 +8,7 @@ class QWidget;
 
 namespace orvel {
 
-struct KeyTermsContext;
 struct Ui;
-
-/// The glossary's transfers, made of what the key term pages are given.
-[[nodiscard]] GlossaryTransferServices glossaryTransferServices(const KeyTermsContext& app);
 
 /// How the key terms page answers the glossary's transfers: in snack bars and the import's
 /// failure messages, while the page shows.

@@ -42,7 +42,7 @@ ProjectKeyTermsScreen::ProjectKeyTermsScreen(const KeyTermsContext& app)
       _list(new TermListView(app.ui, _playback)),
       _content(new StateView(_list)),
       _dialogs(app.ui, this),
-      _transfer(new GlossaryTransfer(glossaryTransferServices(app), _dialogs, this)) {
+      _transfer(new GlossaryTransfer(app.glossaryTransfers, _dialogs, this)) {
     body().add(_readOnlyBanner);
     body().add(_listHeader);
     body().add(expanded(_content));

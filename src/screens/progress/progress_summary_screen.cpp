@@ -7,10 +7,9 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
-#include "providers/takes/take_store.h"
 #include "services/assist_reports/progress_scan.h"
-#include "services/file_delivery/export_cleanup.h"
-#include "services/file_delivery/file_delivery.h"
+#include "services/assist_reports/progress_workbooks.h"
+#include "services/bundles/exports/tracking_export_service.h"
 #include "services/passages/division_passage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -31,12 +30,8 @@
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(lcProgressScreen, "orvel.progress.screen")
 
 /// The divisions that the coverage tab offers, in the order of its segments.
 constexpr DivisionType coverageDivisions[] = {DivisionType::fia, DivisionType::bsb,
@@ -69,7 +64,8 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
     : Page(app.ui),
       _app(app),
       _controller(new ProgressSummaryController(app.state, app.clock, app.makeAssistant, this)),
-      _workbooks(app.makeWorkbooks()),
+      _workbooks(
+          new ProgressWorkbooks(app.state, app.clock, app.makeWorkbooks(), app.fileDelivery, this)),
       _coverageDivision(defaultCoverageDivision(app.state.selection())),
       _more(
           appBar().addAction({.icon = Icon::MoreVert, .onTap = [this] { showCoverageActions(); }})),
@@ -93,6 +89,12 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
             &ProgressSummaryScreen::refresh);
     connect(_controller, &ProgressSummaryController::failedOverSummary, this,
             [this] { snack(_app.l10n().progressUnreachableCached()); });
+    connect(_workbooks, &ProgressWorkbooks::exportingChanged, this,
+            [this](bool exporting) { _more->setEnabled(!exporting); });
+    connect(_workbooks, &ProgressWorkbooks::finished, this, [this](WorkbookOutcome outcome) {
+        snack(outcome == WorkbookOutcome::delivered ? _app.l10n().collectionShareDataExported()
+                                                    : _app.l10n().exportFailed());
+    });
     onStateChange(app, this, summaryTopics, [this] { refresh(); });
     onStateChange(app, this, Topic::activeProject, [this] {
         _controller->start();
@@ -328,13 +330,14 @@ void ProgressSummaryScreen::copySummary() {
 
 void ProgressSummaryScreen::showCoverageActions() {
     const AppLocalizations& l10n = _app.l10n();
-    launch(showActionSheet(_app.ui, this,
-                           {{.icon = Icon::TableChart,
-                             .label = l10n.progressExportData(),
-                             .action = [this] { launch(exportProgress()); }},
-                            {.icon = Icon::Summarize,
-                             .label = l10n.progressExportChapterData(),
-                             .action = [this] { launch(exportChapterProgress()); }}}));
+    launch(showActionSheet(
+        _app.ui, this,
+        {{.icon = Icon::TableChart,
+          .label = l10n.progressExportData(),
+          .action = [this] { launch(_workbooks->exportPassages(deliveryViewFor(_app.ui, this))); }},
+         {.icon = Icon::Summarize, .label = l10n.progressExportChapterData(), .action = [this] {
+              launch(_workbooks->exportChapters(deliveryViewFor(_app.ui, this)));
+          }}}));
 }
 
 void ProgressSummaryScreen::selectCoverageDivision(DivisionType division) {
@@ -368,72 +371,6 @@ QCoro::Task<> ProgressSummaryScreen::loadCoveragePassages() {
 void ProgressSummaryScreen::openPassage(const Pericope& passage) {
     _app.navigator.openPassage(passage);
     dismiss();
-}
-
-QCoro::Task<> ProgressSummaryScreen::exportProgress() {
-    // The workbook counts the comments, which are read once the first screen is painted.
-    co_await guarded(this, _app.state.initialLoadComplete());
-    const Project* project = _app.state.projects().activeProject();
-    if (_exporting || !project) {
-        co_return;
-    }
-    QList<TrackingRow> rows =
-        buildTrackingRows(_app.state, _app.state.takes().pericopesWithRecordings(), {project->id},
-                          {.includeUnmatchedScope = true});
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await shareExport(
-        _workbooks->exportTrackingXlsx(project->name, _app.clock.now(), std::move(rows)));
-}
-
-QCoro::Task<> ProgressSummaryScreen::exportChapterProgress() {
-    const Project* project = _app.state.projects().activeProject();
-    if (_exporting || !project) {
-        co_return;
-    }
-    QList<ChapterProgressRow> rows =
-        buildChapterProgressRows(_app.state, project->name, {project->id});
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await shareExport(
-        _workbooks->exportChapterProgressXlsx(project->name, _app.clock.now(), std::move(rows)));
-}
-
-QCoro::Task<> ProgressSummaryScreen::shareExport(QCoro::Task<QString> workbook) {
-    setExporting(true);
-    try {
-        const QString path = co_await guarded(this, std::move(workbook));
-        co_await deliverWorkbook(path);
-        co_return;
-    } catch (const std::exception& error) {
-        qCWarning(lcProgressScreen) << "The progress workbook failed:" << error.what();
-    }
-    exportFailed();
-}
-
-QCoro::Task<> ProgressSummaryScreen::deliverWorkbook(QString path) {
-    const FileShareResult result = co_await guarded(
-        this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), path,
-                                                {.confirmPlainSave = false}));
-    co_await guarded(this, deleteExportStagingFile(path));
-    setExporting(false);
-    if (result.savedPath || result.status == ShareSheetStatus::success) {
-        snack(_app.l10n().collectionShareDataExported());
-    } else if (result.failed()) {
-        snack(_app.l10n().exportFailed());
-    }
-}
-
-void ProgressSummaryScreen::exportFailed() {
-    setExporting(false);
-    snack(_app.l10n().exportFailed());
-}
-
-void ProgressSummaryScreen::setExporting(bool exporting) {
-    _exporting = exporting;
-    _more->setEnabled(!exporting);
 }
 
 void ProgressSummaryScreen::snack(const QString& text) {

@@ -2,7 +2,6 @@
 
 #include "models/passages/division_type.h"
 #include "screens/progress/progress_context.h"
-#include "services/bundles/exports/tracking_export_service.h"
 #include "views/kit/overlays/page.h"
 
 namespace orvel {
@@ -13,6 +12,7 @@ class FlexLayout;
 class IconButton;
 class Label;
 class PassageCoverageView;
+class ProgressWorkbooks;
 class SegmentedButton;
 class TabBar;
 struct Pericope;
@@ -53,22 +53,14 @@ private:
     QCoro::Task<> loadCoveragePassages();
     void openPassage(const Pericope& passage);
 
-    QCoro::Task<> exportProgress();
-    QCoro::Task<> exportChapterProgress();
-    /// Delivers the workbook that `workbook` writes.
-    QCoro::Task<> shareExport(QCoro::Task<QString> workbook);
-    QCoro::Task<> deliverWorkbook(QString path);
-    void exportFailed();
-    void setExporting(bool exporting);
     void snack(const QString& text);
 
     const ProgressContext& _app;
     ProgressSummaryController* _controller;
-    std::unique_ptr<TrackingExportService> _workbooks;
+    ProgressWorkbooks* _workbooks;
     int _tabIndex = coverageTab;
     DivisionType _coverageDivision;
     bool _coverageLoaded = false;
-    bool _exporting = false;
     bool _unlockDismissed = false;
 
     IconButton* _more;

@@ -36,15 +36,8 @@ constexpr int compactBodyHeight = 242;
 
 CollectionShareScreen::CollectionShareScreen(const ShareContext& app)
     : _app(app),
-      _archives(app.makeServices.recordingsArchives()),
-      _workbooks(app.makeServices.workbooks()),
-      _exports({.state = app.state,
-                .localization = app.ui.localization,
-                .archives = *_archives,
-                .workbooks = *_workbooks,
-                .delivery = app.fileDelivery,
-                .clock = app.clock},
-               *this),
+      _services(app.makeServices.collection()),
+      _exports(_services->exports, *this),
       _refresher(app, this,
                  Topic::takes | Topic::projects | Topic::collections | Topic::activeProject,
                  [this] { refresh(); }) {

@@ -63,8 +63,7 @@ private:
     void replaceMessages(const QString& text) override;
 
     const ShareContext& _app;
-    std::unique_ptr<RecordingsZipExportService> _archives;
-    std::unique_ptr<TrackingExportService> _workbooks;
+    std::unique_ptr<CollectionShareServices> _services;
     CollectionShareExports _exports;
     /// A refresh walks every take of the collection, so it waits while the screen is not seen.
     StateRefresher _refresher;

@@ -8,7 +8,6 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
-#include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
@@ -313,13 +312,9 @@ QCoro::Task<std::optional<QString>> showExportLanguageSheet(Ui ui,
     co_return co_await sheet.result<QString>();
 }
 
-Sheet& openTextImportProgress(const Ui& ui) {
-    Sheet& dialog = ui.sheets.openDialog({.dismissible = false});
-    dialog.setObjectName(u"share-text-import-progress"_s);
-    dialog.add(
-        row({.spacing = 20}, {new ProgressRing({.size = 32, .thickness = 3}),
-                              expanded(label(ui.l10n().importTextInProgress(), type::bodyLarge))}));
-    return dialog;
+BusyDialog openTextImportProgress(const Ui& ui) {
+    return BusyDialog::open(
+        ui, {.message = ui.l10n().importTextInProgress(), .name = u"share-text-import-progress"_s});
 }
 
 } // namespace orvel

@@ -6,13 +6,12 @@
 #include "services/bundles/bundle_import_result.h"
 #include "services/share/share_content.h"
 #include "utils/task.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/ui.h"
 
 #include <functional>
 
 namespace orvel {
-
-class Sheet;
 
 /// The label of a bundle's purpose, as the export options name it.
 [[nodiscard]] QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type);
@@ -37,6 +36,6 @@ showTextProjectDialog(Ui ui, QList<Project> projects, Project preselected);
 showExportLanguageSheet(Ui ui, QList<ResourceLanguageGroup> groups);
 
 /// A dialog with a spinner that the user cannot close.
-[[nodiscard]] Sheet& openTextImportProgress(const Ui& ui);
+[[nodiscard]] BusyDialog openTextImportProgress(const Ui& ui);
 
 } // namespace orvel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/share/collection_share_exports.h"
 #include "services/share/share_content.h"
+#include "services/share/share_exports.h"
+#include "services/share/share_imports.h"
 #include "views/context/view_context.h"
 
 #include <functional>
@@ -8,7 +11,6 @@
 
 namespace orvel {
 
-class AppFolders;
 class BundleService;
 class ProjectTextExportService;
 class RecordingsZipExportService;
@@ -18,36 +20,43 @@ class TrustCircleService;
 struct EndUserTermsContext;
 class Clock;
 class FileDelivery;
-class FileDialogs;
 class IdentityService;
 class PlaybackServices;
-class PreferenceStore;
-class ScreenWakeService;
 class SpeechServices;
 
-/// The makers of the services with which a Share screen writes and reads its files. Each screen
-/// that shows them has one of each, since deleting one stops what it still runs.
+/// The services with which one Share tab writes and reads its files, each its own, since deleting
+/// one stops what it still runs; and what its imports and exports work with beside them.
+struct ShareTabServices {
+    std::unique_ptr<BundleService> bundles;
+    std::unique_ptr<TrustCircleService> circles;
+    std::unique_ptr<ProjectTextExportService> textExports;
+    std::unique_ptr<RecordingsZipExportService> recordingsArchives;
+    std::unique_ptr<RecoveryPackageService> recoveryPackages;
+    ShareImportServices imports;
+    ShareExportServices exports;
+};
+
+/// The same for the share screen of a collection.
+struct CollectionShareServices {
+    std::unique_ptr<RecordingsZipExportService> archives;
+    std::unique_ptr<TrackingExportService> workbooks;
+    CollectionShareExportServices exports;
+};
+
+/// The makers of the Share screens' services, called once by each screen that shows them.
 struct ShareServiceMakers {
-    std::function<std::unique_ptr<BundleService>()> bundles;
-    std::function<std::unique_ptr<TrustCircleService>()> circles;
-    std::function<std::unique_ptr<ProjectTextExportService>()> textExports;
-    std::function<std::unique_ptr<RecordingsZipExportService>()> recordingsArchives;
-    std::function<std::unique_ptr<RecoveryPackageService>()> recoveryPackages;
-    std::function<std::unique_ptr<TrackingExportService>()> workbooks;
+    std::function<std::unique_ptr<ShareTabServices>()> tab;
+    std::function<std::unique_ptr<CollectionShareServices>()> collection;
 };
 
 /// What the Share tab uses.
 struct ShareContext : ViewContext {
     const Clock& clock;
-    const AppFolders& folders;
-    PreferenceStore& preferences;
     IdentityService& identity;
-    FileDialogs& fileDialogs;
     FileDelivery& fileDelivery;
-    ScreenWakeService& screenWake;
     SpeechServices& speech;
     PlaybackServices& playback;
-    /// The installed resources, which the tab exports and takes in.
+    /// The installed resources, which the tab's imports and exports take in and pack.
     ShareContentServices content;
     ShareServiceMakers makeServices;
     /// Asks for the content terms before app-only content goes in.

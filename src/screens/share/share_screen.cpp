@@ -38,6 +38,8 @@
 #include "views/trust/trust_circles_section.h"
 #include "views/trust/trust_exchange_sheet.h"
 
+#include <QPointer>
+
 namespace orvel {
 namespace {
 
@@ -53,35 +55,9 @@ QColor successColor() {
 
 ShareScreen::ShareScreen(const ShareContext& app)
     : _app(app),
-      _bundles(app.makeServices.bundles()),
-      _circles(app.makeServices.circles()),
-      _textExports(app.makeServices.textExports()),
-      _recordingsArchives(app.makeServices.recordingsArchives()),
-      _recoveryPackages(app.makeServices.recoveryPackages()),
-      _imports({.localization = app.ui.localization,
-                .state = app.state,
-                .preferences = app.preferences,
-                .identity = app.identity,
-                .circles = *_circles,
-                .bundles = *_bundles,
-                .fileDialogs = app.fileDialogs,
-                .screenWake = app.screenWake,
-                .clock = app.clock,
-                .folders = app.folders,
-                .content = &app.content,
-                .recoveryPackages = _recoveryPackages.get()},
-               *this),
-      _exports({.localization = app.ui.localization,
-                .state = app.state,
-                .preferences = app.preferences,
-                .identity = app.identity,
-                .bundles = *_bundles,
-                .textExports = *_textExports,
-                .recordingsArchives = *_recordingsArchives,
-                .delivery = app.fileDelivery,
-                .clock = app.clock,
-                .content = &app.content},
-               *this) {
+      _services(app.makeServices.tab()),
+      _imports(_services->imports, *this),
+      _exports(_services->exports, *this) {
     setObjectName(u"share-screen"_s);
     build();
     connect(&_imports, &ShareImports::changed, this, &ShareScreen::refresh);
@@ -237,9 +213,9 @@ void ShareScreen::refreshIdentity() {
     const auto& identity = _app.identity.identity();
     _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
     if (!_identityLoading && identity) {
-        const bool rePair =
-            _app.state.settings().rePairPeopleAfterBackup() && _circles->circles().isEmpty();
-        _trustCircles->setCircles(_circles->circles(), identity->fingerprint, rePair);
+        const bool rePair = _app.state.settings().rePairPeopleAfterBackup() &&
+                            _services->circles->circles().isEmpty();
+        _trustCircles->setCircles(_services->circles->circles(), identity->fingerprint, rePair);
     }
 }
 
@@ -340,7 +316,7 @@ void ShareScreen::refreshLastImport() {
 
 QCoro::Task<> ShareScreen::initIdentity() {
     try {
-        co_await guarded(this, _circles->initialize());
+        co_await guarded(this, _services->circles->initialize());
     } catch (const std::exception&) {
         // The screen goes on without the circles.
     }
@@ -357,11 +333,12 @@ void ShareScreen::checkPendingImport() {
 }
 
 QCoro::Task<std::optional<TrustMember>> ShareScreen::openTrustExchange() {
-    const auto added = co_await guarded(this, showTrustExchangeSheet({.ui = _app.ui,
-                                                                      .identity = _app.identity,
-                                                                      .circles = *_circles,
-                                                                      .delivery = _app.fileDelivery,
-                                                                      .clock = _app.clock}));
+    const auto added =
+        co_await guarded(this, showTrustExchangeSheet({.ui = _app.ui,
+                                                       .identity = _app.identity,
+                                                       .circles = *_services->circles,
+                                                       .delivery = _app.fileDelivery,
+                                                       .clock = _app.clock}));
     refreshIdentity();
     clearRePairNoticeWhenPeersExist();
     co_return added;
@@ -369,12 +346,12 @@ QCoro::Task<std::optional<TrustMember>> ShareScreen::openTrustExchange() {
 
 void ShareScreen::clearRePairNoticeWhenPeersExist() {
     clearRePairNoticeOncePeersExist(_app.state.settings(), _app.identity.identity(),
-                                    _circles->circles());
+                                    _services->circles->circles());
 }
 
 QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
     try {
-        co_await guarded(this, _circles->deleteCircle(circle.id));
+        co_await guarded(this, _services->circles->deleteCircle(circle.id));
     } catch (const std::exception&) {
         showError(_app.l10n().trustCirclesChangeFailed(), 4s);
         refreshIdentity();
@@ -386,7 +363,7 @@ QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
 
 QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember member) {
     try {
-        co_await guarded(this, _circles->removeMember(circle.id, member.fingerprint));
+        co_await guarded(this, _services->circles->removeMember(circle.id, member.fingerprint));
     } catch (const std::exception&) {
         showError(_app.l10n().trustCirclesChangeFailed(), 4s);
         refreshIdentity();
@@ -497,14 +474,12 @@ QCoro::Task<std::optional<QString>> ShareScreen::askTextImportType(QSet<QString>
 }
 
 QCoro::Task<> ShareScreen::showTextImportProgress() {
-    _textImportProgress = &openTextImportProgress(_app.ui);
+    _textImportProgress = openTextImportProgress(_app.ui);
     co_return;
 }
 
 void ShareScreen::hideTextImportProgress() {
-    if (_textImportProgress) {
-        _textImportProgress->finish(true);
-    }
+    _textImportProgress.close();
 }
 
 QCoro::Task<std::optional<ImportTargetChoice>>
@@ -534,8 +509,8 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
     auto& sheet = _app.ui.sheets.show(new ExportOptionsSheet(
         _app.ui, std::move(choices),
         {.identity = _app.identity.identity(),
-         .circles = *_circles,
-         .passageLabels = _recordingsArchives->resolvePassageLabels(
+         .circles = *_services->circles,
+         .passageLabels = _services->recordingsArchives->resolvePassageLabels(
              projectId, takes, _app.ui.localization.language()),
          .isOwnRecording =
              [state = &_app.state](const TranslationRecording& take) {
@@ -547,7 +522,7 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
              },
          .addSomeone = [this] { return openTrustExchange(); },
          .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this),
-                  .textExports = *_textExports,
+                  .textExports = *_services->textExports,
                   .ancientProject = project && project->projectType == ProjectType::ancient,
                   .pickPassages =
                       [this](QSet<QString> selected, QList<Pericope> offered) {

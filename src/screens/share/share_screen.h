@@ -11,8 +11,7 @@
 #include "services/share/share_imports.h"
 #include "services/share/share_view.h"
 #include "views/context/stage_tab.h"
-
-#include <QPointer>
+#include "views/kit/overlays/busy_dialog.h"
 
 namespace orvel {
 
@@ -20,7 +19,6 @@ class ActionCard;
 class IconView;
 class Label;
 class ProgressRing;
-class Sheet;
 class Surface;
 class TrustCirclesSection;
 
@@ -84,11 +82,7 @@ private:
     pickExportLanguage(QList<ResourceLanguageGroup> groups) override;
 
     const ShareContext& _app;
-    std::unique_ptr<BundleService> _bundles;
-    std::unique_ptr<TrustCircleService> _circles;
-    std::unique_ptr<ProjectTextExportService> _textExports;
-    std::unique_ptr<RecordingsZipExportService> _recordingsArchives;
-    std::unique_ptr<RecoveryPackageService> _recoveryPackages;
+    std::unique_ptr<ShareTabServices> _services;
     ShareImports _imports;
     ShareExports _exports;
     bool _identityLoading = true;
@@ -106,7 +100,7 @@ private:
     ActionCard* _resourceExportCard = nullptr;
     ActionCard* _resourceImportCard = nullptr;
     QWidget* _lastImportHolder = nullptr;
-    QPointer<Sheet> _textImportProgress;
+    BusyDialog _textImportProgress;
     ToolImportProgress _toolImportProgress;
 };
 

@@ -3,7 +3,6 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/overlays/sheet.h"
@@ -180,23 +179,15 @@ void ToolImportProgress::show(const Ui& ui, int done, int total) {
     if (total >= 1) {
         text += u'\n' + QString::number(done) + u" / "_s + QString::number(total);
     }
-    if (!_dialog) {
-        Sheet& dialog = ui.sheets.openDialog({.dismissible = false});
-        dialog.setObjectName(u"share-tool-import-progress"_s);
-        _text = label(text, type::bodyLarge);
-        dialog.add(row({.spacing = 20},
-                       {new ProgressRing({.size = 32, .thickness = 3}), expanded(_text.data())}));
-        _dialog = &dialog;
-    } else if (_text) {
-        _text->setText(text);
+    if (_dialog.isOpen()) {
+        _dialog.setMessage(text);
+    } else {
+        _dialog = BusyDialog::open(ui, {.message = text, .name = u"share-tool-import-progress"_s});
     }
 }
 
 void ToolImportProgress::hide() {
-    if (_dialog) {
-        _dialog->finish(true);
-    }
-    _dialog = nullptr;
+    _dialog.close();
 }
 
 } // namespace orvel

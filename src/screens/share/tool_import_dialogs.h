@@ -2,14 +2,10 @@
 
 #include "services/share/import_target.h"
 #include "utils/task.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/ui.h"
 
-#include <QPointer>
-
 namespace orvel {
-
-class Label;
-class Sheet;
 
 /// Where another tool's takes go: a new project by name, or the one existing project offered;
 /// none when cancelled.
@@ -27,8 +23,7 @@ public:
     void hide();
 
 private:
-    QPointer<Sheet> _dialog;
-    QPointer<Label> _text;
+    BusyDialog _dialog;
 };
 
 } // namespace orvel

@@ -15,6 +15,35 @@
 #include "views/speech/voice_picker.h"
 
 namespace orvel {
+namespace {
+
+/// A sheet opened on the study tab reads through the tab's player: the speed step and the voices
+/// are the tab's, and the tab's own playback is parked before the sheet reads.
+class StudyTermReading final : public StoredTermReading {
+public:
+    StudyTermReading(const TermSheetServices& services, PlaybackTextContentType textType,
+                     CardReadingActions& actions, UnderstandPlaybackController& player)
+        : StoredTermReading(services.app.state, services.tts, textType),
+          _actions(actions),
+          _player(player),
+          _offersVoices(!services.tts.voices().isEmpty()) {}
+
+    QCoro::Task<> cycleSpeechRate() override { return _player.speeds().cycleSpeech(); }
+    [[nodiscard]] bool offersVoices() const override { return _offersVoices; }
+    void changeVoice() override { _actions.changeVoice({}); }
+    void beforeReadAloud() override { launch(_player.focus().pauseAudioForTts()); }
+    QCoro::Task<> prepareReadAloud() override {
+        return _player.focus().prepareSharedTtsResourceSwitch();
+    }
+
+private:
+    CardReadingActions& _actions;
+    UnderstandPlaybackController& _player;
+    /// As the sheet opened.
+    bool _offersVoices;
+};
+
+} // namespace
 
 UnderstandCardActions::UnderstandCardActions(const UnderstandContext& app, UnderstandFrame& frame,
                                              UnderstandPlaybackController& player, QObject* parent)
@@ -80,11 +109,11 @@ void UnderstandCardActions::toggleScriptureText() {
 }
 
 void UnderstandCardActions::toggleScriptureExpanded(const ScripturePassage& passage) {
-    launch(_player.focus().toggleExpanded(ActiveCard::scriptureKey(passage)));
+    launch(_player.focus().toggleExpanded(scripturePassageKey(passage)));
 }
 
 void UnderstandCardActions::openScriptureFocus(const ScripturePassage& passage) {
-    _frame.enterFocus(ActiveCard::scriptureKey(passage));
+    _frame.enterFocus(scripturePassageKey(passage));
 }
 
 void UnderstandCardActions::openCopyright(const BibleTranslationInfo& info) {
@@ -182,20 +211,9 @@ void UnderstandCardActions::togglePin(const ReferenceAudio& reference) {
 }
 
 TermSheetContext UnderstandCardActions::termSheetContext(PlaybackTextContentType textType) {
-    UnderstandPlaybackController& player = _player;
     TermSheetContext context =
-        orvel::termSheetContext(_termSheets, player.focus().ownerId(), textType);
-    context.onCycleSpeechRate = [&player] { return player.speeds().cycleSpeech(); };
-    if (!_app.referencePlayer.tts.voices().isEmpty()) {
-        context.onChangeVoice = [this] {
-            changeVoice({});
-            return readyTask();
-        };
-    }
-    context.onBeforeReadAloud = [&player] { launch(player.focus().pauseAudioForTts()); };
-    context.prepareReadAloud = [&player] {
-        return player.focus().prepareSharedTtsResourceSwitch();
-    };
+        orvel::termSheetContext(_termSheets, _player.focus().ownerId(), textType);
+    context.reading = std::make_shared<StudyTermReading>(_termSheets, textType, *this, _player);
     return context;
 }
 

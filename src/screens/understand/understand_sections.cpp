@@ -62,8 +62,7 @@ CardPlaybackLookups cardLookupsOf(const UnderstandPlaybackController& playback) 
 
 ScripturePlayback scripturePlayback(const UnderstandPlaybackController& playback,
                                     const ScripturePassage& passage) {
-    ScripturePlayback shown{.view =
-                                playback.states().viewStateFor(ActiveCard::scriptureKey(passage)),
+    ScripturePlayback shown{.view = playback.states().viewStateFor(scripturePassageKey(passage)),
                             .readAloud = playback.modes().passageUsesTts(passage),
                             .markers = playback.modes().playbackVerseMarkers(passage),
                             .totalMs = playback.modes().playbackTotalMs(passage),

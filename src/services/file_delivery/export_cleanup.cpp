@@ -58,6 +58,24 @@ QString newExportStagingPath(const AppFolders& folders, const QString& fileName)
     return folder.filePath(fileName);
 }
 
+QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                        const std::function<void(const QString& path)>& write) {
+    const QString path = newExportStagingPath(folders, fileName);
+    try {
+        write(path);
+    } catch (...) {
+        deleteTreeQuietly(QFileInfo(path).absolutePath());
+        throw;
+    }
+    return path;
+}
+
+QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                        const QByteArray& bytes) {
+    return stageExportFile(folders, fileName,
+                           [&bytes](const QString& path) { writeFileDurably(path, bytes); });
+}
+
 QCoro::Task<> deleteExportStagingFile(QString path) {
     return offThread([path = std::move(path)] {
         deleteFileQuietly(path);

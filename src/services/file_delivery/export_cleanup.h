@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace orvel {
 
 class AppFolders;
@@ -13,6 +15,15 @@ class Clock;
 /// the temporary folder, made here, which the start sweeps when a crash or a kill left it behind.
 /// Blocks.
 [[nodiscard]] QString newExportStagingPath(const AppFolders& folders, const QString& fileName);
+
+/// Has `write` produce the file named `fileName` at a path from `newExportStagingPath`, and gives
+/// that path. When `write` throws, the folder goes before the failure passes on, so that a failed
+/// or stopped export leaves nothing. Blocks.
+[[nodiscard]] QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                                      const std::function<void(const QString& path)>& write);
+/// The same, for a file whose bytes are at hand.
+[[nodiscard]] QString stageExportFile(const AppFolders& folders, const QString& fileName,
+                                      const QByteArray& bytes);
 
 /// Deletes a produced file after its delivery. Never fails.
 [[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);

@@ -8,6 +8,7 @@
 #include "services/content/links/download_links_page.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/get_content/audio_downloads.h"
 #include "services/get_content/content_engine_context.h"
@@ -322,13 +323,12 @@ QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label
     const auto keep = shared_from_this();
     bool failed = false;
     try {
-        const QString path =
-            co_await offThread([&folders = _context->services.folders,
-                                name = buildDownloadLinksFileName(label), bytes = html.toUtf8()] {
-                const QString written = folders.orvelTempDirectory() + u'/' + name;
-                writeFileDurably(written, bytes);
-                return written;
-            });
+        const QString path = co_await offThread(
+            [folders = _context->services.folders, name = buildDownloadLinksFileName(label),
+             bytes = html.toUtf8()] { return stageExportFile(folders, name, bytes); });
+        // The copy that was delivered is the user's; the staged one is ours, and goes also when
+        // the page closed before it could be delivered.
+        const auto staged = qScopeGuard([path] { launch(deleteExportStagingFile(path)); });
         if (!_context->isShown()) {
             co_return;
         }

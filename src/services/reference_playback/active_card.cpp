@@ -7,16 +7,12 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-QString ActiveCard::scriptureKey(const ScripturePassage& passage) {
-    return scripturePassageKey(passage);
-}
-
 std::optional<QString> ActiveCard::key() const {
     if (!_stepKey.isEmpty()) {
         return _stepKey;
     }
     if (_isScripture && _passage) {
-        return scriptureKey(*_passage);
+        return scripturePassageKey(*_passage);
     }
     return std::nullopt;
 }
@@ -45,7 +41,7 @@ void ActiveCard::activateScripture(const ScripturePassage& passage,
     _playhead.ttsVerseIndex = saved.scriptureTtsVerseIndex;
     setPosition(saved.position, saved.duration > 0ms ? saved.duration : total);
     updateHighlightedVerse();
-    emit activeCardChanged(scriptureKey(passage));
+    emit activeCardChanged(scripturePassageKey(passage));
     emit changed();
 }
 

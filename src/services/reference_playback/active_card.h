@@ -22,9 +22,6 @@ class ActiveCard final : public QObject, public LivePlayhead {
     Q_OBJECT
 
 public:
-    /// The key by which the passage's card plays and keeps its state (`scripturePassageKey`).
-    [[nodiscard]] static QString scriptureKey(const ScripturePassage& passage);
-
     /// The key of the active card when it is a study step; empty otherwise.
     [[nodiscard]] const QString& stepKey() const { return _stepKey; }
     [[nodiscard]] bool isScripture() const { return _isScripture; }

@@ -1,5 +1,6 @@
 #include "services/reference_playback/inline_reading.h"
 
+#include "services/reference_playback/undo_unless_gone.h"
 #include "utils/async.h"
 
 #include <algorithm>
@@ -101,19 +102,14 @@ QCoro::Task<bool> InlineReading::start(QString text, TtsSpeakOptions options, bo
     // that is no news of the reading.
     ++_starts;
     bool accepted = true;
-    try {
+    {
+        const auto started = undoUnlessGone(this, [this] { --_starts; });
         if (resume) {
             co_await guarded(this, _tts.resumeTracked(text, options));
         } else {
             accepted = co_await guarded(this, _tts.speak(text, options));
         }
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        --_starts;
-        throw;
     }
-    --_starts;
     if (_policy.ignoresNoticesWhileStarting) {
         _host.recheckSpeech();
     }

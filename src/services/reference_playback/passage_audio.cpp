@@ -1,11 +1,13 @@
 #include "services/reference_playback/passage_audio.h"
 
 #include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
 #include "services/reference_playback/reference_source_rule.h"
 #include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/undo_unless_gone.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -45,45 +47,36 @@ QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool play
     const qint64 target = std::clamp(seekMs.value_or(start), start, end);
     const QString address = _timeline.audioUrl(index);
     _isSwitchingSegment = true;
+    const auto switched = undoUnlessGone(this, [this] { _isSwitchingSegment = false; });
     _playhead.setSegment(index);
-    try {
-        PlaybackAudioEngine& player = _engine.engine();
-        if (ReferencePlayhead::isLoaded(player.state())) {
-            co_await guarded(this, player.stop());
-        }
-        // The engine takes operations in the order they are asked for, so the speed is in place
-        // before the start without a turn of its own.
-        QCoro::Task<> rate = player.setPlaybackRate(_host.playbackRate());
-        if (playAfterPosition) {
-            // Armed before the start, which may itself be what stalls.
-            if (armWatchdog) {
-                _engine.watchStreamStart(address, _sources, [this] { launch(handleDeadStream()); });
-            }
-            _host.claimPlaybackFocus();
-            co_await guarded(this,
-                             player.play(_sources.audioSource(address), milliseconds(target)));
-        } else {
-            co_await guarded(this, player.setSource(_sources.audioSource(address)));
-            co_await guarded(this, player.seek(milliseconds(target)));
-        }
-        // The next file opens while this one plays, so that the join is not heard. A stream is
-        // asked for only when its turn comes.
-        if (const int next = index + 1; next < _timeline.segmentCount()) {
-            const QString nextAddress = _timeline.audioUrl(next);
-            if (_sources.playsOffline(nextAddress)) {
-                player.preload(_sources.audioSource(nextAddress),
-                               milliseconds(_timeline.segmentStartMs(next)));
-            }
-        }
-        co_await guarded(this, std::move(rate));
-    } catch (const Cancelled&) {
-        // The player is gone: nothing of it may be touched.
-        throw;
-    } catch (...) {
-        _isSwitchingSegment = false;
-        throw;
+    PlaybackAudioEngine& player = _engine.engine();
+    if (ReferencePlayhead::isLoaded(player.state())) {
+        co_await guarded(this, player.stop());
     }
-    _isSwitchingSegment = false;
+    // The engine takes operations in the order they are asked for, so the speed is in place
+    // before the start without a turn of its own.
+    QCoro::Task<> rate = player.setPlaybackRate(_host.playbackRate());
+    if (playAfterPosition) {
+        // Armed before the start, which may itself be what stalls.
+        if (armWatchdog) {
+            _engine.watchStreamStart(address, _sources, [this] { launch(handleDeadStream()); });
+        }
+        _host.claimPlaybackFocus();
+        co_await guarded(this, player.play(_sources.audioSource(address), milliseconds(target)));
+    } else {
+        co_await guarded(this, player.setSource(_sources.audioSource(address)));
+        co_await guarded(this, player.seek(milliseconds(target)));
+    }
+    // The next file opens while this one plays, so that the join is not heard. A stream is
+    // asked for only when its turn comes.
+    if (const int next = index + 1; next < _timeline.segmentCount()) {
+        const QString nextAddress = _timeline.audioUrl(next);
+        if (_sources.playsOffline(nextAddress)) {
+            player.preload(_sources.audioSource(nextAddress),
+                           milliseconds(_timeline.segmentStartMs(next)));
+        }
+    }
+    co_await guarded(this, std::move(rate));
 }
 
 QCoro::Task<> PassageAudio::advanceSegment() {
@@ -116,23 +109,15 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
         }
     } else {
         _isSwitchingSegment = true;
-        try {
-            PlaybackAudioEngine& player = _engine.engine();
-            co_await guarded(this, player.seek(milliseconds(place->fileMs)));
-            if (play) {
-                _host.claimPlaybackFocus();
-                co_await guarded(this, player.resume());
-            } else {
-                co_await guarded(this, player.pause());
-            }
-        } catch (const Cancelled&) {
-            // The player is gone: nothing of it may be touched.
-            throw;
-        } catch (...) {
-            _isSwitchingSegment = false;
-            throw;
+        const auto sought = undoUnlessGone(this, [this] { _isSwitchingSegment = false; });
+        PlaybackAudioEngine& player = _engine.engine();
+        co_await guarded(this, player.seek(milliseconds(place->fileMs)));
+        if (play) {
+            _host.claimPlaybackFocus();
+            co_await guarded(this, player.resume());
+        } else {
+            co_await guarded(this, player.pause());
         }
-        _isSwitchingSegment = false;
     }
     _playhead.setDuration(milliseconds(_timeline.totalMs()));
     _playhead.setPosition(milliseconds(target));
@@ -140,34 +125,33 @@ QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
 }
 
 void PassageAudio::handlePosition(milliseconds position) {
-    if (_timeline.isEmpty() || _isSwitchingSegment || _host.isStopping()) {
+    if (_isSwitchingSegment || _host.isStopping()) {
         return;
     }
-    const int segment = std::clamp(_playhead.segment(), 0, _timeline.segmentCount() - 1);
-    const qint64 fileMs = position.count();
-    const auto passageMs = _timeline.passageTimeAt(segment, fileMs);
-    if (!passageMs) {
+    const auto step = passagePositionStep(_timeline, _playhead.segment(), position.count(),
+                                          _playhead.previewWindow());
+    switch (step.kind) {
+    case PassagePositionStep::Kind::ignore:
         return;
-    }
-    if (_playhead.previewWindow() && *passageMs >= _playhead.previewWindow()->endMs) {
-        launch(_host.finishVersePreview());
-        return;
-    }
-    if (fileMs < _timeline.segmentEndMs(segment)) {
-        if (_playhead.isSettlingAt(*passageMs)) {
+    case PassagePositionStep::Kind::show:
+        if (_playhead.isSettlingAt(step.passageMs)) {
             return;
         }
         if (_playhead.duration().count() != _timeline.totalMs()) {
             _playhead.setDuration(milliseconds(_timeline.totalMs()));
             emit changed();
         }
-        _playhead.setPosition(milliseconds(*passageMs));
+        _playhead.setPosition(milliseconds(step.passageMs));
         return;
-    }
-    if (segment + 1 < _timeline.segmentCount()) {
+    case PassagePositionStep::Kind::finishPreview:
+        launch(_host.finishVersePreview());
+        return;
+    case PassagePositionStep::Kind::nextFile:
         launch(advanceSegment());
-    } else {
+        return;
+    case PassagePositionStep::Kind::end:
         launch(_host.stop());
+        return;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "services/reference_playback/passage_playback.h"
 
+#include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
+#include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
@@ -41,8 +43,8 @@ void PassagePlayback::activate(const ScripturePassage& passage) {
     const bool usesTts = _modes.scriptureShouldUseTts(passage);
     const milliseconds total =
         usesTts ? _modes.scriptureTtsTimeline(passage).duration : passage.totalDuration();
-    _card.activateScripture(passage, _states.savedStateFor(ActiveCard::scriptureKey(passage)),
-                            usesTts, total);
+    _card.activateScripture(passage, _states.savedStateFor(scripturePassageKey(passage)), usesTts,
+                            total);
 }
 
 // The play button and positioning on the joined timeline
@@ -233,31 +235,25 @@ void PassagePlayback::handleEnginePosition(milliseconds position) {
         return;
     }
     const PassageTimeline timeline(*_card.passage());
-    if (timeline.isEmpty()) {
+    const auto step =
+        passagePositionStep(timeline, _card.segment(), position.count(), _card.previewWindow());
+    switch (step.kind) {
+    case PassagePositionStep::Kind::ignore:
         return;
-    }
-    const qint64 p = position.count();
-    const int segment = std::clamp(_card.segment(), 0, timeline.segmentCount() - 1);
-    const auto overall = timeline.passageTimeAt(segment, p);
-    if (!overall) {
-        return;
-    }
-    const qint64 total = _card.passage()->totalDuration().count();
-    const qint64 shown = std::clamp<qint64>(*overall, 0, total);
-    if (_card.previewWindow() && shown >= _card.previewWindow()->endMs) {
-        launch(finishPreview());
-        return;
-    }
-    if (p < timeline.segmentEndMs(segment)) {
-        if (!_card.isSettlingAt(shown)) {
-            _card.setPosition(milliseconds(shown), milliseconds(total));
+    case PassagePositionStep::Kind::show:
+        if (!_card.isSettlingAt(step.passageMs)) {
+            _card.setPosition(milliseconds(step.passageMs), milliseconds(timeline.totalMs()));
         }
         return;
-    }
-    if (segment + 1 < timeline.segmentCount()) {
+    case PassagePositionStep::Kind::finishPreview:
+        launch(finishPreview());
+        return;
+    case PassagePositionStep::Kind::nextFile:
         launch(advanceSegment());
-    } else {
+        return;
+    case PassagePositionStep::Kind::end:
         launch(_focus.stopAudio());
+        return;
     }
 }
 
@@ -374,7 +370,7 @@ QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) 
 }
 
 QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int seconds) {
-    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
     const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
                                              std::max<qint64>(_modes.playbackTotalMs(passage), 0));
     co_await seekAbsolute(std::move(passage), milliseconds(target));
@@ -383,7 +379,7 @@ QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int second
 QCoro::Task<> PassagePlayback::seekAbsolute(ScripturePassage passage, milliseconds position) {
     const bool active = _card.isPassage(passage);
     const bool playing =
-        _states.viewStateFor(ActiveCard::scriptureKey(passage)).playerState == PlayerState::playing;
+        _states.viewStateFor(scripturePassageKey(passage)).playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
     _card.setPreviewWindow(std::nullopt);
@@ -402,7 +398,7 @@ QCoro::Task<> PassagePlayback::navigateToVerse(ScripturePassage passage, int ind
 
 QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int direction) {
     const bool active = _card.isPassage(passage);
-    const PreservedPlaybackState state = _states.viewStateFor(ActiveCard::scriptureKey(passage));
+    const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
     const bool playing = state.playerState == PlayerState::playing;
     co_await activateForMove(passage, active);
     _selection.clear();
@@ -417,7 +413,7 @@ QCoro::Task<> PassagePlayback::seekToAdjacentVerse(ScripturePassage passage, int
 
 QCoro::Task<> PassagePlayback::cycleSpeechSpeed(ScripturePassage passage) {
     const ScriptureTtsTimeline before = _modes.scriptureTtsTimeline(passage);
-    const QString key = ActiveCard::scriptureKey(passage);
+    const QString key = scripturePassageKey(passage);
     const bool previewsSelection =
         _card.previewWindow() && _selection.windowFor(passage) == _card.previewWindow();
     co_await _speeds.cycleSpeech();

@@ -247,6 +247,11 @@ void PassageReadAloud::stopTicker(bool resetBase) {
     _ticker.stop(resetBase);
 }
 
+void PassageReadAloud::leave() {
+    _startWatchdog.clear();
+    _ticker.stop(true);
+}
+
 void PassageReadAloud::handleSpeechState() {
     switch (readScriptureTtsNotice(_tts, _expectStop, &_startWatchdog)) {
     case ScriptureTtsNotice::none:

@@ -98,6 +98,9 @@ public:
 
     void pauseTicker();
     void stopTicker(bool resetBase);
+    /// The host leaves the passage, or goes: no start is watched any longer, and the estimate
+    /// stands still, back at the start.
+    void leave();
     /// Where the estimate starts from when reading resumes.
     void setTickerBase(qint64 ms) { _ticker.setBaseMs(ms); }
 

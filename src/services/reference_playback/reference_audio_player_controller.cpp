@@ -87,8 +87,7 @@ ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
     _states.write(reference().key(), _states.live(reference()).pausedSnapshot());
     _focus.dispose();
     setListening(false);
-    _readAloud.clearStartWatchdog();
-    _readAloud.stopTicker(true);
+    _readAloud.leave();
 }
 
 void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
@@ -104,8 +103,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     _states.leave(config);
 
     setListening(false);
-    _readAloud.stopTicker(true);
-    _readAloud.clearStartWatchdog();
+    _readAloud.leave();
     _playhead.setPreviewWindow(std::nullopt);
     _ranges.clearAllRanges();
 
@@ -191,7 +189,7 @@ bool ReferenceAudioPlayerController::showText() const {
 }
 
 void ReferenceAudioPlayerController::toggleShowText() {
-    if (hasTextToggle()) {
+    if (audioPossibleForActiveReference()) {
         _shownText.toggle(ReferenceSourceRule::textContentType(reference()));
     }
 }

@@ -52,7 +52,6 @@ public:
                                    PlaybackTimings timings = {}, QObject* parent = nullptr);
     ~ReferenceAudioPlayerController() override;
 
-    [[nodiscard]] const ReferencePlayerConfig& config() const { return _config; }
     [[nodiscard]] const ReferenceAudio& reference() const override { return _config.reference; }
     /// Switches to another reference, unless only the unchanged one was given again.
     void setConfig(ReferencePlayerConfig config);
@@ -83,8 +82,7 @@ public:
     [[nodiscard]] bool audioPossibleForActiveReference() const;
     /// True when nothing can sound, so the text is all there is.
     [[nodiscard]] bool showText() const;
-    /// Whether the card offers the text toggle.
-    [[nodiscard]] bool hasTextToggle() const { return audioPossibleForActiveReference(); }
+    /// Shows or hides the text, where the card offers that: where something can sound.
     void toggleShowText();
 
     /// Play from a card: asks the card to expand (`expandForPlayRequested`), then toggles.

@@ -12,6 +12,7 @@
 #include "services/reference_playback/reference_verse_ranges.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/single_file_audio.h"
+#include "services/reference_playback/undo_unless_gone.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 
@@ -180,16 +181,10 @@ QCoro::Task<> ReferenceTransport::stop() {
     _isStopping = true;
     _playhead.setPreviewWindow(std::nullopt);
     _engine.streamWatchdog().clear();
-    try {
+    {
+        const auto stopped = undoUnlessGone(this, [this] { _isStopping = false; });
         co_await guarded(this, _engine.engine().stop());
-    } catch (const Cancelled&) {
-        // The player is gone: nothing of it may be touched.
-        throw;
-    } catch (...) {
-        _isStopping = false;
-        throw;
     }
-    _isStopping = false;
     _playhead.holdPosition(0ms);
     _playhead.setSegment(0);
     emit changed();

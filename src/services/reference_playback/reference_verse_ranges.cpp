@@ -142,32 +142,35 @@ QCoro::Task<> ReferenceVerseRanges::seekToAdjacentVerse(int direction) {
     }
 }
 
-QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
-    if (_recordingSelection.holdsVerse(index)) {
-        clearRecordingVerseRangeSelection();
-        co_return;
+std::optional<qint64> ReferenceVerseRanges::startOfTappedVerse(VerseRangeSelection& picked,
+                                                               int index,
+                                                               std::optional<VerseWindow> window) {
+    if (picked.holdsVerse(index)) {
+        clearRange(picked);
+        return std::nullopt;
     }
-    const auto window = recordingVerseWindowForIndex(index);
     if (!window) {
-        co_return;
+        return std::nullopt;
     }
-    clearRecordingVerseRangeSelection();
+    clearRange(picked);
     _playhead.setPreviewWindow(std::nullopt);
-    co_await _singleFile.positionRecording(window->startMs, _playhead.isPlaying());
+    return window->startMs;
+}
+
+QCoro::Task<> ReferenceVerseRanges::navigateToRecordingVerse(int index) {
+    const auto start =
+        startOfTappedVerse(_recordingSelection, index, recordingVerseWindowForIndex(index));
+    if (start) {
+        co_await _singleFile.positionRecording(*start, _playhead.isPlaying());
+    }
 }
 
 QCoro::Task<> ReferenceVerseRanges::navigateToScriptureVerse(int index) {
-    if (_scriptureSelection.holdsVerse(index)) {
-        clearScriptureVerseRangeSelection();
-        co_return;
+    const auto start =
+        startOfTappedVerse(_scriptureSelection, index, scriptureVerseWindowForIndex(index));
+    if (start) {
+        co_await positionScripture(*start, _playhead.isPlaying());
     }
-    const auto window = scriptureVerseWindowForIndex(index);
-    if (!window) {
-        co_return;
-    }
-    clearScriptureVerseRangeSelection();
-    _playhead.setPreviewWindow(std::nullopt);
-    co_await positionScripture(window->startMs, _playhead.isPlaying());
 }
 
 // Picking ranges
@@ -246,31 +249,26 @@ void ReferenceVerseRanges::selectGenericAudioTimeRange(qint64 startMs, qint64 en
     }
 }
 
-void ReferenceVerseRanges::clearRecordingVerseRangeSelection() {
-    if (_recordingSelection.isEmpty()) {
+template <typename Range>
+void ReferenceVerseRanges::clearRange(Range& range) {
+    if (range == Range{}) {
         return;
     }
     _playhead.setPreviewWindow(std::nullopt);
-    _recordingSelection = {};
+    range = {};
     emit changed();
+}
+
+void ReferenceVerseRanges::clearRecordingVerseRangeSelection() {
+    clearRange(_recordingSelection);
 }
 
 void ReferenceVerseRanges::clearScriptureVerseRangeSelection() {
-    if (_scriptureSelection.isEmpty()) {
-        return;
-    }
-    _playhead.setPreviewWindow(std::nullopt);
-    _scriptureSelection = {};
-    emit changed();
+    clearRange(_scriptureSelection);
 }
 
 void ReferenceVerseRanges::clearGenericAudioRangeSelection() {
-    if (!_genericRange) {
-        return;
-    }
-    _playhead.setPreviewWindow(std::nullopt);
-    _genericRange.reset();
-    emit changed();
+    clearRange(_genericRange);
 }
 
 void ReferenceVerseRanges::clearRangeOfReferenceKind() {

@@ -96,6 +96,14 @@ signals:
 private:
     void selectRecordingVerseRange(int a, int b, bool setAnchor);
     void selectScriptureVerseRange(int a, int b, bool setAnchor);
+    /// Lets a picked range go, and a preview of it with it.
+    template <typename Range>
+    void clearRange(Range& range);
+    /// Where a tap on a verse of `picked`'s timeline moves to: nowhere when the verse lies in the
+    /// picked verses, which the tap lets go, or has no window; else the start of its window, and
+    /// the pick goes.
+    [[nodiscard]] std::optional<qint64> startOfTappedVerse(VerseRangeSelection& picked, int index,
+                                                           std::optional<VerseWindow> window);
     /// To a passage time, read aloud or played as the passage is now.
     [[nodiscard]] QCoro::Task<> positionScripture(qint64 ms, bool play);
 

@@ -1,5 +1,6 @@
 #include "services/reference_playback/scripture_range_selection.h"
 
+#include "models/references/reference_audio.h"
 #include "models/references/verse_range_selection.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/playback_mode_choice.h"
@@ -12,7 +13,7 @@ ScriptureRangeSelection::ScriptureRangeSelection(const PlaybackModeChoice& modes
 
 std::optional<ScriptureSelection>
 ScriptureRangeSelection::selectionFor(const ScripturePassage& passage) const {
-    if (!_selection || _selection->key != ActiveCard::scriptureKey(passage)) {
+    if (!_selection || _selection->key != scripturePassageKey(passage)) {
         return std::nullopt;
     }
     ScriptureSelection selection = *_selection;
@@ -41,7 +42,7 @@ bool ScriptureRangeSelection::holdsVerse(const ScripturePassage& passage, int in
 }
 
 void ScriptureRangeSelection::handleVerseLongPress(const ScripturePassage& passage, int index) {
-    if (_selection && _selection->key == ActiveCard::scriptureKey(passage) && _selection->anchor) {
+    if (_selection && _selection->key == scripturePassageKey(passage) && _selection->anchor) {
         selectVerseRange(passage, *_selection->anchor, index, std::nullopt);
     } else {
         selectVerseRange(passage, index, index, index);
@@ -56,7 +57,7 @@ void ScriptureRangeSelection::selectVerseRange(const ScripturePassage& passage, 
     if (!picked) {
         return;
     }
-    _selection = ScriptureSelection{.key = ActiveCard::scriptureKey(passage),
+    _selection = ScriptureSelection{.key = scripturePassageKey(passage),
                                     .window = *picked->range,
                                     .firstVerse = picked->first,
                                     .lastVerse = picked->last,
@@ -73,7 +74,7 @@ void ScriptureRangeSelection::selectTimeRange(const ScripturePassage& passage, q
     if (!window) {
         return;
     }
-    _selection = ScriptureSelection{.key = ActiveCard::scriptureKey(passage), .window = *window};
+    _selection = ScriptureSelection{.key = scripturePassageKey(passage), .window = *window};
     emit selectionChanged();
 }
 

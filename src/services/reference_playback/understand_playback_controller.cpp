@@ -79,9 +79,8 @@ UnderstandPlaybackController::~UnderstandPlaybackController() {
     const bool speaksForTab = _card.readsScriptureAloud() || _reading.isActive();
     _focus.releaseIfOwned();
     disconnect(&_services.tts, nullptr, this, nullptr);
-    _readAloud.clearStartWatchdog();
+    _readAloud.leave();
     _engine.streamWatchdog().clear();
-    _readAloud.stopTicker(true);
     if (speaksForTab) {
         // The service outlives the tab; what the tab was reading must not go on without it.
         launch(_services.tts.stop());

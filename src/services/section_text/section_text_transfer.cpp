@@ -8,6 +8,7 @@
 #include "scripture/plain_text.h"
 #include "scripture/reference_format.h"
 #include "scripture/usfm_reader.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/section_text/section_texts.h"
 #include "utils/async.h"
@@ -15,7 +16,7 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace orvel {
@@ -72,10 +73,14 @@ QCoro::Task<TextExportOutcome> SectionTextTransfer::exportText(VerseTextFormat f
         co_return TextExportOutcome::nothingToExport;
     }
     try {
-        const QString path = stagingPath(format, kindLabel);
-        co_await guarded(this, offThread([path, text] { writeFileDurably(path, text.toUtf8()); }));
-        co_return outcomeOf(co_await guarded(
-            this, _services.fileDelivery.shareOrSaveFile(view, path, {.confirmPlainSave = false})));
+        const QString path = co_await guarded(
+            this, offThread([folders = _services.folders, name = fileName(format, kindLabel),
+                             text] { return stageExportFile(folders, name, text.toUtf8()); }));
+        // The copy that was delivered is the user's; the staged one is ours.
+        co_return outcomeOf(
+            co_await withCleanup(guarded(this, _services.fileDelivery.shareOrSaveFile(
+                                                   view, path, {.confirmPlainSave = false})),
+                                 [path] { return deleteExportStagingFile(path); }));
     } catch (const std::exception& error) {
         qCWarning(transferLog) << "Could not export the text:" << error.what();
         co_return TextExportOutcome::failed;
@@ -111,13 +116,12 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QSt
     co_return {ImportStatus::imported, merged.filled, merged.added, parsed.skipped};
 }
 
-QString SectionTextTransfer::stagingPath(VerseTextFormat format, const QString& kindLabel) const {
+QString SectionTextTransfer::fileName(VerseTextFormat format, const QString& kindLabel) const {
     const Project* project = _projects.activeProject();
     const QString stem = buildVerseTextExportStem(
         _services.clock.now(), usfmPassageReferenceForFilename(_take.indexReference),
         project ? project->name : QString(), kindLabel);
-    return QDir(_services.folders.orvelTempDirectory())
-        .filePath(stem + (format == VerseTextFormat::usfm ? ".usfm"_L1 : ".txt"_L1));
+    return stem + (format == VerseTextFormat::usfm ? ".usfm"_L1 : ".txt"_L1);
 }
 
 } // namespace orvel

@@ -58,7 +58,7 @@ public:
     [[nodiscard]] QCoro::Task<TextImportOutcome> importText(QString text, QString fileName = {});
 
 private:
-    [[nodiscard]] QString stagingPath(VerseTextFormat format, const QString& kindLabel) const;
+    [[nodiscard]] QString fileName(VerseTextFormat format, const QString& kindLabel) const;
 
     Services _services;
     const ProjectStore& _projects;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/key_terms/glossary_transfer.h"
 #include "services/readers/refresh/installed_content.h"
 #include "views/context/view_context.h"
 
@@ -8,13 +9,10 @@
 
 namespace orvel {
 
-class AppFolders;
 class AppLifecycle;
 class Clock;
 class ContentBundleService;
 class DesktopQuitBarrier;
-class FileDelivery;
-class FileDialogs;
 class PlaybackServices;
 class TermAudioFolders;
 class TermSourceOpener;
@@ -32,9 +30,8 @@ struct KeyTermsContext : ViewContext {
     const InstalledContent& content;
     /// Installs glossary files and finds installed glossaries.
     std::function<std::shared_ptr<ContentBundleService>()> makeBundles;
-    FileDialogs& fileDialogs;
-    FileDelivery& fileDelivery;
-    const AppFolders& folders;
+    /// What the glossary's files are written and read with.
+    GlossaryTransferServices glossaryTransfers;
     /// Opens the entries that terms' sources name; without one they are listed only.
     TermSourceOpener* sourceOpener = nullptr;
 };

@@ -1,25 +1,20 @@
 #pragma once
 
+#include "services/section_text/section_text_editor.h"
 #include "views/speech/read_aloud_context.h"
 
 namespace orvel {
 
-class AppFolders;
 class AppLifecycle;
 class Clock;
-class FileDelivery;
-class FileDialogs;
 
 /// What the sheet of a take's section texts uses.
 struct SectionTextContext : ViewContext {
     const Clock& clock;
     AppLifecycle& lifecycle;
-    PlaybackServices& playback;
-    SpeechServices& speech;
-    FileDialogs& fileDialogs;
-    FileDelivery& fileDelivery;
-    const AppFolders& folders;
     const ReadAloudContext& readAloud;
+    /// What the sheet's editor of a take's texts works with.
+    SectionTextEditor::Services editing;
 };
 
 } // namespace orvel

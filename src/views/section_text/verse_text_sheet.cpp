@@ -222,13 +222,8 @@ QCoro::Task<> VerseTextSheet::askAboutUnsavedText() {
 
 void showVerseTextSheet(const SectionTextContext& app, const TranslationRecording& take,
                         VerseTextSheetOptions options) {
-    const SectionTextEditor::Services services{
-        .state = app.state,
-        .playback = app.playback,
-        .speech = app.speech,
-        .files = {app.fileDialogs, app.fileDelivery, app.folders, app.clock}};
-    auto editor =
-        std::make_unique<SectionTextEditor>(services, take, options.initialType, options.readOnly);
+    auto editor = std::make_unique<SectionTextEditor>(app.editing, take, options.initialType,
+                                                      options.readOnly);
     app.ui.sheets.show(new VerseTextSheet(app, std::move(editor), std::move(options)));
 }
 

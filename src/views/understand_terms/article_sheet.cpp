@@ -122,10 +122,7 @@ QString DictionaryEntrySheet::locale() const {
 }
 
 bool DictionaryEntrySheet::textVisible() const {
-    if (!_readAloud.hasVoice(locale()) || !_context.showsText) {
-        return true;
-    }
-    return _context.showsText();
+    return !_readAloud.hasVoice(locale()) || _context.reading->showsText().value_or(true);
 }
 
 std::optional<DictionaryEntry>
@@ -210,12 +207,12 @@ void DictionaryEntrySheet::refresh() {
     _controls->setState({.text = _speechText,
                          .locale = locale(),
                          .color = _options.accent,
-                         .speechRate = _context.currentSpeechRate(),
+                         .speechRate = _context.reading->speechRate(),
                          .textVisible = visible,
                          .icon = Icon::Campaign});
     _controls->setActions(_readAloud.barActions([this] { return _speechText; },
                                                 [this] { return locale(); },
-                                                hasVoice ? _context.onToggleText : Callback()));
+                                                hasVoice ? _context.textToggle() : Callback()));
     setShown(*_divider, bodyShown);
     setShown(*_body, bodyShown);
 

@@ -61,9 +61,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _pager(new PagerButtons(*_pages)),
       _textToggle(new PlaybackTextToggle(ui, colors::primary,
                                          [this] {
-                                             if (_context.onToggleText) {
-                                                 _context.onToggleText();
-                                             }
+                                             _context.reading->toggleText();
                                              refresh();
                                          })),
       _play(new AudioButton({.color = termGreen,
@@ -232,10 +230,7 @@ bool FiaKeyTermSheet::hasAudio() const {
 
 bool FiaKeyTermSheet::textVisible() const {
     const bool canPlay = hasAudio() || hasVoice();
-    if (!canPlay || !_context.showsText) {
-        return true;
-    }
-    return _context.showsText();
+    return !canPlay || _context.reading->showsText().value_or(true);
 }
 
 void FiaKeyTermSheet::showTerm() {
@@ -316,7 +311,7 @@ void FiaKeyTermSheet::refresh() {
                             .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
                             .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
                             .onSpeedTap = [this] { cycleSpeed(); },
-                            .onToggleText = hasDefinition() ? _context.onToggleText : Callback()});
+                            .onToggleText = hasDefinition() ? _context.textToggle() : Callback()});
 
     const bool readAloud = !audio && !_plainText.isEmpty();
     setShown(*_readAloudBar, readAloud);
@@ -340,12 +335,12 @@ void FiaKeyTermSheet::refreshReadAloudBar(bool textVisible) {
     _readAloudBar->setState({.text = _plainText,
                              .locale = speakLocale(),
                              .color = termGreen,
-                             .speechRate = _context.currentSpeechRate(),
+                             .speechRate = _context.reading->speechRate(),
                              .textVisible = textVisible,
                              .icon = Icon::Campaign});
     _readAloudBar->setActions(
         _readAloud.barActions([this] { return _plainText; }, [this] { return speakLocale(); },
-                              hasDefinition() && hasVoice() ? _context.onToggleText : Callback()));
+                              hasDefinition() && hasVoice() ? _context.textToggle() : Callback()));
 }
 
 void FiaKeyTermSheet::followTab() {

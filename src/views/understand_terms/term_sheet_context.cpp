@@ -17,6 +17,21 @@ constexpr int sheetRadius = 16;
 
 } // namespace
 
+QCoro::Task<> TermSheetReading::cycleSpeechRate() {
+    return readyTask();
+}
+
+QCoro::Task<> TermSheetReading::prepareReadAloud() {
+    return readyTask();
+}
+
+Callback TermSheetContext::textToggle() const {
+    if (!reading->showsText()) {
+        return {};
+    }
+    return [reading = reading] { reading->toggleText(); };
+}
+
 SheetOptions termSheetOptions() {
     return {.padding = {16, 12, 16, 16},
             .spacing = 0,
@@ -114,9 +129,7 @@ bool TermReadAloud::hasVoice(const QString& locale) const {
 }
 
 QCoro::Task<> TermReadAloud::prepare() {
-    if (_context.prepareReadAloud) {
-        co_await _context.prepareReadAloud();
-    }
+    co_await _context.reading->prepareReadAloud();
 }
 
 QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<int> sentence) {
@@ -160,20 +173,14 @@ QCoro::Task<> TermReadAloud::stop() {
 TtsControlsActions TermReadAloud::barActions(std::function<QString()> text,
                                              std::function<QString()> locale,
                                              Callback onToggleText) {
-    const TermSheetContext& context = _context;
+    const std::shared_ptr<TermSheetReading> reading = _context.reading;
     return {
-        .onCycleSpeed =
-            [&context] {
-                if (context.onCycleSpeechRate) {
-                    launch(context.onCycleSpeechRate());
-                }
-            },
+        .onCycleSpeed = [reading] { launch(reading->cycleSpeechRate()); },
         .onRestart = [this, text, locale] { launch(speak(text(), locale(), std::nullopt)); },
-        .onBeforePlay = context.onBeforeReadAloud,
+        .onBeforePlay = [reading] { reading->beforeReadAloud(); },
         .onTogglePlayPause = [this, text, locale] { launch(togglePlayPause(text(), locale())); },
-        .onChangeVoice = context.onChangeVoice
-                             ? Callback([&context] { launch(context.onChangeVoice()); })
-                             : Callback(),
+        .onChangeVoice =
+            reading->offersVoices() ? Callback([reading] { reading->changeVoice(); }) : Callback(),
         .onToggleText = std::move(onToggleText)};
 }
 

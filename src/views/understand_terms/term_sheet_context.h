@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -26,28 +27,38 @@ struct TermOccurrenceGroupOptions;
 struct TtsControlsActions;
 class TtsService;
 
+/// How a term sheet reads aloud and shows its text, as its host decides. What a host leaves as it
+/// is reads at rate 1, offers no voice, leaves other audio alone and always shows the text.
+class TermSheetReading {
+public:
+    virtual ~TermSheetReading() = default;
+
+    [[nodiscard]] virtual double speechRate() const { return 1.0; }
+    /// Steps the speech rate, and ends once it is stored and applied.
+    [[nodiscard]] virtual QCoro::Task<> cycleSpeechRate();
+    /// Only when the read-aloud service knows at least one voice.
+    [[nodiscard]] virtual bool offersVoices() const { return false; }
+    virtual void changeVoice() {}
+    /// Pauses the host's other audio before reading aloud starts.
+    virtual void beforeReadAloud() {}
+    /// Awaited before any reading aloud of the sheet starts.
+    [[nodiscard]] virtual QCoro::Task<> prepareReadAloud();
+    /// The user's choice of showing the text while it can be heard; none where the sheet offers no
+    /// such choice and always shows it.
+    [[nodiscard]] virtual std::optional<bool> showsText() const { return std::nullopt; }
+    virtual void toggleText() {}
+};
+
 /// What a key-term or article sheet is given by whoever opens it: the shared read-aloud service
-/// and the owner id under which it reads, the user's choices, and what the passages it lists
-/// lead to. The study tab and the glossary screens each fill one.
+/// and the owner id under which it reads, how it reads, and what the passages it lists lead to.
+/// The study tab and the glossary screens each fill one.
 struct TermSheetContext {
     TtsService& tts;
     PlaybackCoordinator& coordinator;
     /// Claimed on the coordinator while the sheet reads aloud.
     QString hostOwnerId;
-    /// The speech rate as it is now; 1 without one.
-    std::function<double()> speechRate;
-    /// Steps the speech rate, and ends once it is stored and applied.
-    std::function<QCoro::Task<>()> onCycleSpeechRate;
-    /// Present only when the service knows at least one voice.
-    std::function<QCoro::Task<>()> onChangeVoice;
-    /// Pauses the host's other audio before reading aloud starts.
-    std::function<void()> onBeforeReadAloud;
-    /// Awaited before any reading aloud of the sheet starts.
-    std::function<QCoro::Task<>()> prepareReadAloud;
-    /// The user's choice of showing the text while it can be heard, and its toggle; without a
-    /// getter the text always shows.
-    std::function<bool()> showsText;
-    std::function<void()> onToggleText;
+    /// Never null.
+    std::shared_ptr<TermSheetReading> reading = std::make_shared<TermSheetReading>();
 
     /// The project's takes and the installed Bibles, for the listed passages.
     LocalReferenceResolver resolver{{}, {}};
@@ -66,7 +77,8 @@ struct TermSheetContext {
     /// The state whose shown tab a key-term sheet follows: leaving the study tab pauses it.
     const OrvelAppState* state = nullptr;
 
-    [[nodiscard]] double currentSpeechRate() const { return speechRate ? speechRate() : 1.0; }
+    /// Flips the choice of showing the text; none where the sheet offers no such choice.
+    [[nodiscard]] Callback textToggle() const;
     /// The verses of `reference` in `language`; none without a language or a Bible that holds them.
     [[nodiscard]] std::optional<QString> versesIn(const QString& reference,
                                                   const QString& language) const;

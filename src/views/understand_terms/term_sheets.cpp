@@ -30,6 +30,28 @@ ArticleKind articleKindOf(const DictionaryContentService& reader) {
                                                                  : ArticleKind::dictionary;
 }
 
+double StoredTermReading::speechRate() const {
+    return _state.settings().ttsSpeechRate();
+}
+
+QCoro::Task<> StoredTermReading::cycleSpeechRate() {
+    OrvelAppState& state = _state;
+    TtsService& tts = _tts;
+    persistThenApplyRate(
+        state.settings().ttsSpeechRate(),
+        {.persist = [&state](double rate) { state.settings().setTtsSpeechRate(rate); },
+         .apply = [&tts](double rate) { launch(tts.setSpeechRate(rate)); }});
+    return readyTask();
+}
+
+std::optional<bool> StoredTermReading::showsText() const {
+    return _state.settings().showPlaybackText(_textType);
+}
+
+void StoredTermReading::toggleText() {
+    _state.settings().toggleShowPlaybackText(_textType);
+}
+
 TermSheetContext termSheetContext(const TermSheetServices& services, QString ownerId,
                                   PlaybackTextContentType textType) {
     const KeyTermsContext& app = services.app;
@@ -48,16 +70,7 @@ TermSheetContext termSheetContext(const TermSheetServices& services, QString own
         .tts = tts,
         .coordinator = app.playback.coordinator(),
         .hostOwnerId = std::move(ownerId),
-        .speechRate = [&state] { return state.settings().ttsSpeechRate(); },
-        .onCycleSpeechRate = [&state, &tts]() -> QCoro::Task<> {
-            persistThenApplyRate(
-                state.settings().ttsSpeechRate(),
-                {.persist = [&state](double rate) { state.settings().setTtsSpeechRate(rate); },
-                 .apply = [&tts](double rate) { launch(tts.setSpeechRate(rate)); }});
-            return readyTask();
-        },
-        .showsText = [&state, textType] { return state.settings().showPlaybackText(textType); },
-        .onToggleText = [&state, textType] { state.settings().toggleShowPlaybackText(textType); },
+        .reading = std::make_shared<StoredTermReading>(state, tts, textType),
         .resolver = *local,
         .verseText = [&bible](const QString& reference, const QString& language)
             -> std::optional<QString> { return bible.verseTextForLanguage(reference, language); },

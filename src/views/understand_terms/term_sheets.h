@@ -10,6 +10,7 @@ namespace orvel {
 class ConnectivityProvider;
 class ContentCacheProvider;
 class DictionaryContentService;
+class OrvelAppState;
 struct EndUserTermsContext;
 struct KeyTermsContext;
 
@@ -26,9 +27,27 @@ struct TermSheetServices {
     const EndUserTermsContext* contentTerms = nullptr;
 };
 
-/// The context of a sheet that reads aloud under `ownerId` and shows its text as the user chose
-/// for `textType`. Its speed step stores the next speech rate and then applies it; the passages it
-/// lists are the project's takes and the installed Bibles, and a tapped one is opened on its tab.
+/// A sheet's reading at the user's stored speech rate, showing its text as the user chose for
+/// `textType`. Its speed step stores the next speech rate and then applies it.
+class StoredTermReading : public TermSheetReading {
+public:
+    StoredTermReading(OrvelAppState& state, TtsService& tts, PlaybackTextContentType textType)
+        : _state(state), _tts(tts), _textType(textType) {}
+
+    [[nodiscard]] double speechRate() const override;
+    [[nodiscard]] QCoro::Task<> cycleSpeechRate() override;
+    [[nodiscard]] std::optional<bool> showsText() const override;
+    void toggleText() override;
+
+private:
+    OrvelAppState& _state;
+    TtsService& _tts;
+    PlaybackTextContentType _textType;
+};
+
+/// The context of a sheet that reads aloud under `ownerId` as `StoredTermReading` does. The
+/// passages it lists are the project's takes and the installed Bibles, and a tapped one is opened
+/// on its tab.
 [[nodiscard]] TermSheetContext termSheetContext(const TermSheetServices& services, QString ownerId,
                                                 PlaybackTextContentType textType);
 

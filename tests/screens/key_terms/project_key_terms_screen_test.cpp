@@ -256,7 +256,7 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
 
     QWidget view;
     GlossaryTransferDialogs dialogs(keyTerms.ui, &view);
-    GlossaryTransfer transfer(glossaryTransferServices(keyTerms), dialogs, &view);
+    GlossaryTransfer transfer(keyTerms.glossaryTransfers, dialogs, &view);
     CatalogEntry entry;
     entry.publisher = installed->publisher;
     entry.languageCode = installed->languageCode;

@@ -424,7 +424,7 @@ protected:
         return *app->find<UnderstandScreen>().view().findChild<ScriptureSection*>();
     }
     QString scriptureKey() const {
-        return ActiveCard::scriptureKey(frame().content().biblePassages.front());
+        return scripturePassageKey(frame().content().biblePassages.front());
     }
 };
 

@@ -4,13 +4,12 @@
 #include "platform/network/http_client.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
-#include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
+#include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -188,13 +187,11 @@ protected:
                                   u"ofxguide-eng--2"_s}) {
             ASSERT_TRUE(test::await(installer.importContentBundle(test::fixtureBundle(id))));
         }
-        test::await(_bible.initialize());
-        test::await(_guides.initialize(u"eng"_s));
+        test::await(_readers.bible.initialize());
+        test::await(_readers.guides.initialize(u"eng"_s));
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(test::waitUntil([&] { return _fingerprints.walksInFlight() == 0; }));
-    }
+    void TearDown() override { EXPECT_TRUE(_readers.walksEnded()); }
 
     static QString guideMedia(const QString& name) {
         return u"https://127.0.0.1:9/guides/ofxguide/eng/41/"_s + name;
@@ -202,18 +199,8 @@ protected:
 
     test::TempProfile _profile;
     ResourceStorageState _storage;
-    ContentBundleFingerprints _fingerprints{_storage};
     EndUserTermsStore _terms{_profile.preferences()};
-    BibleService _bible{{.preferences = _profile.preferences(),
-                         .folders = _profile.folders(),
-                         .storage = _storage,
-                         .fingerprints = _fingerprints,
-                         .terms = _terms,
-                         .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
-    FiaContentService _guides{{.preferences = _profile.preferences(),
-                               .folders = _profile.folders(),
-                               .storage = _storage,
-                               .fingerprints = _fingerprints}};
+    test::InstalledReaders _readers{_profile.preferences(), _profile.folders(), _storage, _terms};
 };
 
 TEST_F(CacheProviderCollectors, ListTheRemoteMediaOfInstalledContent) {
@@ -221,29 +208,34 @@ TEST_F(CacheProviderCollectors, ListTheRemoteMediaOfInstalledContent) {
                                guideMedia(u"step3.mp3"_s)};
     const QStringList terms = {guideMedia(u"key_terms/t101.mp3"_s),
                                guideMedia(u"key_terms/t102.mp3"_s)};
-    EXPECT_EQ(ContentCacheProvider::collectFiaGuideBookUrls(41, _guides, u"eng"_s), steps + terms);
-    EXPECT_EQ(ContentCacheProvider::collectFiaGuideBookUrls(41, _guides, {}, false), steps);
-    EXPECT_EQ(ContentCacheProvider::collectKeyTermsUrls(_guides, u"ENG"_s), terms);
+    EXPECT_EQ(ContentCacheProvider::collectFiaGuideBookUrls(41, _readers.guides, u"eng"_s),
+              steps + terms);
+    EXPECT_EQ(ContentCacheProvider::collectFiaGuideBookUrls(41, _readers.guides, {}, false), steps);
+    EXPECT_EQ(ContentCacheProvider::collectKeyTermsUrls(_readers.guides, u"ENG"_s), terms);
 
-    EXPECT_EQ(ContentCacheProvider::collectFiaMediaUrls(_guides, FiaMediaKind::images, u"eng"_s),
-              (QStringList{guideMedia(u"river-map.png"_s), guideMedia(u"desert.png"_s)}));
-    EXPECT_EQ(ContentCacheProvider::collectFiaMediaUrls(_guides, FiaMediaKind::videos, u"eng"_s),
-              (QStringList{guideMedia(u"introduction.mp4"_s), guideMedia(u"introduction.png"_s)}));
-    EXPECT_TRUE(
-        ContentCacheProvider::collectFiaMediaUrls(_guides, FiaMediaKind::images, {}).isEmpty());
+    EXPECT_EQ(
+        ContentCacheProvider::collectFiaMediaUrls(_readers.guides, FiaMediaKind::images, u"eng"_s),
+        (QStringList{guideMedia(u"river-map.png"_s), guideMedia(u"desert.png"_s)}));
+    EXPECT_EQ(
+        ContentCacheProvider::collectFiaMediaUrls(_readers.guides, FiaMediaKind::videos, u"eng"_s),
+        (QStringList{guideMedia(u"introduction.mp4"_s), guideMedia(u"introduction.png"_s)}));
+    EXPECT_TRUE(ContentCacheProvider::collectFiaMediaUrls(_readers.guides, FiaMediaKind::images, {})
+                    .isEmpty());
 
-    const QStringList chapters =
-        ContentCacheProvider::collectTranslationBookUrls(_bible, 41, u"eng"_s, u" OFXBIBLE "_s);
+    const QStringList chapters = ContentCacheProvider::collectTranslationBookUrls(
+        _readers.bible, 41, u"eng"_s, u" OFXBIBLE "_s);
     ASSERT_EQ(chapters.size(), 2) << chapters.join(u' ').toStdString();
     EXPECT_TRUE(chapters[0].startsWith(u"https://127.0.0.1:9/bible/ofxbible/eng/41/"));
+    EXPECT_TRUE(ContentCacheProvider::collectTranslationBookUrls(_readers.bible, 41, u"spa"_s,
+                                                                 u"ofxbible"_s)
+                    .isEmpty());
     EXPECT_TRUE(
-        ContentCacheProvider::collectTranslationBookUrls(_bible, 41, u"spa"_s, u"ofxbible"_s)
+        ContentCacheProvider::collectTranslationBookUrls(_readers.bible, 41, {}, u"unknown"_s)
             .isEmpty());
-    EXPECT_TRUE(
-        ContentCacheProvider::collectTranslationBookUrls(_bible, 41, {}, u"unknown"_s).isEmpty());
 
     const QStringList passage = ContentCacheProvider::collectPericopeUrls(
-        _bible, _guides, Pericope{.book = u"Mark"_s, .indexReference = u"41001001-41001008"_s});
+        _readers.bible, _readers.guides,
+        Pericope{.book = u"Mark"_s, .indexReference = u"41001001-41001008"_s});
     EXPECT_EQ(passage.mid(0, 5), steps + terms);
     ASSERT_EQ(passage.size(), 6) << "then the chapter audio of the passage";
     EXPECT_EQ(passage[5], chapters[0]);

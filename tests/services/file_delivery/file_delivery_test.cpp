@@ -1,11 +1,8 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/file_delivery/file_delivery.h"
-#include "services/security/exported_file_registry.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/manual_clock.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -39,7 +36,7 @@ protected:
     FileShareResult deliver(std::optional<ExportDestination> destination,
                             DeliveryOptions options = {}) {
         view->destination = destination;
-        return await(delivery.shareOrSaveFile(view, source, std::move(options)));
+        return await(rig.delivery.shareOrSaveFile(view, source, std::move(options)));
     }
 
     [[nodiscard]] QString download(const QString& name) const {
@@ -47,11 +44,7 @@ protected:
     }
 
     test::TempProfile profile;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
+    test::DeliveryRig rig{profile.folders()};
     std::shared_ptr<ScriptedView> view = std::make_shared<ScriptedView>();
     QString source = makeFile(profile.supportPath(u"pack.orvel"_s), "payload");
 };
@@ -60,13 +53,13 @@ using enum ExportDestination;
 
 TEST_F(Delivery, SavesRecordsAndRevealsTheChosenTarget) {
     const QString target = makeFile(profile.outsidePath(u"chosen"_s), "old");
-    dialogs.saveTargets = {target, target, target};
+    rig.dialogs.saveTargets = {target, target, target};
     EXPECT_EQ(deliver(saveToDevice, {.fileName = u"sub/Mark.orvel"_s}),
               FileShareResult{.savedPath = target});
-    EXPECT_EQ(dialogs.suggestedNames, QStringList{u"Mark.orvel"_s});
+    EXPECT_EQ(rig.dialogs.suggestedNames, QStringList{u"Mark.orvel"_s});
     EXPECT_EQ(readFile(target), "payload");
-    EXPECT_EQ(await(registry.load()), QStringList{target});
-    EXPECT_EQ(desktop.revealed, QStringList{target});
+    EXPECT_EQ(await(rig.registry.load()), QStringList{target});
+    EXPECT_EQ(rig.desktop.revealed, QStringList{target});
 
     EXPECT_FALSE(deliver(saveToDevice, {.confirmPlainSave = false}).failed());
     source = makeFile(profile.supportPath(u"report.HTML"_s));
@@ -78,7 +71,7 @@ TEST_F(Delivery, SendingCopiesIntoDownloadsUnderAFreeName) {
     EXPECT_EQ(deliver(sendToApp).savedPath, download(u"pack.orvel"_s));
     EXPECT_EQ(deliver(sendToApp).savedPath, download(u"pack-2.orvel"_s));
     EXPECT_EQ(deliver(sendToApp, {.overwriteSameName = true}).savedPath, download(u"pack.orvel"_s));
-    EXPECT_EQ(await(registry.load()).size(), 2);
+    EXPECT_EQ(await(rig.registry.load()).size(), 2);
     EXPECT_EQ(view->notices.count(DeliveryNotice::saved), 3);
 }
 
@@ -87,7 +80,7 @@ TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {
     const FileShareResult dismissed{.status = ShareSheetStatus::dismissed};
     EXPECT_EQ(deliver(std::nullopt), dismissed);
     EXPECT_EQ(deliver(saveToDevice), dismissed);
-    dialogs.saveTargets = {source + u"/below a file"_s};
+    rig.dialogs.saveTargets = {source + u"/below a file"_s};
     EXPECT_EQ(deliver(saveToDevice), FileShareResult{.hadError = true});
 
     view->closesWhileAsking = true;
@@ -97,13 +90,13 @@ TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {
     QFile::remove(source);
     EXPECT_EQ(deliver(sendToApp), FileShareResult());
     EXPECT_EQ(view->notices, QList({cancelled, cancelled, failed}));
-    EXPECT_TRUE(desktop.revealed.isEmpty());
+    EXPECT_TRUE(rig.desktop.revealed.isEmpty());
 }
 
 TEST_F(Delivery, CopiesATextUnlessItIsEmpty) {
-    EXPECT_EQ(delivery.shareTextOrCopy(*view, u"text"_s, u"Copied"_s), TextShareResult::copied);
-    EXPECT_EQ(delivery.shareTextOrCopy(*view, {}, u"Again"_s), TextShareResult::skipped);
-    EXPECT_EQ(desktop.clipboard, u"text"_s);
+    EXPECT_EQ(rig.delivery.shareTextOrCopy(*view, u"text"_s, u"Copied"_s), TextShareResult::copied);
+    EXPECT_EQ(rig.delivery.shareTextOrCopy(*view, {}, u"Again"_s), TextShareResult::skipped);
+    EXPECT_EQ(rig.desktop.clipboard, u"text"_s);
     EXPECT_EQ(view->message, u"Copied"_s);
 }
 

@@ -16,15 +16,16 @@
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_listing.h"
 #include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
+#include "support/readers/installed_readers.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -118,7 +119,7 @@ protected:
             .services = std::move(services),
             .catalog = std::shared_ptr<CatalogService>(&scope.catalog, [](CatalogService*) {}),
             .bundles = _bundles,
-            .readers = std::make_shared<ContentReaders>(&_bible, &_guides),
+            .readers = std::make_shared<ContentReaders>(&_readers.bible, &_readers.guides),
             .page = _view,
             .view = std::make_shared<GetContentDialogs>(scope.ui, scope.contentTerms, _view),
             .listing = &_listing,
@@ -131,9 +132,7 @@ protected:
         test::await(_provider.initialize());
     }
 
-    ~ContentEngines() override {
-        EXPECT_TRUE(test::waitUntil([&] { return _fingerprints.walksInFlight() == 0; }));
-    }
+    ~ContentEngines() override { EXPECT_TRUE(_readers.walksEnded()); }
 
     std::unique_ptr<ResourcePackImportService> packImport() {
         const AppScope& app = _app.context();
@@ -214,17 +213,9 @@ protected:
     QHash<QString, CatalogEntry> _entries;
     QWidget* _view = nullptr;
     std::unique_ptr<ResourceStorageLocationService> _location;
-    ContentBundleFingerprints _fingerprints{_app.context().resourceStorage};
-    BibleService _bible{{.preferences = _app.context().preferences,
-                         .folders = _app.context().folders,
-                         .storage = _app.context().resourceStorage,
-                         .fingerprints = _fingerprints,
-                         .terms = _app.context().contentTerms.endUserTerms,
-                         .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
-    FiaContentService _guides{{.preferences = _app.context().preferences,
-                               .folders = _app.context().folders,
-                               .storage = _app.context().resourceStorage,
-                               .fingerprints = _fingerprints}};
+    test::InstalledReaders _readers{_app.context().preferences, _app.context().folders,
+                                    _app.context().resourceStorage,
+                                    _app.context().contentTerms.endUserTerms};
     std::shared_ptr<ContentBundleService> _bundles =
         std::make_shared<ContentBundleService>(ContentBundleServiceDependencies{
             .preferences = _app.context().preferences,
@@ -530,12 +521,13 @@ TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle
 
 TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
     ContentReaders& readers = *_context->readers;
-    ASSERT_EQ(test::await(readers.guidesLoaded()), &_guides);
-    EXPECT_TRUE(_guides.getPericopesForBook(41, u"eng"_s).isEmpty());
+    ASSERT_EQ(test::await(readers.guidesLoaded()), &_readers.guides);
+    EXPECT_TRUE(_readers.guides.getPericopesForBook(41, u"eng"_s).isEmpty());
     ASSERT_TRUE(
         test::await(_bundles->importContentBundle(test::fixtureBundle(u"ofxguide-eng-41"_s))));
     test::await(readers.guidesLoaded());
-    EXPECT_TRUE(_guides.getPericopesForBook(41, u"eng"_s).isEmpty()) << "no reload without need";
+    EXPECT_TRUE(_readers.guides.getPericopesForBook(41, u"eng"_s).isEmpty())
+        << "no reload without need";
 
     readers.invalidateFor(entry(u"ofxguide-eng-41"_s));
     EXPECT_TRUE(readers.isGuidesStale());
@@ -544,7 +536,7 @@ TEST_F(ContentEngines, ReadersReloadBeforeTheirNextUseOnceTheirContentChanged) {
     test::await(std::move(first));
     test::await(std::move(second));
     EXPECT_FALSE(readers.isGuidesStale());
-    EXPECT_EQ(_guides.getPericopesForBook(41, u"eng"_s).size(), 1);
+    EXPECT_EQ(_readers.guides.getPericopesForBook(41, u"eng"_s).size(), 1);
 }
 
 TEST_F(ContentEngines, CallersOfAReloadEndWhenTheirReaderGoesMeanwhile) {
@@ -554,7 +546,7 @@ TEST_F(ContentEngines, CallersOfAReloadEndWhenTheirReaderGoesMeanwhile) {
         BibleServiceDependencies{.preferences = _app.context().preferences,
                                  .folders = _app.context().folders,
                                  .storage = _app.context().resourceStorage,
-                                 .fingerprints = _fingerprints,
+                                 .fingerprints = _readers.fingerprints,
                                  .terms = _app.context().contentTerms.endUserTerms,
                                  .contentLanguages = [] { return QStringList{u"eng"_s}; }});
     ContentReaders readers(bible.get(), nullptr);
@@ -604,6 +596,26 @@ TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage
     EXPECT_EQ(audioInstallPeakBytes(
                   {.audioSizeBytes = 10, .audioPackUrl = u"https://p"_s, .audioPackSizeBytes = 7}),
               17);
+}
+
+TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
+    const QString target = _app.profile.outsidePath(u"links.html"_s);
+    _app.fileDialogs.saveTargets = {target};
+    auto delivering = _transfers->deliverDownloadLinks(u"<p>links</p>"_s, u"John"_s);
+    _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
+    test::await(std::move(delivering));
+    EXPECT_EQ(readFile(target), "<p>links</p>");
+    const auto staged = [this] {
+        QStringList found;
+        for (QDirIterator files(_app.profile.folders().orvelTempDirectory(), {u"*.html"_s},
+                                QDir::Files, QDirIterator::Subdirectories);
+             files.hasNext();) {
+            found.append(files.next());
+        }
+        return found;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
+        << staged().join(u' ').toStdString();
 }
 
 } // namespace

@@ -17,24 +17,13 @@
 #include <memory>
 #include <type_traits>
 
-namespace orvel {
+namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using test::await;
-using test::markOne;
-using test::waitUntil;
 
-/// The language of a translation code, in either case; Lao has no voice.
-QString languageOf(const QString& code) {
-    const QString id = code.toLower();
-    return id == u"bsb"_s ? u"eng"_s : id == u"lsv"_s ? u"lao"_s : QString();
-}
-
-using Rigs = test::PassageRigs;
-
-constexpr PlaybackTimings shortTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms};
+using Rigs = PassageRigs;
 
 /// A reference card of the Translate tab, which plays one passage.
 class TranslateHost {
@@ -122,7 +111,7 @@ public:
     void open(const ScripturePassage& passage) {
         _controller.reset();
         _controller = std::make_unique<UnderstandPlaybackController>(
-            test::understandServices(_rigs, _rigs, languageOf), 1, shortTimings);
+            understandServices(_rigs, _rigs, languageOf), 1, shortTimings);
         _passage = passage;
         Rigs::settle();
     }
@@ -139,7 +128,7 @@ public:
         return _controller->scripture().navigateToVerse(_passage, index);
     }
     [[nodiscard]] std::optional<milliseconds> savedPosition() const {
-        return _controller->states().savedStateFor(ActiveCard::scriptureKey(_passage)).position;
+        return _controller->states().savedStateFor(scripturePassageKey(_passage)).position;
     }
     void pickVerse(int index) {
         _controller->scriptureSelection().handleVerseLongPress(_passage, index);
@@ -173,7 +162,7 @@ public:
     }
     /// No card is active, and the passage's card shows stopped at the start.
     [[nodiscard]] bool isBackAtTheStart() const {
-        const auto saved = _controller->states().viewStateFor(ActiveCard::scriptureKey(_passage));
+        const auto saved = _controller->states().viewStateFor(scripturePassageKey(_passage));
         return !_controller->card().key() && saved.playerState == PlayerState::stopped &&
                saved.position == 0ms;
     }
@@ -243,8 +232,7 @@ TYPED_TEST_SUITE(PassageHostTest, Hosts);
 
 TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     const QString stream = this->remote(u"/mrk_002.mp3"_s);
-    this->server.setScript(
-        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.silent = true}; });
+    this->server.setScript([](const ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
     this->host.open(this->passage(stream));
     this->run(this->host.play());
     EXPECT_EQ(this->device().preloaded(), std::nullopt) << "the stream was asked for too soon";
@@ -443,4 +431,4 @@ TYPED_TEST(PassageHostTest, ASpeedChangeWhereReadingPausedKeepsThePlaceInTheVers
 }
 
 } // namespace
-} // namespace orvel
+} // namespace orvel::test

@@ -2,9 +2,10 @@
 
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
+#include "services/reference_playback/mark_passage.h"
+#include "services/reference_playback/player_rig.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/saved_reference_states.h"
-#include "support/playback/playback_rig.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -13,12 +14,10 @@
 
 #include <gtest/gtest.h>
 
-namespace orvel {
+namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-using test::await;
-using test::waitUntil;
 
 /// Addresses as the content cache would serve them, with the cached ones named by the test.
 class ScriptedSources final : public ReferenceAudioSources {
@@ -35,13 +34,6 @@ public:
     }
 };
 
-const QList<VerseMarker> markOnePassage = {
-    {1, 0, u"1 The beginning of the good news."_s, {}},
-    {2, 2000, u"2 As it is written in the prophets."_s, {}},
-    {3, 4000, u"3 A voice of one calling in the wilderness."_s, {}},
-    {4, 5500, u"4 And so John came, baptizing."_s, {}},
-};
-
 /// Mark 1:1–4 over two chapter files: 10–14 s of the first, then 0–3 s of the second.
 ReferenceAudio scripture(QString second = u"/audio/mrk_002.mp3"_s) {
     ScripturePassage passage;
@@ -49,7 +41,7 @@ ReferenceAudio scripture(QString second = u"/audio/mrk_002.mp3"_s) {
     passage.reference = u"MRK 1:1-4"_s;
     passage.text = u"1 The beginning.\n2 As it is written.\n3 A voice.\n4 John came."_s;
     passage.audioSegments = {{u"/audio/mrk_001.mp3"_s, 10.0, 14.0}, {std::move(second), 0.0, 3.0}};
-    passage.verseMarkers = markOnePassage;
+    passage.verseMarkers = markOne;
     ReferenceAudio reference;
     reference.type = ReferenceKind::scripture;
     reference.sourceId = u"bsb"_s;
@@ -62,7 +54,7 @@ ReferenceAudio scripture(QString second = u"/audio/mrk_002.mp3"_s) {
 }
 
 /// The same passage without audio, so that it is read aloud.
-ReferenceAudio spokenScripture(QList<VerseMarker> markers = markOnePassage) {
+ReferenceAudio spokenScripture(QList<VerseMarker> markers = markOne) {
     ReferenceAudio reference = scripture();
     reference.passage->audioSegments.clear();
     reference.passage->verseMarkers = std::move(markers);
@@ -79,7 +71,7 @@ ReferenceAudio note(QString text) {
     return reference;
 }
 
-class ReferencePlayerTest : public testing::Test, protected test::PlaybackRig {
+class ReferencePlayerTest : public testing::Test, protected PlayerRig {
 protected:
     ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
     ~ReferencePlayerTest() override {
@@ -101,24 +93,18 @@ protected:
         settle();
         return *player;
     }
-    void run(QCoro::Task<> task) {
-        await(std::move(task));
-        settle();
-    }
-    test::ScriptedPlayer& device() { return *rig.devices().players().back(); }
-    test::ScriptedSpeechEngine& voice() { return *speech.engine; }
-    /// The speech engine finishes the utterance it was given.
-    void finishUtterance() {
-        emit voice().completed();
-        settle();
-    }
-    static void settle() {
-        for (int turn = 0; turn < 10; ++turn) {
-            test::drainEvents();
-        }
-    }
-    [[nodiscard]] bool ownsPlayback() {
-        return rig.playback().coordinator().isOwner(player->focus().ownerId());
+    [[nodiscard]] bool ownsPlayback() { return owns(player->focus().ownerId()); }
+    /// Verses 2 and 3, picked as `range` and being read aloud, are heard out: the player then
+    /// waits, paused at the start of the range.
+    void hearThePickedVersesOut(const VerseWindow& range) {
+        finishUtterance();
+        ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
+        finishUtterance();
+        EXPECT_EQ(speech.speech.spoken,
+                  (QStringList{u"As it is written in the prophets."_s,
+                               u"A voice of one calling in the wilderness."_s}));
+        EXPECT_EQ(player->playhead().state(), PlayerState::paused);
+        EXPECT_EQ(player->playhead().position().count(), range.startMs);
     }
 
     ScriptedSources sources;
@@ -229,13 +215,7 @@ TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSp
     EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
 
     run(controller.transport().togglePlayPause());
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    finishUtterance();
-    EXPECT_EQ(speech.speech.spoken, (QStringList{u"As it is written in the prophets."_s,
-                                                 u"A voice of one calling in the wilderness."_s}));
-    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
-    EXPECT_EQ(controller.playhead().position().count(), range.startMs);
+    hearThePickedVersesOut(range);
 }
 
 TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
@@ -255,12 +235,7 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
     EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
     EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
     ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
-    finishUtterance();
-    ASSERT_TRUE(waitUntil([&] { return speech.speech.spoken.size() == 2; }));
-    finishUtterance();
-    EXPECT_EQ(speech.speech.spoken.size(), 2);
-    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
-    EXPECT_EQ(controller.playhead().position().count(), range.startMs);
+    hearThePickedVersesOut(range);
 }
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
@@ -372,7 +347,7 @@ TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
     ReferenceAudio take;
     take.type = ReferenceKind::recording;
     take.sourceId = u"take-1"_s;
-    take.audioUrl = test::makeFile(install.outsidePath(u"take.m4a"_s));
+    take.audioUrl = makeFile(install.outsidePath(u"take.m4a"_s));
     take.recording = TranslationRecording{};
     take.recording->durationMs = 9000;
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
@@ -454,4 +429,4 @@ TEST_F(ReferencePlayerTest, ABlankNoteIsNeverRead) {
 }
 
 } // namespace
-} // namespace orvel
+} // namespace orvel::test

@@ -1,5 +1,6 @@
 #include "services/reference_playback/understand_playback_controller.h"
 
+#include "models/references/reference_audio.h"
 #include "models/spoken_text/sentences.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
@@ -15,29 +16,20 @@
 
 #include <gtest/gtest.h>
 
-namespace orvel {
+namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
-using test::await;
-using test::markOne;
-using test::waitUntil;
 
 const QString noteText =
     u"Mark begins at the Jordan. He says nothing of a birth. John comes first."_s;
 
-class UnderstandPlaybackTest : public testing::Test, protected test::PassageRigs {
+class UnderstandPlaybackTest : public testing::Test, protected PassageRigs {
 protected:
     UnderstandPlaybackTest() {
         controller = std::make_unique<UnderstandPlaybackController>(
-            test::understandServices(*this, *this,
-                                     [](const QString& code) {
-                                         return code == u"bsb"   ? u"eng"_s
-                                                : code == u"lsv" ? u"lao"_s
-                                                                 : QString();
-                                     }),
-            1, PlaybackTimings{.streamStartLimit = 400ms, .ttsStartLimit = 400ms});
+            understandServices(*this, *this, languageOf), 1, shortTimings);
     }
     ~UnderstandPlaybackTest() override {
         controller.reset();
@@ -61,7 +53,7 @@ protected:
 
 TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     EXPECT_EQ(key, u"scripture:BSB:MRK 1:1-4"_s);
     QList<int> verses;
     int foreignTicks = 0;
@@ -134,7 +126,7 @@ TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling
 
 TEST_F(UnderstandPlaybackTest, AStepPlayedMeanwhileLeavesThePassagePausedToResumeInPlace) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     run(controller->scripture().play(mark));
     device().advanceTo(12'000ms);
     settle();
@@ -250,7 +242,7 @@ TEST_F(UnderstandPlaybackTest, ASpeechEngineThatNeverStartsReturnsTheCardToItsSt
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
     ASSERT_TRUE(ownsPlayback());
     ASSERT_TRUE(waitUntil([&] { return controller->card().state() == PlayerState::stopped; }, 3s));
-    const auto state = controller->states().viewStateFor(ActiveCard::scriptureKey(spoken));
+    const auto state = controller->states().viewStateFor(scripturePassageKey(spoken));
     EXPECT_EQ(state.position, 0ms);
     EXPECT_EQ(state.scriptureTtsVerseIndex, 0);
     EXPECT_FALSE(ownsPlayback());
@@ -364,7 +356,7 @@ TEST_F(UnderstandPlaybackTest, ASentenceTapReadsFromThereAndParksAPlayingPassage
     EXPECT_EQ(tts.currentSentenceIndex(), 2);
     EXPECT_EQ(speech.speech.spoken.last(), u"John comes first."_s);
     EXPECT_EQ(controller->card().key(), std::nullopt);
-    const auto parked = controller->states().viewStateFor(ActiveCard::scriptureKey(mark));
+    const auto parked = controller->states().viewStateFor(scripturePassageKey(mark));
     EXPECT_EQ(parked.playerState, PlayerState::paused);
     EXPECT_EQ(parked.position, 1000ms);
     EXPECT_EQ(device().state(), PlayerState::stopped);
@@ -503,8 +495,7 @@ TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
     EXPECT_FALSE(controller->stepDownloads().canDownload(key, url));
     EXPECT_TRUE(failures.isEmpty());
 
-    server.setScript(
-        [](const test::ReceivedRequest&) { return test::ScriptedResponse{.status = 404}; });
+    server.setScript([](const ReceivedRequest&) { return ScriptedResponse{.status = 404}; });
     run(controller->stepDownloads().download(key, remote(u"/gone.mp3"_s)));
     EXPECT_EQ(failures, (QList<std::pair<int, int>>{{1, 1}}));
 
@@ -514,8 +505,8 @@ TEST_F(UnderstandPlaybackTest, DownloadsAStepForOfflineAndReportsFailedFiles) {
 }
 
 TEST_F(UnderstandPlaybackTest, CancelStopsTheOneFileOfAStepAtOnce) {
-    server.setScript([](const test::ReceivedRequest&) {
-        return test::ScriptedResponse{
+    server.setScript([](const ReceivedRequest&) {
+        return ScriptedResponse{
             .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
     });
     const QString key = step().key;
@@ -617,7 +608,7 @@ TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) 
 
 TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     const QString scope = controller->states().scopeKey();
     EXPECT_EQ(scope, u"__global__"_s);
     run(controller->scripture().play(mark));
@@ -692,12 +683,12 @@ TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
     EXPECT_EQ(controller->card().state(), PlayerState::playing);
     EXPECT_EQ(device().source(), AudioSource::file(step().audioUrl));
     EXPECT_TRUE(ownsPlayback());
-    EXPECT_EQ(controller->states().viewStateFor(ActiveCard::scriptureKey(mark)).position, 0ms);
+    EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
 }
 
 TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
     const ScripturePassage mark = passage();
-    const QString key = ActiveCard::scriptureKey(mark);
+    const QString key = scripturePassageKey(mark);
     run(controller->focus().toggleExpanded(key));
     ASSERT_TRUE(controller->states().viewStateFor(key).isExpanded);
     run(controller->scripture().play(mark));
@@ -736,8 +727,8 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
         << "a watchdog outlived the tab";
     EXPECT_FALSE(ownsPlayback());
 
-    controller = std::make_unique<UnderstandPlaybackController>(
-        test::understandServices(*this, *this, {}), 1);
+    controller =
+        std::make_unique<UnderstandPlaybackController>(understandServices(*this, *this, {}), 1);
     run(controller->reading().toggle(stepText()));
     ASSERT_TRUE(tts.isPlaying());
     controller.reset();
@@ -746,4 +737,4 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
 }
 
 } // namespace
-} // namespace orvel
+} // namespace orvel::test

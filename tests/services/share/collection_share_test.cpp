@@ -103,8 +103,7 @@ protected:
         install->projects().createProject(project);
         install->projects().setActiveProject(project.id);
         TranslationRecording take = test::makeTake(u"rec_a"_s, u"passage-1"_s, project.id);
-        take.filePath = test::writeAudioFile(
-            install.supportPath(u"recordings/rec_a/final_output.m4a"_s), test::tone(440, 300ms));
+        take.filePath = test::writeTakeAudio(install, take.id, test::tone(440, 300ms));
         takes.append(install.addTake(take));
     }
 };

@@ -104,9 +104,7 @@ protected:
         for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
             TranslationRecording take = test::makeTake(id, u"passage-1"_s, project.id);
             take.authorFingerprint = amina.own.fingerprint;
-            take.filePath = test::writeAudioFile(
-                amina.install.supportPath(u"recordings/%1/final_output.m4a"_s.arg(id)),
-                test::tone(440, 300ms));
+            take.filePath = test::writeTakeAudio(amina.install, id, test::tone(440, 300ms));
             takes.append(amina.install.addTake(take));
         }
     }
@@ -227,9 +225,7 @@ TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {
     TranslationRecording loose = test::makeTake(u"rec_loose"_s, {}, project.id);
     loose.indexReference.clear();
     loose.authorFingerprint = amina.own.fingerprint;
-    loose.filePath =
-        test::writeAudioFile(amina.install.supportPath(u"recordings/rec_loose/final_output.m4a"_s),
-                             test::tone(330, 300ms));
+    loose.filePath = test::writeTakeAudio(amina.install, loose.id, test::tone(330, 300ms));
     takes.append(amina.install.addTake(loose));
     const QString bundle =
         amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));

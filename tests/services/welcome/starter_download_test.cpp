@@ -5,13 +5,12 @@
 #include "services/content/content_cache_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content_cache/content_cache_provider.h"
-#include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/temp_profile.h"
+#include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -42,9 +41,7 @@ protected:
         test::await(_cache.initialize());
     }
 
-    ~StarterDownloadTest() override {
-        EXPECT_TRUE(test::waitUntil([&] { return _fingerprints.walksInFlight() == 0; }));
-    }
+    ~StarterDownloadTest() override { EXPECT_TRUE(_readers.walksEnded()); }
 
     void writeGuide(int number, const QString& name, const QString& code, int steps) {
         QStringList audio;
@@ -69,8 +66,8 @@ protected:
     StarterDownload& starter() {
         if (!_starter) {
             _starter = std::make_unique<StarterDownload>(
-                StarterDownloadServices{&_provider, &_bible, &_guides, &_network}, _localization,
-                [this](const QString& text) { _spoken.append(text); });
+                StarterDownloadServices{&_provider, &_readers.bible, &_readers.guides, &_network},
+                _localization, [this](const QString& text) { _spoken.append(text); });
         }
         return *_starter;
     }
@@ -82,21 +79,11 @@ protected:
     Localization _localization;
     SystemClock _clock;
     ResourceStorageState _storage;
-    ContentBundleFingerprints _fingerprints{_storage};
     EndUserTermsStore _terms{_profile.preferences()};
     HttpClient _http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
     ContentCacheService _cache{_profile.preferences(), _profile.folders(), _storage, _http, _clock};
     ContentCacheProvider _provider{_cache};
-    BibleService _bible{{.preferences = _profile.preferences(),
-                         .folders = _profile.folders(),
-                         .storage = _storage,
-                         .fingerprints = _fingerprints,
-                         .terms = _terms,
-                         .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
-    FiaContentService _guides{{.preferences = _profile.preferences(),
-                               .folders = _profile.folders(),
-                               .storage = _storage,
-                               .fingerprints = _fingerprints}};
+    test::InstalledReaders _readers{_profile.preferences(), _profile.folders(), _storage, _terms};
     test::ScriptedNetworkMonitor _network;
     QStringList _spoken;
     std::unique_ptr<StarterDownload> _starter;

@@ -2,6 +2,7 @@
 
 #include "models/recording/take_format.h"
 #include "services/recording/take_encoding.h"
+#include "support/platform/temp_profile.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 
@@ -70,6 +71,11 @@ QString writeAudioFile(const QString& path, const Sound& sound,
                           << u"file:"_s + path,
               QByteArray(reinterpret_cast<const char*>(sound.constData()), sound.size() * 2));
     return path;
+}
+
+QString writeTakeAudio(const TempProfile& profile, const QString& takeId, const Sound& sound) {
+    return writeAudioFile(profile.supportPath(u"recordings/%1/final_output.m4a"_s.arg(takeId)),
+                          sound);
 }
 
 Sound decodeAudioFile(const QString& path) {

@@ -7,6 +7,8 @@
 
 namespace orvel::test {
 
+class TempProfile;
+
 /// 16-bit samples at 48 kHz in one channel. Join sounds with `+`.
 using Sound = QList<qint16>;
 
@@ -18,6 +20,8 @@ using Sound = QList<qint16>;
 /// path back.
 QString writeAudioFile(const QString& path, const Sound& sound,
                        const QStringList& ffmpegOutputOptions = {});
+/// Writes the sound where the profile keeps the audio of the take `takeId`, and gives the path.
+QString writeTakeAudio(const TempProfile& profile, const QString& takeId, const Sound& sound);
 /// Empty when the file holds no audio.
 [[nodiscard]] Sound decodeAudioFile(const QString& path);
 /// Runs FFmpeg and gives its standard output. Throws when it fails.

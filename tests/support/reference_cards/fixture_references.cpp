@@ -2,12 +2,12 @@
 
 #include "models/content_text/html_text.h"
 #include "services/content/end_user_terms.h"
-#include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/fixture_content.h"
+#include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
@@ -56,25 +56,16 @@ FixtureReferences installFixtureReferences(PreferenceStore& preferences, const A
     extractBundle(fixtureBundle(u"ofxotn-eng-41"_s), bundles + u"/ofxotn/eng/41"_s);
 
     ResourceStorageState storage;
-    ContentBundleFingerprints fingerprints{storage};
     // The app-only edition serves only once its terms are accepted.
     await(terms.accept());
-    BibleService bibles{{.preferences = preferences,
-                         .folders = folders,
-                         .storage = storage,
-                         .fingerprints = fingerprints,
-                         .terms = terms,
-                         .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
+    InstalledReaders readers(preferences, folders, storage, terms);
+    BibleService& bibles = readers.bible;
+    FiaContentService& guides = readers.guides;
     await(bibles.reload());
-    const ContentBundleReaderDependencies readers{.preferences = preferences,
-                                                  .folders = folders,
-                                                  .storage = storage,
-                                                  .fingerprints = fingerprints};
-    FiaContentService guides{readers};
     await(guides.initialize(u"eng"_s));
-    OtnContentService notes{readers};
+    OtnContentService notes{readers.dependencies()};
     await(notes.initialize(u"eng"_s));
-    std::ignore = waitUntil([&] { return fingerprints.walksInFlight() == 0; });
+    std::ignore = readers.walksEnded();
 
     FixtureReferences references;
     const ScripturePassage mark = *bibles.findPassage(mark1);

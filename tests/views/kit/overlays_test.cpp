@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -54,6 +55,28 @@ TEST(Sheet, EveryWayOfClosingCanBeVetoed) {
     EXPECT_EQ(requests, 5);
     EXPECT_TRUE(sheet.isOpen());
     EXPECT_TRUE(w.window.close()) << "a sheet must not hold up quitting";
+}
+
+TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {
+    test::TestWindow w;
+    BusyDialog busy = BusyDialog::open(w.ui(), {.message = u"Importing"_s, .name = u"busy"_s});
+    auto& dialog = dynamic_cast<Sheet&>(w.find(u"busy"_s));
+    w.goBack();
+    w.press(Qt::Key_Left, Qt::AltModifier);
+    w.click(dialog, QPoint(5, 5));
+    EXPECT_TRUE(busy.isOpen());
+    EXPECT_TRUE(w.shows(u"Importing"_s));
+
+    busy.setMessage(u"Importing\n1 / 2"_s);
+    EXPECT_TRUE(w.shows(u"Importing\n1 / 2"_s));
+
+    Sheet& above = w.ui().sheets.open({.title = u"Above"_s});
+    busy.close();
+    EXPECT_TRUE(test::waitUntil([&] { return !busy.isOpen(); }));
+    EXPECT_TRUE(above.isOpen());
+    busy.setMessage(u"Late"_s);
+    busy.close();
+    EXPECT_FALSE(BusyDialog().isOpen());
 }
 
 TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {

@@ -30,6 +30,17 @@ KeyTermPage withAudio(const QString& name) {
             .name = name};
 }
 
+/// The user's choice of showing a term's text, as the test sets it.
+class ChosenTextReading final : public TermSheetReading {
+public:
+    explicit ChosenTextReading(const bool& shows) : _shows(shows) {}
+
+    [[nodiscard]] std::optional<bool> showsText() const override { return _shows; }
+
+private:
+    const bool& _shows;
+};
+
 class KeyTermSheetTest : public testing::Test {
 protected:
     FiaKeyTermSheet& open(QList<KeyTermPage> terms, bool installed = true, int index = 0) {
@@ -124,7 +135,7 @@ TEST_F(KeyTermSheetTest, LeavingTheStudyTabPausesTheTerm) {
 
 TEST_F(KeyTermSheetTest, TakesMostOfTheWindowOnlyWhileItsTextOrPassagesShow) {
     bool showText = true;
-    context.showsText = [&showText] { return showText; };
+    context.reading = std::make_shared<ChosenTextReading>(showText);
     occurrences = {u"41001001-41001003"_s};
     const auto share = [&](const FiaKeyTermSheet& sheet) {
         app->settle();

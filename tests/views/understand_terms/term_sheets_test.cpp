@@ -1,8 +1,12 @@
 #include "app/app_scope.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/key_terms/term_audio_folders.h"
+#include "services/playback/playback_services.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/platform/temp_profile.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/understand_terms/term_sheets.h"
@@ -12,13 +16,17 @@
 namespace orvel {
 namespace {
 
+TermSheetServices termSheetServicesOf(const AppScope& scope) {
+    return {.app = scope.keyTerms,
+            .tts = scope.speech.sharedRuntimeInstance(),
+            .connectivity = scope.understand.referencePlayer.connectivity,
+            .contentCache = scope.contentCache};
+}
+
 TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
     test::TestApp app;
     const AppScope& scope = app.context();
-    const TermSheetServices services{.app = scope.keyTerms,
-                                     .tts = scope.speech.sharedRuntimeInstance(),
-                                     .connectivity = scope.understand.referencePlayer.connectivity,
-                                     .contentCache = scope.contentCache};
+    const TermSheetServices services = termSheetServicesOf(scope);
     const KeyTermSheetOptions options = keyTermSheetOptions(services);
     const QString root = scope.keyTerms.termAudioFolders.resourceRoot();
     const QString installed =
@@ -34,6 +42,38 @@ TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
     for (const auto& [address, plays] : cases) {
         EXPECT_EQ(options.audioSource(address).has_value(), plays) << address.toStdString();
     }
+}
+
+TEST(TermSheets, AGlossarySheetStepsTheStoredRateAndTheTextChoiceOfItsOwnKind) {
+    test::TestApp app;
+    const AppScope& scope = app.context();
+    const TermSheetServices services = termSheetServicesOf(scope);
+    SettingsStore& settings = app.state().settings();
+    using enum PlaybackTextContentType;
+    const TermSheetContext context =
+        termSheetContext(services, u"projectKeyTerm:source:7"_s, dictionary);
+    TermSheetReading& reading = *context.reading;
+
+    const double before = settings.ttsSpeechRate();
+    EXPECT_EQ(reading.speechRate(), before);
+    test::await(reading.cycleSpeechRate());
+    EXPECT_NE(settings.ttsSpeechRate(), before);
+    EXPECT_EQ(reading.speechRate(), settings.ttsSpeechRate());
+
+    const bool shown = settings.showPlaybackText(dictionary);
+    const bool keyTermShown = settings.showPlaybackText(keyTerm);
+    ASSERT_EQ(reading.showsText(), shown);
+    ASSERT_TRUE(context.textToggle());
+    context.textToggle()();
+    EXPECT_EQ(settings.showPlaybackText(dictionary), !shown);
+    EXPECT_EQ(reading.showsText(), !shown);
+    EXPECT_EQ(settings.showPlaybackText(keyTerm), keyTermShown);
+
+    // Without a host's choice the text always shows and offers no toggle.
+    const TermSheetContext plain{.tts = services.tts,
+                                 .coordinator = scope.keyTerms.playback.coordinator()};
+    EXPECT_EQ(plain.reading->showsText(), std::nullopt);
+    EXPECT_FALSE(plain.textToggle());
 }
 
 } // namespace

@@ -86,13 +86,12 @@ QCoro::Task<bool> GetContentDialogs::confirmRemoval(RemovalQuestion question) {
 }
 
 QCoro::Task<> GetContentDialogs::showBusy(QString message) {
-    _busy = co_await BusyDialog::show(_ui, std::move(message));
+    _busy = co_await BusyDialog::show(
+        _ui, {.message = std::move(message), .size = BusyDialogSize::Compact});
 }
 
 void GetContentDialogs::hideBusy() {
-    if (_busy) {
-        _busy->close();
-    }
+    _busy.close();
 }
 
 std::shared_ptr<DeliveryView> GetContentDialogs::deliveryView() {

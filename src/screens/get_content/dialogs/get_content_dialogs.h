@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/get_content/dialogs/busy_dialog.h"
 #include "services/get_content/get_content_view.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/ui.h"
 
 #include <QPointer>
@@ -36,7 +36,7 @@ private:
     Ui _ui;
     const EndUserTermsContext& _terms;
     QPointer<QWidget> _page;
-    std::optional<BusyDialog> _busy;
+    BusyDialog _busy;
 };
 
 } // namespace orvel

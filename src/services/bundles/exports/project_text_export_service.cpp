@@ -1,14 +1,33 @@
 #include "services/bundles/exports/project_text_export_service.h"
 
 #include "models/formats/export_names.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
 
-#include <QDir>
-
 namespace orvel {
+namespace {
+
+/// One file as it is, or an archive of several.
+QString stageTextExport(const AppFolders& folders, const TextExportBuild& build,
+                        const QString& archiveName) {
+    const auto& files = build.files;
+    if (files.size() == 1) {
+        const auto& file = files.first();
+        return stageExportFile(folders, file.fileName, file.content.toUtf8());
+    }
+    return stageExportFile(folders, archiveName, [&files](const QString& path) {
+        ZipWriter archive(path);
+        for (const auto& file : files) {
+            archive.addBytes(file.zipPath, file.content.toUtf8());
+        }
+        archive.finish();
+    });
+}
+
+} // namespace
 
 ProjectTextExportService::ProjectTextExportService(AppFolders folders, QObject* parent)
     : QObject(parent), _folders(std::move(folders)) {}
@@ -51,20 +70,8 @@ ProjectTextExportService::write(ProjectTextExportRequestPtr request) {
         buildOrvelExportName({u"text"_s}, u"zip", request->exportedAt, request->project.name);
     const AppFolders folders = _folders;
     co_return co_await guarded(this, offThread([folders, build, archiveName] {
-                                   const QDir folder(folders.orvelTempDirectory());
-                                   const auto& files = build->files;
-                                   if (files.size() == 1) {
-                                       const QString path = folder.filePath(files.first().fileName);
-                                       writeFileDurably(path, files.first().content.toUtf8());
-                                       return ProjectTextExportResult{.path = path};
-                                   }
-                                   const QString path = folder.filePath(archiveName);
-                                   ZipWriter archive(path);
-                                   for (const auto& file : files) {
-                                       archive.addBytes(file.zipPath, file.content.toUtf8());
-                                   }
-                                   archive.finish();
-                                   return ProjectTextExportResult{.path = path};
+                                   return ProjectTextExportResult{
+                                       .path = stageTextExport(folders, *build, archiveName)};
                                }));
 }
 

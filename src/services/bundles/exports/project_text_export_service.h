@@ -21,9 +21,9 @@ public:
 
     /// Touches no file.
     [[nodiscard]] QCoro::Task<ProjectTextExportPlan> plan(ProjectTextExportRequestPtr request);
-    /// One file as it is, or an archive of several, in the temporary folder; a file of the same
-    /// name is replaced. Throws `std::logic_error` when there is nothing to export, and
-    /// `FileError` or `ZipError` when the disk fails.
+    /// One file as it is, or an archive of several, staged in a folder of its own that the caller
+    /// deletes once the file is delivered. Throws `std::logic_error` when there is nothing to
+    /// export, and `FileError` or `ZipError` when the disk fails.
     [[nodiscard]] QCoro::Task<ProjectTextExportResult> write(ProjectTextExportRequestPtr request);
     /// Quick.
     [[nodiscard]] QList<Pericope>

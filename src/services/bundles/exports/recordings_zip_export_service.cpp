@@ -4,13 +4,13 @@
 #include "models/verse_text/marker_text.h"
 #include "scripture/reference_format.h"
 #include "services/bundles/exports/recordings_archive_layout.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/zip/zip_writer.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace orvel {
@@ -92,7 +92,7 @@ private:
 };
 
 struct ArchiveWork {
-    QString path;
+    QString fileName;
     QString archiveName;
     Timestamp exportedAt;
     QList<PlannedTake> takes;
@@ -178,9 +178,10 @@ RecordingArchiveSummary addTake(ZipWriter& archive, ArchiveBudget& budget, Uniqu
 }
 
 /// Writes the archive, and reports each take's fraction once its last entry is written.
-int writeArchive(const ArchiveWork& work, const std::function<void(double)>& report,
+int writeArchive(const ArchiveWork& work, const QString& path,
+                 const std::function<void(double)>& report,
                  const std::shared_ptr<std::atomic<bool>>& stopped) {
-    ZipWriter archive(work.path);
+    ZipWriter archive(path);
     ArchiveBudget budget;
     UniqueStems stems;
     QList<RecordingArchiveSummary> exported;
@@ -317,9 +318,8 @@ QCoro::Task<RecordingsZipExportResult> RecordingsZipExportService::exportRecordi
                          .exportedAt = _clock.now().toLocal(),
                          .groupByProject = options.groupByProject,
                          .useFullNames = options.useFullNames};
-        work.path = QDir(_folders.orvelTempDirectory())
-                        .filePath(buildOrvelExportName({u"recordings"_s}, u"zip", work.exportedAt,
-                                                       work.archiveName));
+        work.fileName =
+            buildOrvelExportName({u"recordings"_s}, u"zip", work.exportedAt, work.archiveName);
         for (auto& take : takes) {
             const int ordinal = take.orderIndex < 0 ? 1 : take.orderIndex + 1;
             QString passageLabel = lookups.passageLabel(take, uiLanguage);
@@ -332,16 +332,21 @@ QCoro::Task<RecordingsZipExportResult> RecordingsZipExportService::exportRecordi
                                .orderLabel = orderLabel(ordinal)});
         }
 
-        const QString path = work.path;
         const auto relay = std::make_shared<ProgressRelay>();
         connect(relay.get(), &ProgressRelay::reached, this, &RecordingsZipExportService::progress);
-        const int count = co_await guarded(
-            this, offThread([work = std::move(work), relay, stopped = _stopped] {
-                return writeArchive(
-                    work, [&relay](double fraction) { emit relay->reached(fraction); }, stopped);
+        RecordingsZipExportResult result = co_await guarded(
+            this,
+            offThread([work = std::move(work), folders = _folders, relay, stopped = _stopped] {
+                RecordingsZipExportResult written;
+                written.zipPath = stageExportFile(folders, work.fileName, [&](const QString& path) {
+                    written.recordingCount = writeArchive(
+                        work, path, [&relay](double fraction) { emit relay->reached(fraction); },
+                        stopped);
+                });
+                return written;
             }));
         emit progress(1.0);
-        co_return RecordingsZipExportResult{.zipPath = path, .recordingCount = count};
+        co_return result;
     } catch (const RecordingsZipExportException&) {
         throw;
     } catch (const std::exception& error) {

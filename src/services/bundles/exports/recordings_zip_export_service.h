@@ -63,7 +63,8 @@ public:
     ~RecordingsZipExportService() override;
 
     /// `orderLabel` names a take by its place among its passage's takes, from 1. The takes are
-    /// archived in the order given. Throws `RecordingsZipExportException`.
+    /// archived in the order given, into a folder of its own that the caller deletes once the
+    /// archive is delivered. Throws `RecordingsZipExportException`.
     [[nodiscard]] QCoro::Task<RecordingsZipExportResult>
     exportRecordingsZip(QString scopeId, Project project, std::function<QString(int)> orderLabel,
                         QList<TranslationRecording> takes, QString uiLanguage,

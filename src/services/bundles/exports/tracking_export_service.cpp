@@ -81,9 +81,7 @@ QCoro::Task<QString> TrackingExportService::writeWorkbook(QString part, QString 
     const AppFolders folders = _folders;
     const QString fileName = buildOrvelExportName({part}, u"xlsx", time, name);
     co_return co_await offThread([folders, fileName, sheet = std::move(sheet)] {
-        const QString path = newExportStagingPath(folders, fileName);
-        writeFileDurably(path, buildXlsx({sheet}));
-        return path;
+        return stageExportFile(folders, fileName, buildXlsx({sheet}));
     });
 }
 

@@ -93,9 +93,7 @@ protected:
         for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
             TranslationRecording take = test::makeTake(id, u"passage-1"_s, u"p1"_s);
             take.authorFingerprint = amina.own.fingerprint;
-            take.filePath = test::writeAudioFile(
-                amina.install.supportPath(u"recordings/%1/final_output.m4a"_s.arg(id)),
-                test::tone(440, 300ms));
+            take.filePath = test::writeTakeAudio(amina.install, id, test::tone(440, 300ms));
             takes.append(amina.install.addTake(take));
             files.insert(id, take.filePath);
         }

@@ -62,9 +62,7 @@ protected:
         sender->projects().createProject(project);
         for (const QString& id : {u"rec_a"_s, u"rec_b"_s}) {
             TranslationRecording take = test::makeTake(id, u"passage-1"_s, u"p1"_s);
-            take.filePath = test::writeAudioFile(
-                sender.state.supportPath(u"recordings/%1/final_output.m4a"_s.arg(id)),
-                test::tone(440, 300ms));
+            take.filePath = test::writeTakeAudio(sender.state, id, test::tone(440, 300ms));
             take.authorFingerprint = u"Sender-Sender-Sender"_s;
             takes.append(sender.state.addTake(take));
             paths.insert(id, take.filePath);

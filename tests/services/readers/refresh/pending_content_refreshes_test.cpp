@@ -1,11 +1,10 @@
 #include "services/readers/refresh/pending_content_refreshes.h"
 
 #include "services/content/end_user_terms.h"
-#include "services/readers/bible/bible_service.h"
-#include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
+#include "support/readers/installed_readers.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
@@ -26,47 +25,34 @@ protected:
         makeFile(bundles + u"/ofxotn/eng/41/notes.json"_s, R"({"notes": []})");
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
-    }
+    void TearDown() override { EXPECT_TRUE(readers.walksEnded()); }
 
     void loadAll() {
-        test::await(guides.initialize(u"eng"_s));
+        test::await(readers.guides.initialize(u"eng"_s));
         test::await(otn.refresh(u"eng"_s));
-        test::await(bible.initialize());
+        test::await(readers.bible.initialize());
         ASSERT_TRUE(test::waitUntil([&] {
-            return guides.fingerprint() != pendingContentBundleFingerprint &&
+            return readers.guides.fingerprint() != pendingContentBundleFingerprint &&
                    otn.fingerprint() != pendingContentBundleFingerprint &&
-                   bible.fingerprint() != pendingContentBundleFingerprint;
+                   readers.bible.fingerprint() != pendingContentBundleFingerprint;
         }));
     }
 
     std::vector<QCoro::Task<>> pending(std::optional<QString> fiaLanguage = std::nullopt) {
-        return test::await(pendingContentRefreshes({.guides = guides,
-                                                    .sourceText = &bible,
+        return test::await(pendingContentRefreshes({.guides = readers.guides,
+                                                    .sourceText = &readers.bible,
                                                     .otn = &otn,
                                                     .fiaLanguage = fiaLanguage,
                                                     .otnLanguage = u"eng"_s},
-                                                   storage, fingerprints));
+                                                   storage, readers.fingerprints));
     }
 
     test::TempProfile profile;
     ResourceStorageState storage;
-    ContentBundleFingerprints fingerprints{storage};
     const QString bundles = profile.supportPath(u"content_bundles"_s);
-    const ContentBundleReaderDependencies dependencies{.preferences = profile.preferences(),
-                                                       .folders = profile.folders(),
-                                                       .storage = storage,
-                                                       .fingerprints = fingerprints};
-    FiaContentService guides{dependencies};
-    OtnContentService otn{dependencies};
     EndUserTermsStore terms{profile.preferences()};
-    BibleService bible{{.preferences = profile.preferences(),
-                        .folders = profile.folders(),
-                        .storage = storage,
-                        .fingerprints = fingerprints,
-                        .terms = terms,
-                        .contentLanguages = {}}};
+    test::InstalledReaders readers{profile.preferences(), profile.folders(), storage, terms, {}};
+    OtnContentService otn{readers.dependencies()};
 };
 
 TEST_F(PendingRefreshes, ReloadsWhatWasNeverLoadedAndNothingWhenCurrent) {
@@ -75,22 +61,24 @@ TEST_F(PendingRefreshes, ReloadsWhatWasNeverLoadedAndNothingWhenCurrent) {
     for (auto& task : first) {
         test::await(std::move(task));
     }
-    EXPECT_TRUE(guides.isLoaded());
+    EXPECT_TRUE(readers.guides.isLoaded());
     EXPECT_TRUE(otn.isLoaded());
-    EXPECT_TRUE(bible.isLoaded());
-    ASSERT_TRUE(test::waitUntil([&] { return fingerprints.walksInFlight() == 0; }));
+    EXPECT_TRUE(readers.bible.isLoaded());
+    ASSERT_TRUE(readers.walksEnded());
 
     EXPECT_TRUE(pending().empty());
-    EXPECT_EQ(fingerprints.walksInFlight(), 0);
+    EXPECT_EQ(readers.fingerprints.walksInFlight(), 0);
 }
 
 TEST_F(PendingRefreshes, ADiskChangeElsewhereIsCaughtUpAndAChangeHereReloads) {
     loadAll();
     storage.bumpContentBundlesDiskGeneration();
     EXPECT_TRUE(pending().empty());
-    EXPECT_EQ(guides.loadedContentBundlesDiskGeneration(), storage.contentBundlesDiskGeneration());
+    EXPECT_EQ(readers.guides.loadedContentBundlesDiskGeneration(),
+              storage.contentBundlesDiskGeneration());
     EXPECT_EQ(otn.loadedContentBundlesDiskGeneration(), storage.contentBundlesDiskGeneration());
-    EXPECT_EQ(bible.loadedContentBundlesDiskGeneration(), storage.contentBundlesDiskGeneration());
+    EXPECT_EQ(readers.bible.loadedContentBundlesDiskGeneration(),
+              storage.contentBundlesDiskGeneration());
 
     makeFile(bundles + u"/ofxguide/eng/42/manifest.json"_s, R"({"contentType":"study_guide"})");
     storage.bumpContentBundlesDiskGeneration();
@@ -107,7 +95,7 @@ TEST_F(PendingRefreshes, SwitchesTheGuideLanguageWithoutAReload) {
     auto switched = pending(FiaContentService::fiaLanguageFor(u"fr"_s));
     ASSERT_EQ(switched.size(), 1);
     test::await(std::move(switched.front()));
-    EXPECT_EQ(guides.language(), u"fra"_s);
+    EXPECT_EQ(readers.guides.language(), u"fra"_s);
 }
 
 TEST_F(PendingRefreshes, AMovedRootReloadsWithoutAWalk) {
@@ -115,7 +103,7 @@ TEST_F(PendingRefreshes, AMovedRootReloadsWithoutAWalk) {
     storage.bumpResourceRootGeneration();
     auto reloads = pending();
     EXPECT_EQ(reloads.size(), 3);
-    EXPECT_EQ(fingerprints.walksInFlight(), 0);
+    EXPECT_EQ(readers.fingerprints.walksInFlight(), 0);
     for (auto& task : reloads) {
         test::await(std::move(task));
     }

@@ -3,10 +3,10 @@
 // long poem with the keyboard's ring on a word.
 
 #include "services/content/end_user_terms.h"
-#include "services/readers/bible/bible_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/temp_profile.h"
+#include "support/readers/installed_readers.h"
 #include "support/scripture_text/long_chapter.h"
 #include "support/test_environment.h"
 #include "support/ui/test_window.h"
@@ -37,17 +37,11 @@ QList<UsfmLine> fixtureChapter() {
         }
     }
     ResourceStorageState storage;
-    ContentBundleFingerprints fingerprints{storage};
     const EndUserTermsStore terms{profile.preferences()};
-    BibleService service{{.preferences = profile.preferences(),
-                          .folders = profile.folders(),
-                          .storage = storage,
-                          .fingerprints = fingerprints,
-                          .terms = terms,
-                          .contentLanguages = [] { return QStringList{u"eng"_s}; }}};
-    test::await(service.reload());
-    const auto chapter = service.getChapter(u"ofxbible"_s, 41, 1);
-    std::ignore = test::waitUntil([&] { return fingerprints.walksInFlight() == 0; });
+    test::InstalledReaders readers(profile.preferences(), profile.folders(), storage, terms);
+    test::await(readers.bible.reload());
+    const auto chapter = readers.bible.getChapter(u"ofxbible"_s, 41, 1);
+    std::ignore = readers.walksEnded();
     if (!chapter) {
         throw std::runtime_error("The fixture Bible has no Mark 1");
     }
