@@ -1,5 +1,7 @@
 #include "services/share/export_rules.h"
 
+#include "models/identity/trust_recipients.h"
+
 namespace orvel {
 
 SecurityLevel defaultExportSecurity(bool hasIdentity) {
@@ -35,6 +37,29 @@ bool ExportTakeRule::allows(const TranslationRecording& take,
         return take.status == RecordingStatus::affirmed;
     }
     return !ownWorkOnly || isOwn(take);
+}
+
+std::optional<TrustCircle> circleAfterAdding(std::optional<TrustCircle> current,
+                                             const QList<TrustCircle>& circles,
+                                             const std::optional<TrustMember>& added,
+                                             const DeviceIdentity& identity) {
+    if (!added || (current && circleHasUsablePeer(*current, identity))) {
+        return current;
+    }
+    const auto reaches = [&](const TrustCircle& circle) {
+        return circleHasUsablePeer(circle, identity);
+    };
+    for (const TrustCircle& circle : circles) {
+        if (circle.hasMember(added->fingerprint) && reaches(circle)) {
+            return circle;
+        }
+    }
+    for (const TrustCircle& circle : circles) {
+        if (reaches(circle)) {
+            return circle;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace orvel
