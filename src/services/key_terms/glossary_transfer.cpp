@@ -63,9 +63,7 @@ std::optional<GlossaryFile> writeGlossaryFile(QString deliveryCode, QString lang
     }
     const QString name =
         glossaryExportFileName(languageCode, glossaryPublisherForDelivery(deliveryCode));
-    const QString path = newExportStagingPath(folders, name);
-    writeFileDurably(path, *bytes);
-    return GlossaryFile{path, name};
+    return GlossaryFile{stageExportFile(folders, name, *bytes), name};
 }
 
 } // namespace

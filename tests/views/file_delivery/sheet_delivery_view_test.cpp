@@ -1,10 +1,6 @@
 #include "views/file_delivery/sheet_delivery_view.h"
 
-#include "services/file_delivery/file_delivery.h"
-#include "services/security/exported_file_registry.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/platform/temp_profile.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
@@ -14,15 +10,11 @@ namespace {
 
 TEST(SheetDeliveryView, DeliversWhereTheUserSaysAndReportsIt) {
     const test::TempProfile profile;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
-    ExportedFileRegistry registry(secrets);
-    FileDelivery delivery(dialogs, desktop, registry, profile.folders());
+    test::DeliveryRig rig{profile.folders()};
     test::TestWindow window;
     const QString file = test::makeFile(profile.supportPath(u"text.txt"_s));
     const QString chosen = test::makeFile(profile.outsidePath(u"chosen.txt"_s));
-    dialogs.saveTargets = {chosen};
+    rig.dialogs.saveTargets = {chosen};
 
     const std::tuple<QString, std::optional<QString>, QString> cases[] = {
         {u"Save to device"_s, chosen, u"Saved."_s},
@@ -32,7 +24,8 @@ TEST(SheetDeliveryView, DeliversWhereTheUserSaysAndReportsIt) {
     };
     for (const auto& [button, savedPath, notice] : cases) {
         window.ui().snackBars.clear();
-        auto result = delivery.shareOrSaveFile(deliveryViewFor(window.ui(), &window.window), file);
+        auto result =
+            rig.delivery.shareOrSaveFile(deliveryViewFor(window.ui(), &window.window), file);
         ASSERT_TRUE(window.waitFor(u"Where should it go?"_s));
         button.isEmpty() ? window.goBack() : window.click(button);
         EXPECT_EQ(test::await(std::move(result)).savedPath, savedPath);

@@ -2,12 +2,8 @@
 
 #include "providers/projects/project_store.h"
 #include "services/backup/recovery_package_service.h"
-#include "services/file_delivery/file_delivery.h"
-#include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/state/test_install.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -36,10 +32,10 @@ protected:
         return exportRecoveryPackage({.ui = window.ui(),
                                       .sources = {.state = install.state(),
                                                   .identity = identity,
-                                                  .secrets = secrets,
+                                                  .secrets = rig.secrets,
                                                   .preferences = install.preferences(),
                                                   .clock = install.clock()},
-                                      .delivery = delivery,
+                                      .delivery = rig.delivery,
                                       .folders = install.folders()},
                                      packages, {}, &window.window,
                                      [this](bool exporting) { flags.append(exporting); });
@@ -51,12 +47,8 @@ protected:
     }
 
     test::TestInstall install;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, install.folders()};
-    IdentityService identity{secrets, install.clock()};
+    test::DeliveryRig rig{install.folders()};
+    IdentityService identity{rig.secrets, install.clock()};
     RecoveryPackageService packages{install.folders(), install.clock()};
     test::TestWindow window;
     QList<bool> flags;
@@ -65,14 +57,14 @@ protected:
 TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
     const QString target = install.outsidePath(u"stick/my backup.orvel-backup"_s);
     QDir().mkpath(QFileInfo(target).path());
-    dialogs.saveTargets = {target};
+    rig.dialogs.saveTargets = {target};
     auto flow = start();
     ASSERT_TRUE(window.waitFor(u"Save to device"_s));
     window.click(u"Save to device"_s);
     EXPECT_EQ(await(std::move(flow)), u"Backup saved: my backup.orvel-backup"_s);
     EXPECT_EQ(flags, QList<bool>{true});
     EXPECT_TRUE(packagesLeft().isEmpty());
-    EXPECT_TRUE(dialogs.suggestedNames.value(0).startsWith(u"orvel_backup_1-project_"_s));
+    EXPECT_TRUE(rig.dialogs.suggestedNames.value(0).startsWith(u"orvel_backup_1-project_"_s));
     const RecoveryPackageContents contents = await(packages.inspectPackage(target));
     ASSERT_EQ(contents.index.projects.size(), 1);
     EXPECT_EQ(contents.index.projects[0].id, u"p1"_s);

@@ -1,12 +1,8 @@
 #include "views/recovery/recovery_qr_sheets.h"
 
-#include "services/file_delivery/file_delivery.h"
-#include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/manual_clock.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -27,16 +23,12 @@ using test::await;
 class RecoveryCodeSheets : public testing::Test {
 protected:
     test::TempProfile profile;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
+    test::DeliveryRig rig{profile.folders()};
     test::ManualClock clock;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
-    IdentityService identity{secrets, clock};
+    IdentityService identity{rig.secrets, clock};
     test::TestWindow window;
 
-    [[nodiscard]] RecoveryQrDeps deps() { return {.ui = window.ui(), .delivery = delivery}; }
+    [[nodiscard]] RecoveryQrDeps deps() { return {.ui = window.ui(), .delivery = rig.delivery}; }
 
     [[nodiscard]] QWidget& recoverButton() const { return window.find(u"recovery-code-recover"_s); }
 
@@ -61,7 +53,7 @@ TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
         EXPECT_EQ(copy.icon(), Icon::Check);
     }
     window.click(u"Share"_s);
-    EXPECT_EQ(desktop.clipboard, code);
+    EXPECT_EQ(rig.desktop.clipboard, code);
     window.goBack();
     await(std::move(shown));
 }

@@ -1,13 +1,10 @@
 #include "views/trust/trust_exchange_sheet.h"
 
 #include "models/identity/public_identity_code.h"
-#include "services/file_delivery/file_delivery.h"
-#include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/manual_clock.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/ui/test_window.h"
@@ -32,16 +29,12 @@ using test::await;
 class TrustExchangeSheetTest : public testing::Test {
 protected:
     test::TempProfile profile;
-    test::ScriptedFileDialogs dialogs;
-    test::ScriptedDesktopShell desktop;
-    test::ScriptedSecureStore secrets;
+    test::DeliveryRig rig{profile.folders()};
     test::ScriptedSecureStore peerSecrets;
     test::ManualClock clock;
-    ExportedFileRegistry registry{secrets};
-    FileDelivery delivery{dialogs, desktop, registry, profile.folders()};
-    IdentityService identity{secrets, clock};
+    IdentityService identity{rig.secrets, clock};
     IdentityService peerIdentity{peerSecrets, clock};
-    TrustCircleService circles{secrets, clock};
+    TrustCircleService circles{rig.secrets, clock};
     test::TestWindow window;
 
     DeviceIdentity own = await(identity.createIdentity(u"Me"_s, u"en"_s));
@@ -53,7 +46,7 @@ protected:
             {.ui = window.ui(),
              .identity = identity,
              .circles = circles,
-             .delivery = delivery,
+             .delivery = rig.delivery,
              .clock = clock},
             [this](const TrustMember& member) { reported.append(member); });
     }
@@ -78,7 +71,7 @@ TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), buildPublicIdentityTextCode(own));
     EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
     window.click(u"Share"_s);
-    EXPECT_EQ(desktop.clipboard, u"Me\n"_s + buildPublicIdentityTextCode(own));
+    EXPECT_EQ(rig.desktop.clipboard, u"Me\n"_s + buildPublicIdentityTextCode(own));
     window.goBack();
     EXPECT_FALSE(await(std::move(sheet)));
 }
@@ -182,17 +175,17 @@ TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) 
     enterCode(buildPublicIdentityTextCode(peer));
     ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
 
-    secrets.failingCalls = {u"write trust_circles"_s};
+    rig.secrets.failingCalls = {u"write trust_circles"_s};
     window.click(u"Add to Trust Circle"_s);
     EXPECT_TRUE(test::waitUntil(
         [&] { return window.snackBarText() == u"Could not update. Please try again."_s; }));
     EXPECT_TRUE(window.shows(u"Code verified — verify fingerprint aloud"_s));
     EXPECT_FALSE(circles.circles().first().hasMember(peer.fingerprint));
 
-    secrets.failingCalls.clear();
+    rig.secrets.failingCalls.clear();
     window.click(u"Add to Trust Circle"_s);
     ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
-    TrustCircleService reloaded(secrets, clock);
+    TrustCircleService reloaded(rig.secrets, clock);
     await(reloaded.initialize());
     EXPECT_TRUE(reloaded.circles().first().hasMember(peer.fingerprint));
     window.goBack();
