@@ -112,12 +112,7 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
         _chosenPassageIds.insert(passage.id);
     }
     if (_deps.identity) {
-        for (const TrustCircle& circle : _deps.circles.circles()) {
-            if (circleHasUsablePeer(circle, *_deps.identity)) {
-                _circle = circle;
-                break;
-            }
-        }
+        _circle = firstCircleReachingAPeer(_deps.circles.circles(), *_deps.identity);
     }
     connect(&_text, &TextExportSheetSection::changed, this, [this] { rebuild(); });
     connect(&_text, &TextExportSheetSection::planned, this, [this] { updateExportButton(); });

@@ -39,6 +39,16 @@ bool ExportTakeRule::allows(const TranslationRecording& take,
     return !ownWorkOnly || isOwn(take);
 }
 
+std::optional<TrustCircle> firstCircleReachingAPeer(const QList<TrustCircle>& circles,
+                                                    const DeviceIdentity& identity) {
+    for (const TrustCircle& circle : circles) {
+        if (circleHasUsablePeer(circle, identity)) {
+            return circle;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<TrustCircle> circleAfterAdding(std::optional<TrustCircle> current,
                                              const QList<TrustCircle>& circles,
                                              const std::optional<TrustMember>& added,
@@ -46,20 +56,12 @@ std::optional<TrustCircle> circleAfterAdding(std::optional<TrustCircle> current,
     if (!added || (current && circleHasUsablePeer(*current, identity))) {
         return current;
     }
-    const auto reaches = [&](const TrustCircle& circle) {
-        return circleHasUsablePeer(circle, identity);
-    };
     for (const TrustCircle& circle : circles) {
-        if (circle.hasMember(added->fingerprint) && reaches(circle)) {
+        if (circle.hasMember(added->fingerprint) && circleHasUsablePeer(circle, identity)) {
             return circle;
         }
     }
-    for (const TrustCircle& circle : circles) {
-        if (reaches(circle)) {
-            return circle;
-        }
-    }
-    return std::nullopt;
+    return firstCircleReachingAPeer(circles, identity);
 }
 
 } // namespace orvel

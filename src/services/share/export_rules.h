@@ -27,6 +27,10 @@ struct ExportTakeRule {
                               const std::function<bool(const TranslationRecording&)>& isOwn) const;
 };
 
+/// The circle that a bundle goes to at first: the first that reaches a peer.
+[[nodiscard]] std::optional<TrustCircle> firstCircleReachingAPeer(const QList<TrustCircle>& circles,
+                                                                  const DeviceIdentity& identity);
+
 /// The circle that a bundle goes to once `added` joined one: `current` while it reaches a peer or
 /// nobody was added; else the first circle that holds the new member and reaches a peer, else the
 /// first that reaches one.
