@@ -31,9 +31,8 @@ PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts, Live
       _engine(engine),
       _host(host) {}
 
-PassageTimeline PassageAudio::timeline() const {
-    const ScripturePassage* passage = _host.playedPassage();
-    return passage ? PassageTimeline(*passage) : PassageTimeline();
+void PassageAudio::setPassage(const ScripturePassage* passage) {
+    _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
 }
 
 bool PassageAudio::isSwitchingSegment() const {
@@ -43,8 +42,8 @@ bool PassageAudio::isSwitchingSegment() const {
 // Positioning on the passage timeline
 
 QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReload) {
-    const PassageTimeline timeline = this->timeline();
-    if (timeline.isEmpty()) {
+    const PassageTimeline timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
         co_return false;
     }
     const qint64 total = timeline.totalMs();
@@ -90,9 +89,12 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
         co_return;
     }
     _playhead.setSegment(place.segment);
-    co_await guarded(this, engine.stop());
-    if (overtaken()) {
-        co_return;
+    // An engine that holds nothing needs no stop, which would only delay the first sound.
+    if (LivePlayhead::isLoaded(_engine.state())) {
+        co_await guarded(this, engine.stop());
+        if (overtaken()) {
+            co_return;
+        }
     }
     if (play) {
         _host.claimPlaybackFocus();
@@ -153,8 +155,8 @@ QCoro::Task<bool> PassageAudio::positionOrFallBack(qint64 ms, bool play, bool fo
 }
 
 QCoro::Task<> PassageAudio::advanceSegment() {
-    const PassageTimeline timeline = this->timeline();
-    if (timeline.isEmpty()) {
+    const PassageTimeline timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
         co_return;
     }
     const int next = _playhead.segment() + 1;
@@ -171,8 +173,8 @@ void PassageAudio::handlePosition(milliseconds position) {
     if (_engine.isPositioning() || _host.ignoresPositions()) {
         return;
     }
-    const PassageTimeline timeline = this->timeline();
-    if (timeline.isEmpty()) {
+    const PassageTimeline& timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
         return;
     }
     const auto step = passagePositionStep(timeline, _playhead.segment(), position.count(),

@@ -68,8 +68,10 @@ public:
     PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
                  SharedEngine& engine, PassageAudioHost& host, QObject* parent = nullptr);
 
+    /// The passage that the card plays from now on, or none; the host says so as it changes.
+    void setPassage(const ScripturePassage* passage);
     /// The timeline of the passage played now; empty when none.
-    [[nodiscard]] PassageTimeline timeline() const;
+    [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
     /// A chapter file is being loaded or sought in; the engine's events are not news.
     [[nodiscard]] bool isSwitchingSegment() const;
 
@@ -107,6 +109,8 @@ private:
     LivePlayhead& _playhead;
     SharedEngine& _engine;
     PassageAudioHost& _host;
+    /// Made once per passage: the engine's positions come many times a second.
+    PassageTimeline _timeline;
 };
 
 } // namespace orvel

@@ -38,6 +38,8 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
       _readAloud(readAloud),
       _speeds(speeds),
       _audio(_services.sources, _services.tts, _card, _engine, *this) {
+    connect(&_card, &ActiveCard::activeCardChanged, this,
+            [this] { _audio.setPassage(playedPassage()); });
     connect(&_audio, &PassageAudio::changed, this, &PassagePlayback::changed);
     connect(&_audio, &PassageAudio::audioUnavailable, this, &PassagePlayback::audioUnavailable);
 }

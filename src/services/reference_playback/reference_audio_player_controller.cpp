@@ -45,6 +45,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
                                                                PlaybackTimings timings,
                                                                QObject* parent)
     : QObject(parent), _services(services), _config(std::move(config)), _timings(timings) {
+    _passageAudio.setPassage(playedPassage());
     connectParts();
     _states.restore(_config.reference);
     std::ignore = _engine.engine();
@@ -110,6 +111,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     _ranges.clearAllRanges();
 
     _config = std::move(config);
+    _passageAudio.setPassage(playedPassage());
     _focus.followConfig();
     _transport.forgetMode();
     _states.restore(_config.reference);
