@@ -25,4 +25,13 @@ QMap<QString, QByteArray> folderSnapshot(const QString& folder) {
     return entries;
 }
 
+QStringList filesBelow(const QString& folder, const QString& nameFilter) {
+    QStringList found;
+    for (QDirIterator files(folder, {nameFilter}, QDir::Files, QDirIterator::Subdirectories);
+         files.hasNext();) {
+        found.append(files.next());
+    }
+    return found;
+}
+
 } // namespace orvel::test

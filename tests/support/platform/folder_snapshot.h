@@ -3,11 +3,16 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace orvel::test {
 
 /// Every entry below the folder by its relative path, with a file's content; a folder's path ends
 /// in "/" and a link's in " -> " and its target. Links are not followed.
 [[nodiscard]] QMap<QString, QByteArray> folderSnapshot(const QString& folder);
+
+/// The paths of the files at any depth below the folder whose names match `nameFilter`, such as
+/// "*.txt".
+[[nodiscard]] QStringList filesBelow(const QString& folder, const QString& nameFilter);
 
 } // namespace orvel::test
