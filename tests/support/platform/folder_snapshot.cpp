@@ -26,12 +26,14 @@ QMap<QString, QByteArray> folderSnapshot(const QString& folder) {
 }
 
 QStringList filesBelow(const QString& folder, const QString& nameFilter) {
-    QStringList found;
-    for (QDirIterator files(folder, {nameFilter}, QDir::Files, QDirIterator::Subdirectories);
-         files.hasNext();) {
-        found.append(files.next());
+    QStringList files;
+    QDirIterator it(folder, {nameFilter}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(QDir(folder).relativeFilePath(it.next()));
     }
-    return found;
+    files.sort();
+    return files;
 }
 
 } // namespace orvel::test

@@ -11,8 +11,9 @@ namespace orvel::test {
 /// in "/" and a link's in " -> " and its target. Links are not followed.
 [[nodiscard]] QMap<QString, QByteArray> folderSnapshot(const QString& folder);
 
-/// The paths of the files at any depth below the folder whose names match `nameFilter`, such as
-/// "*.txt".
-[[nodiscard]] QStringList filesBelow(const QString& folder, const QString& nameFilter);
+/// The files at any depth below the folder whose names match `nameFilter`, such as "*.txt", hidden
+/// ones too, by their relative paths in order.
+[[nodiscard]] QStringList filesBelow(const QString& folder,
+                                     const QString& nameFilter = QStringLiteral("*"));
 
 } // namespace orvel::test
