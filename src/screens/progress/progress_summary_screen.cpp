@@ -85,6 +85,12 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
     body().add(expanded(_coveragePage));
     body().add(expanded(_summaryPage));
 
+    listenToServices();
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) { retranslate(l10n); });
+    _controller->start();
+}
+
+void ProgressSummaryScreen::listenToServices() {
     connect(_controller, &ProgressSummaryController::changed, this,
             &ProgressSummaryScreen::refresh);
     connect(_controller, &ProgressSummaryController::failedOverSummary, this,
@@ -95,16 +101,14 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
         snack(outcome == WorkbookOutcome::delivered ? _app.l10n().collectionShareDataExported()
                                                     : _app.l10n().exportFailed());
     });
-    onStateChange(app, this, summaryTopics, [this] { refresh(); });
-    onStateChange(app, this, Topic::activeProject, [this] {
+    onStateChange(_app, this, summaryTopics, [this] { refresh(); });
+    onStateChange(_app, this, Topic::activeProject, [this] {
         _controller->start();
         launch(loadCoveragePassages());
     });
-    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
-    _controller->start();
 }
 
-void ProgressSummaryScreen::setTexts(const AppLocalizations& l10n) {
+void ProgressSummaryScreen::retranslate(const AppLocalizations& l10n) {
     appBar().setTitle(l10n.briefProjectProgressButton(), Icon::AutoGraph);
     _more->setTooltip(l10n.moreActions());
     _copy->setTooltip(l10n.copyButton());

@@ -39,7 +39,9 @@ private:
     [[nodiscard]] QWidget* createCoverageTab();
     [[nodiscard]] QWidget* createSummaryTab();
     void createUnlockCard();
-    void setTexts(const AppLocalizations& l10n);
+    /// Follows the summary, the workbooks and the app state.
+    void listenToServices();
+    void retranslate(const AppLocalizations& l10n);
     void chooseTab(int index);
     void refresh();
     void refreshActions();
