@@ -157,12 +157,19 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             changeRoot();
         }
+    } else if (focus == u"export"_s) {
+        if (!hasSavedTake()) {
+            return false;
+        }
+        if (_dice.oneIn(3)) {
+            exportBundle();
+        } else {
+            exportFiles();
+        }
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
-            const auto ledger = _journal.ledger();
-            if (std::ranges::none_of(ledger,
-                                     [](const auto& take) { return take.second.isSaved; })) {
+            if (!hasSavedTake()) {
                 return false;
             }
             exportBundle();
@@ -409,13 +416,61 @@ void Steward::exportBundle() {
     _fileDialogs.saveTargets = {file};
     clickWhenReady(_app.l10n().exportNRecordings(1), nullptr);
     _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
+    _journal.begin("export-bundle");
     clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
     if (waitForSnackBar([this](const QString& text) {
             return text.startsWith(_app.l10n().bundleExported(1));
         })) {
         _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = true; });
+        _journal.acknowledge();
         did("export", file);
     }
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+void Steward::exportFiles() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    _app.state.selection().selectPericope(passageIn(_dice.oneOf(saved)));
+    openTab(_app.l10n().navShare());
+    _ui.click(u"share-export"_s);
+    require(_ui.waitFor(u"share-export-options"_s), "the export's options");
+    // The verse text is offered only once a take has text; the recordings always are.
+    bool asText = _dice.oneIn(2);
+    _ui.click(asText ? _app.l10n().exportFormatText() : _app.l10n().exportFormatZipFiles());
+    if (asText &&
+        !waitUntil([this] { return _ui.find(u"share-export-button"_s).isEnabled(); }, 2s)) {
+        asText = false;
+        _ui.click(_app.l10n().exportFormatZipFiles());
+    }
+    const QString file = _places.outside + u"/files-%1.zip"_s.arg(_dice.between(1, 3));
+    _fileDialogs.saveTargets = {file};
+    clickWhenReady(u"share-export-button"_s, nullptr);
+    _journal.begin("export-files");
+    clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
+    const AppLocalizations& l10n = _app.l10n();
+    const QString shownName = QFileInfo(file).fileName();
+    if (waitForSnackBar([&](const QString& text) {
+            return text == l10n.zipFilesSaved(shownName) || text == l10n.exportTextSaved(shownName);
+        })) {
+        acknowledge();
+        did(asText ? "export-text" : "export-recordings", file);
+    }
+    // A focused round goes on with the next export, so a kill now still falls in this one.
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+bool Steward::hasSavedTake() const {
+    return std::ranges::any_of(_journal.ledger(),
+                               [](const auto& take) { return take.second.isSaved; });
 }
 
 QString Steward::offeredMove(bool inChosen) const {
