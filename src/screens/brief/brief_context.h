@@ -2,6 +2,7 @@
 
 #include "models/assist/brief_history.h"
 #include "services/assist/brief_interview.h"
+#include "services/assist/brief_translation.h"
 #include "views/context/view_context.h"
 
 #include <QCoro/QCoroTask>
@@ -18,11 +19,6 @@ class FileDialogs;
 class PlaybackCoordinator;
 class SpeechServices;
 class TtsService;
-
-/// Gives the brief translated into a language, by its code. Throws when the assistant cannot be
-/// reached or answers with something that is not a brief.
-using BriefTranslator =
-    std::function<QCoro::Task<TranslationBrief>(TranslationBrief brief, QString language)>;
 
 /// What the brief's pages use.
 struct BriefContext : ViewContext {

@@ -1,29 +1,19 @@
+#include "services/assist/brief_transfer.h"
 #include "l10n/app_localizations.h"
 #include "models/assist/translation_brief.h"
 #include "models/content_text/html_text.h"
 #include "platform/desktop/file_dialogs.h"
-#include "platform/folders/app_folders.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/projects/project_store.h"
 #include "screens/brief/brief_reading.h"
 #include "screens/brief/brief_view_screen.h"
-#include "services/assist/brief_files.h"
 #include "services/file_delivery/file_delivery.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
-namespace {
-
-Q_LOGGING_CATEGORY(briefTransfer, "orvel.brief.transfer")
-
-} // namespace
 
 void copyBrief(const BriefContext& app, QObject* owner) {
     const auto brief = app.state.assist().activeBrief();
@@ -37,28 +27,17 @@ void copyBrief(const BriefContext& app, QObject* owner) {
 }
 
 QCoro::Task<> exportBrief(BriefContext app, QPointer<QObject> owner) {
-    const auto brief = app.state.assist().activeBrief();
-    const Project* project = app.state.projects().activeProject();
-    if (!brief || !project || !owner) {
-        co_return;
+    const BriefExportOutcome outcome =
+        co_await guarded(owner, exportActiveBrief({.state = app.state,
+                                                   .clock = app.clock,
+                                                   .folders = app.folders,
+                                                   .fileDelivery = app.fileDelivery},
+                                                  deliveryViewFor(app.ui, owner), owner));
+    if (outcome == BriefExportOutcome::undelivered) {
+        app.ui.snackBars.clear();
     }
-    try {
-        const QString path = co_await writeBriefFile(*brief, project->name, app.clock.now(),
-                                                     app.folders.orvelTempDirectory());
-        if (!owner) {
-            co_return;
-        }
-        const FileShareResult result = co_await guarded(
-            owner, app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, owner), path));
-        if (result.failed()) {
-            app.ui.snackBars.clear();
-            app.ui.snackBars.show(app.l10n().exportFailed());
-        }
-    } catch (const std::exception& error) {
-        qCWarning(briefTransfer) << "The brief could not be exported:" << error.what();
-        if (owner) {
-            app.ui.snackBars.show(app.l10n().exportFailed());
-        }
+    if (outcome == BriefExportOutcome::undelivered || outcome == BriefExportOutcome::failed) {
+        app.ui.snackBars.show(app.l10n().exportFailed());
     }
 }
 
@@ -76,17 +55,17 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
     if (picked.paths.isEmpty()) {
         co_return;
     }
-    const std::optional<TranslationBrief> brief = co_await readBriefFile(picked.paths.first());
-    if (!owner) {
-        co_return;
-    }
-    if (!brief) {
+    switch (co_await importBriefFile(app.state, picked.paths.first(), l10n.briefImportReason(),
+                                     owner)) {
+    case BriefImportOutcome::invalid:
         app.ui.snackBars.show(l10n.briefImportInvalidMessage());
-    } else if (!brief->hasMinimalContent()) {
+        break;
+    case BriefImportOutcome::belowFloor:
         app.ui.snackBars.show(l10n.briefImportBelowFloorMessage());
-    } else {
-        app.state.assist().finalizeBriefVersion(*brief, {}, l10n.briefImportReason());
+        break;
+    case BriefImportOutcome::imported:
         app.ui.snackBars.show(l10n.briefImportedMessage());
+        break;
     }
 }
 

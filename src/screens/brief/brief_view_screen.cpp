@@ -22,12 +22,8 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/speech/tts_controls.h"
 
-#include <QLoggingCategory>
-
 namespace orvel {
 namespace {
-
-Q_LOGGING_CATEGORY(briefView, "orvel.brief.view")
 
 /// Below it the brief invites more detail.
 constexpr int sharpenBelowPercent = 60;
@@ -49,11 +45,13 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
       _reading(new BriefReading(app, this)),
       _readAloudBar(boxed(column({.align = Align::Fill},
                                  {padded({16, 8, 16, 8}, _reading->controls()), divider()}))),
-      _content(column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {})) {
+      _content(column({.padding = 16, .spacing = 16, .maxWidth = readingWidth}, {})),
+      _translation(new BriefTranslation(app.state.assist(), app.translate, this)) {
     body().add(_readAloudBar);
     body().add(expanded(new ScrollColumn({}, {_content})));
     connect(&app.connectivity, &ConnectivityProvider::changed, this, &BriefViewScreen::refresh);
     connect(_reading, &BriefReading::textChanged, this, &BriefViewScreen::refreshText);
+    connect(_translation, &BriefTranslation::changed, this, &BriefViewScreen::refresh);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _more->setTooltip(l10n.moreActions());
@@ -165,16 +163,17 @@ QWidget* BriefViewScreen::languageNotice() {
             {.text = l10n.briefTranslatedFromLanguage(written), .icon = Icon::Language});
     }
     QString text = l10n.briefWrittenInLanguage(written);
-    if (_translationProblem == TranslationProblem::unavailable) {
+    const BriefTranslation::Problem problem = _translation->problem();
+    if (problem == BriefTranslation::Problem::unavailable) {
         text = l10n.assistUnavailable();
-    } else if (_translationProblem == TranslationProblem::unreachable) {
+    } else if (problem == BriefTranslation::Problem::unreachable) {
         text = l10n.assistError();
     }
-    const bool failed = _translationProblem != TranslationProblem::none;
+    const bool failed = problem != BriefTranslation::Problem::none;
     auto* notice = new Banner({.text = text,
                                .icon = Icon::Language,
                                .tone = failed ? BannerTone::Error : BannerTone::Info});
-    if (_translating) {
+    if (_translation->isTranslating()) {
         notice->addTrailing(new ProgressRing({.size = 20, .thickness = 2}));
     } else if (_app.connectivity.isOnline()) {
         const QString into = contentLanguageEndonym(_app.state.settings().uiLanguage());
@@ -182,7 +181,9 @@ QWidget* BriefViewScreen::languageNotice() {
             new Button({.text = failed ? l10n.retryButton() : l10n.briefTranslateToLanguage(into),
                         .icon = failed ? Icon::Refresh : Icon::Language,
                         .kind = ButtonKind::Text,
-                        .onTap = [this] { launch(translate()); }}));
+                        .onTap = [this] {
+                            launch(_translation->translate(_app.state.settings().uiLanguage()));
+                        }}));
     } else {
         notice->addTrailing(new IconView({.icon = Icon::CloudOff}));
     }
@@ -197,36 +198,6 @@ void BriefViewScreen::refreshText() {
     if (OtnRichContent* text = _reading->makeText()) {
         _text->add(text);
     }
-}
-
-QCoro::Task<> BriefViewScreen::translate() {
-    AssistStore& assist = _app.state.assist();
-    const QString language = _app.state.settings().uiLanguage();
-    const auto brief = assist.activeBrief();
-    if (!brief || _translating) {
-        co_return;
-    }
-    if (!_app.translate) {
-        _translationProblem = TranslationProblem::unavailable;
-        refresh();
-        co_return;
-    }
-    _translating = true;
-    _translationProblem = TranslationProblem::none;
-    refresh();
-    // Taken before sending: a brief changed meanwhile must not pass for the one translated.
-    const QString fingerprint = assist.activeBriefFingerprint();
-    try {
-        const TranslationBrief translated =
-            co_await guarded(this, _app.translate(*brief, language));
-        assist.saveBriefTranslation(language,
-                                    {.brief = translated, .sourceFingerprint = fingerprint});
-    } catch (const std::exception& error) {
-        qCInfo(briefView) << "The brief could not be translated:" << error.what();
-        _translationProblem = TranslationProblem::unreachable;
-    }
-    _translating = false;
-    refresh();
 }
 
 bool BriefViewScreen::offersInterview() const {

@@ -31,13 +31,9 @@ private:
     [[nodiscard]] QWidget* languageNotice();
     void refreshText();
     [[nodiscard]] bool offersInterview() const;
-    QCoro::Task<> translate();
     void openInterview(const std::optional<TranslationBrief>& seed);
     void showActions();
     QCoro::Task<> deleteBrief();
-
-    /// Why the last translation came to nothing.
-    enum class TranslationProblem { none, unavailable, unreachable };
 
     const BriefContext& _app;
     IconButton* _more;
@@ -46,8 +42,7 @@ private:
     FlexLayout* _content;
     /// Holds the brief's text, which is drawn again without the rest of the page.
     FlexLayout* _text = nullptr;
-    bool _translating = false;
-    TranslationProblem _translationProblem = TranslationProblem::none;
+    BriefTranslation* _translation;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,
                               [this] { refresh(); }};
 };

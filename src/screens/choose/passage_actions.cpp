@@ -98,11 +98,7 @@ QCoro::Task<> PassageActions::editReference(Pericope pericope) {
     if (!corrected || isSameReference(corrected->indexReference, pericope.indexReference)) {
         co_return;
     }
-    TakeList takes = _app.state.takes().recordingsForPericope(pericope);
-    takes.removeIf([&](const TranslationRecording& take) {
-        return take.indexReference != pericope.indexReference;
-    });
-    const QString verseText = verseTextForClipboard(takes, _app.l10n());
+    const QString verseText = verseTextLostByCorrection(_app.state.takes(), pericope, _app.l10n());
     if (!verseText.isEmpty() && !co_await guarded(this, confirmLossOf(verseText))) {
         co_return;
     }

@@ -85,6 +85,12 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
     body().add(expanded(_coveragePage));
     body().add(expanded(_summaryPage));
 
+    listenToServices();
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) { retranslate(l10n); });
+    _controller->start();
+}
+
+void ProgressSummaryScreen::listenToServices() {
     connect(_controller, &ProgressSummaryController::changed, this,
             &ProgressSummaryScreen::refresh);
     connect(_controller, &ProgressSummaryController::failedOverSummary, this,
@@ -95,34 +101,32 @@ ProgressSummaryScreen::ProgressSummaryScreen(const ProgressContext& app)
         snack(outcome == WorkbookOutcome::delivered ? _app.l10n().collectionShareDataExported()
                                                     : _app.l10n().exportFailed());
     });
-    onStateChange(app, this, summaryTopics, [this] { refresh(); });
-    onStateChange(app, this, Topic::activeProject, [this] {
+    onStateChange(_app, this, summaryTopics, [this] { refresh(); });
+    onStateChange(_app, this, Topic::activeProject, [this] {
         _controller->start();
         launch(loadCoveragePassages());
     });
-    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
-        appBar().setTitle(l10n.briefProjectProgressButton(), Icon::AutoGraph);
-        _more->setTooltip(l10n.moreActions());
-        _copy->setTooltip(l10n.copyButton());
-        _regenerate->setTooltip(l10n.assistRegenerate());
-        _tabs->setChoices({{.text = l10n.progressCoverageTab(), .icon = Icon::DonutLarge},
-                           {.text = l10n.progressSummaryTab(), .icon = Icon::AutoAwesome}});
-        _divisions->setChoices(
-            {{.icon = Icon::Hearing, .tooltip = l10n.divisionFia()},
-             {.icon = Icon::MenuBook, .tooltip = l10n.divisionBsb()},
-             {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
-             {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
-        _coverage->setEmptyMessage(l10n.progressNoRecordings());
-        if (_wait) {
-            _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(),
-                             l10n.aiWaitCancel());
-        }
-        createUnlockCard();
-        // Passage titles are in the interface language.
-        launch(loadCoveragePassages());
-        refresh();
-    });
-    _controller->start();
+}
+
+void ProgressSummaryScreen::retranslate(const AppLocalizations& l10n) {
+    appBar().setTitle(l10n.briefProjectProgressButton(), Icon::AutoGraph);
+    _more->setTooltip(l10n.moreActions());
+    _copy->setTooltip(l10n.copyButton());
+    _regenerate->setTooltip(l10n.assistRegenerate());
+    _tabs->setChoices({{.text = l10n.progressCoverageTab(), .icon = Icon::DonutLarge},
+                       {.text = l10n.progressSummaryTab(), .icon = Icon::AutoAwesome}});
+    _divisions->setChoices({{.icon = Icon::Hearing, .tooltip = l10n.divisionFia()},
+                            {.icon = Icon::MenuBook, .tooltip = l10n.divisionBsb()},
+                            {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
+                            {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
+    _coverage->setEmptyMessage(l10n.progressNoRecordings());
+    if (_wait) {
+        _wait->setLabels(l10n.assistGenerating(), l10n.assistStillWorking(), l10n.aiWaitCancel());
+    }
+    createUnlockCard();
+    // Passage titles are in the interface language.
+    launch(loadCoveragePassages());
+    refresh();
 }
 
 bool ProgressSummaryScreen::isScripture() const {

@@ -7,6 +7,7 @@
 namespace orvel {
 
 class AiWaitIndicator;
+class AppLocalizations;
 class BriefUnlockCard;
 class FlexLayout;
 class IconButton;
@@ -38,6 +39,9 @@ private:
     [[nodiscard]] QWidget* createCoverageTab();
     [[nodiscard]] QWidget* createSummaryTab();
     void createUnlockCard();
+    /// Follows the summary, the workbooks and the app state.
+    void listenToServices();
+    void retranslate(const AppLocalizations& l10n);
     void chooseTab(int index);
     void refresh();
     void refreshActions();

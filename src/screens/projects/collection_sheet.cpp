@@ -5,10 +5,10 @@
 #include "providers/projects/project_store.h"
 #include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
+#include "services/projects/collection_form.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "utils/uuid.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/section_header.h"
@@ -22,8 +22,6 @@
 
 namespace orvel {
 namespace {
-
-constexpr int fewestMembers = 2;
 
 QString initialOf(const QString& name) {
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
@@ -83,33 +81,16 @@ public:
     }
 
 private:
-    /// The selected projects that can still be members, and the type that they fix.
-    struct Members {
-        QStringList ids;
-        std::optional<ProjectType> lockedType;
-    };
-
-    [[nodiscard]] static bool isEligible(const Project& project) {
-        return !project.isDeleted() && project.projectType != ProjectType::resource;
-    }
-
-    [[nodiscard]] Members members() const {
-        Members live;
-        for (const QString& id : _selected) {
-            const Project* project = _app.state.projects().findProject(id);
-            if (project && isEligible(*project)) {
-                live.ids.append(id);
-                live.lockedType = live.lockedType.value_or(project->projectType);
-            }
-        }
-        return live;
+    [[nodiscard]] CollectionMembers members() const {
+        return collectionMembers(_app.state.projects(), _selected);
     }
 
     void refresh() {
         const AppLocalizations& l10n = _app.l10n();
-        const auto [ids, lockedType] = members();
+        const CollectionMembers chosen = members();
+        const std::optional<ProjectType>& lockedType = chosen.lockedType;
         QList<Project> eligible = _app.state.projects().projects();
-        eligible.removeIf(std::not_fn(isEligible));
+        eligible.removeIf(std::not_fn(mayJoinCollection));
 
         _listLabel->setText(
             l10n.collectionChooseProjects() +
@@ -120,11 +101,10 @@ private:
                 return new MemberRow([this, id = project.id](bool) { toggle(id); });
             },
             [&](MemberRow& member, const Project& project) {
-                const bool selected = ids.contains(project.id);
-                member.set(l10n, project, selected,
-                           !selected && lockedType && project.projectType != lockedType);
+                member.set(l10n, project, chosen.ids.contains(project.id),
+                           chosen.locksOut(project));
             });
-        const bool hasEnough = ids.size() >= fewestMembers;
+        const bool hasEnough = chosen.areEnough();
         _submit->setReady(hasEnough && !isBlank(_name->text()),
                           hasEnough ? QString() : l10n.collectionChooseAtLeastTwo());
     }
@@ -137,25 +117,20 @@ private:
     }
 
     QCoro::Task<> save() {
-        const Members chosen = members();
-        if (isBlank(_name->text()) || chosen.ids.size() < fewestMembers) {
+        const auto collection =
+            collectionFromForm(_existing, _name->text(), members(), _app.clock.now());
+        if (!collection) {
             co_return;
         }
-        Collection collection =
-            _existing.value_or(Collection{.id = newUuid(), .createdAt = _app.clock.now()});
-        collection.name = trim(_name->text());
-        collection.projectIds = chosen.ids;
-        collection.projectType = chosen.lockedType.value_or(ProjectType::tradition);
-
         CollectionStore& collections = _app.state.collections();
-        if (collections.hasCollectionWithProjects(chosen.ids, collection.id) &&
+        if (collections.hasCollectionWithProjects(collection->projectIds, collection->id) &&
             !co_await guarded(this, confirmDuplicate())) {
             co_return;
         }
         if (_existing) {
-            collections.updateCollection(collection);
+            collections.updateCollection(*collection);
         } else {
-            collections.createCollection(collection);
+            collections.createCollection(*collection);
         }
         finish(true);
     }

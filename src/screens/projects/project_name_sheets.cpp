@@ -9,10 +9,10 @@
 #include "screens/projects/submit_button.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
+#include "services/projects/project_creation.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
-#include "utils/uuid.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
@@ -93,10 +93,7 @@ private:
 
     /// Offered only where this identity already backs a project up.
     [[nodiscard]] bool canOfferCloudBackup() const {
-        const ManagedCloudBackupStateService& states = _app.cloudBackup.states;
-        return _app.cloudBackup.isConfigured && states.isInitialized() &&
-               ManagedCloudBackupStateService::hasLocalCloudBackupApprovalForIdentity(
-                   _app.state.identities().localFingerprint(), states.statesByLocalProjectId());
+        return mayBackUpNewProject(_app.state, _app.cloudBackup);
     }
 
     void editStages() {
@@ -115,31 +112,18 @@ private:
             co_return;
         }
         const bool backUp = _backUp && canOfferCloudBackup();
-        ProjectStore& projects = _app.state.projects();
-        Project project{.id = newUuid(),
-                        .name = trim(_name->text()),
-                        .colorIndex = projects.nextProjectColorIndex(),
-                        .projectType = *_type,
-                        .createdAt = _app.clock.now(),
-                        .creatorFingerprint = _app.state.identities().localFingerprint()};
-        if (!_stages.isUnset()) {
-            project.stages = _stages.normalized();
-            project.stages.updatedAt = project.createdAt.toUtc();
-        }
+        const Project project =
+            newProjectFrom(_app.state, {.name = _name->text(), .type = *_type, .stages = _stages},
+                           _app.clock.now());
         _busy = true;
         refresh();
-        projects.createProject(project);
-        if (backUp) {
-            // The project stays whatever becomes of its first backup.
-            try {
-                co_await guarded(
-                    this, backUpCreatedProject(_app.cloudBackup, project,
-                                               _app.l10n().backupRecoveryNoIdentity(),
-                                               _app.l10n().backupRecoveryCloudUnknownError()));
-            } catch (const std::exception&) {
-                ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
-                    cloudBackupErrorMessage(_app.l10n(), std::current_exception())));
-            }
+        try {
+            co_await guarded(this, createProject(_app.state, _app.cloudBackup, project, backUp,
+                                                 _app.l10n().backupRecoveryNoIdentity(),
+                                                 _app.l10n().backupRecoveryCloudUnknownError()));
+        } catch (const std::exception&) {
+            ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
+                cloudBackupErrorMessage(_app.l10n(), std::current_exception())));
         }
         finish(project);
     }

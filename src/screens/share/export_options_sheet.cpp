@@ -112,12 +112,7 @@ ExportOptionsSheet::ExportOptionsSheet(const Ui& ui, ExportChoices choices, Expo
         _chosenPassageIds.insert(passage.id);
     }
     if (_deps.identity) {
-        for (const TrustCircle& circle : _deps.circles.circles()) {
-            if (circleHasUsablePeer(circle, *_deps.identity)) {
-                _circle = circle;
-                break;
-            }
-        }
+        _circle = firstCircleReachingAPeer(_deps.circles.circles(), *_deps.identity);
     }
     connect(&_text, &TextExportSheetSection::changed, this, [this] { rebuild(); });
     connect(&_text, &TextExportSheetSection::planned, this, [this] { updateExportButton(); });
@@ -402,22 +397,7 @@ QCoro::Task<> ExportOptionsSheet::addSomeone() {
     if (_circle) {
         _circle = _deps.circles.getCircle(_circle->id).value_or(*_circle);
     }
-    if (!circleReachesPeer() && added) {
-        _circle.reset();
-        const QList<TrustCircle> circles = _deps.circles.circles();
-        for (const TrustCircle& circle : circles) {
-            if (circle.hasMember(added->fingerprint) &&
-                circleHasUsablePeer(circle, *_deps.identity)) {
-                _circle = circle;
-                break;
-            }
-        }
-        for (const TrustCircle& circle : circles) {
-            if (!_circle && circleHasUsablePeer(circle, *_deps.identity)) {
-                _circle = circle;
-            }
-        }
-    }
+    _circle = circleAfterAdding(_circle, _deps.circles.circles(), added, *_deps.identity);
     rebuild();
 }
 

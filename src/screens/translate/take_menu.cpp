@@ -1,15 +1,13 @@
 #include "screens/translate/take_menu.h"
 
-#include "models/formats/export_names.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/translate_context.h"
-#include "scripture/reference_format.h"
-#include "services/file_delivery/file_delivery.h"
 #include "services/playback/take_audio_preflight.h"
 #include "services/translate/take_playback.h"
+#include "services/translate/take_sharing.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "views/context/navigator.h"
@@ -105,15 +103,8 @@ QCoro::Task<> TakeMenu::copyToMine() {
 }
 
 QCoro::Task<> TakeMenu::share() {
-    const TranslationRecording take = _entry.take;
-    const QString name = buildRecordingExportName(
-        take.createdAt, take.label, usfmPassageReferenceForFilename(take.indexReference),
-        _app.state.projects().resolveProjectName(take.projectId));
-    try {
-        co_await guarded(
-            this, _app.fileDelivery.shareOrSaveFile(deliveryViewFor(_app.ui, this), take.filePath,
-                                                    {.fileName = name, .overwriteSameName = true}));
-    } catch (const FileError&) {
+    if (!co_await guarded(this, shareTakeAudio(_app.fileDelivery, _app.state.projects(),
+                                               deliveryViewFor(_app.ui, this), _entry.take))) {
         _app.ui.snackBars.show(_app.l10n().exportFailed());
     }
 }

@@ -281,32 +281,33 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
     if (_recorder.isOpen() || _app.state.isStoreUnreadable()) {
         co_return;
     }
-    PendingTakeRecovery* recovery = &_recovery.emplace(_app.state, _app.recording, _filing);
-    co_await guarded(this, recovery->tidySessions());
-    // Further sessions may have been waiting behind the one that has been dealt with.
-    while (!_recorder.isOpen()) {
-        const auto offer = co_await guarded(
-            this,
-            offerPendingTakeIfNeeded(
-                _app.ui, this, recovery->service(), _filing.keepsFolder(),
-                [recovery](const PendingTake& take) { return recovery->isAlreadySaved(take); }));
-        if (!offer || !offer->choice) {
-            co_return;
-        }
-        if (offer->choice == PendingTakeRecoveryChoice::discard) {
-            co_await guarded(this, recovery->discard(offer->take));
-            continue;
-        }
-        _recovering = true;
-        showBusy();
-        const bool isStored = co_await guarded(this, recovery->recover(offer->take));
-        _recovering = false;
-        showBusy();
-        if (!isStored) {
-            _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());
-            co_return;
-        }
+    PendingTakeRecovery& recovery = _recovery.emplace(_app.state, _app.recording, _filing);
+    if (!co_await guarded(this, recovery.offerLeftOverTakes(*this))) {
+        _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());
     }
+}
+
+bool TranslateScreen::mayOfferTake() const {
+    return !_recorder.isOpen();
+}
+
+QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
+TranslateScreen::askAboutNextTake(const PendingTakeRecovery& recovery) {
+    const auto offer = co_await guarded(
+        this, offerPendingTakeIfNeeded(
+                  _app.ui, this, recovery.service(), _filing.keepsFolder(),
+                  [&recovery](const PendingTake& take) { return recovery.isAlreadySaved(take); }));
+    if (!offer || !offer->choice) {
+        co_return std::nullopt;
+    }
+    co_return std::pair(offer->take, *offer->choice == PendingTakeRecoveryChoice::discard
+                                         ? PendingTakeAnswer::discard
+                                         : PendingTakeAnswer::recover);
+}
+
+void TranslateScreen::setRecovering(bool recovering) {
+    _recovering = recovering;
+    showBusy();
 }
 
 void TranslateScreen::showMediaSheet() {

@@ -20,7 +20,7 @@ class ReferenceAudioPlayer;
 class TakeListView;
 
 /// The Translate tab: the takes of the selected passage or, in their place, the recorder.
-class TranslateScreen : public StageTab {
+class TranslateScreen : public StageTab, private PendingTakeQuestions {
     Q_OBJECT
 
 public:
@@ -41,6 +41,10 @@ private:
     void offerEndUserTerms(const QString& indexReference);
     void offerUndo();
     QCoro::Task<> offerPendingTake();
+    [[nodiscard]] bool mayOfferTake() const override;
+    [[nodiscard]] QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
+    askAboutNextTake(const PendingTakeRecovery& recovery) override;
+    void setRecovering(bool recovering) override;
 
     void showMediaSheet();
     void offerMarkers(const QString& takeId);

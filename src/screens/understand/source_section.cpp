@@ -1,18 +1,15 @@
 #include "screens/understand/source_section.h"
 
-#include "models/formats/export_names.h"
 #include "models/references/reference_audio.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/understand/understand_context.h"
-#include "scripture/reference_format.h"
-#include "services/file_delivery/file_delivery.h"
+#include "services/translate/take_sharing.h"
 #include "services/understand/source_engines.h"
 #include "services/understand/understand_frame.h"
 #include "utils/async.h"
-#include "utils/files.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/images/user_image_strip.h"
 #include "views/kit/controls/button.h"
@@ -136,14 +133,8 @@ void updateSourcePlayer(ReferenceAudioPlayer& player, const UnderstandContext& a
 
 QCoro::Task<> shareSourceRecording(const UnderstandContext& app, QObject* owner,
                                    TranslationRecording take) {
-    const QString name = buildRecordingExportName(
-        take.createdAt, take.label, usfmPassageReferenceForFilename(take.indexReference),
-        app.state.projects().resolveProjectName(take.projectId));
-    try {
-        co_await guarded(
-            owner, app.fileDelivery.shareOrSaveFile(deliveryViewFor(app.ui, owner), take.filePath,
-                                                    {.fileName = name, .overwriteSameName = true}));
-    } catch (const FileError&) {
+    if (!co_await guarded(owner, shareTakeAudio(app.fileDelivery, app.state.projects(),
+                                                deliveryViewFor(app.ui, owner), std::move(take)))) {
         app.ui.snackBars.show(app.l10n().exportFailed());
     }
 }

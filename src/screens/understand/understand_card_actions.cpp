@@ -39,7 +39,7 @@ public:
 private:
     CardReadingActions& _actions;
     UnderstandPlaybackController& _player;
-    /// As the sheet opened.
+    /// Whether the service knew a voice as the sheet opened.
     bool _offersVoices;
 };
 

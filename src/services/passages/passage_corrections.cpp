@@ -1,6 +1,7 @@
 #include "services/passages/passage_corrections.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/takes/take_store.h"
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
 #include "scripture/reference_format.h"
@@ -55,6 +56,15 @@ QString verseTextForClipboard(const QList<TranslationRecording>& takes,
         }
     }
     return blocks.join("\n\n"_L1);
+}
+
+QString verseTextLostByCorrection(const TakeStore& takes, const Pericope& pericope,
+                                  const AppLocalizations& l10n) {
+    TakeList affected = takes.recordingsForPericope(pericope);
+    affected.removeIf([&](const TranslationRecording& take) {
+        return take.indexReference != pericope.indexReference;
+    });
+    return verseTextForClipboard(affected, l10n);
 }
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 namespace orvel {
 
 class AppLocalizations;
+class TakeStore;
 
 /// A recorded passage as the form for correcting its reference starts out with it.
 [[nodiscard]] CustomPassage passageToCorrect(const Pericope& pericope);
@@ -17,5 +18,10 @@ class AppLocalizations;
 /// The texts of the takes' verse markers, which a corrected reference removes, for keeping.
 [[nodiscard]] QString verseTextForClipboard(const QList<TranslationRecording>& takes,
                                             const AppLocalizations& l10n);
+
+/// The texts of the verse markers that correcting `pericope`'s reference removes: those of its
+/// takes recorded under that very reference.
+[[nodiscard]] QString verseTextLostByCorrection(const TakeStore& takes, const Pericope& pericope,
+                                                const AppLocalizations& l10n);
 
 } // namespace orvel

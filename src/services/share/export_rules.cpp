@@ -1,5 +1,7 @@
 #include "services/share/export_rules.h"
 
+#include "models/identity/trust_recipients.h"
+
 namespace orvel {
 
 SecurityLevel defaultExportSecurity(bool hasIdentity) {
@@ -35,6 +37,31 @@ bool ExportTakeRule::allows(const TranslationRecording& take,
         return take.status == RecordingStatus::affirmed;
     }
     return !ownWorkOnly || isOwn(take);
+}
+
+std::optional<TrustCircle> firstCircleReachingAPeer(const QList<TrustCircle>& circles,
+                                                    const DeviceIdentity& identity) {
+    for (const TrustCircle& circle : circles) {
+        if (circleHasUsablePeer(circle, identity)) {
+            return circle;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TrustCircle> circleAfterAdding(std::optional<TrustCircle> current,
+                                             const QList<TrustCircle>& circles,
+                                             const std::optional<TrustMember>& added,
+                                             const DeviceIdentity& identity) {
+    if (!added || (current && circleHasUsablePeer(*current, identity))) {
+        return current;
+    }
+    for (const TrustCircle& circle : circles) {
+        if (circle.hasMember(added->fingerprint) && circleHasUsablePeer(circle, identity)) {
+            return circle;
+        }
+    }
+    return firstCircleReachingAPeer(circles, identity);
 }
 
 } // namespace orvel

@@ -59,4 +59,27 @@ QCoro::Task<> PendingTakeRecovery::discard(const PendingTake& take) {
     return _service.discard(take, _filing.keepsFolder());
 }
 
+QCoro::Task<bool> PendingTakeRecovery::offerLeftOverTakes(PendingTakeQuestions& questions) {
+    co_await guarded(this, tidySessions());
+    // Further sessions may have been waiting behind the one that has been dealt with.
+    while (questions.mayOfferTake()) {
+        const auto answer = co_await guarded(this, questions.askAboutNextTake(*this));
+        if (!answer) {
+            co_return true;
+        }
+        const auto& [take, choice] = *answer;
+        if (choice == PendingTakeAnswer::discard) {
+            co_await guarded(this, discard(take));
+            continue;
+        }
+        questions.setRecovering(true);
+        const bool isStored = co_await guarded(this, recover(take));
+        questions.setRecovering(false);
+        if (!isStored) {
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
 } // namespace orvel

@@ -4,10 +4,32 @@
 
 #include <QObject>
 
+#include <optional>
+#include <utility>
+
 namespace orvel {
 
 class OrvelAppState;
+class PendingTakeRecovery;
 class TakeFiling;
+
+/// What is to become of a take that an earlier run left unsaved.
+enum class PendingTakeAnswer { recover, discard };
+
+/// What the recovery asks of the tab that offers it.
+class PendingTakeQuestions {
+public:
+    virtual ~PendingTakeQuestions() = default;
+
+    /// Whether another take may be offered now: not while the recorder is open.
+    [[nodiscard]] virtual bool mayOfferTake() const = 0;
+    /// The next take left unsaved and what is to become of it. None when there is none, or when it
+    /// is left for another time.
+    [[nodiscard]] virtual QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
+    askAboutNextTake(const PendingTakeRecovery& recovery) = 0;
+    /// Told while a take is being stored.
+    virtual void setRecovering(bool recovering) = 0;
+};
 
 /// Deals with what earlier runs left in the recordings folder: tidies it, and stores or deletes a
 /// take that was never saved. The stored state must have been loaded.
@@ -26,6 +48,11 @@ public:
     /// Whether the take is now stored. If not, it is offered again at the next start.
     [[nodiscard]] QCoro::Task<bool> recover(PendingTake take);
     [[nodiscard]] QCoro::Task<> discard(const PendingTake& take);
+
+    /// Tidies the sessions, then offers the takes left unsaved one after another, storing or
+    /// deleting each as answered, until none is left, one is left for another time or no more may
+    /// be offered. False when a take could not be stored: the rest wait for the next start.
+    [[nodiscard]] QCoro::Task<bool> offerLeftOverTakes(PendingTakeQuestions& questions);
 
 private:
     OrvelAppState& _state;

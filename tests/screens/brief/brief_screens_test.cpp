@@ -19,6 +19,7 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/promise.h"
+#include "utils/text.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
 #include "views/brief/brief_unlock_card.h"
@@ -172,6 +173,22 @@ TEST(BriefScreens, CopyAndDeleteActOnTheWholeBrief) {
     ASSERT_TRUE(app->waitFor(app.l10n().briefEmptyState()));
     EXPECT_EQ(app.snackBarText(), app.l10n().briefDeletedMessage());
     EXPECT_TRUE(app.state().assist().activeBriefVersions().isEmpty());
+}
+
+TEST(BriefScreens, AnExportedFileReadsBackAndLeavesNoCopyBehind) {
+    test::TestApp app;
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    const QString target = app.profile.outsidePath(u"brief.json"_s);
+    app.fileDialogs.saveTargets = {target};
+    BriefViewScreen::push(app.context().brief);
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefExportButton());
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(target); }));
+    EXPECT_EQ(decodeUtf8(readFile(target)), encodeBriefForExport(firstBrief));
+    const QDir temp(app.profile.folders().orvelTempDirectory());
+    EXPECT_TRUE(test::waitUntil([&] { return temp.entryList({u"*.json"_s}).isEmpty(); }))
+        << temp.entryList().join(u' ').toStdString();
 }
 
 TEST(BriefScreens, AnExportThatCannotBeDeliveredSaysSo) {

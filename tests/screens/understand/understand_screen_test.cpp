@@ -542,6 +542,16 @@ TEST_F(UnderstandTerms, KeyTermsAndArticlesFollowTheNotesAndOpenInTheirSheets) {
     EXPECT_EQ(app.state().selection().selectedPericope()->indexReference, u"41001004-41001005"_s);
 }
 
+TEST_F(UnderstandTerms, AnArticleOnTheStudyTabOffersTheTabsVoices) {
+    ASSERT_FALSE(app.context().understand.referencePlayer.tts.voices().isEmpty());
+    app->click(articleSectionTitle(app.l10n(), ArticleKind::dictionary) + u" · English"_s);
+    app->click(u"River"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<DictionaryEntrySheet>().isEmpty(); }));
+    app->settle();
+    app->click(app.l10n().ttsChangeVoice());
+    EXPECT_TRUE(app->waitFor(app.l10n().systemVoice()));
+}
+
 TEST_F(UnderstandTerms, AKeyTermLinkedInAStepOpensItsSheet) {
     const QStringList steps = section<StudyGuideSection>().cardKeys();
     ASSERT_FALSE(steps.isEmpty());

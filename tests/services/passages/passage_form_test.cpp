@@ -1,8 +1,12 @@
 #include "services/passages/passage_form.h"
 
 #include "l10n/app_localizations.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "services/passages/passage_corrections.h"
 #include "support/records/builders.h"
+#include "support/state/test_install.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,24 @@ TEST(PassageCorrections, CopiesOnlyTheVersesThatHaveText) {
         {.verseStart = 18, .verseEnd = 19, .backTranslation = u"a"_s, .transcription = u"b"_s}};
     EXPECT_EQ(verseTextForClipboard({take, test::makeTake()}, english),
               u"16\nBack Translation: Loved\n\n18–19\nBack Translation: a\nTranscription: b"_s);
+}
+
+TEST(PassageCorrections, LosesOnlyTheTextOfTakesRecordedUnderThatVeryReference) {
+    test::TestInstall install;
+    install->projects().createProject(test::makeProject());
+    const Pericope pericope = test::makePericope(u"passage-1"_s, u"43003016-43003018"_s);
+    TranslationRecording same = test::makeTake(u"same"_s);
+    same.verseMarkers = {{.verseStart = 16, .backTranslation = u"Loved"_s}};
+    // Filed under the passage before its reference was last corrected.
+    TranslationRecording older = test::makeTake(u"older"_s);
+    older.indexReference = u"43003016-43003017"_s;
+    older.verseMarkers = {{.verseStart = 17, .backTranslation = u"Sent"_s}};
+    install.addTake(same);
+    install.addTake(older);
+    ASSERT_EQ(install->takes().recordingsForPericope(pericope).size(), 2);
+
+    EXPECT_EQ(verseTextLostByCorrection(install->takes(), pericope, english),
+              u"16\nBack Translation: Loved"_s);
 }
 
 } // namespace

@@ -280,5 +280,56 @@ TEST_F(Filing, ARecoveryThatCannotBeSavedKeepsItsMarkerAndAudio) {
     install.disk().setFailing(false);
 }
 
+/// Answers the recovery's questions from a script, as the Translate tab would from its user.
+class ScriptedQuestions final : public PendingTakeQuestions {
+public:
+    using Answer = std::optional<std::pair<PendingTake, PendingTakeAnswer>>;
+
+    [[nodiscard]] bool mayOfferTake() const override { return mayOffer; }
+    QCoro::Task<Answer> askAboutNextTake(const PendingTakeRecovery&) override {
+        co_return asked < answers.size() ? answers[asked++] : Answer();
+    }
+    void setRecovering(bool recovering) override { told.append(recovering); }
+
+    bool mayOffer = true;
+    QList<Answer> answers;
+    qsizetype asked = 0;
+    QList<bool> told;
+};
+
+TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
+    const PendingTake dropped = pendingIn(u"translations_2"_s);
+    const PendingTake kept = pendingIn(u"translations_3"_s);
+    PendingTake unfiled = pendingIn(u"translations_4"_s);
+    unfiled.pericopeId.clear();
+    ScriptedQuestions questions;
+    questions.answers = {std::pair(dropped, PendingTakeAnswer::discard),
+                         std::pair(kept, PendingTakeAnswer::recover),
+                         std::pair(unfiled, PendingTakeAnswer::recover),
+                         std::pair(pendingIn(u"translations_5"_s), PendingTakeAnswer::recover)};
+
+    EXPECT_FALSE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 3);
+    EXPECT_EQ(questions.told, (QList<bool>{true, false, true, false}));
+    ASSERT_EQ(takes().size(), 1);
+    EXPECT_NEAR(takes()[0].durationMs, 1000, 100);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(dropped.sessionDirectory); }));
+    EXPECT_TRUE(QFile::exists(unfiled.segments[0].filePath));
+}
+
+TEST_F(Filing, NoLeftOverTakeIsOfferedWhileTheRecorderIsOpenOrAfterOneIsPutOff) {
+    ScriptedQuestions questions;
+    questions.answers = {std::nullopt,
+                         std::pair(pendingIn(u"translations_2"_s), PendingTakeAnswer::recover)};
+    questions.mayOffer = false;
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 0);
+
+    questions.mayOffer = true;
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 1);
+    EXPECT_TRUE(questions.told.isEmpty() && takes().isEmpty());
+}
+
 } // namespace
 } // namespace orvel

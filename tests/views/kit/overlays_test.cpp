@@ -72,7 +72,8 @@ TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {
 
     Sheet& above = w.ui().sheets.open({.title = u"Above"_s});
     busy.close();
-    EXPECT_TRUE(test::waitUntil([&] { return !busy.isOpen(); }));
+    EXPECT_FALSE(busy.isOpen()) << "closed at once, though its widget goes a turn later";
+    EXPECT_TRUE(w.waitForGone(u"busy"_s));
     EXPECT_TRUE(above.isOpen());
     busy.setMessage(u"Late"_s);
     busy.close();

@@ -62,6 +62,10 @@ void BusyDialog::setMessage(const QString& message) {
     }
 }
 
+bool BusyDialog::isOpen() const {
+    return _dialog && _dialog->isOpen();
+}
+
 void BusyDialog::close() {
     if (_dialog) {
         _dialog->dismiss();

@@ -39,7 +39,8 @@ public:
 
     void setMessage(const QString& message);
     void close();
-    [[nodiscard]] bool isOpen() const { return !_dialog.isNull(); }
+    /// False from the moment it closes, though its widget goes a turn of the event loop later.
+    [[nodiscard]] bool isOpen() const;
 
 private:
     BusyDialog(Sheet* dialog, Label* text);

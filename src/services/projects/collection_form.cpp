@@ -1,0 +1,38 @@
+#include "services/projects/collection_form.h"
+
+#include "providers/projects/project_store.h"
+#include "utils/text.h"
+#include "utils/uuid.h"
+
+namespace orvel {
+
+bool mayJoinCollection(const Project& project) {
+    return !project.isDeleted() && project.projectType != ProjectType::resource;
+}
+
+CollectionMembers collectionMembers(const ProjectStore& projects, const QStringList& chosen) {
+    CollectionMembers live;
+    for (const QString& id : chosen) {
+        const Project* project = projects.findProject(id);
+        if (project && mayJoinCollection(*project)) {
+            live.ids.append(id);
+            live.lockedType = live.lockedType.value_or(project->projectType);
+        }
+    }
+    return live;
+}
+
+std::optional<Collection> collectionFromForm(const std::optional<Collection>& existing,
+                                             const QString& name, const CollectionMembers& members,
+                                             Timestamp now) {
+    if (isBlank(name) || !members.areEnough()) {
+        return std::nullopt;
+    }
+    Collection collection = existing.value_or(Collection{.id = newUuid(), .createdAt = now});
+    collection.name = trim(name);
+    collection.projectIds = members.ids;
+    collection.projectType = members.lockedType.value_or(ProjectType::tradition);
+    return collection;
+}
+
+} // namespace orvel

@@ -1,0 +1,41 @@
+#include "services/share/export_rules.h"
+#include "utils/base64.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+TrustMember member(const QString& fingerprint, bool canReceive = true) {
+    return {.publicExchangeKey = canReceive ? encodeBase64(QByteArray(32, 'k')) : QString(),
+            .fingerprint = fingerprint};
+}
+
+TEST(ExportRules, OnceSomeoneIsAddedTheBundleGoesToACircleThatReachesAPeer) {
+    const DeviceIdentity me{.fingerprint = u"me"_s};
+    const TrustCircle alone{.id = u"alone"_s, .members = {member(u"me"_s)}};
+    const TrustCircle team{.id = u"team"_s, .members = {member(u"ann"_s)}};
+    const TrustCircle withBen{.id = u"ben"_s, .members = {member(u"ann"_s), member(u"ben"_s)}};
+    const TrustCircle mute{.id = u"mute"_s, .members = {member(u"cy"_s, false)}};
+    struct Case {
+        std::optional<TrustCircle> current;
+        QList<TrustCircle> circles;
+        std::optional<TrustMember> added;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {team, {alone, withBen}, member(u"ben"_s), u"team"_s},
+        {alone, {team, withBen}, std::nullopt, u"alone"_s},
+        {alone, {alone, team, withBen}, member(u"ben"_s), u"ben"_s},
+        {alone, {mute, team, withBen}, member(u"cy"_s, false), u"team"_s},
+        {std::nullopt, {alone, mute}, member(u"cy"_s, false), QString()},
+    };
+    for (const auto& [current, circles, added, chosen] : cases) {
+        const auto circle = circleAfterAdding(current, circles, added, me);
+        EXPECT_EQ(circle ? circle->id : QString(), chosen) << chosen.toStdString();
+    }
+}
+
+} // namespace
+} // namespace orvel
