@@ -1,12 +1,23 @@
 #include "app/app_navigator.h"
 #include "app/app_scope.h"
 #include "app/main_window.h"
+#include "l10n/app_localizations.h"
+#include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "services/content/install/content_bundle_service.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/key_terms/term_builders.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/pressable.h"
+#include "views/kit/controls/selectable_region.h"
 #include "views/kit/kit_window.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/understand_terms/key_term_sheet.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -122,6 +133,67 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->click(app.l10n().infoTooltip());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
+}
+
+QString accessibleNameOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                  : QString();
+}
+
+TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
+    test::TestApp app;
+    app.navigator().showTab(tabIndex::share);
+    QWidget& importCard = app->find(u"share-import"_s);
+    importCard.setFocus(Qt::TabFocusReason);
+    BusyDialog busy =
+        BusyDialog::open(app.context().ui, {.message = u"Importing"_s, .name = u"busy"_s});
+    app->settle();
+    QWidget& dialog = app->find(u"busy"_s);
+    ASSERT_TRUE(dialog.isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &dialog);
+    EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), u"Importing"_s);
+    busy.setMessage(u"Importing 1 / 2"_s);
+    EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), u"Importing 1 / 2"_s);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(busy.isOpen()) << "what lies under it cannot be pressed";
+
+    busy.close();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &importCard; }));
+}
+
+TEST(ScreenReader, ATermSheetIsNamedAndKeepsTheFocusOnWhatReadsIt) {
+    test::TestApp app;
+    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+        test::fixtureBundle(u"ofxguide-eng-41"_s))));
+    ProjectKeyTerm repent = test::makeTerm(u"Repent"_s);
+    repent.sources = {TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s})};
+    test::addTerms(app.state(), {repent});
+    QCoro::Task<> details =
+        showProjectKeyTermDetailSheet(app.context().translate.keyTerms, repent, {});
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<TermSourcesSection>().isEmpty(); }));
+    app->click(*app->all<TermSourcesSection>().front()->findChild<Tappable*>());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<FiaKeyTermSheet>().isEmpty(); }));
+    app->settle();
+    FiaKeyTermSheet& sheet = *app->all<FiaKeyTermSheet>().front();
+    const QString title = sheet.findChild<OrvelSelectableRegion*>()->toPlainText();
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), title);
+
+    const AppLocalizations& l10n = app.l10n();
+    app->find(l10n.playTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return app->shows(l10n.pauseTooltip()); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return accessibleNameOf(QApplication::focusWidget()) == l10n.pauseTooltip();
+    })) << accessibleNameOf(QApplication::focusWidget()).toStdString();
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return accessibleNameOf(QApplication::focusWidget()) == l10n.playTooltip();
+    })) << accessibleNameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_FALSE(app->shows(u"term-occurrence-list"_s)) << "the presses reached the passages";
+    sheet.dismiss();
+    app->goBack();
+    test::await(std::move(details));
 }
 
 } // namespace

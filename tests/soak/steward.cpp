@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "models/key_terms/key_term_query.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -10,18 +11,24 @@
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/get_content_screen.h"
 #include "services/get_content/get_content_controller.h"
+#include "services/key_terms/active_glossary.h"
 #include "soak/audit.h"
+#include "support/key_terms/term_builders.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/term_sources_section.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/understand_terms/key_term_sheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,12 +164,21 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             changeRoot();
         }
+    } else if (focus == u"term-reading"_s) {
+        readTermAloud();
+    } else if (focus == u"export"_s) {
+        if (!hasSavedTake()) {
+            return false;
+        }
+        if (_dice.oneIn(3)) {
+            exportBundle();
+        } else {
+            exportFiles();
+        }
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
-            const auto ledger = _journal.ledger();
-            if (std::ranges::none_of(ledger,
-                                     [](const auto& take) { return take.second.isSaved; })) {
+            if (!hasSavedTake()) {
                 return false;
             }
             exportBundle();
@@ -409,13 +425,97 @@ void Steward::exportBundle() {
     _fileDialogs.saveTargets = {file};
     clickWhenReady(_app.l10n().exportNRecordings(1), nullptr);
     _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
+    _journal.begin("export-bundle");
     clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
     if (waitForSnackBar([this](const QString& text) {
             return text.startsWith(_app.l10n().bundleExported(1));
         })) {
         _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = true; });
+        _journal.acknowledge();
         did("export", file);
     }
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+void Steward::exportFiles() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    _app.state.selection().selectPericope(passageIn(_dice.oneOf(saved)));
+    openTab(_app.l10n().navShare());
+    _ui.click(u"share-export"_s);
+    require(_ui.waitFor(u"share-export-options"_s), "the export's options");
+    // The verse text is offered only once a take has text; the recordings always are.
+    bool asText = _dice.oneIn(2);
+    _ui.click(asText ? _app.l10n().exportFormatText() : _app.l10n().exportFormatZipFiles());
+    if (asText &&
+        !waitUntil([this] { return _ui.find(u"share-export-button"_s).isEnabled(); }, 2s)) {
+        asText = false;
+        _ui.click(_app.l10n().exportFormatZipFiles());
+    }
+    const QString file = _places.outside + u"/files-%1.zip"_s.arg(_dice.between(1, 3));
+    _fileDialogs.saveTargets = {file};
+    // Half of the kills are timed from the start, while the file is staged, and half from the
+    // choice of where it goes, while it is delivered.
+    const bool fromStaging = _dice.oneIn(2);
+    _journal.begin("export-files");
+    clickWhenReady(u"share-export-button"_s, fromStaging ? "export" : nullptr);
+    clickWhenReady(_app.l10n().exportDestinationSaveButton(), fromStaging ? nullptr : "export");
+    const AppLocalizations& l10n = _app.l10n();
+    const QString shownName = QFileInfo(file).fileName();
+    if (waitForSnackBar([&](const QString& text) {
+            return text == l10n.zipFilesSaved(shownName) || text == l10n.exportTextSaved(shownName);
+        })) {
+        acknowledge();
+        did(asText ? "export-text" : "export-recordings", file);
+    }
+    // A focused round goes on with the next export, so a kill now still falls in this one.
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+void Steward::readTermAloud() {
+    const QString guide = u"ofxguide-eng-41"_s;
+    if (!_journal.holdings().bundles.contains(guide.toStdString())) {
+        importContentBundle(guide);
+        return;
+    }
+    // A term of the translator's glossary whose source is the guide's.
+    if (!findProjectKeyTermByLabel(sortedActiveKeyTerms(_app.state), u"repent"_s)) {
+        ProjectKeyTerm repent = makeTerm(u"Repent"_s);
+        repent.sources = {
+            TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s})};
+        addTerms(_app.state, {repent});
+    }
+    const auto term = findProjectKeyTermByLabel(sortedActiveKeyTerms(_app.state), u"repent"_s);
+    launch(showProjectKeyTermDetailSheet(_app.translate.keyTerms, *term, {}));
+    require(waitUntil([this] { return !_ui.all<TermSourcesSection>().isEmpty(); }),
+            "the term's sources");
+    _ui.click(*_ui.find<TermSourcesSection>().findChild<Tappable*>());
+    require(waitUntil([this] { return !_ui.all<FiaKeyTermSheet>().isEmpty(); }), "the term sheet");
+    _journal.begin("term-reading");
+    clickWhenReady(_app.l10n().playTooltip(), "read aloud");
+    if (waitUntil([this] { return _ui.shows(_app.l10n().pauseTooltip()); })) {
+        _journal.acknowledge();
+        did("read-aloud", term->term.label);
+    }
+    std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 3s));
+    for (int presses = 0; presses < 3 && !_ui.all<TermSourcesSection>().isEmpty(); ++presses) {
+        _ui.goBack();
+        _ui.settle();
+    }
+    _journal.leaveFlow();
+}
+
+bool Steward::hasSavedTake() const {
+    return std::ranges::any_of(_journal.ledger(),
+                               [](const auto& take) { return take.second.isSaved; });
 }
 
 QString Steward::offeredMove(bool inChosen) const {

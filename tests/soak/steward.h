@@ -43,7 +43,8 @@ public:
 
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
-    /// "move" or "shared-import". False when it needs a saved take first.
+    /// "move", "shared-import", "export" or
+    /// "term-reading". False when it needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -57,6 +58,11 @@ private:
     void finishToolImport(bool offersTexts, bool isImported, const QString& file);
     void importSharedBundle();
     void exportBundle();
+    /// Exports the recordings, or their verse text where a take has some, as files in a ZIP.
+    void exportFiles();
+    [[nodiscard]] bool hasSavedTake() const;
+    /// Opens the source of a glossary term from Translate and reads it aloud for a while.
+    void readTermAloud();
     void changeRoot();
     /// The text of the button that moves the content away from where it lies, once it could show.
     [[nodiscard]] QString offeredMove(bool inChosen) const;

@@ -59,6 +59,10 @@ void AudioControls::setActions(AudioControlsActions actions) {
     refresh();
 }
 
+void AudioControls::focusPlayPause() {
+    _playPause->setFocus(Qt::OtherFocusReason);
+}
+
 void AudioControls::refresh() {
     const bool silent = _state.voiceMissing && !_state.isPlaying && !_state.isPaused;
     _row->setVisible(!silent);

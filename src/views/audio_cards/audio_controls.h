@@ -45,6 +45,9 @@ public:
 
     void setState(const AudioControlsState& state);
     void setActions(AudioControlsActions actions);
+    /// Gives the focus to the play and pause button, for a card whose own play button gave way to
+    /// these controls while it had the focus.
+    void focusPlayPause();
 
 private:
     void refresh();

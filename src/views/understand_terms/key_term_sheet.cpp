@@ -32,6 +32,8 @@
 #include "views/speech/playback_text_toggle.h"
 #include "views/speech/tts_controls.h"
 
+#include <QApplication>
+
 namespace orvel {
 namespace {
 
@@ -236,6 +238,8 @@ bool FiaKeyTermSheet::textVisible() const {
 void FiaKeyTermSheet::showTerm() {
     const KeyTermPage& term = currentTerm();
     static_cast<OrvelSelectableRegion*>(_title)->setText(term.name);
+    // Its title is selectable text, not the sheet's own title, which would name it.
+    setAccessibleName(term.name);
     _owner = playbackOwnerId();
     _plainText = hasDefinition() ? htmlToPlainText(term.enriched->definitionHtml,
                                                    {.contentLanguage = language()})
@@ -294,6 +298,10 @@ void FiaKeyTermSheet::refresh() {
     setShown(*_pager, _options.terms.size() > 1);
     setShown(*_textToggle, hasDefinition() && audio && !active);
     _textToggle->setShowingText(visible);
+    // The button that was pressed gives way to the other, which takes over its focus; else the
+    // focus would move on to the passages, and the next press would open them.
+    const bool playHadFocus = _play->hasFocus();
+    const bool transportHadFocus = _transport->isAncestorOf(QApplication::focusWidget());
     setShown(*_play, audio && !active);
     setShown(*_progress, active && _duration > 0ms);
     _progress->setTrack(
@@ -312,6 +320,11 @@ void FiaKeyTermSheet::refresh() {
                             .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
                             .onSpeedTap = [this] { cycleSpeed(); },
                             .onToggleText = hasDefinition() ? _context.textToggle() : Callback()});
+    if (playHadFocus && active) {
+        _transport->focusPlayPause();
+    } else if (transportHadFocus && !active && _play->isVisibleTo(this)) {
+        _play->setFocus(Qt::OtherFocusReason);
+    }
 
     const bool readAloud = !audio && !_plainText.isEmpty();
     setShown(*_readAloudBar, readAloud);

@@ -39,6 +39,8 @@ BusyDialog BusyDialog::open(const Ui& ui, const BusyDialogOptions& options) {
     // Back and a tap outside are refused: only the work that opened it closes it.
     Sheet& dialog = ui.sheets.openDialog({.scrolls = look.scrolls, .dismissible = false});
     dialog.setObjectName(options.name);
+    // The dialog takes the focus, so a screen reader tells what runs by its name.
+    dialog.setAccessibleName(options.message);
     auto* spinner = new ProgressRing({.size = look.ringSize, .thickness = look.ringStroke});
     auto* text = label(options.message, type::bodyLarge);
     dialog.add(row(look.line, {spinner, expanded(text)}));
@@ -54,6 +56,9 @@ QCoro::Task<BusyDialog> BusyDialog::show(Ui ui, BusyDialogOptions options) {
 void BusyDialog::setMessage(const QString& message) {
     if (_text) {
         _text->setText(message);
+    }
+    if (_dialog) {
+        _dialog->setAccessibleName(message);
     }
 }
 
