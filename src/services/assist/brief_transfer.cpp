@@ -36,7 +36,7 @@ QCoro::Task<BriefExportOutcome> exportActiveBrief(BriefExportServices services,
     try {
         const QString path =
             co_await guarded(owner, writeBriefFile(*brief, project->name, services.clock.now(),
-                                                   services.folders.orvelTempDirectory()));
+                                                   services.folders));
         const FileShareResult result =
             co_await withCleanup(handOver(services.fileDelivery, std::move(view), path, owner),
                                  [path] { return deleteExportStagingFile(path); });
