@@ -76,8 +76,7 @@ QCoro::Task<> ProgressWorkbooks::share(QCoro::Task<QString> workbook,
 
 QCoro::Task<> ProgressWorkbooks::deliver(QString path, std::shared_ptr<DeliveryView> view) {
     const FileShareResult result = co_await guarded(
-        this, _delivery.shareOrSaveFile(std::move(view), path, {.confirmPlainSave = false}));
-    co_await guarded(this, deleteExportStagingFile(path));
+        this, deliverStagedExport(_delivery, std::move(view), path, {.confirmPlainSave = false}));
     setExporting(false);
     if (result.savedPath || result.status == ShareSheetStatus::success) {
         emit finished(WorkbookOutcome::delivered);

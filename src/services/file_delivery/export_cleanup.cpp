@@ -87,6 +87,13 @@ QCoro::Task<> deleteExportStagingFile(QString path) {
     });
 }
 
+QCoro::Task<FileShareResult> deliverStagedExport(FileDelivery& delivery,
+                                                 std::shared_ptr<DeliveryView> view, QString path,
+                                                 DeliveryOptions options) {
+    return withCleanup(delivery.shareOrSaveFile(std::move(view), path, std::move(options)),
+                       [path] { return deleteExportStagingFile(path); });
+}
+
 QCoro::Task<> deleteStaleOrvelBackupExports(const AppFolders& folders, const Clock& clock) {
     return offThread([folders, cutoff = handoffRetentionCutoff(clock)] {
         for (const auto& entry : listFolder(folders.orvelTempDirectory())) {

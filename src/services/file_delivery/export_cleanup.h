@@ -1,10 +1,12 @@
 #pragma once
 
+#include "services/file_delivery/file_delivery.h"
 #include "utils/task.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace orvel {
 
@@ -27,6 +29,14 @@ class Clock;
 
 /// Deletes a produced file after its delivery. Never fails.
 [[nodiscard]] QCoro::Task<> deleteExportStagingFile(QString path);
+
+/// Delivers the file that an export staged at `path`, then deletes it however the delivery ended,
+/// also when the one who asked for it is gone by then: the delivered copy is the user's, the staged
+/// one ours. Gives, or throws, what the delivery did.
+[[nodiscard]] QCoro::Task<FileShareResult> deliverStagedExport(FileDelivery& delivery,
+                                                               std::shared_ptr<DeliveryView> view,
+                                                               QString path,
+                                                               DeliveryOptions options = {});
 
 /// Deletes the recovery packages that have lain in the temporary folder for more than four hours.
 /// Throws when that folder cannot be listed.

@@ -326,14 +326,12 @@ QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label
         const QString path = co_await offThread(
             [folders = _context->services.folders, name = buildDownloadLinksFileName(label),
              bytes = html.toUtf8()] { return stageExportFile(folders, name, bytes); });
-        // The copy that was delivered is the user's; the staged one is ours, and goes also when
-        // the page closed before it could be delivered.
-        const auto staged = qScopeGuard([path] { launch(deleteExportStagingFile(path)); });
         if (!_context->isShown()) {
+            co_await deleteExportStagingFile(path);
             co_return;
         }
-        const FileShareResult result = co_await _context->services.fileDelivery.shareOrSaveFile(
-            _context->view->deliveryView(), path);
+        const FileShareResult result = co_await deliverStagedExport(
+            _context->services.fileDelivery, _context->view->deliveryView(), path);
         failed = result.failed();
     } catch (const std::exception& error) {
         qCWarning(logTransfers) << "The download links were not written or delivered:"

@@ -23,7 +23,6 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 
 namespace orvel {
 
@@ -128,16 +127,13 @@ QCoro::Task<> GlossaryTransfer::exportSteps() {
         _view.say(_services.localization.l10n().glossaryExportEmpty());
         co_return;
     }
-    // The copy that was delivered is the user's; the written one is ours, and goes also when the
-    // page closed before it could be delivered.
-    const auto written =
-        qScopeGuard([path = file->path] { launch(deleteExportStagingFile(path)); });
     if (!_view.isShown()) {
+        co_await deleteExportStagingFile(file->path);
         co_return;
     }
     const FileShareResult result =
-        co_await guarded(this, _services.fileDelivery.shareOrSaveFile(
-                                   _view.deliveryView(), file->path, {.fileName = file->name}));
+        co_await guarded(this, deliverStagedExport(_services.fileDelivery, _view.deliveryView(),
+                                                   file->path, {.fileName = file->name}));
     if (result.failed() && _view.isShown()) {
         _view.say(_services.localization.l10n().glossaryExportFailed());
     }

@@ -76,11 +76,9 @@ QCoro::Task<TextExportOutcome> SectionTextTransfer::exportText(VerseTextFormat f
         const QString path = co_await guarded(
             this, offThread([folders = _services.folders, name = fileName(format, kindLabel),
                              text] { return stageExportFile(folders, name, text.toUtf8()); }));
-        // The copy that was delivered is the user's; the staged one is ours.
         co_return outcomeOf(
-            co_await withCleanup(guarded(this, _services.fileDelivery.shareOrSaveFile(
-                                                   view, path, {.confirmPlainSave = false})),
-                                 [path] { return deleteExportStagingFile(path); }));
+            co_await guarded(this, deliverStagedExport(_services.fileDelivery, std::move(view),
+                                                       path, {.confirmPlainSave = false})));
     } catch (const std::exception& error) {
         qCWarning(transferLog) << "Could not export the text:" << error.what();
         co_return TextExportOutcome::failed;

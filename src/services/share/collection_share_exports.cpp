@@ -67,9 +67,8 @@ QCoro::Task<> CollectionShareExports::exportArchive(QList<TranslationRecording> 
                      },
                  .useFullNames = false}));
         const FileShareResult result = co_await guarded(
-            this, _services.delivery.shareOrSaveFile(_view.deliveryView(), archive.zipPath,
-                                                     {.confirmPlainSave = false}));
-        co_await guarded(this, deleteExportStagingFile(archive.zipPath));
+            this, deliverStagedExport(_services.delivery, _view.deliveryView(), archive.zipPath,
+                                      {.confirmPlainSave = false}));
         setExporting(false);
         _view.replaceMessages(result.savedPath ? words.zipFilesSaved(savedExportDisplayName(
                                                      archive.zipPath, result.savedPath))
@@ -136,9 +135,8 @@ QCoro::Task<> CollectionShareExports::exportWorkbook(std::function<QCoro::Task<Q
 
 QCoro::Task<> CollectionShareExports::deliverWorkbook(QString path) {
     const FileShareResult result =
-        co_await guarded(this, _services.delivery.shareOrSaveFile(_view.deliveryView(), path,
-                                                                  {.confirmPlainSave = false}));
-    co_await guarded(this, deleteExportStagingFile(path));
+        co_await guarded(this, deliverStagedExport(_services.delivery, _view.deliveryView(), path,
+                                                   {.confirmPlainSave = false}));
     setExporting(false);
     _view.replaceMessages(result.savedPath || result.status == ShareSheetStatus::success
                               ? l10n().collectionShareDataExported()

@@ -585,8 +585,7 @@ QCoro::Task<> ShareExports::exportResourcePack(QList<CatalogEntry> entries) {
     if (result && result->exportedCount > 0) {
         try {
             const FileShareResult delivered = co_await guarded(
-                this, _services.delivery.shareOrSaveFile(_view.deliveryView(), result->path));
-            co_await guarded(this, deleteExportStagingFile(result->path));
+                this, deliverStagedExport(_services.delivery, _view.deliveryView(), result->path));
             if (delivered.failed()) {
                 _view.clearMessages();
                 _view.showError(l10n().resourcePackExportFailed());
@@ -603,11 +602,9 @@ QCoro::Task<> ShareExports::exportResourcePack(QList<CatalogEntry> entries) {
 }
 
 QCoro::Task<std::optional<ShareExports::Route>> ShareExports::routeExportedFile(QString path) {
-    // The copy that was delivered is the user's; the staged one is ours.
-    const FileShareResult result = co_await withCleanup<std::exception>(
-        guarded(this, _services.delivery.shareOrSaveFile(_view.deliveryView(), path,
-                                                         {.confirmPlainSave = false})),
-        [this, path] { return guarded(this, deleteExportStagingFile(path)); });
+    const FileShareResult result =
+        co_await guarded(this, deliverStagedExport(_services.delivery, _view.deliveryView(), path,
+                                                   {.confirmPlainSave = false}));
     if (result.status == ShareSheetStatus::dismissed) {
         co_return std::nullopt;
     }

@@ -14,6 +14,7 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -111,9 +112,11 @@ protected:
         sender->click(sender.l10n().glossaryShareTerms());
         sender->click(sender.l10n().exportDestinationSaveButton());
         EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(archive); }));
-        const QDir temp(sender.profile.folders().orvelTempDirectory());
-        EXPECT_TRUE(test::waitUntil([&] { return temp.entryList({u"*.orvel"_s}).isEmpty(); }))
-            << temp.entryList().join(u' ').toStdString();
+        const auto staged = [this] {
+            return test::filesBelow(sender.profile.folders().orvelTempDirectory(), u"*.orvel"_s);
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
+            << staged().join(u' ').toStdString();
         return QFile::exists(archive) ? archive : QString();
     }
 

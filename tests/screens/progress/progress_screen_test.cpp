@@ -14,6 +14,7 @@
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "support/workbooks.h"
@@ -24,7 +25,6 @@
 #include "views/kit/layout/fades.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -366,15 +366,7 @@ TEST_F(ProgressScreenTest, AWorkbookLeftUndeliveredAsTheWindowClosesIsGoneAfterT
     app->click(app.l10n().progressExportChapterData());
     ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
     const QString temporary = app.profile.folders().orvelTempDirectory();
-    const auto workbooks = [&] {
-        QStringList found;
-        for (QDirIterator files(temporary, {u"*.xlsx"_s}, QDir::Files,
-                                QDirIterator::Subdirectories);
-             files.hasNext();) {
-            found.append(files.next());
-        }
-        return found;
-    };
+    const auto workbooks = [&] { return test::filesBelow(temporary, u"*.xlsx"_s); };
     ASSERT_EQ(workbooks().size(), 1);
     app.requestClose();
     ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));

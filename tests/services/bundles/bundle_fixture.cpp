@@ -9,9 +9,6 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
-#include <QDir>
-#include <QDirIterator>
-
 namespace orvel::test {
 
 Sender::Sender(const QString& name)
@@ -97,17 +94,6 @@ void writeArchive(const QString& path, const QList<std::pair<QString, QByteArray
         writer->addBytes(name, bytes);
     }
     writer->finish();
-}
-
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    }
-    files.sort();
-    return files;
 }
 
 } // namespace orvel::test

@@ -2,6 +2,7 @@
 
 #include "services/bundles/bundle_service.h"
 #include "support/manual_clock.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 
 #include <QTemporaryDir>
@@ -54,8 +55,5 @@ private:
 [[nodiscard]] QList<std::pair<QString, QByteArray>> readArchive(const QString& path);
 /// Writes the entries as a stored archive.
 void writeArchive(const QString& path, const QList<std::pair<QString, QByteArray>>& entries);
-
-/// Every file below the folder, relative to it.
-[[nodiscard]] QStringList filesBelow(const QString& folder);
 
 } // namespace orvel::test

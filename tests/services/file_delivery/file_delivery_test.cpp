@@ -7,6 +7,10 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -91,6 +95,37 @@ TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {
     EXPECT_EQ(deliver(sendToApp), FileShareResult());
     EXPECT_EQ(view->notices, QList({cancelled, cancelled, failed}));
     EXPECT_TRUE(rig.desktop.revealed.isEmpty());
+}
+
+TEST_F(Delivery, AStagedExportGoesOnceItsDeliveryEndedHoweverItEnded) {
+    const QString target = profile.outsidePath(u"chosen.orvel"_s);
+    rig.dialogs.saveTargets = {target};
+    const auto stageAndDeliver = [&](std::optional<ExportDestination> destination) {
+        view->destination = destination;
+        const QString staged = stageExportFile(profile.folders(), u"pack.orvel"_s, "payload");
+        std::optional<FileShareResult> result;
+        try {
+            result = await(deliverStagedExport(rig.delivery, view, staged));
+        } catch (const FileError&) {
+        }
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(staged).path())) << staged.toStdString();
+        return result;
+    };
+    EXPECT_EQ(stageAndDeliver(saveToDevice), FileShareResult{.savedPath = target});
+    EXPECT_EQ(readFile(target), "payload");
+    EXPECT_EQ(stageAndDeliver(std::nullopt),
+              FileShareResult{.status = ShareSheetStatus::dismissed});
+
+    view->closesWhileAsking = true;
+    EXPECT_EQ(stageAndDeliver(saveToDevice), FileShareResult());
+    view->closesWhileAsking = false;
+    view->shown = true;
+
+    // A file stands where the copies for other applications go.
+    const QString downloads = *profile.folders().downloadsDirectory();
+    QDir(downloads).removeRecursively();
+    makeFile(downloads);
+    EXPECT_EQ(stageAndDeliver(sendToApp), std::nullopt) << "the failure passes on";
 }
 
 TEST_F(Delivery, CopiesATextUnlessItIsEmpty) {

@@ -19,13 +19,13 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/network/scripted_https_server.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/readers/installed_readers.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -606,13 +606,7 @@ TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
     test::await(std::move(delivering));
     EXPECT_EQ(readFile(target), "<p>links</p>");
     const auto staged = [this] {
-        QStringList found;
-        for (QDirIterator files(_app.profile.folders().orvelTempDirectory(), {u"*.html"_s},
-                                QDir::Files, QDirIterator::Subdirectories);
-             files.hasNext();) {
-            found.append(files.next());
-        }
-        return found;
+        return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*.html"_s);
     };
     EXPECT_TRUE(test::waitUntil([&] { return staged().isEmpty(); }))
         << staged().join(u' ').toStdString();

@@ -2,13 +2,12 @@
 #include "services/section_text/section_text_transfer.h"
 #include "services/section_text/section_texts.h"
 #include "support/delivery/delivery_rig.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/promise.h"
-
-#include <QDirIterator>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +40,7 @@ class SectionTextExport : public testing::Test {
 protected:
     /// The texts staged for delivery in the temporary folder, at any depth.
     [[nodiscard]] QStringList staged() const {
-        QStringList found;
-        for (QDirIterator files(install.folders().orvelTempDirectory(), {u"*.txt"_s}, QDir::Files,
-                                QDirIterator::Subdirectories);
-             files.hasNext();) {
-            found.append(files.next());
-        }
-        return found;
+        return test::filesBelow(install.folders().orvelTempDirectory(), u"*.txt"_s);
     }
 
     test::TestInstall install;

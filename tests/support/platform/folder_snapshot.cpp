@@ -25,4 +25,15 @@ QMap<QString, QByteArray> folderSnapshot(const QString& folder) {
     return entries;
 }
 
+QStringList filesBelow(const QString& folder, const QString& nameFilter) {
+    QStringList files;
+    QDirIterator it(folder, {nameFilter}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    }
+    files.sort();
+    return files;
+}
+
 } // namespace orvel::test
