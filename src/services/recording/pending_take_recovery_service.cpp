@@ -268,7 +268,8 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
 
 QCoro::Task<std::optional<PendingTake>>
 loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
-                ReferenceTest isReferenced, std::function<bool(const PendingTake&)> isAlreadySaved) {
+                ReferenceTest isReferenced,
+                std::function<bool(const PendingTake&)> isAlreadySaved) {
     auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
     while (take && isAlreadySaved(*take)) {
         co_await guarded(owner, service.clearMarker());

@@ -22,9 +22,9 @@ QCoro::Task<std::optional<PendingTakeAnswer>> showPendingTakeRecoverySheet(const
               {.text = l10n.pendingTakeRecoverButton(), .icon = Icon::Save})
         ->setObjectName("pending_take_recover"_L1);
     addChoice(PendingTakeAnswer::discard, {.text = l10n.pendingTakeDiscardButton(),
-                                                   .icon = Icon::DeleteOutline,
-                                                   .kind = ButtonKind::Outlined,
-                                                   .color = colors::error})
+                                           .icon = Icon::DeleteOutline,
+                                           .kind = ButtonKind::Outlined,
+                                           .color = colors::error})
         ->setObjectName("pending_take_discard"_L1);
     return sheet.result<PendingTakeAnswer>();
 }

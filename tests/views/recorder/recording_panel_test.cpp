@@ -288,9 +288,8 @@ struct TakeOffer {
 
 /// Loads the take left unsaved and, unless it turns out to be stored, asks about it, as the
 /// Translate tab does.
-QCoro::Task<std::optional<TakeOffer>> offerUnsavedTake(Ui ui, const QObject* owner,
-                                                       PendingTakeRecoveryService service,
-                                                       bool isSaved) {
+QCoro::Task<std::optional<TakeOffer>>
+offerUnsavedTake(Ui ui, const QObject* owner, PendingTakeRecoveryService service, bool isSaved) {
     const auto take = co_await loadUnsavedTake(
         owner, std::move(service), [](const QString&) { return false; },
         [isSaved](const PendingTake&) { return isSaved; });
