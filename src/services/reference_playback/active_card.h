@@ -49,12 +49,15 @@ public:
 
     void setState(PlayerState state) override;
     void setPosition(std::chrono::milliseconds position, std::chrono::milliseconds duration);
+    void moveTo(std::chrono::milliseconds position, std::chrono::milliseconds duration) override {
+        setPosition(position, duration);
+    }
     /// Says the place, with the state already in it.
     void showAt(PlayerState state, std::chrono::milliseconds position,
                 std::chrono::milliseconds duration) override;
     /// Without a signal: the caller shows the change.
     void holdState(PlayerState state) { _playhead.state = state; }
-    void setSegment(int segment) { _playhead.segment = segment; }
+    void setSegment(int segment) override { _playhead.segment = segment; }
     void setTtsVerseIndex(int index) override { _playhead.ttsVerseIndex = index; }
     void setScriptureUsesTts(bool usesTts) { _scriptureUsesTts = usesTts; }
     void setPreviewWindow(std::optional<VerseWindow> window) override {

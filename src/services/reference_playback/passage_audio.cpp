@@ -3,11 +3,9 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playhead.h"
 #include "services/reference_playback/reference_audio_sources.h"
-#include "services/reference_playback/reference_playhead.h"
-#include "services/reference_playback/reference_source_rule.h"
 #include "services/reference_playback/shared_engine.h"
-#include "services/reference_playback/undo_unless_gone.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -15,17 +13,17 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
 
-Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
+Q_LOGGING_CATEGORY(lcPassageAudio, "orvel.passage_audio")
 
 namespace orvel {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts,
-                           ReferencePlayhead& playhead, SharedEngine& engine,
-                           PassageAudioHost& host, QObject* parent)
+PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
+                           SharedEngine& engine, PassageAudioHost& host, QObject* parent)
     : QObject(parent),
       _sources(sources),
       _tts(tts),
@@ -33,116 +31,169 @@ PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts,
       _engine(engine),
       _host(host) {}
 
-void PassageAudio::setPassage(const std::optional<ScripturePassage>& passage) {
+void PassageAudio::setPassage(const ScripturePassage* passage) {
     _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
 }
 
-QCoro::Task<> PassageAudio::switchSegment(int index, bool armWatchdog, bool playAfterPosition,
-                                          std::optional<qint64> seekMs) {
-    if (!_host.reference().passage || index < 0 || index >= _timeline.segmentCount()) {
+bool PassageAudio::isSwitchingSegment() const {
+    return _engine.isPositioning();
+}
+
+// Positioning on the passage timeline
+
+QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReload) {
+    const PassageTimeline timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
+        co_return false;
+    }
+    const qint64 total = timeline.totalMs();
+    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(total, 0));
+    const auto place = timeline.locate(target);
+    if (!place) {
+        co_return false;
+    }
+    const quint64 generation = _engine.beginPositioning();
+    try {
+        co_await loadSegment(timeline, *place, play, forceReload, generation);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        // A failure leaves what the card shows alone; one of a load that a newer one overtook is
+        // no longer news.
+        if (!_engine.isOvertaken(generation)) {
+            _engine.setPositioning(false);
+            _engine.streamWatchdog().clear();
+            throw;
+        }
+    }
+    if (_engine.isOvertaken(generation)) {
+        co_return false;
+    }
+    _engine.setPositioning(false);
+    _playhead.moveTo(milliseconds(target), milliseconds(total));
+    emit changed();
+    co_return true;
+}
+
+QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
+                                        PassageTimeline::FilePosition place, bool play,
+                                        bool forceReload, quint64 generation) {
+    PlaybackAudioEngine& engine = _engine.engine();
+    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
+    const auto overtaken = [this, generation] { return _engine.isOvertaken(generation); };
+    _engine.setPositioning(true);
+    const bool loaded =
+        LivePlayhead::isLoaded(_playhead.state()) && LivePlayhead::isLoaded(_engine.state());
+    if (!forceReload && place.segment == _playhead.segment() && loaded) {
+        co_await _engine.seekLoaded(milliseconds(place.fileMs), play, generation);
         co_return;
     }
-    const qint64 start = _timeline.segmentStartMs(index);
-    const qint64 end = std::max(_timeline.segmentEndMs(index), start);
-    const qint64 target = std::clamp(seekMs.value_or(start), start, end);
-    const QString address = _timeline.audioUrl(index);
-    _isSwitchingSegment = true;
-    const auto switched = undoUnlessGone(this, [this] { _isSwitchingSegment = false; });
-    _playhead.setSegment(index);
-    PlaybackAudioEngine& player = _engine.engine();
-    if (ReferencePlayhead::isLoaded(player.state())) {
-        co_await guarded(this, player.stop());
-    }
-    // The engine takes operations in the order they are asked for, so the speed is in place
-    // before the start without a turn of its own.
-    QCoro::Task<> rate = player.setPlaybackRate(_host.playbackRate());
-    if (playAfterPosition) {
-        // Armed before the start, which may itself be what stalls.
-        if (armWatchdog) {
-            _engine.watchStreamStart(address, _sources, [this] { launch(handleDeadStream()); });
+    _playhead.setSegment(place.segment);
+    // An engine that holds nothing needs no stop, which would only delay the first sound.
+    if (LivePlayhead::isLoaded(_engine.state())) {
+        co_await guarded(this, engine.stop());
+        if (overtaken()) {
+            co_return;
         }
+    }
+    if (play) {
         _host.claimPlaybackFocus();
-        co_await guarded(this, player.play(_sources.audioSource(address), milliseconds(target)));
+    }
+    const QString& address = timeline.audioUrl(place.segment);
+    const auto source = _host.passageAudioSource(address);
+    if (!source) {
+        throw PlaybackException(u"The passage's audio is not installed content"_s);
+    }
+    // Also at 1.0: a shared engine must not keep the speed that another player left it at. The
+    // engine takes operations in the order they are asked for, so the speed is in place before
+    // the start without a turn of its own.
+    QCoro::Task<> rate = engine.setPlaybackRate(_host.playbackRate());
+    if (play) {
+        // Armed before the call, since the engine answers only once sound has started, and a
+        // dead stream never does.
+        _engine.watchStreamStart(address, _sources, [this] { launch(fallBack()); });
+        co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
     } else {
-        co_await guarded(this, player.setSource(_sources.audioSource(address)));
-        co_await guarded(this, player.seek(milliseconds(target)));
+        co_await guarded(this, engine.setSource(*source));
+        if (!overtaken()) {
+            co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
+        }
+        if (!overtaken()) {
+            co_await guarded(this, engine.pause());
+        }
     }
     // The next file opens while this one plays, so that the join is not heard. A stream is
     // asked for only when its turn comes.
-    if (const int next = index + 1; next < _timeline.segmentCount()) {
-        const QString nextAddress = _timeline.audioUrl(next);
-        if (_sources.playsOffline(nextAddress)) {
-            player.preload(_sources.audioSource(nextAddress),
-                           milliseconds(_timeline.segmentStartMs(next)));
+    const int next = place.segment + 1;
+    if (!overtaken() && next < timeline.segmentCount()) {
+        const QString& nextAddress = timeline.audioUrl(next);
+        if (const auto nextSource = _sources.playsOffline(nextAddress)
+                                        ? _host.passageAudioSource(nextAddress)
+                                        : std::nullopt) {
+            engine.preload(*nextSource, milliseconds(timeline.segmentStartMs(next)));
         }
     }
     co_await guarded(this, std::move(rate));
 }
 
+QCoro::Task<bool> PassageAudio::positionOrFallBack(qint64 ms, bool play, bool forceReload) {
+    bool landed = false;
+    bool failed = false;
+    try {
+        landed = co_await positionAt(ms, play, forceReload);
+    } catch (const std::exception& error) {
+        qCInfo(lcPassageAudio) << "Scripture audio could not be played:" << error.what();
+        failed = true;
+    }
+    if (failed && play) {
+        co_await fallBack();
+    }
+    if (landed && play) {
+        co_await _host.startedPlaying();
+    }
+    co_return landed;
+}
+
 QCoro::Task<> PassageAudio::advanceSegment() {
+    const PassageTimeline timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
+        co_return;
+    }
     const int next = _playhead.segment() + 1;
-    if (next >= _timeline.segmentCount()) {
+    if (next >= timeline.segmentCount()) {
         co_await _host.stop();
         co_return;
     }
-    co_await switchSegment(next, true, true, std::nullopt);
-    _playhead.setDuration(milliseconds(_timeline.totalMs()));
-    _playhead.setPosition(milliseconds(_timeline.segmentStartOffsetMs(next)));
-    emit changed();
+    std::ignore = co_await positionOrFallBack(timeline.segmentStartOffsetMs(next), true);
 }
 
-QCoro::Task<> PassageAudio::positionAt(qint64 ms, bool play) {
-    if (!_host.reference().passage || _timeline.isEmpty()) {
-        co_return;
-    }
-    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(_timeline.totalMs(), 0));
-    const auto place = _timeline.locate(target);
-    const bool loaded = ReferencePlayhead::isLoaded(_playhead.state()) &&
-                        ReferencePlayhead::isLoaded(_engine.state());
-    if (place->segment != _playhead.segment() || !loaded) {
-        if (play) {
-            _host.claimPlaybackFocus();
-        }
-        co_await switchSegment(place->segment, play, play, place->fileMs);
-        if (!play) {
-            co_await guarded(this, _engine.engine().pause());
-        }
-    } else {
-        _isSwitchingSegment = true;
-        const auto sought = undoUnlessGone(this, [this] { _isSwitchingSegment = false; });
-        PlaybackAudioEngine& player = _engine.engine();
-        co_await guarded(this, player.seek(milliseconds(place->fileMs)));
-        if (play) {
-            _host.claimPlaybackFocus();
-            co_await guarded(this, player.resume());
-        } else {
-            co_await guarded(this, player.pause());
-        }
-    }
-    _playhead.setDuration(milliseconds(_timeline.totalMs()));
-    _playhead.setPosition(milliseconds(target));
-    emit changed();
-}
+// The engine's positions
 
 void PassageAudio::handlePosition(milliseconds position) {
-    if (_isSwitchingSegment || _host.isStopping()) {
+    if (_engine.isPositioning() || _host.ignoresPositions()) {
         return;
     }
-    const auto step = passagePositionStep(_timeline, _playhead.segment(), position.count(),
+    const PassageTimeline& timeline = _timeline;
+    if (!_host.playedPassage() || timeline.isEmpty()) {
+        return;
+    }
+    const auto step = passagePositionStep(timeline, _playhead.segment(), position.count(),
                                           _playhead.previewWindow());
     switch (step.kind) {
     case PassagePositionStep::Kind::ignore:
         return;
-    case PassagePositionStep::Kind::show:
+    case PassagePositionStep::Kind::show: {
         if (_playhead.isSettlingAt(step.passageMs)) {
             return;
         }
-        if (_playhead.duration().count() != _timeline.totalMs()) {
-            _playhead.setDuration(milliseconds(_timeline.totalMs()));
+        const milliseconds total(timeline.totalMs());
+        const bool lengthChanged = _playhead.duration() != total;
+        _playhead.moveTo(milliseconds(step.passageMs), total);
+        if (lengthChanged) {
             emit changed();
         }
-        _playhead.setPosition(milliseconds(step.passageMs));
         return;
+    }
     case PassagePositionStep::Kind::finishPreview:
         launch(_host.finishVersePreview());
         return;
@@ -155,33 +206,37 @@ void PassageAudio::handlePosition(milliseconds position) {
     }
 }
 
-QCoro::Task<> PassageAudio::handleDeadStream() {
+// Streams that never start
+
+QCoro::Task<> PassageAudio::fallBack() {
     _engine.streamWatchdog().clear();
-    const ReferenceAudio dead = _host.reference();
-    if (!dead.isScripture() || !dead.passage) {
+    const ScripturePassage* played = _host.playedPassage();
+    if (!played) {
         co_return;
     }
-    const auto reached =
-        verseReachedByStream(*dead.passage, _playhead.position(), _playhead.segment());
+    const ScripturePassage dead = *played;
+    const QString deadKey = _host.playedKey();
+    const auto reached = verseReachedByStream(dead, _playhead.position(), _playhead.segment());
+    const std::optional<VerseWindow> previewed = _playhead.previewWindow();
+    // What a load still under way would show belongs to the stream given up.
+    _engine.overtake();
     try {
         co_await guarded(this, _engine.engine().release());
     } catch (const std::exception& error) {
-        qCWarning(lcReferencePlayer) << "Could not release a dead stream:" << error.what();
+        qCWarning(lcPassageAudio) << "Could not release a dead stream:" << error.what();
     }
-    if (!_host.reference().isSameReference(dead)) {
+    if (!_host.playedPassage() || _host.playedKey() != deadKey) {
         co_return;
     }
-    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline();
-    if (!timeline.markers.isEmpty() &&
-        _tts.hasVoiceForLocale(ReferenceSourceRule::scriptureTtsLocale(dead))) {
+    const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(dead);
+    if (!timeline.markers.isEmpty() && _tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
-        co_await _host.readAloudFrom(verse);
+        co_await _host.readAloudFrom(verse, previewed);
         co_return;
     }
-    _playhead.setState(PlayerState::stopped);
-    const bool known = dead.translationInfo && !dead.translationInfo->language.isEmpty();
-    emit audioUnavailable(known ? dead.translationInfo->language : u"eng"_s);
+    _host.giveUpPassageAudio();
+    emit audioUnavailable(_host.scriptureLanguage(dead));
 }
 
 } // namespace orvel

@@ -2,8 +2,8 @@
 
 #include "models/passages/scripture_passage.h"
 #include "models/references/passage_timeline.h"
-#include "models/references/reference_audio.h"
-#include "services/reference_playback/reference_engine_host.h"
+#include "models/references/verse_window.h"
+#include "platform/audio/audio_source.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -13,70 +13,104 @@
 
 namespace orvel {
 
+class LivePlayhead;
 class ReferenceAudioSources;
-class ReferencePlayhead;
 class SharedEngine;
 class TtsService;
 
-/// What playing a reference's passage over its chapter files needs of its player, beyond the
-/// engine.
-class PassageAudioHost : public ReferenceEngineHost {
+/// What playing a passage over its chapter files needs of the host whose card shows it.
+class PassageAudioHost {
 public:
+    /// The passage that the card plays now; none when it plays no passage.
+    [[nodiscard]] virtual const ScripturePassage* playedPassage() const = 0;
+    /// The key of what the card plays now, which a stream's fallback must still find.
+    [[nodiscard]] virtual QString playedKey() const = 0;
+    [[nodiscard]] virtual double playbackRate() const = 0;
+    virtual void claimPlaybackFocus() = 0;
+    /// The engine's positions mean nothing now: a stop is under way, or speech drives the card.
+    [[nodiscard]] virtual bool ignoresPositions() const = 0;
+    /// What to play for a chapter file; none when its address may not be played.
+    [[nodiscard]] virtual std::optional<AudioSource> passageAudioSource(const QString& address) = 0;
+    /// The stretch being played on its own reached its end.
+    [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
+    /// The last chapter file is over.
     [[nodiscard]] virtual QCoro::Task<> stop() = 0;
+    /// A load that nothing overtook started the passage; a host whose hold on playback another
+    /// player may have taken meanwhile gives way.
+    [[nodiscard]] virtual QCoro::Task<> startedPlaying() = 0;
+
     /// The estimate of the passage read aloud at the current speech rate.
-    [[nodiscard]] virtual ScriptureTtsTimeline scriptureTtsTimeline() const = 0;
-    /// Reads the passage aloud from the verse, until it is started afresh or the reference changes.
-    [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse) = 0;
+    [[nodiscard]] virtual ScriptureTtsTimeline
+    scriptureTtsTimeline(const ScripturePassage& passage) const = 0;
+    [[nodiscard]] virtual QString scriptureTtsLocale(const ScripturePassage& passage) const = 0;
+    /// The language that the audio-unavailable notice names.
+    [[nodiscard]] virtual QString scriptureLanguage(const ScripturePassage& passage) const = 0;
+    /// Reads the passage aloud from the verse in place of a dead stream; `previewed` is the
+    /// stretch that was being played on its own.
+    [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse,
+                                                      std::optional<VerseWindow> previewed) = 0;
+    /// Neither the stream nor a voice: the card stops before the notice.
+    virtual void giveUpPassageAudio() = 0;
 
 protected:
     ~PassageAudioHost() = default;
 };
 
-/// A reference player's passage played as recorded audio: its chapter files one after the other
-/// on one passage timeline, positioning on that timeline, the engine's positions turned back into
-/// passage time, and a stream that never starts, after which the passage is read aloud from the
-/// verse it had reached or, without a voice, the offline notice is given.
+/// A passage played as recorded audio, for either tab: its chapter files one after the other on
+/// one passage timeline, positioning on that timeline, where a load or seek that a newer one
+/// overtook shows nothing, the engine's positions turned back into passage time, and a stream
+/// that never starts (or a file that the engine refuses while playing), after which the passage
+/// is read aloud from the verse it had reached or, without a voice, the offline notice is given.
 class PassageAudio final : public QObject {
     Q_OBJECT
 
 public:
-    PassageAudio(ReferenceAudioSources& sources, TtsService& tts, ReferencePlayhead& playhead,
+    PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
                  SharedEngine& engine, PassageAudioHost& host, QObject* parent = nullptr);
 
-    /// The passage of the reference, or none.
-    void setPassage(const std::optional<ScripturePassage>& passage);
+    /// The passage that the card plays from now on, or none; the host says so as it changes.
+    void setPassage(const ScripturePassage* passage);
+    /// The timeline of the passage played now; empty when none.
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
     /// A chapter file is being loaded or sought in; the engine's events are not news.
-    [[nodiscard]] bool isSwitchingSegment() const { return _isSwitchingSegment; }
+    [[nodiscard]] bool isSwitchingSegment() const;
 
-    /// Moves to a passage time, playing or paused.
-    [[nodiscard]] QCoro::Task<> positionAt(qint64 ms, bool play);
+    /// Moves to a passage time, playing or paused, reloading the file when `forceReload` is set
+    /// or it is not the one loaded. Failures pass on; true when no later positioning overtook it.
+    /// The host hears `startedPlaying` only from `positionOrFallBack`.
+    [[nodiscard]] QCoro::Task<bool> positionAt(qint64 ms, bool play, bool forceReload = false);
+    /// The same, but a failure to play falls back as a dead stream does.
+    [[nodiscard]] QCoro::Task<bool> positionOrFallBack(qint64 ms, bool play,
+                                                       bool forceReload = false);
     /// Plays the next chapter file from its start, or stops after the last.
     [[nodiscard]] QCoro::Task<> advanceSegment();
     /// An engine position of the passage's current chapter file.
     void handlePosition(std::chrono::milliseconds position);
+    /// The audio cannot be had: lets the engine go and reads the passage aloud from the verse
+    /// that it had reached, or gives the notice.
+    [[nodiscard]] QCoro::Task<> fallBack();
 
 signals:
-    /// The length changed.
+    /// The length changed, or the playhead was put in place.
     void changed();
     /// The passage could neither be streamed nor read aloud: "This audio isn't downloaded…" for
     /// the language.
     void audioUnavailable(const QString& languageCode);
 
 private:
-    /// Loads the chapter file into the engine, and plays it from `seekMs` (its start when none)
-    /// or leaves it there.
-    [[nodiscard]] QCoro::Task<> switchSegment(int index, bool armWatchdog, bool playAfterPosition,
-                                              std::optional<qint64> seekMs);
-    [[nodiscard]] QCoro::Task<> handleDeadStream();
+    /// Loads the chapter file at `place` into the engine and plays it or leaves it paused there,
+    /// or seeks inside it when it is loaded already.
+    [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline timeline,
+                                            PassageTimeline::FilePosition place, bool play,
+                                            bool forceReload, quint64 generation);
 
     ReferenceAudioSources& _sources;
     TtsService& _tts;
-    ReferencePlayhead& _playhead;
+    LivePlayhead& _playhead;
     SharedEngine& _engine;
     PassageAudioHost& _host;
+    /// Made once per passage: the engine's positions come many times a second.
     PassageTimeline _timeline;
-    bool _isSwitchingSegment = false;
 };
 
 } // namespace orvel

@@ -6,12 +6,10 @@
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
-#include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
 #include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
 #include "services/reference_playback/playback_speeds.h"
-#include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/scripture_range_selection.h"
 #include "services/reference_playback/shared_engine.h"
 #include "services/reference_playback/understand_playback_services.h"
@@ -22,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <tuple>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUnderstandPlayback)
 
@@ -37,7 +36,13 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
       CardPlaybackParts(parts),
       _selection(selection),
       _readAloud(readAloud),
-      _speeds(speeds) {}
+      _speeds(speeds),
+      _audio(_services.sources, _services.tts, _card, _engine, *this) {
+    connect(&_card, &ActiveCard::activeCardChanged, this,
+            [this] { _audio.setPassage(playedPassage()); });
+    connect(&_audio, &PassageAudio::changed, this, &PassagePlayback::changed);
+    connect(&_audio, &PassageAudio::audioUnavailable, this, &PassagePlayback::audioUnavailable);
+}
 
 void PassagePlayback::activate(const ScripturePassage& passage) {
     const bool usesTts = _modes.scriptureShouldUseTts(passage);
@@ -79,7 +84,7 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
             resumed = false;
         }
         if (!resumed) {
-            co_await handleDeadStream();
+            co_await _audio.fallBack();
         }
         co_return;
     }
@@ -93,124 +98,8 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
     co_await positionOrFallBack(_card.position().count(), true, true);
 }
 
-QCoro::Task<> PassagePlayback::positionAt(qint64 ms, bool play, bool forceReload) {
-    if (!_card.passage()) {
-        co_return;
-    }
-    const PassageTimeline timeline(*_card.passage());
-    const qint64 total = _card.passage()->totalDuration().count();
-    const qint64 target = std::clamp<qint64>(ms, 0, std::max<qint64>(total, 0));
-    const auto place = timeline.locate(target);
-    if (!place) {
-        co_return;
-    }
-    const quint64 generation = _engine.beginPositioning();
-    try {
-        co_await loadSegment(*place, play, forceReload, generation);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        // A failure leaves what the cards show alone; one of a load that a newer one overtook is
-        // no longer news.
-        if (!_engine.isOvertaken(generation)) {
-            _engine.setPositioning(false);
-            _engine.streamWatchdog().clear();
-            throw;
-        }
-    }
-    if (_engine.isOvertaken(generation)) {
-        co_return;
-    }
-    _engine.setPositioning(false);
-    _card.setPosition(milliseconds(target), milliseconds(total));
-    emit changed();
-    if (play) {
-        co_await _focus.giveWayIfOvertaken();
-    }
-}
-
-QCoro::Task<> PassagePlayback::loadSegment(PassageTimeline::FilePosition place, bool play,
-                                           bool forceReload, quint64 generation) {
-    const PassageTimeline timeline(*_card.passage());
-    PlaybackAudioEngine& engine = _engine.engine();
-    // Parked or overtaken while the engine was busy: the rest belongs to a card no longer shown.
-    const auto overtaken = [this, generation] { return _engine.isOvertaken(generation); };
-    _engine.setPositioning(true);
-    if (forceReload || place.segment != _card.segment() || _card.state() == PlayerState::stopped) {
-        _card.setSegment(place.segment);
-        co_await guarded(this, engine.stop());
-        if (overtaken()) {
-            co_return;
-        }
-        if (play) {
-            _focus.claim();
-        }
-        const QString& url = timeline.audioUrl(place.segment);
-        const auto source = _modes.contentAudioSource(url);
-        if (!source) {
-            throw PlaybackException(u"The passage's audio is not installed content"_s);
-        }
-        if (const double rate = _services.state.settings().playbackRate(); rate != 1.0) {
-            co_await guarded(this, engine.setPlaybackRate(rate));
-            if (overtaken()) {
-                co_return;
-            }
-        }
-        if (play) {
-            // Armed before the call, since the engine answers only once sound has started, and a
-            // dead stream never does.
-            _engine.watchStreamStart(url, _services.sources,
-                                     [this] { launch(handleDeadStream()); });
-            co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
-        } else {
-            co_await guarded(this, engine.setSource(*source));
-            if (!overtaken()) {
-                co_await guarded(this, engine.seek(milliseconds(place.fileMs)));
-            }
-            if (!overtaken()) {
-                co_await guarded(this, engine.pause());
-            }
-        }
-        // The next file opens while this one plays, so that the join is not heard. A stream is
-        // asked for only when its turn comes.
-        const int next = place.segment + 1;
-        if (!overtaken() && next < timeline.segmentCount()) {
-            const QString& nextUrl = timeline.audioUrl(next);
-            if (const auto nextSource = _services.sources.playsOffline(nextUrl)
-                                            ? _modes.contentAudioSource(nextUrl)
-                                            : std::nullopt) {
-                engine.preload(*nextSource, milliseconds(timeline.segmentStartMs(next)));
-            }
-        }
-    } else {
-        co_await _engine.seekLoaded(milliseconds(place.fileMs), play, generation);
-    }
-}
-
 QCoro::Task<> PassagePlayback::positionOrFallBack(qint64 ms, bool play, bool forceReload) {
-    bool failed = false;
-    try {
-        co_await positionAt(ms, play, forceReload);
-    } catch (const std::exception& error) {
-        qCInfo(lcUnderstandPlayback) << "Scripture audio could not be played:" << error.what();
-        failed = true;
-    }
-    if (failed && play) {
-        co_await handleDeadStream();
-    }
-}
-
-QCoro::Task<> PassagePlayback::advanceSegment() {
-    if (!_card.passage()) {
-        co_return;
-    }
-    const PassageTimeline timeline(*_card.passage());
-    const int next = _card.segment() + 1;
-    if (next >= timeline.segmentCount()) {
-        co_await _focus.stopAudio();
-        co_return;
-    }
-    co_await positionOrFallBack(timeline.segmentStartOffsetMs(next), true, false);
+    std::ignore = co_await _audio.positionOrFallBack(ms, play, forceReload);
 }
 
 QCoro::Task<> PassagePlayback::finishPreview() {
@@ -231,30 +120,7 @@ QCoro::Task<> PassagePlayback::finishPreview() {
 // The engine's events
 
 void PassagePlayback::handleEnginePosition(milliseconds position) {
-    if (_engine.isPositioning() || _card.scriptureUsesTts() || !_card.passage()) {
-        return;
-    }
-    const PassageTimeline timeline(*_card.passage());
-    const auto step =
-        passagePositionStep(timeline, _card.segment(), position.count(), _card.previewWindow());
-    switch (step.kind) {
-    case PassagePositionStep::Kind::ignore:
-        return;
-    case PassagePositionStep::Kind::show:
-        if (!_card.isSettlingAt(step.passageMs)) {
-            _card.setPosition(milliseconds(step.passageMs), milliseconds(timeline.totalMs()));
-        }
-        return;
-    case PassagePositionStep::Kind::finishPreview:
-        launch(finishPreview());
-        return;
-    case PassagePositionStep::Kind::nextFile:
-        launch(advanceSegment());
-        return;
-    case PassagePositionStep::Kind::end:
-        launch(_focus.stopAudio());
-        return;
-    }
+    _audio.handlePosition(position);
 }
 
 bool PassagePlayback::handleEngineCompleted() {
@@ -262,52 +128,76 @@ bool PassagePlayback::handleEngineCompleted() {
         launch(finishPreview());
         return true;
     }
-    if (_card.segment() + 1 < PassageTimeline(*_card.passage()).segmentCount()) {
-        launch(advanceSegment());
+    if (_card.segment() + 1 < _audio.timeline().segmentCount()) {
+        launch(_audio.advanceSegment());
         return true;
     }
     return false;
 }
 
-// Streams that never start
+// What the passage's chapter files need of the tab
 
-QCoro::Task<> PassagePlayback::handleDeadStream() {
-    _engine.streamWatchdog().clear();
-    if (!_card.isScripture() || !_card.passage()) {
+const ScripturePassage* PassagePlayback::playedPassage() const {
+    return _card.isScripture() && _card.passage() ? &*_card.passage() : nullptr;
+}
+
+QString PassagePlayback::playedKey() const {
+    return _card.key().value_or(QString());
+}
+
+double PassagePlayback::playbackRate() const {
+    return _services.state.settings().playbackRate();
+}
+
+void PassagePlayback::claimPlaybackFocus() {
+    _focus.claim();
+}
+
+bool PassagePlayback::ignoresPositions() const {
+    return _card.scriptureUsesTts();
+}
+
+std::optional<AudioSource> PassagePlayback::passageAudioSource(const QString& address) {
+    return _modes.contentAudioSource(address);
+}
+
+QCoro::Task<> PassagePlayback::stop() {
+    return _focus.stopAudio();
+}
+
+QCoro::Task<> PassagePlayback::startedPlaying() {
+    return _focus.giveWayIfOvertaken();
+}
+
+ScriptureTtsTimeline PassagePlayback::scriptureTtsTimeline(const ScripturePassage& passage) const {
+    return _modes.scriptureTtsTimeline(passage);
+}
+
+QString PassagePlayback::scriptureTtsLocale(const ScripturePassage& passage) const {
+    return _modes.scriptureTtsLocale(passage);
+}
+
+QString PassagePlayback::scriptureLanguage(const ScripturePassage& passage) const {
+    return _modes.scriptureLanguage(passage);
+}
+
+QCoro::Task<> PassagePlayback::readAloudFrom(int verse, std::optional<VerseWindow> previewed) {
+    _card.setScriptureUsesTts(true);
+    emit changed();
+    // A selection being played goes on as the same verses, read aloud.
+    const auto selection =
+        _card.passage() ? _selection.selectionFor(*_card.passage()) : std::nullopt;
+    if (previewed && selection && selection->firstVerse) {
+        co_await _readAloud.playVerse(*selection->firstVerse, selection->window);
         co_return;
     }
-    const ScripturePassage dead = *_card.passage();
-    const auto reached = verseReachedByStream(dead, _card.position(), _card.segment());
-    const std::optional<VerseWindow> previewed = _card.previewWindow();
-    _engine.overtake();
-    try {
-        co_await guarded(this, _engine.engine().release());
-    } catch (const std::exception& error) {
-        qCWarning(lcUnderstandPlayback) << "Could not release a dead stream:" << error.what();
-    }
-    if (!_card.isPassage(dead)) {
-        co_return;
-    }
-    const ScriptureTtsTimeline timeline = _modes.scriptureTtsTimeline(dead);
-    if (!timeline.markers.isEmpty() &&
-        _services.tts.hasVoiceForLocale(_modes.scriptureTtsLocale(dead))) {
-        _card.setScriptureUsesTts(true);
-        emit changed();
-        // A selection being played goes on as the same verses, read aloud.
-        const auto selection = _selection.selectionFor(dead);
-        if (previewed && selection && selection->firstVerse) {
-            co_await _readAloud.playVerse(*selection->firstVerse, selection->window);
-            co_return;
-        }
-        const int verse =
-            std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
-        co_await _readAloud.playVerse(verse);
-        co_return;
-    }
+    co_await _readAloud.playVerse(verse);
+}
+
+void PassagePlayback::giveUpPassageAudio() {
     _card.setPreviewWindow(std::nullopt);
     _card.clear();
     _focus.releaseIfOwned();
-    showAudioUnavailable(dead);
 }
 
 void PassagePlayback::showAudioUnavailable(const ScripturePassage& passage) {

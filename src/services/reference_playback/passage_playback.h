@@ -3,6 +3,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/passage_timeline.h"
 #include "services/reference_playback/card_playback_parts.h"
+#include "services/reference_playback/passage_audio.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -16,10 +17,10 @@ class PassageReadAloud;
 class PlaybackSpeeds;
 
 /// The study tab's scripture cards on the shared engine: a passage played over the chapter files
-/// it is joined from, as one timeline; its play button, seeks and verse steps; moving on from one
-/// file to the next; a picked range played to its end and back to its start; and a stream that
-/// never starts, which falls back to reading the passage aloud or to the offline notice.
-class PassagePlayback final : public QObject, private CardPlaybackParts {
+/// it is joined from (`PassageAudio`), its play button, seeks and verse steps, and a picked range
+/// played to its end and back to its start. A stream that never starts, or a file that the engine
+/// refuses, falls back to reading the passage aloud or to the offline notice.
+class PassagePlayback final : public QObject, private CardPlaybackParts, private PassageAudioHost {
     Q_OBJECT
 
 public:
@@ -55,14 +56,8 @@ signals:
 
 private:
     [[nodiscard]] QCoro::Task<> readAloud(ScripturePassage passage);
-    [[nodiscard]] QCoro::Task<> positionAt(qint64 ms, bool play, bool forceReload);
-    [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline::FilePosition place, bool play,
-                                            bool forceReload, quint64 generation);
-    /// The same as `positionAt`, but a failing engine falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<> positionOrFallBack(qint64 ms, bool play, bool forceReload);
-    [[nodiscard]] QCoro::Task<> advanceSegment();
     [[nodiscard]] QCoro::Task<> finishPreview();
-    [[nodiscard]] QCoro::Task<> handleDeadStream();
     void showAudioUnavailable(const ScripturePassage& passage);
     [[nodiscard]] QCoro::Task<bool> playSelectedRangeIfAny(ScripturePassage passage);
     /// Makes the passage active when it is not.
@@ -70,9 +65,28 @@ private:
     /// Moves the active passage to the target, reloading it when it was not active.
     [[nodiscard]] QCoro::Task<> moveTo(bool active, bool playing, qint64 target);
 
+    // What the passage's chapter files need of the tab
+    [[nodiscard]] const ScripturePassage* playedPassage() const override;
+    [[nodiscard]] QString playedKey() const override;
+    [[nodiscard]] double playbackRate() const override;
+    void claimPlaybackFocus() override;
+    [[nodiscard]] bool ignoresPositions() const override;
+    [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;
+    [[nodiscard]] QCoro::Task<> finishVersePreview() override { return finishPreview(); }
+    [[nodiscard]] QCoro::Task<> stop() override;
+    [[nodiscard]] QCoro::Task<> startedPlaying() override;
+    [[nodiscard]] ScriptureTtsTimeline
+    scriptureTtsTimeline(const ScripturePassage& passage) const override;
+    [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const override;
+    [[nodiscard]] QString scriptureLanguage(const ScripturePassage& passage) const override;
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse,
+                                              std::optional<VerseWindow> previewed) override;
+    void giveUpPassageAudio() override;
+
     ScriptureRangeSelection& _selection;
     PassageReadAloud& _readAloud;
     PlaybackSpeeds& _speeds;
+    PassageAudio _audio;
 };
 
 } // namespace orvel

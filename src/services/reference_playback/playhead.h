@@ -60,12 +60,15 @@ public:
     }
     [[nodiscard]] bool isSettlingAt(qint64 ms) const { return at().isSettlingAt(ms); }
 
+    virtual void setSegment(int segment) = 0;
     virtual void setTtsVerseIndex(int index) = 0;
     virtual void setPreviewWindow(std::optional<VerseWindow> window) = 0;
     virtual void setState(PlayerState state) = 0;
     /// Puts the playhead in `state` at `position` of `duration`.
     virtual void showAt(PlayerState state, std::chrono::milliseconds position,
                         std::chrono::milliseconds duration) = 0;
+    /// Moves the playhead to `position` of `duration`, keeping its state.
+    virtual void moveTo(std::chrono::milliseconds position, std::chrono::milliseconds duration) = 0;
 
 protected:
     ~LivePlayhead() = default;

@@ -4,6 +4,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/playback/playback_services.h"
+#include "services/reference_playback/reference_audio_sources.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/async.h"
@@ -44,7 +45,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
                                                                PlaybackTimings timings,
                                                                QObject* parent)
     : QObject(parent), _services(services), _config(std::move(config)), _timings(timings) {
-    _passageAudio.setPassage(_config.reference.passage);
+    _passageAudio.setPassage(playedPassage());
     connectParts();
     _states.restore(_config.reference);
     std::ignore = _engine.engine();
@@ -98,6 +99,8 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
         return;
     }
     const quint64 generation = ++_switchGeneration;
+    // What a load of the former reference still does belongs to no card.
+    _engine.overtake();
     _focus.releaseStale();
 
     _states.leave(config);
@@ -108,7 +111,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     _ranges.clearAllRanges();
 
     _config = std::move(config);
-    _passageAudio.setPassage(_config.reference.passage);
+    _passageAudio.setPassage(playedPassage());
     _focus.followConfig();
     _transport.forgetMode();
     _states.restore(_config.reference);
@@ -177,6 +180,16 @@ void ReferenceAudioPlayerController::setListening(bool listening) {
 ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() const {
     const auto& passage = reference().passage;
     return passage ? scriptureTtsTimeline(*passage) : ScriptureTtsTimeline{};
+}
+
+std::optional<AudioSource>
+ReferenceAudioPlayerController::passageAudioSource(const QString& address) {
+    return _services.sources.audioSource(address);
+}
+
+QString ReferenceAudioPlayerController::scriptureLanguage(const ScripturePassage&) const {
+    const auto& info = reference().translationInfo;
+    return info && !info->language.isEmpty() ? info->language : u"eng"_s;
 }
 
 bool ReferenceAudioPlayerController::audioPossibleForActiveReference() const {

@@ -8,6 +8,7 @@
 #include "services/reference_playback/playback_speeds.h"
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/preserved_playback_state.h"
+#include "services/reference_playback/reference_engine_host.h"
 #include "services/reference_playback/reference_focus.h"
 #include "services/reference_playback/reference_player_config.h"
 #include "services/reference_playback/reference_playhead.h"
@@ -39,6 +40,7 @@ namespace orvel {
 /// card shows ends with `changed` (or `positionChanged` for the playhead alone). Destroying the
 /// controller is the player going away.
 class ReferenceAudioPlayerController final : public QObject,
+                                             private ReferenceEngineHost,
                                              private PassageAudioHost,
                                              private PassageReadAloudHost,
                                              private InlineReadingHost,
@@ -122,10 +124,24 @@ private:
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
     }
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override {
+    [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
+    /// Another player's claim pauses this one as it comes, through `ReferenceFocus`.
+    [[nodiscard]] QCoro::Task<> startedPlaying() override { co_return; }
+
+    // What the passage played over its chapter files needs of the player
+    [[nodiscard]] const ScripturePassage* playedPassage() const override {
+        return reference().isScripture() && reference().passage ? &*reference().passage : nullptr;
+    }
+    [[nodiscard]] QString playedKey() const override { return reference().key(); }
+    [[nodiscard]] bool ignoresPositions() const override { return isStopping(); }
+    [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;
+    [[nodiscard]] QString scriptureLanguage(const ScripturePassage&) const override;
+    /// The passage is read aloud from the verse that the stream had reached, a stretch played on
+    /// its own or not.
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse, std::optional<VerseWindow>) override {
         return _transport.readAloudFrom(verse);
     }
-    [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
+    void giveUpPassageAudio() override { _playhead.setState(PlayerState::stopped); }
 
     // What reading the passage aloud needs of the player
     [[nodiscard]] std::optional<ScripturePassage> passageReadAloud() const override {

@@ -20,12 +20,17 @@ public:
     /// Says the place before the state.
     void showAt(PlayerState state, std::chrono::milliseconds position,
                 std::chrono::milliseconds duration) override;
+    /// Says the place; a new duration shows with the caller's next `changed`.
+    void moveTo(std::chrono::milliseconds position, std::chrono::milliseconds duration) override {
+        _at.duration = duration;
+        setPosition(position);
+    }
 
     /// Without a signal: the caller shows the change.
     void holdState(PlayerState state) { _at.state = state; }
     void holdPosition(std::chrono::milliseconds position) { _at.position = position; }
     void setDuration(std::chrono::milliseconds duration) { _at.duration = duration; }
-    void setSegment(int segment) { _at.segment = segment; }
+    void setSegment(int segment) override { _at.segment = segment; }
     void setTtsVerseIndex(int index) override { _at.ttsVerseIndex = index; }
     void setPreviewWindow(std::optional<VerseWindow> window) override {
         _at.previewWindow = window;

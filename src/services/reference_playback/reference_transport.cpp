@@ -181,10 +181,15 @@ QCoro::Task<> ReferenceTransport::stop() {
     _isStopping = true;
     _playhead.setPreviewWindow(std::nullopt);
     _engine.streamWatchdog().clear();
+    // A load still under way must not start what was stopped.
+    _engine.overtake();
     {
         const auto stopped = undoUnlessGone(this, [this] { _isStopping = false; });
         co_await guarded(this, _engine.engine().stop());
     }
+    // A load that this stop overtook may have stopped the engine already, which then says so no
+    // more: the playhead follows the engine as it stands.
+    onEngineState(_engine.state());
     _playhead.holdPosition(0ms);
     _playhead.setSegment(0);
     emit changed();

@@ -10,6 +10,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ public:
     void close() { _player.reset(); }
 
     [[nodiscard]] QCoro::Task<> play() { return _player->transport().togglePlayPause(); }
+    [[nodiscard]] QCoro::Task<> stop() { return _player->transport().stop(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _player->transport().seekAbsolute(position);
     }
@@ -118,6 +120,7 @@ public:
     void close() { _controller.reset(); }
 
     [[nodiscard]] QCoro::Task<> play() { return _controller->scripture().play(_passage); }
+    [[nodiscard]] QCoro::Task<> stop() { return _controller->focus().stopAudio(); }
     [[nodiscard]] QCoro::Task<> seek(milliseconds position) {
         return _controller->scripture().seekAbsolute(_passage, position);
     }
@@ -248,6 +251,51 @@ TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     EXPECT_EQ(this->host.verse(), 2);
     EXPECT_EQ(this->host.state(), PlayerState::playing);
     EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
+TYPED_TEST(PassageHostTest, AFileTheEngineRefusesAtTheJoinIsReadAloudInstead) {
+    this->host.open(this->passage());
+    this->run(this->host.play());
+    this->device().failNextPlay();
+    this->device().advanceTo(14'000ms);
+    ASSERT_TRUE(waitUntil([&] { return this->host.readsAloud(); }));
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    ASSERT_EQ(this->host.state(), PlayerState::playing);
+    Promise<> hold = this->device().stall();
+    launch(this->host.seek(6000ms)); // Into the second file, whose load waits on the engine.
+    this->settle();
+    launch(this->host.seek(5000ms));
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_EQ(this->host.position(), 5000ms);
+    EXPECT_EQ(this->host.segment(), 1);
+    EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+    EXPECT_EQ(this->device().position(), 1000ms);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, AStopWhileAFileLoadsKeepsItSilent) {
+    this->host.open(this->passage());
+    this->run(this->host.play());
+    Promise<> hold = this->device().stall();
+    launch(this->host.seek(6000ms));
+    this->settle();
+    launch(this->host.stop());
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_NE(this->device().state(), PlayerState::playing);
+    EXPECT_NE(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->host.position(), 0ms);
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {

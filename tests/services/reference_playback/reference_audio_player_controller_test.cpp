@@ -9,6 +9,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 
 #include <QSet>
 
@@ -267,6 +268,22 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     rig.playback().coordinator().activate(u"take:other"_s);
     ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
     EXPECT_TRUE(saved.forNamespace(u"passage-1"_s).value(step.key()).isResumableReading());
+}
+
+TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
+    auto& controller = open(scripture());
+    run(controller.transport().togglePlayPause());
+    Promise<> hold = device().stall();
+    launch(controller.transport().seekAbsolute(6000ms)); // Into the second file.
+    settle();
+    controller.setConfig({.reference = note(u"Mark begins without a birth story."_s),
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate});
+    settle();
+    hold.resolve();
+    settle();
+    EXPECT_NE(device().state(), PlayerState::playing);
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
 }
 
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
