@@ -1,13 +1,10 @@
 #include "screens/brief/brief_reading.h"
 
 #include "models/content_text/html_text.h"
-#include "models/references/playback_speed.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "screens/brief/brief_context.h"
-#include "services/speech/spoken_prompt.h"
 #include "services/speech/tts_service.h"
-#include "utils/async.h"
 #include "utils/html_build.h"
 #include "views/content_views/otn_rich_content.h"
 #include "views/speech/tts_controls.h"
@@ -40,30 +37,20 @@ QString briefReadAloudHtml(const TranslationBrief& brief, const AppLocalizations
 BriefReading::BriefReading(const BriefContext& app, QWidget* page)
     : QObject(page),
       _app(app),
-      _tts(&app.tts),
-      _owner(app.playback, QString::fromLatin1(playbackOwnerId)),
-      _voiceWasMissing(voiceMissing()),
+      _speech(app.tts, app.playback, app.state.settings()),
       _controls(new TtsControls(app.ui, app.tts, {})),
       _refresher(app.ui, _controls, [this] { refreshControls(); }) {
     _refresher.on(&app.tts, &TtsService::changed);
     _refresher.on(&app.tts, &TtsService::voicesChanged);
-    connect(&app.tts, &TtsService::changed, this, &BriefReading::onSpeechChanged);
-    connect(&app.tts, &TtsService::voicesChanged, this, &BriefReading::onSpeechChanged);
-    connect(&_owner, &PlaybackOwner::playbackInterrupted, this, &BriefReading::onInterrupted);
-    // Whether a voice exists is known only once the service has been set up.
-    sharedMegaphonePrimeTtsIfIdle(app.tts, app.state.settings().uiLanguage());
-}
-
-BriefReading::~BriefReading() {
-    if (_tts && isOurText() && _tts->isActive()) {
-        launch(_tts->stop());
-    }
+    _refresher.on(&_speech, &BriefReadAloud::controlsChanged);
+    connect(&_speech, &BriefReadAloud::textChanged, this, &BriefReading::textChanged);
 }
 
 void BriefReading::setBrief(const TranslationBrief& brief) {
     const AppLocalizations& l10n = _app.l10n();
     _html = briefReadAloudHtml(brief, l10n);
-    _text = htmlToPlainText(_html, {.contentLanguage = _app.state.settings().uiLanguage()});
+    _speech.setText(
+        htmlToPlainText(_html, {.contentLanguage = _app.state.settings().uiLanguage()}));
     _refresher.request();
 }
 
@@ -72,156 +59,34 @@ OtnRichContent* BriefReading::makeText() {
         return nullptr;
     }
     OtnRichContentOptions options{.html = _html,
-                                  .spokenText = _text,
-                                  .spokenIndexOverride = _resumeSentence,
+                                  .spokenText = _speech.text(),
+                                  .spokenIndexOverride = _speech.resumeSentence(),
                                   .contentLanguage = _app.state.settings().uiLanguage()};
     if (!voiceMissing()) {
         options.onSentenceTap = [self = QPointer(this)](int sentence) {
             if (self) {
-                launch(self->speakFrom(sentence));
+                self->_speech.readFrom(sentence);
             }
         };
     }
     return new OtnRichContent(_app.ui, _app.tts, std::move(options));
 }
 
-QString BriefReading::locale() const {
-    return ttsLocaleFor(_app.state.settings().uiLanguage());
-}
-
-bool BriefReading::voiceMissing() const {
-    return !_app.tts.canSpeak(locale());
-}
-
-bool BriefReading::isOurText() const {
-    return !_spokenText.isEmpty() && _tts->currentText() == _spokenText;
-}
-
-QCoro::Task<> BriefReading::speakFrom(int sentence) {
-    TtsService& tts = _app.tts;
-    const SettingsStore& settings = _app.state.settings();
-    const QString text = _text;
-    _resumeSentence = -1;
-    _spokenText = text;
-    _owner.claimPlayback();
-    _reading = true;
-    const quint64 start = ++_startGeneration;
-    _starting = true;
-    emit textChanged();
-
-    const QString speechLocale = locale();
-    const bool ready = co_await guarded(this, tts.initialize(speechLocale));
-    if (!ready || !_owner.ownsPlayback()) {
-        endReading();
-        co_return;
-    }
-    co_await guarded(this, tts.setLocale(speechLocale));
-    co_await guarded(this, tts.setSpeechRate(settings.ttsSpeechRate()));
-    if (!settings.ttsVoiceName().isEmpty()) {
-        co_await guarded(this, tts.setVoiceNamed(settings.ttsVoiceName()));
-    }
-    // Another player may have started while the service was being set up.
-    if (!_owner.ownsPlayback()) {
-        endReading();
-        co_return;
-    }
-    const bool started = co_await guarded(
-        this, sentence < 1 ? tts.speak(text) : tts.speak(text, {.fromSentence = sentence}));
-    if (start != _startGeneration) {
-        co_return;
-    }
-    _starting = false;
-    if (!started || !tts.isActive()) {
-        endReading();
-    }
-    _refresher.request();
-}
-
-void BriefReading::togglePlay() {
-    TtsService& tts = _app.tts;
-    if (tts.isPlaying() && isOurText()) {
-        // Playback stays claimed, so that the next press carries on from here.
-        _resumeSentence = std::max(tts.currentSentenceIndex(), 0);
-        launch(tts.stop());
-        emit textChanged();
-        return;
-    }
-    launch(speakFrom(std::max(_resumeSentence, 0)));
-}
-
-void BriefReading::cycleSpeed() {
-    SettingsStore& settings = _app.state.settings();
-    persistThenApplyRate(settings.ttsSpeechRate(),
-                         {.persist = [&settings](double rate) { settings.setTtsSpeechRate(rate); },
-                          .apply = [this](double rate) { launch(_app.tts.setSpeechRate(rate)); }});
-    reSpeakIfPlaying();
-    _refresher.request();
-}
-
-void BriefReading::reSpeakIfPlaying() {
-    if (_app.tts.isPlaying() && isOurText()) {
-        launch(speakFrom(std::max(_app.tts.currentSentenceIndex(), 0)));
-    }
-}
-
 void BriefReading::showVoicePicker() {
     showTtsVoicePicker(_app.ui, _app.tts, _app.state.settings(),
                        {.onChanged = [self = QPointer(this)] {
                            if (self) {
-                               self->reSpeakIfPlaying();
+                               self->_speech.reSpeakIfPlaying();
                            }
                        }});
-}
-
-void BriefReading::onSpeechChanged() {
-    const TtsService& tts = _app.tts;
-    // Without a voice the text is always shown, and is not to be tapped.
-    if (std::exchange(_voiceWasMissing, voiceMissing()) != voiceMissing()) {
-        emit textChanged();
-    }
-    // While the service is being set up, it reports itself stopped.
-    if (_reading && !_starting && _owner.ownsPlayback() && _resumeSentence < 0 && !tts.isActive()) {
-        endReading();
-    }
-}
-
-void BriefReading::onInterrupted() {
-    if (!_reading) {
-        return;
-    }
-    _reading = false;
-    _resumeSentence = -1;
-    _starting = false;
-    ++_startGeneration;
-    if (isOurText()) {
-        launch(_app.tts.stop());
-    }
-    emit textChanged();
-}
-
-void BriefReading::stopForLeaving() {
-    if (isOurText() && _app.tts.isActive()) {
-        launch(_app.tts.stop());
-    }
-    _resumeSentence = -1;
-    endReading();
-}
-
-void BriefReading::endReading() {
-    _reading = false;
-    // A start still under way is abandoned.
-    _starting = false;
-    ++_startGeneration;
-    _owner.releasePlaybackIfOwner();
-    emit textChanged();
 }
 
 void BriefReading::refreshControls() {
     const SettingsStore& settings = _app.state.settings();
     const bool missing = voiceMissing();
-    TtsControlsActions actions{.onCycleSpeed = [this] { cycleSpeed(); },
-                               .onRestart = [this] { launch(speakFrom(0)); },
-                               .onTogglePlayPause = [this] { togglePlay(); }};
+    TtsControlsActions actions{.onCycleSpeed = [this] { _speech.cycleSpeed(); },
+                               .onRestart = [this] { _speech.readFrom(0); },
+                               .onTogglePlayPause = [this] { _speech.togglePlay(); }};
     if (!_app.tts.voices().isEmpty()) {
         actions.onChangeVoice = [this] { showVoicePicker(); };
     }
@@ -233,11 +98,11 @@ void BriefReading::refreshControls() {
         };
     }
     _controls->setActions(std::move(actions));
-    _controls->setState({.text = _text,
-                         .locale = locale(),
+    _controls->setState({.text = _speech.text(),
+                         .locale = _speech.locale(),
                          .speechRate = settings.ttsSpeechRate(),
                          .textVisible = textShown(),
-                         .isOwner = _reading && isOurText(),
+                         .isOwner = _speech.isReading() && _speech.isOurText(),
                          .allowSpeedWhilePlaying = true});
 }
 

@@ -312,8 +312,8 @@ QCoro::Task<std::optional<QString>> showExportLanguageSheet(Ui ui,
     co_return co_await sheet.result<QString>();
 }
 
-BusyDialog openTextImportProgress(const Ui& ui) {
-    return BusyDialog::open(
+QCoro::Task<BusyDialog> showTextImportProgressDialog(Ui ui) {
+    return BusyDialog::show(
         ui, {.message = ui.l10n().importTextInProgress(), .name = u"share-text-import-progress"_s});
 }
 

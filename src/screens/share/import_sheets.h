@@ -35,7 +35,7 @@ showTextProjectDialog(Ui ui, QList<Project> projects, Project preselected);
 [[nodiscard]] QCoro::Task<std::optional<QString>>
 showExportLanguageSheet(Ui ui, QList<ResourceLanguageGroup> groups);
 
-/// A dialog with a spinner that the user cannot close.
-[[nodiscard]] BusyDialog openTextImportProgress(const Ui& ui);
+/// A dialog with a spinner that the user cannot close, given once it is on screen.
+[[nodiscard]] QCoro::Task<BusyDialog> showTextImportProgressDialog(Ui ui);
 
 } // namespace orvel

@@ -474,12 +474,11 @@ QCoro::Task<std::optional<QString>> ShareScreen::askTextImportType(QSet<QString>
 }
 
 QCoro::Task<> ShareScreen::showTextImportProgress() {
-    _textImportProgress = openTextImportProgress(_app.ui);
-    co_return;
+    _textImportProgress = co_await guarded(this, showTextImportProgressDialog(_app.ui));
 }
 
-void ShareScreen::hideTextImportProgress() {
-    _textImportProgress.close();
+QCoro::Task<> ShareScreen::hideTextImportProgress() {
+    return BusyDialog::closeAndWait(std::exchange(_textImportProgress, {}));
 }
 
 QCoro::Task<std::optional<ImportTargetChoice>>

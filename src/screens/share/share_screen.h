@@ -68,7 +68,7 @@ private:
                                                           Project preselected) override;
     QCoro::Task<std::optional<QString>> askTextImportType(QSet<QString> offered) override;
     QCoro::Task<> showTextImportProgress() override;
-    void hideTextImportProgress() override;
+    QCoro::Task<> hideTextImportProgress() override;
     QCoro::Task<std::optional<ImportTargetChoice>>
     chooseImportTarget(ImportTargetQuestion question) override;
     QCoro::Task<> showAlreadyImported(QString text) override;

@@ -293,16 +293,15 @@ bool TranslateScreen::mayOfferTake() const {
 
 QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
 TranslateScreen::askAboutNextTake(const PendingTakeRecovery& recovery) {
-    const auto offer = co_await guarded(
-        this, offerPendingTakeIfNeeded(
-                  _app.ui, this, recovery.service(), _filing.keepsFolder(),
-                  [&recovery](const PendingTake& take) { return recovery.isAlreadySaved(take); }));
-    if (!offer || !offer->choice) {
+    const auto take = co_await guarded(this, recovery.nextUnsavedTake());
+    if (!take) {
         co_return std::nullopt;
     }
-    co_return std::pair(offer->take, *offer->choice == PendingTakeRecoveryChoice::discard
-                                         ? PendingTakeAnswer::discard
-                                         : PendingTakeAnswer::recover);
+    const auto answer = co_await guarded(this, showPendingTakeRecoverySheet(_app.ui));
+    if (!answer) {
+        co_return std::nullopt;
+    }
+    co_return std::pair(*take, *answer);
 }
 
 void TranslateScreen::setRecovering(bool recovering) {

@@ -2,12 +2,12 @@
 
 #include "models/assist/brief_file.h"
 #include "models/formats/export_names.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -31,12 +31,12 @@ std::optional<QString> readBriefText(const QString& path) {
 } // namespace
 
 QCoro::Task<QString> writeBriefFile(TranslationBrief brief, QString projectName, Timestamp now,
-                                    QString folder) {
+                                    AppFolders folders) {
     const QString name = buildOrvelExportName({u"brief"_s}, u"json", now, projectName);
-    const QString path = QDir(folder).filePath(name);
     const QByteArray bytes = encodeBriefForExport(brief).toUtf8();
-    co_await offThread([path, bytes] { writeFileDurably(path, bytes); });
-    co_return path;
+    co_return co_await offThread([folders = std::move(folders), name, bytes] {
+        return stageExportFile(folders, name, bytes);
+    });
 }
 
 QCoro::Task<std::optional<TranslationBrief>> readBriefFile(QString path) {

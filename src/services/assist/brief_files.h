@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/assist/translation_brief.h"
+#include "platform/folders/app_folders.h"
 #include "utils/task.h"
 #include "utils/timestamp.h"
 
@@ -8,10 +9,11 @@
 
 namespace orvel {
 
-/// Writes `brief` as a brief file into `folder`, named for the project and `now`, away from the
-/// window; answers the file's path. Throws when the disk refuses it.
+/// Writes `brief` as a brief file, named for the project and `now`, into a staging folder of its
+/// own among the exports (`stageExportFile`), away from the window; answers the file's path.
+/// Throws when the disk refuses it.
 [[nodiscard]] QCoro::Task<QString> writeBriefFile(TranslationBrief brief, QString projectName,
-                                                  Timestamp now, QString folder);
+                                                  Timestamp now, AppFolders folders);
 
 /// The brief in the file at `path`, read away from the window, or none when the file is not a
 /// ".json" brief file of the known version, is larger than any brief, or cannot be read.

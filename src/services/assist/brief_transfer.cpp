@@ -18,11 +18,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(briefTransfer, "orvel.brief.transfer")
 
-QCoro::Task<FileShareResult> handOver(FileDelivery& delivery, std::shared_ptr<DeliveryView> view,
-                                      QString path, QPointer<QObject> owner) {
-    co_return co_await guarded(owner, delivery.shareOrSaveFile(std::move(view), path));
-}
-
 } // namespace
 
 QCoro::Task<BriefExportOutcome> exportActiveBrief(BriefExportServices services,
@@ -34,12 +29,10 @@ QCoro::Task<BriefExportOutcome> exportActiveBrief(BriefExportServices services,
         co_return BriefExportOutcome::nothing;
     }
     try {
-        const QString path =
-            co_await guarded(owner, writeBriefFile(*brief, project->name, services.clock.now(),
-                                                   services.folders.orvelTempDirectory()));
-        const FileShareResult result =
-            co_await withCleanup(handOver(services.fileDelivery, std::move(view), path, owner),
-                                 [path] { return deleteExportStagingFile(path); });
+        const QString path = co_await guarded(
+            owner, writeBriefFile(*brief, project->name, services.clock.now(), services.folders));
+        const FileShareResult result = co_await guarded(
+            owner, deliverStagedExport(services.fileDelivery, std::move(view), path));
         co_return result.failed() ? BriefExportOutcome::undelivered
                                   : BriefExportOutcome::handedOver;
     } catch (const std::exception& error) {

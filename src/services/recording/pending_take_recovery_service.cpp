@@ -266,4 +266,21 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     co_return deleted;
 }
 
+QCoro::Task<std::optional<PendingTake>>
+loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
+                ReferenceTest isReferenced,
+                std::function<bool(const PendingTake&)> isAlreadySaved) {
+    auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
+    while (take && isAlreadySaved(*take)) {
+        co_await guarded(owner, service.clearMarker());
+        const auto saved = std::move(take);
+        take = co_await guarded(owner, service.loadRecoverable(isReferenced));
+        if (take == saved) {
+            // The marker cannot be deleted.
+            take.reset();
+        }
+    }
+    co_return take;
+}
+
 } // namespace orvel

@@ -6,10 +6,15 @@
 #include "services/recording/session_folders.h"
 #include "services/recording/session_marker.h"
 
+#include <functional>
+
 namespace orvel {
 
 class Clock;
 struct RecordingServices;
+
+/// What is to become of a take that an earlier run left unsaved.
+enum class PendingTakeAnswer { recover, discard };
 
 /// Keeps the two markers that outlive a crash: "pending_take.json", the session with unsaved work,
 /// and "pending_discard.json", the session whose discard can still be undone. While the first
@@ -77,5 +82,11 @@ private:
     SessionMarker _takeMarker;
     SessionMarker _discardMarker;
 };
+
+/// The take that an earlier run left unsaved, once the markers of takes that turn out to be stored
+/// after all are cleared. None when there is no such take. Ends by `Cancelled` when `owner` dies.
+[[nodiscard]] QCoro::Task<std::optional<PendingTake>>
+loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
+                ReferenceTest isReferenced, std::function<bool(const PendingTake&)> isAlreadySaved);
 
 } // namespace orvel

@@ -557,7 +557,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     } catch (const std::exception&) {
         failure = std::current_exception();
     }
-    _view.hideTextImportProgress();
+    co_await guarded(this, _view.hideTextImportProgress());
     if (failure) {
         _view.showImportFailure(failure, l10n().avttImportFailed());
         co_return false;

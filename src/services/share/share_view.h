@@ -51,9 +51,10 @@ public:
     /// none when the user cancels.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
     askTextImportType(QSet<QString> offered) = 0;
-    /// A dialog that the user cannot close, shown while text is imported; shown once painted.
+    /// A dialog that the user cannot close, shown while text is imported; ends once it is painted.
     [[nodiscard]] virtual QCoro::Task<> showTextImportProgress() = 0;
-    virtual void hideTextImportProgress() = 0;
+    /// Closes that dialog when it is open, and ends once it is gone.
+    [[nodiscard]] virtual QCoro::Task<> hideTextImportProgress() = 0;
 
     /// Where another tool's takes go; none when the user cancels.
     [[nodiscard]] virtual QCoro::Task<std::optional<ImportTargetChoice>>

@@ -36,6 +36,11 @@ bool PendingTakeRecovery::isAlreadySaved(const PendingTake& take) const {
     return _state.isAudioReferencedWithin(take.sessionDirectory) && !wasRecordedOnAfterMerge(take);
 }
 
+QCoro::Task<std::optional<PendingTake>> PendingTakeRecovery::nextUnsavedTake() const {
+    return loadUnsavedTake(this, _service, _filing.keepsFolder(),
+                           [this](const PendingTake& take) { return isAlreadySaved(take); });
+}
+
 QCoro::Task<> PendingTakeRecovery::tidySessions() {
     co_await _service.runRecordingSessionMaintenanceOnLaunch(
         _filing.keepsFolder(), _state.takes().recordingsLoadIncomplete());

@@ -13,9 +13,6 @@ class OrvelAppState;
 class PendingTakeRecovery;
 class TakeFiling;
 
-/// What is to become of a take that an earlier run left unsaved.
-enum class PendingTakeAnswer { recover, discard };
-
 /// What the recovery asks of the tab that offers it.
 class PendingTakeQuestions {
 public:
@@ -23,8 +20,8 @@ public:
 
     /// Whether another take may be offered now: not while the recorder is open.
     [[nodiscard]] virtual bool mayOfferTake() const = 0;
-    /// The next take left unsaved and what is to become of it. None when there is none, or when it
-    /// is left for another time.
+    /// The next take left unsaved (`PendingTakeRecovery::nextUnsavedTake`) and what is to become
+    /// of it. None when there is none, or when it is left for another time.
     [[nodiscard]] virtual QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
     askAboutNextTake(const PendingTakeRecovery& recovery) = 0;
     /// Told while a take is being stored.
@@ -42,6 +39,9 @@ public:
     [[nodiscard]] const PendingTakeRecoveryService& service() const { return _service; }
     /// Whether a stored take has all of the session's audio.
     [[nodiscard]] bool isAlreadySaved(const PendingTake& take) const;
+    /// The take that an earlier run left unsaved, once the markers of those stored after all are
+    /// cleared. None when there is no such take.
+    [[nodiscard]] QCoro::Task<std::optional<PendingTake>> nextUnsavedTake() const;
 
     /// Finishes an open discard and deletes abandoned sessions.
     [[nodiscard]] QCoro::Task<> tidySessions();

@@ -5,23 +5,9 @@
 
 namespace orvel {
 
-enum class PendingTakeRecoveryChoice { recover, discard };
-
-struct PendingTakeOffer {
-    /// None when the sheet was dismissed, which leaves the take for another time.
-    std::optional<PendingTakeRecoveryChoice> choice;
-    PendingTake take;
-};
-
-/// Asks what is to become of a recording that was never saved.
-[[nodiscard]] QCoro::Task<std::optional<PendingTakeRecoveryChoice>>
+/// Asks what is to become of a recording that was never saved. None when the sheet was
+/// dismissed, which leaves the take for another time.
+[[nodiscard]] QCoro::Task<std::optional<PendingTakeAnswer>>
 showPendingTakeRecoverySheet(const Ui& ui);
-
-/// Asks about the take that an earlier run left unsaved. None when there is no such take, or it
-/// turns out to be stored after all. Ends by `Cancelled` when `owner` dies before it has asked.
-[[nodiscard]] QCoro::Task<std::optional<PendingTakeOffer>>
-offerPendingTakeIfNeeded(Ui ui, const QObject* owner, PendingTakeRecoveryService service,
-                         ReferenceTest isReferenced,
-                         std::function<bool(const PendingTake&)> isAlreadySaved);
 
 } // namespace orvel

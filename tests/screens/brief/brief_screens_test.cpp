@@ -187,7 +187,8 @@ TEST(BriefScreens, AnExportedFileReadsBackAndLeavesNoCopyBehind) {
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(target); }));
     EXPECT_EQ(decodeUtf8(readFile(target)), encodeBriefForExport(firstBrief));
     const QDir temp(app.profile.folders().orvelTempDirectory());
-    EXPECT_TRUE(test::waitUntil([&] { return temp.entryList({u"*.json"_s}).isEmpty(); }))
+    // The file was staged in a folder of its own, which goes with it.
+    EXPECT_TRUE(test::waitUntil([&] { return temp.isEmpty(); }))
         << temp.entryList().join(u' ').toStdString();
 }
 

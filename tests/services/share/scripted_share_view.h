@@ -2,6 +2,8 @@
 
 #include "services/bundles/bundle_exception.h"
 #include "services/share/share_view.h"
+#include "utils/async.h"
+#include "utils/literals.h"
 #include "utils/promise.h"
 
 #include <functional>
@@ -38,6 +40,7 @@ public:
     [[nodiscard]] bool isShown() const override { return true; }
     void showError(const QString& text, std::chrono::milliseconds) override { errors.append(text); }
     void showSuccess(const QString& text, std::chrono::milliseconds) override {
+        steps.append(u"success"_s);
         successes.append(text);
     }
     void showNotice(const QString& text) override { successes.append(text); }
@@ -75,8 +78,16 @@ public:
         textTypeOffers.append(offered);
         co_return textTypeAnswers.isEmpty() ? std::nullopt : textTypeAnswers.takeFirst();
     }
-    QCoro::Task<> showTextImportProgress() override { co_return; }
-    void hideTextImportProgress() override {}
+    /// The text import's progress dialog coming and going, and the messages, in their order.
+    QStringList steps;
+    QCoro::Task<> showTextImportProgress() override {
+        co_await delay(std::chrono::milliseconds(0));
+        steps.append(u"progress shown"_s);
+    }
+    QCoro::Task<> hideTextImportProgress() override {
+        co_await delay(std::chrono::milliseconds(0));
+        steps.append(u"progress gone"_s);
+    }
     /// The answer for another tool's export; none cancels.
     std::optional<ImportTargetChoice> targetChoice;
     QList<ImportTargetQuestion> targetQuestions;

@@ -348,8 +348,12 @@ TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     amina.install->takes().setRecordingVerseText(
         take.id, {.markers = cleared, .backTranslationEdited = true, .transcriptionEdited = true});
     amina.view.successes.clear();
+    amina.view.steps.clear();
     await(amina.imports.importFromPath(zip));
     EXPECT_THAT(amina.view.successes, ElementsAre(u"Added text to 1 recording."_s));
+    // The summary waits until the progress dialog is gone.
+    EXPECT_THAT(amina.view.steps,
+                ElementsAre(u"progress shown"_s, u"progress gone"_s, u"success"_s));
     const auto back = amina.install->takes().recordingById(take.id)->verseMarkers;
     EXPECT_EQ(back[0].backTranslation, u"Begin"_s);
     EXPECT_EQ(back[0].transcription, u"Start"_s);

@@ -281,6 +281,24 @@ TEST_F(Panel, TermChipsMarkVisitAndRemove) {
     ASSERT_EQ(shown.termCaptions, QList<TermMarkCaption>({{u"light"_s, true}}));
 }
 
+struct TakeOffer {
+    /// None when the sheet was dismissed.
+    std::optional<PendingTakeAnswer> choice;
+};
+
+/// Loads the take left unsaved and, unless it turns out to be stored, asks about it, as the
+/// Translate tab does.
+QCoro::Task<std::optional<TakeOffer>>
+offerUnsavedTake(Ui ui, const QObject* owner, PendingTakeRecoveryService service, bool isSaved) {
+    const auto take = co_await loadUnsavedTake(
+        owner, std::move(service), [](const QString&) { return false; },
+        [isSaved](const PendingTake&) { return isSaved; });
+    if (!take) {
+        co_return std::nullopt;
+    }
+    co_return TakeOffer{co_await showPendingTakeRecoverySheet(ui)};
+}
+
 TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
     auto& panel = open();
     recordASecond();
@@ -289,10 +307,9 @@ TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
     delete &panel;
 
     const auto offer = [this](bool isSaved) {
-        return offerPendingTakeIfNeeded(
-            app.context().ui, &app.state(),
-            PendingTakeRecoveryService(app.context().translate.recording),
-            [](const QString&) { return false; }, [isSaved](const auto&) { return isSaved; });
+        return offerUnsavedTake(app.context().ui, &app.state(),
+                                PendingTakeRecoveryService(app.context().translate.recording),
+                                isSaved);
     };
     auto dismissed = offer(false);
     ASSERT_TRUE(app->waitFor(l10n.pendingTakeUnsaved()));
@@ -301,7 +318,7 @@ TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
 
     auto chosen = offer(false);
     app->click(u"pending_take_recover"_s);
-    EXPECT_EQ(test::await(std::move(chosen)).value().choice, PendingTakeRecoveryChoice::recover);
+    EXPECT_EQ(test::await(std::move(chosen)).value().choice, PendingTakeAnswer::recover);
 
     EXPECT_FALSE(test::await(offer(true)));
     EXPECT_FALSE(QFile::exists(marker));

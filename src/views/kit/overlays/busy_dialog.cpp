@@ -62,6 +62,15 @@ void BusyDialog::setMessage(const QString& message) {
     }
 }
 
+QCoro::Task<> BusyDialog::closeAndWait(BusyDialog dialog) {
+    const QPointer<Sheet> widget = dialog._dialog;
+    dialog.close();
+    // The widget is deleted on a later turn of the event loop.
+    while (widget) {
+        co_await delay(std::chrono::milliseconds(0));
+    }
+}
+
 bool BusyDialog::isOpen() const {
     return _dialog && _dialog->isOpen();
 }

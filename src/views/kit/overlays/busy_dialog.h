@@ -39,6 +39,8 @@ public:
 
     void setMessage(const QString& message);
     void close();
+    /// Closes the dialog and ends once its widget is gone.
+    [[nodiscard]] static QCoro::Task<> closeAndWait(BusyDialog dialog);
     /// False from the moment it closes, though its widget goes a turn of the event loop later.
     [[nodiscard]] bool isOpen() const;
 
