@@ -1,8 +1,6 @@
 #include "app/app_scope.h"
-#include "services/content/install/content_bundle_service.h"
+#include "support/app/guide_term.h"
 #include "support/app/test_app.h"
-#include "support/content/fixture_content.h"
-#include "support/key_terms/term_builders.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_sources_section.h"
@@ -16,11 +14,9 @@ namespace {
 // the scope makes last of all.
 TEST(AppScope, ATermSheetOnTranslateOrRefineOpensTheTermsSource) {
     test::TestApp app;
-    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
-        test::fixtureBundle(u"ofxguide-eng-41"_s))));
-    ProjectKeyTerm repent = test::makeTerm(u"Repent"_s);
-    repent.sources = {TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s})};
-    test::addTerms(app.state(), {repent});
+    const std::optional<ProjectKeyTerm> term = test::addTermSourcedInTheGuide(app);
+    ASSERT_TRUE(term);
+    const ProjectKeyTerm& repent = *term;
 
     const std::pair<const char*, const KeyTermsContext*> stages[] = {
         {"Translate", &app.context().translate.keyTerms},

@@ -4,10 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
-#include "services/content/install/content_bundle_service.h"
+#include "support/app/guide_term.h"
 #include "support/app/test_app.h"
-#include "support/content/fixture_content.h"
-#include "support/key_terms/term_builders.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -163,11 +161,9 @@ TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
 
 TEST(ScreenReader, ATermSheetIsNamedAndKeepsTheFocusOnWhatReadsIt) {
     test::TestApp app;
-    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
-        test::fixtureBundle(u"ofxguide-eng-41"_s))));
-    ProjectKeyTerm repent = test::makeTerm(u"Repent"_s);
-    repent.sources = {TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"repent"_s})};
-    test::addTerms(app.state(), {repent});
+    const std::optional<ProjectKeyTerm> term = test::addTermSourcedInTheGuide(app);
+    ASSERT_TRUE(term);
+    const ProjectKeyTerm& repent = *term;
     QCoro::Task<> details =
         showProjectKeyTermDetailSheet(app.context().translate.keyTerms, repent, {});
     ASSERT_TRUE(test::waitUntil([&] { return !app->all<TermSourcesSection>().isEmpty(); }));
