@@ -2,10 +2,12 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
+#include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "support/app/guide_term.h"
 #include "support/app/test_app.h"
+#include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -20,81 +22,27 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
-using test::isControl;
-
-QString describe(QAccessibleInterface& node) {
-    const QObject* object = node.object();
-    return u"\"%1\" (%2)"_s.arg(node.text(QAccessible::Name),
-                                object ? object->objectName() + u' ' +
-                                             QString::fromLatin1(object->metaObject()->className())
-                                       : QString());
-}
-
-/// What a keyboard and a screen reader find of what shows: controls without a name, and enabled
-/// controls that the keyboard cannot reach.
-struct Reading {
-    QStringList faults;
-    QList<QWidget*> reachable;
-};
-
-void read(QAccessibleInterface& node, Reading& found) {
-    for (int index = 0; index < node.childCount(); ++index) {
-        QAccessibleInterface* child = node.child(index);
-        if (!child || child->state().invisible) {
-            continue;
-        }
-        if (isControl(child->role())) {
-            if (child->text(QAccessible::Name).trimmed().isEmpty()) {
-                found.faults.append(u"no name: "_s + describe(*child));
-            }
-            auto* widget = qobject_cast<QWidget*>(child->object());
-            if (widget && widget->isEnabled() && !child->state().disabled) {
-                if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
-                    found.faults.append(u"not focusable: "_s + describe(*child));
-                } else {
-                    found.reachable.append(widget);
-                }
-            }
-        }
-        read(*child, found);
-    }
-}
-
-/// Tabs through what shows once round, and says which reachable controls the focus never met.
-QStringList unreached(test::TestApp& app, const QList<QWidget*>& reachable) {
-    QSet<QWidget*> met;
-    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
-        app->press(Qt::Key_Tab);
-        if (QWidget* focus = QApplication::focusWidget()) {
-            met.insert(focus);
-        }
-    }
-    QStringList faults;
-    for (QWidget* widget : reachable) {
-        if (!met.contains(widget)) {
-            faults.append(u"never focused by Tab: "_s +
-                          describe(*QAccessible::queryAccessibleInterface(widget)));
-        }
-    }
-    return faults;
-}
-
 QStringList faultsOf(test::TestApp& app) {
     app->settle();
-    Reading found;
     // What is under a sheet or page is covered, and the keyboard rightly stays out of it.
     auto* kit = qobject_cast<KitWindow*>(&app.window());
     kit = kit ? kit : app.window().findChild<KitWindow*>();
-    QWidget* top = kit ? kit->layers().top() : nullptr;
-    read(*QAccessible::queryAccessibleInterface(top ? top : &app.window()), found);
-    EXPECT_FALSE(found.reachable.isEmpty()) << (top ? top->metaObject()->className() : "no layer");
-    return found.faults + unreached(app, found.reachable);
+    QWidget* layer = kit ? kit->layers().top() : nullptr;
+    QWidget& top = layer ? *layer : app.window();
+    test::AccessibleReading found = test::readAccessibly(top);
+    EXPECT_FALSE(found.reachable.isEmpty()) << top.metaObject()->className();
+    // The focus enters a page, sheet or menu as it opens, and a reader speaks its name.
+    if (layer && layer != kit->layers().all().front() &&
+        QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+        found.faults.append(u"no name: the "_s +
+                            QString::fromLatin1(layer->metaObject()->className()));
+    }
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
 }
 
 TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
@@ -122,9 +70,20 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->goBack();
     app->settle();
 
+    // A scripture project with a take, so that the page offers its exports.
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
     ProgressSummaryScreen::push(app.context().progress);
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "progress summary";
+    app->find(app.l10n().moreActions()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().progressExportData()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "progress menu";
+    app->goBack();
+    app->settle();
     app->goBack();
     app->settle();
 
@@ -174,6 +133,7 @@ TEST(ScreenReader, ATermSheetIsNamedAndKeepsTheFocusOnWhatReadsIt) {
     const QString title = sheet.findChild<OrvelSelectableRegion*>()->toPlainText();
     ASSERT_FALSE(title.isEmpty());
     EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), title);
+    EXPECT_EQ(test::readAccessibly(sheet).faults, QStringList()) << "its title is read, not typed";
 
     const AppLocalizations& l10n = app.l10n();
     app->find(l10n.playTooltip()).setFocus(Qt::TabFocusReason);

@@ -145,6 +145,8 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
         {inert, QAccessible::Grouping, u"Card title"_s, false},
         {verified, QAccessible::Graphic, u"Verified identity"_s, false},
+        {new OrvelSelectableRegion({.text = u"Repent"_s}), QAccessible::StaticText, u"Repent"_s,
+         false},
     };
     QWidget owner;
     for (const Case& expected : cases) {

@@ -19,6 +19,9 @@ public:
     [[nodiscard]] const Ui& ui() const { return _ui; }
     [[nodiscard]] bool isOpen() const { return !_outcome.isSettled(); }
 
+    /// The control whose action opened it, while that lives.
+    [[nodiscard]] QWidget* opener() const { return _opener; }
+
     /// Closes without a result.
     void dismiss() { closeWith({}); }
 
@@ -74,6 +77,7 @@ private:
     Promise<std::any> _outcome;
     std::function<void()> _closeHandler;
     QPointer<QWidget> _focusWhenCovered;
+    QPointer<QWidget> _opener;
     bool _dismissible = true;
     bool _presented = false;
 };
