@@ -3,10 +3,17 @@
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/understand/understand_frame.h"
 #include "support/app/guide_term.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
@@ -17,6 +24,8 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
+#include "views/section_text/verse_text_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 
 #include <QAbstractButton>
@@ -90,6 +99,55 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->click(app.l10n().infoTooltip());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
+}
+
+/// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
+void showStudyCards(test::TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    for (const QString& publisher : {u"ofxbible"_s, u"ofxguide"_s, u"ofxotn"_s, u"ofxtn"_s}) {
+        test::extractFixtureBundle(
+            publisher + u"-eng-41"_s,
+            app.profile.supportPath(u"content_bundles/%1/eng/41"_s.arg(publisher)));
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    app.state().selection().selectPericope(test::makePericope(u"mark-1"_s, u"41001001-41001008"_s));
+    app.navigator().showTab(tabIndex::understand);
+    UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.content().biblePassages.isEmpty(); }));
+    launch(frame.reloadServices());
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.content().guidePericopes.isEmpty(); }));
+}
+
+TEST(ScreenReader, NamesAndReachesInReadingOrderEveryControlOfTheCardsSheetsAndLists) {
+    test::TestApp app;
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"the takes of a passage, under their action buttons",
+         [&] { app.navigator().showTab(tabIndex::translate); }},
+        {"the takes to export",
+         [&] {
+             app.navigator().showTab(tabIndex::share);
+             app->click(u"share-export"_s);
+             app->click(u"share-bundle-type-0"_s);
+         }},
+        {"the texts of a take that only reads",
+         [&] {
+             showVerseTextSheet(app.context().translate.sectionTexts, take, {.readOnly = true});
+             ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
+         }},
+        {"backup and recovery", [&] { app.context().navigator.showBackupRecoverySheet(); }},
+        {"the study cards", [&] { showStudyCards(app); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+    }
 }
 
 QString accessibleNameOf(QWidget* widget) {

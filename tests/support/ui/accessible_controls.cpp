@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
+#include <numeric>
 
 namespace orvel::test {
 
@@ -68,6 +69,16 @@ bool goesBack(const QRect& from, const QRect& to, bool rightToLeft) {
     return oneColumn && to.bottom() < from.top();
 }
 
+/// The innermost scroll area that holds `widget`, if any.
+const QAbstractScrollArea* scrollerOf(const QWidget& widget) {
+    for (const QWidget* part = widget.parentWidget(); part; part = part->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(part)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
 /// The innermost widget that holds both.
 const QWidget& sharedParent(const QWidget& a, const QWidget& b) {
     const QWidget* shared = a.parentWidget();
@@ -80,10 +91,12 @@ const QWidget& sharedParent(const QWidget& a, const QWidget& b) {
 /// Whether `a` comes before `b` in reading order: lines from the top, each in the direction of the
 /// interface.
 bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
-    if (a.top() != b.top()) {
+    const bool oneLine = (b.center().y() >= a.top() && b.center().y() <= a.bottom()) ||
+                         (a.center().y() >= b.top() && a.center().y() <= b.bottom());
+    if (!oneLine) {
         return a.top() < b.top();
     }
-    return rightToLeft ? a.left() > b.left() : a.left() < b.left();
+    return rightToLeft ? a.right() > b.right() : a.left() < b.left();
 }
 
 } // namespace
@@ -125,23 +138,26 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
         return faults;
     }
     // The round is read from the control that the reading meets first; the step from the last
-    // back to it is no step back.
-    const bool rightToLeft = top.isRightToLeft();
+    // back to it is no step back. Timelines and transport controls keep their direction in a
+    // mirrored interface, so each pair is read in the direction of what holds both.
     QList<QRect> places;
     for (const QWidget* widget : round) {
         places.append(unscrolledPlace(*widget, top));
     }
-    const auto start = std::ranges::min_element(places,
-                                                [&](const QRect& a, const QRect& b) {
-                                                    return readsBefore(a, b, rightToLeft);
-                                                }) -
-                       places.begin();
+    const auto rightToLeft = [&round](qsizetype a, qsizetype b) {
+        return sharedParent(*round[a], *round[b]).isRightToLeft();
+    };
+    QList<qsizetype> indexes(round.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    const qsizetype start = *std::ranges::min_element(indexes, [&](qsizetype a, qsizetype b) {
+        return readsBefore(places[a], places[b], rightToLeft(a, b));
+    });
     for (qsizetype step = 1; step < round.size(); ++step) {
         const qsizetype from = (start + step - 1) % round.size();
         const qsizetype to = (start + step) % round.size();
-        // Timelines and transport controls keep their direction in a mirrored interface.
-        if (goesBack(places[from], places[to],
-                     sharedParent(*round[from], *round[to]).isRightToLeft())) {
+        // What scrolls and what stays beside it have no order of place between them.
+        if (scrollerOf(*round[from]) == scrollerOf(*round[to]) &&
+            goesBack(places[from], places[to], rightToLeft(from, to))) {
             faults.append(u"Tab goes back from "_s + describeWidget(round[from]) + u" to "_s +
                           describeWidget(round[to]));
         }

@@ -158,6 +158,12 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         EXPECT_EQ(shown.text(QAccessible::Name), expected.name);
         EXPECT_EQ(shown.state().checked, expected.checked) << expected.name.toStdString();
     }
+    // A row that cannot be chosen now, as a project that a collection cannot hold, is
+    // unavailable, not a control that the keyboard fails to reach.
+    auto* lockedOut = new CheckRow({.title = u"Clean water"_s});
+    lockedOut->setParent(&owner);
+    lockedOut->setInteractive(false);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(lockedOut)->state().disabled);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
     listening->setPressedState(false);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);

@@ -83,7 +83,8 @@ public:
 };
 
 /// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
-/// name as the focus enters it. One without a title is named after the control that opened it.
+/// name as the focus enters it. One without a title is named after the control that opened it,
+/// or else by its first text.
 class LayerAccessibility final : public QAccessibleWidget {
 public:
     explicit LayerAccessibility(Layer* layer)
@@ -100,9 +101,28 @@ public:
             page && page->appBar().isVisibleTo(page)) {
             return page->appBar().title().text();
         }
-        QWidget* opener = layer.opener();
-        return opener ? QAccessible::queryAccessibleInterface(opener)->text(QAccessible::Name)
-                      : QString();
+        if (QWidget* opener = layer.opener()) {
+            return QAccessible::queryAccessibleInterface(opener)->text(QAccessible::Name);
+        }
+        return headingOf(layer);
+    }
+
+private:
+    /// The first text that shows and belongs to no control, as a dialog's heading or message.
+    static QString headingOf(const Layer& layer) {
+        for (const Label* label : layer.findChildren<Label*>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(&layer)) {
+                continue;
+            }
+            const QWidget* part = label->parentWidget();
+            while (part != &layer && !qobject_cast<const Pressable*>(part)) {
+                part = part->parentWidget();
+            }
+            if (part == &layer) {
+                return label->text();
+            }
+        }
+        return {};
     }
 };
 
@@ -150,7 +170,12 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         const Pressable& button = pressable();
         state.pressed = button.isDown();
-        state.disabled = state.disabled || button.isAnnouncedDisabled();
+        // An inert control that still says what it is, as a row that cannot be chosen, is
+        // unavailable.
+        const auto* tappable = qobject_cast<const Tappable*>(&button);
+        const bool inert =
+            tappable && !tappable->isInteractive() && role() != QAccessible::Grouping;
+        state.disabled = state.disabled || button.isAnnouncedDisabled() || inert;
         switch (role()) {
         case QAccessible::PageTab:
             state.selectable = true;
@@ -177,7 +202,7 @@ public:
     }
 
     [[nodiscard]] QStringList actionNames() const override {
-        if (role() == QAccessible::Grouping) {
+        if (role() == QAccessible::Grouping || role() == QAccessible::Graphic) {
             return QAccessibleWidget::actionNames();
         }
         QStringList names{role() == QAccessible::CheckBox ? toggleAction() : pressAction()};
