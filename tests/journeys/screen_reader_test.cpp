@@ -25,6 +25,7 @@
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/projects/project_indicator_button.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 
@@ -36,17 +37,24 @@
 namespace orvel {
 namespace {
 
+QString accessibleNameOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                  : QString();
+}
+
+LayerStack& layersOf(test::TestApp& app) {
+    return static_cast<KitWindow&>(app.window()).layers();
+}
+
 QStringList faultsOf(test::TestApp& app) {
     app->settle();
     // What is under a sheet or page is covered, and the keyboard rightly stays out of it.
-    auto* kit = qobject_cast<KitWindow*>(&app.window());
-    kit = kit ? kit : app.window().findChild<KitWindow*>();
-    QWidget* layer = kit ? kit->layers().top() : nullptr;
+    QWidget* layer = layersOf(app).top();
     QWidget& top = layer ? *layer : app.window();
     test::AccessibleReading found = test::readAccessibly(top);
     EXPECT_FALSE(found.reachable.isEmpty()) << top.metaObject()->className();
     // The focus enters a page, sheet or menu as it opens, and a reader speaks its name.
-    if (layer && layer != kit->layers().all().front() &&
+    if (layer && layer != layersOf(app).all().front() &&
         QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
         found.faults.append(u"no name: the "_s +
                             QString::fromLatin1(layer->metaObject()->className()));
@@ -150,9 +158,45 @@ TEST(ScreenReader, NamesAndReachesInReadingOrderEveryControlOfTheCardsSheetsAndL
     }
 }
 
-QString accessibleNameOf(QWidget* widget) {
-    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
-                  : QString();
+TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
+    const auto home = [&app](int tab) { return [&app, tab] { app.navigator().showTab(tab); }; };
+    const auto named = [&app](QString name) { return [&app, name] { return &app->find(name); }; };
+    struct Opener {
+        std::function<void()> goThere;
+        std::function<QWidget*()> find;
+        const char* what;
+    };
+    const Opener openers[] = {
+        {home(tabIndex::choose), [&] { return &app->find<ProjectIndicatorButton>(); }, "projects"},
+        {home(tabIndex::share), named(u"share-export"_s), "export"},
+        {[&] { app.context().navigator.showProjectKeyTerms(); }, named(u"glossaryKebab"_s),
+         "the glossary's menu"},
+        {[&] { ProgressSummaryScreen::push(app.context().progress); }, named(l10n.moreActions()),
+         "the progress page's menu"},
+    };
+    for (const auto& [goThere, find, what] : openers) {
+        goThere();
+        app->settle();
+        QWidget& opener = *find();
+        const Layer* under = layersOf(app).top();
+        opener.setFocus(Qt::TabFocusReason);
+        app->settle();
+        ASSERT_EQ(QApplication::focusWidget(), &opener) << what;
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return layersOf(app).top() != under; })) << what;
+        app->settle();
+        EXPECT_FALSE(accessibleNameOf(layersOf(app).top()).isEmpty()) << what;
+        app->goBack();
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &opener; }))
+            << what;
+        app.context().ui.pages.returnHome();
+    }
 }
 
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
