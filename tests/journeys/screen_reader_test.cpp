@@ -128,8 +128,11 @@ void showStudyCards(test::TestApp& app) {
     ASSERT_TRUE(test::waitUntil([&] { return !frame.content().guidePericopes.isEmpty(); }));
 }
 
-TEST(ScreenReader, NamesAndReachesInReadingOrderEveryControlOfTheCardsSheetsAndLists) {
-    test::TestApp app;
+class ScreenReaderInEachDirection : public testing::TestWithParam<QString> {};
+
+TEST_P(ScreenReaderInEachDirection,
+       NamesAndReachesInReadingOrderEveryControlOfCardsSheetsAndLists) {
+    test::TestApp app({.language = GetParam()});
     const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
     app.state().selection().selectPericope(
         test::makePericope(take.pericopeId, take.indexReference));
@@ -157,6 +160,9 @@ TEST(ScreenReader, NamesAndReachesInReadingOrderEveryControlOfTheCardsSheetsAndL
         app.context().ui.pages.returnHome();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
     test::TestApp app;

@@ -202,9 +202,11 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
         new IconButton({.icon = Icon::MoreVert, .tooltip = u"More actions"_s, .onTap = [&w] {
                             launch(showActionSheet(w.ui(), &w.window, {{.label = u"Export"_s}}));
                         }});
-    auto* plain = new Button({.text = u"Plain"_s, .onTap = [&w] {
-                                  showMenu(w.ui(), &w.window, {{.label = u"Copy"_s}});
-                              }});
+    const SheetAction copy{.label = u"Copy"_s, .action = [&w] {
+                               w.ui().sheets.open({}).add(new Button({.text = u"Done"_s}));
+                           }};
+    auto* plain = new Button(
+        {.text = u"Plain"_s, .onTap = [&w, copy] { showMenu(w.ui(), &w.window, {copy}); }});
     w.show(boxed(row({more, plain})));
     const auto top = [&w] {
         w.settle();
@@ -228,11 +230,17 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     w.goBack();
     w.click(*plain);
     EXPECT_EQ(top()->text(QAccessible::Name), u"Plain"_s);
+    // The menu's row goes with the menu, and the sheet it opened keeps its name.
+    w.click(u"Copy"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return w.shows(u"Done"_s) && !w.shows(u"Copy"_s); }));
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Copy"_s);
     w.goBack();
 
-    // What opens later, on its own, was opened by nothing.
-    w.ui().sheets.open({});
+    // What opens later, on its own, is named by its first text, or else by nothing.
+    Sheet& lone = w.ui().sheets.open({});
     EXPECT_EQ(top()->text(QAccessible::Name), QString());
+    lone.add(label(u"Saved to Downloads"_s));
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Saved to Downloads"_s);
 }
 
 TEST(Page, TakesBackAfterItsViewsAndPutsOffTheRefreshOfWhatItCovers) {

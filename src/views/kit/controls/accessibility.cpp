@@ -101,10 +101,8 @@ public:
             page && page->appBar().isVisibleTo(page)) {
             return page->appBar().title().text();
         }
-        if (QWidget* opener = layer.opener()) {
-            return QAccessible::queryAccessibleInterface(opener)->text(QAccessible::Name);
-        }
-        return headingOf(layer);
+        const QString opener = layer.openerName();
+        return opener.isEmpty() ? headingOf(layer) : opener;
     }
 
 private:

@@ -19,8 +19,9 @@ public:
     [[nodiscard]] const Ui& ui() const { return _ui; }
     [[nodiscard]] bool isOpen() const { return !_outcome.isSettled(); }
 
-    /// The control whose action opened it, while that lives.
-    [[nodiscard]] QWidget* opener() const { return _opener; }
+    /// What screen readers called the control whose action opened it, as they call it now while
+    /// it lives; a menu's row goes with its menu before the sheet it opened closes.
+    [[nodiscard]] QString openerName() const;
 
     /// Closes without a result.
     void dismiss() { closeWith({}); }
@@ -78,6 +79,7 @@ private:
     std::function<void()> _closeHandler;
     QPointer<QWidget> _focusWhenCovered;
     QPointer<QWidget> _opener;
+    QString _openerName;
     bool _dismissible = true;
     bool _presented = false;
 };

@@ -10,6 +10,7 @@ namespace orvel {
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
     layer._opener = actingControl(*this);
+    layer._openerName = layer.openerName();
     layer.setParent(this);
     layer.hide();
     layer.setGeometry(rect());
