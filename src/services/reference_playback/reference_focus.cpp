@@ -114,7 +114,7 @@ QCoro::Task<> ReferenceFocus::pauseForInterruption(bool releaseFocus) {
             _states.write(current.key(), _states.live(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
         } else if (_playhead.isPlaying() && !_transport.speechOnly()) {
-            co_await guarded(this, _engine.engine().pause());
+            co_await guarded(this, _engine.pause());
             _playhead.setState(PlayerState::paused);
             _states.persist();
         }

@@ -80,7 +80,13 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
             co_await _readAloud.togglePlayPause();
         } else {
             _engine.streamWatchdog().clear();
-            co_await guarded(this, _engine.engine().pause());
+            // While a file loads the engine's states are no news: the card shows the pause
+            // itself, and the load lands paused.
+            if (_passageAudio.isSwitchingSegment()) {
+                _playhead.setState(PlayerState::paused);
+                _host.releasePlaybackFocusIfOwned();
+            }
+            co_await guarded(this, _engine.pause());
         }
         co_return;
     }

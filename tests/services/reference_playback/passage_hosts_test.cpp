@@ -298,6 +298,70 @@ TYPED_TEST(PassageHostTest, AStopWhileAFileLoadsKeepsItSilent) {
     EXPECT_EQ(this->host.position(), 0ms);
 }
 
+TYPED_TEST(PassageHostTest, APauseWhileAFileLoadsKeepsItSilentAndLandsWhereItWasSent) {
+    const QString otherPlayer = u"take:other"_s;
+    struct Case {
+        /// The seeks under way when the pause comes; each overtakes the one before.
+        QList<milliseconds> seeks;
+        bool byAnotherPlayer;
+    };
+    const Case cases[] = {
+        {{6000ms}, false}, {{6000ms}, true}, {{6000ms, 5000ms}, false}, {{6000ms, 5000ms}, true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.seeks.size() << " seeks, "
+                                        << (row.byAnotherPlayer ? "another player" : "a pause"));
+        const ScripturePassage mark = this->passage();
+        this->host.open(mark);
+        this->run(this->host.play());
+        this->device().advanceTo(1000ms);
+        this->settle();
+        Promise<> hold = this->device().stall();
+        for (const milliseconds seek : row.seeks) {
+            launch(this->host.seek(seek)); // Into the second file, whose load waits on the engine.
+            this->settle();
+        }
+        if (row.byAnotherPlayer) {
+            this->rig.playback().coordinator().activate(otherPlayer);
+        } else {
+            launch(this->host.play());
+        }
+        this->settle();
+        hold.resolve();
+        this->settle();
+        EXPECT_NE(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->host.state(), PlayerState::paused);
+        EXPECT_EQ(this->host.position(), row.seeks.last());
+        if (row.byAnotherPlayer) {
+            EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
+        }
+
+        // Played again, the card goes on from where it shows.
+        this->run(this->host.play());
+        EXPECT_EQ(this->host.state(), PlayerState::playing);
+        EXPECT_EQ(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+        EXPECT_EQ(this->device().position(), row.seeks.last() - 4000ms);
+        this->run(this->host.stop());
+    }
+}
+
+TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    this->host.open(this->passage());
+    this->run(this->host.play()); // So that the engine is there to hold.
+    this->run(this->host.stop());
+    Promise<> hold = this->device().stall();
+    launch(this->host.play());
+    this->settle();
+    this->rig.playback().coordinator().activate(otherPlayer);
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_NE(this->device().state(), PlayerState::playing);
+    EXPECT_NE(this->host.state(), PlayerState::playing);
+    EXPECT_TRUE(this->owns(otherPlayer));
+}
+
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
     ScripturePassage mark = this->passage(this->remote(u"/mrk_002.mp3"_s));
     mark.translation = u"LSV"_s; // Lao, for which there is no voice.
