@@ -158,7 +158,9 @@ QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
         _playhead.setPreviewWindow(std::nullopt);
         _playhead.setDuration(current.passage->totalDuration());
         emit changed();
-        co_await _passageAudio.positionAt(start.count(), true);
+        if (co_await _passageAudio.positionAt(start.count(), true)) {
+            co_await _host.startedPlaying();
+        }
         co_return;
     }
     const QString url = current.audioUrl.value_or(QString());

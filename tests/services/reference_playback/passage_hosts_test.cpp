@@ -352,7 +352,7 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) 
     this->run(this->host.stop());
     Promise<> hold = this->device().stall();
     launch(this->host.play());
-    this->settle();
+    // Before the engine has said that it plays: the card has nothing playing to pause yet.
     this->rig.playback().coordinator().activate(otherPlayer);
     this->settle();
     hold.resolve();
