@@ -283,33 +283,21 @@ TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
     EXPECT_EQ(this->host.state(), PlayerState::playing);
 }
 
-TYPED_TEST(PassageHostTest, AStopWhileAFileLoadsKeepsItSilent) {
-    this->host.open(this->passage());
-    this->run(this->host.play());
-    Promise<> hold = this->device().stall();
-    launch(this->host.seek(6000ms));
-    this->settle();
-    launch(this->host.stop());
-    this->settle();
-    hold.resolve();
-    this->settle();
-    EXPECT_NE(this->device().state(), PlayerState::playing);
-    EXPECT_NE(this->host.state(), PlayerState::playing);
-    EXPECT_EQ(this->host.position(), 0ms);
-}
-
-TYPED_TEST(PassageHostTest, APauseWhileAFileLoadsKeepsItSilentAndLandsWhereItWasSent) {
+TYPED_TEST(PassageHostTest, AStopOrPauseWhileAFileLoadsKeepsItSilent) {
     const QString otherPlayer = u"take:other"_s;
+    enum class Comes { stop, pause, anotherPlayer };
     struct Case {
-        /// The seeks under way when the pause comes; each overtakes the one before.
+        /// The seeks under way when it comes; each overtakes the one before.
         QList<milliseconds> seeks;
-        bool byAnotherPlayer;
+        Comes comes;
     };
-    const Case cases[] = {
-        {{6000ms}, false}, {{6000ms}, true}, {{6000ms, 5000ms}, false}, {{6000ms, 5000ms}, true}};
+    const Case cases[] = {{{6000ms}, Comes::stop},
+                          {{6000ms}, Comes::pause},
+                          {{6000ms}, Comes::anotherPlayer},
+                          {{6000ms, 5000ms}, Comes::pause},
+                          {{6000ms, 5000ms}, Comes::anotherPlayer}};
     for (const Case& row : cases) {
-        SCOPED_TRACE(testing::Message() << row.seeks.size() << " seeks, "
-                                        << (row.byAnotherPlayer ? "another player" : "a pause"));
+        SCOPED_TRACE(testing::Message() << row.seeks.size() << " seeks, then " << int(row.comes));
         const ScripturePassage mark = this->passage();
         this->host.open(mark);
         this->run(this->host.play());
@@ -320,18 +308,30 @@ TYPED_TEST(PassageHostTest, APauseWhileAFileLoadsKeepsItSilentAndLandsWhereItWas
             launch(this->host.seek(seek)); // Into the second file, whose load waits on the engine.
             this->settle();
         }
-        if (row.byAnotherPlayer) {
-            this->rig.playback().coordinator().activate(otherPlayer);
-        } else {
+        switch (row.comes) {
+        case Comes::stop:
+            launch(this->host.stop());
+            break;
+        case Comes::pause:
             launch(this->host.play());
+            break;
+        case Comes::anotherPlayer:
+            this->rig.playback().coordinator().activate(otherPlayer);
+            break;
         }
         this->settle();
         hold.resolve();
         this->settle();
         EXPECT_NE(this->device().state(), PlayerState::playing);
+        if (row.comes == Comes::stop) {
+            EXPECT_NE(this->host.state(), PlayerState::playing);
+            EXPECT_EQ(this->host.position(), 0ms);
+            continue;
+        }
+        // Paused, the card shows where the last seek sent it, and no overtaken one.
         EXPECT_EQ(this->host.state(), PlayerState::paused);
         EXPECT_EQ(this->host.position(), row.seeks.last());
-        if (row.byAnotherPlayer) {
+        if (row.comes == Comes::anotherPlayer) {
             EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
         }
 
