@@ -158,7 +158,10 @@ GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& s
 BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
     return {scope,
             scope.clock,
-            scope.folders,
+            {.state = scope.state,
+             .clock = scope.clock,
+             .folders = scope.folders,
+             .fileDelivery = scope.fileDelivery},
             scope.fileDelivery,
             scope.fileDialogs,
             services._connectivity,
