@@ -67,14 +67,13 @@ BriefTranslator translatorOf(AssistantFactory makeAssistant) {
 
 BackupContext PageContexts::backup(const AppScope& scope, AppServices& services) {
     return {{scope, services.cloudBackupServices()},
-            {.state = scope.state,
-             .identity = scope.identity,
-             .secrets = services._platform.secrets,
-             .preferences = scope.preferences,
-             .clock = scope.clock},
-            scope.fileDelivery,
-            scope.folders,
-            [&services] { return services.makeRecoveryPackages(); }};
+            RecoveryExport({.state = scope.state,
+                            .identity = scope.identity,
+                            .secrets = services._platform.secrets,
+                            .preferences = scope.preferences,
+                            .clock = scope.clock},
+                           scope.fileDelivery, scope.folders),
+            scope.fileDelivery};
 }
 
 AppInfoContext PageContexts::appInfo(const AppScope& scope, AppServices& services) {
@@ -159,7 +158,10 @@ GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& s
 BriefContext PageContexts::brief(const AppScope& scope, AppServices& services) {
     return {scope,
             scope.clock,
-            scope.folders,
+            {.state = scope.state,
+             .clock = scope.clock,
+             .folders = scope.folders,
+             .fileDelivery = scope.fileDelivery},
             scope.fileDelivery,
             scope.fileDialogs,
             services._connectivity,

@@ -101,6 +101,12 @@ bool containsStrongRtlText(QStringView text) {
 
 } // namespace
 
+QString isolated(const QString& text) {
+    constexpr QChar firstStrongIsolate(0x2068);
+    constexpr QChar popDirectionalIsolate(0x2069);
+    return firstStrongIsolate + text + popDirectionalIsolate;
+}
+
 QString canonicalLanguageCode(const QString& code) {
     return lookUp(canonicalCodes, code).value_or(comparable(code));
 }

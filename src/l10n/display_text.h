@@ -8,6 +8,10 @@
 
 namespace orvel {
 
+/// `text` set apart from the direction of the sentence around it, which would otherwise reorder a
+/// name or number of the other direction with the punctuation beside it.
+[[nodiscard]] QString isolated(const QString& text);
+
 /// The one form in which the many codes of a content language ("spa", "es") are compared.
 [[nodiscard]] QString canonicalLanguageCode(const QString& code);
 

@@ -40,17 +40,9 @@ bool reachesTabs(const TestApp& app) {
 /// What the backup sheet's Export does: a package of every project, saved where the user says.
 QString exportAndSave(TestApp& app, const QString& target) {
     const AppScope& scope = app.context();
-    RecoveryPackageService packages(scope.folders, scope.clock);
     app.fileDialogs.saveTargets = {target};
-    auto flow = exportRecoveryPackage({.ui = scope.ui,
-                                       .sources = {.state = scope.state,
-                                                   .identity = scope.identity,
-                                                   .secrets = app.secrets,
-                                                   .preferences = scope.preferences,
-                                                   .clock = scope.clock},
-                                       .delivery = scope.fileDelivery,
-                                       .folders = scope.folders},
-                                      packages, {}, &app.window(), [](bool) {});
+    auto flow = exportRecoveryPackage(scope.ui, scope.backup.recoveryExport, {}, &app.window(),
+                                      [](bool) {});
     EXPECT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
     app->click(app.l10n().exportDestinationSaveButton());
     return test::await(std::move(flow)).value_or(QString());

@@ -1,5 +1,6 @@
 #include "providers/selection/selection_store.h"
 
+#include "l10n/app_localizations.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/settings/settings_store.h"
@@ -52,6 +53,23 @@ TEST_F(Selection, ASectionTitleIsTranslatedOrGivesWayToTheReference) {
         install->settings().setUiLanguage(language);
         EXPECT_TRUE(test::waitUntil([&] { return selected().title == title; })) << language;
     }
+}
+
+TEST_F(Selection, APassageNamedByTheFallbackTakesTheNewLanguagesName) {
+    install->projects().createProject(makeProject());
+    const Pericope untitled{.id = u"custom-1"_s, .book = u"Custom"_s, .title = u"Custom Passage"_s};
+    install->selection().selectPericope(untitled);
+    for (const QString& language : {u"es"_s, u"ar"_s, u"en"_s}) {
+        install->settings().setUiLanguage(language);
+        const QString name = l10nForUiLanguage(language).customPassageFallbackTitle();
+        EXPECT_TRUE(test::waitUntil([&] { return selected().title == name; })) << language;
+    }
+
+    Pericope named = untitled;
+    named.title = u"Creation Story"_s;
+    install->selection().selectPericope(named);
+    install->settings().setUiLanguage(u"es"_s);
+    EXPECT_EQ(selected().title, named.title);
 }
 
 TEST_F(Selection, AnOlderSinglePassageBecomesTheActiveProjects) {

@@ -1,5 +1,7 @@
 #include "providers/selection/selection_store.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/interface_language.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/scope_key.h"
 #include "providers/settings/settings_store.h"
@@ -10,6 +12,8 @@
 #include "scripture/reference_format.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -24,6 +28,13 @@ bool isBsbPericope(const Pericope& pericope) {
     return pericope.id.startsWith(u"bsb-");
 }
 
+/// Whether `title` is the name that a passage without one was given, in any interface language.
+bool isFallbackTitle(const QString& title) {
+    return std::ranges::any_of(interfaceLanguages(), [&title](const InterfaceLanguage& language) {
+        return AppLocalizations(language).customPassageFallbackTitle() == title;
+    });
+}
+
 /// Everything but the title of a BSB section, which has to be looked up.
 Pericope localized(const Pericope& pericope, const QString& language) {
     Pericope result = pericope;
@@ -35,6 +46,11 @@ Pericope localized(const Pericope& pericope, const QString& language) {
     if (!isBsbPericope(pericope) && !pericope.hasSectionTitle()) {
         result.title =
             formatIndexReference(pericope.indexReference, language).value_or(pericope.title);
+    }
+    // A passage chosen without a title of its own was given the fallback name in the language of
+    // that moment, which must not stay once the interface speaks another.
+    if (pericope.indexReference.isEmpty() && isFallbackTitle(pericope.title)) {
+        result.title = l10nForUiLanguage(language).customPassageFallbackTitle();
     }
     return result;
 }

@@ -3,7 +3,6 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screens/backup/cloud_tab.h"
-#include "services/backup/recovery_package_service.h"
 #include "services/backup/sheet/backup_sheet_controller.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -21,17 +20,12 @@ namespace {
 constexpr SheetHeights sheetHeights{.opening = 0.85, .least = 0.45, .most = 0.9};
 constexpr int gapWithoutTabs = 16;
 
-/// Writes a package of every project and hands it over. The package service lives as long as the
-/// export, even when the sheet closes first.
-QCoro::Task<> exportFromSheet(BackupContext app, std::shared_ptr<RecoveryPackageService> packages,
-                              CloudBackupStates states, QPointer<Sheet> sheet,
+/// Writes a package of every project and hands it over; the export goes on when the sheet closes
+/// first.
+QCoro::Task<> exportFromSheet(BackupContext app, CloudBackupStates states, QPointer<Sheet> sheet,
                               QPointer<BackupSheetController> controller) {
     const std::optional<QString> closingText = co_await exportRecoveryPackage(
-        {.ui = app.ui,
-         .sources = app.recoveryExport,
-         .delivery = app.fileDelivery,
-         .folders = app.folders},
-        *packages, std::move(states), sheet.data(), [controller](bool exporting) {
+        app.ui, app.recoveryExport, std::move(states), sheet.data(), [controller](bool exporting) {
             if (controller) {
                 controller->setExporting(exporting);
             }
@@ -59,13 +53,11 @@ public:
                             .onPrimary = true,
                             .onChanged = [this](int index) { choose(index); }})),
           _tabGap(new QWidget),
-          _packages(app.makeRecoveryPackages()),
           _local(new RecoveryLocalTab(
               app.ui,
               [this, &app] {
                   if (!_controller.isExporting() && !_controller.isBusy()) {
-                      launch(exportFromSheet(app, _packages, _controller.states(), this,
-                                             &_controller));
+                      launch(exportFromSheet(app, _controller.states(), this, &_controller));
                   }
               },
               [this, &app] {
@@ -128,7 +120,6 @@ private:
     BackupRecoveryTab _tab;
     TabBar* _tabs;
     QWidget* _tabGap;
-    std::shared_ptr<RecoveryPackageService> _packages;
     RecoveryLocalTab* _local;
     CloudTabView* _cloud;
 };

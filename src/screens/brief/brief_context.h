@@ -2,6 +2,7 @@
 
 #include "models/assist/brief_history.h"
 #include "services/assist/brief_interview.h"
+#include "services/assist/brief_transfer.h"
 #include "services/assist/brief_translation.h"
 #include "views/context/view_context.h"
 
@@ -11,7 +12,6 @@
 
 namespace orvel {
 
-class AppFolders;
 class Clock;
 class ConnectivityProvider;
 class FileDelivery;
@@ -23,7 +23,8 @@ class TtsService;
 /// What the brief's pages use.
 struct BriefContext : ViewContext {
     const Clock& clock;
-    const AppFolders& folders;
+    /// What the brief's file is exported with.
+    BriefExportServices briefExport;
     FileDelivery& fileDelivery;
     FileDialogs& fileDialogs;
     const ConnectivityProvider& connectivity;

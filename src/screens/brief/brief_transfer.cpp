@@ -27,12 +27,8 @@ void copyBrief(const BriefContext& app, QObject* owner) {
 }
 
 QCoro::Task<> exportBrief(BriefContext app, QPointer<QObject> owner) {
-    const BriefExportOutcome outcome =
-        co_await guarded(owner, exportActiveBrief({.state = app.state,
-                                                   .clock = app.clock,
-                                                   .folders = app.folders,
-                                                   .fileDelivery = app.fileDelivery},
-                                                  deliveryViewFor(app.ui, owner), owner));
+    const BriefExportOutcome outcome = co_await guarded(
+        owner, exportActiveBrief(app.briefExport, deliveryViewFor(app.ui, owner), owner));
     if (outcome == BriefExportOutcome::undelivered) {
         app.ui.snackBars.clear();
     }

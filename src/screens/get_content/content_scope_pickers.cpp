@@ -1,6 +1,7 @@
 #include "screens/get_content/content_scope_pickers.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "l10n/interface_language.h"
 #include "utils/literals.h"
 #include "views/kit/controls/icon_view.h"
@@ -19,18 +20,12 @@
 namespace orvel {
 namespace {
 
-constexpr QChar isolateStart = QChar(0x2068);
-constexpr QChar isolateEnd = QChar(0x2069);
 constexpr int pickerHeight = 56;
 /// Room the sheet leaves above itself in a short window.
 constexpr int sheetTopRoom = 48;
 constexpr double sheetMostOfWindow = 0.75;
 /// How often the book sheet looks again for the chosen book before it gives up.
 constexpr int revealTries = 8;
-
-QString isolated(const QString& text) {
-    return isolateStart + text + isolateEnd;
-}
 
 /// What a sheet's options need of the sheet around them.
 struct ScopeSheet {

@@ -257,12 +257,13 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
         sheet.add(card(importedTakeList(l10n, manifest), 12));
     }
     sheet.add(importChecks(l10n, result));
-    sheet.footer().add(
-        padded({24, 8, 24, 16}, new Button({.text = l10n.doneButton(),
-                                            .icon = Icon::Check,
-                                            .height = largeButtonHeight,
-                                            .fullWidth = true,
-                                            .onTap = [&sheet] { sheet.finish(true); }})));
+    auto* done = new Button({.text = l10n.doneButton(),
+                             .icon = Icon::Check,
+                             .height = largeButtonHeight,
+                             .fullWidth = true,
+                             .onTap = [&sheet] { sheet.finish(true); }});
+    sheet.footer().add(padded({24, 8, 24, 16}, done));
+    sheet.setPrimaryAction(done);
     launch([](Sheet& sheet, std::function<void()> onDone) -> QCoro::Task<> {
         if (co_await sheet.result<bool>()) {
             // After the frame in which the sheet closes, so that the tab changes under it.

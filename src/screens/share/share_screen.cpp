@@ -440,10 +440,12 @@ void ShareScreen::showRecoveryNeedsNewInstall() {
                                    .icon = Icon::PhonelinkLock,
                                    .iconSize = 40});
     dialog.setObjectName(u"recovery-already-has-identity"_s);
-    dialog.add(aligned(Align::Center, new Button({.text = l10n.doneButton(),
-                                                  .icon = Icon::Check,
-                                                  .height = 48,
-                                                  .onTap = [&dialog] { dialog.dismiss(); }})));
+    auto* done = new Button(
+        {.text = l10n.doneButton(), .icon = Icon::Check, .height = 48, .onTap = [&dialog] {
+             dialog.dismiss();
+         }});
+    dialog.add(aligned(Align::Center, done));
+    dialog.setPrimaryAction(done);
 }
 
 QCoro::Task<std::optional<StarterExistingCopyChoice>>

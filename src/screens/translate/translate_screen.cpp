@@ -291,17 +291,8 @@ bool TranslateScreen::mayOfferTake() const {
     return !_recorder.isOpen();
 }
 
-QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
-TranslateScreen::askAboutNextTake(const PendingTakeRecovery& recovery) {
-    const auto take = co_await guarded(this, recovery.nextUnsavedTake());
-    if (!take) {
-        co_return std::nullopt;
-    }
-    const auto answer = co_await guarded(this, showPendingTakeRecoverySheet(_app.ui));
-    if (!answer) {
-        co_return std::nullopt;
-    }
-    co_return std::pair(*take, *answer);
+QCoro::Task<std::optional<PendingTakeAnswer>> TranslateScreen::askAboutTake(const PendingTake&) {
+    return showPendingTakeRecoverySheet(_app.ui);
 }
 
 void TranslateScreen::setRecovering(bool recovering) {

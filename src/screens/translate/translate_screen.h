@@ -42,8 +42,8 @@ private:
     void offerUndo();
     QCoro::Task<> offerPendingTake();
     [[nodiscard]] bool mayOfferTake() const override;
-    [[nodiscard]] QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
-    askAboutNextTake(const PendingTakeRecovery& recovery) override;
+    [[nodiscard]] QCoro::Task<std::optional<PendingTakeAnswer>>
+    askAboutTake(const PendingTake& take) override;
     void setRecovering(bool recovering) override;
 
     void showMediaSheet();

@@ -5,6 +5,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/security/identity_service.h"
 #include "utils/async.h"
 
 #include <QLoggingCategory>
@@ -43,12 +44,12 @@ bool keepsPackage(const FileShareResult& result, bool viewShown, Outcome outcome
     return outcome == Outcome::sentToApp;
 }
 
-} // namespace
-
+/// The export's own writer of packages is held here, so that it lives until the export ends.
 QCoro::Task<RecoveryPackageDelivery>
-deliverRecoveryPackage(RecoveryPackageService& packages, RecoveryExportSources sources,
-                       ManagedCloudBackupStateService::States states, FileDelivery& delivery,
-                       AppFolders folders, std::shared_ptr<DeliveryView> view) {
+deliverNewPackage(std::unique_ptr<RecoveryPackageService> writer, RecoveryExportSources sources,
+                  ManagedCloudBackupStateService::States states, FileDelivery& delivery,
+                  AppFolders folders, std::shared_ptr<DeliveryView> view) {
+    RecoveryPackageService& packages = *writer;
     std::optional<QString> path;
     std::optional<FileShareResult> delivered;
     try {
@@ -83,6 +84,23 @@ deliverRecoveryPackage(RecoveryPackageService& packages, RecoveryExportSources s
         co_await deleteExportStagingFile(*path);
     }
     co_return ended;
+}
+
+} // namespace
+
+RecoveryExport::RecoveryExport(RecoveryExportSources sources, FileDelivery& delivery,
+                               AppFolders folders)
+    : _sources(sources), _delivery(&delivery), _folders(std::move(folders)) {}
+
+bool RecoveryExport::hasIdentity() const {
+    return _sources.identity.identity().has_value();
+}
+
+QCoro::Task<RecoveryPackageDelivery>
+RecoveryExport::deliver(ManagedCloudBackupStateService::States states,
+                        std::shared_ptr<DeliveryView> view) const {
+    return deliverNewPackage(std::make_unique<RecoveryPackageService>(_folders, _sources.clock),
+                             _sources, std::move(states), *_delivery, _folders, std::move(view));
 }
 
 } // namespace orvel

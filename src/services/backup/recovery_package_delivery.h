@@ -34,12 +34,28 @@ struct RecoveryPackageDelivery {
     QString savedName{};
 };
 
-/// Sweeps stale packages, writes one of every project and hands it on through `view`, which may
-/// close during any wait. The package written stays only while a receiving application may still
-/// be reading it; the sweep of stale ones takes it later.
-[[nodiscard]] QCoro::Task<RecoveryPackageDelivery>
-deliverRecoveryPackage(RecoveryPackageService& packages, RecoveryExportSources sources,
-                       ManagedCloudBackupStateService::States states, FileDelivery& delivery,
-                       AppFolders folders, std::shared_ptr<DeliveryView> view);
+/// Writes a recovery package of every project and hands it on: the backup sheet's Export. A small
+/// value, made once with the install's sources; each export has its own writer of packages, which
+/// lives until the export ends, so a view that closes first stops nothing under it.
+class RecoveryExport {
+public:
+    RecoveryExport(RecoveryExportSources sources, FileDelivery& delivery, AppFolders folders);
+
+    /// Whether the install has a loaded identity to put in a package.
+    [[nodiscard]] bool hasIdentity() const;
+
+    /// Sweeps stale packages, writes one of every project, with the backup states `states`, and
+    /// hands it on through `view`, which may close during any wait. The package written stays
+    /// only while a receiving application may still be reading it; the sweep of stale ones takes
+    /// it later.
+    [[nodiscard]] QCoro::Task<RecoveryPackageDelivery>
+    deliver(ManagedCloudBackupStateService::States states,
+            std::shared_ptr<DeliveryView> view) const;
+
+private:
+    RecoveryExportSources _sources;
+    FileDelivery* _delivery;
+    AppFolders _folders;
+};
 
 } // namespace orvel

@@ -21,10 +21,6 @@ struct Category {
     std::optional<ContentType> anchor;
 };
 
-QString isolated(const QString& text) {
-    return QChar(0x2068) + text + QChar(0x2069);
-}
-
 QString prefixed(const char* publisher, const QString& type) {
     const QString name = QString::fromUtf8(publisher).trimmed();
     return name.isEmpty() ? type : name + u' ' + type;

@@ -68,17 +68,20 @@ QCoro::Task<bool> PendingTakeRecovery::offerLeftOverTakes(PendingTakeQuestions& 
     co_await guarded(this, tidySessions());
     // Further sessions may have been waiting behind the one that has been dealt with.
     while (questions.mayOfferTake()) {
-        const auto answer = co_await guarded(this, questions.askAboutNextTake(*this));
+        const auto take = co_await guarded(this, nextUnsavedTake());
+        if (!take) {
+            co_return true;
+        }
+        const auto answer = co_await guarded(this, questions.askAboutTake(*take));
         if (!answer) {
             co_return true;
         }
-        const auto& [take, choice] = *answer;
-        if (choice == PendingTakeAnswer::discard) {
-            co_await guarded(this, discard(take));
+        if (*answer == PendingTakeAnswer::discard) {
+            co_await guarded(this, discard(*take));
             continue;
         }
         questions.setRecovering(true);
-        const bool isStored = co_await guarded(this, recover(take));
+        const bool isStored = co_await guarded(this, recover(*take));
         questions.setRecovering(false);
         if (!isStored) {
             co_return false;

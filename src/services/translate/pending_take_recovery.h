@@ -5,12 +5,10 @@
 #include <QObject>
 
 #include <optional>
-#include <utility>
 
 namespace orvel {
 
 class OrvelAppState;
-class PendingTakeRecovery;
 class TakeFiling;
 
 /// What the recovery asks of the tab that offers it.
@@ -20,10 +18,10 @@ public:
 
     /// Whether another take may be offered now: not while the recorder is open.
     [[nodiscard]] virtual bool mayOfferTake() const = 0;
-    /// The next take left unsaved (`PendingTakeRecovery::nextUnsavedTake`) and what is to become
-    /// of it. None when there is none, or when it is left for another time.
-    [[nodiscard]] virtual QCoro::Task<std::optional<std::pair<PendingTake, PendingTakeAnswer>>>
-    askAboutNextTake(const PendingTakeRecovery& recovery) = 0;
+    /// What is to become of `take`, which an earlier run left unsaved. None when it is left for
+    /// another time.
+    [[nodiscard]] virtual QCoro::Task<std::optional<PendingTakeAnswer>>
+    askAboutTake(const PendingTake& take) = 0;
     /// Told while a take is being stored.
     virtual void setRecovering(bool recovering) = 0;
 };

@@ -1,7 +1,5 @@
 #include "views/recovery/recovery_export_flow.h"
 
-#include "services/backup/recovery_package_delivery.h"
-#include "services/security/identity_service.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -32,20 +30,17 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QString>>
-exportRecoveryPackage(RecoveryExportFlowDeps deps, RecoveryPackageService& packages,
-                      ManagedCloudBackupStateService::States states, QPointer<QWidget> sheet,
-                      std::function<void(bool exporting)> setExporting) {
+exportRecoveryPackage(Ui ui, RecoveryExport exports, ManagedCloudBackupStateService::States states,
+                      QPointer<QWidget> sheet, std::function<void(bool exporting)> setExporting) {
     using Outcome = RecoveryPackageDelivery::Outcome;
-    const Ui ui = deps.ui;
     const AppLocalizations& l10n = ui.l10n();
-    if (!deps.sources.identity.identity()) {
+    if (!exports.hasIdentity()) {
         ui.snackBars.show(l10n.backupRecoveryNoIdentity());
         co_return std::nullopt;
     }
     setExporting(true);
-    const RecoveryPackageDelivery ended = co_await deliverRecoveryPackage(
-        packages, deps.sources, std::move(states), deps.delivery, deps.folders,
-        std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
+    const RecoveryPackageDelivery ended = co_await exports.deliver(
+        std::move(states), std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
     switch (ended.outcome) {
     case Outcome::saved:
         co_return l10n.backupRecoverySaved(ended.savedName);

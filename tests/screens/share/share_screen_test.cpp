@@ -4,8 +4,10 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/content/fixture_content.h"
+#include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/zip/zip_reader.h"
@@ -60,11 +62,30 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     // Takes without a label are named by their verses, not by the passage's id.
     EXPECT_THAT(app->visibleTexts(), Contains(u"John 1:1–3"_s));
     EXPECT_THAT(app->visibleTexts(), testing::Not(Contains(u"passage-1"_s)));
-    app->click(app.l10n().doneButton());
+    // Enter presses Done, the summary's one action.
+    app->press(Qt::Key_Return);
     ASSERT_TRUE(
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+// This install already has an identity, so its own recovery package is only explained.
+TEST_F(ShareScreenTest, EnterClosesTheNoticeThatARecoveryPackageNeedsANewInstall) {
+    IdentityService& identity = app.context().identity;
+    const ManualClock clock;
+    RecoveryPackageService packages(app.profile.folders(), clock);
+    const QString package = await(
+        packages.exportPackage({.exchangeKeyPair = await(identity.getExchangeKeyPair()),
+                                .identity = *identity.identity(),
+                                .projects = {{.project = *app.state().projects().activeProject()}},
+                                .payload = await(identity.exportSeed()),
+                                .signingKeyPair = await(identity.getSigningKeyPair())}));
+    app.fileDialogs.filesToPick.append({package});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"recovery-already-has-identity"_s));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->waitForGone(u"recovery-already-has-identity"_s));
 }
 
 TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {

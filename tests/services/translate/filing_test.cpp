@@ -280,33 +280,59 @@ TEST_F(Filing, ARecoveryThatCannotBeSavedKeepsItsMarkerAndAudio) {
     install.disk().setFailing(false);
 }
 
-/// Answers the recovery's questions from a script, as the Translate tab would from its user.
+/// Answers the recovery's questions from a script, as the Translate tab would from its user. The
+/// script's takes are left unsaved as an earlier run leaves them: the first under the marker, and
+/// each next one waiting in its own folder once the one before it has been asked about.
 class ScriptedQuestions final : public PendingTakeQuestions {
 public:
-    using Answer = std::optional<std::pair<PendingTake, PendingTakeAnswer>>;
+    using Answer = std::optional<PendingTakeAnswer>;
+    struct Step {
+        PendingTake take;
+        Answer answer;
+    };
+
+    ScriptedQuestions(const PendingTakeRecovery& recovery, QList<Step> script)
+        : _markers(recovery.service()), _script(std::move(script)) {
+        if (!_script.isEmpty()) {
+            test::await(_markers.persistOpenSession(_script[0].take));
+        }
+    }
 
     [[nodiscard]] bool mayOfferTake() const override { return mayOffer; }
-    QCoro::Task<Answer> askAboutNextTake(const PendingTakeRecovery&) override {
-        co_return asked < answers.size() ? answers[asked++] : Answer();
+    QCoro::Task<Answer> askAboutTake(const PendingTake& take) override {
+        if (asked >= _script.size()) {
+            ADD_FAILURE() << "asked about a take beyond the script: " << take.sessionDirectory;
+            co_return Answer();
+        }
+        const Step step = _script[asked++];
+        EXPECT_EQ(take.sessionDirectory, step.take.sessionDirectory);
+        if (asked < _script.size()) {
+            co_await _markers.persistWaitingSession(_script[asked].take);
+        }
+        co_return step.answer;
     }
     void setRecovering(bool recovering) override { told.append(recovering); }
 
     bool mayOffer = true;
-    QList<Answer> answers;
     qsizetype asked = 0;
     QList<bool> told;
+
+private:
+    PendingTakeRecoveryService _markers;
+    QList<Step> _script;
 };
 
 TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
     const PendingTake dropped = pendingIn(u"translations_2"_s);
     const PendingTake kept = pendingIn(u"translations_3"_s);
-    PendingTake unfiled = pendingIn(u"translations_4"_s);
+    // An edit of a take that is gone, which has no passage to be filed under instead.
+    PendingTake unfiled = pendingIn(u"translations_4"_s, u"rec_gone"_s);
     unfiled.pericopeId.clear();
-    ScriptedQuestions questions;
-    questions.answers = {std::pair(dropped, PendingTakeAnswer::discard),
-                         std::pair(kept, PendingTakeAnswer::recover),
-                         std::pair(unfiled, PendingTakeAnswer::recover),
-                         std::pair(pendingIn(u"translations_5"_s), PendingTakeAnswer::recover)};
+    ScriptedQuestions questions(recovery,
+                                {{dropped, PendingTakeAnswer::discard},
+                                 {kept, PendingTakeAnswer::recover},
+                                 {unfiled, PendingTakeAnswer::recover},
+                                 {pendingIn(u"translations_5"_s), PendingTakeAnswer::recover}});
 
     EXPECT_FALSE(test::await(recovery.offerLeftOverTakes(questions)));
     EXPECT_EQ(questions.asked, 3);
@@ -318,9 +344,9 @@ TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
 }
 
 TEST_F(Filing, NoLeftOverTakeIsOfferedWhileTheRecorderIsOpenOrAfterOneIsPutOff) {
-    ScriptedQuestions questions;
-    questions.answers = {std::nullopt,
-                         std::pair(pendingIn(u"translations_2"_s), PendingTakeAnswer::recover)};
+    ScriptedQuestions questions(recovery,
+                                {{pendingIn(u"translations_1"_s), std::nullopt},
+                                 {pendingIn(u"translations_2"_s), PendingTakeAnswer::recover}});
     questions.mayOffer = false;
     EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
     EXPECT_EQ(questions.asked, 0);

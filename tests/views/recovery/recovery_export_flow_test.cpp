@@ -29,15 +29,7 @@ protected:
     }
 
     QCoro::Task<std::optional<QString>> start() {
-        return exportRecoveryPackage({.ui = window.ui(),
-                                      .sources = {.state = install.state(),
-                                                  .identity = identity,
-                                                  .secrets = rig.secrets,
-                                                  .preferences = install.preferences(),
-                                                  .clock = install.clock()},
-                                      .delivery = rig.delivery,
-                                      .folders = install.folders()},
-                                     packages, {}, &window.window,
+        return exportRecoveryPackage(window.ui(), exports, {}, &window.window,
                                      [this](bool exporting) { flags.append(exporting); });
     }
 
@@ -49,6 +41,14 @@ protected:
     test::TestInstall install;
     test::DeliveryRig rig{install.folders()};
     IdentityService identity{rig.secrets, install.clock()};
+    RecoveryExport exports{{.state = install.state(),
+                            .identity = identity,
+                            .secrets = rig.secrets,
+                            .preferences = install.preferences(),
+                            .clock = install.clock()},
+                           rig.delivery,
+                           install.folders()};
+    /// Reads back what the export wrote.
     RecoveryPackageService packages{install.folders(), install.clock()};
     test::TestWindow window;
     QList<bool> flags;
