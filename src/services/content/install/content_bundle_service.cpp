@@ -36,7 +36,6 @@ struct OpenedBundle {
     QByteArray manifest;
 };
 
-/// Reads the directory and the top-level manifest. None without a manifest.
 /// What an import needs of a bundle's manifest. A manifest may be megabytes, which take many
 /// frames to read and to free, so it is read on a worker.
 struct ReadManifest {
@@ -60,6 +59,7 @@ ReadManifest readManifest(const QByteArray& bytes) {
     return read;
 }
 
+/// Reads the directory and the top-level manifest. None without a manifest.
 std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     auto archive = std::make_shared<ZipReader>(zipPath, outsideArchiveBounds.maxEntries);
     // Before a byte is inflated: a small archive may declare gigabytes or many thousands of files.
