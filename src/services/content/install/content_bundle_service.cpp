@@ -50,6 +50,12 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
 }
 
+/// Other kinds of file carry a top-level manifest too (a sharing bundle does); one that names
+/// neither a publisher nor a language is not this kind, which is no sign of damage.
+bool namesAContentBundle(const Json& manifest) {
+    return manifest.contains("publisher") || manifest.contains("languageCode");
+}
+
 /// The book folders below the content root, not following links.
 QStringList bookFolders(const QString& contentRoot) {
     QStringList books;
@@ -178,6 +184,9 @@ ContentBundleService::importFromArchive(QString zipPath) {
     if (manifestMarksAppOnly(manifest) &&
         !(_dependencies.termsAccepted && _dependencies.termsAccepted())) {
         _lastImportError = ContentBundleImportError::termsRequired;
+        co_return std::nullopt;
+    }
+    if (!namesAContentBundle(manifest)) {
         co_return std::nullopt;
     }
     const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifest);
