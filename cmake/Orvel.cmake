@@ -49,6 +49,10 @@ function(orvel_add_tests)
     if(arg_DESKTOP)
         # Real sound runs in real time, and suffers on a crowded machine.
         set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+    else()
+        # Off screen also when the tests are run from a desktop: programs that shared its one
+        # active window would take the keyboard's focus from each other.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ORVEL_DESKTOP=unset:")
     endif()
 endfunction()
 

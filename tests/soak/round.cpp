@@ -202,6 +202,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"tool-import"_s, {u"pick an export"_s, u"import an export"_s, u"acknowledged"_s}},
         {u"move"_s, {u"move"_s, u"acknowledged"_s}},
         {u"shared-import"_s, {u"import a shared bundle"_s, u"acknowledged"_s}},
+        {u"hostile-import"_s, {u"import a hostile file"_s, u"acknowledged"_s}},
         {u"export"_s, {u"export"_s, u"acknowledged"_s}},
         {u"term-reading"_s, {u"read aloud"_s}},
     };

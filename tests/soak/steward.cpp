@@ -13,6 +13,7 @@
 #include "services/get_content/get_content_controller.h"
 #include "services/key_terms/active_glossary.h"
 #include "soak/audit.h"
+#include "soak/hostile_files.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
@@ -31,6 +32,7 @@
 #include "views/understand_terms/key_term_sheet.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -175,6 +177,8 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             exportFiles();
         }
+    } else if (focus == u"hostile-import"_s) {
+        importHostileFile();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
@@ -404,6 +408,38 @@ void Steward::importSharedBundle() {
     acknowledge();
     did("import-shared", file);
     _ui.click(_app.l10n().doneButton());
+}
+
+void Steward::importHostileFile() {
+    const QString soakFolder = QFileInfo(_places.outside).path();
+    const QString escapeTo = soakFolder + u"/escaped-absolute.m4a"_s;
+    const QString file = _dice.oneOf(hostileFiles(_places.outside, escapeTo));
+    openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    _journal.begin("hostile-import");
+    _app.ui.snackBars.clear();
+    clickWhenReady(u"share-import"_s, "import a hostile file");
+    QString said;
+    if (!waitForSnackBar([&said](const QString& text) {
+            said = text;
+            return !text.isEmpty();
+        })) {
+        std::cout << "FAULT the Share tab did not answer " << qUtf8Printable(file)
+                  << ", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+        return;
+    }
+    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported()) {
+        std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
+                  << std::endl;
+    }
+    QDirIterator escaped(soakFolder, {u"escaped*"_s}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    if (escaped.hasNext()) {
+        std::cout << "FAULT " << qUtf8Printable(file) << " wrote " << qUtf8Printable(escaped.next())
+                  << std::endl;
+    }
+    acknowledge();
+    did("refuse", QFileInfo(file).fileName() + u": "_s + said);
 }
 
 void Steward::exportBundle() {

@@ -43,8 +43,8 @@ public:
 
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
-    /// "move", "shared-import", "export" or
-    /// "term-reading". False when it needs a saved take first.
+    /// "move", "shared-import", "hostile-import", "export" or "term-reading". False when it needs
+    /// a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -57,6 +57,9 @@ private:
     /// Declines the offer of texts, if asked, and notes the takes of an acknowledged import.
     void finishToolImport(bool offersTexts, bool isImported, const QString& file);
     void importSharedBundle();
+    /// Opens a hand-made hostile file in the Share tab, which must refuse it with a message and
+    /// write nothing outside the profile.
+    void importHostileFile();
     void exportBundle();
     /// Exports the recordings, or their verse text where a take has some, as files in a ZIP.
     void exportFiles();

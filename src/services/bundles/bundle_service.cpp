@@ -14,6 +14,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -295,9 +296,13 @@ QCoro::Task<BundleImportResult> BundleService::extract(std::shared_ptr<const Ope
         }
         QString path = written.value(row.filename);
         if (path.isEmpty()) {
+            const QString wanted = QDir::cleanPath(QDir(folder).filePath(row.filename));
+            // A new folder syncs its parent, which waits for every file written before it: behind
+            // a large take, on this thread, that wait would freeze the window.
+            co_await guarded(
+                this, offThread([parent = QFileInfo(wanted).path()] { ensureFolder(parent); }));
             // Names are claimed here, on this thread, where the caller's test of a path may run.
-            path = claimPathThatDoesNotReplace(QDir(folder).filePath(row.filename), claimed,
-                                               reservedPath);
+            path = claimPathThatDoesNotReplace(wanted, claimed, reservedPath);
             attempt->createdFiles.append(path);
             const QString digest = co_await guarded(
                 this,

@@ -96,7 +96,9 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
             co_return;
         }
     }
-    if (play) {
+    // No wait comes between here and the engine's start, so a pause later than this follows it.
+    const bool starts = play && !_engine.landsPaused(generation);
+    if (starts) {
         _host.claimPlaybackFocus();
     }
     const QString& address = timeline.audioUrl(place.segment);
@@ -108,7 +110,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     // engine takes operations in the order they are asked for, so the speed is in place before
     // the start without a turn of its own.
     QCoro::Task<> rate = engine.setPlaybackRate(_host.playbackRate());
-    if (play) {
+    if (starts) {
         // Armed before the call, since the engine answers only once sound has started, and a
         // dead stream never does.
         _engine.watchStreamStart(address, _sources, [this] { launch(fallBack()); });

@@ -62,7 +62,12 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
             co_await _readAloud.togglePlayPause();
         } else {
             _engine.streamWatchdog().clear();
-            co_await guarded(this, _engine.engine().pause());
+            // A reload's stop is no news to the card, which shows the pause itself; the load
+            // lands paused.
+            if (_engine.isPositioning()) {
+                _card.setState(PlayerState::paused);
+            }
+            co_await guarded(this, _engine.pause());
         }
         co_return;
     }

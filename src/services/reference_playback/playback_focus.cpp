@@ -66,7 +66,7 @@ QCoro::Task<> PlaybackFocus::pauseForInterruption(bool releaseFocus) {
         _states.saveActive({.pauseIfActive = true});
         _card.setState(PlayerState::paused);
         _engine.streamWatchdog().clear();
-        co_await guarded(this, _engine.engine().pause());
+        co_await guarded(this, _engine.pause());
     }
     if (!_card.readsScriptureAloud() && !_reading.key().isEmpty()) {
         co_await _reading.pauseForSwitch();
@@ -178,7 +178,7 @@ QCoro::Task<> PlaybackFocus::pauseAudioForTts() {
         _card.setPreviewWindow(std::nullopt);
         _card.setState(PlayerState::paused);
         _engine.streamWatchdog().clear();
-        launch(_engine.engine().pause());
+        launch(_engine.pause());
     } else {
         co_return;
     }
@@ -201,7 +201,7 @@ QCoro::Task<> PlaybackFocus::pausePlaybackForCollapse(QString key, QString ttsTe
         }
     } else {
         _engine.streamWatchdog().clear();
-        co_await guarded(this, _engine.engine().pause());
+        co_await guarded(this, _engine.pause());
     }
     // Another card may have started meanwhile; only the collapsed one shows paused.
     if (_card.key() == key) {

@@ -125,8 +125,7 @@ private:
         return _ranges.finishVersePreview();
     }
     [[nodiscard]] QCoro::Task<> stop() override { return _transport.stop(); }
-    /// Another player's claim pauses this one as it comes, through `ReferenceFocus`.
-    [[nodiscard]] QCoro::Task<> startedPlaying() override { co_return; }
+    [[nodiscard]] QCoro::Task<> startedPlaying() override { return _focus.giveWayIfOvertaken(); }
 
     // What the passage played over its chapter files needs of the player
     [[nodiscard]] const ScripturePassage* playedPassage() const override {

@@ -16,6 +16,10 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
+
 namespace orvel {
 
 ReferenceFocus::ReferenceFocus(const ReferencePlayerConfig& config,
@@ -114,7 +118,7 @@ QCoro::Task<> ReferenceFocus::pauseForInterruption(bool releaseFocus) {
             _states.write(current.key(), _states.live(current).pausedSnapshot());
             co_await guarded(this, _services.tts.pause());
         } else if (_playhead.isPlaying() && !_transport.speechOnly()) {
-            co_await guarded(this, _engine.engine().pause());
+            co_await guarded(this, _engine.pause());
             _playhead.setState(PlayerState::paused);
             _states.persist();
         }
@@ -126,6 +130,24 @@ QCoro::Task<> ReferenceFocus::pauseForInterruption(bool releaseFocus) {
     }
     if (releaseFocus) {
         releaseIfOwned();
+    }
+}
+
+QCoro::Task<> ReferenceFocus::giveWayIfOvertaken() {
+    // Another player that claimed playback while the engine was starting found nothing playing
+    // to pause; the player gives way now.
+    if (isOwned()) {
+        co_return;
+    }
+    _playhead.setPreviewWindow(std::nullopt);
+    _engine.streamWatchdog().clear();
+    _playhead.setState(PlayerState::paused);
+    _states.persist();
+    try {
+        co_await guarded(this, _engine.engine().pause());
+    } catch (const std::exception& error) {
+        // The start itself succeeded; a pause that fails is no reason to fall back.
+        qCWarning(lcReferencePlayer) << "Could not give way to another player:" << error.what();
     }
 }
 

@@ -52,6 +52,8 @@ public:
 
     /// Pauses whatever the player plays or reads, showing paused at once and keeping its place.
     [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
+    /// After a start: pauses the engine when another player took playback meanwhile.
+    [[nodiscard]] QCoro::Task<> giveWayIfOvertaken();
 
 private:
     void onStateChanged(Topics topics);

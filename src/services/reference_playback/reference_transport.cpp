@@ -80,7 +80,13 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
             co_await _readAloud.togglePlayPause();
         } else {
             _engine.streamWatchdog().clear();
-            co_await guarded(this, _engine.engine().pause());
+            // While a file loads the engine's states are no news: the card shows the pause
+            // itself, and the load lands paused.
+            if (_passageAudio.isSwitchingSegment()) {
+                _playhead.setState(PlayerState::paused);
+                _host.releasePlaybackFocusIfOwned();
+            }
+            co_await guarded(this, _engine.pause());
         }
         co_return;
     }
@@ -152,7 +158,9 @@ QCoro::Task<> ReferenceTransport::startPlayback(milliseconds start) {
         _playhead.setPreviewWindow(std::nullopt);
         _playhead.setDuration(current.passage->totalDuration());
         emit changed();
-        co_await _passageAudio.positionAt(start.count(), true);
+        if (co_await _passageAudio.positionAt(start.count(), true)) {
+            co_await _host.startedPlaying();
+        }
         co_return;
     }
     const QString url = current.audioUrl.value_or(QString());

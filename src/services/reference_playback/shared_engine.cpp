@@ -90,7 +90,7 @@ QCoro::Task<> SharedEngine::seekLoaded(milliseconds at, bool play, quint64 gener
     if (isOvertaken(generation)) {
         co_return;
     }
-    if (play) {
+    if (play && !landsPaused(generation)) {
         _host.claimPlaybackFocus();
         co_await guarded(this, player.resume());
     } else {
@@ -104,6 +104,11 @@ void SharedEngine::watchStreamStart(const QString& address, const ReferenceAudio
     if (!sources.playsOffline(address)) {
         _streamWatchdog.arm(std::move(onDead));
     }
+}
+
+QCoro::Task<> SharedEngine::pause() {
+    landPaused();
+    co_await guarded(this, engine().pause());
 }
 
 QCoro::Task<> SharedEngine::setPlaybackRate(double rate) {

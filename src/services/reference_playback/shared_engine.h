@@ -59,6 +59,13 @@ public:
     [[nodiscard]] bool isOvertaken(quint64 generation) const { return generation != _generation; }
     /// Ends whatever load or seek is under way: what it still does shows on no card.
     void overtake();
+    /// A pause came while a load or seek is under way: it still lands where it was sent, but
+    /// paused, and claims no playback.
+    void landPaused() { _pausedGeneration = _generation; }
+    /// The load or seek of this generation was paused while under way.
+    [[nodiscard]] bool landsPaused(quint64 generation) const {
+        return generation == _pausedGeneration;
+    }
 
     [[nodiscard]] StreamStartWatchdog& streamWatchdog() { return _streamWatchdog; }
     /// Watches the start of a stream from `address`, which `onDead` gives up on; a local file or
@@ -69,6 +76,8 @@ public:
     /// Seeks the loaded audio and then plays or pauses it, unless later positioning overtook it.
     [[nodiscard]] QCoro::Task<> seekLoaded(std::chrono::milliseconds at, bool play,
                                            quint64 generation);
+    /// Pauses the engine for a card that stops playing; a load or seek under way lands paused.
+    [[nodiscard]] QCoro::Task<> pause();
     /// The app's rate, when something has played.
     [[nodiscard]] QCoro::Task<> setPlaybackRate(double rate);
 
@@ -90,6 +99,7 @@ private:
     bool _listening = true;
     bool _isPositioning = false;
     quint64 _generation = 0;
+    quint64 _pausedGeneration = 0;
 };
 
 } // namespace orvel

@@ -8,11 +8,34 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+/// How often the application's own thread waited for the disk.
+std::atomic<int> syncsOnTheWindowThread = 0;
+
+} // namespace
+
+// Stands in for the system's call, to tell who waits for it: behind a large file just written, a
+// sync can take seconds, and on the window's thread those seconds freeze the window.
+extern "C" int fsync(int handle) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        ++syncsOnTheWindowThread;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, handle));
+}
 
 namespace orvel::test {
 namespace {
@@ -71,6 +94,14 @@ TEST_F(BundleImport, ReadsASignedRefineBundleBack) {
         await(bundles.service.importBundle(signedRefine(), {.metadataOnly = true}));
     EXPECT_TRUE(again.audioFiles.isEmpty());
     EXPECT_EQ(again.signatureValid, true);
+}
+
+TEST_F(BundleImport, LeavesEveryWaitForTheDiskToAWorker) {
+    const QString bundle = signedRefine();
+    syncsOnTheWindowThread = 0;
+    const BundleImportResult result = bundles.importBundle(bundle, bundles.freshImportFolder());
+    EXPECT_EQ(result.audioFiles.size(), 2);
+    EXPECT_EQ(syncsOnTheWindowThread, 0);
 }
 
 TEST_F(BundleImport, SignatureCoversEveryKeyAsRead) {

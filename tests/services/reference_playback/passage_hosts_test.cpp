@@ -283,19 +283,83 @@ TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
     EXPECT_EQ(this->host.state(), PlayerState::playing);
 }
 
-TYPED_TEST(PassageHostTest, AStopWhileAFileLoadsKeepsItSilent) {
+TYPED_TEST(PassageHostTest, AStopOrPauseWhileAFileLoadsKeepsItSilent) {
+    const QString otherPlayer = u"take:other"_s;
+    enum class Comes { stop, pause, anotherPlayer };
+    struct Case {
+        /// The seeks under way when it comes; each overtakes the one before.
+        QList<milliseconds> seeks;
+        Comes comes;
+    };
+    const Case cases[] = {{{6000ms}, Comes::stop},
+                          {{6000ms}, Comes::pause},
+                          {{6000ms}, Comes::anotherPlayer},
+                          {{6000ms, 5000ms}, Comes::pause},
+                          {{6000ms, 5000ms}, Comes::anotherPlayer}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.seeks.size() << " seeks, then " << int(row.comes));
+        const ScripturePassage mark = this->passage();
+        this->host.open(mark);
+        this->run(this->host.play());
+        this->device().advanceTo(1000ms);
+        this->settle();
+        Promise<> hold = this->device().stall();
+        for (const milliseconds seek : row.seeks) {
+            launch(this->host.seek(seek)); // Into the second file, whose load waits on the engine.
+            this->settle();
+        }
+        switch (row.comes) {
+        case Comes::stop:
+            launch(this->host.stop());
+            break;
+        case Comes::pause:
+            launch(this->host.play());
+            break;
+        case Comes::anotherPlayer:
+            this->rig.playback().coordinator().activate(otherPlayer);
+            break;
+        }
+        this->settle();
+        hold.resolve();
+        this->settle();
+        EXPECT_NE(this->device().state(), PlayerState::playing);
+        if (row.comes == Comes::stop) {
+            EXPECT_NE(this->host.state(), PlayerState::playing);
+            EXPECT_EQ(this->host.position(), 0ms);
+            continue;
+        }
+        // Paused, the card shows where the last seek sent it, and no overtaken one.
+        EXPECT_EQ(this->host.state(), PlayerState::paused);
+        EXPECT_EQ(this->host.position(), row.seeks.last());
+        if (row.comes == Comes::anotherPlayer) {
+            EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
+        }
+
+        // Played again, the card goes on from where it shows.
+        this->run(this->host.play());
+        EXPECT_EQ(this->host.state(), PlayerState::playing);
+        EXPECT_EQ(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+        EXPECT_EQ(this->device().position(), row.seeks.last() - 4000ms);
+        this->run(this->host.stop());
+    }
+}
+
+TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
     this->host.open(this->passage());
-    this->run(this->host.play());
+    this->run(this->host.play()); // So that the engine is there to hold.
+    this->run(this->host.stop());
     Promise<> hold = this->device().stall();
-    launch(this->host.seek(6000ms));
-    this->settle();
-    launch(this->host.stop());
+    launch(this->host.play());
+    // Before the engine has said that it plays: the card has nothing playing to pause yet.
+    this->rig.playback().coordinator().activate(otherPlayer);
     this->settle();
     hold.resolve();
     this->settle();
     EXPECT_NE(this->device().state(), PlayerState::playing);
     EXPECT_NE(this->host.state(), PlayerState::playing);
-    EXPECT_EQ(this->host.position(), 0ms);
+    EXPECT_TRUE(this->owns(otherPlayer));
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {

@@ -283,7 +283,7 @@ QCoro::Task<std::optional<Catalog>> CatalogService::readCacheCopy(QString path) 
         if (!read) {
             const QString text =
                 co_await whileInstalled(SensitiveAssetService::decryptCacheBytes(*bytes));
-            read = catalogFromText(text);
+            read = co_await whileInstalled(offThread([text] { return catalogFromText(text); }));
             if (memo) {
                 memo->remember(*bytes, *read);
             }
@@ -357,12 +357,21 @@ QCoro::Task<bool> CatalogService::refresh() {
             co_return false;
         }
         const QByteArray body = co_await whileInstalled(response->readAll(maxCatalogBytes));
-        const auto decoded = decodeUtf8(body);
-        if (!decoded) {
+        // A catalogue of thousands of entries takes many frames to read.
+        auto read = co_await whileInstalled(
+            offThread([body]() -> std::optional<std::pair<QString, Catalog>> {
+                auto decoded = decodeUtf8(body);
+                if (!decoded) {
+                    return std::nullopt;
+                }
+                Catalog parsed = catalogFromText(*decoded);
+                return std::pair(std::move(*decoded), std::move(parsed));
+            }));
+        if (!read) {
             co_return false;
         }
-        text = *decoded;
-        catalog = catalogFromText(text);
+        text = std::move(read->first);
+        catalog = std::move(read->second);
     } catch (const HttpError& error) {
         _lastRefreshWasNetworkFailure = isNetworkFailure(error.failure());
         qCInfo(logCatalog) << "The catalogue could not be fetched:" << error.what();

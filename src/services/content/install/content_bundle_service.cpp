@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <variant>
+
 namespace orvel {
 namespace {
 
@@ -34,6 +36,38 @@ struct OpenedBundle {
     QByteArray manifest;
 };
 
+/// What an import needs of a bundle's manifest. A manifest may be megabytes, which take many
+/// frames to read and to free, so it is read on a worker.
+struct ReadManifest {
+    bool isObject = false;
+    bool marksAppOnly = false;
+    bool namesAContentBundle = false;
+    /// Or why they cannot be read, which counts only once the terms allow the bundle.
+    std::variant<ContentBundleManifestKeys, std::exception_ptr> keys;
+};
+
+/// Other kinds of file carry a top-level manifest too (a sharing bundle does); one that names
+/// neither a publisher nor a language is not this kind, which is no sign of damage.
+bool namesAContentBundle(const Json& manifest) {
+    return manifest.contains("publisher") || manifest.contains("languageCode");
+}
+
+ReadManifest readManifest(const QByteArray& bytes) {
+    const Json manifest = parseJson(QByteArrayView(bytes));
+    if (!manifest.is_object()) {
+        return {};
+    }
+    ReadManifest read{.isObject = true,
+                      .marksAppOnly = manifestMarksAppOnly(manifest),
+                      .namesAContentBundle = namesAContentBundle(manifest)};
+    try {
+        read.keys = readContentBundleManifestKeys(manifest);
+    } catch (const JsonError&) {
+        read.keys = std::current_exception();
+    }
+    return read;
+}
+
 /// Reads the directory and the top-level manifest. None without a manifest.
 std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     auto archive = std::make_shared<ZipReader>(zipPath, outsideArchiveBounds.maxEntries);
@@ -48,12 +82,6 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     }
     QByteArray bytes = archive->read(*manifest, maxManifestBytes);
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
-}
-
-/// Other kinds of file carry a top-level manifest too (a sharing bundle does); one that names
-/// neither a publisher nor a language is not this kind, which is no sign of damage.
-bool namesAContentBundle(const Json& manifest) {
-    return manifest.contains("publisher") || manifest.contains("languageCode");
 }
 
 /// The book folders below the content root, not following links.
@@ -176,20 +204,23 @@ ContentBundleService::importFromArchive(QString zipPath) {
     if (!opened) {
         co_return std::nullopt;
     }
-    const Json manifest = parseJson(QByteArrayView(opened->manifest));
-    if (!manifest.is_object()) {
+    const ReadManifest manifest = co_await whileInstalled(
+        offThread([bytes = opened->manifest] { return readManifest(bytes); }));
+    if (!manifest.isObject) {
         co_return std::nullopt;
     }
     // Before anything touches the disk.
-    if (manifestMarksAppOnly(manifest) &&
-        !(_dependencies.termsAccepted && _dependencies.termsAccepted())) {
+    if (manifest.marksAppOnly && !(_dependencies.termsAccepted && _dependencies.termsAccepted())) {
         _lastImportError = ContentBundleImportError::termsRequired;
         co_return std::nullopt;
     }
-    if (!namesAContentBundle(manifest)) {
+    if (!manifest.namesAContentBundle) {
         co_return std::nullopt;
     }
-    const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifest);
+    if (const auto* error = std::get_if<std::exception_ptr>(&manifest.keys)) {
+        std::rethrow_exception(*error);
+    }
+    const auto& keys = std::get<ContentBundleManifestKeys>(manifest.keys);
 
     if (!_dependencies.preferences.isOpen()) {
         throw AppStateNotReadyException(rootLookupLimit);

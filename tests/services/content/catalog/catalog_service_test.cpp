@@ -19,10 +19,12 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -139,6 +141,44 @@ TEST_F(CatalogServiceTest, KeepsAFetchedCatalogueEncryptedAndCountsOnlyWhatIsNew
     test::await(restarted->initialize());
     EXPECT_EQ(restarted->visibleEntries().size(), 2);
     EXPECT_EQ(restarted->newSinceSeenForProjectType(ProjectType::ancient), 0);
+}
+
+TEST_F(CatalogServiceTest, ReadsALargeCatalogueWhileTheWindowGoesOn) {
+    // Thousands of entries, as a catalogue of many languages has, take many frames to read.
+    constexpr int entries = 12'000;
+    QStringList bundles;
+    for (int index = 0; index < entries; ++index) {
+        bundles.append(bundleJson(u"b%1"_s.arg(index), u"1"_s, index % 66 + 1));
+    }
+    _response.body = catalogJson(bundles.join(u", "_s));
+    qint64 longestPause = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceBeat.restart()); });
+    // The longest pause of the loop, and how long the whole work took.
+    const auto whileTimed = [&](auto work) {
+        longestPause = 0;
+        QElapsedTimer took;
+        took.start();
+        sinceBeat.start();
+        beat.start(5ms);
+        (void)test::await(std::move(work));
+        beat.stop();
+        return std::pair(longestPause, took.elapsed());
+    };
+
+    const auto catalog = makeCatalog();
+    test::await(catalog->initialize());
+    const auto [refreshPause, refreshTook] = whileTimed(catalog->refresh());
+    EXPECT_EQ(catalog->visibleEntries().size(), entries);
+    EXPECT_LT(refreshPause, refreshTook / 2) << "of " << refreshTook << " ms";
+
+    // The copy, read at the next start.
+    const auto restarted = makeCatalog(u""_s);
+    const auto [startPause, startTook] = whileTimed(restarted->initialize());
+    EXPECT_EQ(restarted->visibleEntries().size(), entries);
+    EXPECT_LT(startPause, startTook / 2) << "of " << startTook << " ms";
 }
 
 TEST_F(CatalogServiceTest, TellsAnOfflineRefreshFromABadAnswer) {

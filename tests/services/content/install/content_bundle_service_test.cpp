@@ -20,6 +20,7 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
 using test::ArchiveEntry;
 
 QByteArray manifest(const QString& fields) {
@@ -84,6 +85,35 @@ TEST_F(ContentBundleInstall, LaysTheBundleOutByItsManifest) {
     EXPECT_EQ(listFolder(bundles() + u"/qv/eng"_s).size(), 1) << "no staging or parking left";
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), 1);
     EXPECT_EQ(migrations, (QList<std::pair<QString, QString>>{{guide(), {}}}));
+}
+
+TEST_F(ContentBundleInstall, ReadsALargeManifestWhileTheWindowGoesOn) {
+    // A few kilobytes of archive may inflate to a manifest of megabytes, which take many frames
+    // to read and to free.
+    QByteArray padding = "[0";
+    for (int index = 0; index < 1'500'000; ++index) {
+        padding += ",0";
+    }
+    const QString zip = test::writeArchive(
+        profile.outsidePath(u"bundle.zip"_s),
+        {{u"manifest.json"_s,
+          manifest(uR"("publisher":"Qv","languageCode":"eng","bookNumber":40,"padding":)"_s +
+                   QString::fromLatin1(padding + ']'))},
+         {u"book.json"_s, "{}"}});
+    qint64 longestPause = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout,
+                     [&] { longestPause = std::max(longestPause, sinceBeat.restart()); });
+    QElapsedTimer took;
+    took.start();
+    sinceBeat.start();
+    beat.start(5ms);
+    const auto result = test::await(service().importContentBundle(zip));
+    beat.stop();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->path, guide());
+    EXPECT_LT(longestPause, took.elapsed() / 2) << "of " << took.elapsed() << " ms";
 }
 
 TEST_F(ContentBundleInstall, ReadsBookAndVersionAsTheRulesSay) {
