@@ -3,11 +3,10 @@
 #include "app/shell_app_bar.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
-#include "providers/projects/project_store.h"
-#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "support/app/test_app.h"
+#include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
@@ -31,10 +30,7 @@ TEST_P(NarrowAppBar, KeepsEveryActionOfTheFullestTabInsideTheNarrowestWindow) {
                        .clock = &clock,
                        .cloudBackup = backend.config(),
                        .trustsTestServers = true});
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
-    app.state().settings().setOrvelAssistEnabled(true);
+    test::makeAssistUsable(app);
     TranslationRecording take = test::makeTake();
     take.indexReference = u"41001001-41001008"_s;
     app.state().takes().addRecording(take);
