@@ -39,7 +39,7 @@ AppBar::AppBar()
     : Surface({.color = colors::primary}),
       _leading(row()),
       _title(new ScreenTitle),
-      _middle(row({.padding = {12, 0, 4, 0}, .spacing = 8}, {_title})),
+      _middle(row({.spacing = 8}, {_title})),
       _actions(row()),
       _actionsBox(boxed(_actions)) {
     setFixedHeight(56);
@@ -48,7 +48,8 @@ AppBar::AppBar()
     QWidget* middle = boxed(_middle);
     middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _middle->setSizeConstraint(QLayout::SetNoConstraint);
-    setLayout(row({.padding = {barPadding, 0}}, {_leading, expanded(middle), _actionsBox}));
+    setLayout(row({.padding = {barPadding, 0}},
+                  {_leading, expanded(padded({12, 0, 4, 0}, middle)), _actionsBox}));
 }
 
 bool AppBar::event(QEvent* event) {
