@@ -124,18 +124,25 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
             co_await guarded(this, engine.pause());
         }
     }
-    // The next file opens while this one plays, so that the join is not heard. A stream is
-    // asked for only when its turn comes.
-    const int next = place.segment + 1;
-    if (!overtaken() && next < timeline.segmentCount()) {
-        const QString& nextAddress = timeline.audioUrl(next);
-        if (const auto nextSource = _sources.playsOffline(nextAddress)
-                                        ? _host.passageAudioSource(nextAddress)
-                                        : std::nullopt) {
-            engine.preload(*nextSource, milliseconds(timeline.segmentStartMs(next)));
-        }
+    if (!overtaken()) {
+        preloadAfter(timeline, place.segment);
     }
     co_await guarded(this, std::move(rate));
+}
+
+void PassageAudio::preloadAfter(const PassageTimeline& timeline, int segment) {
+    const int next = segment + 1;
+    if (next >= timeline.segmentCount()) {
+        return;
+    }
+    // A stream is asked for only when its turn comes.
+    const QString& address = timeline.audioUrl(next);
+    if (!_sources.playsOffline(address)) {
+        return;
+    }
+    if (const auto source = _host.passageAudioSource(address)) {
+        _engine.engine().preload(*source, milliseconds(timeline.segmentStartMs(next)));
+    }
 }
 
 QCoro::Task<bool> PassageAudio::positionOrFallBack(qint64 ms, bool play, bool forceReload) {

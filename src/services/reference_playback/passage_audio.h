@@ -103,6 +103,8 @@ private:
     [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline timeline,
                                             PassageTimeline::FilePosition place, bool play,
                                             bool forceReload, quint64 generation);
+    /// Opens the file after `segment` while that one plays, so that the join is not heard.
+    void preloadAfter(const PassageTimeline& timeline, int segment);
 
     ReferenceAudioSources& _sources;
     TtsService& _tts;

@@ -73,15 +73,15 @@ Catalog catalogFromText(const QString& text) {
     return Catalog::fromJson(parseJson(QStringView(text)));
 }
 
-/// Renames over the target, which a rename onto an existing file may refuse.
-void moveOnto(const QString& from, const QString& to) {
-    if (QFile::rename(from, to)) {
-        return;
+/// A catalogue's text and what it lists, from its bytes; none when they are no UTF-8. Throws when
+/// the text is no catalogue. Thousands of entries take many frames: called off the window's thread.
+std::optional<std::pair<QString, Catalog>> catalogFromBytes(const QByteArray& bytes) {
+    auto text = decodeUtf8(bytes);
+    if (!text) {
+        return std::nullopt;
     }
-    QFile::remove(to);
-    if (!QFile::rename(from, to)) {
-        throw FileError(to, u"The file could not be moved into place"_s);
-    }
+    Catalog catalog = catalogFromText(*text);
+    return std::pair(std::move(*text), std::move(catalog));
 }
 
 // Several catalogues of one install may save at once, so each writes a replacement of its own:
@@ -257,7 +257,7 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
         co_await whileInstalled(offThread([folder, fromStaged] {
             try {
                 if (fromStaged) {
-                    moveOnto(folder.filePath(stagedCacheName), folder.filePath(cacheName));
+                    renameDurably(folder.filePath(stagedCacheName), folder.filePath(cacheName));
                 } else {
                     QFile::remove(folder.filePath(stagedCacheName));
                 }
@@ -303,23 +303,21 @@ QCoro::Task<> CatalogService::migrateLegacyCache(QString root) {
     if (!legacyBytes) {
         co_return;
     }
-    const auto text = decodeUtf8(*legacyBytes);
-    std::optional<Catalog> legacyCatalog;
+    std::optional<std::pair<QString, Catalog>> legacyCopy;
     try {
-        if (text) {
-            legacyCatalog = catalogFromText(*text);
-        }
+        legacyCopy = co_await whileInstalled(
+            offThread([bytes = *legacyBytes] { return catalogFromBytes(bytes); }));
     } catch (const std::exception&) {
         // An unreadable old copy is only removed.
     }
-    if (!legacyCatalog) {
+    if (!legacyCopy) {
         co_await whileInstalled(offThread([legacy] { QFile::remove(legacy); }));
         co_return;
     }
-    _catalog = std::move(legacyCatalog);
+    _catalog = std::move(legacyCopy->second);
     try {
-        const QByteArray encrypted =
-            co_await whileInstalled(SensitiveAssetService::encryptStringForCache(*text));
+        const QByteArray encrypted = co_await whileInstalled(
+            SensitiveAssetService::encryptStringForCache(legacyCopy->first));
         co_await whileInstalled(offThread([root, encrypted] { writeCacheBytes(root, encrypted); }));
     } catch (const std::exception& error) {
         qCInfo(logCatalog) << "The old copy stays until it can be encrypted:" << error.what();
@@ -357,16 +355,7 @@ QCoro::Task<bool> CatalogService::refresh() {
             co_return false;
         }
         const QByteArray body = co_await whileInstalled(response->readAll(maxCatalogBytes));
-        // A catalogue of thousands of entries takes many frames to read.
-        auto read = co_await whileInstalled(
-            offThread([body]() -> std::optional<std::pair<QString, Catalog>> {
-                auto decoded = decodeUtf8(body);
-                if (!decoded) {
-                    return std::nullopt;
-                }
-                Catalog parsed = catalogFromText(*decoded);
-                return std::pair(std::move(*decoded), std::move(parsed));
-            }));
+        auto read = co_await whileInstalled(offThread([body] { return catalogFromBytes(body); }));
         if (!read) {
             co_return false;
         }
