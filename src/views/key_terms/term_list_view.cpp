@@ -1,5 +1,6 @@
 #include "views/key_terms/term_list_view.h"
 
+#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/theme/painting.h"
@@ -101,8 +102,7 @@ private:
         }
         const QString passages = _ui.l10n().projectKeyTermPassageCount(row.passageCount);
         // Isolated, so that a word of the other direction does not draw the number to itself.
-        return row.subtitle.isEmpty() ? passages
-                                      : u"\u2068%1\u2069 · %2"_s.arg(row.subtitle, passages);
+        return row.subtitle.isEmpty() ? passages : isolated(row.subtitle) + u" · "_s + passages;
     }
 
     [[nodiscard]] static int titleHeight(const TermListRow& row, int width) {
