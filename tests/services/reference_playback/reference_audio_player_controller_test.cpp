@@ -286,6 +286,43 @@ TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent
     EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
 }
 
+TEST_F(ReferencePlayerTest, AnotherPlayerWhileAOneFileReferenceStartsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    ReferenceAudio take;
+    take.type = ReferenceKind::recording;
+    take.sourceId = u"take-1"_s;
+    take.audioUrl = makeFile(install.outsidePath(u"take.m4a"_s));
+    take.recording = TranslationRecording{};
+    take.recording->durationMs = 9000;
+    ReferenceAudio step;
+    step.type = ReferenceKind::fiaStep;
+    step.sourceId = u"eng:mrk-1:0"_s;
+    step.audioUrl = u"/audio/step.mp3"_s;
+    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
+    step.contentLanguage = u"eng"_s;
+    for (const ReferenceAudio& reference : {take, step}) {
+        SCOPED_TRACE(reference.key().toStdString());
+        auto& controller = open(reference);
+        run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
+        run(controller.transport().stop());
+        Promise<> hold = device().stall();
+        launch(controller.transport().togglePlayPause());
+        // Before the engine has said that it plays: the card has nothing playing to pause yet.
+        rig.playback().coordinator().activate(otherPlayer);
+        settle();
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing);
+        EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+        EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(device().state(), PlayerState::playing) << "it plays on when asked";
+        EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
+        run(controller.transport().stop());
+    }
+}
+
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
