@@ -72,6 +72,28 @@ ReferenceAudio note(QString text) {
     return reference;
 }
 
+/// A take of nine seconds in the file at `path`.
+ReferenceAudio recordingAt(QString path) {
+    ReferenceAudio take;
+    take.type = ReferenceKind::recording;
+    take.sourceId = u"take-1"_s;
+    take.audioUrl = std::move(path);
+    take.recording = TranslationRecording{};
+    take.recording->durationMs = 9000;
+    return take;
+}
+
+/// A step of the study guide whose audio lies at `audioUrl`.
+ReferenceAudio studyStepWith(QString audioUrl) {
+    ReferenceAudio step;
+    step.type = ReferenceKind::fiaStep;
+    step.sourceId = u"eng:mrk-1:0"_s;
+    step.audioUrl = std::move(audioUrl);
+    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
+    step.contentLanguage = u"eng"_s;
+    return step;
+}
+
 class ReferencePlayerTest : public testing::Test, protected PlayerRig {
 protected:
     ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
@@ -253,12 +275,7 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
 }
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio) {
-    ReferenceAudio step;
-    step.type = ReferenceKind::fiaStep;
-    step.sourceId = u"eng:mrk-1:0"_s;
-    step.audioUrl = u"/audio/missing-step.mp3"_s;
-    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
-    step.contentLanguage = u"eng"_s;
+    const ReferenceAudio step = studyStepWith(u"/audio/missing-step.mp3"_s);
     auto& controller = open(step);
     device().failNextPlay();
     run(controller.transport().togglePlayPause());
@@ -288,19 +305,9 @@ TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent
 
 TEST_F(ReferencePlayerTest, AnotherPlayerWhileAOneFileReferenceStartsIsNotTalkedOver) {
     const QString otherPlayer = u"take:other"_s;
-    ReferenceAudio take;
-    take.type = ReferenceKind::recording;
-    take.sourceId = u"take-1"_s;
-    take.audioUrl = makeFile(install.outsidePath(u"take.m4a"_s));
-    take.recording = TranslationRecording{};
-    take.recording->durationMs = 9000;
-    ReferenceAudio step;
-    step.type = ReferenceKind::fiaStep;
-    step.sourceId = u"eng:mrk-1:0"_s;
-    step.audioUrl = u"/audio/step.mp3"_s;
-    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
-    step.contentLanguage = u"eng"_s;
-    for (const ReferenceAudio& reference : {take, step}) {
+    for (const ReferenceAudio& reference :
+         {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))),
+          studyStepWith(u"/audio/step.mp3"_s)}) {
         SCOPED_TRACE(reference.key().toStdString());
         auto& controller = open(reference);
         run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
@@ -398,12 +405,7 @@ TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
 }
 
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
-    ReferenceAudio take;
-    take.type = ReferenceKind::recording;
-    take.sourceId = u"take-1"_s;
-    take.audioUrl = makeFile(install.outsidePath(u"take.m4a"_s));
-    take.recording = TranslationRecording{};
-    take.recording->durationMs = 9000;
+    ReferenceAudio take = recordingAt(makeFile(install.outsidePath(u"take.m4a"_s)));
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
     auto& controller = open(take);
 

@@ -13,7 +13,6 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-using std::chrono::milliseconds;
 
 TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
     const ScripturePassage mark = passage();

@@ -11,7 +11,6 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-using std::chrono::milliseconds;
 
 TEST_F(UnderstandPlaybackTest, AStepPlaysOnFromWhereItWasParkedAndOverAgainFromItsEnd) {
     const StepAudio audio = step();
