@@ -135,11 +135,16 @@ const TranslationBrief frenchBrief = {.targetAudience = u"Lecteurs du village"_s
                                       .translationPhilosophy = u"Le sens d'abord"_s,
                                       .completenessScore = 40};
 
-TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
-    test::TestApp app;
+/// The brief is written while the interface speaks French, which then turns to English.
+void writeFrenchBriefAndTurnToEnglish(test::TestApp& app) {
     app.state().settings().setUiLanguage(u"fr"_s);
     app.state().assist().finalizeBriefVersion(frenchBrief);
     app.state().settings().setUiLanguage(u"en"_s);
+}
+
+TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
+    test::TestApp app;
+    writeFrenchBriefAndTurnToEnglish(app);
     ScriptedTranslator assistant;
     const BriefContext context = assistant.offeredIn(app);
     BriefViewScreen::push(context);
@@ -173,9 +178,7 @@ TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChang
 
 TEST(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     test::TestApp app;
-    app.state().settings().setUiLanguage(u"fr"_s);
-    app.state().assist().finalizeBriefVersion(frenchBrief);
-    app.state().settings().setUiLanguage(u"en"_s);
+    writeFrenchBriefAndTurnToEnglish(app);
     ScriptedTranslator assistant;
     const BriefContext context = assistant.offeredIn(app);
     BriefViewScreen::push(context);
@@ -202,9 +205,7 @@ TEST(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
 
 TEST(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage) {
     test::TestApp app;
-    app.state().settings().setUiLanguage(u"fr"_s);
-    app.state().assist().finalizeBriefVersion(frenchBrief);
-    app.state().settings().setUiLanguage(u"en"_s);
+    writeFrenchBriefAndTurnToEnglish(app);
     ScriptedTranslator assistant;
     BriefContext context = assistant.offeredIn(app);
     context.translate = {};
