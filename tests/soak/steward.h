@@ -2,6 +2,8 @@
 
 #include "soak/dice.h"
 #include "soak/journal.h"
+#include "soak/share_tab_flows.h"
+#include "soak/steward_window.h"
 
 #include <QString>
 
@@ -32,9 +34,10 @@ struct StewardPlaces {
 /// The content root that `root` names.
 [[nodiscard]] QString rootFolder(const StewardPlaces& places, const Root& root);
 
-/// Does the work around the takes by clicks: installs content, imports bundles and other tools'
-/// exports, exports a bundle, changes where content lies or moves it, and backs up. It notes in
-/// the journal what the application acknowledged, and prints a "DID" line for each.
+/// Does the work around the takes by clicks: installs content, imports content bundles, changes
+/// where content lies or moves it, reads a term's source aloud and backs up, and leaves the Share
+/// tab's other imports and exports to `ShareTabFlows`. It notes in the journal what the
+/// application acknowledged, and prints a "DID" line for each.
 class Steward {
 public:
     Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& fileDialogs,
@@ -53,16 +56,6 @@ private:
     void importContentBundle(const QString& id);
     /// Imports a bundle that no place holds yet.
     void importNewContentBundle();
-    void importOtherToolsExport();
-    /// Declines the offer of texts, if asked, and notes the takes of an acknowledged import.
-    void finishToolImport(bool offersTexts, bool isImported, const QString& file);
-    void importSharedBundle();
-    /// Opens a hand-made hostile file in the Share tab, which must refuse it with a message and
-    /// write nothing outside the profile.
-    void importHostileFile();
-    void exportBundle();
-    /// Exports the recordings, or their verse text where a take has some, as files in a ZIP.
-    void exportFiles();
     [[nodiscard]] bool hasSavedTake() const;
     /// Opens the source of a glossary term from Translate and reads it aloud for a while.
     void readTermAloud();
@@ -73,27 +66,16 @@ private:
     void noteRootChanged(bool moved, bool succeeded, const Root& destination);
     void backUp();
 
-    void openTab(const QString& name) const;
-    /// Goes back until what shows `shown` has closed.
-    void close(const QString& shown) const;
-    /// Waits for the snack bar that ends a flow; false when none came in time.
-    [[nodiscard]] bool waitForSnackBar(const std::function<bool(const QString&)>& isAnswer) const;
-    void clickWhenReady(const QString& name, const char* step) const;
-    /// Notes that the window acknowledged the flow under way, which may end the round.
-    void acknowledge() const;
-    void did(const char* what, const QString& detail = {}) const;
-    /// The takes that are not the translator's own.
-    [[nodiscard]] QStringList importedTakes() const;
-
+    StewardWindow _window;
     const AppScope& _app;
     const UiDriver& _ui;
     ScriptedFileDialogs& _fileDialogs;
     StewardPlaces _places;
     Journal& _journal;
     Dice& _dice;
-    std::function<void(const char*)> _onStep;
     /// Only the focused flow runs: every change of place moves the content.
     bool _isFocused = false;
+    ShareTabFlows _share;
 };
 
 } // namespace orvel::test

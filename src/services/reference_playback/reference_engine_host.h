@@ -16,6 +16,8 @@ public:
     [[nodiscard]] virtual bool isStopping() const = 0;
     /// The stretch being played on its own reached its end.
     [[nodiscard]] virtual QCoro::Task<> finishVersePreview() = 0;
+    /// A start that nothing overtook has begun; another player may have taken playback meanwhile.
+    [[nodiscard]] virtual QCoro::Task<> startedPlaying() = 0;
 
 protected:
     ~ReferenceEngineHost() = default;

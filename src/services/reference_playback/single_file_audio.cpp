@@ -54,6 +54,7 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
     const bool loaded = ReferencePlayhead::isLoaded(_playhead.state()) &&
                         ReferencePlayhead::isLoaded(_engine.state());
     PlaybackAudioEngine& player = _engine.engine();
+    const quint64 generation = _engine.beginPositioning();
     if (!loaded) {
         if (play) {
             _host.claimPlaybackFocus();
@@ -65,9 +66,12 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
             co_await applyPlaybackRate();
             co_await guarded(this, player.pause());
         }
-        co_return;
+    } else {
+        co_await _engine.seekLoaded(milliseconds(target), play, generation);
     }
-    co_await _engine.seekLoaded(milliseconds(target), play, _engine.beginPositioning());
+    if (play && !_engine.isOvertaken(generation) && !_engine.landsPaused(generation)) {
+        co_await _host.startedPlaying();
+    }
 }
 
 QCoro::Task<> SingleFileAudio::applyPlaybackRate() {

@@ -16,7 +16,8 @@ class SharedEngine;
 
 /// A reference that its player plays as one file: a take from its local file, only while the
 /// file exists, and any other audio through the content cache, as a file, a cached copy or a
-/// stream. It moves the engine to a time, playing or paused, and shows the engine's positions.
+/// stream. It moves the engine to a time, playing or paused, and shows the engine's positions; a
+/// start gives way when another player took playback before the engine said it plays.
 class SingleFileAudio final : public QObject {
     Q_OBJECT
 

@@ -72,6 +72,28 @@ ReferenceAudio note(QString text) {
     return reference;
 }
 
+/// A take of nine seconds in the file at `path`.
+ReferenceAudio recordingAt(QString path) {
+    ReferenceAudio take;
+    take.type = ReferenceKind::recording;
+    take.sourceId = u"take-1"_s;
+    take.audioUrl = std::move(path);
+    take.recording = TranslationRecording{};
+    take.recording->durationMs = 9000;
+    return take;
+}
+
+/// A step of the study guide whose audio lies at `audioUrl`.
+ReferenceAudio studyStepWith(QString audioUrl) {
+    ReferenceAudio step;
+    step.type = ReferenceKind::fiaStep;
+    step.sourceId = u"eng:mrk-1:0"_s;
+    step.audioUrl = std::move(audioUrl);
+    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
+    step.contentLanguage = u"eng"_s;
+    return step;
+}
+
 class ReferencePlayerTest : public testing::Test, protected PlayerRig {
 protected:
     ReferencePlayerTest() { install->settings().setTabIndex(tabIndex::translate); }
@@ -253,12 +275,7 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
 }
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio) {
-    ReferenceAudio step;
-    step.type = ReferenceKind::fiaStep;
-    step.sourceId = u"eng:mrk-1:0"_s;
-    step.audioUrl = u"/audio/missing-step.mp3"_s;
-    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
-    step.contentLanguage = u"eng"_s;
+    const ReferenceAudio step = studyStepWith(u"/audio/missing-step.mp3"_s);
     auto& controller = open(step);
     device().failNextPlay();
     run(controller.transport().togglePlayPause());
@@ -284,6 +301,33 @@ TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent
     settle();
     EXPECT_NE(device().state(), PlayerState::playing);
     EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+}
+
+TEST_F(ReferencePlayerTest, AnotherPlayerWhileAOneFileReferenceStartsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    for (const ReferenceAudio& reference :
+         {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))),
+          studyStepWith(u"/audio/step.mp3"_s)}) {
+        SCOPED_TRACE(reference.key().toStdString());
+        auto& controller = open(reference);
+        run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
+        run(controller.transport().stop());
+        Promise<> hold = device().stall();
+        launch(controller.transport().togglePlayPause());
+        // Before the engine has said that it plays: the card has nothing playing to pause yet.
+        rig.playback().coordinator().activate(otherPlayer);
+        settle();
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing);
+        EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+        EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(device().state(), PlayerState::playing) << "it plays on when asked";
+        EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
+        run(controller.transport().stop());
+    }
 }
 
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
@@ -361,12 +405,7 @@ TEST_F(ReferencePlayerTest, PlayNearTheEndStartsOver) {
 }
 
 TEST_F(ReferencePlayerTest, AVerseRangeOfATakeEndsPausedAtItsStart) {
-    ReferenceAudio take;
-    take.type = ReferenceKind::recording;
-    take.sourceId = u"take-1"_s;
-    take.audioUrl = makeFile(install.outsidePath(u"take.m4a"_s));
-    take.recording = TranslationRecording{};
-    take.recording->durationMs = 9000;
+    ReferenceAudio take = recordingAt(makeFile(install.outsidePath(u"take.m4a"_s)));
     take.recording->verseMarkers = {{.positionMs = 0}, {.positionMs = 3000}, {.positionMs = 6000}};
     auto& controller = open(take);
 

@@ -1,0 +1,283 @@
+// An interview with the assistant that builds or amends the brief: its turns, retries, dictation
+// and reading aloud.
+
+#include "platform/speech/speech_recognizer.h"
+#include "screens/brief/brief_interview_screen.h"
+#include "screens/brief/brief_rigs.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/speech_services.h"
+#include "services/speech/tts_service.h"
+#include "support/manual_clock.h"
+#include "support/waiting.h"
+#include "utils/promise.h"
+#include "views/assist/ai_wait_indicator.h"
+#include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::firstBrief;
+using test::makeAssistUsable;
+using test::ScriptedInterviewer;
+using test::secondBrief;
+using test::startInterview;
+
+TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsReason) {
+    test::TestApp app;
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    TranslationBrief proposal = secondBrief();
+    proposal.completenessScore = 83;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who else listens?"_s}}};
+    // Pages keep their context until the window that holds them goes.
+    const BriefContext before = assistant.offeredIn(app);
+    {
+        BriefViewScreen::push(before);
+        app->click(app.l10n().briefAmendButton());
+        ASSERT_TRUE(app->waitFor(u"Who else listens?"_s));
+        ASSERT_EQ(assistant.requests.size(), 1);
+        EXPECT_TRUE(assistant.requests[0].history.isEmpty());
+        EXPECT_EQ(assistant.requests[0].partialBrief, firstBrief);
+        app->goBack();
+        EXPECT_TRUE(app->waitFor(app.l10n().briefContinueDraft()));
+        app->goBack();
+        app->settle();
+    }
+    app.save();
+    app.restart();
+
+    assistant.answers = {BriefInterviewAnswer{{}, true, proposal}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    ASSERT_TRUE(app->waitFor(u"Who else listens?"_s));
+    EXPECT_EQ(assistant.requests.size(), 1);
+    app->fill(app->find<TextField>(), u"   "_s);
+    app->press(Qt::Key_Return);
+    app->settle();
+    EXPECT_EQ(assistant.requests.size(), 1);
+
+    app->fill(app->find<TextField>(), u" Young readers "_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"Brief ready — 83% complete"_s));
+    ASSERT_EQ(assistant.requests.size(), 2);
+    EXPECT_EQ(assistant.requests[1].history.last(),
+              (BriefTurn{BriefTurnRole::user, u"Young readers"_s}));
+    EXPECT_EQ(assistant.requests[1].partialBrief, firstBrief);
+    app->fill(app->find<TextField>(), u"For the youth group"_s);
+    app->click(app.l10n().briefSaveButton());
+    ASSERT_TRUE(app->waitFor(u"Version 2 · 83% complete"_s));
+
+    const QList<BriefVersion> versions = app.state().assist().activeBriefVersions();
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[1].reason, u"For the youth group");
+    EXPECT_EQ(versions[1].brief, proposal);
+    EXPECT_EQ(versions[1].history.size(), 2);
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+}
+
+TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{
+        .answers = {
+            std::nullopt, BriefInterviewAnswer{u"Who is it for?"_s},
+            BriefInterviewAnswer{{}, true, TranslationBrief{.targetAudience = u"Children"_s}}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnreachable()));
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    EXPECT_EQ(assistant.requests[1].history, assistant.requests[0].history);
+    EXPECT_EQ(app.state().assist().activeBriefDraft()->history.size(), 1);
+
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSaveFloorHint()));
+    EXPECT_FALSE(app->shows(app.l10n().briefWhatChanged()));
+    // The hint takes no more room than it needs, and leaves the rest to the draft.
+    app->settle();
+    const QWidget* hint = app->find(app.l10n().briefSaveFloorHint()).parentWidget();
+    while (hint && !qobject_cast<const ScrollColumn*>(hint)) {
+        hint = hint->parentWidget();
+    }
+    ASSERT_TRUE(hint);
+    const auto& hintArea = *qobject_cast<const ScrollColumn*>(hint);
+    EXPECT_LE(hintArea.height(), hintArea.heightForWidth(hintArea.width()));
+    app->click(app.l10n().briefSaveButton());
+    app->settle();
+    EXPECT_FALSE(app.state().assist().activeBrief());
+
+    app->click(app.l10n().briefDiscardDraftTooltip());
+    app->click(app.l10n().discardButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+}
+
+TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    BriefContext context = assistant.offeredIn(app);
+    app.network.setKinds({ConnectionKind::none});
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantNeedsConnection()));
+    EXPECT_FALSE(app->shows(app.l10n().briefBuildButton()));
+    const auto quickStartKind = [&app] {
+        return dynamic_cast<Button&>(app->find(app.l10n().briefQuickStartButton())).kind();
+    };
+    EXPECT_EQ(quickStartKind(), ButtonKind::Filled) << "the quick brief needs no connection";
+    app.network.setKinds({ConnectionKind::wifi});
+    EXPECT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_EQ(quickStartKind(), ButtonKind::Outlined);
+    EXPECT_TRUE(assistant.requests.isEmpty());
+}
+
+TEST(BriefInterview, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+    app->fill(app->find<TextField>(), u"Young"_s);
+    app->click(app.l10n().briefSpeakAnswerTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
+    EXPECT_EQ(app.speech.dictation.listens.last().pauseFor, std::chrono::seconds(3));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+    app.speech.recognizer->hear(u"readers in town"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app->find<TextField>().text() == u"Young readers in town"; }));
+
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    EXPECT_EQ(assistant.requests.last().history.last().text, u"Young readers in town");
+    EXPECT_FALSE(app.speech.recognizer->isListening());
+    app.speech.recognizer->hear(u"late words"_s);
+    app->settle();
+    EXPECT_EQ(app->find<TextField>().text(), u"");
+    EXPECT_TRUE(app->shows(app.l10n().briefSpeakAnswerTooltip()));
+}
+
+TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    ASSERT_TRUE(test::waitUntil([&] { return !app.speech.speech.spoken.isEmpty(); }));
+    EXPECT_EQ(app.speech.speech.spoken, QStringList{u"Who is it for?"_s});
+    EXPECT_TRUE(context.playback.isOwner(u"briefInterview"_s));
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+    EXPECT_EQ(app->find<TextField>().text(), u"Children");
+
+    app->click(app.l10n().briefStopTooltip());
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(app.speech.speech.calls.contains(u"stop"_s));
+
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return app.speech.speech.spoken.size() == 2; }));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    context.playback.activate(u"take"_s);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
+}
+
+TEST(BriefInterview, SendingAnAnswerLetsTheReadingGoOn) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"And the approach?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    ASSERT_TRUE(test::waitUntil([&] { return context.tts.isActive(); }));
+
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"And the approach?"_s));
+    app->settle();
+    EXPECT_TRUE(context.tts.isActive());
+    EXPECT_FALSE(app.speech.speech.calls.contains(u"stop"_s));
+    EXPECT_TRUE(app->shows(app.l10n().briefStopTooltip()));
+}
+
+QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswer> answer) {
+    co_return co_await answer.task();
+}
+
+TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
+    test::ManualClock clock;
+    test::TestApp app({.clock = &clock});
+    makeAssistUsable(app);
+    Promise<BriefInterviewAnswer> answer;
+    BriefContext context = app.context().brief;
+    context.backendConfigured = true;
+    context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
+        return answerWhenResolved(answer);
+    };
+    app.state().assist().saveBriefDraftSession(
+        {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    const QPointer<AiWaitIndicator> waiting = &app->find<AiWaitIndicator>();
+    EXPECT_TRUE(app->shows(app.l10n().helperThinking()));
+
+    app->click(app.l10n().briefReadAloudTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
+    app->click(app.l10n().briefStopTooltip());
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefStopTooltip()));
+    EXPECT_TRUE(waiting && waiting->isVisible());
+    clock.advance(std::chrono::seconds(aiWaitCountsFromSeconds));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return waiting && waiting->seconds() == aiWaitCountsFromSeconds; }));
+
+    answer.resolve({u"Anyone else?"_s});
+    EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
+}
+
+TEST(BriefInterview, DictationAddsOneBlankAndGivesWayToReadingAloud) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+    const SpeechRecognizer& recognizer = context.speech.recognizer();
+    const auto dictate = [&](const QString& words) {
+        app->click(app.l10n().briefSpeakAnswerTooltip());
+        ASSERT_TRUE(test::waitUntil([&] { return recognizer.isListening(); }));
+        app.speech.recognizer->hear(words);
+    };
+
+    const std::pair<QString, QString> cases[] = {{u"Elders"_s, u"Elders and chiefs"_s},
+                                                 {u"Elders "_s, u"Elders and chiefs"_s},
+                                                 {QString(), u"and chiefs"_s}};
+    for (const auto& [typed, dictated] : cases) {
+        app->fill(app->find<TextField>(), typed);
+        dictate(u"and"_s);
+        app.speech.recognizer->finish(u"and chiefs"_s);
+        EXPECT_TRUE(test::waitUntil([&] { return app->find<TextField>().text() == dictated; }))
+            << app->find<TextField>().text().toStdString();
+        EXPECT_TRUE(app->waitFor(app.l10n().briefSpeakAnswerTooltip()));
+    }
+
+    dictate(u"and children"_s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app->find<TextField>().text() == u"and chiefs and children"; }));
+    app->click(app.l10n().briefReadAloudTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !recognizer.isListening(); }));
+    EXPECT_TRUE(app->waitFor(app.l10n().briefSpeakAnswerTooltip()));
+    app.speech.recognizer->hear(u"late words"_s);
+    app->settle();
+    EXPECT_EQ(app->find<TextField>().text(), u"and chiefs and children");
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,243 @@
+// The brief's page: reading it aloud, its translation into the interface language, and its hints.
+
+#include "l10n/display_text.h"
+#include "screens/brief/brief_rigs.h"
+#include "services/playback/playback_coordinator.h"
+#include "services/speech/tts_service.h"
+#include "support/waiting.h"
+#include "utils/promise.h"
+#include "views/speech/sentence_text.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::firstBrief;
+using test::makeAssistUsable;
+using test::ScriptedInterviewer;
+
+/// The brief in the words that its page reads aloud.
+const QString firstBriefSpoken =
+    u"Team and stakeholders\n\nElders\n\nAudience\n\nVillage readers\n\nTranslation approach\n\n"
+    "Meaning first\n\nKey terms\n\ngrace\nfaith"_s;
+
+class BriefReadingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        app.state().assist().finalizeBriefVersion(firstBrief);
+        BriefViewScreen::push(app.context().brief);
+        ASSERT_TRUE(app->waitFor(app.l10n().ttsListen()));
+    }
+
+    void clickOn(const QString& word) const {
+        for (SentenceText* text : app->all<SentenceText>()) {
+            if (const auto at = text->accessibleName().indexOf(word); at >= 0) {
+                app->click(*text, text->characterRect(int(at)).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "Not shown: " << word.toStdString();
+    }
+
+    [[nodiscard]] QString highlighted() const {
+        QString text;
+        for (const SentenceText* view : app->all<SentenceText>()) {
+            for (const SentenceSpan& span : view->spans()) {
+                text += span.background.isValid() ? span.text : QString();
+            }
+        }
+        return text;
+    }
+
+    test::TestApp app;
+    TtsService& tts = app.context().brief.tts;
+    PlaybackCoordinator& coordinator = app.context().brief.playback;
+    const QStringList& spoken = app.speech.speech.spoken;
+};
+
+TEST_F(BriefReadingTest, ThePlayButtonStopsAtASentenceAndCarriesOnFromIt) {
+    EXPECT_TRUE(app->shows(u"Village readers"_s));
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    EXPECT_EQ(spoken, QStringList{firstBriefSpoken});
+    EXPECT_TRUE(coordinator.isOwner(u"briefView"_s));
+
+    app.speech.engine->reach(u"Village"_s);
+    app->click(app.l10n().ttsPause());
+    ASSERT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+    // Stopped, but the page keeps its turn, so that play goes on where it stopped.
+    EXPECT_TRUE(coordinator.isOwner(u"briefView"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return highlighted() == u"Village readers"; }))
+        << highlighted().toStdString();
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 2 && tts.isPlaying(); }));
+    EXPECT_TRUE(spoken[1].startsWith(u"Village readers\n\nTranslation approach"_s)) << spoken[1];
+
+    app->click(app.l10n().ttsSpeechSpeed());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 3; }));
+    EXPECT_EQ(spoken[2], spoken[1]);
+    EXPECT_EQ(app.state().settings().ttsSpeechRate(), 1.25);
+    EXPECT_EQ(tts.speechRate(), 1.25);
+
+    app->click(app.l10n().ttsRestart());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 4; }));
+    EXPECT_EQ(spoken[3], firstBriefSpoken);
+}
+
+TEST_F(BriefReadingTest, ASentenceTapReadsFromItAndLeavingStopsTheReading) {
+    clickOn(u"Meaning"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    EXPECT_EQ(spoken, QStringList{firstBriefSpoken.mid(firstBriefSpoken.indexOf(u"Meaning"))});
+
+    app->click(app.l10n().hideText());
+    EXPECT_TRUE(app->waitForGone(u"Village readers"_s));
+    EXPECT_TRUE(tts.isPlaying());
+    app->click(app.l10n().showText());
+    EXPECT_TRUE(app->waitFor(u"Village readers"_s));
+
+    coordinator.activate(u"take"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return tts.isPlaying(); }));
+    app->goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return !tts.isActive(); }));
+    EXPECT_FALSE(coordinator.activeOwnerId());
+}
+
+/// The assistant's translations of the brief, answered when the test says so.
+struct ScriptedTranslator {
+    struct Request {
+        TranslationBrief brief;
+        QString language;
+    };
+
+    QList<Request> requests;
+    Promise<TranslationBrief> answer;
+
+    QCoro::Task<TranslationBrief> translate(TranslationBrief brief, QString language) {
+        requests.append({std::move(brief), std::move(language)});
+        co_return co_await answer.task();
+    }
+
+    [[nodiscard]] BriefContext offeredIn(test::TestApp& app) {
+        makeAssistUsable(app);
+        BriefContext context = app.context().brief;
+        context.backendConfigured = true;
+        context.translate = [this](TranslationBrief brief, QString language) {
+            return translate(std::move(brief), std::move(language));
+        };
+        return context;
+    }
+};
+
+const TranslationBrief frenchBrief = {.targetAudience = u"Lecteurs du village"_s,
+                                      .translationPhilosophy = u"Le sens d'abord"_s,
+                                      .completenessScore = 40};
+
+/// The brief is written while the interface speaks French, which then turns to English.
+void writeFrenchBriefAndTurnToEnglish(test::TestApp& app) {
+    app.state().settings().setUiLanguage(u"fr"_s);
+    app.state().assist().finalizeBriefVersion(frenchBrief);
+    app.state().settings().setUiLanguage(u"en"_s);
+}
+
+TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
+    test::TestApp app;
+    writeFrenchBriefAndTurnToEnglish(app);
+    ScriptedTranslator assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    const QString french = contentLanguageEndonym(u"fr"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(french)));
+    EXPECT_TRUE(app->shows(u"Lecteurs du village"_s));
+
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    ASSERT_EQ(assistant.requests.size(), 1);
+    EXPECT_EQ(assistant.requests[0].brief, frenchBrief);
+    EXPECT_EQ(assistant.requests[0].language, u"en");
+    TranslationBrief english = frenchBrief;
+    english.targetAudience = u"Village readers"_s;
+    english.translationPhilosophy = u"Meaning first"_s;
+    assistant.answer.resolve(english);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefTranslatedFromLanguage(french)));
+    EXPECT_TRUE(app->shows(u"Village readers"_s));
+    EXPECT_FALSE(app->shows(u"Lecteurs du village"_s));
+    EXPECT_EQ(app.state().assist().briefTranslationForCurrentLanguage(), english);
+
+    TranslationBrief amended = frenchBrief;
+    amended.styleRegister = u"Parlé"_s;
+    app.state().settings().setUiLanguage(u"fr"_s);
+    app.state().assist().finalizeBriefVersion(amended);
+    app.state().settings().setUiLanguage(u"en"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    EXPECT_TRUE(app->shows(u"Lecteurs du village"_s));
+    EXPECT_FALSE(app->shows(u"Village readers"_s));
+}
+
+TEST(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
+    test::TestApp app;
+    writeFrenchBriefAndTurnToEnglish(app);
+    ScriptedTranslator assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    assistant.answer.reject(std::runtime_error("unreachable"));
+    ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_FALSE(app.state().assist().briefTranslationForCurrentLanguage());
+
+    assistant.answer = {};
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(app->waitForGone(app.l10n().retryButton()));
+    app->goBack();
+    app->settle();
+    assistant.answer.resolve(frenchBrief);
+    app->settle();
+    EXPECT_EQ(assistant.requests.size(), 2);
+    EXPECT_FALSE(app.state().assist().briefTranslationForCurrentLanguage());
+
+    app.network.setKinds({ConnectionKind::none});
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(contentLanguageEndonym(u"fr"_s))));
+    EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
+}
+
+TEST(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage) {
+    test::TestApp app;
+    writeFrenchBriefAndTurnToEnglish(app);
+    ScriptedTranslator assistant;
+    BriefContext context = assistant.offeredIn(app);
+    context.translate = {};
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
+    EXPECT_TRUE(app->waitFor(app.l10n().assistUnavailable()));
+
+    app->goBack();
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(u"Version 2 · 67% complete"_s));
+    EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    EXPECT_FALSE(app->shows(app.l10n().briefWrittenInLanguage(u"English"_s)));
+}
+
+TEST(BriefView, InvitesDetailBelowSixtyPercentAndOffersAmendingOffline) {
+    test::TestApp app;
+    ScriptedInterviewer assistant;
+    const BriefContext context = assistant.offeredIn(app);
+    app.state().assist().finalizeBriefVersion(frenchBrief);
+    BriefViewScreen::push(context);
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+
+    app.network.setKinds({ConnectionKind::none});
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+    app.state().assist().finalizeBriefVersion(firstBrief);
+    EXPECT_TRUE(app->waitForGone(app.l10n().briefSharpenOfflineHint()));
+    EXPECT_TRUE(app->shows(app.l10n().briefAmendButton()));
+    EXPECT_TRUE(assistant.requests.isEmpty());
+}
+
+} // namespace
+} // namespace orvel

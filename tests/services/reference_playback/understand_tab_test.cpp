@@ -1,0 +1,223 @@
+// What the study tab's player does as a whole: another player, leaving the tab, a change of view,
+// a collapsed card, the speed chips, and the tab going away.
+
+#include "models/references/reference_audio.h"
+#include "models/spoken_text/sentences.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
+#include "services/reference_playback/understand_playback_rig.h"
+#include "support/waiting.h"
+#include "utils/async.h"
+#include "utils/promise.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+TEST_F(UnderstandPlaybackTest, AnotherPlayerPausesTheTabButLeavesAPausedReadingAlone) {
+    const StepAudio audio = step();
+    run(controller->steps().play(audio));
+    device().advanceTo(7000ms);
+    settle();
+    rig.playback().coordinator().activate(u"reference:2:_:scripture:bsb"_s);
+    settle();
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(controller->states().viewStateFor(audio.key).position, 7000ms);
+    EXPECT_EQ(controller->states().savedStateFor(audio.key).playerState, PlayerState::paused);
+
+    const ScripturePassage spoken = spokenPassage();
+    run(controller->scripture().play(spoken));
+    run(controller->scripture().play(spoken)); // Paused.
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    const milliseconds shown = controller->card().position();
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_EQ(controller->card().position(), shown);
+    EXPECT_TRUE(tts.isPaused());
+}
+
+TEST_F(UnderstandPlaybackTest, AnotherPlayerStartingWhileACardStartsLeavesItPaused) {
+    // The step has claimed playback and asked the engine to play, which has not said so yet.
+    launch(controller->steps().play(step()));
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"take:other"_s));
+    run(controller->steps().play(step()));
+    EXPECT_EQ(controller->card().state(), PlayerState::playing) << "it plays on when asked";
+}
+
+TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
+    UnderstandPlaybackController panel(
+        {.playback = rig.playback(),
+         .tts = tts,
+         .state = install.state(),
+         .connectivity = connectivity,
+         .sources = sources,
+         .cache = cache,
+         .resourceRoot = [this] { return std::optional(root); },
+         .translationLanguage = [](const QString&) { return u"eng"_s; }},
+        3);
+    EXPECT_EQ(panel.focus().ownerId(), u"understand:shared:3"_s);
+    run(controller->scripture().play(passage()));
+    ASSERT_EQ(controller->card().state(), PlayerState::playing);
+    run(panel.steps().play(step()));
+    EXPECT_EQ(panel.card().state(), PlayerState::playing);
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"understand:shared:3"_s));
+}
+
+TEST_F(UnderstandPlaybackTest, LeavingTheTabPausesWhatIsReadAndGivesUpPlayback) {
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->reading().speakFromSentence(note, 1));
+    ASSERT_TRUE(ownsPlayback());
+    run(controller->focus().pauseForLeavingHostTab());
+    ASSERT_TRUE(waitUntil([&] { return tts.isPaused(); }));
+    EXPECT_FALSE(ownsPlayback());
+    EXPECT_EQ(controller->reading().viewState(note.key, note.text),
+              (InlineReadingState{true, true, false}));
+
+    run(controller->reading().toggle(note));
+    ASSERT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeParksTheCardUnderTheScopeItWasPlayedIn) {
+    const ScripturePassage mark = passage();
+    const QString key = scripturePassageKey(mark);
+    const QString scope = controller->states().scopeKey();
+    EXPECT_EQ(scope, u"__global__"_s);
+    run(controller->scripture().play(mark));
+    device().advanceTo(13'000ms);
+    settle();
+
+    controller->focus().stopForViewChange(scope, false);
+    settle();
+    EXPECT_EQ(controller->card().key(), std::nullopt);
+    EXPECT_EQ(device().state(), PlayerState::stopped);
+    EXPECT_EQ(controller->states().savedStateFor(key, scope).playerState, PlayerState::paused);
+    EXPECT_EQ(controller->states().savedStateFor(key, scope).position, 3000ms);
+
+    // Another passage of the same project: its cards start afresh.
+    controller->focus().stopForViewChange(scope, true);
+    EXPECT_EQ(controller->states().savedStateFor(key, scope), PreservedPlaybackState{});
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeStopsOnlyWhatTheTabReads) {
+    // Another view reads aloud on the same service: the tab has no say over it.
+    ASSERT_TRUE(await(tts.speak(u"Read by another view."_s)));
+    settle();
+    controller->focus().stopForViewChange(controller->states().scopeKey(), true);
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_FALSE(speech.speech.calls.contains(u"stop"_s));
+
+    const InlineText note = stepText(u"otn:eng:mrk-1"_s);
+    run(controller->reading().toggle(note));
+    ASSERT_TRUE(controller->reading().isSpeaking());
+    controller->focus().stopForViewChange(controller->states().scopeKey(), true);
+    settle();
+    EXPECT_FALSE(tts.isActive());
+    EXPECT_FALSE(controller->reading().isActive());
+}
+
+TEST_F(UnderstandPlaybackTest, AViewChangeDuringALoadLeavesTheEngineSilent) {
+    const ScripturePassage mark = passage();
+    const std::pair<const char*, std::function<QCoro::Task<>()>> starts[] = {
+        {"passage", [&] { return controller->scripture().play(mark); }},
+        {"step", [&] { return controller->steps().play(step()); }},
+    };
+    run(controller->scripture().seekAbsolute(mark, 0ms));
+    run(controller->focus().stopAudio());
+    for (const auto& [name, start] : starts) {
+        Promise<> hold = device().stall();
+        launch(start());
+        settle();
+        controller->focus().stopForViewChange(controller->states().scopeKey(), true);
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing) << name;
+        EXPECT_FALSE(ownsPlayback()) << name;
+        EXPECT_EQ(controller->card().key(), std::nullopt) << name;
+        EXPECT_EQ(controller->card().state(), PlayerState::stopped) << name;
+    }
+}
+
+TEST_F(UnderstandPlaybackTest, ACardStartedAsAPassageEndsKeepsPlaying) {
+    const ScripturePassage mark = passage();
+    run(controller->scripture().seekAbsolute(mark, 6500ms));
+    run(controller->scripture().play(mark));
+    ASSERT_EQ(controller->card().segment(), 1);
+    Promise<> hold = device().stall();
+    device().advanceTo(3000ms); // The passage is over: its stop waits on the engine.
+    settle();
+    launch(controller->steps().play(step()));
+    settle();
+    hold.resolve();
+    settle();
+    EXPECT_EQ(controller->card().stepKey(), step().key);
+    EXPECT_EQ(controller->card().state(), PlayerState::playing);
+    EXPECT_EQ(device().source(), AudioSource::file(step().audioUrl));
+    EXPECT_TRUE(ownsPlayback());
+    EXPECT_EQ(controller->states().viewStateFor(scripturePassageKey(mark)).position, 0ms);
+}
+
+TEST_F(UnderstandPlaybackTest, CollapsingAPlayingCardPausesItFirst) {
+    const ScripturePassage mark = passage();
+    const QString key = scripturePassageKey(mark);
+    run(controller->focus().toggleExpanded(key));
+    ASSERT_TRUE(controller->states().viewStateFor(key).isExpanded);
+    run(controller->scripture().play(mark));
+    device().advanceTo(11'500ms);
+    settle();
+
+    // The card's key as the caller had it may be gone before the pause ends.
+    auto collapsing = controller->focus().toggleExpanded(QString(key));
+    run(std::move(collapsing));
+    EXPECT_FALSE(controller->states().viewStateFor(key).isExpanded);
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(controller->states().viewStateFor(key).position, 1500ms);
+}
+
+TEST_F(UnderstandPlaybackTest, SpeedChipsStepThroughTheRatesAndLaterLoadsTakeThem) {
+    install->settings().setPlaybackRate(2.0);
+    run(controller->speeds().cycleAudio());
+    EXPECT_EQ(install->settings().playbackRate(), 0.75);
+    install->settings().setPlaybackRate(1.1);
+    run(controller->speeds().cycleAudio());
+    EXPECT_EQ(install->settings().playbackRate(), 1.0);
+    run(controller->speeds().cycleAudio());
+    run(controller->scripture().play(passage()));
+    EXPECT_EQ(device().rate(), 1.25);
+}
+
+TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNothingAfter) {
+    // The scripted engine never reports a position, so the stream never starts.
+    const ScripturePassage mark = passage(remote(u"/mrk_002.mp3"_s));
+    run(controller->scripture().seekAbsolute(mark, 4000ms));
+    launch(controller->scripture().play(mark));
+    settle();
+    controller.reset();
+    EXPECT_FALSE(waitUntil([&] { return !speech.speech.spoken.isEmpty(); }, 800ms))
+        << "a watchdog outlived the tab";
+    EXPECT_FALSE(ownsPlayback());
+
+    controller =
+        std::make_unique<UnderstandPlaybackController>(understandServices(*this, *this, {}), 1);
+    run(controller->reading().toggle(stepText()));
+    ASSERT_TRUE(tts.isPlaying());
+    controller.reset();
+    EXPECT_TRUE(waitUntil([&] { return !tts.isActive(); }));
+    EXPECT_FALSE(ownsPlayback());
+}
+
+} // namespace
+} // namespace orvel::test

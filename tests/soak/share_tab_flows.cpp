@@ -1,0 +1,329 @@
+#include "soak/share_tab_flows.h"
+
+#include "app/app_scope.h"
+#include "l10n/app_localizations.h"
+#include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "soak/audit.h"
+#include "soak/hostile_files.h"
+#include "soak/steward_window.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/records/builders.h"
+#include "support/tool_exports/sample_exports.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+#include "utils/files.h"
+#include "utils/literals.h"
+#include "views/kit/overlays/snack_bar.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iostream>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct OtherToolsExport {
+    QString file;
+    /// The tool's texts are offered after its recordings.
+    bool offersTexts = false;
+};
+
+const QList<OtherToolsExport> otherToolsExports = {
+    {u"apm_two_passages.ptf"_s},
+    {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, true},
+    {u"btt_mark.zip"_s},
+};
+/// The tool whose export `file` is, as the kills are counted.
+std::string toolOf(const QString& file) {
+    return file.endsWith(u".ptf"_s) ? "apm" : (file.startsWith(u"AVTT"_s) ? "avtt" : "btt");
+}
+
+/// The number of takes that a message of a finished import names, or none.
+std::optional<int> takesNamedIn(const QString& said) {
+    static const QRegularExpression pattern(u"^Imported (\\d+) recording"_s);
+    const QRegularExpressionMatch match = pattern.match(said);
+    return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
+}
+
+/// The folder of the other tools' exports in `outside`, written the first time.
+QDir sampleExports(const QString& outside) {
+    const QDir samples(outside + u"/exports"_s);
+    if (!samples.exists()) {
+        ensureFolder(samples.path());
+        writeSampleApmExport(samples);
+        writeSampleAvttExport(samples);
+        writeSampleBttExport(samples);
+    }
+    return samples;
+}
+
+} // namespace
+
+ShareTabFlows::ShareTabFlows(const StewardWindow& window, ScriptedFileDialogs& fileDialogs,
+                             QString outside, Journal& journal, Dice& dice, const bool& isFocused)
+    : _window(window),
+      _app(window.app()),
+      _ui(window.ui()),
+      _fileDialogs(fileDialogs),
+      _outside(std::move(outside)),
+      _journal(journal),
+      _dice(dice),
+      _isFocused(isFocused) {}
+
+void ShareTabFlows::importOtherToolsExport() {
+    const QDir samples = sampleExports(_outside);
+    const OtherToolsExport chosen = _dice.oneOf(otherToolsExports);
+    _window.openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{samples.filePath(chosen.file)}};
+    _journal.begin("tool-import:" + toolOf(chosen.file));
+    _window.clickWhenReady(u"share-import"_s, "pick an export");
+    const QString again = _app.l10n().continueButton();
+    // What the snack bars said meanwhile: a refusal comes and goes as one.
+    QString said;
+    // The message that acknowledged the import, with the number of takes it names.
+    QString acknowledgedBy;
+    const auto isImportedNow = [&] {
+        const QString text = _app.ui.snackBars.currentText();
+        said = text.isEmpty() ? said : text;
+        acknowledgedBy = text.startsWith(u"Imported "_s) ? text : acknowledgedBy;
+        return text.startsWith(u"Imported "_s);
+    };
+    // An export imported before is named, before the choice of project or after it.
+    bool isTargetChosen = false;
+    for (int turn = 0; turn < 3 && !isImportedNow(); ++turn) {
+        std::ignore = waitUntil(
+            [&] {
+                return _ui.shows(again) ||
+                       (!isTargetChosen && _ui.shows(u"share-import-target"_s)) || isImportedNow();
+            },
+            answerTimeout);
+        if (turn == 0 && !_fileDialogs.filesToPick.isEmpty()) {
+            // The tab let the tap pass without asking for a file.
+            std::cout << "IGNORED the tap on Import" << std::endl;
+            _fileDialogs.filesToPick.clear();
+            _journal.acknowledge();
+            return;
+        }
+        if (_ui.shows(again)) {
+            _ui.click(again);
+        } else if (!isTargetChosen && _ui.shows(u"share-import-target"_s)) {
+            // Now and then every version or take, which brings more into a project that holds
+            // the newest already.
+            for (const QString& allTakes :
+                 {_app.l10n().apmImportAllTakes(), _app.l10n().bttImportAllTakes()}) {
+                if (_ui.shows(allTakes) && _dice.oneIn(3)) {
+                    _ui.click(allTakes);
+                }
+            }
+            _window.clickWhenReady(_app.l10n().importLabel(), "import an export");
+            isTargetChosen = true;
+        }
+    }
+    // Into the project that the earlier import made, the export goes without a question.
+    const QString textOffer = u"share-text-import-offer"_s;
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer) && !said.isEmpty()) {
+        std::cout << "DECLINED " << qUtf8Printable(chosen.file) << ": " << qUtf8Printable(said)
+                  << std::endl;
+        _journal.acknowledge();
+        _app.state.projects().setActiveProject(translatorsProject);
+        return;
+    }
+    if (!isTargetChosen && !isImportedNow() && !_ui.shows(textOffer)) {
+        throw std::runtime_error("No choice of project for " + chosen.file.toStdString() +
+                                 ", with the message \"" +
+                                 _app.ui.snackBars.currentText().toStdString() +
+                                 "\", among: " + _ui.visibleTexts().join(u" | "_s).toStdString());
+    }
+    const bool isImported =
+        waitUntil([&] { return isImportedNow() || _ui.shows(textOffer); }, answerTimeout);
+    if (isImported) {
+        // Noted before the acknowledgement, which may end the round, for the audit from outside
+        // to hold the export against.
+        std::cout << "SAID " << qUtf8Printable(acknowledgedBy) << std::endl;
+        if (const auto count = takesNamedIn(acknowledgedBy)) {
+            const std::string file = samples.filePath(chosen.file).toStdString();
+            _journal.note([&](Holdings& holdings) {
+                int& owed = holdings.acknowledgedExports[file];
+                owed = std::max(owed, *count);
+            });
+        }
+        _window.acknowledge();
+    }
+    finishToolImport(chosen.offersTexts && isImported, isImported, chosen.file);
+}
+
+void ShareTabFlows::finishToolImport(bool offersTexts, bool isImported, const QString& file) {
+    if (offersTexts && _ui.waitFor(u"share-text-import-offer"_s)) {
+        _ui.click(_app.l10n().cancelButton());
+    }
+    // An export may come as a project of its own, which the import makes the active one; the
+    // translator goes on in the project of the journal.
+    _app.state.projects().setActiveProject(translatorsProject);
+    if (!isImported) {
+        return;
+    }
+    const QStringList takes = importedTakes();
+    _journal.note([&](Holdings& holdings) {
+        holdings.importedTakes.clear();
+        for (const QString& id : takes) {
+            holdings.importedTakes.push_back(id.toStdString());
+        }
+    });
+    _window.did("import-export", file);
+}
+
+void ShareTabFlows::importSharedBundle() {
+    QStringList exported;
+    for (const auto& [path, isAcknowledged] : _journal.holdings().exports) {
+        if (isAcknowledged) {
+            exported.append(QString::fromStdString(path));
+        }
+    }
+    if (exported.isEmpty()) {
+        return;
+    }
+    const QString file = _dice.oneOf(exported);
+    _window.openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    _journal.begin("shared-import");
+    _window.clickWhenReady(u"share-import"_s, "import a shared bundle");
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        _journal.acknowledge();
+        return;
+    }
+    require(waitUntil([this] { return _ui.shows(u"share-import-result"_s); }, answerTimeout),
+            "the bundle's contents");
+    _window.acknowledge();
+    _window.did("import-shared", file);
+    _ui.click(_app.l10n().doneButton());
+}
+
+void ShareTabFlows::importHostileFile() {
+    const QString soakFolder = QFileInfo(_outside).path();
+    const QString escapeTo = soakFolder + u"/escaped-absolute.m4a"_s;
+    const QString file = _dice.oneOf(hostileFiles(_outside, escapeTo));
+    _window.openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    _journal.begin("hostile-import");
+    _app.ui.snackBars.clear();
+    _window.clickWhenReady(u"share-import"_s, "import a hostile file");
+    QString said;
+    if (!_window.waitForSnackBar([&said](const QString& text) {
+            said = text;
+            return !text.isEmpty();
+        })) {
+        std::cout << "FAULT the Share tab did not answer " << qUtf8Printable(file)
+                  << ", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+        return;
+    }
+    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported()) {
+        std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
+                  << std::endl;
+    }
+    QDirIterator escaped(soakFolder, {u"escaped*"_s}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    if (escaped.hasNext()) {
+        std::cout << "FAULT " << qUtf8Printable(file) << " wrote " << qUtf8Printable(escaped.next())
+                  << std::endl;
+    }
+    _window.acknowledge();
+    _window.did("refuse", QFileInfo(file).fileName() + u": "_s + said);
+}
+
+void ShareTabFlows::exportBundle() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    if (saved.isEmpty()) {
+        return;
+    }
+    _app.state.selection().selectPericope(passageIn(_dice.oneOf(saved)));
+    _window.openTab(_app.l10n().navShare());
+    _ui.click(u"share-export"_s);
+    require(_ui.waitFor(u"share-export-options"_s), "the export's options");
+    _ui.click(u"share-bundle-type-0"_s);
+    const QString file = _outside + u"/export-%1.orvel"_s.arg(_dice.between(1, 3));
+    _fileDialogs.saveTargets = {file};
+    _window.clickWhenReady(_app.l10n().exportNRecordings(1), nullptr);
+    _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
+    _journal.begin("export-bundle");
+    _window.clickWhenReady(_app.l10n().exportDestinationSaveButton(), "export");
+    if (_window.waitForSnackBar([this](const QString& text) {
+            return text.startsWith(_app.l10n().bundleExported(1));
+        })) {
+        _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = true; });
+        _journal.acknowledge();
+        _window.did("export", file);
+    }
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+void ShareTabFlows::exportFiles() {
+    QList<int> saved;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved) {
+            saved.append(chapter);
+        }
+    }
+    _app.state.selection().selectPericope(passageIn(_dice.oneOf(saved)));
+    _window.openTab(_app.l10n().navShare());
+    _ui.click(u"share-export"_s);
+    require(_ui.waitFor(u"share-export-options"_s), "the export's options");
+    // The verse text is offered only once a take has text; the recordings always are.
+    bool asText = _dice.oneIn(2);
+    _ui.click(asText ? _app.l10n().exportFormatText() : _app.l10n().exportFormatZipFiles());
+    if (asText &&
+        !waitUntil([this] { return _ui.find(u"share-export-button"_s).isEnabled(); }, 2s)) {
+        asText = false;
+        _ui.click(_app.l10n().exportFormatZipFiles());
+    }
+    const QString file = _outside + u"/files-%1.zip"_s.arg(_dice.between(1, 3));
+    _fileDialogs.saveTargets = {file};
+    // Half of the kills are timed from the start, while the file is staged, and half from the
+    // choice of where it goes, while it is delivered.
+    const bool fromStaging = _dice.oneIn(2);
+    _journal.begin("export-files");
+    _window.clickWhenReady(u"share-export-button"_s, fromStaging ? "export" : nullptr);
+    _window.clickWhenReady(_app.l10n().exportDestinationSaveButton(),
+                           fromStaging ? nullptr : "export");
+    const AppLocalizations& l10n = _app.l10n();
+    const QString shownName = QFileInfo(file).fileName();
+    if (_window.waitForSnackBar([&](const QString& text) {
+            return text == l10n.zipFilesSaved(shownName) || text == l10n.exportTextSaved(shownName);
+        })) {
+        _window.acknowledge();
+        _window.did(asText ? "export-text" : "export-recordings", file);
+    }
+    // A focused round goes on with the next export, so a kill now still falls in this one.
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
+}
+
+QStringList ShareTabFlows::importedTakes() const {
+    QStringList ids;
+    for (const TranslationRecording& take : _app.state.takes().recordingsForProjectId(QString())) {
+        if (!take.pericopeId.startsWith(u"passage-"_s)) {
+            ids.append(take.id);
+        }
+    }
+    return ids;
+}
+
+} // namespace orvel::test
