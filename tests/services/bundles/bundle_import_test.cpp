@@ -137,7 +137,8 @@ TEST_F(BundleImport, ReadsAPaddedManifestWhileTheWindowGoesOn) {
     const WindowBeat beat;
     const BundleImportResult result = bundles.importBundle(padded, bundles.freshImportFolder());
     EXPECT_EQ(result.audioFiles.size(), 2);
-    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+    // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(BundleImport, ADamagedTakeFailsAndLeavesNothingExtracted) {

@@ -207,7 +207,8 @@ TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {
     const test::WindowBeat beat;
     const auto result = importInto(padded, StarterImportMode::create);
     EXPECT_EQ(result.recordingsImported, 2);
-    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+    // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 } // namespace
