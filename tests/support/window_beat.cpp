@@ -15,4 +15,9 @@ WindowBeat::WindowBeat() {
     _beat.start(5ms);
 }
 
+void WindowBeat::stop() {
+    _tookInAll = _took.elapsed();
+    _beat.stop();
+}
+
 } // namespace orvel::test

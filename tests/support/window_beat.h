@@ -11,16 +11,20 @@ class WindowBeat {
 public:
     WindowBeat();
 
-    /// The longest time between two turns so far, in milliseconds.
+    /// Ends the measure, so that what follows counts no more.
+    void stop();
+
+    /// The longest time between two turns, in milliseconds.
     [[nodiscard]] qint64 longestPause() const { return _longestPause; }
-    /// Milliseconds since the making.
-    [[nodiscard]] qint64 elapsed() const { return _took.elapsed(); }
+    /// Milliseconds since the making, or until the stop.
+    [[nodiscard]] qint64 elapsed() const { return _beat.isActive() ? _took.elapsed() : _tookInAll; }
 
 private:
     QTimer _beat;
     QElapsedTimer _sinceBeat;
     QElapsedTimer _took;
     qint64 _longestPause = 0;
+    qint64 _tookInAll = 0;
 };
 
 } // namespace orvel::test

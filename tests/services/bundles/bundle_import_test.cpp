@@ -134,8 +134,9 @@ TEST_F(BundleImport, ReadsAPaddedManifestWhileTheWindowGoesOn) {
             json["padding"].push_back(0);
         }
     });
-    const WindowBeat beat;
+    WindowBeat beat;
     const BundleImportResult result = bundles.importBundle(padded, bundles.freshImportFolder());
+    beat.stop();
     EXPECT_EQ(result.audioFiles.size(), 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";

@@ -204,8 +204,9 @@ TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {
     const QString padded =
         test::writeArchive(QFileInfo(exported).dir().filePath(u"padded.orvel-starter"_s), entries);
 
-    const test::WindowBeat beat;
+    test::WindowBeat beat;
     const auto result = importInto(padded, StarterImportMode::create);
+    beat.stop();
     EXPECT_EQ(result.recordingsImported, 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
