@@ -9,7 +9,7 @@ class FileDelivery;
 
 /// What the backup and recovery sheet uses.
 struct BackupContext : CloudBackupContext {
-    /// The Export of a package of every project.
+    /// What the Local tab's Export does: a package of every project, handed over.
     RecoveryExport recoveryExport;
     FileDelivery& fileDelivery;
 };

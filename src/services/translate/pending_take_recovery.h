@@ -37,15 +37,8 @@ public:
     [[nodiscard]] const PendingTakeRecoveryService& service() const { return _service; }
     /// Whether a stored take has all of the session's audio.
     [[nodiscard]] bool isAlreadySaved(const PendingTake& take) const;
-    /// The take that an earlier run left unsaved, once the markers of those stored after all are
-    /// cleared. None when there is no such take.
-    [[nodiscard]] QCoro::Task<std::optional<PendingTake>> nextUnsavedTake() const;
-
-    /// Finishes an open discard and deletes abandoned sessions.
-    [[nodiscard]] QCoro::Task<> tidySessions();
     /// Whether the take is now stored. If not, it is offered again at the next start.
     [[nodiscard]] QCoro::Task<bool> recover(PendingTake take);
-    [[nodiscard]] QCoro::Task<> discard(const PendingTake& take);
 
     /// Tidies the sessions, then offers the takes left unsaved one after another, storing or
     /// deleting each as answered, until none is left, one is left for another time or no more may
@@ -53,6 +46,13 @@ public:
     [[nodiscard]] QCoro::Task<bool> offerLeftOverTakes(PendingTakeQuestions& questions);
 
 private:
+    /// The take that an earlier run left unsaved, once the markers of those stored after all are
+    /// cleared. None when there is no such take.
+    [[nodiscard]] QCoro::Task<std::optional<PendingTake>> nextUnsavedTake() const;
+    /// Finishes an open discard and deletes abandoned sessions.
+    [[nodiscard]] QCoro::Task<> tidySessions();
+    [[nodiscard]] QCoro::Task<> discard(const PendingTake& take);
+
     OrvelAppState& _state;
     TakeFiling& _filing;
     PendingTakeRecoveryService _service;

@@ -30,16 +30,17 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QString>>
-exportRecoveryPackage(Ui ui, RecoveryExport exports, ManagedCloudBackupStateService::States states,
-                      QPointer<QWidget> sheet, std::function<void(bool exporting)> setExporting) {
+exportRecoveryPackage(Ui ui, RecoveryExport recoveryExport,
+                      ManagedCloudBackupStateService::States states, QPointer<QWidget> sheet,
+                      std::function<void(bool exporting)> setExporting) {
     using Outcome = RecoveryPackageDelivery::Outcome;
     const AppLocalizations& l10n = ui.l10n();
-    if (!exports.hasIdentity()) {
+    if (!recoveryExport.hasIdentity()) {
         ui.snackBars.show(l10n.backupRecoveryNoIdentity());
         co_return std::nullopt;
     }
     setExporting(true);
-    const RecoveryPackageDelivery ended = co_await exports.deliver(
+    const RecoveryPackageDelivery ended = co_await recoveryExport.deliver(
         std::move(states), std::make_shared<QuietCancelView>(deliveryViewFor(ui, sheet)));
     switch (ended.outcome) {
     case Outcome::saved:

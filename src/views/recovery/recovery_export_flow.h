@@ -14,7 +14,8 @@ namespace orvel {
 /// that the sheet closes with, or none while it stays open, which has then been told that the
 /// export ended and any failure was shown.
 [[nodiscard]] QCoro::Task<std::optional<QString>>
-exportRecoveryPackage(Ui ui, RecoveryExport exports, ManagedCloudBackupStateService::States states,
-                      QPointer<QWidget> sheet, std::function<void(bool exporting)> setExporting);
+exportRecoveryPackage(Ui ui, RecoveryExport recoveryExport,
+                      ManagedCloudBackupStateService::States states, QPointer<QWidget> sheet,
+                      std::function<void(bool exporting)> setExporting);
 
 } // namespace orvel

@@ -14,12 +14,44 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace orvel {
 namespace {
+
+bool isPathSeparator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
+
+/// A folder as a sentence shows it: left to right also inside a right-to-left sentence, and broken
+/// only after a separator. Broken after a hyphen or a space inside a name, the line would end in
+/// that character, which a right-to-left sentence puts at the far end.
+QString folderInSentence(const QString& folder) {
+    constexpr QChar leftToRightIsolate(0x2066);
+    constexpr QChar popDirectionalIsolate(0x2069);
+    constexpr QChar wordJoiner(0x2060);
+    constexpr QChar zeroWidthSpace(0x200B);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, folder);
+    QString shown(leftToRightIsolate);
+    for (qsizetype index = 0; index < folder.size(); ++index) {
+        shown += folder[index];
+        if (index + 1 == folder.size()) {
+            break;
+        }
+        breaks.setPosition(index + 1);
+        if (isPathSeparator(folder[index])) {
+            if (!breaks.isAtBoundary()) {
+                shown += zeroWidthSpace;
+            }
+        } else if (breaks.isAtBoundary()) {
+            shown += wordJoiner;
+        }
+    }
+    return shown + popDirectionalIsolate;
+}
 
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 
@@ -251,14 +283,12 @@ void ResourceStorageSection::revealContentFolder() {
     }
     _service->revealActiveRoot(*_snapshot, [shown = QPointer(this)](const QString& folder) {
         if (shown) {
-            // Long enough to read, or copy, where the folder is. A path reads left to right,
-            // also inside a right-to-left sentence.
-            const QString path = u"\u2066"_s + folder + u"\u2069"_s;
-            shown->_ui.snackBars.show(
-                {.text = shown->_ui.l10n().resourceStorageShowFolderFailed(path),
-                 .icon = Icon::FolderOff,
-                 .duration = SnackBar::untilDismissed,
-                 .hasCloseIcon = true});
+            // Long enough to read, or copy, where the folder is.
+            shown->_ui.snackBars.show({.text = shown->_ui.l10n().resourceStorageShowFolderFailed(
+                                           folderInSentence(folder)),
+                                       .icon = Icon::FolderOff,
+                                       .duration = SnackBar::untilDismissed,
+                                       .hasCloseIcon = true});
         }
     });
 }

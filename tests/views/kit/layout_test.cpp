@@ -1,11 +1,14 @@
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
 
 #include "views/kit/layout/scroll_column.h"
 
+#include <QCursor>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,6 +135,28 @@ TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {
     finger().release(0, {100, 400});
     EXPECT_TRUE(test::waitUntil([&] { return scroller->verticalScrollBar()->value() >= 200; }));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(ScrollColumn, TheHoverFollowsTheRowsUnderAStillPointer) {
+    test::TestWindow w;
+    auto* scroller = new ScrollColumn;
+    QList<Button*> rows;
+    for (int index = 0; index < 60; ++index) {
+        rows.append(scroller->content().add<Button>({.text = QString::number(index)}));
+    }
+    w.show(scroller);
+    const Button& first = *rows[1];
+    QCursor::setPos(first.mapToGlobal(first.rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return first.underMouse(); }));
+
+    // As a wheel does: the rows move and the pointer stays.
+    scroller->verticalScrollBar()->setValue(5 * first.height());
+    const auto under = std::ranges::find_if(rows, [](const Button* row) {
+        return QRect(row->mapToGlobal(QPoint()), row->size()).contains(QCursor::pos());
+    });
+    ASSERT_NE(under, rows.end());
+    EXPECT_NE(*under, &first);
+    EXPECT_TRUE(test::waitUntil([&] { return (*under)->underMouse() && !first.underMouse(); }));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -78,6 +80,22 @@ TEST_F(RecoveryExportFlow, LeavesNothingAndSaysNothingWhenTheQuestionIsClosed) {
     EXPECT_FALSE(await(std::move(flow)));
     EXPECT_EQ(flags, (QList<bool>{true, false}));
     EXPECT_TRUE(packagesLeft().isEmpty());
+    window.settle();
+    EXPECT_EQ(window.snackBarText(), QString());
+}
+
+TEST_F(RecoveryExportFlow, ASheetClosedWhileThePackageIsMadeLeavesNoPackageAndSaysNothing) {
+    // The package holds the identity's seeds, so one made for a sheet that is gone must not stay.
+    QPointer<QWidget> sheet = new QWidget;
+    // The secrets are first read once the export is under way, past its first look at the sheet.
+    rig.secrets.onCall = [&sheet] { delete sheet.data(); };
+    auto flow = exportRecoveryPackage(window.ui(), exports, {}, sheet,
+                                      [this](bool exporting) { flags.append(exporting); });
+    EXPECT_FALSE(await(std::move(flow)));
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(rig.dialogs.suggestedNames.isEmpty()) << "a question was asked for a closed sheet";
+    EXPECT_TRUE(packagesLeft().isEmpty());
+    EXPECT_EQ(flags, QList<bool>{true});
     window.settle();
     EXPECT_EQ(window.snackBarText(), QString());
 }

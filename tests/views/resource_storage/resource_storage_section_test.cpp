@@ -6,7 +6,9 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,28 @@ TEST_F(ResourceStorageOnACard, AMoveThatOutlivesItsSectionAndActivityEndsQuietly
     EXPECT_TRUE(cardHoldsTheGuide());
 }
 
+/// The text without the marks that only steer where its lines break.
+QString withoutBreakMarks(QString text) {
+    return text.remove(QChar(0x2060)).remove(QChar(0x200B));
+}
+
+/// Where each line of `text` ends, laid out `width` wide in a right-to-left paragraph.
+QList<qsizetype> lineEndsRightToLeft(const QString& text, qreal width) {
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QList<qsizetype> ends;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ends.append(line.textStart() + line.textLength());
+    }
+    layout.endLayout();
+    return ends;
+}
+
 TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
     test::TestApp app;
     const AppScope& scope = app.context();
@@ -141,8 +165,25 @@ TEST(ResourceStorageSection, SaysWhereTheContentFolderIsWhenNothingCanShowIt) {
     app->clickWhenReady(l10n.resourceStorageShowContentFolder());
     const QString folder =
         u"\u2066"_s + QDir::toNativeSeparators(app.desktop.revealed.value(0)) + u"\u2069"_s;
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return app.snackBarText() == l10n.resourceStorageShowFolderFailed(folder); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return withoutBreakMarks(app.snackBarText()) ==
+               l10n.resourceStorageShowFolderFailed(folder);
+    }));
+
+    // In a narrow right-to-left sentence the folder breaks only after its separators, where the
+    // test's folder has names with hyphens that would break too.
+    const QString text = app.snackBarText();
+    const qsizetype start = text.indexOf(QChar(0x2066));
+    const qsizetype end = text.indexOf(QChar(0x2069));
+    int breaksInFolder = 0;
+    for (const qsizetype lineEnd : lineEndsRightToLeft(text, 120)) {
+        if (lineEnd > start + 1 && lineEnd < end) {
+            ++breaksInFolder;
+            EXPECT_TRUE(withoutBreakMarks(text.first(lineEnd)).endsWith(QDir::separator()))
+                << qPrintable(text.first(lineEnd));
+        }
+    }
+    EXPECT_GT(breaksInFolder, 1);
 }
 
 TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {

@@ -36,22 +36,30 @@ struct OpenedBundle {
     QByteArray manifest;
 };
 
-/// Reads the directory and the top-level manifest. None without a manifest.
 /// What an import needs of a bundle's manifest. A manifest may be megabytes, which take many
 /// frames to read and to free, so it is read on a worker.
 struct ReadManifest {
     bool isObject = false;
     bool marksAppOnly = false;
+    bool namesAContentBundle = false;
     /// Or why they cannot be read, which counts only once the terms allow the bundle.
     std::variant<ContentBundleManifestKeys, std::exception_ptr> keys;
 };
+
+/// Other kinds of file carry a top-level manifest too (a sharing bundle does); one that names
+/// neither a publisher nor a language is not this kind, which is no sign of damage.
+bool namesAContentBundle(const Json& manifest) {
+    return manifest.contains("publisher") || manifest.contains("languageCode");
+}
 
 ReadManifest readManifest(const QByteArray& bytes) {
     const Json manifest = parseJson(QByteArrayView(bytes));
     if (!manifest.is_object()) {
         return {};
     }
-    ReadManifest read{.isObject = true, .marksAppOnly = manifestMarksAppOnly(manifest)};
+    ReadManifest read{.isObject = true,
+                      .marksAppOnly = manifestMarksAppOnly(manifest),
+                      .namesAContentBundle = namesAContentBundle(manifest)};
     try {
         read.keys = readContentBundleManifestKeys(manifest);
     } catch (const JsonError&) {
@@ -60,6 +68,7 @@ ReadManifest readManifest(const QByteArray& bytes) {
     return read;
 }
 
+/// Reads the directory and the top-level manifest. None without a manifest.
 std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     auto archive = std::make_shared<ZipReader>(zipPath, outsideArchiveBounds.maxEntries);
     // Before a byte is inflated: a small archive may declare gigabytes or many thousands of files.
@@ -203,6 +212,9 @@ ContentBundleService::importFromArchive(QString zipPath) {
     // Before anything touches the disk.
     if (manifest.marksAppOnly && !(_dependencies.termsAccepted && _dependencies.termsAccepted())) {
         _lastImportError = ContentBundleImportError::termsRequired;
+        co_return std::nullopt;
+    }
+    if (!manifest.namesAContentBundle) {
         co_return std::nullopt;
     }
     if (const auto* error = std::get_if<std::exception_ptr>(&manifest.keys)) {

@@ -1,6 +1,20 @@
 #include "views/kit/controls/app_bar.h"
 
+#include <QEvent>
+
 namespace orvel {
+namespace {
+
+/// An action's target, and the least it may close up to: the icon and its ink stay whole, only
+/// the gaps between them shrink.
+constexpr int actionWidth = 48;
+constexpr int leastActionWidth = 40;
+/// What the title keeps, while it can, before the actions close up: enough for the project's
+/// badge to show and take a tap.
+constexpr int keptTitleWidth = 64;
+constexpr int barPadding = 4;
+
+} // namespace
 
 ScreenTitle::ScreenTitle(Icon icon, const QString& text)
     : _icon(iconView(icon, 24, colors::onPrimary)),
@@ -25,11 +39,45 @@ AppBar::AppBar()
     : Surface({.color = colors::primary}),
       _leading(row()),
       _title(new ScreenTitle),
-      _middle(row({.padding = {12, 0, 4, 0}, .spacing = 8}, {_title})),
-      _actions(row()) {
+      _middle(row({.spacing = 8}, {_title})),
+      _actions(row()),
+      _actionsBox(boxed(_actions)) {
     setFixedHeight(56);
     setContentColor(*this, colors::onPrimary);
-    setLayout(row({.padding = {4, 0}}, {_leading, expanded(_middle), _actions}));
+    // The title's box clips what it cannot give the title, so that nothing else is pushed away.
+    QWidget* middle = boxed(_middle);
+    middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _middle->setSizeConstraint(QLayout::SetNoConstraint);
+    setLayout(row({.padding = {barPadding, 0}},
+                  {_leading, expanded(padded({12, 0, 4, 0}, middle)), _actionsBox}));
+}
+
+bool AppBar::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
+        fitActions();
+    }
+    return Surface::event(event);
+}
+
+void AppBar::fitActions() {
+    QList<IconButton*> targets;
+    int natural = _actionsBox->sizeHint().width();
+    for (IconButton* action : _actionsBox->findChildren<IconButton*>()) {
+        if (action->isVisibleTo(_actionsBox) && action->minimumHeight() == actionWidth) {
+            targets.append(action);
+            natural += actionWidth - action->minimumWidth();
+        }
+    }
+    if (targets.isEmpty()) {
+        return;
+    }
+    const auto count = static_cast<int>(targets.size());
+    const int room = width() - _leading->sizeHint().width() - 2 * barPadding - keptTitleWidth;
+    const int excess = std::max(0, natural - room);
+    const int fitted = std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);
+    for (IconButton* action : targets) {
+        action->setFixedWidth(fitted);
+    }
 }
 
 void AppBar::setLeading(QWidget* button) {

@@ -23,7 +23,8 @@ private:
     Label* _subtitle;
 };
 
-/// The bar at the top of a screen. Plain icon buttons in it are white.
+/// The bar at the top of a screen. Plain icon buttons in it are white. In a narrow window no action
+/// leaves it: the title elides and then gives way, and the actions close up their gaps.
 class AppBar : public Surface {
     Q_OBJECT
 
@@ -44,11 +45,17 @@ public:
         return _actions->add<IconButton>(std::move(options));
     }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitActions();
+
     FlexLayout* _leading;
     ScreenTitle* _title;
     FlexLayout* _middle;
     FlexLayout* _actions;
+    QWidget* _actionsBox;
 };
 
 } // namespace orvel

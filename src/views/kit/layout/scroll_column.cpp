@@ -1,7 +1,11 @@
 #include "views/kit/layout/scroll_column.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
 #include <algorithm>
 
 namespace orvel {
@@ -56,6 +60,25 @@ bool ScrollColumn::event(QEvent* event) {
 void ScrollColumn::resizeEvent(QResizeEvent* event) {
     fitContent();
     QScrollArea::resizeEvent(event);
+}
+
+void ScrollColumn::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    followPointer();
+}
+
+void ScrollColumn::followPointer() {
+    // Qt moves the rows under a pointer that stays still and tells none that the pointer left or
+    // came: the row that was under it would look hovered, and the one now under it would not. A
+    // move where the pointer is lets Qt tell them. A held button is a drag, which moves anyway.
+    QWindow* window = this->window()->windowHandle();
+    if (!window || !viewport()->underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        return;
+    }
+    const QPointF global = QCursor::pos();
+    QMouseEvent move(QEvent::MouseMove, window->mapFromGlobal(global), global, Qt::NoButton,
+                     Qt::NoButton, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(window, &move);
 }
 
 void ScrollColumn::fitContent() {

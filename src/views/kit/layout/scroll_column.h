@@ -34,9 +34,11 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void fitContent();
+    void followPointer();
 
     FlexLayout* _content;
     ThinScrollBar* _scrollBar;

@@ -193,6 +193,46 @@ TEST_F(ContentBundleInstall, RefusesWhatItCannotPlaceAndWritesNothing) {
     EXPECT_EQ(service().lastImportError(), std::nullopt);
 }
 
+/// The warnings of the installer's log, kept while it lives.
+class InstallerWarnings {
+public:
+    InstallerWarnings() : _previous(qInstallMessageHandler(&keep)) { lines().clear(); }
+    ~InstallerWarnings() { qInstallMessageHandler(_previous); }
+    InstallerWarnings(const InstallerWarnings&) = delete;
+    InstallerWarnings& operator=(const InstallerWarnings&) = delete;
+
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg && qstrcmp(context.category, "orvel.content.bundles") == 0) {
+            lines().append(message);
+        }
+    }
+
+    QtMessageHandler _previous;
+};
+
+TEST_F(ContentBundleInstall, LogsDamageOnlyInAFileThatIsAContentBundle) {
+    // A sharing bundle is tried as a content bundle first; its manifest is no damaged one.
+    const QByteArray sharingManifest = R"({"version":2,"bundleType":"refine","author":"a"})";
+    const std::pair<QByteArray, bool> cases[] = {
+        {sharingManifest, false},
+        {"{}", false},
+        {manifest(uR"("publisher":5)"_s), true},
+        {manifest(uR"("publisher":"qv","languageCode":"eng","version":2)"_s), true},
+    };
+    for (const auto& [content, logged] : cases) {
+        const InstallerWarnings warnings;
+        EXPECT_EQ(install({{u"manifest.json"_s, content}}), std::nullopt);
+        EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
+        EXPECT_EQ(!InstallerWarnings::lines().isEmpty(), logged) << content.constData();
+    }
+}
+
 TEST_F(ContentBundleInstall, RefusesALinkOnTheWayAndTouchesNothingOutside) {
     // Each level of the tree links to a folder outside that looks like what it stands for.
     const QString outside = profile.outsidePath(u"elsewhere"_s);
