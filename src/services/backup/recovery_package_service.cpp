@@ -25,7 +25,6 @@
 #include <QScopeGuard>
 #include <QSet>
 
-
 namespace orvel {
 namespace {
 

@@ -253,11 +253,11 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
         auto shared = std::make_shared<OpenedBundle>(std::move(opened));
         co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
         emit progress(0.3);
-        co_await guarded(
-            this, offThread([shared] {
-                validateManifest(shared->manifest, true);
-                validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
-            }));
+        co_await guarded(this, offThread([shared] {
+                             validateManifest(shared->manifest, true);
+                             validateArchiveEntries(shared->archive->entries(), shared->manifest,
+                                                    true);
+                         }));
         emit progress(0.35);
         BundleImportResult result{.manifest = shared->manifest,
                                   .signatureValid = true,

@@ -5,10 +5,10 @@
 #include "services/bundles/bundle_service.h"
 #include "services/bundles/starter/starter_bundle_service.h"
 #include "support/audio/sound.h"
+#include "support/content/test_archive.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
-#include "support/content/test_archive.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
