@@ -2,10 +2,19 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/understand/understand_screen.h"
+#include "screens/understand/understand_view.h"
+#include "services/resource_root/resource_storage_state.h"
+#include "services/understand/understand_frame.h"
 #include "support/app/guide_term.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
+#include "support/records/builders.h"
+#include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -15,86 +24,42 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
+#include "views/projects/project_indicator_button.h"
+#include "views/section_text/verse_text_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
-using test::isControl;
-
-QString describe(QAccessibleInterface& node) {
-    const QObject* object = node.object();
-    return u"\"%1\" (%2)"_s.arg(node.text(QAccessible::Name),
-                                object ? object->objectName() + u' ' +
-                                             QString::fromLatin1(object->metaObject()->className())
-                                       : QString());
+QString accessibleNameOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                  : QString();
 }
 
-/// What a keyboard and a screen reader find of what shows: controls without a name, and enabled
-/// controls that the keyboard cannot reach.
-struct Reading {
-    QStringList faults;
-    QList<QWidget*> reachable;
-};
-
-void read(QAccessibleInterface& node, Reading& found) {
-    for (int index = 0; index < node.childCount(); ++index) {
-        QAccessibleInterface* child = node.child(index);
-        if (!child || child->state().invisible) {
-            continue;
-        }
-        if (isControl(child->role())) {
-            if (child->text(QAccessible::Name).trimmed().isEmpty()) {
-                found.faults.append(u"no name: "_s + describe(*child));
-            }
-            auto* widget = qobject_cast<QWidget*>(child->object());
-            if (widget && widget->isEnabled() && !child->state().disabled) {
-                if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
-                    found.faults.append(u"not focusable: "_s + describe(*child));
-                } else {
-                    found.reachable.append(widget);
-                }
-            }
-        }
-        read(*child, found);
-    }
-}
-
-/// Tabs through what shows once round, and says which reachable controls the focus never met.
-QStringList unreached(test::TestApp& app, const QList<QWidget*>& reachable) {
-    QSet<QWidget*> met;
-    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
-        app->press(Qt::Key_Tab);
-        if (QWidget* focus = QApplication::focusWidget()) {
-            met.insert(focus);
-        }
-    }
-    QStringList faults;
-    for (QWidget* widget : reachable) {
-        if (!met.contains(widget)) {
-            faults.append(u"never focused by Tab: "_s +
-                          describe(*QAccessible::queryAccessibleInterface(widget)));
-        }
-    }
-    return faults;
+LayerStack& layersOf(test::TestApp& app) {
+    return static_cast<KitWindow&>(app.window()).layers();
 }
 
 QStringList faultsOf(test::TestApp& app) {
     app->settle();
-    Reading found;
     // What is under a sheet or page is covered, and the keyboard rightly stays out of it.
-    auto* kit = qobject_cast<KitWindow*>(&app.window());
-    kit = kit ? kit : app.window().findChild<KitWindow*>();
-    QWidget* top = kit ? kit->layers().top() : nullptr;
-    read(*QAccessible::queryAccessibleInterface(top ? top : &app.window()), found);
-    EXPECT_FALSE(found.reachable.isEmpty()) << (top ? top->metaObject()->className() : "no layer");
-    return found.faults + unreached(app, found.reachable);
+    QWidget* layer = layersOf(app).top();
+    QWidget& top = layer ? *layer : app.window();
+    test::AccessibleReading found = test::readAccessibly(top);
+    EXPECT_FALSE(found.reachable.isEmpty()) << top.metaObject()->className();
+    // The focus enters a page, sheet or menu as it opens, and a reader speaks its name.
+    if (layer && layer != layersOf(app).all().front() &&
+        QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+        found.faults.append(u"no name: the "_s +
+                            QString::fromLatin1(layer->metaObject()->className()));
+    }
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
 }
 
 TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
@@ -122,9 +87,20 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->goBack();
     app->settle();
 
+    // A scripture project with a take, so that the page offers its exports.
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
     ProgressSummaryScreen::push(app.context().progress);
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "progress summary";
+    app->find(app.l10n().moreActions()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().progressExportData()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "progress menu";
+    app->goBack();
+    app->settle();
     app->goBack();
     app->settle();
 
@@ -133,9 +109,100 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
 }
 
-QString accessibleNameOf(QWidget* widget) {
-    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
-                  : QString();
+/// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
+void showStudyCards(test::TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    for (const QString& publisher : {u"ofxbible"_s, u"ofxguide"_s, u"ofxotn"_s, u"ofxtn"_s}) {
+        test::extractFixtureBundle(
+            publisher + u"-eng-41"_s,
+            app.profile.supportPath(u"content_bundles/%1/eng/41"_s.arg(publisher)));
+    }
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    app.state().selection().selectPericope(test::makePericope(u"mark-1"_s, u"41001001-41001008"_s));
+    app.navigator().showTab(tabIndex::understand);
+    UnderstandFrame& frame = app->find<UnderstandScreen>().view().frame();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.content().biblePassages.isEmpty(); }));
+    launch(frame.reloadServices());
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.content().guidePericopes.isEmpty(); }));
+}
+
+class ScreenReaderInEachDirection : public testing::TestWithParam<QString> {};
+
+TEST_P(ScreenReaderInEachDirection,
+       NamesAndReachesInReadingOrderEveryControlOfCardsSheetsAndLists) {
+    test::TestApp app({.language = GetParam()});
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"the takes of a passage, under their action buttons",
+         [&] { app.navigator().showTab(tabIndex::translate); }},
+        {"the takes to export",
+         [&] {
+             app.navigator().showTab(tabIndex::share);
+             app->click(u"share-export"_s);
+             app->click(u"share-bundle-type-0"_s);
+         }},
+        {"the texts of a take that only reads",
+         [&] {
+             showVerseTextSheet(app.context().translate.sectionTexts, take, {.readOnly = true});
+             ASSERT_TRUE(app->waitFor(app.l10n().playAllTooltip()));
+         }},
+        {"backup and recovery", [&] { app.context().navigator.showBackupRecoverySheet(); }},
+        {"the study cards", [&] { showStudyCards(app); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
+    const auto home = [&app](int tab) { return [&app, tab] { app.navigator().showTab(tab); }; };
+    const auto named = [&app](QString name) { return [&app, name] { return &app->find(name); }; };
+    struct Opener {
+        std::function<void()> goThere;
+        std::function<QWidget*()> find;
+        const char* what;
+    };
+    const Opener openers[] = {
+        {home(tabIndex::choose), [&] { return &app->find<ProjectIndicatorButton>(); }, "projects"},
+        {home(tabIndex::share), named(u"share-export"_s), "export"},
+        {[&] { app.context().navigator.showProjectKeyTerms(); }, named(u"glossaryKebab"_s),
+         "the glossary's menu"},
+        {[&] { ProgressSummaryScreen::push(app.context().progress); }, named(l10n.moreActions()),
+         "the progress page's menu"},
+    };
+    for (const auto& [goThere, find, what] : openers) {
+        goThere();
+        app->settle();
+        QWidget& opener = *find();
+        const Layer* under = layersOf(app).top();
+        opener.setFocus(Qt::TabFocusReason);
+        app->settle();
+        ASSERT_EQ(QApplication::focusWidget(), &opener) << what;
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return layersOf(app).top() != under; })) << what;
+        app->settle();
+        EXPECT_FALSE(accessibleNameOf(layersOf(app).top()).isEmpty()) << what;
+        app->goBack();
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &opener; }))
+            << what;
+        app.context().ui.pages.returnHome();
+    }
 }
 
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
@@ -174,6 +241,7 @@ TEST(ScreenReader, ATermSheetIsNamedAndKeepsTheFocusOnWhatReadsIt) {
     const QString title = sheet.findChild<OrvelSelectableRegion*>()->toPlainText();
     ASSERT_FALSE(title.isEmpty());
     EXPECT_EQ(accessibleNameOf(QApplication::focusWidget()), title);
+    EXPECT_EQ(test::readAccessibly(sheet).faults, QStringList()) << "its title is read, not typed";
 
     const AppLocalizations& l10n = app.l10n();
     app->find(l10n.playTooltip()).setFocus(Qt::TabFocusReason);

@@ -66,7 +66,8 @@ public:
               })),
           _cloud(new CloudTabView(app, _controller)) {
         setObjectName(u"backupRecoverySheet"_s);
-        addTitleAction(new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }}));
+        auto* close = new IconButton({.icon = Icon::Close, .onTap = [this] { dismiss(); }});
+        addTitleAction(close);
         _tabGap->setFixedHeight(gapWithoutTabs);
         header().add(_tabs);
         header().add(_tabGap);
@@ -78,8 +79,9 @@ public:
                       Topic::projects | Topic::activeProject | Topic::identities |
                           Topic::collections,
                       [this] { refresh(); });
-        app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        app.ui.onLanguage(this, [this, close](const AppLocalizations& l10n) {
             setTitle(l10n.backupRecoveryTitle());
+            close->setTooltip(l10n.closeButton());
             _tabs->setChoices({{.text = l10n.backupRecoveryLocalTab(), .icon = Icon::Smartphone},
                                {.text = l10n.backupRecoveryCloudTab(), .icon = Icon::Cloud}});
             refresh();

@@ -38,6 +38,10 @@ QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
     const auto choose = std::move(options.onChosen);
     auto* check = new Toggle(ToggleKind::CheckBox,
                              {.checked = chosen, .enabled = canSend, .onChanged = choose});
+    // The row is the check box that readers see; the mark only draws its state.
+    check->setFocusPolicy(Qt::NoFocus);
+    check->setAccessibleRole(QAccessible::Graphic);
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
     const ProjectStageList& stages = options.stages;
     const auto stage = displayedStageNumber(stages, take.stage);
     const QString statusText = take.status == RecordingStatus::affirmed  ? l10n.statusAffirmed()
@@ -69,6 +73,9 @@ QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
         content);
     rowWidget->setInteractive(canSend);
     rowWidget->setText(title);
+    rowWidget->setAccessibleRole(QAccessible::CheckBox);
+    rowWidget->setCheckable(true);
+    rowWidget->setChecked(chosen);
     if (!canSend) {
         setOpacity(*rowWidget, 0.4);
     }

@@ -89,7 +89,8 @@ FlexLayout* targetBody(const AppLocalizations& l10n, const ImportTargetQuestion&
     form->newRow =
         targetRow(l10n.importTargetNewProject(), form->createNew, u"import-target-new"_s);
     body->add(form->newRow);
-    form->name = new TextField({.text = question.suggestedName, .dense = true});
+    form->name =
+        new TextField({.text = question.suggestedName, .name = l10n.projectName(), .dense = true});
     form->name->setObjectName(u"import-target-name"_s);
     body->add(padded({nameIndent, 0, 0, 8}, form->name));
     if (question.existingProject) {

@@ -14,6 +14,8 @@ ImageThumbnail::ImageThumbnail(const Options& options)
     setTooltip(options.tooltip);
     setOnTap(options.onTap);
     if (!options.onTap) {
+        // Only a picture, which a reader must not offer as a button.
+        setAccessibleRole(QAccessible::Graphic);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }

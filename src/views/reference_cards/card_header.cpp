@@ -5,6 +5,8 @@ namespace orvel {
 Tappable* cardHeaderArea(QLayout* content, Callback onTap) {
     auto* area = new Tappable({.decoration = {.radius = 12}, .onTap = std::move(onTap)}, content);
     area->setFocusPolicy(Qt::NoFocus);
+    // To a reader it is the group of the header's controls, named by the card's title.
+    area->setAccessibleRole(QAccessible::Grouping);
     return area;
 }
 

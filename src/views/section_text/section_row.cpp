@@ -117,8 +117,9 @@ void SectionRow::showActivity() {
     setDecoration(frameFor(isActive));
 
     _badge->setVisible(!_editor.isWholeTakeLayout());
-    _badge->set(_editor.texts().markers().value(_index).label(), isActive,
-                isActive && playback.isPlaying() && playback.selection());
+    const QString verses = _editor.texts().markers().value(_index).label();
+    _badge->set(verses, isActive, isActive && playback.isPlaying() && playback.selection());
+    _field->setName(_ui.l10n().verseChipName(verses));
 
     const bool isListening = _editor.dictation().isListeningTo(_index);
     _microphone->setVisible(_editor.offersVoiceTyping());

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
+#include <QStringList>
+
+class QWidget;
 
 namespace orvel::test {
+
+class UiDriver;
 
 /// Whether a screen reader takes a node of this role for a control, which must have a name and be
 /// reached by the keyboard.
@@ -20,5 +26,23 @@ inline bool isControl(QAccessible::Role role) {
         return false;
     }
 }
+
+/// A node as a fault names it: its name, object name and class.
+[[nodiscard]] QString describe(QAccessibleInterface& node);
+
+/// What a keyboard and a screen reader find of what shows below `top`: controls without a name,
+/// enabled controls that the keyboard cannot reach, and text that can only be read but is offered
+/// as a field to type in.
+struct AccessibleReading {
+    QStringList faults;
+    QList<QWidget*> reachable;
+};
+[[nodiscard]] AccessibleReading readAccessibly(QWidget& top);
+
+/// Tabs once round what shows in `top`, and says which of `reachable` the focus never met, and
+/// where it went against the reading order: down a column, and along a line in the direction of
+/// the interface.
+[[nodiscard]] QStringList tabbingFaults(const UiDriver& driver, QWidget& top,
+                                        const QList<QWidget*>& reachable);
 
 } // namespace orvel::test

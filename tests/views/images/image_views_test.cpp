@@ -10,6 +10,7 @@
 #include "views/images/image_viewer.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -76,6 +77,16 @@ TEST_F(ImageViews, AThumbnailShowsItsPictureOrThatItIsBroken) {
     w.show(boxed(row({good, broken})));
     EXPECT_TRUE(test::waitUntil([&] { return test::isBlue(colorAt(*good, 0.75)); }));
     EXPECT_TRUE(test::waitUntil([&] { return broken->isBroken(); }));
+}
+
+TEST_F(ImageViews, AThumbnailIsAButtonToAReaderOnlyWhenItTakesTaps) {
+    auto* picture = new ImageThumbnail({.path = path});
+    auto* opener = new ImageThumbnail({.path = path, .tooltip = u"Open picture"_s, .onTap = [] {}});
+    w.show(boxed(row({picture, opener})));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picture)->role(), QAccessible::Graphic);
+    QAccessibleInterface& button = *QAccessible::queryAccessibleInterface(opener);
+    EXPECT_EQ(button.role(), QAccessible::Button);
+    EXPECT_EQ(button.text(QAccessible::Name), u"Open picture"_s);
 }
 
 } // namespace

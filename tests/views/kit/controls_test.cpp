@@ -145,6 +145,8 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
         {inert, QAccessible::Grouping, u"Card title"_s, false},
         {verified, QAccessible::Graphic, u"Verified identity"_s, false},
+        {new OrvelSelectableRegion({.text = u"Repent"_s}), QAccessible::StaticText, u"Repent"_s,
+         false},
     };
     QWidget owner;
     for (const Case& expected : cases) {
@@ -156,6 +158,12 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         EXPECT_EQ(shown.text(QAccessible::Name), expected.name);
         EXPECT_EQ(shown.state().checked, expected.checked) << expected.name.toStdString();
     }
+    // A row that cannot be chosen now, as a project that a collection cannot hold, is
+    // unavailable, not a control that the keyboard fails to reach.
+    auto* lockedOut = new CheckRow({.title = u"Clean water"_s});
+    lockedOut->setParent(&owner);
+    lockedOut->setInteractive(false);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(lockedOut)->state().disabled);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
     listening->setPressedState(false);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);

@@ -2,11 +2,15 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/immersive_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/page.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
@@ -190,6 +194,53 @@ TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
     w.click(u"Edit"_s);
     w.click(u"Remove"_s);
     EXPECT_EQ(closedFirst, true);
+}
+
+TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
+    test::TestWindow w;
+    auto* more =
+        new IconButton({.icon = Icon::MoreVert, .tooltip = u"More actions"_s, .onTap = [&w] {
+                            launch(showActionSheet(w.ui(), &w.window, {{.label = u"Export"_s}}));
+                        }});
+    const SheetAction copy{.label = u"Copy"_s, .action = [&w] {
+                               w.ui().sheets.open({}).add(new Button({.text = u"Done"_s}));
+                           }};
+    auto* plain = new Button(
+        {.text = u"Plain"_s, .onTap = [&w, copy] { showMenu(w.ui(), &w.window, {copy}); }});
+    w.show(boxed(row({more, plain})));
+    const auto top = [&w] {
+        w.settle();
+        return QAccessible::queryAccessibleInterface(w.window.layers().top());
+    };
+    const auto page = new Page(w.ui());
+    page->appBar().setTitle(u"Progress"_s);
+    w.ui().pages.push(page);
+    EXPECT_EQ(top()->role(), QAccessible::Client);
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Progress"_s);
+    w.ui().sheets.open({.title = u"Rename"_s});
+    EXPECT_EQ(top()->role(), QAccessible::Dialog);
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Rename"_s);
+    w.ui().pages.returnHome();
+
+    // By the keyboard, as a screen reader's user opens it, and by the mouse.
+    more->setFocus(Qt::TabFocusReason);
+    w.press(Qt::Key_Space);
+    EXPECT_EQ(top()->role(), QAccessible::Dialog);
+    EXPECT_EQ(top()->text(QAccessible::Name), u"More actions"_s);
+    w.goBack();
+    w.click(*plain);
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Plain"_s);
+    // The menu's row goes with the menu, and the sheet it opened keeps its name.
+    w.click(u"Copy"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return w.shows(u"Done"_s) && !w.shows(u"Copy"_s); }));
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Copy"_s);
+    w.goBack();
+
+    // What opens later, on its own, is named by its first text, or else by nothing.
+    Sheet& lone = w.ui().sheets.open({});
+    EXPECT_EQ(top()->text(QAccessible::Name), QString());
+    lone.add(label(u"Saved to Downloads"_s));
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Saved to Downloads"_s);
 }
 
 TEST(Page, TakesBackAfterItsViewsAndPutsOffTheRefreshOfWhatItCovers) {

@@ -4,8 +4,12 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
+#include "views/kit/controls/selectable_region.h"
+#include "views/kit/overlays/page.h"
+#include "views/kit/overlays/popup.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
 namespace orvel {
 
@@ -44,6 +48,79 @@ public:
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
         return kind == QAccessible::Name && text.isEmpty() ? widget()->toolTip() : text;
+    }
+};
+
+/// Text that can be selected is read, not written: a reader must not offer it as a field to type
+/// in, nor meet it without a name.
+class SelectableTextAccessibility final : public QAccessibleWidget {
+public:
+    explicit SelectableTextAccessibility(OrvelSelectableRegion* region)
+        : QAccessibleWidget(region, QAccessible::StaticText) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty()
+                       ? static_cast<const OrvelSelectableRegion*>(widget())->toPlainText()
+                       : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The viewport and the hidden scroll bars are how the text is drawn, not parts of it.
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+/// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
+/// name as the focus enters it. One without a title is named after the control that opened it,
+/// or else by its first text.
+class LayerAccessibility final : public QAccessibleWidget {
+public:
+    explicit LayerAccessibility(Layer* layer)
+        : QAccessibleWidget(layer, qobject_cast<Popup*>(layer) ? QAccessible::Dialog
+                                                               : QAccessible::Client) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        const QString text = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !text.isEmpty()) {
+            return text;
+        }
+        const auto& layer = *static_cast<const Layer*>(widget());
+        if (const auto* page = qobject_cast<const Page*>(&layer);
+            page && page->appBar().isVisibleTo(page)) {
+            return page->appBar().title().text();
+        }
+        const QString opener = layer.openerName();
+        return opener.isEmpty() ? headingOf(layer) : opener;
+    }
+
+private:
+    /// The first text that shows and belongs to no control, as a dialog's heading or message.
+    static QString headingOf(const Layer& layer) {
+        for (const Label* label : layer.findChildren<Label*>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(&layer)) {
+                continue;
+            }
+            const QWidget* part = label->parentWidget();
+            while (part != &layer && !qobject_cast<const Pressable*>(part)) {
+                part = part->parentWidget();
+            }
+            if (part == &layer) {
+                return label->text();
+            }
+        }
+        return {};
     }
 };
 
@@ -91,7 +168,12 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         const Pressable& button = pressable();
         state.pressed = button.isDown();
-        state.disabled = state.disabled || button.isAnnouncedDisabled();
+        // An inert control that still says what it is, as a row that cannot be chosen, is
+        // unavailable.
+        const auto* tappable = qobject_cast<const Tappable*>(&button);
+        const bool inert =
+            tappable && !tappable->isInteractive() && role() != QAccessible::Grouping;
+        state.disabled = state.disabled || button.isAnnouncedDisabled() || inert;
         switch (role()) {
         case QAccessible::PageTab:
             state.selectable = true;
@@ -118,7 +200,7 @@ public:
     }
 
     [[nodiscard]] QStringList actionNames() const override {
-        if (role() == QAccessible::Grouping) {
+        if (role() == QAccessible::Grouping || role() == QAccessible::Graphic) {
             return QAccessibleWidget::actionNames();
         }
         QStringList names{role() == QAccessible::CheckBox ? toggleAction() : pressAction()};
@@ -148,6 +230,7 @@ private:
 namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
+constexpr const char* actingProperty = "orvelActingControl";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -159,8 +242,14 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (is(Label::staticMetaObject)) {
         return new LabelAccessibility(static_cast<Label*>(object));
     }
+    if (is(OrvelSelectableRegion::staticMetaObject)) {
+        return new SelectableTextAccessibility(static_cast<OrvelSelectableRegion*>(object));
+    }
     if (is(IconView::staticMetaObject) || is(SvgPicture::staticMetaObject)) {
         return new IconAccessibility(static_cast<QWidget*>(object));
+    }
+    if (is(Layer::staticMetaObject)) {
+        return new LayerAccessibility(static_cast<Layer*>(object));
     }
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(alertProperty).toBool()) {
@@ -180,6 +269,20 @@ void useKitAccessibility() {
         QAccessible::installFactory(kitAccessibility);
         return true;
     }();
+}
+
+void actOnBehalfOf(QWidget& control, const std::function<void()>& action) {
+    const QPointer<QWidget> window = control.window();
+    const QVariant outer = window->property(actingProperty);
+    window->setProperty(actingProperty, QVariant::fromValue(QPointer<QWidget>(&control)));
+    action();
+    if (window) {
+        window->setProperty(actingProperty, outer);
+    }
+}
+
+QWidget* actingControl(const QWidget& widget) {
+    return widget.window()->property(actingProperty).value<QPointer<QWidget>>();
 }
 
 void makeAlert(QWidget& widget, const QString& text) {

@@ -16,6 +16,7 @@ public:
 
     void set(Icon icon, const QString& text);
     void setSubtitle(const QString& text);
+    [[nodiscard]] QString text() const { return _text->text(); }
 
 private:
     IconView* _icon;

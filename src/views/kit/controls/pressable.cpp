@@ -12,9 +12,9 @@ namespace orvel {
 namespace {
 
 // The copy stays valid when the callback replaces itself or deletes its button.
-void run(Callback callback) { // NOLINT(performance-unnecessary-value-param)
+void run(QWidget& control, Callback callback) { // NOLINT(performance-unnecessary-value-param)
     if (callback) {
-        callback();
+        actOnBehalfOf(control, callback);
     }
 }
 
@@ -35,7 +35,7 @@ Pressable::Pressable() {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, [this] { _press.jumpTo(1); });
     connect(this, &QAbstractButton::released, this, [this] { _press.animateTo(0); });
-    connect(this, &QAbstractButton::clicked, this, [this] { run(_onTap); });
+    connect(this, &QAbstractButton::clicked, this, [this] { run(*this, _onTap); });
 }
 
 void Pressable::setText(const QString& text) {
@@ -95,7 +95,7 @@ LongPressRecognizer& Pressable::longPress() {
         connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
             if (isEnabled() && (_onLongPress || _onMenu)) {
                 abandonPress();
-                run(_onLongPress ? _onLongPress : _onMenu);
+                run(*this, _onLongPress ? _onLongPress : _onMenu);
             }
         });
     }
@@ -178,7 +178,7 @@ void Pressable::abandonPress() {
 
 void Pressable::contextMenuEvent(QContextMenuEvent* event) {
     event->setAccepted(static_cast<bool>(_onMenu));
-    run(_onMenu);
+    run(*this, _onMenu);
 }
 
 Tappable::Tappable(TappableOptions options, QLayout* content) : _decoration(options.decoration) {

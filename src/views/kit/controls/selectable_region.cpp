@@ -1,5 +1,6 @@
 #include "views/kit/controls/selectable_region.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/overlays/action_sheet.h"
 
 #include <QContextMenuEvent>
@@ -37,6 +38,7 @@ QTextDocument* measuringCopy(const QTextDocument& source, QObject* parent) {
 
 OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     : _capsCopies(options.capsCopies) {
+    useKitAccessibility();
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);

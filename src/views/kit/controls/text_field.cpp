@@ -192,6 +192,11 @@ void TextField::setHint(const QString& hint) {
     updateLook();
 }
 
+void TextField::setName(const QString& name) {
+    _options.name = name;
+    updateLook();
+}
+
 void TextField::setError(const QString& error) {
     _error = error;
     updateLook();
@@ -250,7 +255,9 @@ void TextField::updateLook() {
     _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
     const QString hint = labelIsUp ? _options.hint : QString();
     _line ? _line->setPlaceholderText(hint) : _area->setPlaceholderText(hint);
-    _editor->setAccessibleName(_options.label.isEmpty() ? _options.hint : _options.label);
+    _editor->setAccessibleName(!_options.label.isEmpty()  ? _options.label
+                               : !_options.hint.isEmpty() ? _options.hint
+                                                          : _options.name);
 
     _icon->setVisible(_icon->icon() != Icon::None);
     if (_clear) {

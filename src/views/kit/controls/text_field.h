@@ -16,6 +16,8 @@ struct TextFieldOptions {
     /// Rests inside the empty field, and moves up into the outline.
     QString label;
     QString hint;
+    /// What readers call a field that shows neither label nor hint.
+    QString name;
     QColor hintColor = colors::outline;
     /// A line under the field.
     QString helper;
@@ -79,6 +81,7 @@ public:
 
     void setLabel(const QString& label);
     void setHint(const QString& hint);
+    void setName(const QString& name);
     /// Replaces the helper and turns the field red; an empty text ends that.
     void setError(const QString& error);
     void setIcon(Icon icon);

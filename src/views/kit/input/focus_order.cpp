@@ -4,6 +4,9 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace orvel {
 
 namespace {
@@ -24,11 +27,20 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
     if (parent.layout()) {
         appendWidgets(*parent.layout(), children);
     }
+    QWidgetList floating;
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!children.contains(child)) {
-            children.append(child);
+            floating.append(child);
         }
     }
+    // What floats over the layouts, as action buttons do, is raised as it moves, which reorders
+    // the children; it is reached in the order it is read instead.
+    const auto readingKey = [rightToLeft = parent.isRightToLeft()](const QWidget* widget) {
+        const QPoint centre = widget->geometry().center();
+        return std::pair(centre.y(), rightToLeft ? -centre.x() : centre.x());
+    };
+    std::ranges::stable_sort(floating, {}, readingKey);
+    children.append(floating);
     for (QWidget* child : children) {
         const bool usable = child->isVisible() && child->isEnabled() && !child->isWindow();
         if (child == current ||

@@ -4,6 +4,7 @@
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QShortcut>
 
@@ -20,6 +21,11 @@ QCoro::Task<> endOf(QCoro::Task<std::any> outcome) {
 Layer::Layer(const Ui& ui) : _ui(ui) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoMousePropagation);
+}
+
+QString Layer::openerName() const {
+    return _opener ? QAccessible::queryAccessibleInterface(_opener)->text(QAccessible::Name)
+                   : _openerName;
 }
 
 QCoro::Task<> Layer::closed() const {

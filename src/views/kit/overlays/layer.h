@@ -19,6 +19,10 @@ public:
     [[nodiscard]] const Ui& ui() const { return _ui; }
     [[nodiscard]] bool isOpen() const { return !_outcome.isSettled(); }
 
+    /// What screen readers called the control whose action opened it, as they call it now while
+    /// it lives; a menu's row goes with its menu before the sheet it opened closes.
+    [[nodiscard]] QString openerName() const;
+
     /// Closes without a result.
     void dismiss() { closeWith({}); }
 
@@ -74,6 +78,8 @@ private:
     Promise<std::any> _outcome;
     std::function<void()> _closeHandler;
     QPointer<QWidget> _focusWhenCovered;
+    QPointer<QWidget> _opener;
+    QString _openerName;
     bool _dismissible = true;
     bool _presented = false;
 };

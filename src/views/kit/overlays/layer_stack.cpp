@@ -1,5 +1,6 @@
 #include "views/kit/overlays/layer_stack.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/overlays/layer.h"
 
 #include <ranges>
@@ -7,6 +8,9 @@
 namespace orvel {
 
 void LayerStack::adopt(Layer& layer) {
+    useKitAccessibility();
+    layer._opener = actingControl(*this);
+    layer._openerName = layer.openerName();
     layer.setParent(this);
     layer.hide();
     layer.setGeometry(rect());

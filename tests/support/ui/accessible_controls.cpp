@@ -1,0 +1,168 @@
+#include "support/ui/accessible_controls.h"
+
+#include "support/ui/ui_driver.h"
+#include "utils/literals.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QWidget>
+#include <algorithm>
+#include <numeric>
+
+namespace orvel::test {
+
+namespace {
+
+void read(QAccessibleInterface& node, AccessibleReading& found) {
+    for (int index = 0; index < node.childCount(); ++index) {
+        QAccessibleInterface* child = node.child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        auto* widget = qobject_cast<QWidget*>(child->object());
+        const bool tabbable = widget && (widget->focusPolicy() & Qt::TabFocus) != 0;
+        // A field that is read-only for now is still a field; text that only reads is not.
+        if (child->role() == QAccessible::EditableText && child->state().readOnly && !tabbable) {
+            found.faults.append(u"text that only reads offered as a field: "_s + describe(*child));
+        } else if (isControl(child->role())) {
+            if (child->text(QAccessible::Name).trimmed().isEmpty()) {
+                found.faults.append(u"no name: "_s + describe(*child));
+            }
+            if (widget && widget->isEnabled() && !child->state().disabled) {
+                if (!tabbable) {
+                    found.faults.append(u"not focusable: "_s + describe(*child));
+                } else {
+                    found.reachable.append(widget);
+                }
+            }
+        }
+        read(*child, found);
+    }
+}
+
+QString describeWidget(QWidget* widget) {
+    return describe(*QAccessible::queryAccessibleInterface(widget));
+}
+
+/// Where `widget` stands in `top` with every scroll area scrolled to its start, so that places
+/// read at different moments compare.
+QRect unscrolledPlace(const QWidget& widget, const QWidget& top) {
+    QPoint at;
+    for (const QWidget* part = &widget; part && part != &top; part = part->parentWidget()) {
+        const auto* area =
+            part->parentWidget()
+                ? qobject_cast<const QScrollArea*>(part->parentWidget()->parentWidget())
+                : nullptr;
+        at += area && area->widget() == part ? QPoint() : part->pos();
+    }
+    return {at, widget.size()};
+}
+
+/// Whether `next` comes before `previous` in reading order though both stand in one line or one
+/// column.
+bool goesBack(const QRect& from, const QRect& to, bool rightToLeft) {
+    const bool oneLine = to.center().y() >= from.top() && to.center().y() <= from.bottom();
+    if (oneLine) {
+        return rightToLeft ? to.center().x() > from.right() : to.center().x() < from.left();
+    }
+    const bool oneColumn = to.left() <= from.right() && to.right() >= from.left();
+    return oneColumn && to.bottom() < from.top();
+}
+
+/// The innermost scroll area that holds `widget`, if any.
+const QAbstractScrollArea* scrollerOf(const QWidget& widget) {
+    for (const QWidget* part = widget.parentWidget(); part; part = part->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(part)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+/// The innermost widget that holds both.
+const QWidget& sharedParent(const QWidget& a, const QWidget& b) {
+    const QWidget* shared = a.parentWidget();
+    while (shared && !shared->isAncestorOf(&b)) {
+        shared = shared->parentWidget();
+    }
+    return shared ? *shared : *a.window();
+}
+
+/// Whether `a` comes before `b` in reading order: lines from the top, each in the direction of the
+/// interface.
+bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
+    const bool oneLine = (b.center().y() >= a.top() && b.center().y() <= a.bottom()) ||
+                         (a.center().y() >= b.top() && a.center().y() <= b.bottom());
+    if (!oneLine) {
+        return a.top() < b.top();
+    }
+    return rightToLeft ? a.right() > b.right() : a.left() < b.left();
+}
+
+} // namespace
+
+QString describe(QAccessibleInterface& node) {
+    const QObject* object = node.object();
+    return u"\"%1\" (%2)"_s.arg(node.text(QAccessible::Name),
+                                object ? object->objectName() + u' ' +
+                                             QString::fromLatin1(object->metaObject()->className())
+                                       : QString());
+}
+
+AccessibleReading readAccessibly(QWidget& top) {
+    AccessibleReading found;
+    read(*QAccessible::queryAccessibleInterface(&top), found);
+    return found;
+}
+
+QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWidget*>& reachable) {
+    QList<QWidget*> round;
+    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
+        driver.press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !reachable.contains(focus)) {
+            continue;
+        }
+        if (!round.isEmpty() && focus == round.front()) {
+            break;
+        }
+        round.append(focus);
+    }
+    QStringList faults;
+    for (QWidget* widget : reachable) {
+        if (!round.contains(widget)) {
+            faults.append(u"never focused by Tab: "_s + describeWidget(widget));
+        }
+    }
+    if (round.size() < 2) {
+        return faults;
+    }
+    // The round is read from the control that the reading meets first; the step from the last
+    // back to it is no step back. Timelines and transport controls keep their direction in a
+    // mirrored interface, so each pair is read in the direction of what holds both.
+    QList<QRect> places;
+    for (const QWidget* widget : round) {
+        places.append(unscrolledPlace(*widget, top));
+    }
+    const auto rightToLeft = [&round](qsizetype a, qsizetype b) {
+        return sharedParent(*round[a], *round[b]).isRightToLeft();
+    };
+    QList<qsizetype> indexes(round.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    const qsizetype start = *std::ranges::min_element(indexes, [&](qsizetype a, qsizetype b) {
+        return readsBefore(places[a], places[b], rightToLeft(a, b));
+    });
+    for (qsizetype step = 1; step < round.size(); ++step) {
+        const qsizetype from = (start + step - 1) % round.size();
+        const qsizetype to = (start + step) % round.size();
+        // What scrolls and what stays beside it have no order of place between them.
+        if (scrollerOf(*round[from]) == scrollerOf(*round[to]) &&
+            goesBack(places[from], places[to], rightToLeft(from, to))) {
+            faults.append(u"Tab goes back from "_s + describeWidget(round[from]) + u" to "_s +
+                          describeWidget(round[to]));
+        }
+    }
+    return faults;
+}
+
+} // namespace orvel::test
