@@ -250,9 +250,13 @@ void Steward::readTermAloud() {
     }
     const auto term = findProjectKeyTermByLabel(sortedActiveKeyTerms(_app.state), u"repent"_s);
     launch(showProjectKeyTermDetailSheet(_app.translate.keyTerms, *term, {}));
-    require(waitUntil([this] { return !_ui.all<TermSourcesSection>().isEmpty(); }),
-            "the term's sources");
-    _ui.click(*_ui.find<TermSourcesSection>().findChild<Tappable*>());
+    // The source becomes a row to tap only once its readers have loaded.
+    const auto sourceRow = [this]() -> Tappable* {
+        const auto sections = _ui.all<TermSourcesSection>();
+        return sections.isEmpty() ? nullptr : sections.first()->findChild<Tappable*>();
+    };
+    require(waitUntil([&] { return sourceRow() != nullptr; }), "the term's source");
+    _ui.click(*sourceRow());
     require(waitUntil([this] { return !_ui.all<FiaKeyTermSheet>().isEmpty(); }), "the term sheet");
     _journal.begin("term-reading");
     _window.clickWhenReady(_app.l10n().playTooltip(), "read aloud");
