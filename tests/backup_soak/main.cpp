@@ -56,6 +56,12 @@ QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoin
     co_return path;
 }
 
+/// The lines of a file that may not be written yet.
+QStringList lines(const QString& path) {
+    return QString::fromUtf8(tryReadFile(path).value_or(QByteArray()))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
 int live(const QString& folder, const QUrl& backend, bool finishing) {
     const ShiftedClock clock(finishing ? 1h : 0h);
     PreferenceStore preferences(folder + "/preferences.sqlite");
@@ -76,6 +82,21 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
         queued.append(entry.id);
     }
     test::await(payloads.sweepPayloadsExcept(queued));
+    // A kill after the queue made a checkpoint durable but before the journal had it leaves one
+    // that the journal lacks, which this life will upload: it counts as queued.
+    const QString journalPath = folder + "/queued.txt";
+    const QStringList journaled = lines(journalPath);
+    QFile journal(journalPath);
+    if (!journal.open(QIODevice::Append)) {
+        return 1;
+    }
+    for (const QString& id : queued) {
+        if (!journaled.contains(id)) {
+            journal.write(id.toUtf8() + '\n');
+        }
+    }
+    journal.flush();
+    syncFile(journalPath);
     HttpManagedCloudBackupSignedUploader uploader(*api);
     ManagedCloudBackupUploadWorker worker({.queue = queue,
                                            .api = *api,
@@ -102,10 +123,6 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
         test::await(preferences.flush());
         return 0;
     }
-    QFile journal(folder + "/queued.txt");
-    if (!journal.open(QIODevice::Append)) {
-        return 1;
-    }
     for (;;) {
         const auto queued = test::await(checkpoints.queueSyncCheckpoint(
             {.orgId = state.orgId,
@@ -121,10 +138,6 @@ int live(const QString& folder, const QUrl& backend, bool finishing) {
         syncFile(journal.fileName());
         (void)test::await(worker.runOnce());
     }
-}
-
-QStringList lines(const QString& path) {
-    return QString::fromUtf8(readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 int soak(const QString& program, int rounds) {
@@ -190,16 +203,19 @@ int soak(const QString& program, int rounds) {
         lost += confirmed.value(id) == 1 ? 0 : 1;
     }
     int twice = 0;
-    for (const int count : confirmed) {
-        twice += count > 1 ? 1 : 0;
+    int unqueued = 0;
+    for (auto count = confirmed.cbegin(); count != confirmed.cend(); ++count) {
+        twice += count.value() > 1 ? 1 : 0;
+        unqueued += queued.contains(count.key()) ? 0 : 1;
     }
     const int leftPayloads = int(QDir(folder.filePath("support/managed_cloud_backup/payloads"))
                                      .entryList(QDir::Files)
                                      .size());
     std::printf("%d kills, %lld checkpoints queued, %lld confirmed, %d lost, %d confirmed twice, "
-                "%d payload files left\n",
-                rounds, qint64(queued.size()), qint64(confirmed.size()), lost, twice, leftPayloads);
-    return lost == 0 && twice == 0 ? 0 : 1;
+                "%d confirmed unqueued, %d payload files left\n",
+                rounds, qint64(queued.size()), qint64(confirmed.size()), lost, twice, unqueued,
+                leftPayloads);
+    return lost == 0 && twice == 0 && unqueued == 0 ? 0 : 1;
 }
 
 } // namespace

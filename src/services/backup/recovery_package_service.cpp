@@ -22,9 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
-
-#include <atomic>
 
 namespace orvel {
 namespace {
@@ -40,9 +39,6 @@ constexpr qint64 maxPayloadBytes = 68 + 0xFFFF;
 constexpr qint64 maxIndexBytes = 16 * 1024 * 1024;
 
 constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-/// Numbers the temporary files of one process apart.
-std::atomic<quint64> temporaryFileCounter{0};
 
 QString sortedJoin(QStringList items) {
     items.sort();
@@ -198,18 +194,17 @@ std::shared_ptr<StoredZipWriter> openPackageWriter(const QString& path, const QB
     return writer;
 }
 
-/// Seals the people for the identity alone and adds them. Blocks.
-void addCollaborators(StoredZipWriter& zip, const QString& snapshot,
+/// Seals the people for the identity alone and adds them. The sealed archive is staged where the
+/// start sweep finds it, should a kill cut the export short. Blocks.
+void addCollaborators(StoredZipWriter& zip, const AppFolders& folders,
                       const RecoveryPackageExportRequest& request, const TrustMember& self) {
-    try {
-        writeCollaboratorSnapshot(snapshot, request.collaborators, request.exchangeKeyPair,
-                                  request.identity, self, request.signingKeyPair);
-        zip.addFile(collaboratorsEntryName.toString(), snapshot);
-    } catch (...) {
-        deleteFileQuietly(snapshot);
-        throw;
-    }
-    deleteFileQuietly(snapshot);
+    const QString snapshot =
+        stageExportFile(folders, u"collaborators.zip"_s, [&](const QString& path) {
+            writeCollaboratorSnapshot(path, request.collaborators, request.exchangeKeyPair,
+                                      request.identity, self, request.signingKeyPair);
+        });
+    const auto staged = qScopeGuard([&] { deleteTreeQuietly(QFileInfo(snapshot).absolutePath()); });
+    zip.addFile(collaboratorsEntryName.toString(), snapshot);
 }
 
 /// The entries of the selected projects, in the index's order, once the selection and the index
@@ -310,11 +305,8 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
                 this, addProject(zip, std::move(project), request.identity, request.signingKeyPair,
                                  request.exchangeKeyPair, self)));
         }
-        const QString snapshot =
-            QDir(folder).filePath(u"collaborators-%1-%2.zip"_s.arg(++temporaryFileCounter)
-                                      .arg(now.microsecondsSinceEpoch()));
-        co_await guarded(this, offThread([zip, snapshot, request, self] {
-                             addCollaborators(*zip, snapshot, request, self);
+        co_await guarded(this, offThread([zip, folders = _folders, request, self] {
+                             addCollaborators(*zip, folders, request, self);
                          }));
         co_await guarded(
             this, offThread([zip, bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {

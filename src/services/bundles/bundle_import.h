@@ -12,11 +12,14 @@
 
 namespace orvel {
 
-/// The archive, the manifest as read and as understood, and what opens a sealed bundle.
+/// The archive, the manifest as understood, and what opens a sealed bundle. The manifest as read
+/// serves only its signature, and both go on the worker that parsed them: a padded manifest takes
+/// seconds to free.
 struct OpenedBundle {
     std::shared_ptr<ZipReader> archive;
     BundleManifest manifest;
-    Json decoded;
+    /// None for a manifest that is not signed.
+    std::optional<bool> signatureValid;
     std::optional<SecretKey> dataKey;
     std::optional<BundleEnvelope> envelope;
 };

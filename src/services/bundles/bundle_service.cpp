@@ -69,7 +69,8 @@ const ZipEntry* fileNamed(const ZipReader& archive, QStringView name) {
     return nullptr;
 }
 
-/// The manifest of an open or signed bundle, or the envelope of a sealed one, checked.
+/// The manifest of an open or signed bundle with its signature, or the envelope of a sealed one,
+/// checked.
 OpenedBundle openPlainBundle(const QString& path) {
     OpenedBundle bundle{.archive = openBundleArchive(path)};
     ZipReader& archive = *bundle.archive;
@@ -86,10 +87,11 @@ OpenedBundle openPlainBundle(const QString& path) {
     if (manifest == archive.entries().end()) {
         throw BundleException(u"Invalid bundle: manifest.json not found"_s);
     }
-    bundle.decoded = readJsonEntry(archive, *manifest);
-    bundle.manifest = BundleManifest::fromJson(bundle.decoded);
+    const Json decoded = readJsonEntry(archive, *manifest);
+    bundle.manifest = BundleManifest::fromJson(decoded);
     validateManifest(bundle.manifest, false);
     validateArchiveEntries(archive.entries(), bundle.manifest, false);
+    bundle.signatureValid = verifyManifestSignature(bundle.manifest, decoded);
     return bundle;
 }
 
@@ -105,6 +107,7 @@ OpenedBundle openEnvelope(const QString& path) {
     return bundle;
 }
 
+/// Opens the sealed manifest and checks that the sender signed it.
 void decryptManifest(OpenedBundle& bundle) {
     ZipReader& archive = *bundle.archive;
     const ZipEntry* sealed = fileNamed(archive, u"manifest.enc");
@@ -118,11 +121,15 @@ void decryptManifest(OpenedBundle& bundle) {
     const QByteArray plain =
         CryptoService::decrypt(QByteArrayView(bytes).sliced(gcmNonceBytes),
                                QByteArrayView(bytes).first(gcmNonceBytes), *bundle.dataKey);
-    bundle.decoded = parseJson(plain);
-    if (!bundle.decoded.is_object()) {
+    const Json decoded = parseJson(plain);
+    if (!decoded.is_object()) {
         throw JsonError("The manifest is no JSON object.");
     }
-    bundle.manifest = BundleManifest::fromJson(bundle.decoded);
+    bundle.manifest = BundleManifest::fromJson(decoded);
+    if (!verifyEnvelopeSignature(*bundle.envelope, decoded)) {
+        throw BundleException(u"Encrypted bundle signature verification failed"_s);
+    }
+    bundle.signatureValid = true;
 }
 
 } // namespace
@@ -207,11 +214,8 @@ QCoro::Task<BundleImportResult> BundleService::importBundle(QString path,
             co_return probe;
         }
         emit progress(0.3);
-        const std::optional<bool> signatureValid =
-            co_await guarded(this, offThread([opened] {
-                                 return verifyManifestSignature(opened->manifest, opened->decoded);
-                             }));
-        BundleImportResult result{.manifest = opened->manifest, .signatureValid = signatureValid};
+        BundleImportResult result{.manifest = opened->manifest,
+                                  .signatureValid = opened->signatureValid};
         if (options.metadataOnly) {
             emit progress(1.0);
             co_return result;
@@ -249,14 +253,11 @@ QCoro::Task<BundleImportResult> BundleService::importEncryptedBundle(
         auto shared = std::make_shared<OpenedBundle>(std::move(opened));
         co_await guarded(this, offThread([shared] { decryptManifest(*shared); }));
         emit progress(0.3);
-        co_await guarded(
-            this, offThread([shared] {
-                if (!verifyEnvelopeSignature(*shared->envelope, shared->decoded)) {
-                    throw BundleException(u"Encrypted bundle signature verification failed"_s);
-                }
-                validateManifest(shared->manifest, true);
-                validateArchiveEntries(shared->archive->entries(), shared->manifest, true);
-            }));
+        co_await guarded(this, offThread([shared] {
+                             validateManifest(shared->manifest, true);
+                             validateArchiveEntries(shared->archive->entries(), shared->manifest,
+                                                    true);
+                         }));
         emit progress(0.35);
         BundleImportResult result{.manifest = shared->manifest,
                                   .signatureValid = true,

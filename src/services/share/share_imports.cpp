@@ -470,10 +470,7 @@ QCoro::Task<> ShareImports::importStarter(QString path) {
     setImporting(true, l10n().importingBundle());
     OrvelAppState& state = _services.state;
     const auto gift = co_await guarded(this, StarterBundleService::readStarterGift(path));
-    QString originId;
-    if (gift && gift->contains("starterOriginId") && (*gift)["starterOriginId"].is_string()) {
-        originId = QString::fromStdString((*gift)["starterOriginId"].get<std::string>());
-    }
+    const QString originId = gift ? gift->starterOriginId : QString();
     std::optional<QString> target;
     StarterImportMode mode = StarterImportMode::create;
     if (const auto existing = StarterBundleService::liveProjectForOrigin(state, originId)) {

@@ -5,6 +5,7 @@
 #include "services/backup/backup_state_service.h"
 #include "services/bundles/bundle_exception.h"
 #include "services/bundles/bundle_service.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/security/identity_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
@@ -21,6 +22,28 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex syncedLock;
+/// The files made durable, as the system names their handles: where the export wrote them.
+QStringList synced;
+
+} // namespace
+
+// Stands in for the system's call, to learn where the export writes what a kill would leave.
+extern "C" int fsync(int handle) {
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(handle));
+    {
+        const std::scoped_lock lock(syncedLock);
+        synced.append(path);
+    }
+    return static_cast<int>(::syscall(SYS_fsync, handle));
+}
 
 namespace orvel {
 namespace {
@@ -220,6 +243,34 @@ TEST(RecoveryPackage, TakesANewNameBesideAPackageThatMayStillBeInUse) {
         test::makeFile(QDir(install.profile.folders().orvelTempDirectory()).filePath(name), "old");
     QFile(stale).setFileTime(QFileInfo(first).lastModified(), QFileDevice::FileModificationTime);
     EXPECT_EQ(install.exportPackage({install.project(u"a"_s)}), stale);
+}
+
+TEST(RecoveryPackage, ASnapshotThatAKillLeftIsGoneAfterTheNextStart) {
+    Install install;
+    {
+        const std::scoped_lock lock(syncedLock);
+        synced.clear();
+    }
+    const QString package = install.exportPackage({install.project(u"a"_s)});
+    QString snapshot;
+    {
+        const std::scoped_lock lock(syncedLock);
+        const auto found = std::ranges::find_if(synced, [](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(u"collaborators");
+        });
+        ASSERT_NE(found, synced.end());
+        snapshot = *found;
+    }
+    EXPECT_FALSE(QFile::exists(snapshot));
+    // As a kill between sealing the people and adding them to the package leaves it.
+    test::makeFile(snapshot, "sealed people");
+
+    install.clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
+    const AppFolders folders = install.profile.folders();
+    test::await(sweepStaleBackupExportsAtStartup(folders, install.clock));
+    test::await(sweepAbandonedExportStagingAtStartup(folders, install.clock));
+    EXPECT_FALSE(QFile::exists(snapshot)) << qPrintable(snapshot);
+    EXPECT_TRUE(QFile::exists(package)) << "a package stays for its hand-off";
 }
 
 TEST(RecoveryPackage, RefusesWhatCannotBeExported) {

@@ -3,6 +3,7 @@
 #include "services/bundles/bundle_validation.h"
 #include "services/security/crypto_service.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/base64.h"
 #include "utils/files.h"
 #include "utils/literals.h"
@@ -122,6 +123,23 @@ TEST_F(BundleImport, SignatureCoversEveryKeyAsRead) {
     });
     EXPECT_EQ(await(bundles.service.importBundle(resigned, {.metadataOnly = true})).signatureValid,
               true);
+}
+
+TEST_F(BundleImport, ReadsAPaddedManifestWhileTheWindowGoesOn) {
+    // A few kilobytes of archive may inflate to a manifest of megabytes, which take many frames
+    // to read and to free.
+    const QString padded = withManifest(bundles, signedRefine(), [](Json& json) {
+        json["padding"] = Json::array();
+        for (int index = 0; index < 1'500'000; ++index) {
+            json["padding"].push_back(0);
+        }
+    });
+    WindowBeat beat;
+    const BundleImportResult result = bundles.importBundle(padded, bundles.freshImportFolder());
+    beat.stop();
+    EXPECT_EQ(result.audioFiles.size(), 2);
+    // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(BundleImport, ADamagedTakeFailsAndLeavesNothingExtracted) {

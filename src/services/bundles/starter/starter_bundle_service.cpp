@@ -41,7 +41,7 @@ QString kindName(std::optional<OrvelOwnedKind> kind) {
     return u"other"_s;
 }
 
-/// The gift's value when it is a text that is not empty.
+/// The gift's value when it is a text, else empty.
 QString giftText(const Json& gift, std::string_view key) {
     const Json& value = jsonMember(gift, key);
     return value.is_string() ? decodeJson<QString>(value) : QString();
@@ -58,6 +58,44 @@ QStringList giftBookCodes(const Json& gift) {
         }
     }
     return codes;
+}
+
+std::optional<TranslationBrief> giftBrief(const Json& gift) {
+    const Json& brief = jsonMember(gift, "translationBrief");
+    if (!brief.is_object()) {
+        return std::nullopt;
+    }
+    try {
+        return TranslationBrief::fromJson(brief);
+    } catch (const JsonError& error) {
+        qCWarning(lcStarter) << "The starter's brief cannot be read:" << error.what();
+        return std::nullopt;
+    }
+}
+
+QList<BriefVersion> giftBriefVersions(const Json& gift) {
+    QList<BriefVersion> versions;
+    const Json& list = jsonMember(gift, "briefVersions");
+    if (!list.is_array()) {
+        return versions;
+    }
+    for (const Json& version : jsonItems(list)) {
+        if (auto read = version.is_object() ? tryDecodeJson<BriefVersion>(version) : std::nullopt) {
+            versions.append(std::move(*read));
+        }
+    }
+    return versions;
+}
+
+StarterGift readGift(const Json& gift) {
+    return {.format = giftText(gift, "format"),
+            .name = giftText(gift, "name"),
+            .bookCodes = giftBookCodes(gift),
+            .projectType = giftText(gift, "projectType"),
+            .starterOriginId = giftText(gift, "starterOriginId"),
+            .translationBrief = giftBrief(gift),
+            .briefVersions = giftBriefVersions(gift),
+            .briefLanguage = giftText(gift, "briefLanguage")};
 }
 
 bool carriesKeyTerm(const ProjectKeyTerm& term) {
@@ -83,7 +121,7 @@ QSet<QString> filesOf(std::initializer_list<const OrderedMap<QString, QString>*>
 class StarterBundleService::Apply {
 public:
     Apply(OrvelAppState& state, PreferenceStore& preferences, const BundleImportResult& imported,
-          const Json& gift)
+          const StarterGift& gift)
         : _state(state),
           _preferences(preferences),
           _in(imported),
@@ -95,9 +133,9 @@ public:
     StarterImportResult createOwned(const QString& originId) {
         const QString id = newUuid();
         const BundleProject& incoming = _manifest.project;
-        const QString name = giftText(_gift, "name");
-        const QStringList bookCodes = giftBookCodes(_gift);
-        const QString type = giftText(_gift, "projectType");
+        const QString& name = _gift.name;
+        const QStringList& bookCodes = _gift.bookCodes;
+        const QString& type = _gift.projectType;
         Project project{
             .id = id,
             .name = name.isEmpty() ? incoming.name : name,
@@ -108,9 +146,9 @@ public:
             .updatedAt = _now,
             .creatorFingerprint = _localFingerprint,
             .currentRound = 0,
-            .translationBrief = giftBrief(),
-            .briefVersions = giftBriefVersions(),
-            .briefLanguage = giftText(_gift, "briefLanguage"),
+            .translationBrief = _gift.translationBrief,
+            .briefVersions = _gift.briefVersions,
+            .briefLanguage = _gift.briefLanguage,
             .keyTerms = incomingKeyTerms(id),
             .stages = incoming.stages.value_or(ProjectStageList()),
             .stageListHighWater = 0,
@@ -153,34 +191,6 @@ private:
         applyImageReferences(projectId);
         applyCustomPassages(projectId, merge);
         return {.recordingsImported = created, .updatedExisting = updated};
-    }
-
-    std::optional<TranslationBrief> giftBrief() const {
-        const Json& brief = jsonMember(_gift, "translationBrief");
-        if (!brief.is_object()) {
-            return std::nullopt;
-        }
-        try {
-            return TranslationBrief::fromJson(brief);
-        } catch (const JsonError& error) {
-            qCWarning(lcStarter) << "The starter's brief cannot be read:" << error.what();
-            return std::nullopt;
-        }
-    }
-
-    QList<BriefVersion> giftBriefVersions() const {
-        QList<BriefVersion> versions;
-        const Json& list = jsonMember(_gift, "briefVersions");
-        if (!list.is_array()) {
-            return versions;
-        }
-        for (const Json& version : jsonItems(list)) {
-            if (auto read =
-                    version.is_object() ? tryDecodeJson<BriefVersion>(version) : std::nullopt) {
-                versions.append(std::move(*read));
-            }
-        }
-        return versions;
     }
 
     [[nodiscard]] KeyTermMap incomingKeyTerms(const QString& projectId) const {
@@ -303,7 +313,7 @@ private:
     PreferenceStore& _preferences;
     const BundleImportResult& _in;
     const BundleManifest& _manifest;
-    const Json& _gift;
+    const StarterGift& _gift;
     const QString _localFingerprint;
     const Timestamp _now;
 };
@@ -377,16 +387,17 @@ Json StarterBundleService::starterGiftPayload(const Project& project) {
         .take();
 }
 
-QCoro::Task<std::optional<Json>> StarterBundleService::readStarterGift(QString path) {
+QCoro::Task<std::optional<StarterGift>> StarterBundleService::readStarterGift(QString path) {
     try {
-        co_return co_await offThread([path]() -> std::optional<Json> {
+        co_return co_await offThread([path]() -> std::optional<StarterGift> {
             ZipReader archive(path);
             const ZipEntry* entry = archive.find(u"starter.json");
             if (!entry) {
                 return std::nullopt;
             }
-            auto json = tryParseJson(archive.read(*entry, maxGiftBytes));
-            return json && json->is_object() ? json : std::nullopt;
+            // The parsed file goes here, on the worker: a padded one takes seconds to free.
+            const auto json = tryParseJson(archive.read(*entry, maxGiftBytes));
+            return json && json->is_object() ? std::optional(readGift(*json)) : std::nullopt;
         });
     } catch (const std::exception& error) {
         qCInfo(lcStarter) << "Not a starter:" << error.what();
@@ -418,7 +429,7 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     }
     co_await guarded(this, _state.awaitInitialLoad());
     const auto gift = co_await guarded(this, readStarterGift(path));
-    if (!gift || giftText(*gift, "format") != starterFormat) {
+    if (!gift || gift->format != starterFormat) {
         throw BundleException(u"Not a starter file (no starter.json)"_s);
     }
     const BundleImportResult imported =
@@ -428,7 +439,7 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     std::exception_ptr failure;
     try {
         Apply apply(_state, _preferences, imported, *gift);
-        const QString originId = giftText(*gift, "starterOriginId");
+        const QString& originId = gift->starterOriginId;
         const Project* target =
             mode == StarterImportMode::update && targetProjectId && !targetProjectId->isEmpty()
                 ? _state.projects().projectById(*targetProjectId)

@@ -35,6 +35,19 @@ struct StarterImportResult {
     bool operator==(const StarterImportResult&) const = default;
 };
 
+/// What an import reads of "starter.json": the keys it uses, read on the worker that parsed the
+/// file, so that a large gift is never held, nor freed, on the window's thread.
+struct StarterGift {
+    QString format;
+    QString name;
+    QStringList bookCodes;
+    QString projectType;
+    QString starterOriginId;
+    std::optional<TranslationBrief> translationBrief;
+    QList<BriefVersion> briefVersions;
+    QString briefLanguage;
+};
+
 /// Hands a whole project to another install as a starting point of its own: an open bundle with
 /// the extension "orvel-starter" and a "starter.json" that carries what the manifest does not. A
 /// copy keeps the origin id of the project it came from, so that a later starter of the same
@@ -54,7 +67,7 @@ public:
     /// What "starter.json" holds for a project.
     [[nodiscard]] static Json starterGiftPayload(const Project& project);
     /// None for a file that is no archive, holds no "starter.json", or one that is no object.
-    [[nodiscard]] static QCoro::Task<std::optional<Json>> readStarterGift(QString path);
+    [[nodiscard]] static QCoro::Task<std::optional<StarterGift>> readStarterGift(QString path);
     /// The first created of the live projects with the origin id.
     [[nodiscard]] static std::optional<Project> liveProjectForOrigin(const OrvelAppState& state,
                                                                      const QString& originId);

@@ -5,11 +5,15 @@
 #include "services/bundles/bundle_service.h"
 #include "services/bundles/starter/starter_bundle_service.h"
 #include "support/audio/sound.h"
+#include "support/content/test_archive.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
+#include "utils/zip/zip_reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -93,15 +97,20 @@ TEST_F(StarterBundles, ExportGivesTheProjectAnOriginOnceAndCarriesOnlyLiveTerms)
     const QString second = exportStarter();
     EXPECT_EQ(sender->projects().findProject(u"p1"_s)->starterOriginId, origin);
 
-    const auto gift = await(StarterBundleService::readStarterGift(second));
-    ASSERT_TRUE(gift);
+    ZipReader archive(second);
+    const ZipEntry* entry = archive.find(u"starter.json");
+    ASSERT_TRUE(entry);
+    const Json gift = parseJson(archive.read(*entry, entry->size));
     QStringList keys;
-    for (const auto& [key, value] : gift->items()) {
+    for (const auto& [key, value] : gift.items()) {
         keys.append(QString::fromStdString(key));
     }
     EXPECT_EQ(keys, (QStringList{u"format"_s, u"version"_s, u"name"_s, u"bookCodes"_s,
                                  u"projectType"_s, u"starterOriginId"_s}));
-    EXPECT_EQ(QString::fromStdString((*gift)["starterOriginId"].get<std::string>()), origin);
+    EXPECT_EQ(QString::fromStdString(gift["starterOriginId"].get<std::string>()), origin);
+    const auto read = await(StarterBundleService::readStarterGift(second));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->starterOriginId, origin);
 
     const auto result = importInto(second, StarterImportMode::create);
     EXPECT_EQ(result, (StarterImportResult{.recordingsImported = 2, .updatedExisting = false}));
@@ -170,6 +179,37 @@ TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
             EXPECT_EQ(error.message(), message);
         }
     }
+}
+
+TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {
+    // A few kilobytes of archive may inflate to a gift of megabytes, which take many frames to
+    // read and to free.
+    const QString exported = exportStarter();
+    QList<test::ArchiveEntry> entries;
+    {
+        ZipReader archive(exported);
+        for (const ZipEntry& entry : archive.entries()) {
+            QByteArray bytes = archive.read(entry, entry.size);
+            if (entry.name == u"starter.json"_s) {
+                Json gift = parseJson(bytes);
+                gift["padding"] = Json::array();
+                for (int index = 0; index < 1'500'000; ++index) {
+                    gift["padding"].push_back(0);
+                }
+                bytes = toJsonBytes(gift);
+            }
+            entries.append({.name = entry.name, .bytes = bytes});
+        }
+    }
+    const QString padded =
+        test::writeArchive(QFileInfo(exported).dir().filePath(u"padded.orvel-starter"_s), entries);
+
+    test::WindowBeat beat;
+    const auto result = importInto(padded, StarterImportMode::create);
+    beat.stop();
+    EXPECT_EQ(result.recordingsImported, 2);
+    // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
 } // namespace

@@ -13,18 +13,17 @@
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <memory>
 
@@ -151,21 +150,12 @@ TEST_F(CatalogServiceTest, ReadsALargeCatalogueWhileTheWindowGoesOn) {
         bundles.append(bundleJson(u"b%1"_s.arg(index), u"1"_s, index % 66 + 1));
     }
     _response.body = catalogJson(bundles.join(u", "_s));
-    qint64 longestPause = 0;
-    QElapsedTimer sinceBeat;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout,
-                     [&] { longestPause = std::max(longestPause, sinceBeat.restart()); });
     // The longest pause of the loop, and how long the whole work took.
-    const auto whileTimed = [&](auto work) {
-        longestPause = 0;
-        QElapsedTimer took;
-        took.start();
-        sinceBeat.start();
-        beat.start(5ms);
+    const auto whileTimed = [](auto work) {
+        test::WindowBeat beat;
         (void)test::await(std::move(work));
         beat.stop();
-        return std::pair(longestPause, took.elapsed());
+        return std::pair(beat.longestPause(), beat.elapsed());
     };
 
     const auto catalog = makeCatalog();

@@ -4,6 +4,7 @@
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -100,20 +101,12 @@ TEST_F(ContentBundleInstall, ReadsALargeManifestWhileTheWindowGoesOn) {
           manifest(uR"("publisher":"Qv","languageCode":"eng","bookNumber":40,"padding":)"_s +
                    QString::fromLatin1(padding + ']'))},
          {u"book.json"_s, "{}"}});
-    qint64 longestPause = 0;
-    QElapsedTimer sinceBeat;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout,
-                     [&] { longestPause = std::max(longestPause, sinceBeat.restart()); });
-    QElapsedTimer took;
-    took.start();
-    sinceBeat.start();
-    beat.start(5ms);
+    test::WindowBeat beat;
     const auto result = test::await(service().importContentBundle(zip));
     beat.stop();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->path, guide());
-    EXPECT_LT(longestPause, took.elapsed() / 2) << "of " << took.elapsed() << " ms";
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(ContentBundleInstall, ReadsBookAndVersionAsTheRulesSay) {
