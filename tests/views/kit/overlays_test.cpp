@@ -207,7 +207,10 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
                            }};
     auto* plain = new Button(
         {.text = u"Plain"_s, .onTap = [&w, copy] { showMenu(w.ui(), &w.window, {copy}); }});
-    w.show(boxed(row({more, plain})));
+    auto* take = new Tappable(
+        {.onMenu = [&w] { launch(showActionSheet(w.ui(), &w.window, {{.label = u"Delete"_s}})); }},
+        row({label(u"Take 2"_s)}));
+    w.show(boxed(row({more, plain, take})));
     const auto top = [&w] {
         w.settle();
         return QAccessible::queryAccessibleInterface(w.window.layers().top());
@@ -230,6 +233,13 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     w.goBack();
     w.click(*plain);
     EXPECT_EQ(top()->text(QAccessible::Name), u"Plain"_s);
+    w.goBack();
+    // And by the reader's own action.
+    QAccessible::queryAccessibleInterface(take)->actionInterface()->doAction(
+        QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Take 2"_s);
+    w.goBack();
+    w.click(*plain);
     // The menu's row goes with the menu, and the sheet it opened keeps its name.
     w.click(u"Copy"_s);
     EXPECT_TRUE(test::waitUntil([&] { return w.shows(u"Done"_s) && !w.shows(u"Copy"_s); }));

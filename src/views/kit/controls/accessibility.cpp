@@ -9,7 +9,6 @@
 #include "views/kit/overlays/popup.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
 
 namespace orvel {
 
@@ -215,7 +214,7 @@ public:
         if ((name == pressAction() || name == toggleAction()) && button.takesTaps()) {
             button.click();
         } else if (name == showMenuAction() && button._onMenu && button.isEnabled()) {
-            button._onMenu();
+            button.showMenu();
         } else {
             QAccessibleWidget::doAction(name);
         }
@@ -230,7 +229,6 @@ private:
 namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
-constexpr const char* actingProperty = "orvelActingControl";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -269,20 +267,6 @@ void useKitAccessibility() {
         QAccessible::installFactory(kitAccessibility);
         return true;
     }();
-}
-
-void actOnBehalfOf(QWidget& control, const std::function<void()>& action) {
-    const QPointer<QWidget> window = control.window();
-    const QVariant outer = window->property(actingProperty);
-    window->setProperty(actingProperty, QVariant::fromValue(QPointer<QWidget>(&control)));
-    action();
-    if (window) {
-        window->setProperty(actingProperty, outer);
-    }
-}
-
-QWidget* actingControl(const QWidget& widget) {
-    return widget.window()->property(actingProperty).value<QPointer<QWidget>>();
 }
 
 void makeAlert(QWidget& widget, const QString& text) {

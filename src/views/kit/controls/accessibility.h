@@ -2,8 +2,6 @@
 
 #include <QAccessible>
 
-#include <functional>
-
 class QWidget;
 
 namespace orvel {
@@ -12,12 +10,6 @@ namespace orvel {
 /// segments, toggles, texts and icons paint themselves, and Qt would otherwise take them for
 /// plain buttons, check boxes or empty containers. Every kit piece calls it when made.
 void useKitAccessibility();
-
-/// Runs what `control` does, so that a sheet or menu it opens knows where it came from and, without
-/// a title of its own, is named after it.
-void actOnBehalfOf(QWidget& control, const std::function<void()>& action);
-/// The control whose action is running in the window of `widget`, if any.
-[[nodiscard]] QWidget* actingControl(const QWidget& widget);
 
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);

@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
+#include "views/kit/overlays/layer_stack.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -14,7 +15,7 @@ namespace {
 // The copy stays valid when the callback replaces itself or deletes its button.
 void run(QWidget& control, Callback callback) { // NOLINT(performance-unnecessary-value-param)
     if (callback) {
-        actOnBehalfOf(control, callback);
+        LayerStack::actFor(control, callback);
     }
 }
 
@@ -176,9 +177,13 @@ void Pressable::abandonPress() {
     _press.animateTo(0);
 }
 
+void Pressable::showMenu() {
+    run(*this, _onMenu);
+}
+
 void Pressable::contextMenuEvent(QContextMenuEvent* event) {
     event->setAccepted(static_cast<bool>(_onMenu));
-    run(*this, _onMenu);
+    showMenu();
 }
 
 Tappable::Tappable(TappableOptions options, QLayout* content) : _decoration(options.decoration) {

@@ -68,6 +68,7 @@ private:
     friend class PressableAccessibility;
 
     void abandonPress();
+    void showMenu();
 
     Callback _onTap;
     Callback _onLongPress;

@@ -1,19 +1,35 @@
 #include "views/kit/overlays/layer_stack.h"
 
 #include "views/kit/controls/accessibility.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 
 #include <ranges>
+#include <utility>
 
 namespace orvel {
 
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
-    layer._opener = actingControl(*this);
+    layer._opener = _actingControl;
     layer._openerName = layer.openerName();
     layer.setParent(this);
     layer.hide();
     layer.setGeometry(rect());
+}
+
+void LayerStack::actFor(QWidget& control, const std::function<void()>& action) {
+    KitWindow* window = KitWindow::around(control);
+    if (!window) {
+        action();
+        return;
+    }
+    const QPointer<LayerStack> stack = &window->layers();
+    const QPointer<QWidget> outer = std::exchange(stack->_actingControl, &control);
+    action();
+    if (stack) {
+        stack->_actingControl = outer;
+    }
 }
 
 void LayerStack::push(Layer* layer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -43,6 +44,10 @@ public:
     [[nodiscard]] Layer* top() const { return _layers.isEmpty() ? nullptr : _layers.back(); }
 
     void goBack();
+    /// Runs what `control` does, so that a layer opened meanwhile knows where it came from and,
+    /// without a title of its own, is named after it.
+    static void actFor(QWidget& control, const std::function<void()>& action);
+
     bool focusNextPrevChild(bool next) override;
 
     /// As tall as the shown layers need, so that the window scrolls them only where it is
@@ -62,6 +67,7 @@ private:
     void showUncovered();
 
     QList<Layer*> _layers;
+    QPointer<QWidget> _actingControl;
 };
 
 } // namespace orvel
