@@ -349,17 +349,23 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) 
     const QString otherPlayer = u"take:other"_s;
     this->host.open(this->passage());
     this->run(this->host.play()); // So that the engine is there to hold.
-    this->run(this->host.stop());
-    Promise<> hold = this->device().stall();
-    launch(this->host.play());
-    // Before the engine has said that it plays: the card has nothing playing to pause yet.
-    this->rig.playback().coordinator().activate(otherPlayer);
-    this->settle();
-    hold.resolve();
-    this->settle();
-    EXPECT_NE(this->device().state(), PlayerState::playing);
-    EXPECT_NE(this->host.state(), PlayerState::playing);
-    EXPECT_TRUE(this->owns(otherPlayer));
+    // The other player claims before the start has gone as far as the engine, when the card has
+    // nothing playing to pause yet, and once the start waits on the engine.
+    for (const bool reachedTheEngine : {false, true}) {
+        this->run(this->host.stop());
+        Promise<> hold = this->device().stall();
+        launch(this->host.play());
+        if (reachedTheEngine) {
+            this->settle();
+        }
+        this->rig.playback().coordinator().activate(otherPlayer);
+        this->settle();
+        hold.resolve();
+        this->settle();
+        EXPECT_NE(this->device().state(), PlayerState::playing) << reachedTheEngine;
+        EXPECT_NE(this->host.state(), PlayerState::playing) << reachedTheEngine;
+        EXPECT_TRUE(this->owns(otherPlayer)) << reachedTheEngine;
+    }
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
