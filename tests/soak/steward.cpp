@@ -27,8 +27,8 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/key_term_sheet.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iostream>
