@@ -368,6 +368,45 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) 
     }
 }
 
+TYPED_TEST(PassageHostTest, AnotherPlayerWhileAPausedCardResumesIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    this->device().advanceTo(11'000ms); // A second into the passage.
+    this->settle();
+    // The other player claims before the engine has said that it plays again, and once it has
+    // while its answer to the resume is still held.
+    for (const bool engineSaidSo : {false, true}) {
+        SCOPED_TRACE(engineSaidSo);
+        if (this->host.state() == PlayerState::playing) {
+            this->run(this->host.play());
+        }
+        ASSERT_EQ(this->host.state(), PlayerState::paused);
+        ASSERT_EQ(this->device().state(), PlayerState::paused);
+        Promise<> hold = this->device().stall();
+        launch(this->host.play());
+        if (engineSaidSo) {
+            this->settle();
+        }
+        this->rig.playback().coordinator().activate(otherPlayer);
+        this->settle();
+        hold.resolve();
+        this->settle();
+        EXPECT_NE(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->host.state(), PlayerState::paused);
+        EXPECT_EQ(this->host.position(), 1000ms);
+        EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
+
+        // Played again, the card goes on from where it was paused.
+        this->run(this->host.play());
+        EXPECT_EQ(this->host.state(), PlayerState::playing);
+        EXPECT_EQ(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[0].audioUrl));
+        EXPECT_EQ(this->device().position(), 11'000ms);
+    }
+}
+
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
     ScripturePassage mark = this->passage(this->remote(u"/mrk_002.mp3"_s));
     mark.translation = u"LSV"_s; // Lao, for which there is no voice.
