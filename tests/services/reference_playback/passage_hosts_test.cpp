@@ -185,6 +185,20 @@ protected:
         settle();
     }
 
+    /// Presses play, and lets another player claim playback while the engine holds its answer:
+    /// at once, or once what the press started has gone as far as it can.
+    void claimWhilePlayIsHeld(const QString& otherPlayer, bool settledFirst) {
+        Promise<> hold = device().stall();
+        launch(host.play());
+        if (settledFirst) {
+            settle();
+        }
+        rig.playback().coordinator().activate(otherPlayer);
+        settle();
+        hold.resolve();
+        settle();
+    }
+
     /// Paused halfway through a verse by a seek, or where the estimate had moved to, then faster.
     void changeSpeedWhilePaused(bool bySeek) {
         const QString verseTexts[] = {u""_s, u"As it is written in the prophets."_s,
@@ -353,15 +367,7 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) 
     // nothing playing to pause yet, and once the start waits on the engine.
     for (const bool reachedTheEngine : {false, true}) {
         this->run(this->host.stop());
-        Promise<> hold = this->device().stall();
-        launch(this->host.play());
-        if (reachedTheEngine) {
-            this->settle();
-        }
-        this->rig.playback().coordinator().activate(otherPlayer);
-        this->settle();
-        hold.resolve();
-        this->settle();
+        this->claimWhilePlayIsHeld(otherPlayer, reachedTheEngine);
         EXPECT_NE(this->device().state(), PlayerState::playing) << reachedTheEngine;
         EXPECT_NE(this->host.state(), PlayerState::playing) << reachedTheEngine;
         EXPECT_TRUE(this->owns(otherPlayer)) << reachedTheEngine;
@@ -384,15 +390,7 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileAPausedCardResumesIsNotTalkedOver)
         }
         ASSERT_EQ(this->host.state(), PlayerState::paused);
         ASSERT_EQ(this->device().state(), PlayerState::paused);
-        Promise<> hold = this->device().stall();
-        launch(this->host.play());
-        if (engineSaidSo) {
-            this->settle();
-        }
-        this->rig.playback().coordinator().activate(otherPlayer);
-        this->settle();
-        hold.resolve();
-        this->settle();
+        this->claimWhilePlayIsHeld(otherPlayer, engineSaidSo);
         EXPECT_NE(this->device().state(), PlayerState::playing);
         EXPECT_EQ(this->host.state(), PlayerState::paused);
         EXPECT_EQ(this->host.position(), 1000ms);
