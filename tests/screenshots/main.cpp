@@ -48,6 +48,8 @@ struct Request {
 constexpr std::string_view languagesOption = "--languages=";
 constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
+/// What every storage place has free, in place of the disk's own space, which others change.
+constexpr qint64 sceneFreeBytes = 48'400'000'000;
 
 /// The clock of a scene that brings none of its own. It starts at the same moment in every run, so
 /// that the dates and times that the pictures show are the same each time, and then runs at the
@@ -117,6 +119,10 @@ void forgetPointer() {
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
+    options.fixedIdentity = true;
+    if (!options.freeBytes) {
+        options.freeBytes = sceneFreeBytes;
+    }
     const SceneClock clock;
     if (!options.clock) {
         options.clock = &clock;
@@ -192,6 +198,8 @@ int main(int argc, char** argv) {
     const orvel::test::TestEnvironment environment(argc, argv);
     orvel::test::setScaleFromArguments(argc, argv);
     const QApplication application(argc, argv);
+    // A caret that blinks would be in one picture and not in the next.
+    QApplication::setCursorFlashTime(0);
     std::setlocale(LC_NUMERIC, "C");
     const auto request = orvel::test::requestOf(QApplication::arguments());
     if (!request) {
