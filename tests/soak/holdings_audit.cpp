@@ -226,7 +226,9 @@ void auditImportsAndExports(const OrvelAppState& state, Journal& journal) {
             fault(u"the imported take %1 is gone"_s.arg(QString::fromStdString(id)));
         }
     }
-    for (const auto& [path, isAcknowledged] : holdings.exports) {
+    auto exports = holdings.exports;
+    exports.insert(holdings.recoveryPackages.begin(), holdings.recoveryPackages.end());
+    for (const auto& [path, isAcknowledged] : exports) {
         const QString file = QString::fromStdString(path);
         if (!QFileInfo::exists(file)) {
             if (isAcknowledged) {

@@ -31,7 +31,7 @@ void auditContent(const StewardPlaces& places, const PreferenceStore& preference
                   Journal& journal);
 
 /// Every take has its audio, each acknowledged import's takes are still there, and every saved
-/// export is a whole archive.
+/// export and recovery package is a whole archive.
 void auditImportsAndExports(const OrvelAppState& state, Journal& journal);
 
 } // namespace orvel::test

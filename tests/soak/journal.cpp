@@ -15,8 +15,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBegan
                                    checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
                                                 movesContent, bundles, importedTakes,
-                                                acknowledgedExports, exports, packageTakes,
-                                                restored, queued, sent)
+                                                acknowledgedExports, exports, recoveryPackages,
+                                                copiedPassages, packageTakes, restored, queued,
+                                                sent)
 
 qint64 nowMs() {
     using namespace std::chrono;

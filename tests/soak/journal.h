@@ -70,6 +70,10 @@ struct Holdings {
     std::map<std::string, int> acknowledgedExports;
     /// Exports asked for, by file, and whether they were acknowledged.
     std::map<std::string, bool> exports;
+    /// Recovery packages asked for, by file, and whether they were acknowledged.
+    std::map<std::string, bool> recoveryPackages;
+    /// Passages whose take by another author the window acknowledged as copied to the user's own.
+    std::vector<std::string> copiedPassages;
     /// The takes of each project of the recovery package, and what the profile must hold of them:
     /// "whole" once a restore has been acknowledged or found done, "none" once found taken back.
     std::map<std::string, std::vector<std::string>> packageTakes;

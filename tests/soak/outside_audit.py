@@ -25,6 +25,8 @@ AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
 IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 # A passage that an import made; one that the user made is named after the time instead.
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
+# What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
+REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
 # How far the length of an imported take may stray from its source's: the encoders' own padding.
 LENGTH_SLACK = 0.25
 
@@ -249,7 +251,7 @@ def audit_leftovers(folder):
                 fault(f"the extraction {os.path.join(base, name)} outlived its work")
         for name in names:
             path = os.path.join(base, name)
-            if name.endswith(".part"):
+            if name.endswith(".part") or REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
             elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
                     "recordings" in path.split(os.sep):

@@ -14,6 +14,7 @@
 #include "soak/holdings_audit.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
+#include "soak/their_takes.h"
 #include "soak/translator.h"
 #include "soak/watchdog.h"
 #include "support/app/test_app.h"
@@ -193,6 +194,7 @@ void auditWork(const RunningApp& app, const QString& folder, Journal& journal, b
     audit(scope.state, journal, decodesAll);
     auditContent(app.places(folder), scope.preferences, journal);
     auditImportsAndExports(scope.state, journal);
+    auditTheirTakes(scope.state, journal);
     auditFromOutside(app, folder, journal);
 }
 
@@ -205,6 +207,8 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"hostile-import"_s, {u"import a hostile file"_s, u"acknowledged"_s}},
         {u"export"_s, {u"export"_s, u"acknowledged"_s}},
         {u"term-reading"_s, {u"read aloud"_s}},
+        {u"copy-to-mine"_s, {u"copy to mine"_s, u"acknowledged"_s}},
+        {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
@@ -244,7 +248,9 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
     int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
-    const auto fuse = dice.between(0ms, dice.oneIn(2) ? 250ms : (focus.isEmpty() ? 1500ms : 6s));
+    // A take is copied to the user's own in a few tens of milliseconds.
+    const auto soon = focus == u"copy-to-mine"_s ? 40ms : 250ms;
+    const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : (focus.isEmpty() ? 1500ms : 6s));
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
         if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {

@@ -87,7 +87,8 @@ Steward::Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& f
       _places(std::move(places)),
       _journal(journal),
       _dice(dice),
-      _share(_window, fileDialogs, _places.outside, journal, dice, _isFocused) {
+      _share(_window, fileDialogs, _places.outside, journal, dice, _isFocused),
+      _theirs(_window, _places.internalRoot + u"/recordings"_s, journal, dice) {
     ensureFolder(_places.outside);
     ensureFolder(_places.chosenFolder);
 }
@@ -100,8 +101,10 @@ void Steward::doSomething() {
                                                 [this] { _share.importSharedBundle(); },
                                                 [this] { _share.exportBundle(); },
                                                 [this] { changeRoot(); },
+                                                [this] { _theirs.copyOne(); },
                                                 [this] { backUp(); },
-                                                [this] { backUp(); }};
+                                                [this] { backUp(); },
+                                                [this] { exportRecoveryPackage(); }};
     _dice.oneOf(flows)();
 }
 
@@ -132,6 +135,13 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             _share.exportFiles();
         }
+    } else if (focus == u"recovery-package"_s) {
+        if (!hasSavedTake()) {
+            return false;
+        }
+        exportRecoveryPackage();
+    } else if (focus == u"copy-to-mine"_s) {
+        _theirs.copyOne();
     } else if (focus == u"hostile-import"_s) {
         _share.importHostileFile();
     } else if (focus == u"shared-import"_s) {
@@ -418,6 +428,36 @@ void Steward::backUp() {
                   << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
     }
     _window.close(l10n.backupRecoveryCloudTab());
+}
+
+void Steward::exportRecoveryPackage() {
+    const AppLocalizations& l10n = _app.l10n();
+    _app.navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
+    const QString package = u"%1/packages/recovery-%2.orvel-backup"_s.arg(_places.outside)
+                                .arg(_journal.holdings().recoveryPackages.size() + 1);
+    ensureFolder(QFileInfo(package).path());
+    _fileDialogs.saveTargets = {package};
+    _journal.note(
+        [&](Holdings& holdings) { holdings.recoveryPackages[package.toStdString()] = false; });
+    _journal.begin("recovery-package");
+    _window.clickWhenReady(l10n.exportLabel(), nullptr);
+    _window.clickWhenReady(l10n.exportDestinationSaveButton(), "export a recovery package");
+    const QString saved = l10n.backupRecoverySaved(QFileInfo(package).fileName());
+    if (_window.waitForSnackBar([&](const QString& text) {
+            return text == saved || text == l10n.backupRecoveryFailed();
+        }) &&
+        _app.ui.snackBars.currentText() == saved) {
+        _journal.note(
+            [&](Holdings& holdings) { holdings.recoveryPackages[package.toStdString()] = true; });
+        _window.acknowledge();
+        _window.did("recovery-package", package);
+    } else {
+        std::cout << "UNANSWERED recovery package, among: "
+                  << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+    }
+    // Saving closes the sheet; a failure leaves it open.
+    _window.close(l10n.exportLabel());
+    _journal.leaveFlow();
 }
 
 } // namespace orvel::test

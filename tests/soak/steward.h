@@ -4,6 +4,7 @@
 #include "soak/journal.h"
 #include "soak/share_tab_flows.h"
 #include "soak/steward_window.h"
+#include "soak/their_takes.h"
 
 #include <QString>
 
@@ -35,7 +36,8 @@ struct StewardPlaces {
 [[nodiscard]] QString rootFolder(const StewardPlaces& places, const Root& root);
 
 /// Does the work around the takes by clicks: installs content, imports content bundles, changes
-/// where content lies or moves it, reads a term's source aloud and backs up, and leaves the Share
+/// where content lies or moves it, reads a term's source aloud, backs up and saves a recovery
+/// package, and leaves the Share
 /// tab's other imports and exports to `ShareTabFlows`. It notes in the journal what the
 /// application acknowledged, and prints a "DID" line for each.
 class Steward {
@@ -46,8 +48,8 @@ public:
 
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
-    /// "move", "shared-import", "hostile-import", "export" or "term-reading". False when it needs
-    /// a saved take first.
+    /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine" or
+    /// "recovery-package". False when it needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -65,6 +67,8 @@ private:
     /// Notes where content lies after a change of place or a move that ended.
     void noteRootChanged(bool moved, bool succeeded, const Root& destination);
     void backUp();
+    /// Saves a recovery package from the backup sheet's own tab, as an export of its own.
+    void exportRecoveryPackage();
 
     StewardWindow _window;
     const AppScope& _app;
@@ -76,6 +80,7 @@ private:
     /// Only the focused flow runs: every change of place moves the content.
     bool _isFocused = false;
     ShareTabFlows _share;
+    TheirTakes _theirs;
 };
 
 } // namespace orvel::test
