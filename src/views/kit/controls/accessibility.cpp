@@ -74,14 +74,19 @@ public:
     }
 
 private:
-    /// The first text that shows and belongs to no control, as a dialog's heading or message.
+    /// The first text that shows and belongs to no control, as a dialog's heading or message. A
+    /// card's header that takes no tap, as in a focus view, is no control.
     static QString headingOf(const Layer& layer) {
+        const auto isControl = [](QWidget* part) {
+            return qobject_cast<const Pressable*>(part) &&
+                   QAccessible::queryAccessibleInterface(part)->role() != QAccessible::Grouping;
+        };
         for (const Label* label : layer.findChildren<Label*>()) {
             if (label->text().isEmpty() || !label->isVisibleTo(&layer)) {
                 continue;
             }
-            const QWidget* part = label->parentWidget();
-            while (part != &layer && !qobject_cast<const Pressable*>(part)) {
+            QWidget* part = label->parentWidget();
+            while (part != &layer && !isControl(part)) {
                 part = part->parentWidget();
             }
             if (part == &layer) {
