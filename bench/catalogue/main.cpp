@@ -10,6 +10,7 @@
 #include "screens/get_content/get_content_screen.h"
 #include "services/get_content/get_content_controller.h"
 #include "support/content/content_catalogue_server.h"
+#include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/lists/list_view.h"
@@ -92,7 +93,9 @@ Figures measure(const test::CatalogueShape& shape) {
         const Milliseconds took(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         list.viewport()->removeEventFilter(&paints);
         install.app.ui.pages.returnHome();
-        QCoreApplication::processEvents();
+        // The page closed is deleted later, as the window's own event loop would delete it: else
+        // every opening would be measured beside all the pages closed before it.
+        test::drainEvents();
         return took;
     });
 
