@@ -18,10 +18,10 @@ ShellAppBar::ShellAppBar(const AppScope& app)
     title().hide();
     addToTitle(new ProjectIndicatorButton(app));
 
-    _brief->add(new TranslationBriefButton(app.brief));
-    _brief->add(new ProjectProgressButton(app.progress));
+    addToGroup(*_brief, new TranslationBriefButton(app.brief));
+    addToGroup(*_brief, new ProjectProgressButton(app.progress));
     addAction(_briefBox);
-    _keyTerms->add(new ProjectKeyTermsHeaderButton(app));
+    addToGroup(*_keyTerms, new ProjectKeyTermsHeaderButton(app));
     addAction(_keyTermsBox);
     addAction(boxed(_tabActions));
     addAction(new CloudBackupStatusButton(app.backup));
@@ -39,8 +39,8 @@ IconButton* ShellAppBar::createInfoButton(const AppScope& app) {
 
 void ShellAppBar::addTab(const StageTab& tab) {
     FlexLayout* actions = row();
-    for (QWidget* action : tab.headerActions()) {
-        actions->add(action);
+    for (IconButton* action : tab.headerActions()) {
+        addToGroup(*actions, action);
     }
     QWidget* box = boxed(actions);
     box->hide();

@@ -8,7 +8,9 @@
 #include "utils/clock.h"
 #include "utils/files.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QDir>
 #include <QThreadPool>
 
@@ -48,6 +50,8 @@ struct Request {
 constexpr std::string_view languagesOption = "--languages=";
 constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
+/// What every storage place has free, in place of the disk's own space, which others change.
+constexpr qint64 sceneFreeBytes = 48'400'000'000;
 
 /// The clock of a scene that brings none of its own. It starts at the same moment in every run, so
 /// that the dates and times that the pictures show are the same each time, and then runs at the
@@ -66,6 +70,34 @@ private:
     static constexpr qint64 startMicroseconds = 1'772'444'460'000'000;
 
     std::chrono::steady_clock::time_point _started = std::chrono::steady_clock::now();
+};
+
+/// Moves Qt's animations on, at each frame, by a span that holds a whole number of cycles of every
+/// endless animation the window has (pulses of 1.7 s and 2 s, a shimmer of 1.2 s): a picture finds
+/// each of them at the start of its cycle however long the scene took, and an animation with an
+/// end, such as a held button's ring, ends at the next frame. It is never stopped once started, so
+/// that the time it gives never picks up the computer's pace between two runs of animations.
+class WholeCycleAnimationDriver final : public QAnimationDriver {
+public:
+    [[nodiscard]] qint64 elapsed() const override { return _elapsed; }
+
+protected:
+    void start() override {
+        QAnimationDriver::start();
+        _frames.start(int(frameInterval.count()), this);
+    }
+    void stop() override {}
+    void timerEvent(QTimerEvent*) override {
+        _elapsed += span.count();
+        advance();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds span{102'000};
+    static constexpr std::chrono::milliseconds frameInterval{16};
+
+    qint64 _elapsed = 0;
+    QBasicTimer _frames;
 };
 
 /// The request that the arguments make, or none when they make no sense.
@@ -117,6 +149,10 @@ void forgetPointer() {
 void play(const Scene& scene, const QString& language, const QString& suffix, const QDir& folder) {
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
+    options.fixedIdentity = true;
+    if (!options.freeBytes) {
+        options.freeBytes = sceneFreeBytes;
+    }
     const SceneClock clock;
     if (!options.clock) {
         options.clock = &clock;
@@ -192,6 +228,10 @@ int main(int argc, char** argv) {
     const orvel::test::TestEnvironment environment(argc, argv);
     orvel::test::setScaleFromArguments(argc, argv);
     const QApplication application(argc, argv);
+    // A caret that blinks would be in one picture and not in the next.
+    QApplication::setCursorFlashTime(0);
+    orvel::test::WholeCycleAnimationDriver animations;
+    animations.install();
     std::setlocale(LC_NUMERIC, "C");
     const auto request = orvel::test::requestOf(QApplication::arguments());
     if (!request) {

@@ -9,6 +9,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/crypto/curve25519.h"
 #include "views/recovery/recovery_qr_sheets.h"
 
 namespace orvel::test {
@@ -19,8 +20,13 @@ QString earlierPackage(TempProfile& profile, bool arabic) {
     ManualClock clock;
     ScriptedSecureStore secrets;
     IdentityService identities(secrets, clock);
-    const DeviceIdentity identity = await(identities.createIdentity(
-        arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s, arabic ? u"ar"_s : u"en"_s));
+    // Fixed seeds, so that the package names the same identity in every run.
+    const DeviceIdentity identity = await(identities.importSeed({
+        .signingSeed = QByteArray(curve25519KeyBytes, 'r'),
+        .exchangeSeed = QByteArray(curve25519KeyBytes, 's'),
+        .displayName = arabic ? u"أمينة يوسف"_s : u"Amina Yusuf"_s,
+        .fingerprintLanguage = arabic ? u"ar"_s : u"en"_s,
+    }));
     RecoveryPackageExportRequest request{.exchangeKeyPair = await(identities.getExchangeKeyPair()),
                                          .identity = identity,
                                          .payload = await(identities.exportSeed()),

@@ -5,11 +5,10 @@
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/translate_context.h"
-#include "services/playback/take_audio_preflight.h"
+#include "services/translate/take_copy.h"
 #include "services/translate/take_playback.h"
 #include "services/translate/take_sharing.h"
 #include "utils/async.h"
-#include "utils/files.h"
 #include "views/context/navigator.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/kit/overlays/rename_sheet.h"
@@ -93,12 +92,9 @@ QCoro::Task<> TakeMenu::rename() {
 }
 
 QCoro::Task<> TakeMenu::copyToMine() {
-    try {
-        co_await guarded(this, _app.state.takes().copyRecordingToMine(_entry.take));
-    } catch (const FileError&) {
-        const auto failure = preflightTakeAudioPath(_entry.take.filePath);
-        _app.ui.snackBars.show(failure ? takeAudioFailureMessage(_app.l10n(), *failure)
-                                       : _app.l10n().recordingSaveFailed());
+    if (const auto failure =
+            co_await guarded(this, copyTakeToMine(_app.state.takes(), _entry.take))) {
+        _app.ui.snackBars.show(takeCopyFailureMessage(_app.l10n(), *failure));
     }
 }
 

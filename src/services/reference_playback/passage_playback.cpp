@@ -80,16 +80,18 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
             co_await _readAloud.togglePlayPause();
             co_return;
         }
-        _focus.claim();
-        bool resumed = true;
+        bool failed = false;
+        bool resumed = false;
         try {
-            co_await guarded(this, _engine.engine().resume());
+            resumed = co_await guarded(this, _engine.resume());
         } catch (const std::exception& error) {
             qCInfo(lcUnderstandPlayback) << "Scripture could not resume:" << error.what();
-            resumed = false;
+            failed = true;
         }
-        if (!resumed) {
+        if (failed) {
             co_await _audio.fallBack();
+        } else if (resumed) {
+            co_await startedPlaying();
         }
         co_return;
     }

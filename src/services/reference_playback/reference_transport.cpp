@@ -112,9 +112,10 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
     const bool restarts = start == 0ms && _playhead.position() > 0ms;
     if (_playhead.state() == PlayerState::paused && !restarts) {
         if (_engine.state() == PlayerState::paused) {
-            _host.claimPlaybackFocus();
             _playhead.setPreviewWindow(std::nullopt);
-            co_await guarded(this, _engine.engine().resume());
+            if (co_await guarded(this, _engine.resume())) {
+                co_await _host.startedPlaying();
+            }
             co_return;
         }
         _playhead.holdState(PlayerState::stopped);

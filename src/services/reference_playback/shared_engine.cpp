@@ -106,6 +106,13 @@ void SharedEngine::watchStreamStart(const QString& address, const ReferenceAudio
     }
 }
 
+QCoro::Task<bool> SharedEngine::resume() {
+    const quint64 generation = _generation;
+    _host.claimPlaybackFocus();
+    co_await guarded(this, engine().resume());
+    co_return !isOvertaken(generation);
+}
+
 QCoro::Task<> SharedEngine::pause() {
     landPaused();
     co_await guarded(this, engine().pause());

@@ -78,8 +78,9 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     }
     if (sameActive && _card.state() == PlayerState::paused && !atEnd) {
         if (_engine.state() == PlayerState::paused) {
-            _focus.claim();
-            co_await guarded(this, _engine.engine().resume());
+            if (co_await guarded(this, _engine.resume())) {
+                co_await _focus.giveWayIfOvertaken();
+            }
         } else {
             co_await positionSource(std::move(source), shownStart.count(), true, true);
         }

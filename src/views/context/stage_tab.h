@@ -5,6 +5,8 @@
 
 namespace orvel {
 
+class IconButton;
+
 /// What the app bar that the tabs share shows while a tab is the current one.
 enum class TabHeader {
     /// The project, and every button that belongs to the tab.
@@ -23,7 +25,7 @@ class StageTab : public QWidget {
 public:
     [[nodiscard]] bool isCurrent() const { return _current; }
     [[nodiscard]] TabHeader header() const { return _header; }
-    [[nodiscard]] const QList<QWidget*>& headerActions() const { return _headerActions; }
+    [[nodiscard]] const QList<IconButton*>& headerActions() const { return _headerActions; }
 
     /// For the shell.
     void setCurrent(bool current);
@@ -40,10 +42,10 @@ protected:
     void setHeader(TabHeader header);
     /// Gives the app bar a button of this tab's own, which the tab goes on showing and hiding.
     /// Call it from the constructor.
-    void addHeaderAction(QWidget* action) { _headerActions.append(action); }
+    void addHeaderAction(IconButton* action) { _headerActions.append(action); }
 
 private:
-    QList<QWidget*> _headerActions;
+    QList<IconButton*> _headerActions;
     TabHeader _header = TabHeader::full;
     bool _current = false;
 };

@@ -185,6 +185,20 @@ protected:
         settle();
     }
 
+    /// Presses play, and lets another player claim playback while the engine holds its answer:
+    /// at once, or once what the press started has gone as far as it can.
+    void claimWhilePlayIsHeld(const QString& otherPlayer, bool settledFirst) {
+        Promise<> hold = device().stall();
+        launch(host.play());
+        if (settledFirst) {
+            settle();
+        }
+        rig.playback().coordinator().activate(otherPlayer);
+        settle();
+        hold.resolve();
+        settle();
+    }
+
     /// Paused halfway through a verse by a seek, or where the estimate had moved to, then faster.
     void changeSpeedWhilePaused(bool bySeek) {
         const QString verseTexts[] = {u""_s, u"As it is written in the prophets."_s,
@@ -353,18 +367,41 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileTheFirstFileLoadsIsNotTalkedOver) 
     // nothing playing to pause yet, and once the start waits on the engine.
     for (const bool reachedTheEngine : {false, true}) {
         this->run(this->host.stop());
-        Promise<> hold = this->device().stall();
-        launch(this->host.play());
-        if (reachedTheEngine) {
-            this->settle();
-        }
-        this->rig.playback().coordinator().activate(otherPlayer);
-        this->settle();
-        hold.resolve();
-        this->settle();
+        this->claimWhilePlayIsHeld(otherPlayer, reachedTheEngine);
         EXPECT_NE(this->device().state(), PlayerState::playing) << reachedTheEngine;
         EXPECT_NE(this->host.state(), PlayerState::playing) << reachedTheEngine;
         EXPECT_TRUE(this->owns(otherPlayer)) << reachedTheEngine;
+    }
+}
+
+TYPED_TEST(PassageHostTest, AnotherPlayerWhileAPausedCardResumesIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    this->device().advanceTo(11'000ms); // A second into the passage.
+    this->settle();
+    // The other player claims before the engine has said that it plays again, and once it has
+    // while its answer to the resume is still held.
+    for (const bool engineSaidSo : {false, true}) {
+        SCOPED_TRACE(engineSaidSo);
+        if (this->host.state() == PlayerState::playing) {
+            this->run(this->host.play());
+        }
+        ASSERT_EQ(this->host.state(), PlayerState::paused);
+        ASSERT_EQ(this->device().state(), PlayerState::paused);
+        this->claimWhilePlayIsHeld(otherPlayer, engineSaidSo);
+        EXPECT_NE(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->host.state(), PlayerState::paused);
+        EXPECT_EQ(this->host.position(), 1000ms);
+        EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
+
+        // Played again, the card goes on from where it was paused.
+        this->run(this->host.play());
+        EXPECT_EQ(this->host.state(), PlayerState::playing);
+        EXPECT_EQ(this->device().state(), PlayerState::playing);
+        EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[0].audioUrl));
+        EXPECT_EQ(this->device().position(), 11'000ms);
     }
 }
 

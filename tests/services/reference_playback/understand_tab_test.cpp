@@ -54,6 +54,26 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerStartingWhileACardStartsLeavesItPaus
     EXPECT_EQ(controller->card().state(), PlayerState::playing) << "it plays on when asked";
 }
 
+TEST_F(UnderstandPlaybackTest, AnotherPlayerWhileAPausedStepResumesLeavesItPaused) {
+    const StepAudio audio = step();
+    run(controller->steps().play(audio));
+    device().advanceTo(7000ms);
+    settle();
+    run(controller->steps().play(audio)); // Paused.
+    ASSERT_EQ(device().state(), PlayerState::paused);
+    // The step has claimed playback and asked the engine to resume, which has not said so yet.
+    launch(controller->steps().play(audio));
+    rig.playback().coordinator().activate(u"take:other"_s);
+    settle();
+    EXPECT_EQ(controller->card().state(), PlayerState::paused);
+    EXPECT_EQ(device().state(), PlayerState::paused);
+    EXPECT_EQ(controller->card().position(), 7000ms);
+    EXPECT_TRUE(rig.playback().coordinator().isOwner(u"take:other"_s));
+    run(controller->steps().play(audio));
+    EXPECT_EQ(controller->card().state(), PlayerState::playing) << "it plays on when asked";
+    EXPECT_EQ(device().position(), 7000ms);
+}
+
 TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
     UnderstandPlaybackController panel(
         {.playback = rig.playback(),

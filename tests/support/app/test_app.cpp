@@ -8,9 +8,11 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/content/migration/resource_storage_location.h"
 #include "support/audio/sound.h"
 #include "support/network/test_authority.h"
 #include "support/records/builders.h"
+#include "utils/crypto/curve25519.h"
 #include "utils/files.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -22,6 +24,19 @@ namespace orvel::test {
 namespace {
 
 const SystemClock systemClock;
+const QString localName = u"Amina"_s;
+const QString localFingerprintLanguage = u"en"_s;
+
+RecoveryPayload fixedSeeds(const QString& name, const QString& fingerprintLanguage) {
+    return {.signingSeed = QByteArray(curve25519KeyBytes, '\x11'),
+            .exchangeSeed = QByteArray(curve25519KeyBytes, '\x22'),
+            .displayName = name,
+            .fingerprintLanguage = fingerprintLanguage};
+}
+
+QCoro::Task<std::optional<qint64>> reportFreeBytes(qint64 bytes) {
+    co_return bytes;
+}
 
 } // namespace
 
@@ -67,7 +82,10 @@ void TestApp::prepareInstall() {
     }
     if (_options.install != Install::empty) {
         IdentityService identities(secrets, *_options.clock);
-        const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
+        const DeviceIdentity identity =
+            _options.fixedIdentity
+                ? await(identities.importSeed(fixedSeeds(localName, localFingerprintLanguage)))
+                : await(identities.createIdentity(localName, localFingerprintLanguage));
         profile.preferences().setString(installMarkerKey, recordTime().toIso8601());
         state.identities().setLocalFingerprint(identity.fingerprint);
     }
@@ -77,6 +95,16 @@ void TestApp::prepareInstall() {
         state.projects().createProject(project);
     }
     await(state.flush());
+}
+
+ResourceStorageOperations TestApp::storageOperations() const {
+    ResourceStorageOperations operations{.listRemovableVolumes = _options.removableVolumes};
+    if (_options.freeBytes) {
+        operations.readFreeBytes = [bytes = *_options.freeBytes](const QString&) {
+            return reportFreeBytes(bytes);
+        };
+    }
+    return operations;
 }
 
 void TestApp::start() {
@@ -99,7 +127,7 @@ void TestApp::start() {
         .extraAuthorities = _options.catalogHost.isEmpty() && !_options.trustsTestServers
                                 ? QList<QSslCertificate>()
                                 : QList{TestAuthority::shared().certificate()},
-        .resourceStorageOperations = {.listRemovableVolumes = _options.removableVolumes},
+        .resourceStorageOperations = storageOperations(),
     });
     if (_options.opensWindow) {
         await(window().open());

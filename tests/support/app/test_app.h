@@ -48,9 +48,14 @@ struct TestAppOptions {
     bool trustsTestServers = false;
     /// The removable volumes that the system reports, as the storage service reads them.
     std::function<QList<Json>()> removableVolumes{};
+    /// The free bytes that the storage service reads of every place; the disk's own when none.
+    std::optional<qint64> freeBytes{};
     /// False keeps the window hidden, as a window started minimised would be, until the test
     /// opens it; such a test uses no driver.
     bool opensWindow = true;
+    /// Makes the local identity from the same seeds each time, so that its fingerprint and the
+    /// codes that carry its keys never change; else from new random ones.
+    bool fixedIdentity = false;
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.
@@ -113,6 +118,7 @@ private:
     struct Running;
 
     void prepareInstall();
+    [[nodiscard]] ResourceStorageOperations storageOperations() const;
     void showAlone(QWidget* view) const;
 
     TestAppOptions _options;

@@ -59,23 +59,34 @@ bool AppBar::event(QEvent* event) {
     return Surface::event(event);
 }
 
+IconButton* AppBar::addAction(IconButtonOptions options) {
+    auto* action = new IconButton(std::move(options));
+    addAction(action);
+    return action;
+}
+
+void AppBar::addToGroup(FlexLayout& group, IconButton* action) {
+    group.add(action);
+    _targets.append(action);
+}
+
 void AppBar::fitActions() {
-    QList<IconButton*> targets;
+    QList<IconButton*> shown;
     int natural = _actionsBox->sizeHint().width();
-    for (IconButton* action : _actionsBox->findChildren<IconButton*>()) {
-        if (action->isVisibleTo(_actionsBox) && action->minimumHeight() == actionWidth) {
-            targets.append(action);
+    for (IconButton* action : _targets) {
+        if (action && action->isVisibleTo(_actionsBox)) {
+            shown.append(action);
             natural += actionWidth - action->minimumWidth();
         }
     }
-    if (targets.isEmpty()) {
+    if (shown.isEmpty()) {
         return;
     }
-    const auto count = static_cast<int>(targets.size());
+    const auto count = static_cast<int>(shown.size());
     const int room = width() - _leading->sizeHint().width() - 2 * barPadding - keptTitleWidth;
     const int excess = std::max(0, natural - room);
     const int fitted = std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);
-    for (IconButton* action : targets) {
+    for (IconButton* action : shown) {
         action->setFixedWidth(fitted);
     }
 }

@@ -5,6 +5,8 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/surface.h"
 
+#include <QPointer>
+
 namespace orvel {
 
 /// The title of a screen: an icon and a text.
@@ -40,11 +42,16 @@ public:
     void setLeading(QWidget* button);
     /// Adds something beside the title. To show it instead of the title, hide `title()`.
     void addToTitle(const FlexItem& child) { _middle->add(child); }
-    /// Adds at the end, after the actions already there.
+    /// Adds at the end, after the actions already there. It keeps its width in a narrow window,
+    /// but for the icon buttons put into it by `addToGroup`.
     void addAction(QWidget* action) { _actions->add(action); }
-    IconButton* addAction(IconButtonOptions options) {
-        return _actions->add<IconButton>(std::move(options));
-    }
+    /// An icon button, which closes up with the others in a narrow window.
+    void addAction(IconButton* action) { addToGroup(*_actions, action); }
+    IconButton* addAction(IconButtonOptions options);
+    /// Puts an icon button into `group`, a row inside an action of this bar that shows and hides
+    /// its buttons as one while each may still hide by rules of its own. The button closes up
+    /// with the others in a narrow window.
+    void addToGroup(FlexLayout& group, IconButton* action);
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +64,8 @@ private:
     FlexLayout* _middle;
     FlexLayout* _actions;
     QWidget* _actionsBox;
+    /// The icon buttons among the actions, in the order they were added.
+    QList<QPointer<IconButton>> _targets;
 };
 
 } // namespace orvel
