@@ -209,6 +209,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"term-reading"_s, {u"read aloud"_s}},
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
+        {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }

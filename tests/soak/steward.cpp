@@ -124,6 +124,8 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             changeRoot();
         }
+    } else if (focus == u"catalogue"_s) {
+        installContent();
     } else if (focus == u"term-reading"_s) {
         readTermAloud();
     } else if (focus == u"export"_s) {
@@ -164,7 +166,7 @@ void Steward::installContent() {
     // With a passage of Mark chosen, the page opens on the book that the catalogue serves.
     _app.state.selection().selectPericope(makePericope(u"mark"_s, u"41001001-41001008"_s));
     _window.openTab(_app.l10n().navChoose());
-    _window.clickWhenReady(_app.l10n().getContent(), nullptr);
+    _window.clickWhenReady(_app.l10n().getContent(), "open the catalogue");
     auto& screen = _ui.find<GetContentScreen>();
     require(waitUntil([&] {
                 return !screen.controller().isLoading() && !screen.controller().isRefreshing();

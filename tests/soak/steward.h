@@ -48,8 +48,8 @@ public:
 
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
-    /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine" or
-    /// "recovery-package". False when it needs a saved take first.
+    /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine",
+    /// "recovery-package" or "catalogue". False when it needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
