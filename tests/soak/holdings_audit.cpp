@@ -3,6 +3,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
+#include "soak/their_takes.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -216,7 +217,7 @@ void auditImportsAndExports(const OrvelAppState& state, Journal& journal) {
     QSet<QString> present;
     for (const TranslationRecording& take : state.takes().recordingsForProjectId(QString())) {
         present.insert(take.id);
-        if (QFileInfo(take.filePath).size() == 0) {
+        if (QFileInfo(take.filePath).size() == 0 && take.id != spoiledTakeId) {
             fault(u"the take %1 has no audio"_s.arg(take.id));
         }
     }

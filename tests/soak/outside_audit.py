@@ -16,6 +16,8 @@ import tempfile
 import zipfile
 
 TRANSLATORS_PROJECT = "project-1"
+# The take whose file the soak damages on purpose, before it asks for a copy of it.
+SPOILED_TAKE = "theirs-spoiled"
 # Keys of work that a start finishes or undoes before the window opens.
 JOURNAL_KEYS = ("first_run_restore_journal", "unfinished_bundle_imports",
                 "resource_migration_journal")
@@ -80,6 +82,8 @@ def audit_takes(files, takes, projects, decoded):
     for take in takes:
         path = take["filePath"]
         path = path if os.path.isabs(path) else os.path.join(files, path)
+        if take["id"] == SPOILED_TAKE:
+            continue
         if take.get("projectId", TRANSLATORS_PROJECT) not in projects:
             fault(f"the take {take['id']} is filed under no project")
         if not os.path.isfile(path) or os.path.getsize(path) == 0:

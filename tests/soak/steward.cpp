@@ -88,7 +88,7 @@ Steward::Steward(const AppScope& app, const UiDriver& ui, ScriptedFileDialogs& f
       _journal(journal),
       _dice(dice),
       _share(_window, fileDialogs, _places.outside, journal, dice, _isFocused),
-      _theirs(_window, _places.internalRoot + u"/recordings"_s, journal, dice) {
+      _theirs(_window, _places.internalRoot + u"/recordings"_s, journal, dice, _isFocused) {
     ensureFolder(_places.outside);
     ensureFolder(_places.chosenFolder);
 }

@@ -16,6 +16,7 @@
 #include "utils/literals.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 #include <iostream>
@@ -67,6 +68,37 @@ int theirsStored(const OrvelAppState& state) {
     return count;
 }
 
+/// What is done to the file of a take before it is copied.
+enum class Spoiling { gone, folder, loop };
+
+QString nameOf(Spoiling spoiling) {
+    switch (spoiling) {
+    case Spoiling::gone:
+        return u"gone"_s;
+    case Spoiling::folder:
+        return u"a folder"_s;
+    case Spoiling::loop:
+        return u"a loop of links"_s;
+    }
+    Q_UNREACHABLE();
+}
+
+void spoil(const QString& file, Spoiling spoiling) {
+    QFile::remove(file);
+    if (spoiling == Spoiling::folder) {
+        QDir().mkpath(file);
+    } else if (spoiling == Spoiling::loop) {
+        QFile::link(file + u".other"_s, file);
+        QFile::link(file, file + u".other"_s);
+    }
+}
+
+void clearSpoiled(const QString& file) {
+    QFile::remove(file + u".other"_s);
+    QFile::remove(file);
+    QDir(file).removeRecursively();
+}
+
 void fault(const QString& what) {
     std::cout << "FAULT " << qUtf8Printable(what) << std::endl;
 }
@@ -74,23 +106,22 @@ void fault(const QString& what) {
 } // namespace
 
 TheirTakes::TheirTakes(const StewardWindow& window, QString recordingsFolder, Journal& journal,
-                       Dice& dice)
+                       Dice& dice, const bool& isFocused)
     : _window(window),
       _recordingsFolder(std::move(recordingsFolder)),
       _journal(journal),
-      _dice(dice) {}
+      _dice(dice),
+      _isFocused(isFocused) {}
 
-void TheirTakes::addTheirs(int number) const {
-    const Pericope passage = theirPassage(number);
-    TranslationRecording take =
-        makeTake(u"theirs-%1"_s.arg(number), passage.id, translatorsProject);
+void TheirTakes::addTheirs(const Pericope& passage, const QString& id, const QString& label,
+                           const QString& file) const {
+    TranslationRecording take = makeTake(id, passage.id, translatorsProject);
     take.authorFingerprint = theirFingerprint;
-    take.label = theirLabel(number);
+    take.label = label;
     take.indexReference = passage.indexReference;
     take.verseMarkers = {};
     take.durationMs = std::chrono::milliseconds(theirLength).count();
-    take.filePath = writeAudioFile(u"%1/theirs-%2/final.m4a"_s.arg(_recordingsFolder).arg(number),
-                                   tone(440, theirLength));
+    take.filePath = writeAudioFile(file, tone(440, theirLength));
     // As a bundle brings it: with the checksum of its file, so that no start asks the user
     // whether it is theirs.
     take.checksum = QString::fromLatin1(
@@ -102,16 +133,26 @@ void TheirTakes::addTheirs(int number) const {
             "their take to be saved");
 }
 
-void TheirTakes::copyOne() {
+void TheirTakes::openMenuOf(const Pericope& passage, const QString& label) const {
     const AppScope& app = _window.app();
-    const int number = theirsStored(app.state) + 1;
-    addTheirs(number);
-    const Pericope passage = theirPassage(number);
     app.state.selection().selectPericope(passage);
     _window.openTab(app.l10n().navTranslate());
     const UiDriver& ui = _window.ui();
-    require(ui.waitFor(theirLabel(number)), "their take");
-    ui.rightClick(theirLabel(number));
+    require(ui.waitFor(label), "their take");
+    ui.rightClick(label);
+}
+
+void TheirTakes::copyOne() {
+    if (_isFocused && _dice.oneIn(3)) {
+        copySpoiled();
+        return;
+    }
+    const AppScope& app = _window.app();
+    const int number = theirsStored(app.state) + 1;
+    const Pericope passage = theirPassage(number);
+    addTheirs(passage, u"theirs-%1"_s.arg(number), theirLabel(number),
+              u"%1/theirs-%2/final.m4a"_s.arg(_recordingsFolder).arg(number));
+    openMenuOf(passage, theirLabel(number));
     _journal.begin("copy-to-mine");
     _window.clickWhenReady(app.l10n().copyToMine(), "copy to mine");
     require(waitUntil(
@@ -127,6 +168,34 @@ void TheirTakes::copyOne() {
     _window.did("copy-to-mine", passage.id);
     // Some kills are to fall after the acknowledgement, while the copy's writes settle.
     std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 2s));
+    _journal.leaveFlow();
+}
+
+void TheirTakes::copySpoiled() {
+    const AppScope& app = _window.app();
+    const QString file = _recordingsFolder + u"/"_s + spoiledTakeId + u"/final.m4a"_s;
+    clearSpoiled(file);
+    const Pericope passage = makePericope(u"passage-spoiled"_s, u"01499001-01499012"_s);
+    const QString label = u"Their damaged take"_s;
+    addTheirs(passage, spoiledTakeId, label, file);
+    const Spoiling spoiling =
+        _dice.oneOf(QList<Spoiling>{Spoiling::gone, Spoiling::folder, Spoiling::loop});
+    spoil(file, spoiling);
+    openMenuOf(passage, label);
+    _journal.begin("copy-spoiled");
+    _window.clickWhenReady(app.l10n().copyToMine(), "copy a spoiled take");
+    require(_window.waitForSnackBar(
+                [&](const QString& text) { return text == app.l10n().takeAudioMissing(); }),
+            "the copy of a damaged take to be refused");
+    _window.acknowledge();
+    _window.did("copy-refused", nameOf(spoiling));
+    if (!takesOf(app.state, passage.id).copies.isEmpty()) {
+        fault(u"a take whose file is %1 was copied"_s.arg(nameOf(spoiling)));
+    }
+    app.state.takes().removeRecording(spoiledTakeId);
+    require(waitUntil([&app] { return !app.preferences.hasPendingWrites(); }),
+            "the damaged take to be removed");
+    clearSpoiled(file);
     _journal.leaveFlow();
 }
 
