@@ -70,6 +70,11 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
         co_return false;
     }
     _engine.setPositioning(false);
+    // A load that ends paused left the engine paused; a "playing" that came while it was under
+    // way, from a resume it overtook, is no longer true.
+    if ((!play || _engine.landsPaused(generation)) && _playhead.isPlaying()) {
+        _playhead.setState(PlayerState::paused);
+    }
     _playhead.moveTo(milliseconds(target), milliseconds(total));
     emit changed();
     co_return true;

@@ -585,5 +585,87 @@ TYPED_TEST(PassageHostTest, ASpeedChangeWhereReadingPausedKeepsThePlaceInTheVers
     this->changeSpeedWhilePaused(false);
 }
 
+TYPED_TEST(PassageHostTest, WhatComesWhileAPausedCardResumesLandsAsItShows) {
+    enum class Comes { tap, stop, seek };
+    struct Case {
+        Comes comes;
+        /// It comes once the engine has said that it plays again, else before.
+        bool engineSaidSo;
+        PlayerState shown;
+        milliseconds position;
+    };
+    const Case cases[] = {
+        {Comes::tap, false, PlayerState::playing, 1000ms},
+        {Comes::tap, true, PlayerState::paused, 1000ms},
+        {Comes::stop, false, PlayerState::stopped, 0ms},
+        {Comes::stop, true, PlayerState::stopped, 0ms},
+        // A seek takes the state that the card showed as it came, into the second file.
+        {Comes::seek, false, PlayerState::paused, 6000ms},
+        {Comes::seek, true, PlayerState::playing, 6000ms},
+    };
+    const ScripturePassage mark = this->passage();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(row.comes) << ", the engine said so " << row.engineSaidSo);
+        this->host.open(mark);
+        this->run(this->host.play());
+        this->device().advanceTo(11'000ms);
+        this->settle();
+        this->run(this->host.play());
+        ASSERT_EQ(this->host.state(), PlayerState::paused);
+        Promise<> hold = this->device().stall();
+        launch(this->host.play());
+        if (row.engineSaidSo) {
+            this->settle();
+        }
+        switch (row.comes) {
+        case Comes::tap:
+            launch(this->host.play());
+            break;
+        case Comes::stop:
+            launch(this->host.stop());
+            break;
+        case Comes::seek:
+            launch(this->host.seek(6000ms));
+            break;
+        }
+        this->settle();
+        hold.resolve();
+        this->settle();
+        EXPECT_EQ(this->host.state(), row.shown);
+        EXPECT_EQ(this->host.position(), row.position);
+        EXPECT_EQ(this->device().state() == PlayerState::playing,
+                  row.shown == PlayerState::playing);
+        if (row.comes == Comes::stop) {
+            EXPECT_FALSE(this->host.ownsPlayback());
+        }
+        if (row.comes == Comes::seek) {
+            EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+            EXPECT_EQ(this->device().position(), 2000ms);
+        }
+        this->run(this->host.stop());
+    }
+}
+
+TYPED_TEST(PassageHostTest, APauseAndAPlayWhileAFileLoadsShowWhatTheEngineDoes) {
+    this->host.open(this->passage());
+    this->run(this->host.play());
+    this->device().advanceTo(11'000ms);
+    this->settle();
+    Promise<> hold = this->device().stall();
+    launch(this->host.seek(6000ms)); // Into the second file, whose load waits on the engine.
+    this->settle();
+    launch(this->host.play());
+    this->settle();
+    ASSERT_EQ(this->host.state(), PlayerState::paused);
+    launch(this->host.play());
+    this->settle();
+    hold.resolve();
+    this->settle();
+    EXPECT_EQ(this->host.state() == PlayerState::playing,
+              this->device().state() == PlayerState::playing)
+        << "shown " << int(this->host.state()) << ", the engine " << int(this->device().state());
+}
+
 } // namespace
 } // namespace orvel::test
