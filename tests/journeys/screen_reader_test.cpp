@@ -25,13 +25,17 @@
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/passages/recording_status_sheet.h"
 #include "views/projects/project_indicator_button.h"
+#include "views/section_text/section_row.h"
+#include "views/section_text/section_text_menu.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -203,6 +207,78 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
             << what;
         app.context().ui.pages.returnHome();
     }
+}
+
+TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatItIsAbout) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    std::optional<QCoro::Task<std::optional<RecordingWorkflowPick>>> pick;
+    const auto showInfo = [&app] { app.context().navigator.showAppInfoSheet(); };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        QString name;
+    };
+    const Case cases[] = {
+        {"a take's menu opened on its card",
+         [&] {
+             app.navigator().showTab(tabIndex::translate);
+             ASSERT_TRUE(app->waitFor(l10n.recordingNumber(1)));
+             app->rightClick(l10n.contributorYou());
+         },
+         l10n.recordingNumber(1)},
+        {"the status of a take",
+         [&] { pick = showRecordingStatusSheet(app.context().ui, take.status, take.stage, {}); },
+         l10n.coverageLensStatus()},
+        // Their first texts are a separator and the identity's words.
+        {"the texts of a take",
+         [&] { showVerseTextSheet(app.context().translate.sectionTexts, take, {}); },
+         sectionTextKindLabel(l10n, SectionTextKind::backTranslation)},
+        {"the information", showInfo, l10n.infoTooltip()},
+        {"the confirmation that holding the emergency ring asks for",
+         [&] {
+             showInfo();
+             app->mouseDown(app->find(u"emergencyDeleteButton"_s));
+             ASSERT_TRUE(app->waitFor(l10n.deleteAction()));
+             app->mouseUp();
+         },
+         l10n.appInfoEmergencyLabel()},
+    };
+    for (const auto& [what, open, name] : cases) {
+        const Layer* home = layersOf(app).top();
+        open();
+        ASSERT_TRUE(test::waitUntil([&] { return layersOf(app).top() != home; })) << what;
+        app->settle();
+        EXPECT_EQ(accessibleNameOf(layersOf(app).top()), name) << what;
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+}
+
+TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
+    test::TestApp app;
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    showVerseTextSheet(app.context().translate.sectionTexts, take, {});
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<SectionRow>().size() == 3; }));
+    app->settle();
+    QStringList names;
+    QStringList descriptions;
+    for (SectionRow* row : app->all<SectionRow>()) {
+        QAccessibleInterface& field =
+            *QAccessible::queryAccessibleInterface(row->findChild<QTextEdit*>());
+        names.append(field.text(QAccessible::Name));
+        descriptions.append(field.text(QAccessible::Description));
+    }
+    const AppLocalizations& l10n = app.l10n();
+    EXPECT_EQ(names, QStringList({l10n.verseChipName(u"1"_s), l10n.verseChipName(u"2"_s),
+                                  l10n.verseChipName(u"3"_s)}));
+    EXPECT_TRUE(std::ranges::all_of(descriptions, [&](const QString& description) {
+        return description == l10n.verseTextEmptyHintTypeOrSpeak() ||
+               description == l10n.verseTextEmptyHintTypeHere();
+    })) << descriptions.join(u" | "_s).toStdString();
 }
 
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {

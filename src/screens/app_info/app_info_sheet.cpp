@@ -216,6 +216,7 @@ void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
 
 void showAppInfoSheet(const AppInfoContext& app) {
     Sheet& sheet = app.ui.sheets.open({.spacing = 16, .maxHeight = 0.9, .hasCloseButton = true});
+    sheet.setAccessibleName(app.l10n().infoTooltip());
     addFingerprint(sheet, app);
     addEmergencyPanel(sheet, app);
     addFacts(sheet, app);

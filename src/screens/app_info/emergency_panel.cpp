@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
 
 namespace orvel {
@@ -40,7 +41,9 @@ EmergencyPanel::EmergencyPanel(const AppInfoContext& app)
                                      label(name, type::titleSmall.bold().colored(colors::error))}),
                 _ring}));
 
-    connect(_ring, &EmergencyRing::heldToTheEnd, this, [this] { launch(confirmAndDestroy()); });
+    // The confirmation is named after the ring that asked for it.
+    connect(_ring, &EmergencyRing::heldToTheEnd, this,
+            [this] { LayerStack::actFor(*_ring, [this] { launch(confirmAndDestroy()); }); });
     // Ending halfway would leave some of the data behind.
     app.lifecycle.onExitRequest(this, [this] {
         return _ring->state() == EmergencyRing::State::deleting ? ExitAnswer::cancel

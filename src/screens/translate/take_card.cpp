@@ -22,6 +22,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QMouseEvent>
@@ -101,18 +102,23 @@ QWidget* TakeCard::buildBubble() {
                      onRail(_transcription, textButtonSize), onRail(_expand, expandSize)}),
                 padded({4, 0}, _transport), padded({14, 0}, _texts)}));
     connect(new LongPressRecognizer(bubble), &LongPressRecognizer::longPressed, this,
-            [this] { _menu.show(); });
+            &TakeCard::showMenuOfTake);
     bubble->installEventFilter(this);
     return bubble;
 }
 
 bool TakeCard::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::ContextMenu) {
-        _menu.show();
+        showMenuOfTake();
         event->accept();
         return true;
     }
     return false;
+}
+
+void TakeCard::showMenuOfTake() {
+    // Opened from the card itself, the menu is named after the take's label.
+    LayerStack::actFor(_header->takeName(), [this] { _menu.show(); });
 }
 
 IconButton* TakeCard::textButton(Icon icon, const QString& kind) {

@@ -33,6 +33,7 @@ protected:
 private:
     [[nodiscard]] QWidget* buildBubble();
     [[nodiscard]] IconButton* textButton(Icon icon, const QString& kind);
+    void showMenuOfTake();
     void showTextButtons();
     void showTrack();
     void showPosition();

@@ -101,6 +101,10 @@ void TakeCardHeader::setEntry(const TakeListEntry& entry, bool hasMenu) {
     placeStatus();
 }
 
+Label& TakeCardHeader::takeName() const {
+    return _name->label();
+}
+
 void TakeCardHeader::showAuthor(const TakeListEntry& entry) {
     _you->setTextOrHide(entry.isByYou ? _app.l10n().contributorYou() : QString());
     if (!entry.isByYou) {

@@ -42,6 +42,8 @@ public:
     TakeCardHeader(const TranslateContext& app, const Actions& actions);
 
     void setEntry(const TakeListEntry& entry, bool hasMenu);
+    /// The text that labels the take.
+    [[nodiscard]] Label& takeName() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

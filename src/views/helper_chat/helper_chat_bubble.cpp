@@ -5,6 +5,7 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/markdown/markdown_text.h"
 
 #include <QContextMenuEvent>
@@ -71,7 +72,8 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
 
 bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ContextMenu) {
-        _actions.onMore();
+        // The same menu as the button's, and named alike.
+        LayerStack::actFor(*_more, _actions.onMore);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -65,6 +65,7 @@ class StagedStatusSheet : public Sheet {
 public:
     StagedStatusSheet(const Ui& ui, const WorkflowPicker& picker, const ProjectStageList& stages)
         : Sheet(ui, SheetOptions{.padding = {16, 8, 16, 16}, .spacing = 16}), _picker(picker) {
+        setAccessibleName(ui.l10n().coverageLensStatus());
         for (int stage = 1; stage <= stages.effectiveCount(); ++stage) {
             const bool hasMark = stages.mode == StageListMode::community;
             _stages.append({stage, localizedStageName(ui.l10n(), stages, stage),
@@ -145,6 +146,7 @@ showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int
             .result<RecordingWorkflowPick>();
     }
     Sheet& sheet = ui.sheets.open({.padding = {16, 8, 16, 16}, .spacing = 4});
+    sheet.setAccessibleName(ui.l10n().coverageLensStatus());
     for (const RecordingStatus option : statuses) {
         addStatusOption(sheet, option, option == status);
     }

@@ -149,6 +149,8 @@ void VerseTextSheet::showKinds() {
     _kinds->setChoices({choice(SectionTextKind::backTranslation, Icon::RecordVoiceOver),
                         choice(SectionTextKind::transcription, Icon::TextSnippet)});
     _kinds->setSelected(static_cast<int>(_editor.texts().kind()));
+    // Its first text is who changed it last; a reader is told which text it edits.
+    setAccessibleName(sectionTextKindLabel(_app.l10n(), _editor.texts().kind()));
 }
 
 void VerseTextSheet::showLastUpdate() {

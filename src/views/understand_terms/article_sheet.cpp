@@ -149,6 +149,8 @@ void DictionaryEntrySheet::showArticle() {
     _shownContentId = article.contentId;
     _speechText = dictionaryEntrySpeechText(article);
     static_cast<OrvelSelectableRegion*>(_title)->setText(article.title);
+    // A followed article renames the sheet, for a reader that asks where it is.
+    setAccessibleName(article.title);
 
     NotesLinks links{.linkColor = _options.accent};
     links.resources = ResourceReferenceHandler{

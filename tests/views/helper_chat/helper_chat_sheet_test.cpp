@@ -18,8 +18,11 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/layer.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -302,6 +305,11 @@ TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCop
     const QString first = storedThread(app)->conversationId;
 
     openTurnActions(app, 0);
+    // Named as the menu of the turn's own button.
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(static_cast<KitWindow&>(app.window()).layers().top())
+            ->text(QAccessible::Name),
+        app.l10n().moreActions());
     app->click(app.l10n().copyButton());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Hello.");
     openTurnActions(app, 0);

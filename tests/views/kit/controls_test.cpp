@@ -257,6 +257,56 @@ TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"x"_s + u"😀"_s.repeated(119));
 }
 
+TEST(OrvelSelectableRegion, AReaderReadsItByWordAndLaidOutLineAndSelectsButCannotType) {
+    const QString text = u"Repent and believe the good news of the kingdom.\nThe time has come."_s;
+    auto* region = new OrvelSelectableRegion({.text = text});
+    region->setFixedWidth(120);
+    test::TestWindow w;
+    w.show(boxed(column({.align = Align::Start}, {region})));
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(region);
+    QAccessibleTextInterface* reading = node.textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(node.editableTextInterface(), nullptr);
+    EXPECT_EQ(reading->characterCount(), text.size());
+
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(reading->textAtOffset(8, QAccessible::WordBoundary, &start, &end).trimmed(),
+              u"and"_s);
+    EXPECT_EQ(reading->textAtOffset(13, QAccessible::WordBoundary, &start, &end), u"believe"_s);
+    EXPECT_EQ(std::pair(start, end), std::pair(11, 18));
+
+    // Line by line, as the narrow region broke the text, and each line on a line of its own.
+    QStringList lines;
+    QList<int> tops;
+    for (int at = 0; at < reading->characterCount(); at = end) {
+        lines.append(reading->textAtOffset(at, QAccessible::LineBoundary, &start, &end));
+        ASSERT_EQ(start, at) << lines.join(u'|').toStdString();
+        tops.append(reading->characterRect(start).top());
+    }
+    EXPECT_EQ(lines.join(QString()), text);
+    EXPECT_GT(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(std::ranges::is_sorted(tops) && std::ranges::adjacent_find(tops) == tops.end());
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const QString& line) {
+        return line.startsWith(u"The time"_s);
+    })) << "a paragraph begins a line";
+    const QString second = reading->textAfterOffset(0, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(second, lines.value(1));
+    EXPECT_EQ(reading->textBeforeOffset(start, QAccessible::LineBoundary, &start, &end),
+              lines.value(0));
+
+    const int believe = static_cast<int>(text.indexOf(u"believe"_s));
+    EXPECT_EQ(reading->offsetAtPoint(reading->characterRect(believe + 2).center()), believe + 2);
+    reading->setSelection(0, believe, believe + 7);
+    EXPECT_EQ(region->textCursor().selectedText(), u"believe"_s);
+    EXPECT_EQ(reading->selectionCount(), 1);
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(believe, believe + 7));
+    reading->removeSelection(0);
+    EXPECT_EQ(reading->selectionCount(), 0);
+    EXPECT_EQ(region->toPlainText(), text);
+}
+
 TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
     test::ManualClock clock;
     AutoScrollGate gate(clock);

@@ -251,6 +251,11 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     EXPECT_EQ(top()->text(QAccessible::Name), QString());
     lone.add(label(u"Saved to Downloads"_s));
     EXPECT_EQ(top()->text(QAccessible::Name), u"Saved to Downloads"_s);
+    // The header of a card that takes no tap, as in a focus view, is a heading, not a control.
+    auto* header = new Tappable({}, row({label(u"Mark 1:1-8"_s)}));
+    header->setInteractive(false);
+    w.ui().sheets.open({}).add(column({header, new Button({.text = u"Play"_s})}));
+    EXPECT_EQ(top()->text(QAccessible::Name), u"Mark 1:1-8"_s);
 }
 
 TEST(Page, TakesBackAfterItsViewsAndPutsOffTheRefreshOfWhatItCovers) {

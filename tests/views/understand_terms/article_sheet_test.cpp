@@ -16,6 +16,7 @@
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/term_sheets.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -103,8 +104,14 @@ TEST_F(ArticleSheetTest, GoingBackShowsEachArticleWhereItWasLeft) {
     EXPECT_TRUE(sheet.history().canGoBack());
     EXPECT_EQ(sheet.currentArticle().contentId, 8);
 
+    const auto spokenName = [&sheet] {
+        return QAccessible::queryAccessibleInterface(&sheet)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(spokenName(), article(8, 1).title) << "a reader hears which article is shown";
+
     test::await(sheet.goBack());
     EXPECT_EQ(sheet.currentArticle().contentId, 7);
+    EXPECT_EQ(spokenName(), article(7, 80).title);
     EXPECT_TRUE(test::waitUntil([&] { return bar.value() == 150; })) << bar.value();
     test::await(sheet.goBack());
     EXPECT_EQ(sheet.currentArticle().contentId, 1);

@@ -50,37 +50,6 @@ public:
     }
 };
 
-/// Text that can be selected is read, not written: a reader must not offer it as a field to type
-/// in, nor meet it without a name.
-class SelectableTextAccessibility final : public QAccessibleWidget {
-public:
-    explicit SelectableTextAccessibility(OrvelSelectableRegion* region)
-        : QAccessibleWidget(region, QAccessible::StaticText) {}
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) {
-            const QString name = widget()->accessibleName();
-            return name.isEmpty()
-                       ? static_cast<const OrvelSelectableRegion*>(widget())->toPlainText()
-                       : name;
-        }
-        return QAccessibleWidget::text(kind);
-    }
-
-    [[nodiscard]] QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    // The viewport and the hidden scroll bars are how the text is drawn, not parts of it.
-    [[nodiscard]] int childCount() const override { return 0; }
-    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-};
-
 /// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
 /// name as the focus enters it. One without a title is named after the control that opened it,
 /// or else by its first text.
@@ -105,14 +74,19 @@ public:
     }
 
 private:
-    /// The first text that shows and belongs to no control, as a dialog's heading or message.
+    /// The first text that shows and belongs to no control, as a dialog's heading or message. A
+    /// card's header that takes no tap, as in a focus view, is no control.
     static QString headingOf(const Layer& layer) {
+        const auto isControl = [](QWidget* part) {
+            return qobject_cast<const Pressable*>(part) &&
+                   QAccessible::queryAccessibleInterface(part)->role() != QAccessible::Grouping;
+        };
         for (const Label* label : layer.findChildren<Label*>()) {
             if (label->text().isEmpty() || !label->isVisibleTo(&layer)) {
                 continue;
             }
-            const QWidget* part = label->parentWidget();
-            while (part != &layer && !qobject_cast<const Pressable*>(part)) {
+            QWidget* part = label->parentWidget();
+            while (part != &layer && !isControl(part)) {
                 part = part->parentWidget();
             }
             if (part == &layer) {
@@ -241,7 +215,7 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
         return new LabelAccessibility(static_cast<Label*>(object));
     }
     if (is(OrvelSelectableRegion::staticMetaObject)) {
-        return new SelectableTextAccessibility(static_cast<OrvelSelectableRegion*>(object));
+        return selectableTextAccessibility(static_cast<OrvelSelectableRegion*>(object));
     }
     if (is(IconView::staticMetaObject) || is(SvgPicture::staticMetaObject)) {
         return new IconAccessibility(static_cast<QWidget*>(object));

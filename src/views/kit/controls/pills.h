@@ -50,6 +50,7 @@ public:
 
     void set(const Options& options);
     void setText(const QString& text) { _text->setTextOrHide(text); }
+    [[nodiscard]] Label& label() const { return *_text; }
 
 private:
     FlexLayout* _line;

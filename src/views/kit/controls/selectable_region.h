@@ -5,6 +5,8 @@
 #include <QTextEdit>
 #include <optional>
 
+class QAccessibleInterface;
+
 namespace orvel {
 
 struct SelectableRegionOptions {
@@ -51,5 +53,9 @@ private:
     // Measured apart, since the shown document must keep the width it has.
     QTextDocument* _gauge = nullptr;
 };
+
+/// What screen readers meet of `region`: text to read, by character, word, sentence and line, and
+/// to select in, but not a field to type in.
+[[nodiscard]] QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region);
 
 } // namespace orvel

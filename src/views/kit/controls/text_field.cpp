@@ -255,9 +255,11 @@ void TextField::updateLook() {
     _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
     const QString hint = labelIsUp ? _options.hint : QString();
     _line ? _line->setPlaceholderText(hint) : _area->setPlaceholderText(hint);
-    _editor->setAccessibleName(!_options.label.isEmpty()  ? _options.label
-                               : !_options.hint.isEmpty() ? _options.hint
-                                                          : _options.name);
+    const QString name = !_options.label.isEmpty()  ? _options.label
+                         : !_options.name.isEmpty() ? _options.name
+                                                    : _options.hint;
+    _editor->setAccessibleName(name);
+    _editor->setAccessibleDescription(name == _options.hint ? QString() : _options.hint);
 
     _icon->setVisible(_icon->icon() != Icon::None);
     if (_clear) {

@@ -16,7 +16,8 @@ struct TextFieldOptions {
     /// Rests inside the empty field, and moves up into the outline.
     QString label;
     QString hint;
-    /// What readers call a field that shows neither label nor hint.
+    /// What readers call a field without a label, in place of its hint, which they then give as
+    /// its description.
     QString name;
     QColor hintColor = colors::outline;
     /// A line under the field.
