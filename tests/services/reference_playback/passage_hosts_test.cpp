@@ -468,24 +468,25 @@ TYPED_TEST(PassageHostTest, WhatComesWhileAPausedCardResumesLandsAsItShows) {
     }
 }
 
-TYPED_TEST(PassageHostTest, APauseAndAPlayWhileAFileLoadsShowWhatTheEngineDoes) {
-    this->host.open(this->passage());
+TYPED_TEST(PassageHostTest, PausedAndPlayedAgainWhileAFileLoadsItPlaysFromWhereTheLoadWent) {
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
     this->run(this->host.play());
     this->device().advanceTo(11'000ms);
     this->settle();
     Promise<> hold = this->device().stall();
-    launch(this->host.seek(6000ms)); // Into the second file, whose load waits on the engine.
-    this->settle();
-    launch(this->host.play());
-    this->settle();
+    this->letCome(TestFixture::Comes::seekIntoTheSecondFile);
+    this->letCome(TestFixture::Comes::tap);
     ASSERT_EQ(this->host.state(), PlayerState::paused);
-    launch(this->host.play());
-    this->settle();
+    this->letCome(TestFixture::Comes::tap);
     hold.resolve();
     this->settle();
-    EXPECT_EQ(this->host.state() == PlayerState::playing,
-              this->device().state() == PlayerState::playing)
-        << "shown " << int(this->host.state()) << ", the engine " << int(this->device().state());
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->host.position(), 6000ms);
+    EXPECT_EQ(this->device().state(), PlayerState::playing);
+    EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+    EXPECT_EQ(this->device().position(), 2000ms);
+    EXPECT_TRUE(this->host.ownsPlayback());
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {
