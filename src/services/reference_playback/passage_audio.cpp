@@ -39,6 +39,10 @@ bool PassageAudio::isSwitchingSegment() const {
     return _engine.isPositioning();
 }
 
+std::optional<milliseconds> PassageAudio::landing() const {
+    return _engine.isPositioning() ? std::optional(_landing) : std::nullopt;
+}
+
 // Positioning on the passage timeline
 
 QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReload) {
@@ -53,6 +57,7 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
         co_return false;
     }
     const quint64 generation = _engine.beginPositioning();
+    _landing = milliseconds(target);
     try {
         co_await loadSegment(timeline, *place, play, forceReload, generation);
     } catch (const Cancelled&) {
@@ -70,6 +75,11 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
         co_return false;
     }
     _engine.setPositioning(false);
+    // A load that ends paused left the engine paused; a "playing" that came while it was under
+    // way, from a resume it overtook, is no longer true.
+    if ((!play || _engine.landsPaused(generation)) && _playhead.isPlaying()) {
+        _playhead.setState(PlayerState::paused);
+    }
     _playhead.moveTo(milliseconds(target), milliseconds(total));
     emit changed();
     co_return true;

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
     /// A chapter file is being loaded or sought in; the engine's events are not news.
     [[nodiscard]] bool isSwitchingSegment() const;
+    /// Where on the timeline the load or seek under way goes; none when none is under way.
+    [[nodiscard]] std::optional<std::chrono::milliseconds> landing() const;
 
     /// Moves to a passage time, playing or paused, reloading the file when `forceReload` is set
     /// or it is not the one loaded. Failures pass on; true when no later positioning overtook it.
@@ -113,6 +115,7 @@ private:
     PassageAudioHost& _host;
     /// Made once per passage: the engine's positions come many times a second.
     PassageTimeline _timeline;
+    std::chrono::milliseconds _landing{};
 };
 
 } // namespace orvel

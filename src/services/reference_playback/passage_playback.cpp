@@ -80,6 +80,11 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
             co_await _readAloud.togglePlayPause();
             co_return;
         }
+        // A load that a pause made land paused is overtaken by one that plays from where it went.
+        if (const auto landing = _audio.landing()) {
+            co_await positionOrFallBack(landing->count(), true, false);
+            co_return;
+        }
         bool failed = false;
         bool resumed = false;
         try {

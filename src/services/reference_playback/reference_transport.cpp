@@ -108,10 +108,13 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
         co_return;
     }
 
-    const milliseconds start = replaySafeStartPosition(_playhead.position(), durationForReplay());
+    // A load that a pause made land paused is overtaken by one that plays from where it went.
+    const auto landing = _passageAudio.landing();
+    const milliseconds start =
+        landing ? *landing : replaySafeStartPosition(_playhead.position(), durationForReplay());
     const bool restarts = start == 0ms && _playhead.position() > 0ms;
     if (_playhead.state() == PlayerState::paused && !restarts) {
-        if (_engine.state() == PlayerState::paused) {
+        if (!landing && _engine.state() == PlayerState::paused) {
             _playhead.setPreviewWindow(std::nullopt);
             if (co_await guarded(this, _engine.resume())) {
                 co_await _host.startedPlaying();

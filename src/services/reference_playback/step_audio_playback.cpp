@@ -65,7 +65,7 @@ QCoro::Task<> StepAudioPlayback::playSource(QString key, AudioSource source) {
     const bool atEnd = shownStart == 0ms && _card.position() > 0ms;
     const bool sameActive = _card.isStep(key);
     if (sameActive && _card.state() == PlayerState::playing) {
-        co_await guarded(this, _engine.engine().pause());
+        co_await guarded(this, _engine.pause());
         co_return;
     }
     if (_range && _range->key == key) {

@@ -185,6 +185,30 @@ protected:
         settle();
     }
 
+    /// What comes while the engine holds its answer to what came before.
+    enum class Comes { tap, stop, seekIntoTheSecondFile, anotherPlayer };
+    /// The player that `Comes::anotherPlayer` is.
+    const QString anotherPlayersId = u"take:other"_s;
+
+    /// Lets it come, and go as far as it can.
+    void letCome(Comes comes) {
+        switch (comes) {
+        case Comes::tap:
+            launch(host.play());
+            break;
+        case Comes::stop:
+            launch(host.stop());
+            break;
+        case Comes::seekIntoTheSecondFile:
+            launch(host.seek(6000ms));
+            break;
+        case Comes::anotherPlayer:
+            rig.playback().coordinator().activate(anotherPlayersId);
+            break;
+        }
+        settle();
+    }
+
     /// Presses play, and lets another player claim playback while the engine holds its answer:
     /// at once, or once what the press started has gone as far as it can.
     void claimWhilePlayIsHeld(const QString& otherPlayer, bool settledFirst) {
@@ -298,17 +322,16 @@ TYPED_TEST(PassageHostTest, OfTwoSeeksUnderWayTheLaterOneIsHeardAndShown) {
 }
 
 TYPED_TEST(PassageHostTest, AStopOrPauseWhileAFileLoadsKeepsItSilent) {
-    const QString otherPlayer = u"take:other"_s;
-    enum class Comes { stop, pause, anotherPlayer };
+    using Comes = typename TestFixture::Comes;
     struct Case {
         /// The seeks under way when it comes; each overtakes the one before.
         QList<milliseconds> seeks;
         Comes comes;
     };
     const Case cases[] = {{{6000ms}, Comes::stop},
-                          {{6000ms}, Comes::pause},
+                          {{6000ms}, Comes::tap},
                           {{6000ms}, Comes::anotherPlayer},
-                          {{6000ms, 5000ms}, Comes::pause},
+                          {{6000ms, 5000ms}, Comes::tap},
                           {{6000ms, 5000ms}, Comes::anotherPlayer}};
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << row.seeks.size() << " seeks, then " << int(row.comes));
@@ -322,18 +345,7 @@ TYPED_TEST(PassageHostTest, AStopOrPauseWhileAFileLoadsKeepsItSilent) {
             launch(this->host.seek(seek)); // Into the second file, whose load waits on the engine.
             this->settle();
         }
-        switch (row.comes) {
-        case Comes::stop:
-            launch(this->host.stop());
-            break;
-        case Comes::pause:
-            launch(this->host.play());
-            break;
-        case Comes::anotherPlayer:
-            this->rig.playback().coordinator().activate(otherPlayer);
-            break;
-        }
-        this->settle();
+        this->letCome(row.comes);
         hold.resolve();
         this->settle();
         EXPECT_NE(this->device().state(), PlayerState::playing);
@@ -346,7 +358,7 @@ TYPED_TEST(PassageHostTest, AStopOrPauseWhileAFileLoadsKeepsItSilent) {
         EXPECT_EQ(this->host.state(), PlayerState::paused);
         EXPECT_EQ(this->host.position(), row.seeks.last());
         if (row.comes == Comes::anotherPlayer) {
-            EXPECT_TRUE(this->owns(otherPlayer)) << "the card took playback back";
+            EXPECT_TRUE(this->owns(this->anotherPlayersId)) << "the card took playback back";
         }
 
         // Played again, the card goes on from where it shows.
@@ -403,6 +415,78 @@ TYPED_TEST(PassageHostTest, AnotherPlayerWhileAPausedCardResumesIsNotTalkedOver)
         EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[0].audioUrl));
         EXPECT_EQ(this->device().position(), 11'000ms);
     }
+}
+
+TYPED_TEST(PassageHostTest, WhatComesWhileAPausedCardResumesLandsAsItShows) {
+    using Comes = typename TestFixture::Comes;
+    struct Case {
+        Comes comes;
+        /// It comes once the engine has said that it plays again, else before.
+        bool engineSaidSo;
+        PlayerState shown;
+        milliseconds position;
+    };
+    const Case cases[] = {
+        {Comes::tap, false, PlayerState::playing, 1000ms},
+        {Comes::tap, true, PlayerState::paused, 1000ms},
+        {Comes::stop, false, PlayerState::stopped, 0ms},
+        {Comes::stop, true, PlayerState::stopped, 0ms},
+        // A seek takes the state that the card showed as it came, into the second file.
+        {Comes::seekIntoTheSecondFile, false, PlayerState::paused, 6000ms},
+        {Comes::seekIntoTheSecondFile, true, PlayerState::playing, 6000ms},
+    };
+    const ScripturePassage mark = this->passage();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(row.comes) << ", the engine said so " << row.engineSaidSo);
+        this->host.open(mark);
+        this->run(this->host.play());
+        this->device().advanceTo(11'000ms);
+        this->settle();
+        this->run(this->host.play());
+        ASSERT_EQ(this->host.state(), PlayerState::paused);
+        Promise<> hold = this->device().stall();
+        launch(this->host.play());
+        if (row.engineSaidSo) {
+            this->settle();
+        }
+        this->letCome(row.comes);
+        hold.resolve();
+        this->settle();
+        EXPECT_EQ(this->host.state(), row.shown);
+        EXPECT_EQ(this->host.position(), row.position);
+        EXPECT_EQ(this->device().state() == PlayerState::playing,
+                  row.shown == PlayerState::playing);
+        if (row.comes == Comes::stop) {
+            EXPECT_FALSE(this->host.ownsPlayback());
+        }
+        if (row.comes == Comes::seekIntoTheSecondFile) {
+            EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+            EXPECT_EQ(this->device().position(), 2000ms);
+        }
+        this->run(this->host.stop());
+    }
+}
+
+TYPED_TEST(PassageHostTest, PausedAndPlayedAgainWhileAFileLoadsItPlaysFromWhereTheLoadWent) {
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    this->device().advanceTo(11'000ms);
+    this->settle();
+    Promise<> hold = this->device().stall();
+    this->letCome(TestFixture::Comes::seekIntoTheSecondFile);
+    this->letCome(TestFixture::Comes::tap);
+    ASSERT_EQ(this->host.state(), PlayerState::paused);
+    this->letCome(TestFixture::Comes::tap);
+    hold.resolve();
+    this->settle();
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->host.position(), 6000ms);
+    EXPECT_EQ(this->device().state(), PlayerState::playing);
+    EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+    EXPECT_EQ(this->device().position(), 2000ms);
+    EXPECT_TRUE(this->host.ownsPlayback());
 }
 
 TYPED_TEST(PassageHostTest, ADeadStreamWithoutAVoiceSaysTheAudioIsUnavailable) {

@@ -239,5 +239,66 @@ TEST_F(UnderstandPlaybackTest, TheTabGoingAwaySilencesWhatItStartedAndTouchesNot
     EXPECT_FALSE(ownsPlayback());
 }
 
+TEST_F(UnderstandPlaybackTest, WhatComesWhileAStepResumesOrSeeksLandsAsItShows) {
+    enum class Comes { tap, stop, seek };
+    struct Case {
+        /// Held on the engine as it comes: a resume of the paused step, else a seek of the
+        /// playing one to 20 s.
+        bool resumes;
+        Comes comes;
+        /// It comes once the engine has answered as far as it can, else at once.
+        bool settledFirst;
+        PlayerState shown;
+        milliseconds position;
+    };
+    const Case cases[] = {
+        {true, Comes::tap, false, PlayerState::playing, 7000ms},
+        {true, Comes::tap, true, PlayerState::paused, 7000ms},
+        {true, Comes::stop, false, PlayerState::stopped, 0ms},
+        {true, Comes::stop, true, PlayerState::stopped, 0ms},
+        {true, Comes::seek, false, PlayerState::paused, 20'000ms},
+        {true, Comes::seek, true, PlayerState::playing, 20'000ms},
+        {false, Comes::tap, false, PlayerState::paused, 20'000ms},
+        {false, Comes::tap, true, PlayerState::paused, 20'000ms},
+    };
+    const StepAudio audio = step();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << row.resumes << ", " << int(row.comes) << ", " << row.settledFirst);
+        run(controller->steps().play(audio));
+        device().advanceTo(7000ms);
+        settle();
+        if (row.resumes) {
+            run(controller->steps().play(audio)); // Paused.
+        }
+        Promise<> hold = device().stall();
+        launch(row.resumes ? controller->steps().play(audio)
+                           : controller->steps().seekAbsolute(audio, 20'000ms));
+        if (row.settledFirst) {
+            settle();
+        }
+        switch (row.comes) {
+        case Comes::tap:
+            launch(controller->steps().play(audio));
+            break;
+        case Comes::stop:
+            launch(controller->focus().stopAudio());
+            break;
+        case Comes::seek:
+            launch(controller->steps().seekAbsolute(audio, 20'000ms));
+            break;
+        }
+        settle();
+        hold.resolve();
+        settle();
+        const PreservedPlaybackState shown = controller->states().viewStateFor(audio.key);
+        EXPECT_EQ(shown.playerState, row.shown);
+        EXPECT_EQ(shown.position, row.position);
+        EXPECT_EQ(device().state() == PlayerState::playing, row.shown == PlayerState::playing);
+        EXPECT_EQ(ownsPlayback(), row.comes != Comes::stop);
+        run(controller->focus().stopAudio());
+    }
+}
+
 } // namespace
 } // namespace orvel::test
