@@ -108,6 +108,8 @@ void SharedEngine::watchStreamStart(const QString& address, const ReferenceAudio
 
 QCoro::Task<bool> SharedEngine::resume() {
     const quint64 generation = _generation;
+    // A seek under way that an earlier pause would land paused plays on after it, as asked last.
+    _pausedGeneration = 0;
     _host.claimPlaybackFocus();
     co_await guarded(this, engine().resume());
     co_return !isOvertaken(generation);

@@ -250,6 +250,8 @@ TEST_F(UnderstandPlaybackTest, WhatComesWhileAStepResumesOrSeeksLandsAsItShows) 
         bool settledFirst;
         PlayerState shown;
         milliseconds position;
+        /// How many times it comes, each going as far as it can.
+        int times = 1;
     };
     const Case cases[] = {
         {true, Comes::tap, false, PlayerState::playing, 7000ms},
@@ -260,11 +262,13 @@ TEST_F(UnderstandPlaybackTest, WhatComesWhileAStepResumesOrSeeksLandsAsItShows) 
         {true, Comes::seek, true, PlayerState::playing, 20'000ms},
         {false, Comes::tap, false, PlayerState::paused, 20'000ms},
         {false, Comes::tap, true, PlayerState::paused, 20'000ms},
+        // Paused, then played again, before the seek has landed.
+        {false, Comes::tap, true, PlayerState::playing, 20'000ms, 2},
     };
     const StepAudio audio = step();
     for (const Case& row : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << row.resumes << ", " << int(row.comes) << ", " << row.settledFirst);
+        SCOPED_TRACE(testing::Message() << row.resumes << ", " << int(row.comes) << " ×"
+                                        << row.times << ", " << row.settledFirst);
         run(controller->steps().play(audio));
         device().advanceTo(7000ms);
         settle();
@@ -277,18 +281,20 @@ TEST_F(UnderstandPlaybackTest, WhatComesWhileAStepResumesOrSeeksLandsAsItShows) 
         if (row.settledFirst) {
             settle();
         }
-        switch (row.comes) {
-        case Comes::tap:
-            launch(controller->steps().play(audio));
-            break;
-        case Comes::stop:
-            launch(controller->focus().stopAudio());
-            break;
-        case Comes::seek:
-            launch(controller->steps().seekAbsolute(audio, 20'000ms));
-            break;
+        for (int time = 0; time < row.times; ++time) {
+            switch (row.comes) {
+            case Comes::tap:
+                launch(controller->steps().play(audio));
+                break;
+            case Comes::stop:
+                launch(controller->focus().stopAudio());
+                break;
+            case Comes::seek:
+                launch(controller->steps().seekAbsolute(audio, 20'000ms));
+                break;
+            }
+            settle();
         }
-        settle();
         hold.resolve();
         settle();
         const PreservedPlaybackState shown = controller->states().viewStateFor(audio.key);
