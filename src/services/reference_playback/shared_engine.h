@@ -77,8 +77,9 @@ public:
     [[nodiscard]] QCoro::Task<> seekLoaded(std::chrono::milliseconds at, bool play,
                                            quint64 generation);
     /// Claims playback and resumes the paused engine, and a seek under way then lands playing;
-    /// false when a load, seek or stop overtook the resume meanwhile. Another player may have claimed while the engine started again,
-    /// before anything showed playing that it could pause: the host gives way after a true.
+    /// false when a load, seek or stop overtook the resume meanwhile. Another player may have
+    /// claimed while the engine started again, before anything showed playing that it could pause:
+    /// the host gives way after a true.
     [[nodiscard]] QCoro::Task<bool> resume();
     /// Pauses the engine for a card that stops playing; a load or seek under way lands paused.
     [[nodiscard]] QCoro::Task<> pause();
