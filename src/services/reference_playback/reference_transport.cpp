@@ -107,7 +107,10 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
         co_await _ranges.playRange();
         co_return;
     }
+    co_await resumeOrStart();
+}
 
+QCoro::Task<> ReferenceTransport::resumeOrStart() {
     // A load that a pause made land paused is overtaken by one that plays from where it went.
     const auto landing = _passageAudio.landing();
     const milliseconds start =

@@ -101,6 +101,8 @@ private:
     void onEngineDuration(std::chrono::milliseconds duration);
     void onEnginePosition(std::chrono::milliseconds position);
     void onEngineCompleted();
+    /// A play of the whole reference: resumes the paused engine where it can, else starts it.
+    [[nodiscard]] QCoro::Task<> resumeOrStart();
     [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
     [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
     [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
