@@ -14,6 +14,7 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
@@ -305,6 +306,16 @@ TEST(OrvelSelectableRegion, AReaderReadsItByWordAndLaidOutLineAndSelectsButCanno
     reading->removeSelection(0);
     EXPECT_EQ(reading->selectionCount(), 0);
     EXPECT_EQ(region->toPlainText(), text);
+}
+
+TEST(OrvelSelectableRegion, ItsMenuIsNamedAfterTheTextItWasOpenedOn) {
+    test::TestWindow w;
+    auto& region = w.show(new OrvelSelectableRegion({.text = u"River"_s}));
+    w.rightClick(region);
+    ASSERT_TRUE(w.waitFor(w.ui().l10n().selectAll()));
+    QAccessibleInterface& menu = *QAccessible::queryAccessibleInterface(w.window.layers().top());
+    EXPECT_EQ(menu.role(), QAccessible::Dialog);
+    EXPECT_EQ(menu.text(QAccessible::Name), u"River"_s);
 }
 
 TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
