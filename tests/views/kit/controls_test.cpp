@@ -308,14 +308,26 @@ TEST(OrvelSelectableRegion, AReaderReadsItByWordAndLaidOutLineAndSelectsButCanno
     EXPECT_EQ(region->toPlainText(), text);
 }
 
-TEST(OrvelSelectableRegion, ItsMenuIsNamedAfterTheTextItWasOpenedOn) {
+TEST(KitText, ItsOwnMenuIsNamedAsAReaderCallsTheTextOrFieldItWasOpenedOn) {
     test::TestWindow w;
-    auto& region = w.show(new OrvelSelectableRegion({.text = u"River"_s}));
-    w.rightClick(region);
-    ASSERT_TRUE(w.waitFor(w.ui().l10n().selectAll()));
-    QAccessibleInterface& menu = *QAccessible::queryAccessibleInterface(w.window.layers().top());
-    EXPECT_EQ(menu.role(), QAccessible::Dialog);
-    EXPECT_EQ(menu.text(QAccessible::Name), u"River"_s);
+    auto* region = new OrvelSelectableRegion({.text = u"River"_s});
+    auto* field = new TextField({.label = u"Your name"_s});
+    auto* secret = new TextField({.label = u"Passphrase"_s, .obscured = true});
+    w.show(boxed(column({region, field, secret})));
+    field->setText(u"Bola"_s);
+    secret->setText(u"hunter2"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {region, u"River"_s}, {field, u"Your name"_s}, {secret, u"Passphrase"_s}};
+    for (const auto& [text, name] : cases) {
+        w.rightClick(*text);
+        ASSERT_TRUE(w.waitFor(w.l10n().selectAll())) << name.toStdString();
+        QAccessibleInterface& menu =
+            *QAccessible::queryAccessibleInterface(w.window.layers().top());
+        EXPECT_EQ(menu.role(), QAccessible::Dialog);
+        EXPECT_EQ(menu.text(QAccessible::Name), name);
+        w.goBack();
+        ASSERT_TRUE(w.waitForGone(w.l10n().selectAll()));
+    }
 }
 
 TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
