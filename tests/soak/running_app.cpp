@@ -40,4 +40,11 @@ ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {
     }};
 }
 
+QList<QSslCertificate> authoritiesOf(const ServerAddresses& servers) {
+    if (servers.authorityPath.isEmpty()) {
+        return {};
+    }
+    return QSslCertificate::fromPath(servers.authorityPath);
+}
+
 } // namespace orvel::test

@@ -69,6 +69,10 @@ struct LastingProfile {
 /// moves both ways, out of the application's own folder and back.
 [[nodiscard]] ResourceStorageOperations storageOperationsFor(const QString& chosenFolder);
 
+/// The authority that signed the servers' certificates, if there are servers. An empty path would
+/// read every certificate below the working folder.
+[[nodiscard]] QList<QSslCertificate> authoritiesOf(const ServerAddresses& servers);
+
 struct RunningApp {
     RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift,
                bool staysEmpty = false)
@@ -109,7 +113,7 @@ struct RunningApp {
                           .catalogHost = servers.catalogueHost,
                           .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
                               servers.backendUrl, {}, servers.anonKey),
-                          .extraAuthorities = QSslCertificate::fromPath(servers.authorityPath),
+                          .extraAuthorities = authoritiesOf(servers),
                           .resourceStorageOperations = storageOperationsFor(chosenFolder)}};
     MainWindow window{services};
 };
