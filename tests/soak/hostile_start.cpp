@@ -9,8 +9,11 @@
 
 #include <QFile>
 
+#include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
+#include <variant>
 
 namespace orvel::test {
 namespace {
@@ -124,23 +127,28 @@ struct KeptTake {
     QString filePath;
 };
 
-/// What one start on the hostile record is held against.
-struct Pristine {
+/// A plain value as stored, of the one type that its getter reads.
+using PlainValue = std::variant<QString, QStringList, qint64, bool, double>;
+
+/// The record or value that one start finds hostile, and the takes that it must keep.
+struct Target {
     QString key;
-    PreferenceRow row;
-    QList<KeptTake> takes;
+    /// None for a plain value.
+    std::optional<PreferenceRow> row;
+    const QList<KeptTake>* takes;
 };
 
 constexpr auto takesKey = "translation_recordings";
 
-/// Starts the window on the profile as it is, and holds it against `pristine`. The take whose
-/// row is hostile may be gone.
-bool startsAndKeeps(const QString& folder, const Pristine& pristine, const QString& form) {
+/// Starts the window on the profile as it is, and holds it against `target`. The take whose
+/// row is hostile may be gone; a hostile row must stay stored.
+bool startsAndKeeps(const QString& folder, const Target& target, const QString& form) {
     const RunningApp app(folder, {}, 0h);
     const auto phase = [&app] { return app.window.phase(); };
     const auto fault = [&](const std::string& what) {
-        std::cout << "FAULT " << what << " with " << qUtf8Printable(pristine.key) << " "
-                  << qUtf8Printable(pristine.row.id) << ": " << qUtf8Printable(form) << std::endl;
+        std::cout << "FAULT " << what << " with " << qUtf8Printable(target.key) << " "
+                  << qUtf8Printable(target.row ? target.row->id : QString()) << ": "
+                  << qUtf8Printable(form) << std::endl;
         return false;
     };
     if (!waitUntil([&] { return phase() != StartupPhase::checking; }, 2min)) {
@@ -150,8 +158,9 @@ bool startsAndKeeps(const QString& folder, const Pristine& pristine, const QStri
         return fault("the start did not open the tabs");
     }
     const AppScope& scope = app.window.context();
-    for (const KeptTake& take : pristine.takes) {
-        if (pristine.key == QLatin1StringView(takesKey) && take.id == pristine.row.id) {
+    const bool takeIsHostile = target.key == QLatin1StringView(takesKey);
+    for (const KeptTake& take : *target.takes) {
+        if (takeIsHostile && take.id == target.row->id) {
             continue;
         }
         if (!scope.state.takes().recordingById(take.id)) {
@@ -161,49 +170,106 @@ bool startsAndKeeps(const QString& folder, const Pristine& pristine, const QStri
             return fault("the file of the take " + take.id.toStdString() + " was deleted");
         }
     }
-    if (!scope.preferences.findRow(pristine.key, pristine.row.group, pristine.row.id)) {
+    if (target.row && !scope.preferences.findRow(target.key, target.row->group, target.row->id)) {
         return fault("the hostile record was swept");
     }
     return true;
 }
 
-/// Puts `form` in place of the record, or the record back when there is none.
-void store(const QString& folder, const Pristine& pristine, const QByteArray* form) {
+std::optional<PlainValue> readPlain(const PreferenceStore& preferences, const QString& key) {
+    const auto read = [&]<typename Value>(std::optional<Value> (PreferenceStore::*get)(
+                          const QString&) const) -> std::optional<PlainValue> {
+        try {
+            if (auto value = (preferences.*get)(key)) {
+                return PlainValue(std::move(*value));
+            }
+        } catch (const PreferenceTypeException&) {
+        }
+        return std::nullopt;
+    };
+    for (auto value : {read(&PreferenceStore::getString), read(&PreferenceStore::getStringList),
+                       read(&PreferenceStore::getInt), read(&PreferenceStore::getBool),
+                       read(&PreferenceStore::getDouble)}) {
+        if (value) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+void writePlain(PreferenceStore& preferences, const QString& key, const PlainValue& value) {
+    if (const auto* text = std::get_if<QString>(&value)) {
+        preferences.setString(key, *text);
+    } else if (const auto* list = std::get_if<QStringList>(&value)) {
+        preferences.setStringList(key, *list);
+    } else if (const auto* integer = std::get_if<qint64>(&value)) {
+        preferences.setInt(key, *integer);
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+        preferences.setBool(key, *flag);
+    } else {
+        preferences.setDouble(key, std::get<double>(value));
+    }
+}
+
+/// A plain value's hostile forms: its JSON text made hostile, and values of the other types.
+QList<std::pair<QString, PlainValue>> hostileValues(const PlainValue& real, int cutStride) {
+    QList<std::pair<QString, PlainValue>> forms;
+    if (const auto* text = std::get_if<QString>(&real);
+        text != nullptr && (text->startsWith(u'{') || text->startsWith(u'['))) {
+        for (const HostileForm& form : hostileForms(text->toUtf8(), cutStride)) {
+            forms.append({form.name, QString::fromUtf8(form.bytes)});
+        }
+    }
+    const PlainValue others[] = {u"hostile"_s, QStringList{u"hostile"_s},
+                                 std::numeric_limits<qint64>::min(), true, -1e308};
+    for (const PlainValue& other : others) {
+        if (other.index() != real.index()) {
+            forms.append({u"a value of type %1 in its place"_s.arg(other.index()), other});
+        }
+    }
+    return forms;
+}
+
+/// Opens the profile's store for `write`, and makes that durable.
+void change(const QString& folder, const std::function<void(PreferenceStore&)>& write) {
     PreferenceStore preferences(foldersOf(folder).preferencesPath());
     preferences.openBlocking();
-    PreferenceRow row = pristine.row;
-    if (form != nullptr) {
-        row.json = *form;
-    }
-    preferences.putRow(pristine.key, row);
+    write(preferences);
     if (!await(preferences.flush())) {
         throw std::runtime_error("The profile could not be written");
     }
 }
 
-/// The takes that the profile keeps, and the first record of each list.
-QList<Pristine> readPristine(const QString& folder) {
+/// What the profile holds as it is: its takes, the first record of each list and every value.
+struct Pristine {
+    QList<KeptTake> takes;
+    std::vector<std::pair<QString, PreferenceRow>> rows;
+    std::vector<std::pair<QString, PlainValue>> values;
+};
+
+Pristine readPristine(const QString& folder) {
     const RunningApp app(folder, {}, 0h);
     require(waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min),
             "The profile does not start as it is");
     const AppScope& scope = app.window.context();
-    QList<KeptTake> takes;
+    Pristine pristine;
     for (const PreferenceRow& row : scope.preferences.rows(QLatin1StringView(takesKey))) {
         if (const auto take = scope.state.takes().recordingById(row.id)) {
-            takes.append({take->id, take->filePath});
+            pristine.takes.append({take->id, take->filePath});
         }
     }
-    QList<Pristine> lists;
     for (const QString& key : scope.preferences.keys()) {
         try {
             if (const auto rows = scope.preferences.rows(key); !rows.empty()) {
-                lists.append({key, rows.front(), takes});
+                pristine.rows.emplace_back(key, rows.front());
             }
         } catch (const PreferenceTypeException&) {
-            // A plain value, not a list.
+            if (auto value = readPlain(scope.preferences, key)) {
+                pristine.values.emplace_back(key, std::move(*value));
+            }
         }
     }
-    return lists;
+    return pristine;
 }
 
 } // namespace
@@ -212,16 +278,32 @@ void runHostileStarts(const QString& folder, int cutStride) {
     const Watchdog watchdog;
     int starts = 0;
     int faults = 0;
-    for (const Pristine& pristine : readPristine(folder)) {
-        std::cout << "LIST " << qUtf8Printable(pristine.key) << ": " << pristine.row.json.size()
-                  << " bytes, " << pristine.takes.size() << " takes" << std::endl;
-        for (const HostileForm& form : hostileForms(pristine.row.json, cutStride)) {
-            store(folder, pristine, &form.bytes);
-            ++starts;
-            faults += startsAndKeeps(folder, pristine, form.name) ? 0 : 1;
-            // What the window left to delete later would slow every start after it.
-            drainEvents();
-            store(folder, pristine, nullptr);
+    const auto start = [&](const Target& target, const QString& form) {
+        ++starts;
+        faults += startsAndKeeps(folder, target, form) ? 0 : 1;
+        // What the window left to delete later would slow every start after it.
+        drainEvents();
+    };
+    const Pristine pristine = readPristine(folder);
+    for (const auto& [key, row] : pristine.rows) {
+        std::cout << "LIST " << qUtf8Printable(key) << ": " << row.json.size() << " bytes, "
+                  << pristine.takes.size() << " takes" << std::endl;
+        for (const HostileForm& form : hostileForms(row.json, cutStride)) {
+            PreferenceRow hostile = row;
+            hostile.json = form.bytes;
+            change(folder, [&](PreferenceStore& preferences) { preferences.putRow(key, hostile); });
+            start({key, row, &pristine.takes}, form.name);
+            change(folder, [&](PreferenceStore& preferences) { preferences.putRow(key, row); });
+        }
+    }
+    for (const auto& [key, value] : pristine.values) {
+        std::cout << "VALUE " << qUtf8Printable(key) << std::endl;
+        for (const auto& [name, hostile] : hostileValues(value, cutStride)) {
+            change(folder,
+                   [&](PreferenceStore& preferences) { writePlain(preferences, key, hostile); });
+            start({key, std::nullopt, &pristine.takes}, name);
+            change(folder,
+                   [&](PreferenceStore& preferences) { writePlain(preferences, key, value); });
         }
     }
     std::cout << "HOSTILE STARTS " << starts << ", " << faults << " faults" << std::endl;

@@ -220,7 +220,8 @@ def bundles_under(root):
 
 
 def audit_content(files, chosen, holdings, preferences):
-    """Every bundle lies in exactly one place, and each acknowledged one is there. Where only
+    """Every bundle lies in exactly one place, unless it was asked for again after a change of
+    place left it elsewhere, and each acknowledged one is there. Where only
     moves bring content back from the chosen folder, none is left there once content lies in the
     application's own folder again."""
     roots = {"": bundles_under(files), chosen: bundles_under(os.path.join(chosen,
@@ -236,7 +237,9 @@ def audit_content(files, chosen, holdings, preferences):
         for bundle, folders in bundles.items():
             places.setdefault(bundle, []).extend(folders)
     for bundle, folders in places.items():
-        if len(folders) > 1:
+        held_in = {root for root, bundles in roots.items() if bundle in bundles}
+        may_lie_in = set(holdings.get("copies", {}).get(bundle, []))
+        if len(folders) > len(held_in) or (len(held_in) > 1 and not held_in <= may_lie_in):
             fault(f"the bundle {bundle} lies in {len(folders)} places: {', '.join(folders)}")
     for bundle in holdings.get("bundles", {}):
         if bundle not in places:
