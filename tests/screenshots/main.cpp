@@ -54,6 +54,8 @@ constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
 /// What every storage place has free, in place of the disk's own space, which others change.
 constexpr qint64 sceneFreeBytes = 48'400'000'000;
+/// Gives each new project of a scene the same colour in every run.
+constexpr quint32 sceneProjectColorSeed = 1;
 
 /// The clock of a scene that brings none of its own. It starts at the same moment in every run, so
 /// that the dates and times that the pictures show are the same each time, and then runs at the
@@ -158,6 +160,9 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
     options.fixedIdentity = true;
+    if (!options.projectColorSeed) {
+        options.projectColorSeed = sceneProjectColorSeed;
+    }
     if (!options.freeBytes) {
         options.freeBytes = sceneFreeBytes;
     }
