@@ -343,21 +343,41 @@ private:
             skipString();
             return;
         default:
-            // A scalar other than a string allocates nothing.
-            std::ignore = readValue(depth);
+            // A scalar other than a string allocates nothing, and a number is only checked.
+            if (startsNumber(*_at)) {
+                checkNumber();
+            } else {
+                std::ignore = readValue(depth);
+            }
         }
     }
 
-    void skipString() {
+    /// Refuses what `readNumber` refuses. Most numbers in records are small whole ones, which
+    /// always fit, and so need no conversion.
+    void checkNumber() {
+        constexpr std::size_t digitsThatAlwaysFit = 18;
+        const NumberText number = readNumberText();
+        if (number.isInteger() &&
+            (number.integer.size() <= digitsThatAlwaysFit || integerOf(number))) {
+            return;
+        }
+        if (!realOf(number)) {
+            failAt(_at - 1);
+        }
+    }
+
+    /// Gives whether the string has escapes.
+    bool skipString() {
         ++_at;
         std::ignore = readUnescaped();
+        bool escaped = false;
         while (true) {
             if (_at == _end) {
                 failAt(_end);
             }
             if (*_at == '"') {
                 ++_at;
-                return;
+                return escaped;
             }
             if (*_at != '\\') {
                 failAt(_at);
@@ -365,6 +385,7 @@ private:
             ++_at;
             _unescaped.clear();
             unescape(_unescaped);
+            escaped = true;
             std::ignore = readUnescaped();
         }
     }
@@ -373,10 +394,8 @@ private:
     /// it has escapes.
     std::string_view skipKey(std::string& unescaped) {
         const char* quote = _at;
-        skipString();
-        const std::string_view inner(quote + 1, _at - 1);
-        if (inner.find('\\') == std::string_view::npos) {
-            return inner;
+        if (!skipString()) {
+            return {quote + 1, _at - 1};
         }
         const char* after = _at;
         _at = quote;
