@@ -37,6 +37,7 @@ ComplianceReportContext SharedContexts::complianceReport(const AppScope& scope,
 }
 
 KeyTermsContext SharedContexts::keyTerms(const AppScope& scope, AppServices& services) {
+    const auto makeBundles = [&services] { return services.makeBundles(); };
     return {scope,
             scope.clock,
             scope.lifecycle,
@@ -45,7 +46,7 @@ KeyTermsContext SharedContexts::keyTerms(const AppScope& scope, AppServices& ser
             scope.quitBarrier,
             services._termAudioFolders,
             scope.content,
-            [&services] { return services.makeBundles(); },
+            makeBundles,
             {.state = scope.state,
              .localization = scope.ui.localization,
              .clock = scope.clock,
@@ -53,7 +54,7 @@ KeyTermsContext SharedContexts::keyTerms(const AppScope& scope, AppServices& ser
              .fileDialogs = scope.fileDialogs,
              .fileDelivery = scope.fileDelivery,
              .termAudioFolders = services._termAudioFolders,
-             .makeBundles = [&services] { return services.makeBundles(); }}};
+             .makeBundles = makeBundles}};
 }
 
 std::shared_ptr<TermSourceEntries> SharedContexts::termSources(const AppScope& scope,

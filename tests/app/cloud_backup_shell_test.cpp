@@ -1,6 +1,6 @@
+#include "app/backed_up_restart.h"
 #include "app/cloud_backup_automation.h"
 #include "platform/preferences/preference_store.h"
-#include "providers/identities/identity_store.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "services/backup/upload_queue_service.h"
 #include "support/app/test_app.h"
@@ -45,17 +45,7 @@ protected:
 
 TEST_F(CloudBackupShellTest, BacksUpAChangedProjectAMinuteLater) {
     test::TestApp app(options());
-    const QString backupProject = _backend.addProject(u"project-1"_s);
-    const CloudBackupState enabled{.projectId = backupProject,
-                                   .orgId = _backend.orgId(),
-                                   .creatorFingerprint =
-                                       app.state().identities().localFingerprint(),
-                                   .enabled = true};
-    Json states = Json::object();
-    states["project-1"] = enabled.toJson();
-    app.profile.preferences().setString(statesKey, toJsonText(states));
-    app.save();
-    app.restart();
+    test::restartBackedUp(app, _backend);
 
     app.addTake(test::makeTake(u"rec_1"_s));
     ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
@@ -68,17 +58,7 @@ TEST_F(CloudBackupShellTest, BacksUpAChangedProjectAMinuteLater) {
 
 TEST_F(CloudBackupShellTest, SendsAtTheNextStartTheUploadsThatFailedBefore) {
     test::TestApp app(options());
-    const QString backupProject = _backend.addProject(u"project-1"_s);
-    Json states = Json::object();
-    states["project-1"] =
-        CloudBackupState{.projectId = backupProject,
-                         .orgId = _backend.orgId(),
-                         .creatorFingerprint = app.state().identities().localFingerprint(),
-                         .enabled = true}
-            .toJson();
-    app.profile.preferences().setString(statesKey, toJsonText(states));
-    app.save();
-    app.restart();
+    test::restartBackedUp(app, _backend);
 
     _backend.failAlways(u"create-upload-url"_s, {.status = 500});
     app.addTake(test::makeTake(u"rec_1"_s));

@@ -1,16 +1,13 @@
 #include "app/app_navigator.h"
+#include "app/backed_up_restart.h"
 #include "app/main_window.h"
 #include "app/shell_app_bar.h"
-#include "platform/preferences/preference_store.h"
-#include "providers/identities/identity_store.h"
 #include "providers/takes/take_store.h"
-#include "services/backup/records/cloud_backup_state.h"
 #include "support/app/test_app.h"
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
-#include "utils/json.h"
 #include "views/kit/controls/pressable.h"
 
 #include <QAccessible>
@@ -34,16 +31,7 @@ TEST_P(NarrowAppBar, KeepsEveryActionOfTheFullestTabInsideTheNarrowestWindow) {
     TranslationRecording take = test::makeTake();
     take.indexReference = u"41001001-41001008"_s;
     app.state().takes().addRecording(take);
-    const CloudBackupState backedUp{.projectId = backend.addProject(u"project-1"_s),
-                                    .orgId = backend.orgId(),
-                                    .creatorFingerprint =
-                                        app.state().identities().localFingerprint(),
-                                    .enabled = true};
-    Json states = Json::object();
-    states["project-1"] = backedUp.toJson();
-    app.profile.preferences().setString(u"managed_cloud_backup_states"_s, toJsonText(states));
-    app.save();
-    app.restart();
+    test::restartBackedUp(app, backend);
     app.navigator().showTab(tabIndex::understand);
     const AppLocalizations& l10n = app.l10n();
     ASSERT_TRUE(app->waitFor(l10n.translationBriefTitle()));

@@ -5,11 +5,10 @@
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_journal.h"
 #include "services/bundles/bundle_service.h"
-#include "services/security/identity_service.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
-#include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "support/security/keyed_install.h"
 #include "support/waiting.h"
 
 #include <QDir>
@@ -26,9 +25,8 @@ using test::Install;
 using test::TestApp;
 
 /// Another install's signed review of two takes of a project that this one does not have yet.
-struct ReviewFromElsewhere {
-    ReviewFromElsewhere() {
-        const DeviceIdentity identity = test::await(identities.createIdentity(u"Bola"_s, u"en"_s));
+struct ReviewFromElsewhere : test::KeyedInstall {
+    ReviewFromElsewhere() : KeyedInstall(u"Bola"_s) {
         BundleExportRequest request{.bundleType = BundleType::refine,
                                     .project = test::makeProject(u"kano"_s),
                                     .securityLevel = SecurityLevel::signedOnly};
@@ -41,15 +39,10 @@ struct ReviewFromElsewhere {
             request.recordingFiles.insert(id, take.filePath);
         }
         bundle = test::await(bundles.exportBundle(
-            request, {.identity = identity,
-                      .signingKeyPair = test::await(identities.getSigningKeyPair()),
-                      .exchangeKeyPair = test::await(identities.getExchangeKeyPair())}));
+            request,
+            {.identity = identity, .signingKeyPair = signing, .exchangeKeyPair = exchange}));
     }
 
-    test::TempProfile profile;
-    test::ManualClock clock;
-    test::ScriptedSecureStore secrets;
-    IdentityService identities{secrets, clock};
     BundleService bundles{profile.folders(), clock};
     QString bundle;
 };

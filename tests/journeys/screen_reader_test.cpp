@@ -6,6 +6,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -27,6 +28,7 @@
 #include "views/kit/overlays/page.h"
 #include "views/passages/recording_status_sheet.h"
 #include "views/projects/project_indicator_button.h"
+#include "views/reference_player/reference_audio_player.h"
 #include "views/section_text/section_row.h"
 #include "views/section_text/section_text_menu.h"
 #include "views/section_text/verse_text_sheet.h"
@@ -189,6 +191,8 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
          "the glossary's menu"},
         {[&] { ProgressSummaryScreen::push(app.context().progress); }, named(l10n.moreActions()),
          "the progress page's menu"},
+        {[&] { app.context().navigator.showGetContent({}); }, named(l10n.moreActions()),
+         "Get Content's menu"},
     };
     for (const auto& [goThere, find, what] : openers) {
         goThere();
@@ -216,6 +220,12 @@ TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatI
     app.state().selection().selectPericope(
         test::makePericope(take.pericopeId, take.indexReference));
     std::optional<QCoro::Task<std::optional<RecordingWorkflowPick>>> pick;
+    std::optional<QCoro::Task<bool>> preview;
+    const auto showPreview = [&app, &preview](const QString& project) {
+        BundleImportResult probe;
+        probe.manifest.project.name = project;
+        preview = showImportPreview(app.context().ui, probe, std::nullopt);
+    };
     const auto showInfo = [&app] { app.context().navigator.showAppInfoSheet(); };
     struct Case {
         const char* what;
@@ -246,6 +256,25 @@ TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatI
              app->mouseUp();
          },
          l10n.appInfoEmergencyLabel()},
+        {"a source's menu opened on its card",
+         [&] {
+             TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
+             source.purpose = RecordingPurpose::source;
+             source.status = RecordingStatus::affirmed;
+             source.label = u"Elder"_s;
+             source.indexReference = take.indexReference;
+             app.addTake(source);
+             app.navigator().showTab(tabIndex::understand);
+             ASSERT_TRUE(
+                 test::waitUntil([&] { return !app->all<ReferenceAudioPlayer>().isEmpty(); }));
+             app->rightClick(*app->all<ReferenceAudioPlayer>().front());
+         },
+         u"Elder"_s},
+        // An encrypted bundle's preview, otherwise named by its sender or its project.
+        {"the preview of a bundle that names neither sender nor project", [&] { showPreview({}); },
+         l10n.importLabel()},
+        {"the preview of a bundle that names its project", [&] { showPreview(u"Lakeside"_s); },
+         u"Lakeside"_s},
     };
     for (const auto& [what, open, name] : cases) {
         const Layer* home = layersOf(app).top();

@@ -200,11 +200,16 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
     sheet.add(
         aligned(Align::Center,
                 new IconView({.icon = Icon::LockOpen, .size = 48, .color = colors::green700})));
-    if (author && !author->author.displayName.isEmpty()) {
+    const bool namesSender = author && !author->author.displayName.isEmpty();
+    if (namesSender) {
         sheet.add(centredLabel(author->author.displayName, type::titleLarge));
     }
     if (!manifest.project.name.isEmpty()) {
         sheet.add(centredLabel(manifest.project.name, type::bodyLarge.muted()));
+    } else if (!namesSender) {
+        // A reader names a sheet by its first text, here a bare count; it is named for what it
+        // offers instead, as the card that began the import is.
+        sheet.setAccessibleName(l10n.importLabel());
     }
     auto* counts = row({.spacing = 8, .justify = Align::Center},
                        {new IconView({.icon = Icon::Mic, .size = 20}),

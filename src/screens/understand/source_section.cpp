@@ -21,6 +21,7 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/reference_player/reference_audio_player.h"
 
@@ -112,7 +113,9 @@ ReferenceAudioPlayer* makeSourcePlayer(const UnderstandContext& app, UnderstandF
     if (!reference.recording->filePath.isEmpty()) {
         new SourcePlayerMenu(player, [&app, player] {
             if (const auto& take = player->options().player.reference.recording) {
-                showSourceActions(app, player, *take);
+                // Opened on the card itself, the menu is named after the card's title.
+                LayerStack::actFor(player->heading(),
+                                   [&] { showSourceActions(app, player, *take); });
             }
         });
     }

@@ -16,6 +16,7 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
+#include "services/readers/refresh/installed_content.h"
 #include "services/translate/translate_references.h"
 
 namespace orvel {
@@ -67,19 +68,20 @@ struct PassageFinds {
 
 /// Fills the lists of `found` from the installed content and the takes.
 PassageFinds findInstalled(const PassageContentSources& content, UnderstandPassageContent& found) {
+    const InstalledContent& readers = content.readers;
     OrvelAppState& state = content.state;
     NotesTextCache& notesText = content.notesText;
     const QString& range = found.indexReference;
-    found.biblePassages = content.bible.findAllPassages(range, state.settings().uiLanguage());
-    found.guidePericopes = content.guides.findOverlappingPericopes(range);
-    const QList<OtnNote> translatorNotes = content.translatorNotes.findNotesForPassage(range);
+    found.biblePassages = readers.bible.findAllPassages(range, state.settings().uiLanguage());
+    found.guidePericopes = readers.guides.findOverlappingPericopes(range);
+    const QList<OtnNote> translatorNotes = readers.translatorNotes.findNotesForPassage(range);
     const QList<TranslationNote> translationNotes =
-        content.translationNotes.findNotesForPassage(range);
+        readers.translationNotes.findNotesForPassage(range);
     found.translatorNoteGroups = groupsWithText(groupOtnNotesBySection(translatorNotes), notesText);
     found.translationNoteGroups =
         groupsWithText(groupTranslationNotes(translationNotes), notesText);
-    found.dictionaryEntries = content.dictionary.findEntriesForPassage(range);
-    found.translationWords = content.translationWords.findEntriesForPassage(range);
+    found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
+    found.translationWords = readers.translationWords.findEntriesForPassage(range);
     PassageFinds finds{.sources = state.takes().affirmedSourcesForCurrentPericope()};
     found.deletedSources = state.takes().deletedSourcesForCurrentPericope();
     finds.hasImages = !state.images().imageReferencesFor(range).isEmpty();
@@ -121,7 +123,7 @@ void addSourceReferences(const PassageContentSources& content, bool pinnedOnly,
 /// Registers the scripture, steps, notes and explanation that an ancient-text project studies.
 void addAncientReferences(const PassageContentSources& content, bool isOnline,
                           UnderstandPassageContent& found) {
-    const BibleService& bible = content.bible;
+    const BibleService& bible = content.readers.bible;
     for (const ScripturePassage& passage : found.biblePassages) {
         found.references.append(
             buildScriptureReferenceAudio(passage, bible.translationInfo(passage.translation)));
@@ -201,7 +203,7 @@ UnderstandPassageContent findPassageContent(const PassageContentSources& sources
         addAncientReferences(sources, options.isOnline, found);
     }
     if (options.pinnedOnly) {
-        keepOnlyPinned(state.referenceAudio(), sources.bible, found);
+        keepOnlyPinned(state.referenceAudio(), sources.readers.bible, found);
     }
 
     found.showImages = !options.pinnedOnly && finds.hasImages;

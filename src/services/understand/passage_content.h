@@ -15,14 +15,9 @@
 namespace orvel {
 
 class AppLocalizations;
-class BibleService;
-class DictionaryContentService;
-class FiaContentService;
 class NotesTextCache;
 class OrvelAppState;
-class OtnContentService;
-class TranslationNotesService;
-class TranslationWordsContentService;
+struct InstalledContent;
 
 /// What the study list shows for the selected passage, as found in the installed content and the
 /// takes. Lists that the pinned-only panel filters hold only what it shows.
@@ -51,12 +46,7 @@ struct UnderstandPassageContent {
 
 /// The readers and the state in which the content of a passage is found.
 struct PassageContentSources {
-    const BibleService& bible;
-    const FiaContentService& guides;
-    const OtnContentService& translatorNotes;
-    const TranslationNotesService& translationNotes;
-    const DictionaryContentService& dictionary;
-    const TranslationWordsContentService& translationWords;
+    const InstalledContent& readers;
     OrvelAppState& state;
     /// Converts the texts of the passage's notes once for the passage and language.
     NotesTextCache& notesText;

@@ -331,12 +331,10 @@ void UnderstandFrame::refresh() {
 }
 
 UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) {
-    // The six readers stand in the order that `InstalledContent` holds them.
-    const InstalledContent& in = _services.content;
-    const PassageContentSources sources{
-        in.bible,        in.guides,           in.translatorNotes, in.translationNotes,
-        in.dictionary,   in.translationWords, _services.state,    _notesText,
-        _services.l10n()};
+    const PassageContentSources sources{.readers = _services.content,
+                                        .state = _services.state,
+                                        .notesText = _notesText,
+                                        .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
 }

@@ -132,15 +132,19 @@ void RecordingReferenceCard::buildHeader(bool stepCardStyle) {
     QLayout* content =
         column({.padding = {12, 8}, .spacing = 4},
                {headerRow, stepCardStyle ? _title : nullptr, _markerRow, _plainProgress});
-    auto* area = new Tappable({.decoration = {.radius = 12},
-                               .onTap =
-                                   [this] {
-                                       if (derive().hasVerseText) {
-                                           this->player().toggleExpanded();
-                                       }
-                                   }},
-                              content);
-    static_cast<FlexLayout&>(*_card->layout()->itemAt(0)->layout()).add(area);
+    _heading = new Tappable({.decoration = {.radius = 12},
+                             .onTap =
+                                 [this] {
+                                     if (derive().hasVerseText) {
+                                         this->player().toggleExpanded();
+                                     }
+                                 }},
+                            content);
+    static_cast<FlexLayout&>(*_card->layout()->itemAt(0)->layout()).add(_heading);
+}
+
+QWidget& RecordingReferenceCard::heading() {
+    return *_heading;
 }
 
 RecordingReferenceCard::Derived RecordingReferenceCard::derive() const {

@@ -15,6 +15,7 @@ class OpenImmersiveButton;
 class ReferencePin;
 class SourcePillBadge;
 class StepBadge;
+class Tappable;
 class VerseMarkerProgress;
 class VerseTextList;
 
@@ -29,6 +30,7 @@ public:
 
     void refresh() override;
     void refreshPosition() override;
+    [[nodiscard]] QWidget& heading() override;
 
 private:
     RecordingReferenceCard(ReferenceAudioPlayer& player, ElevatedCard* card);
@@ -71,6 +73,8 @@ private:
     AudioProgress* _plainProgress;
     AudioControls* _controls;
     VerseTextList* _verseTexts;
+    /// The tappable area of the header, the title line and the track.
+    Tappable* _heading = nullptr;
 };
 
 } // namespace orvel

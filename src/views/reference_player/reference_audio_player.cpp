@@ -80,6 +80,10 @@ QWidget* ReferenceAudioPlayer::card() const {
     return _card;
 }
 
+QWidget& ReferenceAudioPlayer::heading() {
+    return _card ? _card->heading() : *this;
+}
+
 void ReferenceAudioPlayer::rebuildCard() {
     auto& layout = static_cast<FlexLayout&>(*this->layout());
     layout.clear();

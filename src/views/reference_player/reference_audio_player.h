@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const Clock& clock() const { return _clock; }
     [[nodiscard]] ReferenceCardKind cardKind() const { return _kind; }
     [[nodiscard]] QWidget* card() const;
+    /// The part of the card that shows its title: what opens on the card as a whole, as its menu
+    /// on a right click, is named after it.
+    [[nodiscard]] QWidget& heading();
 
     // What the cards' controls do.
 

@@ -16,6 +16,9 @@ public:
     virtual void refresh() = 0;
     /// Only the playhead moved.
     virtual void refreshPosition() { refresh(); }
+    /// The part that shows the card's title, by whose name a reader knows the card; the card
+    /// itself where no part does.
+    [[nodiscard]] virtual QWidget& heading() { return *this; }
 
 protected:
     /// `card` is the one widget that the card is drawn as.

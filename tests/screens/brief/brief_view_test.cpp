@@ -135,18 +135,23 @@ const TranslationBrief frenchBrief = {.targetAudience = u"Lecteurs du village"_s
                                       .translationPhilosophy = u"Le sens d'abord"_s,
                                       .completenessScore = 40};
 
-/// The brief is written while the interface speaks French, which then turns to English.
-void writeFrenchBriefAndTurnToEnglish(test::TestApp& app) {
+/// The brief is written while the interface speaks French, which then turns to English; its page
+/// is then opened with `assistant` to translate it.
+BriefContext offerFrenchBriefInEnglish(test::TestApp& app, ScriptedTranslator& assistant) {
     app.state().settings().setUiLanguage(u"fr"_s);
     app.state().assist().finalizeBriefVersion(frenchBrief);
     app.state().settings().setUiLanguage(u"en"_s);
+    return assistant.offeredIn(app);
 }
 
-TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
+class BriefTranslation : public testing::Test {
+protected:
     test::TestApp app;
-    writeFrenchBriefAndTurnToEnglish(app);
     ScriptedTranslator assistant;
-    const BriefContext context = assistant.offeredIn(app);
+    BriefContext context = offerFrenchBriefInEnglish(app, assistant);
+};
+
+TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChange) {
     BriefViewScreen::push(context);
     const QString french = contentLanguageEndonym(u"fr"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(french)));
@@ -176,11 +181,7 @@ TEST(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterAChang
     EXPECT_FALSE(app->shows(u"Village readers"_s));
 }
 
-TEST(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
-    test::TestApp app;
-    writeFrenchBriefAndTurnToEnglish(app);
-    ScriptedTranslator assistant;
-    const BriefContext context = assistant.offeredIn(app);
+TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     BriefViewScreen::push(context);
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
     assistant.answer.reject(std::runtime_error("unreachable"));
@@ -203,11 +204,7 @@ TEST(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
 }
 
-TEST(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage) {
-    test::TestApp app;
-    writeFrenchBriefAndTurnToEnglish(app);
-    ScriptedTranslator assistant;
-    BriefContext context = assistant.offeredIn(app);
+TEST_F(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage) {
     context.translate = {};
     BriefViewScreen::push(context);
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));

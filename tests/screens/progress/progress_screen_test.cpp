@@ -184,6 +184,13 @@ protected:
         return {.clock = &_clock, .cloudBackup = _backend.config(), .trustsTestServers = true};
     }
 
+    /// Opens the progress page of a project whose one take, in Mark, covers `range`.
+    static void openWithOneTake(test::TestApp& app, const QString& range = u"41001001-41001008"_s) {
+        test::makeAssistUsable(app);
+        app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, range));
+        app->click(app.l10n().briefProjectProgressButton());
+    }
+
     void openSummary(test::TestApp& app) {
         app->click(app.l10n().briefProjectProgressButton());
         app->click(app.l10n().progressSummaryTab());
@@ -340,9 +347,7 @@ TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
 
 TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) {
     test::TestApp app(options());
-    test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
-    app->click(app.l10n().briefProjectProgressButton());
+    openWithOneTake(app);
     const QString saved = app.profile.outsidePath(u"chapters.xlsx"_s);
     app.fileDialogs.saveTargets.append(saved);
     app->click(app.l10n().moreActions());
@@ -359,9 +364,7 @@ TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) 
 
 TEST_F(ProgressScreenTest, AWorkbookLeftUndeliveredAsTheWindowClosesIsGoneAfterTheNextStart) {
     test::TestApp app(options());
-    test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
-    app->click(app.l10n().briefProjectProgressButton());
+    openWithOneTake(app);
     app->click(app.l10n().moreActions());
     app->click(app.l10n().progressExportChapterData());
     ASSERT_TRUE(app->waitFor(app.l10n().exportDestinationSaveButton()));
@@ -380,9 +383,7 @@ TEST_F(ProgressScreenTest, AWorkbookLeftUndeliveredAsTheWindowClosesIsGoneAfterT
 
 TEST_F(ProgressScreenTest, TellsOfAFailedExportAndThenExportsAgain) {
     test::TestApp app(options());
-    test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001008"_s));
-    app->click(app.l10n().briefProjectProgressButton());
+    openWithOneTake(app);
     const QString saved = app.profile.outsidePath(u"progress.xlsx"_s);
     // A file stands where the folder would be.
     const QString blocker = app.profile.outsidePath(u"blocker"_s);
@@ -434,9 +435,7 @@ TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollect
 
 TEST_F(ProgressScreenTest, OpensARecordedPassageOnTheTranslateTab) {
     test::TestApp app(options());
-    test::makeAssistUsable(app);
-    app.state().takes().addRecording(takeIn(u"rec_1"_s, u"mark-1"_s, u"41001001-41001045"_s));
-    app->click(app.l10n().briefProjectProgressButton());
+    openWithOneTake(app, u"41001001-41001045"_s);
     app->click(app.l10n().divisionChapter());
     app->click(u"1:1\u201345"_s);
     ASSERT_TRUE(app->waitForGone(u"progressSummaryScreen"_s));

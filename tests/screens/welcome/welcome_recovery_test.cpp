@@ -17,6 +17,7 @@
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "support/security/keyed_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/promise.h"
@@ -40,9 +41,8 @@ using test::TestApp;
 const QString recoveryFailed = u"Recovery failed. Please check the file and try again."_s;
 
 /// An install elsewhere that made a recovery package of two projects.
-struct EarlierInstall {
-    EarlierInstall() {
-        identity = test::await(identities.createIdentity(u"Amina"_s, u"en"_s));
+struct EarlierInstall : test::KeyedInstall {
+    EarlierInstall() : KeyedInstall(u"Amina"_s) {
         const TrustMember peer{.displayName = u"Bola"_s,
                                .publicSigningKey = u"c2lnbmluZw=="_s,
                                .publicExchangeKey = u"ZXhjaGFuZ2U="_s,
@@ -53,10 +53,10 @@ struct EarlierInstall {
                                            .name = u"Team"_s,
                                            .members = {peer},
                                            .createdAt = clock.now()}}},
-            .exchangeKeyPair = test::await(identities.getExchangeKeyPair()),
+            .exchangeKeyPair = exchange,
             .identity = identity,
             .payload = test::await(identities.exportSeed()),
-            .signingKeyPair = test::await(identities.getSigningKeyPair())};
+            .signingKeyPair = signing};
         request.collaborators.knownIdentities.insert(peer.fingerprint, peer.displayName);
         for (const QString& id : {u"mark"_s, u"ruth"_s}) {
             Project project = test::makeProject(id);
@@ -78,12 +78,7 @@ struct EarlierInstall {
         package = test::await(packages.exportPackage(request));
     }
 
-    test::TempProfile profile;
-    test::ManualClock clock;
-    test::ScriptedSecureStore secrets;
-    IdentityService identities{secrets, clock};
     RecoveryPackageService packages{profile.folders(), clock};
-    DeviceIdentity identity;
     QString package;
 };
 

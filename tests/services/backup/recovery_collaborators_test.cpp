@@ -3,12 +3,12 @@
 #include "models/identity/trust_recipients.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/crypto_service.h"
-#include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "support/security/keyed_install.h"
 #include "support/waiting.h"
 #include "utils/base64.h"
 #include "utils/files.h"
@@ -21,20 +21,7 @@
 namespace orvel {
 namespace {
 
-struct Person {
-    explicit Person(const QString& name) {
-        identity = test::await(identities.createIdentity(name, u"en"_s));
-        signing = test::await(identities.getSigningKeyPair());
-        exchange = test::await(identities.getExchangeKeyPair());
-    }
-
-    test::ManualClock clock;
-    test::ScriptedSecureStore secrets;
-    IdentityService identities{secrets, clock};
-    DeviceIdentity identity;
-    SigningKeyPair signing;
-    ExchangeKeyPair exchange;
-};
+using Person = test::KeyedInstall;
 
 RecoveryCollaborators someCollaborators(const Person& peer, Timestamp now) {
     TrustMember member = selfRecipient(peer.identity, now);

@@ -11,6 +11,7 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "support/security/keyed_install.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -52,13 +53,8 @@ using namespace std::chrono_literals;
 using Entries = QList<std::pair<QString, QByteArray>>;
 
 /// One install with an identity, and what it takes to export its projects.
-struct Install {
-    Install() {
-        identity = test::await(identities.createIdentity(u"Amina"_s, u"en"_s));
-        payload = test::await(identities.exportSeed());
-        signing = test::await(identities.getSigningKeyPair());
-        exchange = test::await(identities.getExchangeKeyPair());
-    }
+struct Install : test::KeyedInstall {
+    Install() : KeyedInstall(u"Amina"_s), payload(test::await(identities.exportSeed())) {}
 
     RecoveryPackageProjectExport project(const QString& id, bool withAudio = true) {
         Project row = test::makeProject(id);
@@ -98,15 +94,8 @@ struct Install {
         return profile.supportPath(u"recovered_imports/"_s + id);
     }
 
-    test::TempProfile profile;
-    test::ManualClock clock;
-    test::ScriptedSecureStore secrets;
-    IdentityService identities{secrets, clock};
     RecoveryPackageService packages{profile.folders(), clock};
-    DeviceIdentity identity;
     RecoveryPayload payload;
-    SigningKeyPair signing;
-    ExchangeKeyPair exchange;
     RecoveryCollaborators collaborators;
 };
 

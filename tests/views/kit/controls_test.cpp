@@ -14,6 +14,7 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
 
 #include <QAccessible>
@@ -305,6 +306,28 @@ TEST(OrvelSelectableRegion, AReaderReadsItByWordAndLaidOutLineAndSelectsButCanno
     reading->removeSelection(0);
     EXPECT_EQ(reading->selectionCount(), 0);
     EXPECT_EQ(region->toPlainText(), text);
+}
+
+TEST(KitText, ItsOwnMenuIsNamedAsAReaderCallsTheTextOrFieldItWasOpenedOn) {
+    test::TestWindow w;
+    auto* region = new OrvelSelectableRegion({.text = u"River"_s});
+    auto* field = new TextField({.label = u"Your name"_s});
+    auto* secret = new TextField({.label = u"Passphrase"_s, .obscured = true});
+    w.show(boxed(column({region, field, secret})));
+    field->setText(u"Bola"_s);
+    secret->setText(u"hunter2"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {region, u"River"_s}, {field, u"Your name"_s}, {secret, u"Passphrase"_s}};
+    for (const auto& [text, name] : cases) {
+        w.rightClick(*text);
+        ASSERT_TRUE(w.waitFor(w.l10n().selectAll())) << name.toStdString();
+        QAccessibleInterface& menu =
+            *QAccessible::queryAccessibleInterface(w.window.layers().top());
+        EXPECT_EQ(menu.role(), QAccessible::Dialog);
+        EXPECT_EQ(menu.text(QAccessible::Name), name);
+        w.goBack();
+        ASSERT_TRUE(w.waitForGone(w.l10n().selectAll()));
+    }
 }
 
 TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {

@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
@@ -292,7 +293,12 @@ QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
 }
 
 void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
-    if (const auto ui = uiAround(*this)) {
+    const auto ui = uiAround(*this);
+    if (!ui) {
+        return;
+    }
+    // The menu is named after the text it was opened on, as a reader calls that text.
+    LayerStack::actFor(*this, [&] {
         showMenu(*ui, this,
                  {{.icon = Icon::ContentCopy,
                    .label = ui->l10n().copyButton(),
@@ -302,7 +308,7 @@ void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
                    .label = ui->l10n().selectAll(),
                    .action = [this] { selectAll(); }}},
                  event->pos());
-    }
+    });
 }
 
 QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region) {

@@ -4,6 +4,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/thin_scroll_bar.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,23 +45,26 @@ void showEditMenu(Editor* editor, QPoint position, bool mayCopy) {
     }
     const bool editable = !editor->isReadOnly();
     const AppLocalizations& l10n = ui->l10n();
-    showMenu(*ui, editor,
-             {{.icon = Icon::ContentCut,
-               .label = l10n.cutButton(),
-               .action = [editor] { editor->cut(); },
-               .enabled = mayCopy && editable},
-              {.icon = Icon::ContentCopy,
-               .label = l10n.copyButton(),
-               .action = [editor] { editor->copy(); },
-               .enabled = mayCopy},
-              {.icon = Icon::ContentPaste,
-               .label = l10n.pasteButton(),
-               .action = [editor] { editor->paste(); },
-               .enabled = editable && !QGuiApplication::clipboard()->text().isEmpty()},
-              {.icon = Icon::SelectAll,
-               .label = l10n.selectAll(),
-               .action = [editor] { editor->selectAll(); }}},
-             position);
+    // Named after the field, as a reader calls it, never after what is typed in it.
+    LayerStack::actFor(*editor, [&] {
+        showMenu(*ui, editor,
+                 {{.icon = Icon::ContentCut,
+                   .label = l10n.cutButton(),
+                   .action = [editor] { editor->cut(); },
+                   .enabled = mayCopy && editable},
+                  {.icon = Icon::ContentCopy,
+                   .label = l10n.copyButton(),
+                   .action = [editor] { editor->copy(); },
+                   .enabled = mayCopy},
+                  {.icon = Icon::ContentPaste,
+                   .label = l10n.pasteButton(),
+                   .action = [editor] { editor->paste(); },
+                   .enabled = editable && !QGuiApplication::clipboard()->text().isEmpty()},
+                  {.icon = Icon::SelectAll,
+                   .label = l10n.selectAll(),
+                   .action = [editor] { editor->selectAll(); }}},
+                 position);
+    });
 }
 
 } // namespace
