@@ -246,8 +246,16 @@ def audit_content(files, chosen, holdings, preferences):
             fault(f"the acknowledged bundle {bundle} lies nowhere")
 
 
+def is_resumable_part(path):
+    """A catalogue download cut short keeps what it received, for its next attempt to resume,
+    until a verified whole takes its name."""
+    return os.path.basename(os.path.dirname(path)) == "catalog_downloads" and \
+        not os.path.exists(path[:-len(".part")])
+
+
 def audit_leftovers(folder):
-    """No staging, part or extracting file outlives its work, nor an empty file of audio."""
+    """No staging, part or extracting file outlives its work, but a download's part that is to
+    be resumed, nor an empty file of audio."""
     temporary = os.path.join(folder, "orvel_studio")
     for base, _, names in os.walk(temporary):
         for name in names:
@@ -258,7 +266,8 @@ def audit_leftovers(folder):
                 fault(f"the extraction {os.path.join(base, name)} outlived its work")
         for name in names:
             path = os.path.join(base, name)
-            if name.endswith(".part") or REPLACEMENT_LEFTOVER.search(name):
+            if (name.endswith(".part") and not is_resumable_part(path)) or \
+                    REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
             elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
                     "recordings" in path.split(os.sep):
