@@ -1,13 +1,18 @@
 #include "soak/hostile_start.h"
 
+#include "providers/comments/comment_store.h"
+#include "providers/projects/collection_store.h"
 #include "providers/takes/take_store.h"
 #include "soak/running_app.h"
 #include "soak/steward_window.h"
 #include "soak/watchdog.h"
+#include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <functional>
 #include <iostream>
@@ -247,11 +252,45 @@ struct Pristine {
     std::vector<std::pair<QString, PlainValue>> values;
 };
 
+/// Gives the profile what a soak's rounds may not have made: a collection, and a take with verse
+/// texts and a comment, beside a copy of the audio of its first take.
+void furnish(OrvelAppState& state, const PreferenceStore& preferences) {
+    const auto rows = preferences.rows(QLatin1StringView(takesKey));
+    require(!rows.empty(), "The profile keeps no take");
+    const auto first = state.takes().recordingById(rows.front().id);
+    require(first.has_value(), "The profile's first take is unreadable");
+    if (!preferences.containsKey(u"collections"_s)) {
+        state.collections().createCollection({.id = u"hostile-collection"_s,
+                                              .name = u"Kept «together»"_s,
+                                              .projectIds = {first->projectId}});
+    }
+    if (!state.takes().recordingById(u"hostile-take"_s)) {
+        TranslationRecording take =
+            makeTake(u"hostile-take"_s, first->pericopeId, first->projectId);
+        take.filePath = first->filePath + u".hostile.m4a"_s;
+        require(QFile::copy(first->filePath, take.filePath), "The audio could not be copied");
+        take.label = u"Verse \"one\" é€😀"_s;
+        take.verseMarkers = {
+            {.verseStart = 1, .positionMs = 0, .backTranslation = u"In the beginning"_s},
+            {.verseStart = 2, .verseEnd = 3, .positionMs = 900, .transcription = u"\\ and\t€"_s}};
+        state.takes().addRecording(take);
+        state.comments().addRefineComment(makeComment(u"hostile-comment"_s, take.id));
+    }
+    require(await(state.flush()), "The profile could not be furnished");
+}
+
+/// The longest, so that it has the most kinds of field.
+PreferenceRow longestOf(const std::vector<PreferenceRow>& rows) {
+    return *std::ranges::max_element(rows, {},
+                                     [](const PreferenceRow& row) { return row.json.size(); });
+}
+
 Pristine readPristine(const QString& folder) {
     const RunningApp app(folder, {}, 0h);
     require(waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min),
             "The profile does not start as it is");
     const AppScope& scope = app.window.context();
+    furnish(scope.state, scope.preferences);
     Pristine pristine;
     for (const PreferenceRow& row : scope.preferences.rows(QLatin1StringView(takesKey))) {
         if (const auto take = scope.state.takes().recordingById(row.id)) {
@@ -261,7 +300,7 @@ Pristine readPristine(const QString& folder) {
     for (const QString& key : scope.preferences.keys()) {
         try {
             if (const auto rows = scope.preferences.rows(key); !rows.empty()) {
-                pristine.rows.emplace_back(key, rows.front());
+                pristine.rows.emplace_back(key, longestOf(rows));
             }
         } catch (const PreferenceTypeException&) {
             if (auto value = readPlain(scope.preferences, key)) {
