@@ -8,6 +8,7 @@
 #include "soak/watchdog.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QFile>
@@ -343,6 +344,24 @@ void runHostileStarts(const QString& folder, int cutStride) {
             start({key, std::nullopt, &pristine.takes}, name);
             change(folder,
                    [&](PreferenceStore& preferences) { writePlain(preferences, key, value); });
+        }
+    }
+    // Files that the start may read beside the store; they are cut more coarsely.
+    constexpr int cutsOfAFile = 64;
+    const QString files = foldersOf(folder).orvelApplicationSupportDirectory() + u'/';
+    for (const QString& path :
+         {files + u"catalog_cache.enc"_s, files + u"content_cache/manifest.json"_s}) {
+        if (!QFile::exists(path)) {
+            continue;
+        }
+        const QByteArray real = readFile(path);
+        std::cout << "FILE " << qUtf8Printable(path) << ": " << real.size() << " bytes"
+                  << std::endl;
+        const int stride = std::max<int>(cutStride, int(real.size() / cutsOfAFile));
+        for (const HostileForm& form : hostileForms(real, stride)) {
+            writeFileDurably(path, form.bytes);
+            start({path, std::nullopt, &pristine.takes}, form.name);
+            writeFileDurably(path, real);
         }
     }
     std::cout << "HOSTILE STARTS " << starts << ", " << faults << " faults" << std::endl;
