@@ -203,6 +203,7 @@ private:
 namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
+constexpr const char* paintedTextProperty = "orvelPaintedText";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -227,6 +228,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
         widget && widget->property(alertProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(paintedTextProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
         return new QAccessibleWidget(bar, choiceBarRole(*bar));
@@ -246,6 +251,12 @@ void useKitAccessibility() {
 void makeAlert(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(alertProperty, true);
+    widget.setAccessibleName(text);
+}
+
+void makePaintedText(QWidget& widget, const QString& text) {
+    useKitAccessibility();
+    widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
 }
 

@@ -18,5 +18,7 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 void makeAlert(QWidget& widget, const QString& text);
 /// Tells screen readers that the alert has appeared, so that they speak it.
 void announceAlert(QWidget& widget);
+/// Makes a widget that paints a text of its own, as a badge does, static text named by it.
+void makePaintedText(QWidget& widget, const QString& text);
 
 } // namespace orvel
