@@ -214,20 +214,16 @@ QStringList staticTextsBelow(QAccessibleInterface& node) {
 
 TEST_F(PlayerCards, AReaderHearsWhoseSourceItIsFromItsPill) {
     ReferenceAudioPlayer& player = gallery->playerOf(references.source);
+    const auto texts = [&player] {
+        return staticTextsBelow(*QAccessible::queryAccessibleInterface(&player));
+    };
     const QString label = references.source.badgeLabel;
     ASSERT_FALSE(label.isEmpty());
-    EXPECT_TRUE(staticTextsBelow(*QAccessible::queryAccessibleInterface(&player)).contains(label))
-        << staticTextsBelow(*QAccessible::queryAccessibleInterface(&player))
-               .join(u" | "_s)
-               .toStdString();
+    EXPECT_TRUE(texts().contains(label)) << texts().join(u" | "_s).toStdString();
 
     // It follows its label.
     shown<SourcePillBadge>(player)->setLabel(u"Lakeside"_s);
-    EXPECT_TRUE(staticTextsBelow(*QAccessible::queryAccessibleInterface(&player))
-                    .contains(u"Lakeside"_s))
-        << staticTextsBelow(*QAccessible::queryAccessibleInterface(&player))
-               .join(u" | "_s)
-               .toStdString();
+    EXPECT_TRUE(texts().contains(u"Lakeside"_s)) << texts().join(u" | "_s).toStdString();
 }
 
 /// Streams every address, as when nothing of it is on the device.
