@@ -74,7 +74,9 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _readAloudBar(new TtsControls(ui, _context.tts, {})),
       _divider(boxed(padded({0, dividerSpace, 0, dividerSpace}, divider()))),
       _definition(new ScrollColumn({.padding = definitionPadding})),
+      // The space above goes inside the box: a hidden box then leaves no stretch behind.
       _definitionBox(boxed(column(
+          {.padding = {0, 8, 0, 0}},
           {divider(Qt::Horizontal, faded(termGreen, definitionEdge)), expanded(_definition)}))),
       _unavailable(nullptr),
       _downloadGate(nullptr),
@@ -132,7 +134,7 @@ void FiaKeyTermSheet::layOut() {
     add(_transport);
     add(padded({0, 8, 0, 0}, _readAloudBar));
     add(_divider);
-    add(expanded(padded({0, 8, 0, 0}, _definitionBox)));
+    add(expanded(_definitionBox));
     add(padded({0, 8, 0, 0}, _unavailable));
     add(padded({0, 8, 0, 0}, _downloadGate));
     add(_passages.box());

@@ -153,6 +153,32 @@ TEST_F(KeyTermSheetTest, TakesMostOfTheWindowOnlyWhileItsTextOrPassagesShow) {
     EXPECT_NEAR(share(hidden), 0.9, 0.01);
 }
 
+TEST_F(KeyTermSheetTest, WithItsTextHiddenItsOpenPassagesFollowItsControls) {
+    bool showText = false;
+    context.reading = std::make_shared<ChosenTextReading>(showText);
+    occurrences = {u"41001001-41001003"_s};
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    app->settle();
+    const auto* header = sheet.findChild<QWidget*>(u"term-occurrence-header"_s);
+    ASSERT_TRUE(header && header->isVisibleTo(&sheet));
+
+    // The room that the sheet takes goes to the list, not to a gap above it.
+    const int headerTop = header->mapTo(&sheet, QPoint()).y();
+    int above = 0;
+    for (const QWidget* widget : sheet.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&sheet) || widget->isAncestorOf(header) ||
+            header->isAncestorOf(widget) || widget == header) {
+            continue;
+        }
+        const int bottom = widget->mapTo(&sheet, QPoint(0, widget->height())).y();
+        if (bottom <= headerTop) {
+            above = std::max(above, bottom);
+        }
+    }
+    EXPECT_LE(headerTop - above, 16);
+}
+
 TEST_F(KeyTermSheetTest, AudioThatMayNotPlayFallsBackAndIsTriedAgainOnReturn) {
     playable = false;
     FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s), withAudio(u"faith"_s)});
