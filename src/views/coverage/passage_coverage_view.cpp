@@ -3,6 +3,7 @@
 #include "views/context/view_context.h"
 #include "views/coverage/coverage_delegate.h"
 #include "views/coverage/coverage_filter_rows.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/surface.h"
@@ -76,10 +77,7 @@ PassageCoverageView::PassageCoverageView(const ViewContext& app,
       _nothing(new EmptyState),
       _list(new ListView(_model, new CoverageDelegate(app.ui, *_model))),
       _refresher(app.ui, this, [this] { _model->update(); }) {
-    [[maybe_unused]] static const bool accessible = [] {
-        QAccessible::installFactory(Accessibility::make);
-        return true;
-    }();
+    installAccessibleFactory(Accessibility::make);
     _list->setHeading(_listHeading);
     _list->setBottomPadding(16);
     setLayout(column({column({.padding = {12, 8, 12, 4}, .align = Align::Center}, {_lensSwitch}),

@@ -1,7 +1,10 @@
 #include "views/scripture_text/scripture_text_accessibility.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/read_only_text_accessibility.h"
 #include "views/scripture_text/usfm_widget.h"
+
+#include <ranges>
 
 namespace orvel {
 
@@ -71,22 +74,22 @@ private:
         return offsetOf(word) + static_cast<int>(layout().words()[word].text.size());
     }
 
+    [[nodiscard]] auto wordIndexes() const {
+        return std::views::iota(qsizetype{0}, layout().words().size());
+    }
     /// The first word that ends after `offset`.
     [[nodiscard]] std::optional<qsizetype> wordFrom(int offset) const {
-        const qsizetype count = layout().words().size();
-        qsizetype word = 0;
-        while (word < count && endOf(word) <= offset) {
-            ++word;
-        }
-        return word < count ? std::optional(word) : std::nullopt;
+        const auto words = wordIndexes();
+        const auto found = std::ranges::partition_point(
+            words, [&](qsizetype word) { return endOf(word) <= offset; });
+        return found == words.end() ? std::nullopt : std::optional(*found);
     }
     /// The last word that begins before `offset`.
     [[nodiscard]] std::optional<qsizetype> wordBefore(int offset) const {
-        qsizetype word = layout().words().size() - 1;
-        while (word >= 0 && offsetOf(word) >= offset) {
-            --word;
-        }
-        return word >= 0 ? std::optional(word) : std::nullopt;
+        const auto words = wordIndexes();
+        const auto after = std::ranges::partition_point(
+            words, [&](qsizetype word) { return offsetOf(word) < offset; });
+        return after == words.begin() ? std::nullopt : std::optional(*after - 1);
     }
 };
 
@@ -102,10 +105,7 @@ QAccessibleInterface* scriptureAccessibility(const QString& className, QObject* 
 } // namespace
 
 void useScriptureTextAccessibility() {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(scriptureAccessibility);
-        return true;
-    }();
+    installAccessibleFactory(scriptureAccessibility);
 }
 
 } // namespace orvel

@@ -242,10 +242,15 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
 } // namespace
 
 void useKitAccessibility() {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(kitAccessibility);
-        return true;
-    }();
+    installAccessibleFactory(kitAccessibility);
+}
+
+void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
+    static QList<QAccessible::InterfaceFactory> installed;
+    if (!installed.contains(factory)) {
+        installed.append(factory);
+        QAccessible::installFactory(factory);
+    }
 }
 
 void makeAlert(QWidget& widget, const QString& text) {
