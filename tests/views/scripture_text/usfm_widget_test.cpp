@@ -1,4 +1,5 @@
 #include "support/scripture_text/long_chapter.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/layout/scroll_column.h"
@@ -97,13 +98,7 @@ TEST(UsfmWidget, AReaderReadsItByWordAndLaidOutLineWithItsVerseNumbersAndSelects
     EXPECT_EQ(std::pair(start, end), std::pair(good, good + 4));
 
     // Line by line, as the narrow text broke its paragraphs.
-    QStringList lines;
-    QList<int> tops;
-    for (int at = 0; at < reading->characterCount(); at = end) {
-        lines.append(reading->textAtOffset(at, QAccessible::LineBoundary, &start, &end));
-        ASSERT_EQ(start, at) << lines.join(u'|').toStdString();
-        tops.append(reading->characterRect(start).top());
-    }
+    const auto [lines, tops] = test::readByLine(*reading);
     EXPECT_EQ(lines.join(QString()), text);
     EXPECT_GT(lines.size(), 3) << lines.join(u'|').toStdString();
     EXPECT_TRUE(std::ranges::is_sorted(tops) && std::ranges::adjacent_find(tops) == tops.end());
