@@ -3,6 +3,7 @@
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/takes/take_store.h"
+#include "services/content/migration/saved_preferences.h"
 #include "soak/running_app.h"
 #include "soak/steward_window.h"
 #include "soak/watchdog.h"
@@ -19,7 +20,6 @@
 #include <iostream>
 #include <limits>
 #include <optional>
-#include <variant>
 
 namespace orvel::test {
 namespace {
@@ -133,9 +133,6 @@ struct KeptTake {
     QString filePath;
 };
 
-/// A plain value as stored, of the one type that its getter reads.
-using PlainValue = std::variant<QString, QStringList, qint64, bool, double>;
-
 /// The record or value that one start finds hostile, and the takes that it must keep.
 struct Target {
     QString key;
@@ -164,6 +161,11 @@ bool startsAndKeeps(const QString& folder, const Target& target, const QString& 
         return fault("the start did not open the tabs");
     }
     const AppScope& scope = app.window.context();
+    // The comments are read only once they are wanted.
+    scope.state.startCommentLoad();
+    if (!waitUntil([&] { return scope.state.isInitialLoadDone(); }, 2min)) {
+        return fault("the comments were never read");
+    }
     const bool takeIsHostile = target.key == QLatin1StringView(takesKey);
     for (const KeptTake& take : *target.takes) {
         if (takeIsHostile && take.id == target.row->id) {
@@ -182,57 +184,24 @@ bool startsAndKeeps(const QString& folder, const Target& target, const QString& 
     return true;
 }
 
-std::optional<PlainValue> readPlain(const PreferenceStore& preferences, const QString& key) {
-    const auto read = [&]<typename Value>(std::optional<Value> (PreferenceStore::*get)(
-                          const QString&) const) -> std::optional<PlainValue> {
-        try {
-            if (auto value = (preferences.*get)(key)) {
-                return PlainValue(std::move(*value));
-            }
-        } catch (const PreferenceTypeException&) {
-        }
-        return std::nullopt;
-    };
-    for (auto value : {read(&PreferenceStore::getString), read(&PreferenceStore::getStringList),
-                       read(&PreferenceStore::getInt), read(&PreferenceStore::getBool),
-                       read(&PreferenceStore::getDouble)}) {
-        if (value) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-void writePlain(PreferenceStore& preferences, const QString& key, const PlainValue& value) {
-    if (const auto* text = std::get_if<QString>(&value)) {
-        preferences.setString(key, *text);
-    } else if (const auto* list = std::get_if<QStringList>(&value)) {
-        preferences.setStringList(key, *list);
-    } else if (const auto* integer = std::get_if<qint64>(&value)) {
-        preferences.setInt(key, *integer);
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        preferences.setBool(key, *flag);
-    } else {
-        preferences.setDouble(key, std::get<double>(value));
-    }
-}
-
-/// A plain value's hostile forms: its JSON text made hostile, and values of the other types.
-QList<std::pair<QString, PlainValue>> hostileValues(const PlainValue& real, int cutStride) {
-    QList<std::pair<QString, PlainValue>> forms;
-    if (const auto* text = std::get_if<QString>(&real);
-        text != nullptr && (text->startsWith(u'{') || text->startsWith(u'['))) {
+/// A plain value's hostile forms: its JSON text made hostile, and values of every type.
+QList<std::pair<QString, std::function<void(PreferenceStore&)>>>
+hostileValues(const QString& key, const std::optional<QString>& text, int cutStride) {
+    QList<std::pair<QString, std::function<void(PreferenceStore&)>>> forms;
+    if (text && (text->startsWith(u'{') || text->startsWith(u'['))) {
         for (const HostileForm& form : hostileForms(text->toUtf8(), cutStride)) {
-            forms.append({form.name, QString::fromUtf8(form.bytes)});
+            forms.append({form.name, [key, bytes = form.bytes](PreferenceStore& preferences) {
+                              preferences.setString(key, QString::fromUtf8(bytes));
+                          }});
         }
     }
-    const PlainValue others[] = {u"hostile"_s, QStringList{u"hostile"_s},
-                                 std::numeric_limits<qint64>::min(), true, -1e308};
-    for (const PlainValue& other : others) {
-        if (other.index() != real.index()) {
-            forms.append({u"a value of type %1 in its place"_s.arg(other.index()), other});
-        }
-    }
+    forms.append({u"a text"_s, [key](PreferenceStore& p) { p.setString(key, u"hostile"_s); }});
+    forms.append({u"a list"_s, [key](PreferenceStore& p) { p.setStringList(key, {u"x"_s}); }});
+    forms.append({u"the least integer"_s, [key](PreferenceStore& p) {
+                      p.setInt(key, std::numeric_limits<qint64>::min());
+                  }});
+    forms.append({u"a flag"_s, [key](PreferenceStore& p) { p.setBool(key, true); }});
+    forms.append({u"a huge number"_s, [key](PreferenceStore& p) { p.setDouble(key, -1e308); }});
     return forms;
 }
 
@@ -250,7 +219,10 @@ void change(const QString& folder, const std::function<void(PreferenceStore&)>& 
 struct Pristine {
     QList<KeptTake> takes;
     std::vector<std::pair<QString, PreferenceRow>> rows;
-    std::vector<std::pair<QString, PlainValue>> values;
+    /// Plain values, with their text if they are texts.
+    std::vector<std::pair<QString, std::optional<QString>>> values;
+    /// The plain values, to put back after each start.
+    std::optional<SavedPreferences> saved;
 };
 
 /// Gives the profile what a soak's rounds may not have made: a collection, and a take with verse
@@ -304,11 +276,20 @@ Pristine readPristine(const QString& folder) {
                 pristine.rows.emplace_back(key, longestOf(rows));
             }
         } catch (const PreferenceTypeException&) {
-            if (auto value = readPlain(scope.preferences, key)) {
-                pristine.values.emplace_back(key, std::move(*value));
+            std::optional<QString> text;
+            try {
+                text = scope.preferences.getString(key);
+            } catch (const PreferenceTypeException&) {
+                // A value of another type.
             }
+            pristine.values.emplace_back(key, text);
         }
     }
+    QStringList valueKeys;
+    for (const auto& value : pristine.values) {
+        valueKeys.append(value.first);
+    }
+    pristine.saved.emplace(scope.preferences, valueKeys);
     return pristine;
 }
 
@@ -325,6 +306,9 @@ void runHostileStarts(const QString& folder, int cutStride) {
         drainEvents();
     };
     const Pristine pristine = readPristine(folder);
+    const auto putBack = [&](PreferenceStore& preferences) {
+        pristine.saved->restore(preferences);
+    };
     for (const auto& [key, row] : pristine.rows) {
         std::cout << "LIST " << qUtf8Printable(key) << ": " << row.json.size() << " bytes, "
                   << pristine.takes.size() << " takes" << std::endl;
@@ -336,14 +320,12 @@ void runHostileStarts(const QString& folder, int cutStride) {
             change(folder, [&](PreferenceStore& preferences) { preferences.putRow(key, row); });
         }
     }
-    for (const auto& [key, value] : pristine.values) {
+    for (const auto& [key, text] : pristine.values) {
         std::cout << "VALUE " << qUtf8Printable(key) << std::endl;
-        for (const auto& [name, hostile] : hostileValues(value, cutStride)) {
-            change(folder,
-                   [&](PreferenceStore& preferences) { writePlain(preferences, key, hostile); });
+        for (const auto& [name, write] : hostileValues(key, text, cutStride)) {
+            change(folder, write);
             start({key, std::nullopt, &pristine.takes}, name);
-            change(folder,
-                   [&](PreferenceStore& preferences) { writePlain(preferences, key, value); });
+            change(folder, putBack);
         }
     }
     // Files that the start may read beside the store; they are cut more coarsely.
