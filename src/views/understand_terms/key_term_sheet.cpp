@@ -136,7 +136,8 @@ void FiaKeyTermSheet::layOut() {
                                 {.view = _title, .flexible = true, .gapBefore = 12},
                                 {.view = _pager},
                                 {.view = _textToggle},
-                                {.view = _play, .gapBefore = 4}}));
+                                // The gap stays while the button is hidden.
+                                {.view = boxed(row({gap(4), _play}))}}));
     add(padded({0, 4, 0, 0}, _progress));
     add(_transport);
     add(padded({0, 8, 0, 0}, _readAloudBar));
