@@ -46,6 +46,8 @@ struct AppPlatform {
     QList<QSslCertificate> extraAuthorities{};
     /// How the places for resources are found and measured; the system's where left empty.
     ResourceStorageOperations resourceStorageOperations{};
+    /// Makes the colours that new projects get the same each time; random when none.
+    std::optional<quint32> projectColorSeed{};
 };
 
 } // namespace orvel

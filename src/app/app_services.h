@@ -113,7 +113,8 @@ private:
 
     SensitiveAssetService _packagedData{_platform.packagedDataRoot};
     DivisionPassageService _divisionPassages{_packagedData};
-    OrvelAppState _state{_platform.preferences, _platform.folders, _packagedData, _platform.clock};
+    OrvelAppState _state{_platform.preferences, _platform.folders, _packagedData, _platform.clock,
+                         _platform.projectColorSeed};
 
     PlaybackServices _playback{_platform.audio, _screenWake};
     RecordingServices _recording{_platform.audio, _playback, _platform.clock, _platform.folders,

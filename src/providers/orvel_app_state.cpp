@@ -74,9 +74,10 @@ bool isAppStateNotReady(const std::exception_ptr& failure) {
 class OrvelAppState::Stores final : public StoreContext {
 public:
     Stores(PreferenceStore& preferences, const AppFolders& folders, SensitiveAssetService& assets,
-           const Clock& clock)
+           const Clock& clock, std::optional<quint32> projectColorSeed)
         : folders(folders),
           core(preferences, clock, folders.applicationSupportPathOrNull().value_or(QString())),
+          projects(core, identities, projectColorSeed),
           selection(core, projects, settings, assets),
           keyTerms(core, projects, folders) {}
 
@@ -84,7 +85,7 @@ public:
     StoreCore core;
     SettingsStore settings{core};
     IdentityStore identities{core};
-    ProjectStore projects{core, identities};
+    ProjectStore projects;
     ProjectImporter projectImports{core, projects, identities};
     CollectionStore collections{core, projects};
     SelectionStore selection;
@@ -125,8 +126,9 @@ private:
 };
 
 OrvelAppState::OrvelAppState(PreferenceStore& preferences, const AppFolders& folders,
-                             SensitiveAssetService& assets, const Clock& clock)
-    : _stores(std::make_unique<Stores>(preferences, folders, assets, clock)) {
+                             SensitiveAssetService& assets, const Clock& clock,
+                             std::optional<quint32> projectColorSeed)
+    : _stores(std::make_unique<Stores>(preferences, folders, assets, clock, projectColorSeed)) {
     connect(&core(), &StoreCore::changed, this, &OrvelAppState::changed);
     connect(&projects(), &ProjectStore::playbackInterrupted, this,
             &OrvelAppState::playbackInterrupted);

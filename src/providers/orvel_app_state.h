@@ -11,6 +11,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace orvel {
@@ -52,9 +53,11 @@ class OrvelAppState : public QObject {
 public:
     static constexpr std::chrono::seconds initialLoadTimeout{20};
 
-    /// Starts the initial load, and opens `preferences` if need be.
+    /// Starts the initial load, and opens `preferences` if need be. `projectColorSeed` makes the
+    /// colours that new projects get the same each time; they are random without it.
     OrvelAppState(PreferenceStore& preferences, const AppFolders& folders,
-                  SensitiveAssetService& assets, const Clock& clock);
+                  SensitiveAssetService& assets, const Clock& clock,
+                  std::optional<quint32> projectColorSeed = std::nullopt);
     ~OrvelAppState() override;
 
     [[nodiscard]] SettingsStore& settings() const;

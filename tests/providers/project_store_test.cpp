@@ -101,6 +101,21 @@ TEST_F(Projects, ANewProjectGetsAColourThatIsFree) {
     EXPECT_EQ(projects().nextProjectColorIndex(3), 3);
 }
 
+TEST_F(Projects, ASeedMakesTheColoursOfNewProjectsTheSameEachTime) {
+    const auto colours = [this](quint32 seed) {
+        OrvelAppState state(install.preferences(), install.folders(), install.assets(),
+                            install.clock(), seed);
+        test::await(state.initialLoadComplete());
+        QList<int> picked;
+        for (int project = 0; project < 8; ++project) {
+            picked.append(state.projects().nextProjectColorIndex());
+        }
+        return picked;
+    };
+    EXPECT_EQ(colours(7), colours(7));
+    EXPECT_NE(colours(7), colours(8));
+}
+
 TEST_F(Projects, WhoMayEditDependsOnCreatorAndBundleType) {
     struct Case {
         QString creator;

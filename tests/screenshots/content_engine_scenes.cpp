@@ -33,6 +33,9 @@
 #include "views/resource_storage/resource_storage_section.h"
 
 #include <QDir>
+#include <QLockFile>
+
+#include <stdexcept>
 
 namespace orvel::test {
 namespace {
@@ -41,13 +44,24 @@ Json cardVolume(const QString& path) {
     return {{"path", path.toStdString()}, {"label", "Kit"}, {"writable", true}};
 }
 
+/// The card's folder, whose path a picture shows: it is the same in every run, so it lies outside
+/// the run's own temporary folder, whose name changes.
 QString scenesCard() {
-    static const QString card = [] {
-        const QString path = QDir::tempPath() + u"/orvel-screenshots-card"_s;
-        QDir().mkpath(path);
-        return path;
-    }();
-    return card;
+    return QDir::rootPath() + u"tmp/orvel-screenshots-card"_s;
+}
+
+/// A removable card in the scenes' folder, for as long as the application holds these options.
+/// Runs side by side take turns with it, and each begins it empty.
+TestAppOptions withScenesCard() {
+    auto turn = std::make_shared<QLockFile>(scenesCard() + u".lock"_s);
+    // However long a run holds it, another takes it over only once that run has died.
+    turn->setStaleLockTime(0);
+    if (!turn->lock()) {
+        throw std::runtime_error("The scenes' card is not free");
+    }
+    QDir(scenesCard()).removeRecursively();
+    QDir().mkpath(scenesCard());
+    return {.removableVolumes = [turn] { return QList<Json>{cardVolume(scenesCard())}; }};
 }
 
 ContentBundleServiceDependencies installing(const AppScope& scope) {
@@ -69,30 +83,31 @@ void scrollStorageIntoView(TestApp& app) {
     app->settle();
 }
 
-const Scene storage("content-storage",
-                    [](TestApp& app, const Shoot& shoot) {
-                        ContentBundleService bundles(installing(app.context()));
-                        await(bundles.importContentBundle(fixtureBundle(u"ofxguide-eng-41"_s)));
-                        app.context().navigator.showAppInfoSheet();
-                        std::ignore = app->find(app.l10n().resourceStorageMoveTo(u"Kit"_s));
-                        const auto arrange = [&app] { scrollStorageIntoView(app); };
-                        shoot(u"storage-places"_s, arrange);
-                        app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
-                        std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
-                        // The sizes of the places are measured again after a move.
-                        for (const auto* section : app->all<ResourceStorageSection>()) {
-                            std::ignore = waitUntil([section] { return !section->isLoading(); });
-                        }
-                        shoot(u"storage-moved"_s, arrange);
-                        app.context().ui.snackBars.clear();
-                        app.desktop.revealFails = true;
-                        app->click(app.l10n().resourceStorageShowContentFolder());
-                        std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
-                        shoot(u"storage-folder-unshown"_s, arrange);
-                        app.context().ui.snackBars.clear();
-                        QDir(scenesCard() + u"/orvel_resources"_s).removeRecursively();
-                    },
-                    {.removableVolumes = [] { return QList<Json>{cardVolume(scenesCard())}; }});
+const Scene storage(
+    "content-storage",
+    [](TestApp& app, const Shoot& shoot) {
+        ContentBundleService bundles(installing(app.context()));
+        await(bundles.importContentBundle(fixtureBundle(u"ofxguide-eng-41"_s)));
+        app.context().navigator.showAppInfoSheet();
+        std::ignore = app->find(app.l10n().resourceStorageMoveTo(u"Kit"_s));
+        const auto arrange = [&app] { scrollStorageIntoView(app); };
+        shoot(u"storage-places"_s, arrange);
+        app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
+        std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
+        // The sizes of the places are measured again after a move.
+        for (const auto* section : app->all<ResourceStorageSection>()) {
+            std::ignore = waitUntil([section] { return !section->isLoading(); });
+        }
+        shoot(u"storage-moved"_s, arrange);
+        app.context().ui.snackBars.clear();
+        app.desktop.revealFails = true;
+        app->click(app.l10n().resourceStorageShowContentFolder());
+        std::ignore = waitUntil([&app] { return !app.snackBarText().isEmpty(); });
+        shoot(u"storage-folder-unshown"_s, arrange);
+        app.context().ui.snackBars.clear();
+        QDir(scenesCard() + u"/orvel_resources"_s).removeRecursively();
+    },
+    withScenesCard);
 
 /// The engines of the download screen on the application's own services, as the screen makes
 /// them, over a plain page; everything listed counts as on the device.

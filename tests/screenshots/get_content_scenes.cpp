@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace orvel::test {
 namespace {
 
@@ -49,6 +51,14 @@ void tap(TestApp& app, GetContentScreen& screen, const QString& entryId, Content
     }
 }
 
+/// Whether a row of the entry shows its audio as on the device, which the media cache tells a
+/// moment after the install that brought it.
+bool showsAudioKept(GetContentScreen& screen, const QString& entryId) {
+    return std::ranges::any_of(screen.list().rows(), [&](const ContentRow& row) {
+        return row.entryId == entryId && row.audio && row.audio->state == AffordanceState::done;
+    });
+}
+
 void closePage(TestApp& app) {
     app->goBack();
     std::ignore = app->waitForGone(u"content-search"_s);
@@ -72,7 +82,8 @@ const Scene book(
         tap(app, screen, u"ofxbible-eng-41"_s, ContentRowZone::text);
         std::ignore = waitUntil([&] {
             const IndexedEntry* bible = screen.controller().index().find(u"ofxbible-eng-41"_s);
-            return bible && bible->onDevice && bible->occupiedBytes > 0;
+            return bible && bible->onDevice && bible->occupiedBytes > 0 &&
+                   showsAudioKept(screen, u"ofxbible-eng-41"_s);
         });
         tap(app, screen, u"ofxguide-eng-41"_s, ContentRowZone::text);
         std::ignore = waitUntil([&] {

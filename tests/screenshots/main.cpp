@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "views/kit/controls/progress.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <clocale>
 #include <iostream>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +54,8 @@ constexpr int settleRounds = 4;
 constexpr std::string_view scaleOption = "--scale=";
 /// What every storage place has free, in place of the disk's own space, which others change.
 constexpr qint64 sceneFreeBytes = 48'400'000'000;
+/// Gives each new project of a scene the same colour in every run.
+constexpr quint32 sceneProjectColorSeed = 1;
 
 /// The clock of a scene that brings none of its own. It starts at the same moment in every run, so
 /// that the dates and times that the pictures show are the same each time, and then runs at the
@@ -73,10 +77,11 @@ private:
 };
 
 /// Moves Qt's animations on, at each frame, by a span that holds a whole number of cycles of every
-/// endless animation the window has (pulses of 1.7 s and 2 s, a shimmer of 1.2 s): a picture finds
-/// each of them at the start of its cycle however long the scene took, and an animation with an
-/// end, such as a held button's ring, ends at the next frame. It is never stopped once started, so
-/// that the time it gives never picks up the computer's pace between two runs of animations.
+/// endless animation the window has (pulses of 1.7 s and 2 s, a shimmer of 1.2 s, the loop of a
+/// spinner's clock): a picture finds each of them at the start of its cycle however long the scene
+/// took, and an animation with an end, such as a held button's ring, ends at the next frame. It is
+/// never stopped once started, so that the time it gives never picks up the computer's pace between
+/// two runs of animations.
 class WholeCycleAnimationDriver final : public QAnimationDriver {
 public:
     [[nodiscard]] qint64 elapsed() const override { return _elapsed; }
@@ -86,14 +91,19 @@ protected:
         QAnimationDriver::start();
         _frames.start(int(frameInterval.count()), this);
     }
-    void stop() override {}
+    // Qt gives the first animation after a quiet spell all the time counted so far as its first
+    // step, in a number that holds less than 25 days: counting again from nothing whenever Qt would
+    // stop keeps that step a whole number of spans, which a long run would otherwise overflow.
+    void stop() override { _elapsed = 0; }
     void timerEvent(QTimerEvent*) override {
         _elapsed += span.count();
         advance();
     }
 
 private:
-    static constexpr std::chrono::milliseconds span{102'000};
+    static constexpr std::chrono::milliseconds pulses{102'000};
+    static constexpr std::chrono::milliseconds span{
+        std::lcm(pulses.count(), SpinnerClock::loop.count())};
     static constexpr std::chrono::milliseconds frameInterval{16};
 
     qint64 _elapsed = 0;
@@ -150,6 +160,9 @@ void play(const Scene& scene, const QString& language, const QString& suffix, co
     TestAppOptions options = scene.makeOptions ? scene.makeOptions() : scene.options;
     options.language = language;
     options.fixedIdentity = true;
+    if (!options.projectColorSeed) {
+        options.projectColorSeed = sceneProjectColorSeed;
+    }
     if (!options.freeBytes) {
         options.freeBytes = sceneFreeBytes;
     }

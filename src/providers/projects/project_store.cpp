@@ -13,8 +13,6 @@
 #include "utils/json_parser.h"
 #include "utils/literals.h"
 
-#include <QRandomGenerator>
-
 #include <numeric>
 
 namespace orvel {
@@ -48,8 +46,13 @@ LoadedProject loadedProject(const QByteArray& row, const QString& support) {
 
 } // namespace
 
-ProjectStore::ProjectStore(StoreCore& core, const IdentityStore& identities)
-    : _core(core), _identities(identities), _rows(core, u"projects"_s), _localIds(core) {
+ProjectStore::ProjectStore(StoreCore& core, const IdentityStore& identities,
+                           std::optional<quint32> colorSeed)
+    : _core(core),
+      _identities(identities),
+      _rows(core, u"projects"_s),
+      _localIds(core),
+      _colorChoice(colorSeed.value_or(QRandomGenerator::global()->generate())) {
     _core.media().addAudioSource([this] {
         QStringList paths;
         for (const Project& project : std::as_const(_projects)) {
@@ -177,7 +180,7 @@ int ProjectStore::nextProjectColorIndex(int preferred) const {
         return preferred;
     }
     const QList<int>& choices = unused.isEmpty() ? palette : unused;
-    return choices.at(QRandomGenerator::global()->bounded(choices.size()));
+    return choices.at(_colorChoice.bounded(choices.size()));
 }
 
 void ProjectStore::setActiveProject(const QString& id) {

@@ -6,6 +6,9 @@
 #include "providers/store/topics.h"
 
 #include <QObject>
+#include <QRandomGenerator>
+
+#include <optional>
 
 namespace orvel {
 
@@ -28,7 +31,10 @@ class ProjectStore : public QObject {
     Q_OBJECT
 
 public:
-    ProjectStore(StoreCore& core, const IdentityStore& identities);
+    /// `colorSeed` makes the colours of new projects the same each time; without it they are
+    /// random.
+    ProjectStore(StoreCore& core, const IdentityStore& identities,
+                 std::optional<quint32> colorSeed = std::nullopt);
 
     QCoro::Task<> load();
     void clear();
@@ -107,6 +113,7 @@ private:
     QList<Project> _projects;
     QHash<QString, quint64> _revisions;
     QString _activeId;
+    mutable QRandomGenerator _colorChoice;
 };
 
 } // namespace orvel

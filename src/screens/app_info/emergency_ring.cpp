@@ -1,7 +1,6 @@
 #include "screens/app_info/emergency_ring.h"
 
 #include "utils/literals.h"
-#include "views/kit/controls/progress.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
@@ -36,6 +35,7 @@ EmergencyRing::EmergencyRing() {
     _hold.setDuration(holdDuration.count());
     connect(&_hold, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&_hold, &QVariantAnimation::finished, this, &EmergencyRing::heldToTheEnd);
+    connect(&_spinner, &SpinnerClock::moved, this, qOverload<>(&QWidget::update));
 
     auto* press = new LongPressRecognizer(this);
     connect(press, &LongPressRecognizer::longPressed, this, &EmergencyRing::startHold);
@@ -44,11 +44,7 @@ EmergencyRing::EmergencyRing() {
 
 void EmergencyRing::setState(State state) {
     _state = state;
-    if (state == State::idle) {
-        _spinning.stop();
-    } else {
-        _spinning.start(frameIntervalMs, this);
-    }
+    _spinner.setRunning(state != State::idle);
     update();
 }
 
@@ -87,17 +83,13 @@ void EmergencyRing::paintEvent(QPaintEvent*) {
                  type::labelSmall.bold().colored(color),
                  {.align = TextAlign::Center, .direction = Qt::LeftToRight});
     } else if (_state != State::idle) {
-        drawSpinner(painter, rect(), color, stroke);
+        drawSpinner(painter, rect(), color, stroke, _spinner.time());
     }
     drawIcon(painter, rect(), failed ? Icon::Error : Icon::DeleteForever,
              held || _state != State::idle ? color : colors::onSurfaceVariant, iconSize);
     if (hasFocus()) {
         drawFocusRing(painter, circle.adjusted(stroke, stroke, -stroke, -stroke), fullyRound);
     }
-}
-
-void EmergencyRing::timerEvent(QTimerEvent*) {
-    update();
 }
 
 void EmergencyRing::mousePressEvent(QMouseEvent* event) {

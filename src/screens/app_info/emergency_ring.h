@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QBasicTimer>
+#include "views/kit/controls/progress.h"
+
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -28,7 +29,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -40,7 +40,7 @@ private:
 
     State _state = State::idle;
     QVariantAnimation _hold;
-    QBasicTimer _spinning;
+    SpinnerClock _spinner;
 };
 
 } // namespace orvel

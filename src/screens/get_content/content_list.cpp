@@ -13,7 +13,6 @@
 
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimerEvent>
 
 namespace orvel {
 namespace {
@@ -29,8 +28,6 @@ constexpr int tallHeaderHeight = 88;
 constexpr int bookHeight = 52;
 constexpr int totalHeight = 56;
 constexpr int sectionGap = 8;
-/// A spinner turns smoothly; progress with a value changes far less often.
-constexpr auto spinnerFrame = std::chrono::milliseconds(33);
 /// The deep-linked section's anchor sits this far down the view.
 constexpr double anchorOffset = 0.02;
 constexpr auto anchorScrollDuration = std::chrono::milliseconds(300);
@@ -140,6 +137,8 @@ private:
 
 class ContentList::Delegate : public ListDelegate {
 public:
+    explicit Delegate(const SpinnerClock& spinner) : _spinner(spinner) {}
+
     [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
         const ContentRow& row = Model::outlineAt(index);
         const int gap = row.endsSection ? sectionGap : 0;
@@ -189,10 +188,10 @@ public:
         }
         paintLabel(painter, cells.label, row);
         if (row.text) {
-            drawAffordance(painter, cells.text, *row.text, _blocks);
+            drawAffordance(painter, cells.text, *row.text, _blocks, _spinner.time());
         }
         if (row.audio) {
-            drawAffordance(painter, cells.audio, *row.audio, _blocks);
+            drawAffordance(painter, cells.audio, *row.audio, _blocks, _spinner.time());
         }
         if (row.hasMore) {
             drawIcon(painter, cells.more, Icon::MoreVert, colors::onSurfaceVariant, 24);
@@ -282,6 +281,7 @@ private:
                  type::bodyMedium.colored(colors::onSurfaceVariant), {.maxLines = 1});
     }
 
+    const SpinnerClock& _spinner;
     QString _moreTooltip;
     QString _hideTooltip;
     QString _showTooltip;
@@ -293,8 +293,9 @@ ContentList::ContentList()
     : _model(new Model(this)), _scroll(this, 0, [this] {
           _view->verticalScrollBar()->setValue(static_cast<int>(std::lround(_scroll.value())));
       }) {
-    auto* delegate = new Delegate();
+    auto* delegate = new Delegate(_spinner);
     _view = new ListView(_model, delegate);
+    connect(&_spinner, &SpinnerClock::moved, this, &ContentList::repaintSpinners);
     // Room under the last row, clear of anything that floats over the list.
     _view->setBottomPadding(80);
     setLayout(column({expanded(_view)}));
@@ -349,18 +350,10 @@ void ContentList::scrollToRow(const QString& key) {
 
 void ContentList::followSpinners() {
     // Only work under way spins; rows out of view need not be worked out to know it.
-    if (_model->mayBeBusy() && !_spinnerFrames.isActive()) {
-        _spinnerFrames.start(static_cast<int>(spinnerFrame.count()), this);
-    } else if (!_model->mayBeBusy()) {
-        _spinnerFrames.stop();
-    }
+    _spinner.setRunning(_model->mayBeBusy());
 }
 
-void ContentList::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != _spinnerFrames.timerId()) {
-        QWidget::timerEvent(event);
-        return;
-    }
+void ContentList::repaintSpinners() {
     const QRect shown = _view->viewport()->rect();
     for (int row = 0; row < _model->rowCount({}); ++row) {
         const QModelIndex index = _model->index(row);

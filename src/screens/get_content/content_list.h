@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screens/get_content/content_rows.h"
+#include "views/kit/controls/progress.h"
 #include "views/kit/theme/motion.h"
 
-#include <QBasicTimer>
 #include <QWidget>
 
 #include <memory>
@@ -38,18 +38,16 @@ signals:
     /// A long press, right click or menu key.
     void menuRequested(const ContentRow& row);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     class Model;
     class Delegate;
 
     void followSpinners();
+    void repaintSpinners();
 
     Model* _model;
     ListView* _view;
-    QBasicTimer _spinnerFrames;
+    SpinnerClock _spinner;
     Tween _scroll;
 };
 

@@ -27,7 +27,8 @@ const QColor& green() {
     return colors::green700;
 }
 
-void drawRing(QPainter& painter, const QRect& cell, const Affordance& affordance) {
+void drawRing(QPainter& painter, const QRect& cell, const Affordance& affordance,
+              std::chrono::milliseconds spinnerTime) {
     const QRectF square = centeredIn(cell, QSizeF(ringSide, ringSide));
     const QRectF ring = square.adjusted(ringInset, ringInset, -ringInset, -ringInset);
     const QColor color = affordance.online ? colors::primary : grey();
@@ -41,7 +42,7 @@ void drawRing(QPainter& painter, const QRect& cell, const Affordance& affordance
         painter.drawArc(ring, 90 * 16, span);
         painter.restore();
     } else {
-        drawSpinner(painter, ring, color, ringStroke);
+        drawSpinner(painter, ring, color, ringStroke, spinnerTime);
     }
     drawIcon(painter, square, affordance.glyph.value_or(affordance.typeIcon), color, glyphSize);
 }
@@ -99,11 +100,11 @@ void drawUpgrade(QPainter& painter, const QRect& cell, const Affordance& afforda
 } // namespace
 
 void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance,
-                    const TextBlockMemo& texts) {
+                    const TextBlockMemo& texts, std::chrono::milliseconds spinnerTime) {
     if (affordance.isUpgrade) {
         drawUpgrade(painter, cell, affordance);
     } else if (affordance.state == AffordanceState::downloading) {
-        drawRing(painter, cell, affordance);
+        drawRing(painter, cell, affordance, spinnerTime);
     } else {
         drawGlyphRow(painter, cell, affordance, texts);
     }

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <chrono>
+
 class QPainter;
 
 namespace orvel {
@@ -14,9 +16,9 @@ class TextBlockMemo;
 inline constexpr int affordanceWidth = 60;
 
 /// Paints a download control in the middle of its cell. A ring without a value shows its spinner
-/// as it stands at this moment.
+/// as it stands at `spinnerTime`.
 void drawAffordance(QPainter& painter, const QRect& cell, const Affordance& affordance,
-                    const TextBlockMemo& texts);
+                    const TextBlockMemo& texts, std::chrono::milliseconds spinnerTime);
 
 /// The part of the cell that takes taps.
 [[nodiscard]] QRect affordanceTarget(const QRect& cell);

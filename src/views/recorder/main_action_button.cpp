@@ -40,7 +40,7 @@ void MainActionButton::paintEvent(QPaintEvent*) {
     if (isBusy()) {
         const QSizeF spinner =
             _spinnerSize > 0 ? QSizeF(_spinnerSize, _spinnerSize) : disc.size() * 0.4;
-        drawSpinner(painter, centeredIn(disc, spinner), colors.content, 2.5);
+        drawSpinner(painter, centeredIn(disc, spinner), colors.content, 2.5, spinnerTime());
     } else {
         drawIcon(painter, disc, icon(), colors.content, qRound(disc.width() / 2));
     }

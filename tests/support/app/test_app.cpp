@@ -128,6 +128,7 @@ void TestApp::start() {
                                 ? QList<QSslCertificate>()
                                 : QList{TestAuthority::shared().certificate()},
         .resourceStorageOperations = storageOperations(),
+        .projectColorSeed = _options.projectColorSeed,
     });
     if (_options.opensWindow) {
         await(window().open());

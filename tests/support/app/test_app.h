@@ -56,6 +56,8 @@ struct TestAppOptions {
     /// Makes the local identity from the same seeds each time, so that its fingerprint and the
     /// codes that carry its keys never change; else from new random ones.
     bool fixedIdentity = false;
+    /// Makes the colours that new projects get the same each time; random when none.
+    std::optional<quint32> projectColorSeed{};
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.

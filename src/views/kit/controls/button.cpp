@@ -1,10 +1,8 @@
 #include "views/kit/controls/button.h"
 
-#include "views/kit/controls/progress.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QPainter>
-#include <QTimerEvent>
 #include <QVariant>
 #include <algorithm>
 
@@ -31,7 +29,9 @@ QColor inheritedContentColor(const QWidget* widget) {
 } // namespace
 
 ButtonBase::ButtonBase(Icon icon, ButtonKind kind, const QColor& color, const QColor& contentColor)
-    : _icon(icon), _kind(kind), _color(color), _contentColor(contentColor) {}
+    : _icon(icon), _kind(kind), _color(color), _contentColor(contentColor) {
+    connect(&_spinner, &SpinnerClock::moved, this, qOverload<>(&QWidget::update));
+}
 
 void ButtonBase::setIcon(Icon icon) {
     if ((std::exchange(_icon, icon) == Icon::None) != (icon == Icon::None)) {
@@ -57,11 +57,7 @@ void ButtonBase::setBusy(bool busy) {
     if (busy == isBusy()) {
         return;
     }
-    if (busy) {
-        _frames.start(frameIntervalMs, this);
-    } else {
-        _frames.stop();
-    }
+    _spinner.setRunning(busy);
     updateGeometry();
     update();
 }
@@ -90,19 +86,10 @@ ButtonColors ButtonBase::currentColors(const QColor& plainContent) const {
 void ButtonBase::drawIconOrSpinner(QPainter& painter, const QRectF& rect, const QColor& color,
                                    int size) const {
     if (isBusy()) {
-        drawSpinner(painter, centeredIn(rect, QSizeF(size - 2, size - 2)), color, 2);
+        drawSpinner(painter, centeredIn(rect, QSizeF(size - 2, size - 2)), color, 2, spinnerTime());
     } else {
         drawIcon(painter, rect, _icon, color, size);
     }
-}
-
-bool ButtonBase::event(QEvent* event) {
-    if (event->type() == QEvent::Timer &&
-        static_cast<QTimerEvent*>(event)->timerId() == _frames.timerId()) {
-        update();
-        return true;
-    }
-    return Pressable::event(event);
 }
 
 Button::Button(Options options)

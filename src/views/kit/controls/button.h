@@ -1,10 +1,9 @@
 #pragma once
 
 #include "views/kit/controls/pressable.h"
+#include "views/kit/controls/progress.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_style.h"
-
-#include <QBasicTimer>
 
 namespace orvel {
 
@@ -29,7 +28,7 @@ public:
     void setKind(ButtonKind kind);
     /// See `color` and `contentColor` in the options.
     void setColor(const QColor& color, const QColor& contentColor = {});
-    [[nodiscard]] bool isBusy() const { return _frames.isActive(); }
+    [[nodiscard]] bool isBusy() const { return _spinner.isRunning(); }
     void setBusy(bool busy);
 
 protected:
@@ -39,8 +38,8 @@ protected:
     [[nodiscard]] ButtonColors currentColors(const QColor& plainContent) const;
     void drawIconOrSpinner(QPainter& painter, const QRectF& rect, const QColor& color,
                            int size) const;
+    [[nodiscard]] std::chrono::milliseconds spinnerTime() const { return _spinner.time(); }
 
-    bool event(QEvent* event) override;
     [[nodiscard]] bool takesTaps() const override { return isEnabled() && !isBusy(); }
 
 private:
@@ -48,7 +47,7 @@ private:
     ButtonKind _kind;
     QColor _color;
     QColor _contentColor;
-    QBasicTimer _frames;
+    SpinnerClock _spinner;
 };
 
 struct ButtonOptions {

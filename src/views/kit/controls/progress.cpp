@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace orvel {
 
@@ -17,11 +17,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How far through its current cycle an endless animation is, from 0 to 1.
-double phaseOf(std::chrono::milliseconds cycle) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch() %
-                                         cycle) /
-           cycle;
+constexpr auto turnCycle = 1000ms;
+/// The arc grows and shrinks again.
+constexpr auto breathCycle = 1700ms;
+/// The bar's runner crosses it.
+constexpr auto runCycle = 1400ms;
+
+static_assert(SpinnerClock::loop.count() ==
+              std::lcm(std::lcm(turnCycle.count(), breathCycle.count()), runCycle.count()));
+
+/// How far through its cycle an endless animation is at `time`, from 0 to 1.
+double phaseOf(std::chrono::milliseconds time, std::chrono::milliseconds cycle) {
+    return std::chrono::duration<double>(time % cycle) / cycle;
 }
 
 // Angles are in turns, clockwise from the top.
@@ -38,9 +45,27 @@ void drawArc(QPainter& painter, const QRectF& rect, const QColor& color, double 
 
 } // namespace
 
-void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double thickness) {
-    const double length = 0.42 + 0.3 * std::sin(2 * std::numbers::pi * phaseOf(1700ms));
-    drawArc(painter, rect, color, thickness, phaseOf(1000ms) - length / 2, length);
+SpinnerClock::SpinnerClock() {
+    setLoopCount(-1);
+}
+
+void SpinnerClock::setRunning(bool running) {
+    if (!running) {
+        stop();
+    } else if (!isRunning()) {
+        start();
+    }
+}
+
+void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double thickness,
+                 std::chrono::milliseconds time) {
+    const double length = 0.42 + 0.3 * std::sin(2 * std::numbers::pi * phaseOf(time, breathCycle));
+    drawArc(painter, rect, color, thickness, phaseOf(time, turnCycle) - length / 2, length);
+}
+
+ProgressIndicator::ProgressIndicator(std::optional<double> value, const QColor& color)
+    : _value(value), _color(color) {
+    connect(&_spinner, &SpinnerClock::moved, this, qOverload<>(&QWidget::update));
 }
 
 void ProgressIndicator::setValue(std::optional<double> value) {
@@ -57,18 +82,12 @@ void ProgressIndicator::setColor(const QColor& color) {
 bool ProgressIndicator::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         runWhileNeeded(event->type() == QEvent::Show);
-    } else if (event->type() == QEvent::Timer) {
-        update();
     }
     return QWidget::event(event);
 }
 
 void ProgressIndicator::runWhileNeeded(bool visible) {
-    if (!visible || _value) {
-        _frames.stop();
-    } else if (!_frames.isActive()) {
-        _frames.start(frameIntervalMs, this);
-    }
+    _spinner.setRunning(visible && !_value);
 }
 
 ProgressRing::ProgressRing(const Options& options)
@@ -84,7 +103,7 @@ void ProgressRing::paintEvent(QPaintEvent*) {
         drawArc(painter, rect(), _track, _thickness, 0, 1);
     }
     if (!value()) {
-        drawSpinner(painter, rect(), color(), _thickness);
+        drawSpinner(painter, rect(), color(), _thickness, spinnerTime());
     } else if (*value() > 0) {
         drawArc(painter, rect(), color(), _thickness, 0, std::min(*value(), 1.0));
     }
@@ -98,7 +117,7 @@ ProgressBar::ProgressBar(const Options& options)
 
 void ProgressBar::paintEvent(QPaintEvent*) {
     constexpr double runnerLength = 0.4;
-    const double head = value().value_or(phaseOf(1400ms) * (1 + runnerLength));
+    const double head = value().value_or(phaseOf(spinnerTime(), runCycle) * (1 + runnerLength));
     const int start = value() ? 0 : qRound(width() * std::max(0.0, head - runnerLength));
     const int end = head > 0 ? qRound(width() * std::min(head, 1.0)) : 0;
     QPainter painter(this);

@@ -2,14 +2,45 @@
 
 #include "views/kit/theme/colors.h"
 
-#include <QBasicTimer>
+#include <QAbstractAnimation>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 
 namespace orvel {
 
-/// Draws the turning arc of work without a known end, as it stands at this moment.
-void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double thickness);
+/// The time of a spinner, which runs on Qt's animation timer like every other animation in the
+/// window: it turns as smoothly as they do, holds still where they are held, and wakes nothing
+/// while it is stopped. A start begins it again from nothing.
+class SpinnerClock final : public QAbstractAnimation {
+    Q_OBJECT
+
+public:
+    /// A span that holds a whole number of every cycle of the spinner and the progress bar's
+    /// runner, after which each stands where it began.
+    static constexpr std::chrono::milliseconds loop{119'000};
+
+    SpinnerClock();
+
+    void setRunning(bool running);
+    [[nodiscard]] bool isRunning() const { return state() == Running; }
+    /// How far into its loop it is.
+    [[nodiscard]] std::chrono::milliseconds time() const {
+        return std::chrono::milliseconds(currentLoopTime());
+    }
+    [[nodiscard]] int duration() const override { return int(loop.count()); }
+
+signals:
+    /// It moved on: what it drives is due to be painted again.
+    void moved();
+
+protected:
+    void updateCurrentTime(int) override { emit moved(); }
+};
+
+/// Draws the turning arc of work without a known end, as it stands at `time` of its clock.
+void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double thickness,
+                 std::chrono::milliseconds time);
 
 /// What a progress ring and bar share: a value from 0 to 1, or none for work without a known end.
 class ProgressIndicator : public QWidget {
@@ -21,10 +52,10 @@ public:
     void setColor(const QColor& color);
 
 protected:
-    ProgressIndicator(std::optional<double> value, const QColor& color)
-        : _value(value), _color(color) {}
+    ProgressIndicator(std::optional<double> value, const QColor& color);
 
     [[nodiscard]] const QColor& color() const { return _color; }
+    [[nodiscard]] std::chrono::milliseconds spinnerTime() const { return _spinner.time(); }
     bool event(QEvent* event) override;
 
 private:
@@ -32,7 +63,7 @@ private:
 
     std::optional<double> _value;
     QColor _color;
-    QBasicTimer _frames;
+    SpinnerClock _spinner;
 };
 
 struct ProgressRingOptions {
@@ -92,8 +123,5 @@ class OrvelLoadingIndicator : public QWidget {
 public:
     OrvelLoadingIndicator();
 };
-
-/// The time between two frames of an endless animation.
-inline constexpr int frameIntervalMs = 25;
 
 } // namespace orvel
