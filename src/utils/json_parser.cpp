@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,10 @@
 #include <tuple>
 #include <unordered_map>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace orvel {
 namespace {
@@ -41,6 +46,18 @@ bool arePlain(const char* bytes) {
     };
     return ((word & highBits) | below(word, 0x20) | equal('"') | equal('\\')) == 0;
 }
+
+#ifdef __SSE2__
+/// How many of the sixteen bytes from `bytes` on are plain before the first that is not. A signed
+/// comparison finds the control characters and every byte of a multi-byte sequence at once.
+int plainBytesOfSixteen(const char* bytes) {
+    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(word, _mm_set1_epi8('"')),
+                                                    _mm_cmpeq_epi8(word, _mm_set1_epi8('\\'))),
+                                       _mm_cmplt_epi8(word, _mm_set1_epi8(0x20)));
+    return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | 0x10000U);
+}
+#endif
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -343,21 +360,41 @@ private:
             skipString();
             return;
         default:
-            // A scalar other than a string allocates nothing.
-            std::ignore = readValue(depth);
+            // A scalar other than a string allocates nothing, and a number is only checked.
+            if (startsNumber(*_at)) {
+                checkNumber();
+            } else {
+                std::ignore = readValue(depth);
+            }
         }
     }
 
-    void skipString() {
+    /// Refuses what `readNumber` refuses. Most numbers in records are small whole ones, which
+    /// always fit, and so need no conversion.
+    void checkNumber() {
+        constexpr std::size_t digitsThatAlwaysFit = 18;
+        const NumberText number = readNumberText();
+        if (number.isInteger() &&
+            (number.integer.size() <= digitsThatAlwaysFit || integerOf(number))) {
+            return;
+        }
+        if (!realOf(number)) {
+            failAt(_at - 1);
+        }
+    }
+
+    /// Gives whether the string has escapes.
+    bool skipString() {
         ++_at;
         std::ignore = readUnescaped();
+        bool escaped = false;
         while (true) {
             if (_at == _end) {
                 failAt(_end);
             }
             if (*_at == '"') {
                 ++_at;
-                return;
+                return escaped;
             }
             if (*_at != '\\') {
                 failAt(_at);
@@ -365,6 +402,7 @@ private:
             ++_at;
             _unescaped.clear();
             unescape(_unescaped);
+            escaped = true;
             std::ignore = readUnescaped();
         }
     }
@@ -373,10 +411,8 @@ private:
     /// it has escapes.
     std::string_view skipKey(std::string& unescaped) {
         const char* quote = _at;
-        skipString();
-        const std::string_view inner(quote + 1, _at - 1);
-        if (inner.find('\\') == std::string_view::npos) {
-            return inner;
+        if (!skipString()) {
+            return {quote + 1, _at - 1};
         }
         const char* after = _at;
         _at = quote;
@@ -500,6 +536,16 @@ private:
     /// Up to the next quote, backslash, control character or end of text.
     std::string_view readUnescaped() {
         const char* start = _at;
+#ifdef __SSE2__
+        constexpr std::ptrdiff_t wide = 16;
+        while (_end - _at >= wide) {
+            const int plain = plainBytesOfSixteen(_at);
+            _at += plain;
+            if (plain < wide) {
+                break;
+            }
+        }
+#endif
         while (_end - _at >= 8 && arePlain(_at)) {
             _at += 8;
         }

@@ -73,6 +73,10 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
         R"("\uD83D\uDE00\uDBFF\uDFFF")", "\"\x7F\"", "\"\xEF\xBB\xBFx\"",
         "\"\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF\"",
         "\"\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\"", nested(128, "1"),
+        // Long plain runs before each kind of byte that ends one.
+        '"' + QByteArray(40, 'a') + "\\n" + QByteArray(20, 'b') + "\xC3\xA9" + QByteArray(17, 'c') +
+            '"',
+        "[\"" + QByteArray(31, 'a') + "\",\"" + QByteArray(15, 'b') + "\"]",
         QByteArray("[{\"a\":").repeated(64) + "1" + QByteArray("}]").repeated(64)};
     const QByteArray refused[] = {
         // Numbers out of range or outside the grammar.
@@ -94,7 +98,9 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
         "\"\x01\"", "\"\x1F\"", "\"\t\"", "\"\n\"", "\"\x80\"", "\"\xC0\x80\"", "\"\xC1\xBF\"",
         "\"\xE0\x80\x80\"", "\"\xE0\x9F\xBF\"", "\"\xED\xA0\x80\"", "\"\xF0\x8F\xBF\xBF\"",
         "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xFF\"", "\"\xC3\"", "\"\xE2\x82\"",
-        "\"\xE2\x82", "\xC3\xA9",
+        "\"\xE2\x82", "\xC3\xA9", '"' + QByteArray(40, 'a') + "\x01\"",
+        '"' + QByteArray(33, 'a') + "\xC0\x80\"", '"' + QByteArray(47, 'a') + "\n\"",
+        '"' + QByteArray(31, 'a'),
         // Too deep, which is told before any later fault; a fault before that depth is told.
         nested(129, "1"), nested(130, "", "x"), QByteArray(129, '[') + "x",
         QByteArray(100, '[') + "x", QByteArray(200, '[') + "[,",

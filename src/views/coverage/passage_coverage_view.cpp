@@ -3,9 +3,12 @@
 #include "views/context/view_context.h"
 #include "views/coverage/coverage_delegate.h"
 #include "views/coverage/coverage_filter_rows.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/surface.h"
+
+#include <QAccessibleWidget>
 
 namespace orvel {
 namespace {
@@ -14,6 +17,51 @@ constexpr int statusSegment = 0;
 constexpr int stageSegment = 1;
 
 } // namespace
+
+/// A list tells a reader of its rows only, so the panel that scrolls with them would be met by the
+/// keyboard alone: the view offers it just before the list, where it shows.
+class PassageCoverageView::Accessibility final : public QAccessibleWidget {
+public:
+    explicit Accessibility(PassageCoverageView* view) : QAccessibleWidget(view) {}
+
+    [[nodiscard]] int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        const int list = listIndex();
+        if (index == list) {
+            return QAccessible::queryAccessibleInterface(view()._listHeading);
+        }
+        return QAccessibleWidget::child(index > list ? index - 1 : index);
+    }
+
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child->object() == view()._listHeading) {
+            return listIndex();
+        }
+        const int index = QAccessibleWidget::indexOfChild(child);
+        return index >= listIndex() ? index + 1 : index;
+    }
+
+    static QAccessibleInterface* make(const QString& className, QObject* object) {
+        return className == QLatin1StringView(staticMetaObject.className())
+                   ? new Accessibility(static_cast<PassageCoverageView*>(object))
+                   : nullptr;
+    }
+
+private:
+    [[nodiscard]] const PassageCoverageView& view() const {
+        return *static_cast<const PassageCoverageView*>(widget());
+    }
+
+    [[nodiscard]] int listIndex() const {
+        for (int index = 0; index < QAccessibleWidget::childCount(); ++index) {
+            if (QAccessibleWidget::child(index)->object() == view()._list) {
+                return index;
+            }
+        }
+        return QAccessibleWidget::childCount();
+    }
+};
 
 PassageCoverageView::PassageCoverageView(const ViewContext& app,
                                          std::function<void(const Pericope&)> onOpenPassage)
@@ -25,10 +73,12 @@ PassageCoverageView::PassageCoverageView(const ViewContext& app,
       _statusFilters(boxed(column({new StatusFilterRow(app.ui, *_model), divider()}))),
       _stagePanel(new StageLensPanel(app.ui, *_model)),
       _nothingInList(new EmptyState),
+      _listHeading(boxed(column({_stagePanel, _nothingInList}))),
       _nothing(new EmptyState),
       _list(new ListView(_model, new CoverageDelegate(app.ui, *_model))),
       _refresher(app.ui, this, [this] { _model->update(); }) {
-    _list->setHeading(boxed(column({_stagePanel, _nothingInList})));
+    installAccessibleFactory(Accessibility::make);
+    _list->setHeading(_listHeading);
     _list->setBottomPadding(16);
     setLayout(column({column({.padding = {12, 8, 12, 4}, .align = Align::Center}, {_lensSwitch}),
                       column({.maxWidth = readingWidth}, {_statusFilters}), expanded(_list),

@@ -29,6 +29,8 @@ public:
     void setEmptyMessage(const QString& message);
 
 private:
+    class Accessibility;
+
     void showModel();
 
     const ViewContext& _app;
@@ -39,6 +41,8 @@ private:
     QWidget* _stagePanel;
     /// The stage lens says so under its panel, which scrolls with the list.
     EmptyState* _nothingInList;
+    /// Both, above the list's rows.
+    QWidget* _listHeading;
     EmptyState* _nothing;
     ListView* _list;
     Refresher _refresher;

@@ -4,6 +4,7 @@
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/scripture_text/usfm_paragraph_style.h"
 #include "views/scripture_text/usfm_widget.h"
@@ -40,6 +41,8 @@ void UsfmPassageText::setPassage(const ScripturePassage& passage, bool appOnly,
                                  Qt::LayoutDirection direction) {
     _appOnly = appOnly;
     _view->setTextDirection(direction);
+    // A reader hears which passage the text is before reading it.
+    _view->setAccessibleName(passage.reference);
     if (passage.usfmLines == _passage.usfmLines) {
         _passage = passage;
         return;
@@ -197,7 +200,8 @@ void UsfmPassageText::selectAll() {
 }
 
 void UsfmPassageText::contextMenuEvent(QContextMenuEvent* event) {
-    showSelectionMenu(this, event->pos());
+    // The menu is named after the passage it was opened on, as a reader calls that text.
+    LayerStack::actFor(*_view, [&] { showSelectionMenu(this, event->pos()); });
 }
 
 } // namespace orvel

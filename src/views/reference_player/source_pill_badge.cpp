@@ -1,5 +1,6 @@
 #include "views/reference_player/source_pill_badge.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
 #include "views/kit/theme/text_style.h"
@@ -22,10 +23,13 @@ TextStyle badgeStyle(bool active, const QColor& color) {
 
 SourcePillBadge::SourcePillBadge(const QColor& color) : _color(color) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Whose source it is: a reader hears the label that the badge paints.
+    makePaintedText(*this, _label);
 }
 
 void SourcePillBadge::setLabel(const QString& label) {
     if (std::exchange(_label, label) != label) {
+        setAccessibleName(label);
         updateGeometry();
         update();
     }

@@ -55,6 +55,8 @@ struct UsfmTextLayout::Paragraph {
     QPointF dropBaseline;
     double top = 0;
     double height = 0;
+    /// Where its text begins in the plain text.
+    qsizetype textStart = 0;
 };
 
 UsfmTextLayout::UsfmTextLayout() = default;
@@ -71,8 +73,16 @@ void UsfmTextLayout::setText(const QList<UsfmLine>& lines, const UsfmStyleFor& s
     _accent = accent;
     _width = -1;
     placeWords(joinLines(lines, styleFor));
-    for (Paragraph& paragraph : _paragraphs) {
+    _plainText.clear();
+    _readParagraphs.clear();
+    for (qsizetype index = 0; index < static_cast<qsizetype>(_paragraphs.size()); ++index) {
+        Paragraph& paragraph = _paragraphs[index];
         prepareLayout(paragraph);
+        if (!paragraph.text.isEmpty()) {
+            paragraph.textStart = _plainText.size();
+            _plainText += paragraph.text + u'\n';
+            _readParagraphs.append(index);
+        }
     }
 }
 
@@ -344,6 +354,37 @@ std::pair<qsizetype, qsizetype> UsfmTextLayout::paragraphsAcross(double top, dou
         ++last;
     }
     return {first - _paragraphs.cbegin(), last - _paragraphs.cbegin()};
+}
+
+UsfmTextLayout::TextPlace UsfmTextLayout::paragraphAtOffset(qsizetype offset) const {
+    const auto after = std::ranges::upper_bound(
+        _readParagraphs, offset, {}, [this](qsizetype at) { return _paragraphs[at].textStart; });
+    if (after == _readParagraphs.cbegin()) {
+        return {};
+    }
+    const Paragraph& paragraph = _paragraphs[*(after - 1)];
+    return {.layout = paragraph.layout.get(),
+            .start = paragraph.textStart,
+            .length = paragraph.text.size() + 1};
+}
+
+qsizetype UsfmTextLayout::offsetAt(QPointF point) const {
+    const auto [first, last] = paragraphsAcross(point.y(), point.y());
+    for (qsizetype index = first; index < last; ++index) {
+        const Paragraph& paragraph = _paragraphs[index];
+        for (int number = 0; number < paragraph.layout->lineCount(); ++number) {
+            const QTextLine line = paragraph.layout->lineAt(number);
+            if (point.y() >= line.y() && point.y() < line.y() + line.height()) {
+                return paragraph.textStart + line.xToCursor(point.x());
+            }
+        }
+    }
+    return -1;
+}
+
+qsizetype UsfmTextLayout::textOffsetOf(qsizetype word) const {
+    const Place& place = _places[word];
+    return _paragraphs[place.paragraph].textStart + place.start;
 }
 
 QRegion UsfmTextLayout::markRegion(const QRectF& visible,

@@ -66,6 +66,21 @@ public:
     /// The first and last word of the word's row, in reading order.
     [[nodiscard]] std::pair<qsizetype, qsizetype> rowEnds(qsizetype word) const;
 
+    /// The text as a reader reads it: each paragraph's, verse numbers and all, ended by a line
+    /// break.
+    [[nodiscard]] const QString& plainText() const { return _plainText; }
+    /// The paragraph that holds a character of `plainText()`, with where its text begins there.
+    struct TextPlace {
+        const QTextLayout* layout = nullptr;
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    [[nodiscard]] TextPlace paragraphAtOffset(qsizetype offset) const;
+    /// The character of `plainText()` at a point, or -1 between paragraphs.
+    [[nodiscard]] qsizetype offsetAt(QPointF point) const;
+    /// Where a word begins in `plainText()`.
+    [[nodiscard]] qsizetype textOffsetOf(qsizetype word) const;
+
     void draw(QPainter& painter, const QRectF& exposed, const Marks& marks) const;
     /// What must be painted again within `visible` when the words that `changed` names change
     /// their marks. Paragraphs out of view are not looked at.
@@ -115,6 +130,9 @@ private:
     [[nodiscard]] std::pair<qsizetype, qsizetype> paragraphsAcross(double top, double bottom) const;
 
     std::vector<Paragraph> _paragraphs;
+    QString _plainText;
+    /// The paragraphs that have text, in the order of `plainText()`.
+    QList<qsizetype> _readParagraphs;
     QList<ScriptureWord> _words;
     QHash<ScriptureWordId, qsizetype> _indexById;
     QList<Place> _places;

@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 #include "views/kit/input/drag_scrolling.h"
 #include "views/kit/input/long_press.h"
+#include "views/scripture_text/scripture_text_accessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -47,6 +48,7 @@ UsfmWidget::UsfmWidget(ScriptureSelectionController& controller, Options options
     : _controller(controller),
       _options(std::move(options)),
       _longPress(new LongPressRecognizer(this)) {
+    useScriptureTextAccessibility();
     if (!_options.styleFor) {
         _options.styleFor = [](ParagraphFormat format) {
             return UsfmParagraphStyle::usfmDefaults(type::bodyLarge, format);

@@ -66,6 +66,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class ScriptureTextAccessibility;
+
     /// A press that may become a tap or a drag.
     struct Press {
         QPointF position;

@@ -115,6 +115,21 @@ AccessibleReading readAccessibly(QWidget& top) {
     return found;
 }
 
+LineReading readByLine(QAccessibleTextInterface& text) {
+    LineReading reading;
+    int start = 0;
+    int end = 0;
+    for (int at = 0; at < text.characterCount(); at = end) {
+        const QString line = text.textAtOffset(at, QAccessible::LineBoundary, &start, &end);
+        if (start != at || end <= at) {
+            break;
+        }
+        reading.lines.append(line);
+        reading.tops.append(text.characterRect(start).top());
+    }
+    return reading;
+}
+
 QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWidget*>& reachable) {
     QList<QWidget*> round;
     for (int step = 0; step < 2 * reachable.size() + 8; ++step) {

@@ -45,4 +45,12 @@ struct AccessibleReading {
 [[nodiscard]] QStringList tabbingFaults(const UiDriver& driver, QWidget& top,
                                         const QList<QWidget*>& reachable);
 
+/// What a reader meets reading a text line by line from its start: each line, and the top of its
+/// first character on the screen. It stops at a line that does not begin where the last one ended.
+struct LineReading {
+    QStringList lines;
+    QList<int> tops;
+};
+[[nodiscard]] LineReading readByLine(QAccessibleTextInterface& text);
+
 } // namespace orvel::test

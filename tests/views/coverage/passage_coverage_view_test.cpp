@@ -4,11 +4,13 @@
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "views/coverage/coverage_model.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/pills.h"
 #include "views/status/recording_status_visuals.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -126,6 +128,26 @@ TEST_F(Coverage, RemembersTheStageChipsUntilTheStagesChange) {
     app.restart();
     show();
     EXPECT_TRUE(app->waitFor(u"coverage-stage-grid"_s));
+}
+
+TEST_F(Coverage, AReaderAndTheKeyboardMeetTheStageLensWholeInItsOrder) {
+    setStageCount(3);
+    record(first, refined, 2);
+    show();
+    app->click(u"Stage"_s);
+    app->settle();
+    auto& view = app->find<PassageCoverageView>();
+    const test::AccessibleReading found = test::readAccessibly(view);
+    QStringList names;
+    for (QWidget* control : found.reachable) {
+        names.append(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name));
+    }
+    // The lens, then the stages' lines and chips, which scroll with the passages.
+    EXPECT_EQ(names, QStringList({u"Status"_s, u"Stage"_s, u"1, Draft 0, Refined 0, Affirmed 0"_s,
+                                  u"2, Draft 0, Refined 1, Affirmed 0"_s,
+                                  u"3, Draft 0, Refined 0, Affirmed 0"_s, u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(found.faults, QStringList());
+    EXPECT_EQ(test::tabbingFaults(app.driver(), view, found.reachable), QStringList());
 }
 
 TEST_F(Coverage, MakesRoomForStrayStagesAndForProjectsWithoutAny) {

@@ -1,4 +1,5 @@
 #include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -278,13 +279,7 @@ TEST(OrvelSelectableRegion, AReaderReadsItByWordAndLaidOutLineAndSelectsButCanno
     EXPECT_EQ(std::pair(start, end), std::pair(11, 18));
 
     // Line by line, as the narrow region broke the text, and each line on a line of its own.
-    QStringList lines;
-    QList<int> tops;
-    for (int at = 0; at < reading->characterCount(); at = end) {
-        lines.append(reading->textAtOffset(at, QAccessible::LineBoundary, &start, &end));
-        ASSERT_EQ(start, at) << lines.join(u'|').toStdString();
-        tops.append(reading->characterRect(start).top());
-    }
+    const auto [lines, tops] = test::readByLine(*reading);
     EXPECT_EQ(lines.join(QString()), text);
     EXPECT_GT(lines.size(), 3) << lines.join(u'|').toStdString();
     EXPECT_TRUE(std::ranges::is_sorted(tops) && std::ranges::adjacent_find(tops) == tops.end());

@@ -15,8 +15,10 @@
 
 #include "support/waiting.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/speech/no_voice_button.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -325,6 +327,35 @@ TEST_F(Cards, SelectingAllCopiesThePassageAsItIsWritten) {
     card.setState({.duration = 5s, .isExpanded = true});
     w.settle();
     EXPECT_FALSE(text.selection().hasSelection());
+}
+
+TEST_F(Cards, AReaderFindsThePassageByItsReferenceAndItsMenuIsNamedSo) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = longVerse()});
+    card.setState({.isExpanded = true});
+    w.settle();
+    QAccessibleInterface* text = nullptr;
+    std::function<void(QAccessibleInterface&)> find = [&](QAccessibleInterface& node) {
+        for (int index = 0; index < node.childCount() && !text; ++index) {
+            QAccessibleInterface* child = node.child(index);
+            if (child && child->textInterface()) {
+                text = child;
+            } else if (child) {
+                find(*child);
+            }
+        }
+    };
+    find(*QAccessible::queryAccessibleInterface(&card));
+    ASSERT_NE(text, nullptr) << "the passage is in the tree as text";
+    EXPECT_EQ(text->role(), QAccessible::StaticText);
+    EXPECT_EQ(text->text(QAccessible::Name), u"John 1:1"_s);
+    EXPECT_TRUE(text->textInterface()->text(0, 100).contains(u"abcd abcd"_s));
+
+    w.rightClick(w.find<UsfmWidget>());
+    ASSERT_TRUE(w.waitFor(w.l10n().selectAll()));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(w.window.layers().top())->text(QAccessible::Name),
+        u"John 1:1"_s);
 }
 
 } // namespace

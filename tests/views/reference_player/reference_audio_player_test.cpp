@@ -16,6 +16,7 @@
 #include "views/reference_player/source_pill_badge.h"
 #include "views/reference_player/step_reference_card.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -193,6 +194,36 @@ TEST_F(PlayerCards, ASourcePillTakesTheWholeFreeWidthOfItsHeader) {
     auto* badge = shown<SourcePillBadge>(player);
     ASSERT_NE(badge, nullptr);
     EXPECT_GE(badge->width(), probe.sizeHint().width());
+}
+
+/// The texts that a reader meets below `node`, in the order of the tree.
+QStringList staticTextsBelow(QAccessibleInterface& node) {
+    QStringList texts;
+    for (int index = 0; index < node.childCount(); ++index) {
+        QAccessibleInterface* child = node.child(index);
+        if (!child || child->state().invisible) {
+            continue;
+        }
+        if (child->role() == QAccessible::StaticText) {
+            texts.append(child->text(QAccessible::Name));
+        }
+        texts += staticTextsBelow(*child);
+    }
+    return texts;
+}
+
+TEST_F(PlayerCards, AReaderHearsWhoseSourceItIsFromItsPill) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.source);
+    const auto texts = [&player] {
+        return staticTextsBelow(*QAccessible::queryAccessibleInterface(&player));
+    };
+    const QString label = references.source.badgeLabel;
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_TRUE(texts().contains(label)) << texts().join(u" | "_s).toStdString();
+
+    // It follows its label.
+    shown<SourcePillBadge>(player)->setLabel(u"Lakeside"_s);
+    EXPECT_TRUE(texts().contains(u"Lakeside"_s)) << texts().join(u" | "_s).toStdString();
 }
 
 /// Streams every address, as when nothing of it is on the device.

@@ -1,4 +1,5 @@
 #include "support/scripture_text/long_chapter.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/layout/scroll_column.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -75,6 +77,47 @@ TEST(UsfmWidget, ATapGoesToTheHandlerWithTheWordsId) {
     reader.window.click(*reader.text, QPoint(first.center().x(), first.top() - 12));
     EXPECT_EQ(reader.taps.size(), 1);
     EXPECT_FALSE(reader.text->wordRect(0));
+}
+
+TEST(UsfmWidget, AReaderReadsItByWordAndLaidOutLineWithItsVerseNumbersAndSelectsWholeWords) {
+    Reader reader(shortPassage(), 160);
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(reader.text);
+    QAccessibleTextInterface* reading = node.textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(node.role(), QAccessible::StaticText);
+    EXPECT_EQ(node.editableTextInterface(), nullptr);
+    const QString text = u"The beginning\nThis is where the good news begins. 2\u00A0A voice was "
+                         u"promised long ago.\n"_s;
+    EXPECT_EQ(reading->text(0, reading->characterCount()), text);
+    EXPECT_EQ(node.text(QAccessible::Name), text) << "without a name, it is named by its text";
+
+    int start = 0;
+    int end = 0;
+    const int good = static_cast<int>(text.indexOf(u"good"_s));
+    EXPECT_EQ(reading->textAtOffset(good + 1, QAccessible::WordBoundary, &start, &end), u"good"_s);
+    EXPECT_EQ(std::pair(start, end), std::pair(good, good + 4));
+
+    // Line by line, as the narrow text broke its paragraphs.
+    const auto [lines, tops] = test::readByLine(*reading);
+    EXPECT_EQ(lines.join(QString()), text);
+    EXPECT_GT(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(std::ranges::is_sorted(tops) && std::ranges::adjacent_find(tops) == tops.end());
+    EXPECT_EQ(reading->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), lines.value(1));
+    EXPECT_EQ(reading->offsetAtPoint(reading->characterRect(good + 2).center()), good + 2);
+
+    // From within "good" to within "news": the words that the span touches.
+    reading->setSelection(0, good + 1, good + 7);
+    EXPECT_EQ(reader.controller.start(), verse1 + 4);
+    EXPECT_EQ(reader.controller.end(), verse1 + 5);
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(reading->text(start, end), u"good news"_s);
+    reading->removeSelection(0);
+    EXPECT_EQ(reading->selectionCount(), 0);
+
+    // While it takes no taps, as while it plays, a reader selects nothing either.
+    reader.text->setWordTapHandler({});
+    reading->setSelection(0, good, good + 4);
+    EXPECT_FALSE(reader.controller.hasSelection());
 }
 
 TEST(UsfmWidget, SelectsByDraggingAndShiftClicking) {

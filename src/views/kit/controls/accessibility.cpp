@@ -203,6 +203,7 @@ private:
 namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
+constexpr const char* paintedTextProperty = "orvelPaintedText";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -227,6 +228,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
         widget && widget->property(alertProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(paintedTextProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
         return new QAccessibleWidget(bar, choiceBarRole(*bar));
@@ -237,15 +242,26 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
 } // namespace
 
 void useKitAccessibility() {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(kitAccessibility);
-        return true;
-    }();
+    installAccessibleFactory(kitAccessibility);
+}
+
+void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
+    static QList<QAccessible::InterfaceFactory> installed;
+    if (!installed.contains(factory)) {
+        installed.append(factory);
+        QAccessible::installFactory(factory);
+    }
 }
 
 void makeAlert(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(alertProperty, true);
+    widget.setAccessibleName(text);
+}
+
+void makePaintedText(QWidget& widget, const QString& text) {
+    useKitAccessibility();
+    widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
 }
 

@@ -10,6 +10,9 @@ namespace orvel {
 /// segments, toggles, texts and icons paint themselves, and Qt would otherwise take them for
 /// plain buttons, check boxes or empty containers. Every kit piece calls it when made.
 void useKitAccessibility();
+/// Puts a factory of interfaces in front of the toolkit's, once however often it is asked, for
+/// pieces outside the kit that paint what a reader must meet.
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);
@@ -18,5 +21,7 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 void makeAlert(QWidget& widget, const QString& text);
 /// Tells screen readers that the alert has appeared, so that they speak it.
 void announceAlert(QWidget& widget);
+/// Makes a widget that paints a text of its own, as a badge does, static text named by it.
+void makePaintedText(QWidget& widget, const QString& text);
 
 } // namespace orvel
