@@ -1,13 +1,11 @@
 #include "utils/json_parser.h"
 
 #include "utils/json.h"
+#include "utils/json_plain_bytes.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,49 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace orvel {
 namespace {
-
-/// Bytes that stand for themselves inside a string: printable ASCII but the quote and backslash.
-constexpr auto plainStringBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int byte = 0x20; byte < 0x80; ++byte) {
-        plain[byte] = byte != '"' && byte != '\\';
-    }
-    return plain;
-}();
-
-/// Whether eight bytes are all plain, tested at once. Each test sets the high bit of a byte that
-/// fails it; a borrow can mark bytes after that one too, but never a plain word.
-bool arePlain(const char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highBits = ones * 0x80;
-    const auto below = [](std::uint64_t x, std::uint8_t limit) {
-        return (x - ones * limit) & ~x & highBits;
-    };
-    const auto equal = [&](char c) {
-        return below(word ^ (ones * static_cast<std::uint8_t>(c)), 1);
-    };
-    return ((word & highBits) | below(word, 0x20) | equal('"') | equal('\\')) == 0;
-}
-
-#ifdef __SSE2__
-/// How many of the sixteen bytes from `bytes` on are plain before the first that is not. A signed
-/// comparison finds the control characters and every byte of a multi-byte sequence at once.
-int plainBytesOfSixteen(const char* bytes) {
-    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(word, _mm_set1_epi8('"')),
-                                                    _mm_cmpeq_epi8(word, _mm_set1_epi8('\\'))),
-                                       _mm_cmplt_epi8(word, _mm_set1_epi8(0x20)));
-    return std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(stops)) | 0x10000U);
-}
-#endif
 
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -536,21 +493,9 @@ private:
     /// Up to the next quote, backslash, control character or end of text.
     std::string_view readUnescaped() {
         const char* start = _at;
-#ifdef __SSE2__
-        constexpr std::ptrdiff_t wide = 16;
-        while (_end - _at >= wide) {
-            const int plain = plainBytesOfSixteen(_at);
-            _at += plain;
-            if (plain < wide) {
-                break;
-            }
-        }
-#endif
-        while (_end - _at >= 8 && arePlain(_at)) {
-            _at += 8;
-        }
+        _at = json_plain_bytes::skip(_at, _end);
         while (_at != _end) {
-            if (plainStringBytes[byteAt(_at)]) {
+            if (json_plain_bytes::plain[byteAt(_at)]) {
                 ++_at;
             } else if (byteAt(_at) >= 0x80) {
                 skipUtf8Sequence();

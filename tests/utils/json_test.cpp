@@ -9,7 +9,10 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <span>
 
@@ -117,6 +120,59 @@ TEST(Json, AcceptsAndRefusesAsTheLibraryDoes) {
     };
     check(accepted, true);
     check(refused, false);
+}
+
+/// Where any of the four readers differs from the library over `text`, held in a heap block of
+/// exactly its size so that the sanitizer stops a read past its end.
+std::string differenceAtTheEndOfItsBuffer(const QByteArray& text) {
+    const auto bytes = std::make_unique_for_overwrite<char[]>(std::max<qsizetype>(text.size(), 1));
+    std::memcpy(bytes.get(), text.data(), text.size());
+    const QByteArrayView view(bytes.get(), text.size());
+    for (const std::string& difference :
+         {differenceFromLibrary(view), differenceWhenLeavingOut(view, "a"),
+          differenceWhenReadByMember(view), differenceWhenCheckedByMember(view)}) {
+        if (!difference.empty()) {
+            return difference;
+        }
+    }
+    return {};
+}
+
+/// `string` as a member's value, a key and an element.
+QByteArray inEveryPlace(const QByteArray& string) {
+    return "{\"a\":" + string + ',' + string + ":[" + string + "]}";
+}
+
+TEST(Json, ReadsAStringAsTheLibraryDoesWhereverItsPlainRunEndsOrItsTextIsCut) {
+    // What ends a run of bytes that stand for themselves: the closing quote, an escape, a
+    // character of several bytes, or a byte that is refused there; and the last plain byte.
+    const QByteArray stops[] = {"\"",   "\\n",  "\x7F", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                "\x01", "\x1F", "\x80", "\xC0\x80", "\xC3",
+                                "\0"_ba};
+    // Plain runs that put the stop at every offset of a block of sixteen bytes, and at the edges
+    // of the next two; plain bytes after it that end inside a block, at its edge or past it.
+    std::vector<int> runs(18);
+    std::iota(runs.begin(), runs.end(), 0);
+    runs.insert(runs.end(), {23, 24, 31, 32, 33});
+    const int tails[] = {0, 1, 8, 15, 16, 17};
+    for (const QByteArray& stop : stops) {
+        for (const int run : runs) {
+            const QByteArray opened = '"' + QByteArray(run, 'a');
+            for (const int tail : tails) {
+                const QByteArray text = opened + stop + QByteArray(tail, 'b') + '"';
+                ASSERT_EQ(differenceAtTheEndOfItsBuffer(text), "") << text.toStdString();
+            }
+            const QByteArray inPlaces = inEveryPlace(opened + stop + '"');
+            ASSERT_EQ(differenceAtTheEndOfItsBuffer(inPlaces), "") << inPlaces.toStdString();
+            // Cut where the text ends before the stop, inside it, or in the plain bytes after it.
+            const QByteArray longest = opened + stop + QByteArray(tails[std::size(tails) - 1], 'b');
+            for (const qsizetype after : {0, 1, 2, 3, 4, 5, 9, 16, 17, 18}) {
+                const QByteArray cut =
+                    longest.first(std::min(opened.size() + after, longest.size()));
+                ASSERT_EQ(differenceAtTheEndOfItsBuffer(cut), "") << cut.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Json, LeavesOutAMemberButRefusesWhatTheWholeDocumentRefuses) {

@@ -1,5 +1,6 @@
 #include "screens/app_info/app_info_sheet.h"
 
+#include "l10n/display_text.h"
 #include "platform/folders/app_folders.h"
 #include "providers/assist/assist_store.h"
 #include "providers/identities/identity_store.h"
@@ -59,7 +60,7 @@ FlexLayout* deviceFactRow(const AppLocalizations& l10n, const DeviceProfile& dev
     const PhoneLimitsEvaluation limits = evaluatePhoneLimits({}, device);
     const QString freeSpace =
         device.freeSpaceBytes
-            ? l10n.phoneLimitsFreeSpace(formatPhoneLimitsBytes(*device.freeSpaceBytes))
+            ? l10n.phoneLimitsFreeSpace(isolated(formatPhoneLimitsBytes(*device.freeSpaceBytes)))
             : notYetKnown.toString();
     const QString memory = device.totalMemBytes ? formatPhoneLimitsBytes(*device.totalMemBytes)
                                                 : notYetKnown.toString();

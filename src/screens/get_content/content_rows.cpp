@@ -1,6 +1,7 @@
 #include "screens/get_content/content_rows.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/content/catalog_rules.h"
 #include "services/content/labels/bundle_label.h"
 #include "utils/literals.h"
@@ -69,7 +70,7 @@ QString onDeviceSubtitle(const ContentSection& section, const AppLocalizations& 
         return l10n.notOnThisDevice();
     }
     return occupied == 0 ? l10n.onThisDevice()
-                         : l10n.onThisDevice() + u" · "_s + formatContentBytes(occupied);
+                         : l10n.onThisDevice() + u" · "_s + isolated(formatContentBytes(occupied));
 }
 
 /// The text control of one book.
@@ -330,9 +331,10 @@ QList<ContentRow> ContentRowBuilder::outline() const {
         rows.last().endsSection = true;
     }
     if (_input.bytesOnDevice > 0) {
-        rows.append({.kind = ContentRowKind::total,
-                     .key = u"total"_s,
-                     .title = _l10n.totalOnThisDevice(formatContentBytes(_input.bytesOnDevice))});
+        rows.append(
+            {.kind = ContentRowKind::total,
+             .key = u"total"_s,
+             .title = _l10n.totalOnThisDevice(isolated(formatContentBytes(_input.bytesOnDevice)))});
     }
     return rows;
 }

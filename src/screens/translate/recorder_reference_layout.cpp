@@ -2,6 +2,7 @@
 
 #include "screens/translate/reference_selector.h"
 #include "services/translate/translate_references.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/layout/thin_scroll_bar.h"
@@ -104,10 +105,7 @@ bool CappedScrollBox::event(QEvent* event) {
 
 LockWhileRecording::LockWhileRecording()
     : _layout(column({})), _opacity(this, 1, [this] { setOpacity(*this, _opacity.value()); }) {
-    [[maybe_unused]] static const bool factoryInstalled = [] {
-        QAccessible::installFactory(lockAccessibility);
-        return true;
-    }();
+    installAccessibleFactory(lockAccessibility);
     setLayout(_layout);
 }
 

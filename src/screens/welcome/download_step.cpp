@@ -129,17 +129,17 @@ private:
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
             const bool on = _starter.isSelected(book);
-            _column->add(
-                new CheckRow({.title = book,
-                              .subtitle = localizedFileCountSummaryForUiLanguage(
-                                  language, files, u"~%1 MB"_s.arg(estimateStarterSizeMb(files))),
-                              .icon = Icon::MenuBook,
-                              .iconColor = on ? colors::primary : colors::onSurfaceVariant,
-                              .checked = on,
-                              .padding = {0, 4},
-                              .onChanged = [this, book](bool checked) {
-                                  _starter.setSelected(book, checked);
-                              }}));
+            _column->add(new CheckRow(
+                {.title = book,
+                 .subtitle = localizedFileCountSummaryForUiLanguage(
+                     language, files, isolated(u"~%1 MB"_s.arg(estimateStarterSizeMb(files)))),
+                 .icon = Icon::MenuBook,
+                 .iconColor = on ? colors::primary : colors::onSurfaceVariant,
+                 .checked = on,
+                 .padding = {0, 4},
+                 .onChanged = [this, book](bool checked) {
+                     _starter.setSelected(book, checked);
+                 }}));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "services/get_content/content_removal.h"
 
+#include "l10n/display_text.h"
 #include "models/content/catalog_rules.h"
 #include "providers/orvel_app_state.h"
 #include "services/content/catalog/catalog_service.h"
@@ -106,7 +107,7 @@ QCoro::Task<> ContentRemoval::confirmFreeUpSpace() {
     }
     const AppLocalizations& l10n = _context->l10n();
     if (!co_await confirmDestructive(
-            l10n.freeUpSpaceBody(formatContentBytes(cache->totalCachedBytes())),
+            l10n.freeUpSpaceBody(isolated(formatContentBytes(cache->totalCachedBytes()))),
             RemovedContent::audio, l10n.freeUpSpaceTitle())) {
         co_return;
     }
@@ -136,7 +137,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
         bytes += entry.sizeBytes;
     }
     const AppLocalizations& l10n = _context->l10n();
-    if (!co_await confirmDestructive(l10n.removeAllContentBody(formatContentBytes(bytes)),
+    if (!co_await confirmDestructive(l10n.removeAllContentBody(isolated(formatContentBytes(bytes))),
                                      RemovedContent::content, l10n.removeAllContentTitle())) {
         co_return;
     }
@@ -249,7 +250,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveCached(QList<CatalogEntry> entries, C
         _context->view->showMessage(l10n.nothingToRemove());
         co_return;
     }
-    const QString size = formatContentBytes(cache->cachedBytesFor(urls));
+    const QString size = isolated(formatContentBytes(cache->cachedBytesFor(urls)));
     if (!co_await (media ? confirmDestructive(l10n.removeMediaBody(size), RemovedContent::media,
                                               l10n.removeMediaTitle())
                          : confirmDestructive(l10n.removeAudioBody(size), RemovedContent::audio,
@@ -287,7 +288,7 @@ QCoro::Task<> ContentRemoval::confirmRemoveEntries(QList<CatalogEntry> entries, 
         co_return;
     }
     const AppLocalizations& l10n = _context->l10n();
-    if (co_await confirmDestructive(l10n.removeFromDeviceBody(formatContentBytes(bytes)),
+    if (co_await confirmDestructive(l10n.removeFromDeviceBody(isolated(formatContentBytes(bytes))),
                                     RemovedContent::content, l10n.removeFromDeviceTitle())) {
         co_await removeEntries(std::move(entries), std::move(label));
     }

@@ -1,5 +1,6 @@
 #include "views/resource_storage/resource_storage_section.h"
 
+#include "l10n/display_text.h"
 #include "services/system/phone_limits.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -62,8 +63,9 @@ QString fileNameOf(const std::optional<QString>& path) {
     return path ? QFileInfo(*path).fileName() : QString();
 }
 
+// Set apart: it goes into sentences, whose right-to-left text would turn "2 KB" around.
 QString bytesText(std::optional<qint64> bytes) {
-    return bytes ? formatPhoneLimitsBytes(*bytes) : u"…"_s;
+    return bytes ? isolated(formatPhoneLimitsBytes(*bytes)) : u"…"_s;
 }
 
 Label* smallText(const QString& text, const QColor& color = colors::onSurfaceVariant) {

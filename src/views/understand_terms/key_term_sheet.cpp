@@ -24,6 +24,7 @@
 #include "views/key_terms/term_occurrence_group.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/selectable_region.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -128,8 +129,15 @@ void FiaKeyTermSheet::layOut() {
     if (SheetDismissHeader* header = dismissHeader()) {
         header->setHandleColor(faded(colors::onSurfaceVariant, 0.4));
     }
-    add(row({.spacing = 0},
-            {_badge, gap(12), expanded(_title), _pager, _textToggle, gap(4), _play}));
+    // A name that leaves too little room beside the controls takes a line of its own, so that
+    // it breaks only between its words.
+    add(new AdaptiveControlRow({.spacing = 0, .titleMayWrap = true},
+                               {{.view = _badge},
+                                {.view = _title, .flexible = true, .gapBefore = 12},
+                                {.view = _pager},
+                                {.view = _textToggle},
+                                // The gap stays while the button is hidden.
+                                {.view = boxed(row({gap(4), _play}))}}));
     add(padded({0, 4, 0, 0}, _progress));
     add(_transport);
     add(padded({0, 8, 0, 0}, _readAloudBar));

@@ -1,10 +1,12 @@
 #include "l10n/app_localizations.h"
+#include "l10n/ui_locale.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/content_rows.h"
 #include "utils/literals.h"
 #include "views/kit/lists/list_view.h"
 
 #include <QSignalSpy>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,25 @@ struct Fixture {
                             AppLocalizations());
     }
 };
+
+/// Whether `part` of `text` reads left to right where a right-to-left paragraph shows it.
+bool readsLeftToRightInArabic(const QString& text, const QString& part) {
+    const qsizetype at = text.indexOf(part);
+    if (at < 0) {
+        return false;
+    }
+    QTextLayout layout(text);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto leftOf = [&](qsizetype index) {
+        return layout.glyphRuns(int(index), 1).constFirst().boundingRect().left();
+    };
+    return leftOf(at) < leftOf(at + part.size() - 1);
+}
 
 QStringList idsOf(const QList<const IndexedEntry*>& entries) {
     QStringList ids;
@@ -307,12 +328,30 @@ TEST(ContentRows, AFinishedSectionIsDoneAndAnUpdateTakesItOutOfIt) {
     EXPECT_EQ(rows[0].text->state, AffordanceState::done);
     EXPECT_EQ(rows[0].text->tooltip, u"Available offline"_s);
     EXPECT_EQ(rows[0].text->sizeText, u"3 MB"_s);
-    EXPECT_EQ(rows[0].subtitle, u"On this device · 3 MB"_s);
-    EXPECT_EQ(rows[1].title, u"42 B on this device"_s);
+    EXPECT_EQ(rows[0].subtitle, u"On this device · \u20683 MB\u2069"_s);
+    EXPECT_EQ(rows[1].title, u"\u206842 B\u2069 on this device"_s);
 
     fixture.statuses[u"d"_s] = BundleStatus::updateAvailable;
     rows = rowsOf(fixture);
     EXPECT_EQ(rows[0].text->state, AffordanceState::available);
+}
+
+TEST(ContentRows, ASizeInArabicTextReadsLeftToRight) {
+    Fixture fixture;
+    fixture.uiLanguage = u"ar"_s;
+    fixture.catalogue = {entry(u"d"_s, ContentType::dictionary, u"eng"_s, 0)};
+    fixture.installed = fixture.catalogue;
+    fixture.installed[0].sizeBytes = 2 * 1024;
+    fixture.statuses[u"d"_s] = BundleStatus::installed;
+    const AppLocalizations arabic = lookupAppLocalizations(Locale("ar"));
+    const ContentIndex index = fixture.index();
+    const QList<ContentSection> sections = buildContentSections(index.inScope({}, {}), arabic, {});
+    const QList<ContentRow> rows =
+        buildContentRows({.sections = &sections, .bytesOnDevice = 2 * 1024}, arabic);
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& text : {rows[0].subtitle, rows[1].title}) {
+        EXPECT_TRUE(readsLeftToRightInArabic(text, u"2 KB"_s)) << text.toStdString();
+    }
 }
 
 TEST(ContentList, WorksOutHeadersAsTheyShowAndTellsWhenAShownOneChanges) {

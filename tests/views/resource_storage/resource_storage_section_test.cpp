@@ -24,7 +24,7 @@ TEST(MigrationNotice, SaysWhatCameOfAMove) {
     const std::pair<ResourceMigrationOutcome, std::optional<QString>> cases[] = {
         {{.status = Status::succeeded}, u"Move finished."_s},
         {{.status = Status::refusedSpace, .requiredBytes = 3 * gb, .availableBytes = 12 * gb / 10},
-         u"Not enough space. Needs 3 GB. 1.2 GB free."_s},
+         u"Not enough space. Needs \u20683 GB\u2069. \u20681.2 GB\u2069 free."_s},
         {{.status = Status::cancelled}, std::nullopt},
         {{.status = Status::interrupted}, std::nullopt},
         {{.status = Status::storageRemoved, .failedPhase = ResourceMigrationPhase::deleteSource},
@@ -196,7 +196,8 @@ TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
     app.show(section);
     EXPECT_TRUE(section->isMigrating());
     ASSERT_TRUE(app->waitFor(app.l10n().resourceStorageMovePhaseCopy()));
-    EXPECT_TRUE(app->shows(app.l10n().resourceStorageMoveProgress(u"512 B"_s, u"2 KB"_s)));
+    EXPECT_TRUE(app->shows(
+        app.l10n().resourceStorageMoveProgress(u"\u2068512 B\u2069"_s, u"\u20682 KB\u2069"_s)));
     app->click(app.l10n().resourceStorageMoveStop());
     EXPECT_TRUE(activity.cancelRequested());
 

@@ -11,6 +11,7 @@
 #include "utils/base64.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -72,6 +74,48 @@ TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
     EXPECT_EQ(window.snackBarText(), u"Code copied"_s);
     window.click(u"Share"_s);
     EXPECT_EQ(rig.desktop.clipboard, u"Me\n"_s + buildPublicIdentityTextCode(own));
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
+/// How tall the ink of the first and of the last few inked columns of `image` is.
+std::pair<int, int> inkAtTheEnds(const QImage& image) {
+    const QRgb paper = image.pixel(0, 0);
+    QList<int> heights;
+    for (int x = 0; x < image.width(); ++x) {
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < qGray(paper) - 40) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        if (bottom >= 0) {
+            heights.append(bottom - top + 1);
+        }
+    }
+    constexpr int columns = 3;
+    if (heights.size() < 2 * columns) {
+        return {0, 0};
+    }
+    const auto tallest = [](auto from, auto to) { return *std::max_element(from, to); };
+    return {tallest(heights.cbegin(), heights.cbegin() + columns),
+            tallest(heights.cend() - columns, heights.cend())};
+}
+
+// A code is Latin in every interface: in a mirrored window its hint must not show its dots at its
+// start, and a reader still hears the hint as it is written.
+TEST_F(TrustExchangeSheetTest, TheCodeFieldShowsItsHintInOrderInAMirroredWindow) {
+    window.localization.setLanguage(u"ar"_s);
+    auto sheet = open();
+    window.click(window.l10n().enterCode());
+    window.settle();
+    const auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
+    // The hint begins with "o" and ends with dots, which are lower than any letter.
+    const auto [start, end] = inkAtTheEnds(field.textEdit()->viewport()->grab().toImage());
+    EXPECT_GT(start, end) << "the dots follow the code";
+    EXPECT_EQ(field.textEdit()->accessibleName(), u"orvel:eyJ2IjoxLC..."_s);
     window.goBack();
     EXPECT_FALSE(await(std::move(sheet)));
 }

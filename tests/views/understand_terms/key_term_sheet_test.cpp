@@ -8,11 +8,15 @@
 #include "support/audio/scripted_player.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/content_entry/key_terms_download_gate.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/selectable_region.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
 
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -43,6 +47,8 @@ private:
 
 class KeyTermSheetTest : public testing::Test {
 protected:
+    explicit KeyTermSheetTest(test::TestAppOptions options = {}) : app(std::move(options)) {}
+
     FiaKeyTermSheet& open(QList<KeyTermPage> terms, bool installed = true, int index = 0) {
         auto* sheet = new FiaKeyTermSheet(
             app.context().ui, context,
@@ -83,6 +89,69 @@ protected:
                              .coordinator = rig.playback().coordinator(),
                              .hostOwnerId = u"understand:shared:1"_s};
 };
+
+class ArabicKeyTermSheetTest : public KeyTermSheetTest {
+protected:
+    ArabicKeyTermSheetTest() : KeyTermSheetTest({.language = u"ar"_s}) {}
+};
+
+/// Whether every line of `text` after the first starts after a space.
+bool breaksOnlyBetweenWords(const OrvelSelectableRegion& text) {
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout& layout = *block.layout();
+        for (int index = 1; index < layout.lineCount(); ++index) {
+            const int start = layout.lineAt(index).textStart();
+            if (start == 0 || !block.text().at(start - 1).isSpace()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// A name is broken only between its words, at any width; where it has room it stays beside its
+/// badge.
+void expectNamesKeepTheirWords(test::TestApp& app,
+                               const std::function<FiaKeyTermSheet&(QList<KeyTermPage>)>& open) {
+    const std::tuple<QString, int, bool> cases[] = {
+        {u"messenger"_s, 360, false},
+        {u"messenger"_s, 1100, true},
+        {u"the kingdom of heaven"_s, 360, false},
+        {u"the kingdom of heaven"_s, 1100, true},
+    };
+    for (const auto& [name, width, besideBadge] : cases) {
+        app->resize(width, 760);
+        FiaKeyTermSheet& sheet = open({withAudio(name), withAudio(u"grace"_s)});
+        app->settle();
+        const auto regions = sheet.findChildren<OrvelSelectableRegion*>();
+        const auto title = std::ranges::find_if(regions, [&](const OrvelSelectableRegion* region) {
+            return region->toPlainText() == name;
+        });
+        ASSERT_NE(title, regions.end()) << name.toStdString();
+        EXPECT_TRUE(breaksOnlyBetweenWords(**title)) << name.toStdString() << " at " << width;
+        if (besideBadge) {
+            const QWidget& badge = *sheet.findChild<StepBadge*>();
+            const QRect badgeBox(badge.mapTo(&sheet, QPoint()), badge.size());
+            const QRect nameBox((*title)->mapTo(&sheet, QPoint()), (*title)->size());
+            EXPECT_TRUE(nameBox.top() < badgeBox.bottom() && badgeBox.top() < nameBox.bottom())
+                << name.toStdString() << " at " << width;
+        }
+        sheet.dismiss();
+        app->settle();
+    }
+}
+
+TEST_F(KeyTermSheetTest, ANameBreaksOnlyBetweenItsWords) {
+    expectNamesKeepTheirWords(app, [this](QList<KeyTermPage> terms) -> FiaKeyTermSheet& {
+        return open(std::move(terms));
+    });
+}
+
+TEST_F(ArabicKeyTermSheetTest, ANameBreaksOnlyBetweenItsWords) {
+    expectNamesKeepTheirWords(app, [this](QList<KeyTermPage> terms) -> FiaKeyTermSheet& {
+        return open(std::move(terms));
+    });
+}
 
 TEST_F(KeyTermSheetTest, PlaysARangeFromItsStartAndPausesAtItsEnd) {
     FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s)});

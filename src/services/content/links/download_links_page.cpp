@@ -102,9 +102,10 @@ QString row(const LinkedEntry& linked, const AppLocalizations& l10n, const QStri
         html += u"<div class=\"meta\">"_s + esc(entry.license) + u"</div>\n"_s;
     }
     if (entry.audioFileCount > 0 && !hasPack) {
-        html += u"<div class=\"audio\">"_s +
-                esc(l10n.downloadLinksAudioNote(formatContentBytes(entry.audioSizeBytes))) +
-                u"</div>\n"_s;
+        html +=
+            u"<div class=\"audio\">"_s +
+            esc(l10n.downloadLinksAudioNote(isolated(formatContentBytes(entry.audioSizeBytes)))) +
+            u"</div>\n"_s;
     }
     html += u"</div>\n"_s;
     html += u"<div class=\"dls\">\n"_s;
@@ -340,9 +341,9 @@ QString summary(const QList<LinkedEntry>& kept, const AppLocalizations& l10n) {
         bytes += linked.entry.sizeBytes;
         packBytes += linked.entry.audioPackSizeBytes;
     }
-    QString text = l10n.downloadLinksSummary(kept.size(), formatContentBytes(bytes));
+    QString text = l10n.downloadLinksSummary(kept.size(), isolated(formatContentBytes(bytes)));
     if (packBytes > 0) {
-        text += u" · "_s + l10n.downloadLinksSummaryAudio(formatContentBytes(packBytes));
+        text += u" · "_s + l10n.downloadLinksSummaryAudio(isolated(formatContentBytes(packBytes)));
     }
     return text;
 }

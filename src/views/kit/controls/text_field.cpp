@@ -1,5 +1,6 @@
 #include "views/kit/controls/text_field.h"
 
+#include "l10n/display_text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/thin_scroll_bar.h"
@@ -258,7 +259,13 @@ void TextField::updateLook() {
     const bool labelIsUp = hasText || _editor->hasFocus() || _options.label.isEmpty();
     _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
     const QString hint = labelIsUp ? _options.hint : QString();
-    _line ? _line->setPlaceholderText(hint) : _area->setPlaceholderText(hint);
+    if (_line) {
+        _line->setPlaceholderText(hint);
+    } else {
+        // The editor of several lines draws its hint in the window's direction, whatever the
+        // hint's own: set apart, a Latin hint in a mirrored window keeps its dots at its end.
+        _area->setPlaceholderText(hint.isEmpty() ? hint : isolated(hint));
+    }
     const QString name = !_options.label.isEmpty()  ? _options.label
                          : !_options.name.isEmpty() ? _options.name
                                                     : _options.hint;

@@ -42,7 +42,7 @@ TEST(DownloadLinksPage, ListsTheNewestOfEachIdAndNothingForUseInsideTheApplicati
 
     EXPECT_EQ(html.count(u"class=\"row\""_s), 1);
     EXPECT_FALSE(html.contains(u"locked"_s));
-    EXPECT_TRUE(html.contains(u"1 files · 2 KB"_s));
+    EXPECT_TRUE(html.contains(u"1 files · \u20682 KB\u2069"_s));
     EXPECT_FALSE(html.contains(u"id=\"langbar\""_s)) << "one language has no filter";
     EXPECT_TRUE(html.startsWith(u"<!DOCTYPE html>\n<html dir=\"ltr\">"_s));
 }
@@ -62,7 +62,7 @@ TEST(DownloadLinksPage, WritesOnlyWebAddressesAndShowsTextAsWritten) {
     EXPECT_FALSE(html.contains(u"<b>\""_s));
     EXPECT_TRUE(html.contains(u"&lt;b&gt;&quot;Bold&quot; &amp; &#39;quoted&#39;&lt;/b&gt;"_s));
     EXPECT_TRUE(html.contains(u"<div class=\"bookhdr\">Jubilees</div>"_s));
-    EXPECT_TRUE(html.contains(u"Audio (5 MB) — available inside the app"_s))
+    EXPECT_TRUE(html.contains(u"Audio (\u20685 MB\u2069) — available inside the app"_s))
         << "a pack that is not on the web is no pack";
     EXPECT_TRUE(html.contains(u"<html dir=\"rtl\">"_s));
     EXPECT_TRUE(html.contains(u"margin: 8px 20px 0 0; padding-right: 18px;"_s));
