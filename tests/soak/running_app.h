@@ -10,6 +10,7 @@
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/shifted_clock.h"
 #include "utils/literals.h"
 
 #include <QSslCertificate>
@@ -36,17 +37,6 @@ public:
 
 private:
     SystemAudioDevices _system;
-};
-
-/// The system's clock, as many hours ahead as the profile has had lives, so that each life begins
-/// after every retry and every wait for quiet of the last one is over.
-class ShiftedClock final : public Clock {
-public:
-    explicit ShiftedClock(std::chrono::hours shift) : _shift(shift) {}
-    [[nodiscard]] Timestamp now() const override { return SystemClock().now() + _shift; }
-
-private:
-    std::chrono::hours _shift;
 };
 
 /// The folders of the soak profile in `folder`.
