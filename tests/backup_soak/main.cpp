@@ -18,6 +18,7 @@
 #include "support/backend/stand_in_backend.h"
 #include "support/network/test_authority.h"
 #include "support/platform/scripted_secure_store.h"
+#include "support/shifted_clock.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -37,16 +38,6 @@ namespace {
 
 const QString localProject = QStringLiteral("project-1");
 
-/// The system's clock, an hour ahead when the last life should find every retry due.
-class ShiftedClock final : public Clock {
-public:
-    explicit ShiftedClock(std::chrono::hours shift) : _shift(shift) {}
-    [[nodiscard]] Timestamp now() const override { return SystemClock().now() + _shift; }
-
-private:
-    std::chrono::hours _shift;
-};
-
 QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
     QByteArray bytes(64 * 1024 + QRandomGenerator::global()->bounded(64 * 1024), Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()),
@@ -63,7 +54,7 @@ QStringList lines(const QString& path) {
 }
 
 int live(const QString& folder, const QUrl& backend, bool finishing) {
-    const ShiftedClock clock(finishing ? 1h : 0h);
+    const test::ShiftedClock clock(finishing ? 1h : 0h);
     PreferenceStore preferences(folder + "/preferences.sqlite");
     test::await(preferences.open());
     test::ScriptedSecureStore secrets;

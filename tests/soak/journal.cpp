@@ -14,7 +14,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBegan
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
                                    checkedAudio, killedAt, mayReturnMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
-                                                movesContent, bundles, importedTakes,
+                                                movesContent, bundles, copies, importedTakes,
                                                 acknowledgedExports, exports, recoveryPackages,
                                                 copiedPassages, packageTakes, restored, queued,
                                                 sent)

@@ -63,6 +63,9 @@ struct Holdings {
     bool movesContent = false;
     /// Installed bundles by catalogue id, with where they lie.
     std::map<std::string, Root> bundles;
+    /// Bundles asked for again where content lies after a change of place left them elsewhere,
+    /// with the places where they may then lie.
+    std::map<std::string, std::vector<Root>> copies;
     /// Takes that an import of another tool's export acknowledged.
     std::vector<std::string> importedTakes;
     /// Exports of other tools whose import the window acknowledged, by file, with the most takes

@@ -1,5 +1,6 @@
 // What scripts/soak runs on each of its virtual desktops.
 
+#include "soak/hostile_start.h"
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "soak/servers.h"
@@ -34,6 +35,8 @@ int run(const QStringList& arguments) {
             runRestoreRound(arguments[1], arguments[2].toUInt(), arguments[3]);
         }
         runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
+    } else if (command == u"hostile-start" && arguments.size() == 3) {
+        runHostileStarts(arguments[1], arguments[2].toInt());
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
@@ -42,7 +45,7 @@ int run(const QStringList& arguments) {
         }
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
-                     "SERVERS | audit FOLDER SERVERS\n";
+                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE\n";
         return 2;
     }
     // A flow that still waits for FFmpeg would be reported as a leak.

@@ -220,7 +220,8 @@ def bundles_under(root):
 
 
 def audit_content(files, chosen, holdings, preferences):
-    """Every bundle lies in exactly one place, and each acknowledged one is there. Where only
+    """Every bundle lies in exactly one place, unless it was asked for again after a change of
+    place left it elsewhere, and each acknowledged one is there. Where only
     moves bring content back from the chosen folder, none is left there once content lies in the
     application's own folder again."""
     roots = {"": bundles_under(files), chosen: bundles_under(os.path.join(chosen,
@@ -236,15 +237,25 @@ def audit_content(files, chosen, holdings, preferences):
         for bundle, folders in bundles.items():
             places.setdefault(bundle, []).extend(folders)
     for bundle, folders in places.items():
-        if len(folders) > 1:
+        held_in = {root for root, bundles in roots.items() if bundle in bundles}
+        may_lie_in = set(holdings.get("copies", {}).get(bundle, []))
+        if len(folders) > len(held_in) or (len(held_in) > 1 and not held_in <= may_lie_in):
             fault(f"the bundle {bundle} lies in {len(folders)} places: {', '.join(folders)}")
     for bundle in holdings.get("bundles", {}):
         if bundle not in places:
             fault(f"the acknowledged bundle {bundle} lies nowhere")
 
 
+def is_resumable_part(path):
+    """A catalogue download cut short keeps what it received, for its next attempt to resume,
+    until a verified whole takes its name."""
+    return os.path.basename(os.path.dirname(path)) == "catalog_downloads" and \
+        not os.path.exists(path[:-len(".part")])
+
+
 def audit_leftovers(folder):
-    """No staging, part or extracting file outlives its work, nor an empty file of audio."""
+    """No staging, part or extracting file outlives its work, but a download's part that is to
+    be resumed, nor an empty file of audio."""
     temporary = os.path.join(folder, "orvel_studio")
     for base, _, names in os.walk(temporary):
         for name in names:
@@ -255,7 +266,8 @@ def audit_leftovers(folder):
                 fault(f"the extraction {os.path.join(base, name)} outlived its work")
         for name in names:
             path = os.path.join(base, name)
-            if name.endswith(".part") or REPLACEMENT_LEFTOVER.search(name):
+            if (name.endswith(".part") and not is_resumable_part(path)) or \
+                    REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
             elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
                     "recordings" in path.split(os.sep):

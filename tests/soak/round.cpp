@@ -1,4 +1,5 @@
 #include "soak/round.h"
+#include "soak/running_app.h"
 
 #include "app/app_services.h"
 #include "app/fresh_install.h"
@@ -38,123 +39,6 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The system's devices, with an ear on what the microphone delivers.
-class OverheardDevices final : public AudioDevices {
-public:
-    std::function<void(qint64 lengthMs)> onSound;
-
-    std::unique_ptr<AudioPlayer> createPlayer() override { return _system.createPlayer(); }
-    std::unique_ptr<Microphone> createMicrophone() override {
-        auto microphone = _system.createMicrophone();
-        QObject::connect(microphone.get(), &Microphone::samplesCaptured, microphone.get(),
-                         [this](const Sound& sound) { onSound(lengthOf(sound).count()); });
-        return microphone;
-    }
-
-private:
-    SystemAudioDevices _system;
-};
-
-/// The system's clock, as many hours ahead as the profile has had lives, so that each life begins
-/// after every retry and every wait for quiet of the last one is over.
-class ShiftedClock final : public Clock {
-public:
-    explicit ShiftedClock(std::chrono::hours shift) : _shift(shift) {}
-    [[nodiscard]] Timestamp now() const override { return SystemClock().now() + _shift; }
-
-private:
-    std::chrono::hours _shift;
-};
-
-AppFolders foldersOf(const QString& folder) {
-    return AppFolders({.profile = folder + u"/profile"_s, .systemTemporary = folder});
-}
-
-/// The stores of a profile that outlives the process. A new one gets an identity and a project.
-struct LastingProfile {
-    LastingProfile(const QString& folder, std::chrono::hours shift, bool staysEmpty)
-        : folders(foldersOf(folder)), clock(shift) {
-        if (!isNew || staysEmpty) {
-            return;
-        }
-        SensitiveAssetService assets;
-        OrvelAppState state(preferences, folders, assets, clock);
-        await(state.initialLoadComplete());
-        IdentityService identities(secrets, clock);
-        const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
-        preferences.setString(installMarkerKey, clock.now().toIso8601());
-        // Made by this identity, so that it may be backed up.
-        Project project = makeProject(translatorsProject);
-        project.creatorFingerprint = identity.fingerprint;
-        state.projects().createProject(project);
-        await(state.flush());
-    }
-
-    AppFolders folders;
-    bool isNew = !QFile::exists(folders.preferencesPath());
-    ShiftedClock clock;
-    PreferenceStore preferences{folders.preferencesPath()};
-    SystemKeychain keychain;
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
-};
-
-/// A desktop offers to move content into a chosen folder only once content lies there, so the
-/// window of a move focus is told of that folder as a removable volume as well: it then offers
-/// moves both ways, out of the application's own folder and back.
-ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {
-    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") != u"move"_s) {
-        return {};
-    }
-    return {.listRemovableVolumes = [chosenFolder] {
-        return QList<Json>{Json{{"path", chosenFolder.toStdString()}}};
-    }};
-}
-
-struct RunningApp {
-    RunningApp(const QString& folder, const ServerAddresses& servers, std::chrono::hours shift,
-               bool staysEmpty = false)
-        : profile(folder, shift, staysEmpty),
-          servers(servers),
-          chosenFolder(folder + u"/chosen"_s) {
-        await(window.open());
-        services.startBackgroundWork(window);
-    }
-    ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
-
-    [[nodiscard]] StewardPlaces places(const QString& folder) const {
-        return {.internalRoot = profile.folders.orvelApplicationSupportDirectory(),
-                .chosenFolder = chosenFolder,
-                .outside = folder + u"/outside"_s,
-                .contentFolder = servers.contentFolder};
-    }
-
-    LastingProfile profile;
-    ServerAddresses servers;
-    QString chosenFolder;
-    OverheardDevices audio;
-    ScriptedSpeechDevices speech;
-    ScriptedFileDialogs fileDialogs;
-    ScriptedDesktopShell desktop;
-    ScriptedWakeLock wakeLock;
-    ScriptedNetworkMonitor network;
-    AppServices services{{.folders = profile.folders,
-                          .clock = profile.clock,
-                          .preferences = profile.preferences,
-                          .secrets = profile.secrets,
-                          .audio = audio,
-                          .speech = speech,
-                          .fileDialogs = fileDialogs,
-                          .desktop = desktop,
-                          .wakeLock = wakeLock,
-                          .network = network,
-                          .catalogHost = servers.catalogueHost,
-                          .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                              servers.backendUrl, {}, servers.anonKey),
-                          .extraAuthorities = QSslCertificate::fromPath(servers.authorityPath),
-                          .resourceStorageOperations = storageOperationsFor(chosenFolder)}};
-    MainWindow window{services};
-};
 
 QString journalPath(const QString& folder) {
     return folder + u"/journal.json"_s;

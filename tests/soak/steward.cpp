@@ -181,6 +181,7 @@ void Steward::installContent() {
     }
     if (!offered.isEmpty()) {
         const QString id = _dice.oneOf(offered);
+        noteCopyAskedFor(id);
         _window.step("install");
         tapText(_ui, screen, rowOf(screen, id)->key);
         bool began = false;
@@ -234,6 +235,7 @@ void Steward::importContentBundle(const QString& id) {
     if (!QFile::exists(file)) {
         writeFileDurably(file, readFile(_places.contentFolder + u"/bundles/"_s + id + u".zip"_s));
     }
+    noteCopyAskedFor(id);
     _window.openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{file}};
     _window.clickWhenReady(u"share-import"_s, "import a bundle");
@@ -363,6 +365,17 @@ void Steward::changeRoot() {
         _window.did(moves ? (inChosen ? "move-in" : "move-out") : "switch", wanted);
     }
     _ui.goBack();
+}
+
+/// Content left where it lay by a change of place without a move no longer shows, so the user
+/// may install it again where content lies now, and then holds it in both places.
+void Steward::noteCopyAskedFor(const QString& id) {
+    _journal.note([&](Holdings& holdings) {
+        const auto held = holdings.bundles.find(id.toStdString());
+        if (held != holdings.bundles.end() && held->second != holdings.root) {
+            holdings.copies[held->first] = {held->second, holdings.root};
+        }
+    });
 }
 
 void Steward::noteRootChanged(bool moved, bool succeeded, const Root& destination) {

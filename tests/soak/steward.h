@@ -66,6 +66,7 @@ private:
     [[nodiscard]] QString offeredMove(bool inChosen) const;
     /// Notes where content lies after a change of place or a move that ended.
     void noteRootChanged(bool moved, bool succeeded, const Root& destination);
+    void noteCopyAskedFor(const QString& id);
     void backUp();
     /// Saves a recovery package from the backup sheet's own tab, as an export of its own.
     void exportRecoveryPackage();

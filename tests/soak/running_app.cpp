@@ -1,0 +1,50 @@
+#include "soak/running_app.h"
+
+#include "app/fresh_install.h"
+#include "providers/projects/project_store.h"
+#include "services/security/identity_service.h"
+#include "soak/audit.h"
+#include "support/records/builders.h"
+#include "utils/json.h"
+
+namespace orvel::test {
+
+AppFolders foldersOf(const QString& folder) {
+    return AppFolders({.profile = folder + u"/profile"_s, .systemTemporary = folder});
+}
+
+LastingProfile::LastingProfile(const QString& folder, std::chrono::hours shift, bool staysEmpty)
+    : folders(foldersOf(folder)), clock(shift) {
+    if (!isNew || staysEmpty) {
+        return;
+    }
+    SensitiveAssetService assets;
+    OrvelAppState state(preferences, folders, assets, clock);
+    await(state.initialLoadComplete());
+    IdentityService identities(secrets, clock);
+    const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
+    preferences.setString(installMarkerKey, clock.now().toIso8601());
+    // Made by this identity, so that it may be backed up.
+    Project project = makeProject(translatorsProject);
+    project.creatorFingerprint = identity.fingerprint;
+    state.projects().createProject(project);
+    await(state.flush());
+}
+
+ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") != u"move"_s) {
+        return {};
+    }
+    return {.listRemovableVolumes = [chosenFolder] {
+        return QList<Json>{Json{{"path", chosenFolder.toStdString()}}};
+    }};
+}
+
+QList<QSslCertificate> authoritiesOf(const ServerAddresses& servers) {
+    if (servers.authorityPath.isEmpty()) {
+        return {};
+    }
+    return QSslCertificate::fromPath(servers.authorityPath);
+}
+
+} // namespace orvel::test
