@@ -79,6 +79,16 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
     EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
 }
 
+TEST(ScreenReader, TheWindowsContentGoesByTheWindowsNameAndNotByItsFirstText) {
+    test::TestApp app;
+    app->settle();
+    const QString name = accessibleNameOf(layersOf(app).all().front());
+    EXPECT_EQ(name, QString()) << "the empty passage list's words name the whole window";
+    app.context().navigator.showGetContent({});
+    app->settle();
+    EXPECT_EQ(accessibleNameOf(layersOf(app).top()), app.l10n().getContent());
+}
+
 TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     test::TestApp app;
     app.context().navigator.showGetContent({});

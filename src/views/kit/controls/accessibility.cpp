@@ -5,6 +5,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/popup.h"
 
@@ -52,7 +53,8 @@ public:
 
 /// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
 /// name as the focus enters it. One without a title is named after the control that opened it,
-/// or else by its first text.
+/// or else by its first text. The bottom layer, which nothing opened, is the window's content:
+/// without a title of its own it goes by the window's name, and not by whatever text comes first.
 class LayerAccessibility final : public QAccessibleWidget {
 public:
     explicit LayerAccessibility(Layer* layer)
@@ -69,11 +71,19 @@ public:
             page && page->appBar().isVisibleTo(page)) {
             return page->appBar().title().text();
         }
+        if (isBottom(layer)) {
+            return {};
+        }
         const QString opener = layer.openerName();
         return opener.isEmpty() ? headingOf(layer) : opener;
     }
 
 private:
+    static bool isBottom(const Layer& layer) {
+        const auto* stack = qobject_cast<const LayerStack*>(layer.parentWidget());
+        return stack && !stack->all().isEmpty() && stack->all().front() == &layer;
+    }
+
     /// The first text that shows and belongs to no control, as a dialog's heading or message. A
     /// card's header that takes no tap, as in a focus view, is no control.
     static QString headingOf(const Layer& layer) {
