@@ -123,6 +123,10 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->click(app.l10n().infoTooltip());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
+    const QAccessibleInterface& ring =
+        *QAccessible::queryAccessibleInterface(&app->find(u"emergencyDeleteButton"_s));
+    EXPECT_EQ(ring.role(), QAccessible::Button) << "the ring that is held is a button";
+    EXPECT_EQ(ring.text(QAccessible::Name), app.l10n().appInfoEmergencyLabel());
 }
 
 /// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
