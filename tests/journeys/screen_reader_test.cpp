@@ -201,6 +201,9 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
     const Opener openers[] = {
         {home(tabIndex::choose), [&] { return &app->find<ProjectIndicatorButton>(); }, "projects"},
         {home(tabIndex::share), named(u"share-export"_s), "export"},
+        // The identity's card and the circles are made anew once the exchange closes.
+        {home(tabIndex::share), named(u"share-trust-exchange"_s), "the trust exchange"},
+        {home(tabIndex::share), named(u"trust-circles-add"_s), "adding someone"},
         {[&] { app.context().navigator.showProjectKeyTerms(); }, named(u"glossaryKebab"_s),
          "the glossary's menu"},
         {[&] { ProgressSummaryScreen::push(app.context().progress); }, named(l10n.moreActions()),
@@ -221,8 +224,7 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
         app->settle();
         EXPECT_FALSE(accessibleNameOf(layersOf(app).top()).isEmpty()) << what;
         app->goBack();
-        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &opener; }))
-            << what;
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == find(); })) << what;
         app.context().ui.pages.returnHome();
     }
 }

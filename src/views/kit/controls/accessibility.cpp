@@ -10,6 +10,9 @@
 #include "views/kit/overlays/popup.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace orvel {
 
@@ -273,6 +276,56 @@ void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
+}
+
+namespace {
+
+/// What a reader calls a control: its role and name.
+struct Call {
+    QAccessible::Role role{};
+    QString name;
+
+    explicit Call(QWidget& control) {
+        const QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control);
+        role = node->role();
+        name = node->text(QAccessible::Name);
+    }
+    bool operator==(const Call&) const = default;
+};
+
+/// The controls in `holder` that the keyboard reaches and a reader calls `call`, in the order of
+/// their making.
+QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
+    QList<QPointer<QWidget>> found;
+    for (QWidget* part : holder.findChildren<QWidget*>()) {
+        if ((part->focusPolicy() & Qt::TabFocus) != 0 && Call(*part) == call) {
+            found.append(part);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!focused || !holder.isAncestorOf(focused)) {
+        rebuild();
+        return;
+    }
+    const Call call(*focused);
+    const QList<QPointer<QWidget>> before = namesakes(holder, call);
+    rebuild();
+    if (focused && focused->hasFocus()) {
+        return;
+    }
+    // What the rebuild let go of may linger, hidden, until it is deleted.
+    QList<QPointer<QWidget>> made = namesakes(holder, call);
+    made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
+    // New controls show on the next turn of the event loop, and only a shown one takes the focus.
+    if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
+        QTimer::singleShot(0, heir, [heir] { heir->setFocus(Qt::OtherFocusReason); });
+    }
 }
 
 void announceAlert(QWidget& widget) {
