@@ -123,13 +123,33 @@ void prepareFile(SqliteConnection& connection) {
     connection.execute(createSideIdIndex);
 }
 
-/// Appends the rows whose rowid lies in [first, last], in rowid order, which is the order of the
-/// table.
-void readRows(SqliteConnection& connection, qint64 first, qint64 last,
+/// Which rows of the lists a reading takes: all but those of the lists read late, or those of one
+/// of them.
+struct RowFilter {
+    /// The lists left out, as a JSON array.
+    QString leftOut;
+    std::optional<QString> onlyList;
+};
+
+constexpr auto rowsNotLeftOut =
+    "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows "
+    "WHERE rowid BETWEEN ? AND ? AND key NOT IN (SELECT value FROM json_each(?))";
+/// One list's rows are found by a scan of the rowids as well: through the index, each would cost a
+/// search of the table, and they would come in another order.
+constexpr auto oneListsRows =
+    "SELECT key, group_id, id, group_position, position, json, side_id FROM list_rows NOT INDEXED "
+    "WHERE rowid BETWEEN ? AND ? AND key = ?";
+
+/// Appends the rows whose rowid lies in [first, last] and that pass the filter, in rowid order,
+/// which is the order of the table.
+void readRows(SqliteConnection& connection, qint64 first, qint64 last, const RowFilter& filter,
               std::vector<StoredRow>& read) {
-    auto rows = connection.prepare("SELECT key, group_id, id, group_position, position, json, "
-                                   "side_id FROM list_rows WHERE rowid BETWEEN ? AND ?");
-    rows.bind(first, last);
+    auto rows = connection.prepare(filter.onlyList ? oneListsRows : rowsNotLeftOut);
+    if (filter.onlyList) {
+        rows.bind(first, last, *filter.onlyList);
+    } else {
+        rows.bind(first, last, filter.leftOut);
+    }
     // A file holds a few large lists, whose rows lie mixed: the rows of each share one copy of
     // its key, which is known by its stored form.
     struct SharedKey {
@@ -159,7 +179,8 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last,
 /// file. A stretch that another reader could not read is read on the caller's connection, as a
 /// small list is. The readers have threads of their own: the load already runs on a worker of the
 /// pool, and waiting there for other workers could wait for ever on a pool with no worker free.
-std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
+std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path,
+                                   const RowFilter& filter) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
     const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
@@ -172,7 +193,7 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     const auto readStretches = [&](SqliteConnection& reader) {
         for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
             std::vector<StoredRow> rows;
-            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, rows);
+            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
             read[static_cast<size_t>(stretch)] = std::move(rows);
         }
     };
@@ -203,20 +224,29 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
         if (auto& held = read[static_cast<size_t>(stretch)]) {
             std::ranges::move(*held, std::back_inserter(rows));
         } else {
-            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, rows);
+            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
         }
     }
     return rows;
 }
 
-PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& path) {
+PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& path,
+                                const QStringList& listsReadLate) {
     PreferenceSnapshot snapshot;
     auto values = connection.prepare("SELECT key, type, value FROM preferences");
     while (values.step()) {
         const auto type = static_cast<ValueType>(values.integer(1));
         snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
     }
-    snapshot.rows = readAllRows(connection, path);
+    const QJsonDocument leftOut(QJsonArray::fromStringList(listsReadLate));
+    snapshot.rows = readAllRows(
+        connection, path, {.leftOut = QString::fromUtf8(leftOut.toJson(QJsonDocument::Compact))});
+    auto hasRows = connection.prepare("SELECT EXISTS (SELECT 1 FROM list_rows WHERE key = ?)");
+    for (const QString& key : listsReadLate) {
+        if (hasRows.bind(key).step() && hasRows.integer(0) != 0) {
+            snapshot.unreadLists.append(key);
+        }
+    }
     snapshot.lastSideId =
         std::ranges::max({connection.queryInteger("SELECT max(id) FROM side_values"),
                           connection.queryInteger("SELECT max(side_id) FROM list_rows")});
@@ -254,12 +284,13 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
 
 } // namespace
 
-SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::move(path)) {}
+SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path, QStringList listsReadLate)
+    : _path(std::move(path)), _listsReadLate(std::move(listsReadLate)) {}
 
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
     _readAhead.reset();
     SqliteConnection connection = beginOpening();
-    auto snapshot = readSnapshot(connection, _path);
+    auto snapshot = readSnapshot(connection, _path, _listsReadLate);
     finishOpening(std::move(connection));
     return snapshot;
 }
@@ -278,7 +309,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
         if (connection.queryInteger("PRAGMA user_version") != schemaVersion) {
             return std::nullopt;
         }
-        auto snapshot = readSnapshot(connection, _path);
+        auto snapshot = readSnapshot(connection, _path, _listsReadLate);
         connection.execute("COMMIT");
         // Until the store opens, the connection only tells whether the file changed, which needs
         // none of the pages that it read.
@@ -300,7 +331,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead()
     // the file holds if nobody did so before.
     std::optional<PreferenceSnapshot> snapshot;
     if (!readAhead || !isUnchanged(*readAhead)) {
-        snapshot = readSnapshot(connection, _path);
+        snapshot = readSnapshot(connection, _path, _listsReadLate);
     }
     finishOpening(std::move(connection));
     return snapshot;
@@ -376,6 +407,17 @@ std::optional<QByteArray> SqlitePreferenceDatabase::readRow(const RowAddress& ad
                    ? std::optional(query.bytes(0))
                    : std::nullopt;
     });
+}
+
+std::vector<StoredRow> SqlitePreferenceDatabase::loadList(const QString& key) {
+    // A connection of its own reads the file as it is, which holds the list as it was when the
+    // store opened: the store changes nothing of a list that it has not read.
+    SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+    connection.execute(mapForReading);
+    connection.execute("BEGIN");
+    std::vector<StoredRow> rows = readAllRows(connection, _path, {.onlyList = key});
+    connection.execute("COMMIT");
+    return rows;
 }
 
 std::optional<QByteArray> SqlitePreferenceDatabase::readOne(
