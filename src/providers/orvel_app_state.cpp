@@ -243,6 +243,12 @@ void OrvelAppState::startCommentLoad() const {
 }
 
 void OrvelAppState::retryInitialLoad() {
+    if (std::exchange(_commentsUnreadable, false)) {
+        // The rest is in memory already.
+        _loaded = {};
+        launch(loadCommentsAgain());
+        return;
+    }
     if (std::exchange(_storeUnreadable, false)) {
         _loaded = {};
         _firstScreenLoaded = {};
@@ -328,6 +334,8 @@ void OrvelAppState::clearAllState() {
     selection().clear();
     referenceAudio().clear();
     settings().clear();
+    // The wipe erased the comments that could not be read, with the rest.
+    _commentsUnreadable = false;
     emit cleared();
     core().notify(allTopics);
 }
@@ -344,8 +352,17 @@ QCoro::Task<> OrvelAppState::load() {
         // A whole library's comments take as long to decode as its takes, and the first screen
         // shows none of them.
         co_await guarded(this, _commentsWanted.task());
-        co_await guarded(this, reportStartupLoadFailure(comments().load()));
+        co_await guarded(this, loadComments());
     }
+    _loaded.resolve();
+}
+
+QCoro::Task<> OrvelAppState::loadComments() {
+    _commentsUnreadable = !co_await guarded(this, reportStartupLoadFailure(comments().load()));
+}
+
+QCoro::Task<> OrvelAppState::loadCommentsAgain() {
+    co_await guarded(this, loadComments());
     _loaded.resolve();
 }
 

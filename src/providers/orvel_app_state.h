@@ -123,9 +123,11 @@ public:
     /// Reads the comments once the rest is loaded, unless that has been asked already. The window
     /// asks once its first screen is painted.
     void startCommentLoad() const;
-    /// The load ended without having read anything. The state looks empty but is not.
-    [[nodiscard]] bool isStoreUnreadable() const { return _storeUnreadable; }
-    /// Starts the load afresh when the store was unreadable.
+    /// The load ended without having read anything, or without the comments. The state looks
+    /// empty, or without comments, but is not.
+    [[nodiscard]] bool isStoreUnreadable() const { return _storeUnreadable || _commentsUnreadable; }
+    /// Starts the load afresh when the store was unreadable: only the comments', when only they
+    /// could not be read.
     void retryInitialLoad();
     /// Once the load has ended, deletes the old recordings of key terms that nothing names. It
     /// reads every glossary, which no first screen shows: the start calls it once that screen is
@@ -166,6 +168,8 @@ private:
 
     QCoro::Task<> load();
     QCoro::Task<> loadStores();
+    QCoro::Task<> loadComments();
+    QCoro::Task<> loadCommentsAgain();
     QCoro::Task<> followLocalFingerprint();
     void followActiveProject();
 
@@ -174,6 +178,7 @@ private:
     Promise<> _firstScreenLoaded;
     Promise<> _commentsWanted;
     bool _storeUnreadable = false;
+    bool _commentsUnreadable = false;
 };
 
 } // namespace orvel

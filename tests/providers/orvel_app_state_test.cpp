@@ -232,32 +232,53 @@ TEST_F(AppState, AStateThatGoesWhileItReadsTheCommentsLeavesThemAlone) {
     EXPECT_THROW(await(std::move(read)), Cancelled);
 }
 
-// The application leaves the comments on the disk until the first screen is up. What waits for the
-// whole load, as a backup does, finds every one of them, and one added before they were read too.
-TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnlyOnceTheyAreWantedAndLosesNone) {
-    test::TempProfile profile;
-    profile.readListsLate(CommentStore::preferenceLists());
-    SensitiveAssetService assets(profile.outsidePath(u"bundle"_s));
-    test::ManualClock clock;
-    const auto start = [&] {
+/// A profile that holds three comments, opened as the application opens it: with the comments left
+/// on the disk until they are loaded.
+class LateComments : public testing::Test {
+protected:
+    LateComments() {
+        profile.readListsLate(CommentStore::preferenceLists());
+        take.filePath = test::makeFile(profile.supportPath(u"recordings/rec_1/final_output.m4a"_s));
+        {
+            const auto state = start();
+            await(state->initialLoadComplete());
+            state->projects().createProject(project);
+            state->takes().addRecording(take);
+            for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+                state->comments().addRefineComment(test::makeComment(id, take.id));
+            }
+            EXPECT_TRUE(await(state->flush()));
+        }
+        profile.reopenPreferences();
+    }
+
+    [[nodiscard]] std::unique_ptr<OrvelAppState> start() {
         return std::make_unique<OrvelAppState>(profile.preferences(), profile.folders(), assets,
                                                clock);
-    };
+    }
+    [[nodiscard]] qsizetype commentCount(const OrvelAppState& state) const {
+        return state.takes().refineCommentsForProjectId(project.id).size();
+    }
+    /// The comments that a fresh start finds once they are read.
+    [[nodiscard]] qsizetype commentsAfterARestart(std::unique_ptr<OrvelAppState> state) {
+        EXPECT_TRUE(await(state->flush()));
+        state.reset();
+        profile.reopenPreferences();
+        state = start();
+        await(state->initialLoadComplete());
+        return commentCount(*state);
+    }
+
+    test::TempProfile profile;
+    SensitiveAssetService assets{profile.outsidePath(u"bundle"_s)};
+    test::ManualClock clock;
     const Project project = makeProject();
     TranslationRecording take = makeTake();
-    take.filePath = test::makeFile(profile.supportPath(u"recordings/rec_1/final_output.m4a"_s));
-    {
-        const auto state = start();
-        await(state->initialLoadComplete());
-        state->projects().createProject(project);
-        state->takes().addRecording(take);
-        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
-            state->comments().addRefineComment(test::makeComment(id, take.id));
-        }
-        EXPECT_TRUE(await(state->flush()));
-    }
-    profile.reopenPreferences();
+};
 
+// The application leaves the comments on the disk until the first screen is up. What waits for the
+// whole load, as a backup does, finds every one of them, and one added before they were read too.
+TEST_F(LateComments, AreReadFromTheDiskOnlyOnceTheyAreWantedAndNoneIsLost) {
     auto state = start();
     await(state->firstScreenLoadComplete());
     EXPECT_TRUE(state->takes().recordingById(take.id));
@@ -266,13 +287,29 @@ TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnlyOnceTheyAreWantedAn
 
     await(state->initialLoadComplete());
     EXPECT_EQ(profile.disk().counts().listsRead, 1);
-    EXPECT_EQ(state->takes().refineCommentsForProjectId(project.id).size(), 4);
-    EXPECT_TRUE(await(state->flush()));
-    state.reset();
-    profile.reopenPreferences();
-    state = start();
+    EXPECT_EQ(commentCount(*state), 4);
+    EXPECT_EQ(commentsAfterARestart(std::move(state)), 4);
+}
+
+// Comments that stay on a disk that cannot be read make the state unreadable, as a store that
+// cannot be read at all does, so that nothing takes them for none; one added meanwhile is kept for
+// when they are read.
+TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndLoadOnRetry) {
+    auto state = start();
+    await(state->firstScreenLoadComplete());
+    state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
+    profile.disk().setUnreadable(true);
     await(state->initialLoadComplete());
-    EXPECT_EQ(state->takes().refineCommentsForProjectId(project.id).size(), 4);
+    EXPECT_TRUE(state->isStoreUnreadable());
+    EXPECT_TRUE(state->takes().recordingsLoadIncomplete());
+
+    profile.disk().setUnreadable(false);
+    state->retryInitialLoad();
+    await(state->awaitInitialLoad());
+    EXPECT_FALSE(state->isStoreUnreadable());
+    EXPECT_TRUE(state->takes().recordingById(take.id));
+    EXPECT_EQ(commentCount(*state), 4);
+    EXPECT_EQ(commentsAfterARestart(std::move(state)), 4);
 }
 
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {

@@ -3,6 +3,7 @@
 #include "models/comments/comment_merge.h"
 #include "models/projects/project.h"
 #include "platform/disk/file_presence.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
@@ -102,6 +103,11 @@ QStringList CommentStore::preferenceLists() {
 }
 
 QCoro::Task<> CommentStore::load() {
+    // Both lists are in memory before anything is taken in: when one cannot be read, the comments
+    // stay unread and their edits held, for a later attempt to make.
+    for (const QString& key : preferenceLists()) {
+        co_await guarded(this, _core.preferences().loadList(key));
+    }
     try {
         co_await readRows();
     } catch (const std::exception&) {

@@ -27,7 +27,9 @@ public:
     [[nodiscard]] static QStringList preferenceLists();
 
     /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
-    /// the edits that were held, even when some rows could not be read.
+    /// the edits that were held, even when some rows could not be read. Throws
+    /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then be
+    /// called again.
     QCoro::Task<> load();
     /// Empties the store without touching the preferences or any file. Held edits go too.
     void clear();
