@@ -77,12 +77,18 @@ bool JsonMemberStream::feed(QByteArrayView piece) {
         return false;
     }
     const qsizetype start = _pending.size();
-    // Made at its size, from what followed the last member read and the piece: the text held
-    // never grows past that, where appending to it would let it grow piece by piece.
-    QByteArray pending;
-    pending.reserve(start + piece.size());
-    pending.append(_pending).append(piece);
-    _pending = std::move(pending);
+    if (start <= piece.size()) {
+        // Made at its size, from what followed the last member read and the piece: the text held
+        // never grows past that, where appending to it would let it grow piece by piece.
+        QByteArray pending;
+        pending.reserve(start + piece.size());
+        pending.append(_pending).append(piece);
+        _pending = std::move(pending);
+    } else {
+        // A member longer than a piece grows as appended text does: copied whole at every piece,
+        // a member of a hundred megabytes would cost minutes.
+        _pending.append(piece);
+    }
     const auto separator = _scanner.scan(piece);
     if (const auto opening = _scanner.opening()) {
         _opening = start + *opening;
