@@ -5,6 +5,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
@@ -123,10 +124,19 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->click(app.l10n().infoTooltip());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
-    const QAccessibleInterface& ring =
-        *QAccessible::queryAccessibleInterface(&app->find(u"emergencyDeleteButton"_s));
+    auto& ringWidget = app->find<EmergencyRing>();
+    QAccessibleInterface& ring = *QAccessible::queryAccessibleInterface(&ringWidget);
     EXPECT_EQ(ring.role(), QAccessible::Button) << "the ring that is held is a button";
     EXPECT_EQ(ring.text(QAccessible::Name), app.l10n().appInfoEmergencyLabel());
+    // Only a hold of three seconds may start a wipe: nothing that a reader can do at once does.
+    QAccessibleActionInterface* actions = ring.actionInterface();
+    const QStringList offered = actions ? actions->actionNames() : QStringList();
+    EXPECT_FALSE(offered.contains(QAccessibleActionInterface::pressAction())) << offered.join(u' ');
+    for (const QString& action : offered) {
+        actions->doAction(action);
+    }
+    app->settle();
+    EXPECT_EQ(ringWidget.progress(), std::nullopt) << offered.join(u' ');
 }
 
 /// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
