@@ -258,7 +258,13 @@ void OrvelAppState::retryInitialLoad() {
 
 QCoro::Task<bool> OrvelAppState::flush() {
     co_await guarded(this, initialLoadComplete());
-    co_return co_await core().flush();
+    if (_commentsUnreadable) {
+        // Their edits are held until they are read, which may succeed now.
+        retryInitialLoad();
+        co_await guarded(this, initialLoadComplete());
+    }
+    const bool editsHeld = comments().holdsEdits();
+    co_return co_await core().flush() && !editsHeld;
 }
 
 void OrvelAppState::deleteProject(QString id) {

@@ -135,7 +135,8 @@ public:
     QCoro::Task<> sweepAfterLoad();
 
     /// Whether every change so far is durable. One that is not stays pending and is tried again.
-    /// It waits for the comments to be read, as an edit of them made before is held until then.
+    /// It waits for the comments to be read, as an edit of them made before is held until then,
+    /// and tries again to read them if they could not be: while edits wait for them, it is false.
     QCoro::Task<bool> flush();
 
     /// Removes the project for good, with its takes, comments, pictures, passages and files.

@@ -293,8 +293,8 @@ TEST_F(LateComments, AreReadFromTheDiskOnlyOnceTheyAreWantedAndNoneIsLost) {
 
 // Comments that stay on a disk that cannot be read make the state unreadable, as a store that
 // cannot be read at all does, so that nothing takes them for none; one added meanwhile is kept for
-// when they are read.
-TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndLoadOnRetry) {
+// when they are read, and no flush says that it is saved until then.
+TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndAreReadAgainByAFlush) {
     auto state = start();
     await(state->firstScreenLoadComplete());
     state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
@@ -302,10 +302,10 @@ TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndLoadOnRetry) {
     await(state->initialLoadComplete());
     EXPECT_TRUE(state->isStoreUnreadable());
     EXPECT_TRUE(state->takes().recordingsLoadIncomplete());
+    EXPECT_FALSE(await(state->flush()));
 
     profile.disk().setUnreadable(false);
-    state->retryInitialLoad();
-    await(state->awaitInitialLoad());
+    EXPECT_TRUE(await(state->flush()));
     EXPECT_FALSE(state->isStoreUnreadable());
     EXPECT_TRUE(state->takes().recordingById(take.id));
     EXPECT_EQ(commentCount(*state), 4);

@@ -31,6 +31,8 @@ public:
     /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then be
     /// called again.
     QCoro::Task<> load();
+    /// Whether edits wait for the comments to be read.
+    [[nodiscard]] bool holdsEdits() const { return !_heldEdits.empty(); }
     /// Empties the store without touching the preferences or any file. Held edits go too.
     void clear();
 
