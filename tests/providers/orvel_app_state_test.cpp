@@ -312,6 +312,17 @@ TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndAreReadAgainByAFlush
     EXPECT_EQ(commentsAfterARestart(std::move(state)), 4);
 }
 
+// As while they are decoded, a clear while the comments are read from the disk leaves them there.
+TEST_F(LateComments, AClearWhileTheyAreReadTakesNoneIn) {
+    auto state = start();
+    await(state->firstScreenLoadComplete());
+    state->startCommentLoad();
+    ASSERT_TRUE(test::waitUntil([&] { return profile.disk().counts().listsRead > 0; }));
+    state->clearAllState();
+    await(state->initialLoadComplete());
+    EXPECT_TRUE(state->comments().refineCommentsFor(take.id).isEmpty());
+}
+
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {
     {
         const StoreCore::Batch batch(install->core());

@@ -105,8 +105,12 @@ QStringList CommentStore::preferenceLists() {
 QCoro::Task<> CommentStore::load() {
     // Both lists are in memory before anything is taken in: when one cannot be read, the comments
     // stay unread and their edits held, for a later attempt to make.
+    const int clears = _clears;
     for (const QString& key : preferenceLists()) {
         co_await guarded(this, _core.preferences().loadList(key));
+    }
+    if (clears != _clears) {
+        co_return;
     }
     try {
         co_await readRows();
@@ -149,6 +153,7 @@ QCoro::Task<> CommentStore::readRows() {
 }
 
 void CommentStore::clear() {
+    ++_clears;
     _isRead = true;
     _heldEdits.clear();
     for (const Thread& thread : std::exchange(_threads, {})) {

@@ -94,6 +94,8 @@ private:
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
     bool _isRead = false;
+    /// Counts the clears, so that a load that a clear overtook takes nothing in.
+    int _clears = 0;
     /// In the order they were asked for.
     std::vector<std::function<void()>> _heldEdits;
 };
