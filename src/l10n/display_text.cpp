@@ -107,6 +107,14 @@ QString isolated(const QString& text) {
     return firstStrongIsolate + text + popDirectionalIsolate;
 }
 
+QString isolatedWithin(const QString& text, const QString& run) {
+    const qsizetype at = run.isEmpty() ? -1 : text.indexOf(run);
+    if (at < 0) {
+        return text;
+    }
+    return text.left(at) + isolated(run) + text.mid(at + run.size());
+}
+
 QString canonicalLanguageCode(const QString& code) {
     return lookUp(canonicalCodes, code).value_or(comparable(code));
 }

@@ -11,6 +11,9 @@ namespace orvel {
 /// `text` set apart from the direction of the sentence around it, which would otherwise reorder a
 /// name or number of the other direction with the punctuation beside it.
 [[nodiscard]] QString isolated(const QString& text);
+/// `text` with the first `run` in it isolated, for a figure that a message writes around the value
+/// it is given ("~12 MB"), where the caller cannot isolate the value alone.
+[[nodiscard]] QString isolatedWithin(const QString& text, const QString& run);
 
 /// The one form in which the many codes of a content language ("spa", "es") are compared.
 [[nodiscard]] QString canonicalLanguageCode(const QString& code);

@@ -1,5 +1,6 @@
 #include "l10n/display_text.h"
 
+#include "l10n/app_localizations.h"
 #include "support/printers.h"
 #include "utils/literals.h"
 
@@ -57,6 +58,14 @@ TEST(FileCount, FollowsTheWordsAndOrderOfTheLanguage) {
     EXPECT_EQ(localizedFileCountForUiLanguage(" fr ", 0), u"0 fichiers"_s);
     EXPECT_EQ(localizedFileCountForUiLanguage("ha", 3), u"fayloli 3"_s);
     EXPECT_EQ(localizedFileCountSummaryForUiLanguage("ES", 2, "~4 MB"), u"2 files · ~4 MB"_s);
+}
+
+TEST(Isolation, SetsApartTheFigureAMessageWritesAndLeavesATextWithoutItAsItIs) {
+    const AppLocalizations ar = l10nForUiLanguage("ar");
+    EXPECT_EQ(isolatedWithin(ar.downloadSelectionEstimate(12, 6), u"~12 MB"_s),
+              u"\u2068~12 MB\u2069 · 6 ملف"_s);
+    EXPECT_EQ(isolatedWithin(u"~12 Mo · 6 fichiers"_s, u"~12 MB"_s), u"~12 Mo · 6 fichiers"_s);
+    EXPECT_EQ(isolatedWithin(u"text"_s, QString()), u"text"_s);
 }
 
 } // namespace

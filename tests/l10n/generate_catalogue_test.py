@@ -42,6 +42,7 @@ class GenerateCatalogueTest(unittest.TestCase):
             ({**ENGLISH, "takes": "{name} {count"}, "malformed"),
             ({**ENGLISH, "takes": "{count} d'{name}"}, "apostrophe"),
             (ENGLISH, "also serves 0"),
+            ({**ENGLISH, "takes": "\u2068{name}\u2069 {count}"}, "directional mark"),
         ]
         for texts, complaint in cases:
             with self.subTest(complaint):

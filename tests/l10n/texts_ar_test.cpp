@@ -21,8 +21,7 @@ TEST(ArabicTexts, ComeOutAsWritten) {
         {ar.relativeTimeDaysAgo(3), "منذ 3 ي"},
         {ar.exportTextSummary(1, 2, 11), "مقطع واحد → 2 فصول في 11 أسفار"},
         {ar.welcomeDownloadNBooks(1), "تنزيل 1 سفر"},
-        // A size is a left-to-right run, kept whole in right-to-left text.
-        {ar.downloadSelectionEstimate(12, 6), u"\u2068~12 MB\u2069 · 6 ملف"_s},
+        {ar.downloadSelectionEstimate(12, 6), "~12 MB · 6 ملف"},
         {ar.briefVersionHeader(3, 80), "الإصدار 3 · اكتمل 80%"},
         {ar.importTargetExistingProject("A"), "أضف إلى ”A“"},
         {ar.noResourcesForBookInLanguage("A", "B"), "لا توجد مصادر بـA لـB"},

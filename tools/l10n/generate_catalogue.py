@@ -56,6 +56,9 @@ def read_map(path):
 def check_message(tag, text, arguments):
     if not isinstance(text, str) or not text:
         raise MessageError("the text is empty or not a string")
+    # The layout orders mixed runs; an isolate belongs to the caller that inserts a value.
+    if re.search("[\u200e\u200f\u061c\u2066-\u2069]", text):
+        raise MessageError("a text carries no directional mark or isolate")
     nodes = list(walk(parse(text)))
     # Settings are filled in here, so they belong only in texts that are not formatted again later.
     known = set(arguments) or SETTINGS

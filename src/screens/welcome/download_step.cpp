@@ -116,11 +116,12 @@ private:
                                    .icon = all ? Icon::Deselect : Icon::SelectAll,
                                    .kind = ButtonKind::Text,
                                    .onTap = [this] { _starter.toggleAll(); }});
+        const int megabytes = estimateStarterSizeMb(selected.size());
         auto* estimate =
-            new Label({.text = selected.isEmpty()
-                                   ? QString()
-                                   : l10n.downloadSelectionEstimate(
-                                         estimateStarterSizeMb(selected.size()), selected.size()),
+            new Label({.text = selected.isEmpty() ? QString()
+                                                  : isolatedWithin(l10n.downloadSelectionEstimate(
+                                                                       megabytes, selected.size()),
+                                                                   u"~%1 MB"_s.arg(megabytes)),
                        .style = type::bodyMedium.semiBold().colored(colors::primary),
                        .align = TextAlign::End});
         _column->add(row({.align = Align::Center},
