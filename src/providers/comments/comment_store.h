@@ -26,6 +26,9 @@ public:
     /// preferences may leave them on the disk until then.
     [[nodiscard]] static QStringList preferenceLists();
 
+    /// Has the preferences read the comments' rows on a worker, if they left them on the disk, so
+    /// that `load` finds them in memory.
+    QCoro::Task<> fetchRows();
     /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
     /// the edits that were held, even when some rows could not be read.
     QCoro::Task<> load();
