@@ -22,8 +22,8 @@ class CommentStore : public QObject {
 public:
     CommentStore(StoreCore& core, const StoreContext& context);
 
-    /// The preference lists that hold the comments. Nothing reads them before `load`, so the
-    /// preferences may leave them on the disk until then.
+    /// The preference lists that hold the comments. Only `fetchRows` and `load` read them, so the
+    /// preferences may leave them on the disk when they open.
     [[nodiscard]] static QStringList preferenceLists();
 
     /// Has the preferences read the comments' rows on a worker, if they left them on the disk, so
