@@ -232,9 +232,10 @@ TEST_F(AppState, AStateThatGoesWhileItReadsTheCommentsLeavesThemAlone) {
     EXPECT_THROW(await(std::move(read)), Cancelled);
 }
 
-// The application leaves the comments on the disk until the first screen is up. What waits for the
-// whole load, as a backup does, finds every one of them, and one added before they were read too.
-TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnlyOnceTheyAreWantedAndLosesNone) {
+// The application leaves the comments on the disk when it opens, and reads them once, beside the
+// first screen. What waits for the whole load, as a backup does, finds every one of them, and one
+// added before they were read too.
+TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnceAndLosesNone) {
     test::TempProfile profile;
     profile.readListsLate(CommentStore::preferenceLists());
     SensitiveAssetService assets(profile.outsidePath(u"bundle"_s));
@@ -261,7 +262,6 @@ TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnlyOnceTheyAreWantedAn
     auto state = start();
     await(state->firstScreenLoadComplete());
     EXPECT_TRUE(state->takes().recordingById(take.id));
-    EXPECT_EQ(profile.disk().counts().listsRead, 0);
     state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
 
     await(state->initialLoadComplete());

@@ -3,6 +3,7 @@
 #include "models/comments/comment_merge.h"
 #include "models/projects/project.h"
 #include "platform/disk/file_presence.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/store/media_file.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
@@ -99,6 +100,12 @@ CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
 
 QStringList CommentStore::preferenceLists() {
     return {commentsKey, viewedKey};
+}
+
+QCoro::Task<> CommentStore::fetchRows() {
+    for (const QString& key : preferenceLists()) {
+        co_await guarded(this, _core.preferences().loadList(key));
+    }
 }
 
 QCoro::Task<> CommentStore::load() {
