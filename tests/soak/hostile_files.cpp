@@ -1,11 +1,17 @@
 #include "soak/hostile_files.h"
+#include "soak/lying_zip.h"
 
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
 
 namespace orvel::test {
 namespace {
@@ -14,6 +20,34 @@ namespace {
 constexpr int nestingDepth = 200'000;
 /// More than any bundle may hold.
 constexpr int crowdedEntries = 70'000;
+constexpr int millionEntries = 1'000'000;
+/// Far more climbs than any folder is deep.
+constexpr int deepClimb = 40;
+constexpr quint32 fourGigabytes = 4'000'000'000;
+
+/// A seed of the fuzzers that each kind of file the Share tab takes in is made from.
+struct SeedOfKind {
+    const char* seed;
+    const char* kind;
+    const char* suffix;
+};
+
+const SeedOfKind seedsOfKinds[] = {
+    {"bundles/seeds/archive/refine.orvel", "sharing-bundle", ".orvel"},
+    {"bundles/seeds/starter/good.orvel-starter", "starter", ".orvel-starter"},
+    {"content/seeds/content_bundle/guide.zip", "content-bundle", ".orvel"},
+    {"content/seeds/resource_pack/pack.orvel", "resource-pack", ".orvel"},
+    {"text_import/seeds/texts.zip", "text-export", ".zip"},
+};
+
+QList<LyingEntry> entriesOf(const QByteArray& archive) {
+    ZipReader reader = ZipReader::fromBytes(archive);
+    QList<LyingEntry> entries;
+    for (const ZipEntry& entry : reader.entries()) {
+        entries.append({.name = entry.name.toUtf8(), .data = reader.read(entry, entry.size)});
+    }
+    return entries;
+}
 
 void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries,
               int emptyEntries = 0) {
@@ -29,6 +63,77 @@ void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
 
 } // namespace
 
+QList<std::pair<QString, QByteArray>> hostileArchives(const QByteArray& real,
+                                                      const QList<LyingEntry>& entries,
+                                                      const QString& escapeTo, bool crowds) {
+    const QByteArray escapeFolder = QFileInfo(escapeTo).path().toUtf8();
+    // The first entry after the manifest, where there is one.
+    const qsizetype payload = entries.size() > 1 ? 1 : 0;
+    const auto changed = [&](const std::function<void(QList<LyingEntry>&)>& change) {
+        QList<LyingEntry> hostile = entries;
+        change(hostile);
+        return lyingZip(hostile);
+    };
+    // Entries past the manifest fail their CRC, so an import must meet the hostile ones, which
+    // come first, and then fail whole, whatever it skipped.
+    const auto failing = [&](const std::function<void(QList<LyingEntry>&)>& change) {
+        return changed([&](QList<LyingEntry>& hostile) {
+            for (qsizetype at = payload; at < hostile.size(); ++at) {
+                hostile[at].breaksCrc = true;
+            }
+            change(hostile);
+        });
+    };
+    QList<std::pair<QString, QByteArray>> forms = {
+        {u"climbs-out"_s, failing([&](QList<LyingEntry>& hostile) {
+             hostile.insert(payload, {.name = "../../escaped-climb", .data = "x"});
+             hostile.insert(payload,
+                            {.name = QByteArray("../").repeated(deepClimb) + "escaped-climb-deep",
+                             .data = "x"});
+         })},
+        {u"absolute"_s, failing([&](QList<LyingEntry>& hostile) {
+             hostile.insert(payload, {.name = escapeFolder + "/escaped-absolute", .data = "x"});
+         })},
+        {u"link"_s, failing([&](QList<LyingEntry>& hostile) {
+             // The entry that follows the link, of the same name, would be written through it.
+             hostile.insert(payload, {.name = hostile.at(payload).name,
+                                      .data = escapeFolder + "/escaped-link",
+                                      .isLink = true});
+         })},
+        {u"twice"_s, failing([&](QList<LyingEntry>& hostile) {
+             const QList<LyingEntry> first = hostile;
+             for (LyingEntry again : first) {
+                 std::ranges::reverse(again.data);
+                 hostile.append(again);
+             }
+         })},
+        {u"sizes-short"_s, changed([](QList<LyingEntry>& hostile) {
+             for (LyingEntry& entry : hostile) {
+                 entry.declaredSize = quint32(entry.data.size() / 2);
+             }
+         })},
+        {u"4gb-declared"_s, changed([&](QList<LyingEntry>& hostile) {
+             hostile[payload].data = hostile.at(payload).data.leftJustified(10, 'x', true);
+             hostile[payload].declaredSize = fourGigabytes;
+         })},
+        {u"zip64-lies"_s, changed([](QList<LyingEntry>& hostile) {
+             for (LyingEntry& entry : hostile) {
+                 entry.declaresZip64 = true;
+             }
+         })},
+        {u"cut-in-half"_s, real.first(real.size() / 2)},
+        {u"cut-at-its-end"_s, real.chopped(10)},
+    };
+    if (crowds) {
+        forms.append({u"a-million-entries"_s, changed([](QList<LyingEntry>& hostile) {
+                          for (int index = 0; index < millionEntries; ++index) {
+                              hostile.append({.name = "a/" + QByteArray::number(index)});
+                          }
+                      })});
+    }
+    return forms;
+}
+
 QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
     const QDir folder(outside + u"/hostile"_s);
     const QStringList names = {u"cut-short.zip"_s,     u"not-an-archive.orvel"_s,
@@ -38,7 +143,25 @@ QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
     for (const QString& name : names) {
         paths.append(folder.filePath(name));
     }
-    if (folder.exists()) {
+    const QString seeds = qEnvironmentVariable("ORVEL_SOAK_SEEDS");
+    const QDir made(folder.filePath(u"made"_s));
+    if (!seeds.isEmpty() && !made.exists()) {
+        ensureFolder(made.path());
+        for (const SeedOfKind& kind : seedsOfKinds) {
+            const QByteArray real = readFile(seeds + u'/' + QString::fromUtf8(kind.seed));
+            const bool crowds = qstrcmp(kind.kind, "sharing-bundle") == 0;
+            for (const auto& [form, bytes] :
+                 hostileArchives(real, entriesOf(real), escapeTo, crowds)) {
+                writeFileDurably(made.filePath(QString::fromUtf8(kind.kind) + u'-' + form +
+                                               QString::fromUtf8(kind.suffix)),
+                                 bytes);
+            }
+        }
+    }
+    for (const QString& name : made.entryList(QDir::Files, QDir::Name)) {
+        paths.append(made.filePath(name));
+    }
+    if (QFileInfo::exists(paths.first())) {
         return paths;
     }
     ensureFolder(folder.path());

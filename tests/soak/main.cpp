@@ -4,6 +4,7 @@
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "soak/servers.h"
+#include "soak/whole_bible_round.h"
 #include "support/test_environment.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -25,7 +26,8 @@ bool hasChildProcesses() {
 
 int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
-    const bool restores = qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"restore";
+    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
+    const bool restores = focus == u"restore";
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());
     } else if (command == u"serve" && arguments.size() == 3) {
@@ -40,6 +42,8 @@ int run(const QStringList& arguments) {
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
+        } else if (focus == u"whole-bible") {
+            runLastWholeBibleAudit(arguments[1], arguments[2]);
         } else {
             runLastAudit(arguments[1], arguments[2]);
         }

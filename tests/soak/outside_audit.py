@@ -29,6 +29,8 @@ IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
 # What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
 REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
+# The reaction that the rounds on a whole Bible's profile toggle.
+REACTION = "\U0001F44D"
 # How far the length of an imported take may stray from its source's: the encoders' own padding.
 LENGTH_SLACK = 0.25
 
@@ -297,6 +299,33 @@ def audit_restore(takes, projects, holdings):
         fault(f"a restore taken back left {len(projects)} projects and {len(takes)} takes")
 
 
+def audit_whole_bible(takes, rows, holdings):
+    """Every take of a whole Bible's profile is there once, and every comment once as it is owed,
+    or, while its change was not acknowledged, as it was before."""
+    counts = {}
+    for take in takes:
+        counts[take["id"]] = counts.get(take["id"], 0) + 1
+    for take in holdings["generatedTakes"]:
+        if counts.get(take, 0) != 1:
+            fault(f"the take {take} is there {counts.get(take, 0)} times")
+    stored = {}
+    for comment in rows.get("refine_sessions", []):
+        stored.setdefault(comment.get("id"), []).append(comment)
+    for id, owed in holdings.get("comments", {}).items():
+        held = stored.get(id, [])
+
+        def holds(present, reacted):
+            if not present:
+                return not held
+            return len(held) == 1 and (held[0].get("reactions", {}).get(REACTION, 0) > 0) == \
+                reacted and held[0].get("recordingId") == owed["take"]
+        if not holds(owed["isPresent"], owed["isReacted"]) and \
+                (owed["isSettled"] or not holds(owed["wasPresent"], owed["wasReacted"])):
+            fault(f"the comment {id} is stored {len(held)} times, or not as it was left")
+    print(f"OUTSIDE {len(stored)} comments held against {len(holdings.get('comments', {}))}",
+          flush=True)
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
@@ -306,7 +335,11 @@ def main(folder, holdings_path):
     projects = {project["id"]: project for project in rows.get("projects", [])}
     decoded_path = os.path.join(folder, "decoded.json")
     decoded = set(json.load(open(decoded_path))) if os.path.exists(decoded_path) else set()
-    audit_takes(files, takes, projects, decoded)
+    if holdings.get("generatedTakes"):
+        # Their files hold no sound.
+        audit_whole_bible(takes, rows, holdings)
+    else:
+        audit_takes(files, takes, projects, decoded)
     with open(decoded_path, "w") as file:
         json.dump(sorted(decoded), file)
     audit_projects(takes, projects, holdings)

@@ -8,6 +8,7 @@
 #include "providers/takes/take_store.h"
 #include "soak/audit.h"
 #include "soak/hostile_files.h"
+#include "soak/ping_probe.h"
 #include "soak/steward_window.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace orvel::test {
 namespace {
@@ -217,7 +219,17 @@ void ShareTabFlows::importHostileFile() {
     _fileDialogs.filesToPick = {{file}};
     _journal.begin("hostile-import");
     _app.ui.snackBars.clear();
+    std::optional<PingProbe> probe(std::in_place, mainWindowId());
     _window.clickWhenReady(u"share-import"_s, "import a hostile file");
+    // A starter of a project that the install holds asks first whether to update it; another
+    // copy leaves what is kept as it was.
+    const QString anotherCopy = _app.l10n().starterMakeAnotherCopy();
+    std::ignore = waitUntil(
+        [&] { return !_app.ui.snackBars.currentText().isEmpty() || _ui.shows(anotherCopy); },
+        answerTimeout);
+    if (_ui.shows(anotherCopy)) {
+        _ui.click(anotherCopy);
+    }
     QString said;
     if (!_window.waitForSnackBar([&said](const QString& text) {
             said = text;
@@ -227,15 +239,32 @@ void ShareTabFlows::importHostileFile() {
                   << ", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
         return;
     }
-    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported()) {
+    const qint64 pause = probe->longestPause();
+    const int answered = probe->answered();
+    probe.reset();
+    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
+              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
+    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
+        said == _app.l10n().starterImported() || said == _app.l10n().starterUpdated()) {
         std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
                   << std::endl;
     }
-    QDirIterator escaped(soakFolder, {u"escaped*"_s}, QDir::Files | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-    if (escaped.hasNext()) {
-        std::cout << "FAULT " << qUtf8Printable(file) << " wrote " << qUtf8Printable(escaped.next())
-                  << std::endl;
+    for (const QString& root : {soakFolder, u"/"_s}) {
+        QDirIterator escaped(root, {u"escaped*"_s}, QDir::Files | QDir::Hidden | QDir::System,
+                             root == soakFolder ? QDirIterator::Subdirectories
+                                                : QDirIterator::NoIteratorFlags);
+        if (escaped.hasNext()) {
+            std::cout << "FAULT " << qUtf8Printable(file) << " wrote "
+                      << qUtf8Printable(escaped.next()) << std::endl;
+        }
+    }
+    QDirIterator links(soakFolder + u"/profile"_s, QDir::AllEntries | QDir::System | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (links.hasNext()) {
+        if (const QString path = links.next(); QFileInfo(path).isSymLink()) {
+            std::cout << "FAULT " << qUtf8Printable(file) << " left the link "
+                      << qUtf8Printable(path) << std::endl;
+        }
     }
     _window.acknowledge();
     _window.did("refuse", QFileInfo(file).fileName() + u": "_s + said);
