@@ -1,14 +1,18 @@
 #include "soak/hostile_files.h"
 #include "soak/lying_zip.h"
+#include "support/audio/sound.h"
 
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -47,6 +51,34 @@ QList<LyingEntry> entriesOf(const QByteArray& archive) {
         entries.append({.name = entry.name.toUtf8(), .data = reader.read(entry, entry.size)});
     }
     return entries;
+}
+
+/// A take's audio, as an encoder writes it, with its first box named `box` claiming far more
+/// bytes than the file has.
+QByteArray withLyingBox(QByteArray audio, const QByteArray& box) {
+    const qsizetype at = audio.indexOf(box);
+    if (at >= 4) {
+        qToBigEndian(quint32(0x7FFFFFF0), audio.data() + at - 4);
+    }
+    return audio;
+}
+
+/// The sharing bundle with its recording's audio replaced, and the manifest's checksum and size
+/// made to fit: the bundle is whole, and only the audio inside it lies.
+QByteArray withAudio(const QList<LyingEntry>& entries, const QByteArray& audio) {
+    QList<LyingEntry> changed = entries;
+    Json manifest = parseJson(changed.first().data);
+    Json& recording = manifest.at("recordings").at(0);
+    recording["checksum"] =
+        QCryptographicHash::hash(audio, QCryptographicHash::Sha256).toHex().toStdString();
+    recording["fileSizeBytes"] = audio.size();
+    changed.first().data = QByteArray::fromStdString(manifest.dump());
+    for (LyingEntry& entry : changed) {
+        if (entry.name.toStdString() == recording.at("filename").get<std::string>()) {
+            entry.data = audio;
+        }
+    }
+    return lyingZip(changed);
 }
 
 void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries,
@@ -156,6 +188,23 @@ QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
                                                QString::fromUtf8(kind.suffix)),
                                  bytes);
             }
+        }
+    }
+    if (!seeds.isEmpty() &&
+        !QFileInfo::exists(made.filePath(hostileAudioPrefix + u"cut-short.orvel"_s))) {
+        const QByteArray bundle = readFile(seeds + u'/' + QString::fromUtf8(seedsOfKinds[0].seed));
+        const QString sound = made.filePath(u"sound.m4a"_s);
+        writeAudioFile(sound, tone(440, std::chrono::milliseconds(1200)));
+        const QByteArray audio = readFile(sound);
+        QFile::remove(sound);
+        const QList<std::pair<QString, QByteArray>> lies = {
+            {u"cut-short"_s, audio.first(audio.size() / 2)},
+            {u"moov-lies"_s, withLyingBox(audio, "moov")},
+            {u"mdat-lies"_s, withLyingBox(audio, "mdat")},
+            {u"noise"_s, QByteArray(4096, '\x5a')}};
+        for (const auto& [form, lying] : lies) {
+            writeFileDurably(made.filePath(hostileAudioPrefix + form + u".orvel"_s),
+                             withAudio(entriesOf(bundle), lying));
         }
     }
     for (const QString& name : made.entryList(QDir::Files, QDir::Name)) {

@@ -16,7 +16,13 @@ namespace orvel::test {
 /// Where `ORVEL_SOAK_SEEDS` names the fuzzers' folder, the sharing bundle, starter bundle, content
 /// bundle, resource pack and text export among their seeds are made hostile too, each in every
 /// way of `hostileArchives`.
+///
+/// Among those, whole sharing bundles whose one recording is audio that lies: cut short, with a
+/// box that claims more than the file holds, or noise. Their names begin with
+/// `hostileAudioPrefix`; the Share tab may take them, and then the audio is played.
 [[nodiscard]] QStringList hostileFiles(const QString& outside, const QString& escapeTo);
+
+inline const QString hostileAudioPrefix = QStringLiteral("sharing-bundle-audio-");
 
 /// Ways to make the archive `real`, whose entries are `entries`, hostile, by name: entries that
 /// climb out, name an absolute place beside `escapeTo` or are links to one, each put before

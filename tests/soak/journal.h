@@ -104,6 +104,10 @@ struct Holdings {
     /// by id.
     std::vector<std::string> generatedTakes;
     std::map<std::string, OwedComment> comments;
+    /// Checksums of the audio that hostile sharing bundles brought, which need not decode.
+    std::vector<std::string> hostileAudio;
+    /// A first run on this profile reached the tabs.
+    bool isWelcomed = false;
 };
 
 /// Keeps the ledger from one life of the process to the next. A change is noted as possible before

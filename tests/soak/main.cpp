@@ -4,6 +4,7 @@
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "soak/servers.h"
+#include "soak/welcome_round.h"
 #include "soak/whole_bible_round.h"
 #include "support/test_environment.h"
 #include "support/waiting.h"
@@ -44,6 +45,8 @@ int run(const QStringList& arguments) {
             runLastRestoreAudit(arguments[1], arguments[2]);
         } else if (focus == u"whole-bible") {
             runLastWholeBibleAudit(arguments[1], arguments[2]);
+        } else if (focus == u"welcome") {
+            runLastWelcomeAudit(arguments[1], arguments[2]);
         } else {
             runLastAudit(arguments[1], arguments[2]);
         }

@@ -79,12 +79,13 @@ def decodes(path):
         return False
 
 
-def audit_takes(files, takes, projects, decoded):
-    """Every take names a project and a file of audio that decodes whole."""
+def audit_takes(files, takes, projects, decoded, hostile_audio):
+    """Every take names a project and a file of audio that decodes whole, but audio that a
+    hostile bundle brought as it was."""
     for take in takes:
         path = take["filePath"]
         path = path if os.path.isabs(path) else os.path.join(files, path)
-        if take["id"] == SPOILED_TAKE:
+        if take["id"] == SPOILED_TAKE or take.get("checksum") in hostile_audio:
             continue
         if take.get("projectId", TRANSLATORS_PROJECT) not in projects:
             fault(f"the take {take['id']} is filed under no project")
@@ -339,7 +340,7 @@ def main(folder, holdings_path):
         # Their files hold no sound.
         audit_whole_bible(takes, rows, holdings)
     else:
-        audit_takes(files, takes, projects, decoded)
+        audit_takes(files, takes, projects, decoded, set(holdings.get("hostileAudio", [])))
     with open(decoded_path, "w") as file:
         json.dump(sorted(decoded), file)
     audit_projects(takes, projects, holdings)

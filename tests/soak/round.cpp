@@ -18,6 +18,7 @@
 #include "soak/their_takes.h"
 #include "soak/translator.h"
 #include "soak/watchdog.h"
+#include "soak/welcome_round.h"
 #include "soak/whole_bible_round.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
@@ -109,6 +110,9 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     leadOwnProcessGroup();
     if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"whole-bible"_s) {
         runWholeBibleRound(folder, seed, serversFolder);
+    }
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"welcome"_s) {
+        runWelcomeRound(folder, seed, serversFolder);
     }
     Dice dice(seed);
     Journal journal(journalPathIn(folder));

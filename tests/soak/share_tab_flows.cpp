@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "platform/audio/audio_devices.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -15,8 +16,11 @@
 #include "support/tool_exports/sample_exports.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -32,6 +36,67 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+Json manifestOf(const QString& bundle) {
+    ZipReader archive(bundle);
+    const ZipEntry* manifest = archive.find(u"manifest.json");
+    require(manifest != nullptr, "a manifest");
+    return parseJson(archive.read(*manifest, manifest->size));
+}
+
+/// The file name of the one recording of a sharing bundle, and its checksum.
+QString recordingNameOf(const QString& bundle) {
+    return QString::fromStdString(
+        manifestOf(bundle).at("recordings").at(0).at("filename").get<std::string>());
+}
+QString recordingChecksumOf(const QString& bundle) {
+    return QString::fromStdString(
+        manifestOf(bundle).at("recordings").at(0).at("checksum").get<std::string>());
+}
+
+QCoro::Task<> playInto(AudioPlayer* player, QString path, std::shared_ptr<QString> outcome) {
+    try {
+        co_await player->play(AudioSource::file(path));
+        *outcome = u"it plays"_s;
+    } catch (const std::exception& error) {
+        *outcome = QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> releaseInto(AudioPlayer* player, std::shared_ptr<QString> outcome) {
+    co_await player->release();
+    *outcome = u"released"_s;
+}
+
+/// Plays the newest file of that name below `folder` with the system's player, as a take is
+/// played, and says what came of it. A player that never answers is a fault.
+void playNewest(const QString& folder, const QString& name) {
+    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    QString newest;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (newest.isEmpty() || QFileInfo(path).lastModified() > QFileInfo(newest).lastModified()) {
+            newest = path;
+        }
+    }
+    require(!newest.isEmpty(), "the kept audio");
+    SystemAudioDevices devices;
+    const std::unique_ptr<AudioPlayer> player = devices.createPlayer();
+    const auto outcome = std::make_shared<QString>();
+    launch(playInto(player.get(), newest, outcome));
+    if (!waitUntil([&] { return !outcome->isEmpty(); }, 20s)) {
+        std::cout << "FAULT the player never answered " << qUtf8Printable(newest) << std::endl;
+        return;
+    }
+    std::ignore = waitUntil([] { return false; }, 1500ms);
+    const auto released = std::make_shared<QString>();
+    launch(releaseInto(player.get(), released));
+    if (!waitUntil([&] { return !released->isEmpty(); }, 20s)) {
+        std::cout << "FAULT the player never let go of " << qUtf8Printable(newest) << std::endl;
+    }
+    std::cout << "PLAYED " << qUtf8Printable(newest) << ": " << qUtf8Printable(*outcome)
+              << std::endl;
+}
 
 struct OtherToolsExport {
     QString file;
@@ -215,6 +280,12 @@ void ShareTabFlows::importHostileFile() {
     const QString soakFolder = QFileInfo(_outside).path();
     const QString escapeTo = soakFolder + u"/escaped-absolute.m4a"_s;
     const QString file = _dice.oneOf(hostileFiles(_outside, escapeTo));
+    const bool bringsLyingAudio = QFileInfo(file).fileName().startsWith(hostileAudioPrefix);
+    if (bringsLyingAudio) {
+        _journal.note([&](Holdings& holdings) {
+            holdings.hostileAudio.push_back(recordingChecksumOf(file).toStdString());
+        });
+    }
     _window.openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{file}};
     _journal.begin("hostile-import");
@@ -244,8 +315,12 @@ void ShareTabFlows::importHostileFile() {
     probe.reset();
     std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
               << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
-    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
-        said == _app.l10n().starterImported() || said == _app.l10n().starterUpdated()) {
+    if (bringsLyingAudio && said == _app.l10n().bundleImported()) {
+        _window.ui().goBack();
+        playNewest(soakFolder + u"/profile/files/recordings"_s,
+                   QFileInfo(recordingNameOf(file)).fileName());
+    } else if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
+               said == _app.l10n().starterImported() || said == _app.l10n().starterUpdated()) {
         std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
                   << std::endl;
     }

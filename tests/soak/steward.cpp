@@ -146,6 +146,8 @@ bool Steward::doFocused(const QString& focus) {
         _theirs.copyOne();
     } else if (focus == u"hostile-import"_s) {
         _share.importHostileFile();
+    } else if (focus == u"backup"_s) {
+        backUp();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {

@@ -49,7 +49,7 @@ public:
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
     /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine",
-    /// "recovery-package" or "catalogue". False when it needs a saved take first.
+    /// "recovery-package", "catalogue" or "backup". False when it needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:

@@ -13,6 +13,7 @@
 #include "soak/steward_window.h"
 #include "soak/watchdog.h"
 #include "support/records/builders.h"
+#include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
 #include <iostream>
@@ -167,6 +168,15 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     std::cout << "OPENED in " << nowMs() - startedAt << " ms" << std::endl;
     const Watchdog watchdog;
     OrvelAppState& state = app.window.context().state;
+    if (dice.oneIn(3)) {
+        // A backup waits for the comments to be read; the kill may come while it waits.
+        const UiDriver ui(app.window);
+        Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal,
+                        dice, [](const char* step) { std::cout << "STEP " << step << std::endl; });
+        journal.begin("backup");
+        std::ignore = steward.doFocused(u"backup"_s);
+        journal.leaveFlow();
+    }
     for (int number = 0;; ++number) {
         editComment(state, journal, dice, number);
         if (number == 0) {
