@@ -19,7 +19,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangin
                                                 movesContent, bundles, copies, importedTakes,
                                                 acknowledgedExports, exports, recoveryPackages,
                                                 copiedPassages, packageTakes, restored, queued,
-                                                sent, generatedTakes, comments, isWelcomed)
+                                                sent, generatedTakes, comments, isWelcomed,
+                                                hostileAudio, deletedProjects,
+                                                projectsThatMayStayEmpty)
 
 QString journalPathIn(const QString& folder) {
     return folder + QStringLiteral("/journal.json");

@@ -104,8 +104,12 @@ struct Holdings {
     /// by id.
     std::vector<std::string> generatedTakes;
     std::map<std::string, OwedComment> comments;
-    /// Checksums of the audio that hostile sharing bundles brought, which need not decode.
+    /// Projects deleted for good, as acknowledged.
+    std::vector<std::string> deletedProjects;
+    /// Checksums of the audio that hostile sharing bundles brought, which need not decode, and
+    /// the projects that they name.
     std::vector<std::string> hostileAudio;
+    std::vector<std::string> projectsThatMayStayEmpty;
     /// A first run on this profile reached the tabs.
     bool isWelcomed = false;
 };

@@ -187,17 +187,30 @@ def audit_passages(takes, rows):
 
 
 def audit_projects(takes, projects, holdings):
-    """No project that an import made is empty, and no import made a project twice."""
+    """No project that an import made is empty, but one that a sharing bundle's import made
+    before a kill, as what an import makes before it fails stays; and no import made a project
+    twice."""
     filled = {take.get("projectId", TRANSLATORS_PROJECT) for take in takes}
     names = {}
     for project in projects.values():
-        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {})) and \
+        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {}),
+                                 *holdings.get("projectsThatMayStayEmpty", [])) and \
                 project["id"] not in filled:
             fault(f"the project {project['id']} (\"{project.get('name')}\") holds no take")
         names.setdefault(project.get("name"), []).append(project["id"])
     for name, ids in names.items():
         if len(ids) > 1:
             fault(f"the project \"{name}\" is there {len(ids)} times: {', '.join(ids)}")
+
+
+def audit_deleted(takes, projects, holdings):
+    """A project deleted for good is gone with every take of it."""
+    for project in holdings.get("deletedProjects", []):
+        if project in projects:
+            fault(f"the deleted project {project} is back")
+        left = [take["id"] for take in takes if take.get("projectId") == project]
+        if left:
+            fault(f"the deleted project {project} left {len(left)} takes")
 
 
 def audit_journals(preferences):
@@ -347,6 +360,7 @@ def main(folder, holdings_path):
     audit_imports(files, takes, given_audio(folder), holdings)
     audit_passages(takes, rows)
     audit_journals(preferences)
+    audit_deleted(takes, projects, holdings)
     audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
     audit_leftovers(folder)
     audit_acknowledged(takes, holdings)

@@ -77,6 +77,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"copy a spoiled take"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
+        {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }

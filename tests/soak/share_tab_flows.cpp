@@ -44,10 +44,13 @@ Json manifestOf(const QString& bundle) {
     return parseJson(archive.read(*manifest, manifest->size));
 }
 
-/// The file name of the one recording of a sharing bundle, and its checksum.
-QString recordingNameOf(const QString& bundle) {
+/// The id of the one take of a sharing bundle, its project and its audio's checksum.
+QString recordingIdOf(const QString& bundle) {
     return QString::fromStdString(
-        manifestOf(bundle).at("recordings").at(0).at("filename").get<std::string>());
+        manifestOf(bundle).at("recordings").at(0).at("id").get<std::string>());
+}
+QString projectIdOf(const QString& bundle) {
+    return QString::fromStdString(manifestOf(bundle).at("project").at("id").get<std::string>());
 }
 QString recordingChecksumOf(const QString& bundle) {
     return QString::fromStdString(
@@ -68,33 +71,27 @@ QCoro::Task<> releaseInto(AudioPlayer* player, std::shared_ptr<QString> outcome)
     *outcome = u"released"_s;
 }
 
-/// Plays the newest file of that name below `folder` with the system's player, as a take is
-/// played, and says what came of it. A player that never answers is a fault.
-void playNewest(const QString& folder, const QString& name) {
-    QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-    QString newest;
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (newest.isEmpty() || QFileInfo(path).lastModified() > QFileInfo(newest).lastModified()) {
-            newest = path;
-        }
-    }
-    require(!newest.isEmpty(), "the kept audio");
+/// Plays the audio of the take `id` with the system's player, as a take is played, and says what
+/// came of it. A player that never answers is a fault.
+void playTake(const OrvelAppState& state, const QString& id) {
+    const auto take = state.takes().recordingById(id);
+    require(take.has_value(), "the imported take");
+    const QString path = take->filePath;
     SystemAudioDevices devices;
     const std::unique_ptr<AudioPlayer> player = devices.createPlayer();
     const auto outcome = std::make_shared<QString>();
-    launch(playInto(player.get(), newest, outcome));
+    launch(playInto(player.get(), path, outcome));
     if (!waitUntil([&] { return !outcome->isEmpty(); }, 20s)) {
-        std::cout << "FAULT the player never answered " << qUtf8Printable(newest) << std::endl;
+        std::cout << "FAULT the player never answered " << qUtf8Printable(path) << std::endl;
         return;
     }
     std::ignore = waitUntil([] { return false; }, 1500ms);
     const auto released = std::make_shared<QString>();
     launch(releaseInto(player.get(), released));
     if (!waitUntil([&] { return !released->isEmpty(); }, 20s)) {
-        std::cout << "FAULT the player never let go of " << qUtf8Printable(newest) << std::endl;
+        std::cout << "FAULT the player never let go of " << qUtf8Printable(path) << std::endl;
     }
-    std::cout << "PLAYED " << qUtf8Printable(newest) << ": " << qUtf8Printable(*outcome)
+    std::cout << "PLAYED " << qUtf8Printable(path) << ": " << qUtf8Printable(*outcome)
               << std::endl;
 }
 
@@ -282,8 +279,10 @@ void ShareTabFlows::importHostileFile() {
     const QString file = _dice.oneOf(hostileFiles(_outside, escapeTo));
     const bool bringsLyingAudio = QFileInfo(file).fileName().startsWith(hostileAudioPrefix);
     if (bringsLyingAudio) {
+        // What an import makes before it fails stays, so a kill may leave the project empty.
         _journal.note([&](Holdings& holdings) {
             holdings.hostileAudio.push_back(recordingChecksumOf(file).toStdString());
+            holdings.projectsThatMayStayEmpty.push_back(projectIdOf(file).toStdString());
         });
     }
     _window.openTab(_app.l10n().navShare());
@@ -315,12 +314,14 @@ void ShareTabFlows::importHostileFile() {
     probe.reset();
     std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
               << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
-    if (bringsLyingAudio && said == _app.l10n().bundleImported()) {
+    const bool isTaken = said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
+                         said == _app.l10n().importedRecordings(1) ||
+                         said == _app.l10n().starterImported() ||
+                         said == _app.l10n().starterUpdated();
+    if (bringsLyingAudio && isTaken) {
         _window.ui().goBack();
-        playNewest(soakFolder + u"/profile/files/recordings"_s,
-                   QFileInfo(recordingNameOf(file)).fileName());
-    } else if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
-               said == _app.l10n().starterImported() || said == _app.l10n().starterUpdated()) {
+        playTake(_app.state, recordingIdOf(file));
+    } else if (isTaken) {
         std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
                   << std::endl;
     }
@@ -342,7 +343,7 @@ void ShareTabFlows::importHostileFile() {
         }
     }
     _window.acknowledge();
-    _window.did("refuse", QFileInfo(file).fileName() + u": "_s + said);
+    _window.did(isTaken ? "take" : "refuse", QFileInfo(file).fileName() + u": "_s + said);
 }
 
 void ShareTabFlows::exportBundle() {
