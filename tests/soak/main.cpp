@@ -38,8 +38,8 @@ int run(const QStringList& arguments) {
             runRestoreRound(arguments[1], arguments[2].toUInt(), arguments[3]);
         }
         runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
-    } else if (command == u"hostile-start" && arguments.size() == 3) {
-        runHostileStarts(arguments[1], arguments[2].toInt());
+    } else if (command == u"hostile-start" && (arguments.size() == 3 || arguments.size() == 4)) {
+        runHostileStarts(arguments[1], arguments[2].toInt(), arguments.value(3));
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
@@ -52,7 +52,7 @@ int run(const QStringList& arguments) {
         }
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
-                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE\n";
+                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE [KEY]\n";
         return 2;
     }
     // A flow that still waits for FFmpeg would be reported as a leak.

@@ -91,8 +91,7 @@ void playTake(const OrvelAppState& state, const QString& id) {
     if (!waitUntil([&] { return !released->isEmpty(); }, 20s)) {
         std::cout << "FAULT the player never let go of " << qUtf8Printable(path) << std::endl;
     }
-    std::cout << "PLAYED " << qUtf8Printable(path) << ": " << qUtf8Printable(*outcome)
-              << std::endl;
+    std::cout << "PLAYED " << qUtf8Printable(path) << ": " << qUtf8Printable(*outcome) << std::endl;
 }
 
 struct OtherToolsExport {

@@ -9,6 +9,7 @@
 #include "soak/audit.h"
 #include "soak/dice.h"
 #include "soak/journal.h"
+#include "soak/ping_probe.h"
 #include "soak/running_app.h"
 #include "soak/steward_window.h"
 #include "soak/watchdog.h"
@@ -17,6 +18,7 @@
 #include "support/waiting.h"
 
 #include <iostream>
+#include <optional>
 
 namespace orvel::test {
 namespace {
@@ -168,6 +170,8 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     std::cout << "OPENED in " << nowMs() - startedAt << " ms" << std::endl;
     const Watchdog watchdog;
     OrvelAppState& state = app.window.context().state;
+    // How long the window keeps the desktop waiting while the comments are read.
+    std::optional<PingProbe> probe(std::in_place, mainWindowId());
     if (dice.oneIn(3)) {
         // A backup waits for the comments to be read; the kill may come while it waits.
         const UiDriver ui(app.window);
@@ -180,6 +184,10 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     for (int number = 0;; ++number) {
         editComment(state, journal, dice, number);
         if (number == 0) {
+            std::cout << "PAUSE " << probe->longestPause() << " ms of the window, "
+                      << probe->answered() << " pings answered, as a whole Bible started"
+                      << std::endl;
+            probe.reset();
             auditInside(state, journal);
         }
     }
