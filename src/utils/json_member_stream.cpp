@@ -12,6 +12,14 @@ constexpr bool isJsonWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+/// `members` as an object of their own, after `opening` and before a closing brace, made at once.
+QByteArray asObject(QByteArrayView opening, QByteArrayView members) {
+    QByteArray object;
+    object.reserve(opening.size() + members.size() + 1);
+    object.append(opening).append(members).append('}');
+    return object;
+}
+
 } // namespace
 
 std::optional<qsizetype> JsonSeparatorScanner::scan(QByteArrayView piece) {
@@ -69,7 +77,12 @@ bool JsonMemberStream::feed(QByteArrayView piece) {
         return false;
     }
     const qsizetype start = _pending.size();
-    _pending.append(piece);
+    // Made at its size, from what followed the last member read and the piece: the text held
+    // never grows past that, where appending to it would let it grow piece by piece.
+    QByteArray pending;
+    pending.reserve(start + piece.size());
+    pending.append(_pending).append(piece);
+    _pending = std::move(pending);
     const auto separator = _scanner.scan(piece);
     if (const auto opening = _scanner.opening()) {
         _opening = start + *opening;
@@ -84,9 +97,9 @@ bool JsonMemberStream::feed(QByteArrayView piece) {
     const qsizetype end = start + *separator;
     const QByteArrayView text = QByteArrayView(_pending).first(end);
     if (_readAny) {
-        readMembers('{' + text.toByteArray() + '}', text);
+        readMembers(asObject("{", text), text);
     } else {
-        readMembers(text.toByteArray() + '}', text.sliced(*_opening + 1));
+        readMembers(asObject({}, text), text.sliced(*_opening + 1));
     }
     _pending.remove(0, end + 1);
     if (_closing) {

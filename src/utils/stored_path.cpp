@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -74,7 +76,17 @@ QString resolveStoredPath(const QString& path, const QString& folder) {
     if (folder.isEmpty() || path.isEmpty() || isAbsolutePath(path)) {
         return path;
     }
-    QString joined = withTrailingSeparator(folder) + QString(path).replace(u'\\', u'/');
+    // Made at its size: thousands of takes keep their resolved paths while they are held, and a
+    // join that grew the folder's text would leave each with room that is never used.
+    QString joined;
+    joined.reserve(folder.size() + 1 + path.size());
+    joined.append(folder);
+    if (!folder.endsWith(u'/')) {
+        joined.append(u'/');
+    }
+    const qsizetype tail = joined.size();
+    joined.append(path);
+    std::replace(joined.begin() + tail, joined.end(), u'\\', u'/');
     return isClean(joined) ? joined : QDir::cleanPath(joined);
 }
 

@@ -79,6 +79,16 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
     EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
 }
 
+TEST(ScreenReader, TheWindowsContentGoesByTheWindowsNameAndNotByItsFirstText) {
+    test::TestApp app;
+    app->settle();
+    const QString name = accessibleNameOf(layersOf(app).all().front());
+    EXPECT_EQ(name, QString()) << "the empty passage list's words name the whole window";
+    app.context().navigator.showGetContent({});
+    app->settle();
+    EXPECT_EQ(accessibleNameOf(layersOf(app).top()), app.l10n().getContent());
+}
+
 TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     test::TestApp app;
     app.context().navigator.showGetContent({});
@@ -113,6 +123,10 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfThePagesWhoseFlowsAreServices) {
     app->click(app.l10n().infoTooltip());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "information and the emergency panel";
+    const QAccessibleInterface& ring =
+        *QAccessible::queryAccessibleInterface(&app->find(u"emergencyDeleteButton"_s));
+    EXPECT_EQ(ring.role(), QAccessible::Button) << "the ring that is held is a button";
+    EXPECT_EQ(ring.text(QAccessible::Name), app.l10n().appInfoEmergencyLabel());
 }
 
 /// The study tab's cards of Mark 1:1–8, from the fixture's Bible, guide and notes.
@@ -187,6 +201,9 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
     const Opener openers[] = {
         {home(tabIndex::choose), [&] { return &app->find<ProjectIndicatorButton>(); }, "projects"},
         {home(tabIndex::share), named(u"share-export"_s), "export"},
+        // The identity's card and the circles are made anew once the exchange closes.
+        {home(tabIndex::share), named(u"share-trust-exchange"_s), "the trust exchange"},
+        {home(tabIndex::share), named(u"trust-circles-add"_s), "adding someone"},
         {[&] { app.context().navigator.showProjectKeyTerms(); }, named(u"glossaryKebab"_s),
          "the glossary's menu"},
         {[&] { ProgressSummaryScreen::push(app.context().progress); }, named(l10n.moreActions()),
@@ -207,8 +224,7 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
         app->settle();
         EXPECT_FALSE(accessibleNameOf(layersOf(app).top()).isEmpty()) << what;
         app->goBack();
-        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &opener; }))
-            << what;
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == find(); })) << what;
         app.context().ui.pages.returnHome();
     }
 }

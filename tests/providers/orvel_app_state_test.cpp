@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
+#include "support/manual_clock.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 
@@ -229,6 +230,49 @@ TEST_F(AppState, AStateThatGoesWhileItReadsTheCommentsLeavesThemAlone) {
     QCoro::Task<> read = state->comments().load();
     state.reset();
     EXPECT_THROW(await(std::move(read)), Cancelled);
+}
+
+// The application leaves the comments on the disk until the first screen is up. What waits for the
+// whole load, as a backup does, finds every one of them, and one added before they were read too.
+TEST(AppStateOnItsOwnProfile, ReadsTheCommentsFromTheDiskOnlyOnceTheyAreWantedAndLosesNone) {
+    test::TempProfile profile;
+    profile.readListsLate(CommentStore::preferenceLists());
+    SensitiveAssetService assets(profile.outsidePath(u"bundle"_s));
+    test::ManualClock clock;
+    const auto start = [&] {
+        return std::make_unique<OrvelAppState>(profile.preferences(), profile.folders(), assets,
+                                               clock);
+    };
+    const Project project = makeProject();
+    TranslationRecording take = makeTake();
+    take.filePath = test::makeFile(profile.supportPath(u"recordings/rec_1/final_output.m4a"_s));
+    {
+        const auto state = start();
+        await(state->initialLoadComplete());
+        state->projects().createProject(project);
+        state->takes().addRecording(take);
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+            state->comments().addRefineComment(test::makeComment(id, take.id));
+        }
+        EXPECT_TRUE(await(state->flush()));
+    }
+    profile.reopenPreferences();
+
+    auto state = start();
+    await(state->firstScreenLoadComplete());
+    EXPECT_TRUE(state->takes().recordingById(take.id));
+    EXPECT_EQ(profile.disk().counts().listsRead, 0);
+    state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
+
+    await(state->initialLoadComplete());
+    EXPECT_EQ(profile.disk().counts().listsRead, 1);
+    EXPECT_EQ(state->takes().refineCommentsForProjectId(project.id).size(), 4);
+    EXPECT_TRUE(await(state->flush()));
+    state.reset();
+    profile.reopenPreferences();
+    state = start();
+    await(state->initialLoadComplete());
+    EXPECT_EQ(state->takes().refineCommentsForProjectId(project.id).size(), 4);
 }
 
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {

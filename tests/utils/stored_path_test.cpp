@@ -36,6 +36,15 @@ TEST(StoredPath, ResolvesToTheCleanedJoinOfFolderAndPath) {
     EXPECT_EQ(resolveStoredPath(u"take.m4a"_s, QString()), u"take.m4a"_s);
 }
 
+// Thousands of takes keep their resolved paths for as long as they are loaded.
+TEST(StoredPath, AResolvedPathHoldsNoRoomBeyondItsText) {
+    for (const QString& folder : {u"/home/u/files"_s, u"/home/u/files/"_s}) {
+        const QString resolved = resolveStoredPath(u"recordings/rec_0/final_output.m4a"_s, folder);
+        EXPECT_EQ(resolved, u"/home/u/files/recordings/rec_0/final_output.m4a"_s);
+        EXPECT_LE(resolved.capacity(), resolved.size() + 1) << folder.toStdString();
+    }
+}
+
 TEST(StoredPath, AnAbsolutePathIsCanonicalOnceCleaned) {
     const QString paths[] = {
         u"/home/u/recordings/rec_0/final_output.m4a"_s,

@@ -16,6 +16,7 @@
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
 #include "platform/speech/speech_devices.h"
+#include "providers/comments/comment_store.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -83,11 +84,14 @@ private:
 
 } // namespace
 
+std::unique_ptr<PreferenceReadAhead> readPreferencesAhead(const QString& path) {
+    return std::make_unique<PreferenceReadAhead>(path, CommentStore::preferenceLists());
+}
+
 struct Launcher::RunningApp {
     explicit RunningApp(std::unique_ptr<PreferenceReadAhead> preferencesRead)
-        : preferences(preferencesRead
-                          ? std::move(preferencesRead)
-                          : std::make_unique<PreferenceReadAhead>(folders.preferencesPath())) {}
+        : preferences(preferencesRead ? std::move(preferencesRead)
+                                      : readPreferencesAhead(folders.preferencesPath())) {}
 
     // First, so that it still shields the stores while they make their last save.
     ShutdownWatcher shutdown;

@@ -20,7 +20,7 @@ namespace {
 /// The launcher says why a profile cannot be opened.
 std::unique_ptr<PreferenceReadAhead> startReadingPreferences() {
     try {
-        return std::make_unique<PreferenceReadAhead>(AppFolders::ofCurrentUser().preferencesPath());
+        return readPreferencesAhead(AppFolders::ofCurrentUser().preferencesPath());
     } catch (const FolderException&) {
         return nullptr;
     }

@@ -20,7 +20,9 @@ constexpr qsizetype rowsFiledApart = 2048;
 
 PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
                                        std::weak_ptr<PreferenceDatabase> database)
-    : _database(std::move(database)), _lastSideId(snapshot.lastSideId) {
+    : _database(std::move(database)),
+      _unreadLists(snapshot.unreadLists.begin(), snapshot.unreadLists.end()),
+      _lastSideId(snapshot.lastSideId) {
     for (auto& [key, value] : snapshot.values) {
         _values.emplace(key, std::move(value));
     }
@@ -38,6 +40,23 @@ PreferenceContents::PreferenceContents(PreferenceSnapshot snapshot,
     for (auto& other : others) {
         takeIn(other.get());
     }
+}
+
+PreferenceContents PreferenceContents::readList(const std::shared_ptr<PreferenceDatabase>& database,
+                                                const QString& key) {
+    return {{.rows = database->loadList(key)}, database};
+}
+
+void PreferenceContents::takeInList(const QString& key, PreferenceContents read) {
+    Q_ASSERT(awaitsList(key));
+    _unreadLists.remove(key);
+    if (const auto list = read._lists.find(key); list != read._lists.end()) {
+        _lists.emplace(key, std::move(*list));
+    }
+    if (const auto rows = read._rowsAsLoaded.find(key); rows != read._rowsAsLoaded.end()) {
+        _rowsAsLoaded.emplace(key, std::move(*rows));
+    }
+    _lastGroupPosition = std::max(_lastGroupPosition, read._lastGroupPosition);
 }
 
 std::vector<QStringList> PreferenceContents::sharesOfLists(const std::vector<StoredRow>& rows) {
@@ -410,6 +429,7 @@ void PreferenceContents::release(const QString& key) {
 void PreferenceContents::clear() {
     _values.clear();
     _lists.clear();
+    _unreadLists.clear();
     _rowsAsLoaded.clear();
     _lastErasedSideId = _lastSideId;
     _unsaved = {};

@@ -10,13 +10,29 @@
 namespace orvel {
 
 /// What the preference store holds in memory, and which of it the disk does not have yet.
+///
+/// A list that is read late stays in the file until it is taken in. Until then `holdsList` and
+/// `keys` answer for it from the file, and nothing else may be asked of it.
 class PreferenceContents {
 public:
     PreferenceContents(PreferenceSnapshot snapshot, std::weak_ptr<PreferenceDatabase> database);
 
+    /// The rows of a list that is read late, filed as the store's own are, on any thread. Throws
+    /// `PreferenceException` when they cannot be read.
+    [[nodiscard]] static PreferenceContents
+    readList(const std::shared_ptr<PreferenceDatabase>& database, const QString& key);
+    /// Whether the list's rows are still in the file only.
+    [[nodiscard]] bool awaitsList(const QString& key) const { return _unreadLists.contains(key); }
+    /// Takes in the rows that `readList` gave of a list that is still awaited.
+    void takeInList(const QString& key, PreferenceContents read);
+
     [[nodiscard]] const PreferenceValue* findValue(const QString& key) const;
-    [[nodiscard]] bool holdsList(const QString& key) const { return _lists.contains(key); }
-    [[nodiscard]] QStringList keys() const { return _values.keys() + _lists.keys(); }
+    [[nodiscard]] bool holdsList(const QString& key) const {
+        return _lists.contains(key) || awaitsList(key);
+    }
+    [[nodiscard]] QStringList keys() const {
+        return _values.keys() + _lists.keys() + _unreadLists.values();
+    }
     [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key) const;
     [[nodiscard]] std::vector<PreferenceRow> rows(const QString& key, const QString& group) const;
     [[nodiscard]] std::optional<PreferenceRow> findRow(const RowAddress& address) const;
@@ -143,6 +159,8 @@ private:
     std::weak_ptr<PreferenceDatabase> _database;
     QHash<QString, PreferenceValue> _values;
     QHash<QString, List> _lists;
+    /// The lists read late that have rows in the file and none in memory yet.
+    QSet<QString> _unreadLists;
     /// Each list's rows in their order, sorted where the file was read, for the first read of
     /// each: that of its owner as it loads, on the interface thread. A change to a list drops them.
     mutable QHash<QString, std::vector<PreferenceRow>> _rowsAsLoaded;

@@ -44,11 +44,13 @@ struct StoredSideValue {
     SideValue value;
 };
 
-/// Everything on the disk but the side values' bytes.
+/// Everything on the disk but the side values' bytes, and the rows of the lists that are read late.
 struct PreferenceSnapshot {
     std::vector<StoredValue> values;
     std::vector<StoredRow> rows;
     qint64 lastSideId = 0;
+    /// The lists read late that have rows, which `rows` leaves out.
+    QStringList unreadLists;
 };
 
 /// One transaction.
@@ -62,7 +64,8 @@ struct PreferenceChanges {
 };
 
 /// The disk under the preference store. `load` and `commit` block, never overlap, and throw
-/// `PreferenceException`; `readSideValue` and `readRow` may be called from any thread at any time.
+/// `PreferenceException`; `readSideValue`, `readRow` and `loadList` may be called from any thread
+/// at any time.
 class PreferenceDatabase {
 public:
     virtual ~PreferenceDatabase() = default;
@@ -73,6 +76,9 @@ public:
     [[nodiscard]] virtual std::optional<QByteArray> readSideValue(qint64 id) = 0;
     /// The JSON of a row as last committed, or none when it has no such row or cannot be read.
     [[nodiscard]] virtual std::optional<QByteArray> readRow(const RowAddress& address) = 0;
+    /// The rows of a list that `load` left out, in the order of the file. Throws
+    /// `PreferenceException` when they cannot be read.
+    [[nodiscard]] virtual std::vector<StoredRow> loadList(const QString& key) = 0;
 };
 
 } // namespace orvel

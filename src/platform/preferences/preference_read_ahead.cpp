@@ -5,8 +5,8 @@
 
 namespace orvel {
 
-PreferenceReadAhead::PreferenceReadAhead(const QString& path)
-    : _database(std::make_shared<SqlitePreferenceDatabase>(path)),
+PreferenceReadAhead::PreferenceReadAhead(const QString& path, QStringList listsReadLate)
+    : _database(std::make_shared<SqlitePreferenceDatabase>(path, std::move(listsReadLate))),
       _contents(std::async(
           std::launch::async, [database = _database]() -> std::unique_ptr<PreferenceContents> {
               auto snapshot = database->readAhead();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 #include <future>
 #include <memory>
@@ -14,10 +14,11 @@ class SqlitePreferenceDatabase;
 /// application and its window are still being made, and before it is known whether this process
 /// may use the profile at all. The reading takes no lock that keeps a writer out and changes
 /// nothing in the file; the store that opens with it takes what was read only if nobody has
-/// written to the file since, and reads it again otherwise.
+/// written to the file since, and reads it again otherwise. The lists that nothing reads before the
+/// first screen can be left in the file, for the store to read when they are first wanted.
 class PreferenceReadAhead {
 public:
-    explicit PreferenceReadAhead(const QString& path);
+    explicit PreferenceReadAhead(const QString& path, QStringList listsReadLate = {});
     PreferenceReadAhead(PreferenceReadAhead&&) noexcept;
     PreferenceReadAhead& operator=(PreferenceReadAhead&&) noexcept;
     /// Waits for the reading to end.

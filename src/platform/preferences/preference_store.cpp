@@ -121,27 +121,27 @@ QStringList PreferenceStore::keys() const {
 }
 
 void PreferenceStore::setString(const QString& key, const QString& value) {
-    change([&](auto& contents) { contents.setValue(key, value); });
+    change(key, [&](auto& contents) { contents.setValue(key, value); });
 }
 
 void PreferenceStore::setStringList(const QString& key, const QStringList& value) {
-    change([&](auto& contents) { contents.setValue(key, value); });
+    change(key, [&](auto& contents) { contents.setValue(key, value); });
 }
 
 void PreferenceStore::setBool(const QString& key, bool value) {
-    change([&](auto& contents) { contents.setValue(key, value); });
+    change(key, [&](auto& contents) { contents.setValue(key, value); });
 }
 
 void PreferenceStore::setInt(const QString& key, qint64 value) {
-    change([&](auto& contents) { contents.setValue(key, value); });
+    change(key, [&](auto& contents) { contents.setValue(key, value); });
 }
 
 void PreferenceStore::setDouble(const QString& key, double value) {
-    change([&](auto& contents) { contents.setValue(key, value); });
+    change(key, [&](auto& contents) { contents.setValue(key, value); });
 }
 
 void PreferenceStore::remove(const QString& key) {
-    change([&](auto& contents) { contents.remove(key); });
+    change(key, [&](auto& contents) { contents.remove(key); });
 }
 
 std::vector<PreferenceRow> PreferenceStore::rows(const QString& key) const {
@@ -158,24 +158,37 @@ std::optional<PreferenceRow> PreferenceStore::findRow(const QString& key, const 
 }
 
 void PreferenceStore::putRow(const QString& key, PreferenceRow row) {
-    change([&](auto& contents) { contents.putRow(key, std::move(row)); });
+    change(key, [&](auto& contents) { contents.putRow(key, std::move(row)); });
 }
 
 void PreferenceStore::removeRow(const QString& key, const QString& group, const QString& id) {
-    change([&](auto& contents) { contents.removeRow({key, group, id}); });
+    change(key, [&](auto& contents) { contents.removeRow({key, group, id}); });
 }
 
 void PreferenceStore::replaceGroup(const QString& key, const QString& group,
                                    std::vector<PreferenceRow> rows) {
-    change([&](auto& contents) { contents.replaceGroup(key, group, std::move(rows)); });
+    change(key, [&](auto& contents) { contents.replaceGroup(key, group, std::move(rows)); });
 }
 
 void PreferenceStore::replaceRows(const QString& key, std::vector<PreferenceRow> rows) {
-    change([&](auto& contents) { contents.replaceRows(key, std::move(rows)); });
+    change(key, [&](auto& contents) { contents.replaceRows(key, std::move(rows)); });
 }
 
 void PreferenceStore::putSideValue(const SideValue& side) {
-    change([&](auto& contents) { contents.putSideValue(side); });
+    change({}, [&](auto& contents) { contents.putSideValue(side); });
+}
+
+QCoro::Task<> PreferenceStore::loadList(QString key) {
+    if (!isOpen() || !_contents->awaitsList(key)) {
+        co_return;
+    }
+    auto read = co_await guarded(this, offThread([database = _database, key] {
+                                     return PreferenceContents::readList(database, key);
+                                 }));
+    // Whatever used the list meanwhile read it on the spot, and a wipe left nothing to await.
+    if (_contents->awaitsList(key)) {
+        _contents->takeInList(key, std::move(read));
+    }
 }
 
 void PreferenceStore::releaseRows(const QString& key) {
@@ -227,19 +240,35 @@ const PreferenceContents& PreferenceStore::readable() const {
     return *_contents;
 }
 
-const PreferenceContents& PreferenceStore::readableList(const QString& key) const {
-    if (readable().findValue(key)) {
-        throwWrongType(key);
+PreferenceContents& PreferenceStore::withList(const QString& key) const {
+    std::ignore = readable();
+    if (_contents->awaitsList(key)) {
+        _contents->takeInList(key, PreferenceContents::readList(_database, key));
     }
     return *_contents;
 }
 
-void PreferenceStore::change(const std::function<void(PreferenceContents&)>& edit) {
+const PreferenceContents& PreferenceStore::readableList(const QString& key) const {
+    if (readable().findValue(key)) {
+        throwWrongType(key);
+    }
+    return withList(key);
+}
+
+void PreferenceStore::change(const QString& key,
+                             const std::function<void(PreferenceContents&)>& edit) {
     if (_writesStopped) {
         return;
     }
     if (!isOpen()) {
         qCWarning(lcStore) << "A write was refused because the preferences are not open";
+        return;
+    }
+    try {
+        std::ignore = withList(key);
+    } catch (const PreferenceException& error) {
+        qCWarning(lcStore) << "A write was refused because its list could not be read:"
+                           << error.what();
         return;
     }
     edit(*_contents);

@@ -88,6 +88,13 @@ public:
     /// drops them if none ever does.
     void putSideValue(const SideValue& side);
 
+    /// Reads the rows of a list that is read late on a worker, unless they are in memory already,
+    /// so that the list's owner can load it without waiting for the disk. Any other use of the list
+    /// reads them first, on the spot. Throws `PreferenceException` when they cannot be read: then
+    /// the list reads as an unreadable store does, and its writes are refused, until a later
+    /// attempt reads it.
+    [[nodiscard]] QCoro::Task<> loadList(QString key);
+
     /// For the owner of a list that keeps every record of it from now on: the rows that the file
     /// holds as they are leave memory, and are read back from the file when asked for. What the
     /// list reads and writes stays the same.
@@ -117,8 +124,12 @@ private:
          std::unique_ptr<PreferenceReadAhead> readAhead);
     void adopt(std::unique_ptr<PreferenceContents> contents);
     [[nodiscard]] const PreferenceContents& readable() const;
+    /// The contents, with the rows of the list under `key` in memory. Throws `PreferenceException`
+    /// when it cannot be read.
+    [[nodiscard]] PreferenceContents& withList(const QString& key) const;
     [[nodiscard]] const PreferenceContents& readableList(const QString& key) const;
-    void change(const std::function<void(PreferenceContents&)>& edit);
+    /// Makes an edit that touches only what is under `key`.
+    void change(const QString& key, const std::function<void(PreferenceContents&)>& edit);
 
     std::shared_ptr<PreferenceDatabase> _database;
     std::chrono::milliseconds _retryInterval;

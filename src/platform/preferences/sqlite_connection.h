@@ -24,6 +24,12 @@ public:
         return *this;
     }
 
+    /// Binds one more parameter, counted from 1, after those that `bind` gave.
+    SqliteStatement& bindMore(int index, const QString& value) {
+        bindAt(index, value);
+        return *this;
+    }
+
     /// Whether there is another result row.
     bool step();
 

@@ -123,13 +123,41 @@ void prepareFile(SqliteConnection& connection) {
     connection.execute(createSideIdIndex);
 }
 
-/// Appends the rows whose rowid lies in [first, last], in rowid order, which is the order of the
-/// table.
-void readRows(SqliteConnection& connection, qint64 first, qint64 last,
+/// Which rows of the lists a reading takes: all but those of the lists read late, or those of one
+/// of them.
+struct RowFilter {
+    QStringList leftOut;
+    std::optional<QString> onlyList;
+};
+
+/// The rows whose rowid lies between the first two parameters and that pass the filter, whose keys
+/// are the parameters that follow.
+QByteArray rowsQuery(const RowFilter& filter) {
+    QByteArray sql = "SELECT key, group_id, id, group_position, position, json, side_id "
+                     "FROM list_rows ";
+    // One list's rows are found by a scan of the rowids as well: through the index, each would
+    // cost a search of the table, and they would come in another order.
+    if (filter.onlyList) {
+        return sql + "NOT INDEXED WHERE rowid BETWEEN ? AND ? AND key = ?";
+    }
+    // Each list left out costs one comparison per row, far less than a lookup in a set.
+    sql += "WHERE rowid BETWEEN ? AND ?";
+    for (qsizetype each = 0; each < filter.leftOut.size(); ++each) {
+        sql += " AND key <> ?";
+    }
+    return sql;
+}
+
+/// Appends the rows whose rowid lies in [first, last] and that pass the filter, in rowid order,
+/// which is the order of the table.
+void readRows(SqliteConnection& connection, qint64 first, qint64 last, const RowFilter& filter,
               std::vector<StoredRow>& read) {
-    auto rows = connection.prepare("SELECT key, group_id, id, group_position, position, json, "
-                                   "side_id FROM list_rows WHERE rowid BETWEEN ? AND ?");
+    auto rows = connection.prepare(rowsQuery(filter).constData());
     rows.bind(first, last);
+    const QStringList filterKeys = filter.onlyList ? QStringList{*filter.onlyList} : filter.leftOut;
+    for (qsizetype place = 0; place < filterKeys.size(); ++place) {
+        rows.bindMore(static_cast<int>(place) + 3, filterKeys[place]);
+    }
     // A file holds a few large lists, whose rows lie mixed: the rows of each share one copy of
     // its key, which is known by its stored form.
     struct SharedKey {
@@ -159,7 +187,11 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last,
 /// file. A stretch that another reader could not read is read on the caller's connection, as a
 /// small list is. The readers have threads of their own: the load already runs on a worker of the
 /// pool, and waiting there for other workers could wait for ever on a pool with no worker free.
-std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path) {
+/// They map the file as the caller's connection does.
+std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path,
+                                   const RowFilter& filter) {
+    const QByteArray mapping =
+        "PRAGMA mmap_size = " + QByteArray::number(connection.queryInteger("PRAGMA mmap_size"));
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
     const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
@@ -172,15 +204,15 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     const auto readStretches = [&](SqliteConnection& reader) {
         for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
             std::vector<StoredRow> rows;
-            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, rows);
+            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
             read[static_cast<size_t>(stretch)] = std::move(rows);
         }
     };
     std::vector<std::future<void>> others;
     for (qint64 reader = 1; reader < readers; ++reader) {
-        others.push_back(std::async(std::launch::async, [&path, &readStretches] {
+        others.push_back(std::async(std::launch::async, [&path, &mapping, &readStretches] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
-            own.execute(mapForReading);
+            own.execute(mapping.constData());
             readStretches(own);
         }));
     }
@@ -203,20 +235,27 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
         if (auto& held = read[static_cast<size_t>(stretch)]) {
             std::ranges::move(*held, std::back_inserter(rows));
         } else {
-            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, rows);
+            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
         }
     }
     return rows;
 }
 
-PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& path) {
+PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& path,
+                                const QStringList& listsReadLate) {
     PreferenceSnapshot snapshot;
     auto values = connection.prepare("SELECT key, type, value FROM preferences");
     while (values.step()) {
         const auto type = static_cast<ValueType>(values.integer(1));
         snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
     }
-    snapshot.rows = readAllRows(connection, path);
+    snapshot.rows = readAllRows(connection, path, {.leftOut = listsReadLate});
+    auto hasRows = connection.prepare("SELECT EXISTS (SELECT 1 FROM list_rows WHERE key = ?)");
+    for (const QString& key : listsReadLate) {
+        if (hasRows.bind(key).step() && hasRows.integer(0) != 0) {
+            snapshot.unreadLists.append(key);
+        }
+    }
     snapshot.lastSideId =
         std::ranges::max({connection.queryInteger("SELECT max(id) FROM side_values"),
                           connection.queryInteger("SELECT max(side_id) FROM list_rows")});
@@ -254,12 +293,13 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
 
 } // namespace
 
-SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path) : _path(std::move(path)) {}
+SqlitePreferenceDatabase::SqlitePreferenceDatabase(QString path, QStringList listsReadLate)
+    : _path(std::move(path)), _listsReadLate(std::move(listsReadLate)) {}
 
 PreferenceSnapshot SqlitePreferenceDatabase::load() {
     _readAhead.reset();
     SqliteConnection connection = beginOpening();
-    auto snapshot = readSnapshot(connection, _path);
+    auto snapshot = readSnapshot(connection, _path, _listsReadLate);
     finishOpening(std::move(connection));
     return snapshot;
 }
@@ -278,7 +318,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::readAhead() {
         if (connection.queryInteger("PRAGMA user_version") != schemaVersion) {
             return std::nullopt;
         }
-        auto snapshot = readSnapshot(connection, _path);
+        auto snapshot = readSnapshot(connection, _path, _listsReadLate);
         connection.execute("COMMIT");
         // Until the store opens, the connection only tells whether the file changed, which needs
         // none of the pages that it read.
@@ -300,7 +340,7 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead()
     // the file holds if nobody did so before.
     std::optional<PreferenceSnapshot> snapshot;
     if (!readAhead || !isUnchanged(*readAhead)) {
-        snapshot = readSnapshot(connection, _path);
+        snapshot = readSnapshot(connection, _path, _listsReadLate);
     }
     finishOpening(std::move(connection));
     return snapshot;
@@ -376,6 +416,18 @@ std::optional<QByteArray> SqlitePreferenceDatabase::readRow(const RowAddress& ad
                    ? std::optional(query.bytes(0))
                    : std::nullopt;
     });
+}
+
+std::vector<StoredRow> SqlitePreferenceDatabase::loadList(const QString& key) {
+    // A connection of its own reads the file as it is, which holds the list as it was when the
+    // store opened: the store changes nothing of a list that it has not read. The list is read
+    // once the rest is in memory, so its pages pass through SQLite's small cache rather than
+    // through a map, whose pages would all stay in memory until the reading ends.
+    SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+    connection.execute("BEGIN");
+    std::vector<StoredRow> rows = readAllRows(connection, _path, {.onlyList = key});
+    connection.execute("COMMIT");
+    return rows;
 }
 
 std::optional<QByteArray> SqlitePreferenceDatabase::readOne(

@@ -9,10 +9,11 @@
 namespace orvel {
 
 /// The preferences in one SQLite file in WAL mode. Side values and single rows are read over a
-/// connection of their own, so that reading one never waits for a commit.
+/// connection of their own, so that reading one never waits for a commit, and so are the lists that
+/// are read late: their rows stay in the file until they are first wanted.
 class SqlitePreferenceDatabase final : public PreferenceDatabase {
 public:
-    explicit SqlitePreferenceDatabase(QString path);
+    explicit SqlitePreferenceDatabase(QString path, QStringList listsReadLate = {});
 
     [[nodiscard]] PreferenceSnapshot load() override;
     /// Reads what `load` would, but takes no lock that keeps a writer out and changes nothing in
@@ -25,6 +26,7 @@ public:
     void commit(const PreferenceChanges& changes) override;
     [[nodiscard]] std::optional<QByteArray> readSideValue(qint64 id) override;
     [[nodiscard]] std::optional<QByteArray> readRow(const RowAddress& address) override;
+    [[nodiscard]] std::vector<StoredRow> loadList(const QString& key) override;
 
 private:
     struct ReadAhead {
@@ -43,6 +45,7 @@ private:
             const std::function<std::optional<QByteArray>(SqliteConnection&)>& read);
 
     QString _path;
+    QStringList _listsReadLate;
     std::optional<SqliteConnection> _writer;
     std::optional<ReadAhead> _readAhead;
     std::mutex _readerMutex;

@@ -86,13 +86,20 @@ QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
     return comments;
 }
 
+const auto commentsKey = u"refine_sessions"_s;
+const auto viewedKey = u"refine_sessions_viewed"_s;
+
 } // namespace
 
 CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
     : _core(core),
       _context(context),
-      _commentRows(core, u"refine_sessions"_s),
-      _viewedRows(core, u"refine_sessions_viewed"_s) {}
+      _commentRows(core, commentsKey),
+      _viewedRows(core, viewedKey) {}
+
+QStringList CommentStore::preferenceLists() {
+    return {commentsKey, viewedKey};
+}
 
 QCoro::Task<> CommentStore::load() {
     try {

@@ -22,6 +22,10 @@ class CommentStore : public QObject {
 public:
     CommentStore(StoreCore& core, const StoreContext& context);
 
+    /// The preference lists that hold the comments. Nothing reads them before `load`, so the
+    /// preferences may leave them on the disk until then.
+    [[nodiscard]] static QStringList preferenceLists();
+
     /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
     /// the edits that were held, even when some rows could not be read.
     QCoro::Task<> load();

@@ -106,6 +106,10 @@ void RowList::finishLoad(bool fullyRead) {
     _core.preferences().releaseRows(_key);
 }
 
+QCoro::Task<> RowList::loadFromDisk() {
+    return _core.preferences().loadList(_key);
+}
+
 std::vector<PreferenceRow> RowList::storedRows() {
     PreferenceStore& preferences = _core.preferences();
     try {

@@ -128,6 +128,8 @@ private:
     /// Starts reading every slice on the first free worker. The reader must outlive the slices.
     [[nodiscard]] static std::vector<QCoro::Task<>> startSlices(size_t rows, SliceReader read);
     static void warnUnreadable(const QString& key, const std::exception& error);
+    /// Has the rows read on a worker, if the preferences left them on the disk when they opened.
+    [[nodiscard]] QCoro::Task<> loadFromDisk();
     [[nodiscard]] std::vector<PreferenceRow> storedRows();
     /// Makes ready to take in the rows read, and gives the number of their groups.
     size_t beginLoad(const std::vector<PreferenceRow>& rows);
@@ -167,6 +169,7 @@ QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect exp
         std::invoke_result_t<ReadSlice&, const std::vector<PreferenceRow>&, size_t, size_t>;
 
     const int generation = _generation;
+    co_await guarded(this, loadFromDisk());
     const std::vector<PreferenceRow> rows = storedRows();
     // Each slice's records are made by the worker that reads it, and leave memory once taken in.
     std::vector<Slice> read(sliceCount(rows.size()));

@@ -1,11 +1,13 @@
 #include "screens/app_info/emergency_ring.h"
 
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -22,9 +24,18 @@ bool isHoldKey(const QKeyEvent& event) {
     return event.key() == Qt::Key_Space;
 }
 
+/// The ring is a button to a reader, held like one with the space bar; it offers no action that
+/// a reader could set off at once, since only a hold may start a wipe.
+QAccessibleInterface* ringAccessibility(const QString& className, QObject* object) {
+    return className == QLatin1StringView(EmergencyRing::staticMetaObject.className())
+               ? new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Button)
+               : nullptr;
+}
+
 } // namespace
 
 EmergencyRing::EmergencyRing() {
+    installAccessibleFactory(ringAccessibility);
     setObjectName(u"emergencyDeleteButton"_s);
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);

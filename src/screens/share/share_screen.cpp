@@ -26,6 +26,7 @@
 #include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/file_delivery/sheet_delivery_view.h"
 #include "views/import_failure/import_failure.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -207,16 +208,19 @@ void ShareScreen::refresh() {
 }
 
 void ShareScreen::refreshIdentity() {
-    auto* holder = static_cast<FlexLayout*>(_identityHolder->layout());
-    holder->clear();
-    holder->add(identityCard());
-    const auto& identity = _app.identity.identity();
-    _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
-    if (!_identityLoading && identity) {
-        const bool rePair = _app.state.settings().rePairPeopleAfterBackup() &&
-                            _services->circles->circles().isEmpty();
-        _trustCircles->setCircles(_services->circles->circles(), identity->fingerprint, rePair);
-    }
+    // It is made anew as a sheet that its own buttons opened closes: the keyboard stays there.
+    rebuildKeepingFocus(*this, [this] {
+        auto* holder = static_cast<FlexLayout*>(_identityHolder->layout());
+        holder->clear();
+        holder->add(identityCard());
+        const auto& identity = _app.identity.identity();
+        _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
+        if (!_identityLoading && identity) {
+            const bool rePair = _app.state.settings().rePairPeopleAfterBackup() &&
+                                _services->circles->circles().isEmpty();
+            _trustCircles->setCircles(_services->circles->circles(), identity->fingerprint, rePair);
+        }
+    });
 }
 
 QWidget* ShareScreen::identityCard() {

@@ -19,7 +19,8 @@ constexpr int stageSegment = 1;
 } // namespace
 
 /// A list tells a reader of its rows only, so the panel that scrolls with them would be met by the
-/// keyboard alone: the view offers it just before the list, where it shows.
+/// keyboard alone: the view offers it just before the list, where it shows, and the panel names
+/// the view as its parent, so that a reader going up meets what it met going down.
 class PassageCoverageView::Accessibility final : public QAccessibleWidget {
 public:
     explicit Accessibility(PassageCoverageView* view) : QAccessibleWidget(view) {}
@@ -43,12 +44,35 @@ public:
     }
 
     static QAccessibleInterface* make(const QString& className, QObject* object) {
-        return className == QLatin1StringView(staticMetaObject.className())
-                   ? new Accessibility(static_cast<PassageCoverageView*>(object))
-                   : nullptr;
+        if (className == QLatin1StringView(staticMetaObject.className())) {
+            return new Accessibility(static_cast<PassageCoverageView*>(object));
+        }
+        if (className != QLatin1StringView(QWidget::staticMetaObject.className())) {
+            return nullptr;
+        }
+        for (QObject* part = object->parent(); part; part = part->parent()) {
+            if (auto* view = qobject_cast<PassageCoverageView*>(part)) {
+                return view->_listHeading == object ? new Heading(view) : nullptr;
+            }
+        }
+        return nullptr;
     }
 
 private:
+    /// The panel, whose widget lies in the list's viewport.
+    class Heading final : public QAccessibleWidget {
+    public:
+        explicit Heading(PassageCoverageView* view)
+            : QAccessibleWidget(view->_listHeading), _view(view) {}
+
+        [[nodiscard]] QAccessibleInterface* parent() const override {
+            return QAccessible::queryAccessibleInterface(_view);
+        }
+
+    private:
+        PassageCoverageView* _view;
+    };
+
     [[nodiscard]] const PassageCoverageView& view() const {
         return *static_cast<const PassageCoverageView*>(widget());
     }

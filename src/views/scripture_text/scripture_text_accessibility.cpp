@@ -52,12 +52,15 @@ protected:
         const UsfmTextLayout::TextPlace place = layout().paragraphAtOffset(offset);
         return {.layout = place.layout,
                 .start = static_cast<int>(place.start),
-                .length = static_cast<int>(place.length)};
+                .length = static_cast<int>(place.length),
+                .lead = static_cast<int>(place.lead)};
     }
 
     [[nodiscard]] int offsetAt(QPoint point) const override {
         return static_cast<int>(layout().offsetAt(point));
     }
+
+    [[nodiscard]] QRectF leadRect(int offset) const override { return layout().leadRect(offset); }
 
 private:
     [[nodiscard]] UsfmWidget& view() const { return *static_cast<UsfmWidget*>(widget()); }

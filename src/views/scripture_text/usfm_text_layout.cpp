@@ -55,9 +55,34 @@ struct UsfmTextLayout::Paragraph {
     QPointF dropBaseline;
     double top = 0;
     double height = 0;
-    /// Where its text begins in the plain text.
+    /// Where what it reads begins in the plain text.
     qsizetype textStart = 0;
+
+    /// What it reads before its layout's text: the chapter's number and the space after it.
+    [[nodiscard]] qsizetype lead() const {
+        return dropNumeral.isEmpty() ? 0 : dropNumeral.size() + 1;
+    }
+    /// The box of each character of `dropNumeral` as drawn, and the room after it.
+    [[nodiscard]] QList<QRectF> dropBoxes(Qt::LayoutDirection direction) const;
 };
+
+QList<QRectF> UsfmTextLayout::Paragraph::dropBoxes(Qt::LayoutDirection direction) const {
+    const QFontMetricsF metrics(dropFont);
+    const double top = dropBaseline.y() - metrics.ascent();
+    const double height = metrics.height();
+    QList<QRectF> boxes;
+    double x = dropBaseline.x();
+    for (const QChar digit : dropNumeral) {
+        const double advance = metrics.horizontalAdvance(digit);
+        boxes.append({x, top, advance, height});
+        x += advance;
+    }
+    // The room between the number and the lines beside it lies on the side of the text.
+    const double drawn = x - dropBaseline.x();
+    const double room = dropAdvance - drawn;
+    boxes.append({direction == Qt::RightToLeft ? dropBaseline.x() - room : x, top, room, height});
+    return boxes;
+}
 
 UsfmTextLayout::UsfmTextLayout() = default;
 UsfmTextLayout::~UsfmTextLayout() = default;
@@ -80,6 +105,9 @@ void UsfmTextLayout::setText(const QList<UsfmLine>& lines, const UsfmStyleFor& s
         prepareLayout(paragraph);
         if (!paragraph.text.isEmpty()) {
             paragraph.textStart = _plainText.size();
+            if (!paragraph.dropNumeral.isEmpty()) {
+                _plainText += paragraph.dropNumeral + labelSpace;
+            }
             _plainText += paragraph.text + u'\n';
             _readParagraphs.append(index);
         }
@@ -356,35 +384,59 @@ std::pair<qsizetype, qsizetype> UsfmTextLayout::paragraphsAcross(double top, dou
     return {first - _paragraphs.cbegin(), last - _paragraphs.cbegin()};
 }
 
-UsfmTextLayout::TextPlace UsfmTextLayout::paragraphAtOffset(qsizetype offset) const {
+const UsfmTextLayout::Paragraph* UsfmTextLayout::readParagraphAt(qsizetype offset) const {
     const auto after = std::ranges::upper_bound(
         _readParagraphs, offset, {}, [this](qsizetype at) { return _paragraphs[at].textStart; });
-    if (after == _readParagraphs.cbegin()) {
+    return after == _readParagraphs.cbegin() ? nullptr : &_paragraphs[*(after - 1)];
+}
+
+UsfmTextLayout::TextPlace UsfmTextLayout::paragraphAtOffset(qsizetype offset) const {
+    const Paragraph* found = readParagraphAt(offset);
+    if (!found) {
         return {};
     }
-    const Paragraph& paragraph = _paragraphs[*(after - 1)];
+    const Paragraph& paragraph = *found;
     return {.layout = paragraph.layout.get(),
             .start = paragraph.textStart,
-            .length = paragraph.text.size() + 1};
+            .length = paragraph.lead() + paragraph.text.size() + 1,
+            .lead = paragraph.lead()};
 }
 
 qsizetype UsfmTextLayout::offsetAt(QPointF point) const {
     const auto [first, last] = paragraphsAcross(point.y(), point.y());
     for (qsizetype index = first; index < last; ++index) {
         const Paragraph& paragraph = _paragraphs[index];
+        if (paragraph.text.isEmpty()) {
+            continue;
+        }
+        const QList<QRectF> drop =
+            paragraph.dropNumeral.isEmpty() ? QList<QRectF>() : paragraph.dropBoxes(_direction);
+        for (qsizetype character = 0; character < drop.size(); ++character) {
+            if (drop[character].contains(point)) {
+                return paragraph.textStart + character;
+            }
+        }
         for (int number = 0; number < paragraph.layout->lineCount(); ++number) {
             const QTextLine line = paragraph.layout->lineAt(number);
             if (point.y() >= line.y() && point.y() < line.y() + line.height()) {
-                return paragraph.textStart + line.xToCursor(point.x());
+                return paragraph.textStart + paragraph.lead() + line.xToCursor(point.x());
             }
         }
     }
     return -1;
 }
 
+QRectF UsfmTextLayout::leadRect(qsizetype offset) const {
+    const Paragraph* paragraph = readParagraphAt(offset);
+    const qsizetype character = paragraph ? offset - paragraph->textStart : 0;
+    return paragraph && character < paragraph->lead() ? paragraph->dropBoxes(_direction)[character]
+                                                      : QRectF();
+}
+
 qsizetype UsfmTextLayout::textOffsetOf(qsizetype word) const {
     const Place& place = _places[word];
-    return _paragraphs[place.paragraph].textStart + place.start;
+    const Paragraph& paragraph = _paragraphs[place.paragraph];
+    return paragraph.textStart + paragraph.lead() + place.start;
 }
 
 QRegion UsfmTextLayout::markRegion(const QRectF& visible,

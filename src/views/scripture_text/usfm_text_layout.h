@@ -66,18 +66,23 @@ public:
     /// The first and last word of the word's row, in reading order.
     [[nodiscard]] std::pair<qsizetype, qsizetype> rowEnds(qsizetype word) const;
 
-    /// The text as a reader reads it: each paragraph's, verse numbers and all, ended by a line
-    /// break.
+    /// The text as a reader reads it: each paragraph's, the chapter's number before the chapter's
+    /// first paragraph and verse numbers before their verses, ended by a line break.
     [[nodiscard]] const QString& plainText() const { return _plainText; }
     /// The paragraph that holds a character of `plainText()`, with where its text begins there.
     struct TextPlace {
         const QTextLayout* layout = nullptr;
         qsizetype start = 0;
+        /// What it reads, with the break that ends it.
         qsizetype length = 0;
+        /// What it reads before its layout's text: the chapter's number and a space.
+        qsizetype lead = 0;
     };
     [[nodiscard]] TextPlace paragraphAtOffset(qsizetype offset) const;
     /// The character of `plainText()` at a point, or -1 between paragraphs.
     [[nodiscard]] qsizetype offsetAt(QPointF point) const;
+    /// The box of a character of `plainText()` that a paragraph reads before its layout's text.
+    [[nodiscard]] QRectF leadRect(qsizetype offset) const;
     /// Where a word begins in `plainText()`.
     [[nodiscard]] qsizetype textOffsetOf(qsizetype word) const;
 
@@ -126,6 +131,8 @@ private:
     void ensureRects(qsizetype paragraph) const;
     [[nodiscard]] std::optional<qsizetype> rowNear(double y) const;
     [[nodiscard]] qsizetype closestOnRow(const Row& row, double x) const;
+    /// The paragraph that reads the character of `plainText()` at `offset`.
+    [[nodiscard]] const Paragraph* readParagraphAt(qsizetype offset) const;
     /// The paragraphs that lie across the band from `top` to `bottom`.
     [[nodiscard]] std::pair<qsizetype, qsizetype> paragraphsAcross(double top, double bottom) const;
 

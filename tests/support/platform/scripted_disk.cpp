@@ -82,4 +82,15 @@ std::optional<QByteArray> ScriptedDisk::readRow(const RowAddress& address) {
     return _file.readRow(address);
 }
 
+std::vector<StoredRow> ScriptedDisk::loadList(const QString& key) {
+    {
+        const std::scoped_lock lock(_mutex);
+        ++_counts.listsRead;
+        if (_unreadable) {
+            throw PreferenceException("The disk cannot be read");
+        }
+    }
+    return _file.loadList(key);
+}
+
 } // namespace orvel::test

@@ -19,9 +19,11 @@ public:
         int sideValuesWritten = 0;
         int sideValuesRead = 0;
         int rowsRead = 0;
+        int listsRead = 0;
     };
 
-    explicit ScriptedDisk(const QString& path) : _file(path) {}
+    explicit ScriptedDisk(const QString& path, QStringList listsReadLate = {})
+        : _file(path, std::move(listsReadLate)) {}
 
     void setFailing(bool failing);
     /// A commit waits until the stall ends.
@@ -36,6 +38,7 @@ public:
     void commit(const PreferenceChanges& changes) override;
     [[nodiscard]] std::optional<QByteArray> readSideValue(qint64 id) override;
     [[nodiscard]] std::optional<QByteArray> readRow(const RowAddress& address) override;
+    [[nodiscard]] std::vector<StoredRow> loadList(const QString& key) override;
 
 private:
     SqlitePreferenceDatabase _file;

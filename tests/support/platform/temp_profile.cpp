@@ -29,7 +29,7 @@ PreferenceStore& TempProfile::closePreferences() {
         _disk->setStalled(false);
     }
     _preferences.reset();
-    _disk = std::make_shared<ScriptedDisk>(_folders.preferencesPath());
+    _disk = std::make_shared<ScriptedDisk>(_folders.preferencesPath(), _listsReadLate);
     _preferences = std::make_unique<PreferenceStore>(_disk, 20ms);
     return *_preferences;
 }

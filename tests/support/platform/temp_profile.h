@@ -24,6 +24,9 @@ public:
     PreferenceStore& reopenPreferences();
     /// The same, but leaves the opening to the test.
     PreferenceStore& closePreferences();
+    /// From the next opening on, the store leaves these lists on the disk until they are wanted,
+    /// as the application's own store does.
+    void readListsLate(QStringList lists) { _listsReadLate = std::move(lists); }
 
     /// A path in the application support folder.
     [[nodiscard]] QString supportPath(const QString& relativePath = {}) const;
@@ -33,6 +36,7 @@ public:
 private:
     QTemporaryDir _root;
     AppFolders _folders;
+    QStringList _listsReadLate;
     std::shared_ptr<ScriptedDisk> _disk;
     std::unique_ptr<PreferenceStore> _preferences;
 };

@@ -1,5 +1,6 @@
 #include "support/state/test_install.h"
 
+#include "providers/comments/comment_store.h"
 #include "providers/takes/take_store.h"
 #include "support/waiting.h"
 
@@ -8,6 +9,8 @@
 namespace orvel::test {
 
 TestInstall::TestInstall() {
+    readListsLate(CommentStore::preferenceLists());
+    reopenPreferences();
     start();
 }
 

@@ -19,6 +19,10 @@ void read(QAccessibleInterface& node, AccessibleReading& found) {
         if (!child || child->state().invisible) {
             continue;
         }
+        // A reader that goes up from a node must meet what it came down through.
+        if (child->parent() != &node || node.indexOfChild(child) != index) {
+            found.faults.append(u"not its parent's child: "_s + describe(*child));
+        }
         auto* widget = qobject_cast<QWidget*>(child->object());
         const bool tabbable = widget && (widget->focusPolicy() & Qt::TabFocus) != 0;
         // A field that is read-only for now is still a field; text that only reads is not.
@@ -111,7 +115,19 @@ QString describe(QAccessibleInterface& node) {
 
 AccessibleReading readAccessibly(QWidget& top) {
     AccessibleReading found;
-    read(*QAccessible::queryAccessibleInterface(&top), found);
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&top);
+    read(*root, found);
+    // And up from each control, as a reader does from where the focus is.
+    for (QWidget* control : found.reachable) {
+        for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+             node != root; node = node->parent()) {
+            QAccessibleInterface* parent = node->parent();
+            if (!parent || parent->indexOfChild(node) < 0) {
+                found.faults.append(u"not its parent's child going up: "_s + describe(*node));
+                break;
+            }
+        }
+    }
     return found;
 }
 

@@ -31,8 +31,9 @@ inline bool isControl(QAccessible::Role role) {
 [[nodiscard]] QString describe(QAccessibleInterface& node);
 
 /// What a keyboard and a screen reader find of what shows below `top`: controls without a name,
-/// enabled controls that the keyboard cannot reach, and text that can only be read but is offered
-/// as a field to type in.
+/// enabled controls that the keyboard cannot reach, text that can only be read but is offered
+/// as a field to type in, and nodes whose parent does not list them, going down from `top` or up
+/// from a control.
 struct AccessibleReading {
     QStringList faults;
     QList<QWidget*> reachable;

@@ -86,8 +86,9 @@ TEST(UsfmWidget, AReaderReadsItByWordAndLaidOutLineWithItsVerseNumbersAndSelects
     ASSERT_NE(reading, nullptr);
     EXPECT_EQ(node.role(), QAccessible::StaticText);
     EXPECT_EQ(node.editableTextInterface(), nullptr);
-    const QString text = u"The beginning\nThis is where the good news begins. 2\u00A0A voice was "
-                         u"promised long ago.\n"_s;
+    // The chapter's number, set large beside the first lines, stands for the first verse's.
+    const QString text = u"The beginning\n1\u00A0This is where the good news begins. 2\u00A0A "
+                         u"voice was promised long ago.\n"_s;
     EXPECT_EQ(reading->text(0, reading->characterCount()), text);
     EXPECT_EQ(node.text(QAccessible::Name), text) << "without a name, it is named by its text";
 
@@ -96,14 +97,26 @@ TEST(UsfmWidget, AReaderReadsItByWordAndLaidOutLineWithItsVerseNumbersAndSelects
     const int good = static_cast<int>(text.indexOf(u"good"_s));
     EXPECT_EQ(reading->textAtOffset(good + 1, QAccessible::WordBoundary, &start, &end), u"good"_s);
     EXPECT_EQ(std::pair(start, end), std::pair(good, good + 4));
+    const int chapter = static_cast<int>(text.indexOf(u'1'));
+    EXPECT_EQ(reading->textAtOffset(chapter, QAccessible::WordBoundary, &start, &end), u"1"_s);
 
-    // Line by line, as the narrow text broke its paragraphs.
+    // Line by line, as the narrow text broke its paragraphs; the number with the first line.
     const auto [lines, tops] = test::readByLine(*reading);
     EXPECT_EQ(lines.join(QString()), text);
     EXPECT_GT(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(1).startsWith(u"1\u00A0This"_s)) << lines.value(1).toStdString();
     EXPECT_TRUE(std::ranges::is_sorted(tops) && std::ranges::adjacent_find(tops) == tops.end());
     EXPECT_EQ(reading->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), lines.value(1));
+    EXPECT_EQ(reading->textAtOffset(chapter + 1, QAccessible::LineBoundary, &start, &end),
+              lines.value(1));
     EXPECT_EQ(reading->offsetAtPoint(reading->characterRect(good + 2).center()), good + 2);
+
+    // Where it is drawn: before the first word, as tall as two lines.
+    const QRect number = reading->characterRect(chapter);
+    const QRect first = reading->characterRect(chapter + 2);
+    EXPECT_LT(number.right(), first.left());
+    EXPECT_GT(number.height(), first.height());
+    EXPECT_EQ(reading->offsetAtPoint(number.center()), chapter);
 
     // From within "good" to within "news": the words that the span touches.
     reading->setSelection(0, good + 1, good + 7);
@@ -227,6 +240,23 @@ TEST(UsfmWidget, RunsRightToLeftTextFromTheRight) {
     reader.window.press(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(reader.controller.start(), verse2);
     EXPECT_EQ(reader.controller.end(), verse2 + 1);
+}
+
+TEST(UsfmWidget, AReaderFindsTheChapterNumberRightToLeftWhereItStands) {
+    const QList<UsfmLine> lines{{.verseKey = 41003001,
+                                 .text = u"وعد صوت منذ زمن بعيد"_s,
+                                 .format = ParagraphFormat::fromJson(u"p")}};
+    Reader reader(lines, 320);
+    QAccessibleTextInterface& reading =
+        *QAccessible::queryAccessibleInterface(reader.text)->textInterface();
+    EXPECT_EQ(reading.text(0, 6), u"3\u00A0وعد "_s);
+    const QRect number = reading.characterRect(0);
+    EXPECT_GT(number.left(), reading.characterRect(2).right());
+    EXPECT_EQ(reading.offsetAtPoint(number.center()), 0);
+
+    // A word selected by offsets is the word at them.
+    reading.setSelection(0, 6, 9);
+    EXPECT_EQ(reader.controller.getSelectedText(), u"صوت"_s);
 }
 
 TEST(UsfmWidget, SetsPoetryAndTheChapterNumberWithinItsWidth) {

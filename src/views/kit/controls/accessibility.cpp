@@ -5,10 +5,14 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/popup.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace orvel {
 
@@ -52,7 +56,8 @@ public:
 
 /// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
 /// name as the focus enters it. One without a title is named after the control that opened it,
-/// or else by its first text.
+/// or else by its first text. The bottom layer, which nothing opened, is the window's content:
+/// without a title of its own it goes by the window's name, and not by whatever text comes first.
 class LayerAccessibility final : public QAccessibleWidget {
 public:
     explicit LayerAccessibility(Layer* layer)
@@ -69,11 +74,19 @@ public:
             page && page->appBar().isVisibleTo(page)) {
             return page->appBar().title().text();
         }
+        if (isBottom(layer)) {
+            return {};
+        }
         const QString opener = layer.openerName();
         return opener.isEmpty() ? headingOf(layer) : opener;
     }
 
 private:
+    static bool isBottom(const Layer& layer) {
+        const auto* stack = qobject_cast<const LayerStack*>(layer.parentWidget());
+        return stack && !stack->all().isEmpty() && stack->all().front() == &layer;
+    }
+
     /// The first text that shows and belongs to no control, as a dialog's heading or message. A
     /// card's header that takes no tap, as in a focus view, is no control.
     static QString headingOf(const Layer& layer) {
@@ -263,6 +276,56 @@ void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
+}
+
+namespace {
+
+/// What a reader calls a control: its role and name.
+struct Call {
+    QAccessible::Role role{};
+    QString name;
+
+    explicit Call(QWidget& control) {
+        const QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control);
+        role = node->role();
+        name = node->text(QAccessible::Name);
+    }
+    bool operator==(const Call&) const = default;
+};
+
+/// The controls in `holder` that the keyboard reaches and a reader calls `call`, in the order of
+/// their making.
+QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
+    QList<QPointer<QWidget>> found;
+    for (QWidget* part : holder.findChildren<QWidget*>()) {
+        if ((part->focusPolicy() & Qt::TabFocus) != 0 && Call(*part) == call) {
+            found.append(part);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!focused || !holder.isAncestorOf(focused)) {
+        rebuild();
+        return;
+    }
+    const Call call(*focused);
+    const QList<QPointer<QWidget>> before = namesakes(holder, call);
+    rebuild();
+    if (focused && focused->hasFocus()) {
+        return;
+    }
+    // What the rebuild let go of may linger, hidden, until it is deleted.
+    QList<QPointer<QWidget>> made = namesakes(holder, call);
+    made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
+    // New controls show on the next turn of the event loop, and only a shown one takes the focus.
+    if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
+        QTimer::singleShot(0, heir, [heir] { heir->setFocus(Qt::OtherFocusReason); });
+    }
 }
 
 void announceAlert(QWidget& widget) {

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvel {
@@ -23,5 +25,8 @@ void makeAlert(QWidget& widget, const QString& text);
 void announceAlert(QWidget& widget);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
+/// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:
+/// a control in it that had the focus hands it on to the new control that a reader calls as it did.
+void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild);
 
 } // namespace orvel

@@ -75,23 +75,34 @@ QString ReadOnlyTextAccessibility::textAfterOffset(int offset,
 }
 
 QRect ReadOnlyTextAccessibility::characterRect(int offset) const {
-    const Paragraph paragraph = paragraphAt(clamped(offset));
-    if (!paragraph.layout) {
+    const std::optional<QRectF> place = placeOf(clamped(offset));
+    if (!place) {
         return {};
     }
-    const int inParagraph = clamped(offset) - paragraph.start;
+    const QRect shown = place->toAlignedRect();
+    return {surface().mapToGlobal(shown.topLeft()), shown.size()};
+}
+
+std::optional<QRectF> ReadOnlyTextAccessibility::placeOf(int offset) const {
+    const Paragraph paragraph = paragraphAt(offset);
+    if (!paragraph.layout) {
+        return std::nullopt;
+    }
+    const int inParagraph = offset - paragraph.start - paragraph.lead;
+    if (inParagraph < 0) {
+        const QRectF lead = leadRect(offset);
+        return lead.isNull() ? std::nullopt : std::optional(lead);
+    }
     const QTextLine line = paragraph.layout->lineForTextPosition(inParagraph);
     if (!line.isValid()) {
-        return {};
+        return std::nullopt;
     }
     // Right to left, the next character stands to the left.
     const double from = line.cursorToX(inParagraph);
     const double to = line.cursorToX(inParagraph + 1);
     const QPointF origin = paragraph.origin + paragraph.layout->position();
-    const QRectF place(origin.x() + std::min(from, to), origin.y() + line.y(), std::abs(to - from),
-                       line.height());
-    const QRect shown = place.toAlignedRect();
-    return {surface().mapToGlobal(shown.topLeft()), shown.size()};
+    return QRectF(origin.x() + std::min(from, to), origin.y() + line.y(), std::abs(to - from),
+                  line.height());
 }
 
 int ReadOnlyTextAccessibility::offsetAtPoint(const QPoint& point) const {
@@ -120,15 +131,18 @@ QString ReadOnlyTextAccessibility::attributes(int offset, int* start, int* end) 
 std::pair<int, int> ReadOnlyTextAccessibility::lineAt(int offset) const {
     const Paragraph paragraph = paragraphAt(clamped(offset));
     const int paragraphEnd = std::min(paragraph.start + paragraph.length, characterCount());
-    const QTextLine line =
-        paragraph.layout ? paragraph.layout->lineForTextPosition(clamped(offset) - paragraph.start)
-                         : QTextLine();
+    const int layoutStart = paragraph.start + paragraph.lead;
+    const QTextLine line = paragraph.layout
+                               ? paragraph.layout->lineForTextPosition(
+                                     std::max(clamped(offset), layoutStart) - layoutStart)
+                               : QTextLine();
     if (!line.isValid()) {
         return {paragraph.start, paragraphEnd};
     }
-    const int start = paragraph.start + line.textStart();
+    const bool isFirst = line.lineNumber() == 0;
     const bool isLast = line.lineNumber() == paragraph.layout->lineCount() - 1;
-    return {start, isLast ? paragraphEnd : start + line.textLength()};
+    const int start = layoutStart + line.textStart();
+    return {isFirst ? paragraph.start : start, isLast ? paragraphEnd : start + line.textLength()};
 }
 
 } // namespace orvel

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include <optional>
+
 class QTextLayout;
 
 namespace orvel {
@@ -54,6 +56,9 @@ protected:
         int start = 0;
         /// Its characters, with the break that ends it.
         int length = 0;
+        /// Its first characters that stand apart from its layout, as a large number beside its
+        /// first lines; they read with its first line.
+        int lead = 0;
         /// Where its layout's origin stands in `surface()`.
         QPointF origin;
     };
@@ -64,12 +69,16 @@ protected:
     [[nodiscard]] virtual Paragraph paragraphAt(int offset) const = 0;
     /// The character at a point of `surface()`, or -1.
     [[nodiscard]] virtual int offsetAt(QPoint point) const = 0;
+    /// Where a character of a paragraph's lead is drawn in `surface()`.
+    [[nodiscard]] virtual QRectF leadRect(int /*offset*/) const { return {}; }
     /// Where the text is drawn.
     [[nodiscard]] virtual QWidget& surface() const { return *widget(); }
 
     [[nodiscard]] int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 
 private:
+    /// Where a character is drawn in `surface()`.
+    [[nodiscard]] std::optional<QRectF> placeOf(int offset) const;
     /// Where the laid-out line that holds `offset` starts and ends; a paragraph's last line takes
     /// its line break along, so that the lines read one after the other make the whole text.
     [[nodiscard]] std::pair<int, int> lineAt(int offset) const;
