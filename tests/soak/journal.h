@@ -104,6 +104,9 @@ struct Holdings {
     /// by id.
     std::vector<std::string> generatedTakes;
     std::map<std::string, OwedComment> comments;
+    /// An emergency wipe: "asked" once its confirmation was clicked, "done" once the application
+    /// ended after it.
+    std::string wipe;
     /// Projects deleted for good, as acknowledged.
     std::vector<std::string> deletedProjects;
     /// Checksums of the audio that hostile sharing bundles brought, which need not decode, and

@@ -340,11 +340,28 @@ def audit_whole_bible(takes, rows, holdings):
           flush=True)
 
 
+def audit_wipe(files, preferences, rows, holdings):
+    """A wipe that ended leaves no record, value or file of the work; one cut short is told."""
+    left = sum(len(listed) for listed in rows.values())
+    audio = [os.path.join(base, name) for base, _, names in os.walk(files) for name in names
+             if name.endswith(AUDIO_SUFFIXES)]
+    if holdings["wipe"] == "done" and (left or preferences or audio):
+        fault(f"the wipe left {left} records, {len(preferences)} values and {len(audio)} audio "
+              "files")
+    print(f"OUTSIDE after a wipe {holdings['wipe']}: {left} records, {len(preferences)} values, "
+          f"{len(audio)} audio files", flush=True)
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
     files = os.path.join(folder, "profile", "files")
-    preferences, rows = read_store(os.path.join(folder, "profile", "preferences.sqlite"))
+    store = os.path.join(folder, "profile", "preferences.sqlite")
+    if holdings.get("wipe"):
+        preferences, rows = read_store(store) if os.path.exists(store) else ({}, {})
+        audit_wipe(files, preferences, rows, holdings)
+        return 1 if faults else 0
+    preferences, rows = read_store(store)
     takes = rows.get("translation_recordings", [])
     projects = {project["id"]: project for project in rows.get("projects", [])}
     decoded_path = os.path.join(folder, "decoded.json")

@@ -1,10 +1,13 @@
 #include "soak/whole_bible_round.h"
 
 #include "app/fresh_install.h"
+#include "app/main_window.h"
 #include "bench/profile/generated_profile.h"
+#include "l10n/app_localizations.h"
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
+#include "screens/app_info/emergency_ring.h"
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
 #include "soak/dice.h"
@@ -16,6 +19,9 @@
 #include "support/records/builders.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+
+#include <QDir>
+#include <QDirIterator>
 
 #include <iostream>
 #include <optional>
@@ -117,7 +123,7 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
     OwedComment owed =
         kind == 0 ? OwedComment{.take = holdings.generatedTakes.at(size_t(
                                     dice.between(0, int(holdings.generatedTakes.size()) - 1))),
-                                .wasPresent = false}
+                                .isPresent = false}
                   : holdings.comments.at(id);
     owed.isSettled = false;
     owed.wasPresent = owed.isPresent;
@@ -148,11 +154,68 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
               << std::endl;
 }
 
+/// Holds the emergency ring and confirms the wipe, while the comments may still be on their way
+/// from the disk, and waits for the kill once the application has ended.
+[[noreturn]] void wipe(RunningApp& app, Journal& journal) {
+    const UiDriver ui(app.window);
+    const AppLocalizations& l10n = app.window.context().l10n();
+    bool ended = false;
+    QObject::connect(&app.window, &MainWindow::finished, [&ended] { ended = true; });
+    ui.click(l10n.infoTooltip());
+    ui.mouseDown(ui.find<EmergencyRing>());
+    require(ui.waitFor(l10n.deleteAction()), "the wipe's question");
+    ui.mouseUp();
+    journal.note([](Holdings& holdings) { holdings.wipe = "asked"; });
+    journal.begin("wipe");
+    ui.click(l10n.deleteAction());
+    require(waitUntil([&] { return ended; }, answerTimeout), "the wipe to end the application");
+    journal.note([](Holdings& holdings) { holdings.wipe = "done"; });
+    journal.acknowledge();
+    std::cout << "DID wipe" << std::endl;
+    std::ignore = waitUntil([] { return false; }, 10min);
+    throw std::runtime_error("The kill did not come");
+}
+
+/// After a wipe, the start must open the welcome on nothing of the work; one cut short by the
+/// kill is only told. Then the profile makes room for a new one.
+void auditWipe(const QString& folder, const QString& serversFolder, Journal& journal) {
+    auditFromOutside(folder, journal);
+    {
+        const RunningApp app(folder, readServers(serversFolder), 0h, true);
+        const auto phase = [&app] { return app.window.phase(); };
+        require(
+            waitUntil(
+                [&] { return phase() == StartupPhase::tabs || phase() == StartupPhase::welcome; },
+                2min),
+            "the welcome or the tabs");
+        const bool isDone = journal.holdings().wipe == "done";
+        if (isDone && phase() != StartupPhase::welcome) {
+            std::cout << "FAULT the start after a wipe opened the tabs" << std::endl;
+        }
+        // Whatever the start sweeps, it has swept by the time it has settled.
+        std::ignore = waitUntil([] { return false; }, 5s);
+        int audio = 0;
+        QDirIterator files(foldersOf(folder).profileDirectory(), {u"*.m4a"_s}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        for (; files.hasNext(); files.next()) {
+            ++audio;
+        }
+        std::cout << "WIPED " << (isDone ? "whole" : "cut short") << ", and the start opened the "
+                  << (phase() == StartupPhase::welcome ? "welcome" : "tabs") << " and left "
+                  << audio << " audio files" << std::endl;
+    }
+    QDir(foldersOf(folder).profileDirectory()).removeRecursively();
+    journal.note([](Holdings& holdings) { holdings = {}; });
+}
+
 } // namespace
 
 void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     Dice dice(seed);
     Journal journal(journalPathIn(folder));
+    if (!journal.holdings().wipe.empty()) {
+        auditWipe(folder, serversFolder, journal);
+    }
     if (!QFile::exists(foldersOf(folder).preferencesPath())) {
         makeWholeBibleProfile(folder, journal);
     } else {
@@ -162,7 +225,12 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     // Mostly within the first second of the start; now and then later, once the comments are
     // read and some changes have been acknowledged.
     journal.begin("start");
-    journal.writeAndKillAfter(dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
+    // A life in six wipes the install, which takes a hold of the ring of three seconds first; a
+    // third backs it up.
+    const bool wipes = dice.oneIn(6);
+    const bool backsUp = !wipes && dice.oneIn(3);
+    journal.writeAndKillAfter(wipes ? dice.between(3s, 9s)
+                                    : dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
     const qint64 startedAt = nowMs();
     RunningApp app(folder, readServers(serversFolder),
                    std::chrono::hours(journal.holdings().lives));
@@ -172,7 +240,10 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     OrvelAppState& state = app.window.context().state;
     // How long the window keeps the desktop waiting while the comments are read.
     std::optional<PingProbe> probe(std::in_place, mainWindowId());
-    if (dice.oneIn(3)) {
+    if (wipes) {
+        wipe(app, journal);
+    }
+    if (backsUp) {
         // A backup waits for the comments to be read; the kill may come while it waits.
         const UiDriver ui(app.window);
         Steward steward(app.window.context(), ui, app.fileDialogs, app.places(folder), journal,
