@@ -352,6 +352,9 @@ QCoro::Task<> OrvelAppState::load() {
     _storeUnreadable = !opened;
     if (opened) {
         co_await guarded(this, loadStores());
+        // The comments' rows come from the disk while the first screen is made, on a processor
+        // that the window leaves free.
+        launch(comments().fetchRows());
     }
     _firstScreenLoaded.resolve();
     if (opened) {

@@ -211,6 +211,8 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
     const Opener openers[] = {
         {home(tabIndex::choose), [&] { return &app->find<ProjectIndicatorButton>(); }, "projects"},
         {home(tabIndex::share), named(u"share-export"_s), "export"},
+        // The starter's work runs while its "Where should it go?" sheet is open.
+        {home(tabIndex::share), named(u"share-starter"_s), "the starter"},
         // The identity's card and the circles are made anew once the exchange closes.
         {home(tabIndex::share), named(u"share-trust-exchange"_s), "the trust exchange"},
         {home(tabIndex::share), named(u"trust-circles-add"_s), "adding someone"},

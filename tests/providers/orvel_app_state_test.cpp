@@ -276,13 +276,13 @@ protected:
     TranslationRecording take = makeTake();
 };
 
-// The application leaves the comments on the disk until the first screen is up. What waits for the
-// whole load, as a backup does, finds every one of them, and one added before they were read too.
-TEST_F(LateComments, AreReadFromTheDiskOnlyOnceTheyAreWantedAndNoneIsLost) {
+// The application leaves the comments on the disk when it opens, and reads them once, beside the
+// first screen. What waits for the whole load, as a backup does, finds every one of them, and one
+// added before they were read too.
+TEST_F(LateComments, AreReadFromTheDiskOnceAndNoneIsLost) {
     auto state = start();
     await(state->firstScreenLoadComplete());
     EXPECT_TRUE(state->takes().recordingById(take.id));
-    EXPECT_EQ(profile.disk().counts().listsRead, 0);
     state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
 
     await(state->initialLoadComplete());
@@ -295,32 +295,21 @@ TEST_F(LateComments, AreReadFromTheDiskOnlyOnceTheyAreWantedAndNoneIsLost) {
 // cannot be read at all does, so that nothing takes them for none; one added meanwhile is kept for
 // when they are read, and no flush says that it is saved until then.
 TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndAreReadAgainByAFlush) {
+    profile.disk().setListsUnreadable(true);
     auto state = start();
     await(state->firstScreenLoadComplete());
     state->comments().addRefineComment(test::makeComment(u"d"_s, take.id));
-    profile.disk().setUnreadable(true);
     await(state->initialLoadComplete());
     EXPECT_TRUE(state->isStoreUnreadable());
     EXPECT_TRUE(state->takes().recordingsLoadIncomplete());
     EXPECT_FALSE(await(state->flush()));
 
-    profile.disk().setUnreadable(false);
+    profile.disk().setListsUnreadable(false);
     EXPECT_TRUE(await(state->flush()));
     EXPECT_FALSE(state->isStoreUnreadable());
     EXPECT_TRUE(state->takes().recordingById(take.id));
     EXPECT_EQ(commentCount(*state), 4);
     EXPECT_EQ(commentsAfterARestart(std::move(state)), 4);
-}
-
-// As while they are decoded, a clear while the comments are read from the disk leaves them there.
-TEST_F(LateComments, AClearWhileTheyAreReadTakesNoneIn) {
-    auto state = start();
-    await(state->firstScreenLoadComplete());
-    state->startCommentLoad();
-    ASSERT_TRUE(test::waitUntil([&] { return profile.disk().counts().listsRead > 0; }));
-    state->clearAllState();
-    await(state->initialLoadComplete());
-    EXPECT_TRUE(state->comments().refineCommentsFor(take.id).isEmpty());
 }
 
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {

@@ -5,8 +5,11 @@
 #include "providers/takes/take_store.h"
 #include "support/audio/sound.h"
 #include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <iostream>
 
@@ -132,6 +135,25 @@ void audit(const OrvelAppState& state, Journal& journal, bool decodesAll) {
         auditDetails(state, chapter, owed, *take);
         noteAsSaved(journal, chapter, *take);
         journal.note(chapter, [&](Owed& saved) { saved.checkedAudio = audioSignature(*take); });
+    }
+}
+
+void auditFromOutside(const QString& folder, const Journal& journal) {
+    const QString program = qEnvironmentVariable("ORVEL_SOAK_OUTSIDE_AUDIT");
+    if (program.isEmpty()) {
+        return;
+    }
+    const QString holdings = folder + u"/holdings.json"_s;
+    journal.writeHoldings(holdings);
+    QProcess outside;
+    outside.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::cout << std::flush;
+    outside.start(program, {folder, holdings});
+    using namespace std::chrono_literals;
+    if (!outside.waitForStarted() ||
+        !waitUntil([&] { return outside.state() == QProcess::NotRunning; }, 5min) ||
+        outside.exitStatus() != QProcess::NormalExit) {
+        std::cout << "FAULT the audit from outside broke off" << std::endl;
     }
 }
 

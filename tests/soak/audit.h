@@ -25,4 +25,8 @@ void noteAsSaved(Journal& journal, int chapter, const TranslationRecording& take
 /// "FAULT" line for each loss, and a "LOST" line for each recording that a kill broke off.
 void audit(const OrvelAppState& state, Journal& journal, bool decodesAll);
 
+/// Holds the profile in `folder` against the journal from outside the application, with the
+/// program that scripts/soak names, as the files stand now.
+void auditFromOutside(const QString& folder, const Journal& journal);
+
 } // namespace orvel::test

@@ -1,11 +1,21 @@
 #include "soak/hostile_files.h"
+#include "soak/lying_zip.h"
+#include "support/audio/sound.h"
 
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <functional>
 
 namespace orvel::test {
 namespace {
@@ -14,6 +24,62 @@ namespace {
 constexpr int nestingDepth = 200'000;
 /// More than any bundle may hold.
 constexpr int crowdedEntries = 70'000;
+constexpr int millionEntries = 1'000'000;
+/// Far more climbs than any folder is deep.
+constexpr int deepClimb = 40;
+constexpr quint32 fourGigabytes = 4'000'000'000;
+
+/// A seed of the fuzzers that each kind of file the Share tab takes in is made from.
+struct SeedOfKind {
+    const char* seed;
+    const char* kind;
+    const char* suffix;
+};
+
+const SeedOfKind seedsOfKinds[] = {
+    {"bundles/seeds/archive/refine.orvel", "sharing-bundle", ".orvel"},
+    {"bundles/seeds/starter/good.orvel-starter", "starter", ".orvel-starter"},
+    {"content/seeds/content_bundle/guide.zip", "content-bundle", ".orvel"},
+    {"content/seeds/resource_pack/pack.orvel", "resource-pack", ".orvel"},
+    {"text_import/seeds/texts.zip", "text-export", ".zip"},
+};
+
+QList<LyingEntry> entriesOf(const QByteArray& archive) {
+    ZipReader reader = ZipReader::fromBytes(archive);
+    QList<LyingEntry> entries;
+    for (const ZipEntry& entry : reader.entries()) {
+        entries.append({.name = entry.name.toUtf8(), .data = reader.read(entry, entry.size)});
+    }
+    return entries;
+}
+
+/// A take's audio, as an encoder writes it, with its first box named `box` claiming far more
+/// bytes than the file has.
+QByteArray withLyingBox(QByteArray audio, const QByteArray& box) {
+    const qsizetype at = audio.indexOf(box);
+    if (at >= 4) {
+        qToBigEndian(quint32(0x7FFFFFF0), audio.data() + at - 4);
+    }
+    return audio;
+}
+
+/// The sharing bundle with its recording's audio replaced, and the manifest's checksum and size
+/// made to fit: the bundle is whole, and only the audio inside it lies.
+QByteArray withAudio(const QList<LyingEntry>& entries, const QByteArray& audio) {
+    QList<LyingEntry> changed = entries;
+    Json manifest = parseJson(changed.first().data);
+    Json& recording = manifest.at("recordings").at(0);
+    recording["checksum"] =
+        QCryptographicHash::hash(audio, QCryptographicHash::Sha256).toHex().toStdString();
+    recording["fileSizeBytes"] = audio.size();
+    changed.first().data = QByteArray::fromStdString(manifest.dump());
+    for (LyingEntry& entry : changed) {
+        if (entry.name.toStdString() == recording.at("filename").get<std::string>()) {
+            entry.data = audio;
+        }
+    }
+    return lyingZip(changed);
+}
 
 void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries,
               int emptyEntries = 0) {
@@ -29,6 +95,77 @@ void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
 
 } // namespace
 
+QList<std::pair<QString, QByteArray>> hostileArchives(const QByteArray& real,
+                                                      const QList<LyingEntry>& entries,
+                                                      const QString& escapeTo, bool crowds) {
+    const QByteArray escapeFolder = QFileInfo(escapeTo).path().toUtf8();
+    // The first entry after the manifest, where there is one.
+    const qsizetype payload = entries.size() > 1 ? 1 : 0;
+    const auto changed = [&](const std::function<void(QList<LyingEntry>&)>& change) {
+        QList<LyingEntry> hostile = entries;
+        change(hostile);
+        return lyingZip(hostile);
+    };
+    // Entries past the manifest fail their CRC, so an import must meet the hostile ones, which
+    // come first, and then fail whole, whatever it skipped.
+    const auto failing = [&](const std::function<void(QList<LyingEntry>&)>& change) {
+        return changed([&](QList<LyingEntry>& hostile) {
+            for (qsizetype at = payload; at < hostile.size(); ++at) {
+                hostile[at].breaksCrc = true;
+            }
+            change(hostile);
+        });
+    };
+    QList<std::pair<QString, QByteArray>> forms = {
+        {u"climbs-out"_s, failing([&](QList<LyingEntry>& hostile) {
+             hostile.insert(payload, {.name = "../../escaped-climb", .data = "x"});
+             hostile.insert(payload,
+                            {.name = QByteArray("../").repeated(deepClimb) + "escaped-climb-deep",
+                             .data = "x"});
+         })},
+        {u"absolute"_s, failing([&](QList<LyingEntry>& hostile) {
+             hostile.insert(payload, {.name = escapeFolder + "/escaped-absolute", .data = "x"});
+         })},
+        {u"link"_s, failing([&](QList<LyingEntry>& hostile) {
+             // The entry that follows the link, of the same name, would be written through it.
+             hostile.insert(payload, {.name = hostile.at(payload).name,
+                                      .data = escapeFolder + "/escaped-link",
+                                      .isLink = true});
+         })},
+        {u"twice"_s, failing([&](QList<LyingEntry>& hostile) {
+             const QList<LyingEntry> first = hostile;
+             for (LyingEntry again : first) {
+                 std::ranges::reverse(again.data);
+                 hostile.append(again);
+             }
+         })},
+        {u"sizes-short"_s, changed([](QList<LyingEntry>& hostile) {
+             for (LyingEntry& entry : hostile) {
+                 entry.declaredSize = quint32(entry.data.size() / 2);
+             }
+         })},
+        {u"4gb-declared"_s, changed([&](QList<LyingEntry>& hostile) {
+             hostile[payload].data = hostile.at(payload).data.leftJustified(10, 'x', true);
+             hostile[payload].declaredSize = fourGigabytes;
+         })},
+        {u"zip64-lies"_s, changed([](QList<LyingEntry>& hostile) {
+             for (LyingEntry& entry : hostile) {
+                 entry.declaresZip64 = true;
+             }
+         })},
+        {u"cut-in-half"_s, real.first(real.size() / 2)},
+        {u"cut-at-its-end"_s, real.chopped(10)},
+    };
+    if (crowds) {
+        forms.append({u"a-million-entries"_s, changed([](QList<LyingEntry>& hostile) {
+                          for (int index = 0; index < millionEntries; ++index) {
+                              hostile.append({.name = "a/" + QByteArray::number(index)});
+                          }
+                      })});
+    }
+    return forms;
+}
+
 QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
     const QDir folder(outside + u"/hostile"_s);
     const QStringList names = {u"cut-short.zip"_s,     u"not-an-archive.orvel"_s,
@@ -38,7 +175,42 @@ QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
     for (const QString& name : names) {
         paths.append(folder.filePath(name));
     }
-    if (folder.exists()) {
+    const QString seeds = qEnvironmentVariable("ORVEL_SOAK_SEEDS");
+    const QDir made(folder.filePath(u"made"_s));
+    if (!seeds.isEmpty() && !made.exists()) {
+        ensureFolder(made.path());
+        for (const SeedOfKind& kind : seedsOfKinds) {
+            const QByteArray real = readFile(seeds + u'/' + QString::fromUtf8(kind.seed));
+            const bool crowds = qstrcmp(kind.kind, "sharing-bundle") == 0;
+            for (const auto& [form, bytes] :
+                 hostileArchives(real, entriesOf(real), escapeTo, crowds)) {
+                writeFileDurably(made.filePath(QString::fromUtf8(kind.kind) + u'-' + form +
+                                               QString::fromUtf8(kind.suffix)),
+                                 bytes);
+            }
+        }
+    }
+    if (!seeds.isEmpty() &&
+        !QFileInfo::exists(made.filePath(hostileAudioPrefix + u"cut-short.orvel"_s))) {
+        const QByteArray bundle = readFile(seeds + u'/' + QString::fromUtf8(seedsOfKinds[0].seed));
+        const QString sound = made.filePath(u"sound.m4a"_s);
+        writeAudioFile(sound, tone(440, std::chrono::milliseconds(1200)));
+        const QByteArray audio = readFile(sound);
+        QFile::remove(sound);
+        const QList<std::pair<QString, QByteArray>> lies = {
+            {u"cut-short"_s, audio.first(audio.size() / 2)},
+            {u"moov-lies"_s, withLyingBox(audio, "moov")},
+            {u"mdat-lies"_s, withLyingBox(audio, "mdat")},
+            {u"noise"_s, QByteArray(4096, '\x5a')}};
+        for (const auto& [form, lying] : lies) {
+            writeFileDurably(made.filePath(hostileAudioPrefix + form + u".orvel"_s),
+                             withAudio(entriesOf(bundle), lying));
+        }
+    }
+    for (const QString& name : made.entryList(QDir::Files, QDir::Name)) {
+        paths.append(made.filePath(name));
+    }
+    if (QFileInfo::exists(paths.first())) {
         return paths;
     }
     ensureFolder(folder.path());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "soak/lying_zip.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,25 @@ namespace orvel::test {
 /// a place of their own, one whose manifest nests too deep, and one with more entries than any
 /// bundle may hold. Written once into `outside`; `escapeTo` is the place that the absolute name
 /// points to, where nothing may ever lie.
+///
+/// Where `ORVEL_SOAK_SEEDS` names the fuzzers' folder, the sharing bundle, starter bundle, content
+/// bundle, resource pack and text export among their seeds are made hostile too, each in every
+/// way of `hostileArchives`.
+///
+/// Among those, whole sharing bundles whose one recording is audio that lies: cut short, with a
+/// box that claims more than the file holds, or noise. Their names begin with
+/// `hostileAudioPrefix`; the Share tab may take them, and then the audio is played.
 [[nodiscard]] QStringList hostileFiles(const QString& outside, const QString& escapeTo);
+
+inline const QString hostileAudioPrefix = QStringLiteral("sharing-bundle-audio-");
+
+/// Ways to make the archive `real`, whose entries are `entries`, hostile, by name: entries that
+/// climb out, name an absolute place beside `escapeTo` or are links to one, each put before
+/// entries that fail their CRC; every entry twice; sizes that lie short, 4 GB declared where 10
+/// bytes are, ZIP64 sizes that lie, the archive cut short, and, if `crowds`, a million tiny
+/// entries. Each must be refused whole. Every place that they aim at is named "escaped…".
+[[nodiscard]] QList<std::pair<QString, QByteArray>>
+hostileArchives(const QByteArray& real, const QList<LyingEntry>& entries, const QString& escapeTo,
+                bool crowds);
 
 } // namespace orvel::test

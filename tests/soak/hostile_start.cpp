@@ -10,6 +10,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <QFile>
@@ -133,15 +134,24 @@ struct KeptTake {
     QString filePath;
 };
 
-/// The record or value that one start finds hostile, and the takes that it must keep.
+/// A comment that the profile keeps, by its take.
+struct KeptComment {
+    QString takeId;
+    QString id;
+};
+
+/// The record or value that one start finds hostile, and the takes and comments that it must
+/// keep.
 struct Target {
     QString key;
     /// None for a plain value.
     std::optional<PreferenceRow> row;
     const QList<KeptTake>* takes;
+    const QList<KeptComment>* comments;
 };
 
 constexpr auto takesKey = "translation_recordings";
+constexpr auto commentsKey = "refine_sessions";
 
 /// Starts the window on the profile as it is, and holds it against `target`. The take whose
 /// row is hostile may be gone; a hostile row must stay stored.
@@ -176,6 +186,22 @@ bool startsAndKeeps(const QString& folder, const Target& target, const QString& 
         }
         if (!QFile::exists(take.filePath)) {
             return fault("the file of the take " + take.id.toStdString() + " was deleted");
+        }
+    }
+    // A damaged row harms no other: every comment but the hostile one is read, also those read
+    // after the first picture. A take whose row is hostile may take its comments with it.
+    const QString hostileComment =
+        target.key == QLatin1StringView(commentsKey)
+            ? QString::fromStdString(parseJson(target.row->json).value("id", std::string()))
+            : QString();
+    for (const KeptComment& comment : *target.comments) {
+        if ((!hostileComment.isEmpty() && comment.id == hostileComment) ||
+            (takeIsHostile && comment.takeId == target.row->id)) {
+            continue;
+        }
+        if (std::ranges::count(scope.state.comments().refineCommentsFor(comment.takeId), comment.id,
+                               &RefineComment::id) != 1) {
+            return fault("the comment " + comment.id.toStdString() + " was lost");
         }
     }
     if (target.row && !scope.preferences.findRow(target.key, target.row->group, target.row->id)) {
@@ -218,6 +244,7 @@ void change(const QString& folder, const std::function<void(PreferenceStore&)>& 
 /// What the profile holds as it is: its takes, the first record of each list and every value.
 struct Pristine {
     QList<KeptTake> takes;
+    QList<KeptComment> comments;
     std::vector<std::pair<QString, PreferenceRow>> rows;
     /// Plain values, with their text if they are texts.
     std::vector<std::pair<QString, std::optional<QString>>> values;
@@ -270,6 +297,17 @@ Pristine readPristine(const QString& folder) {
             pristine.takes.append({take->id, take->filePath});
         }
     }
+    scope.state.startCommentLoad();
+    require(waitUntil([&] { return scope.state.isInitialLoadDone(); }, 2min), "the comments");
+    for (const PreferenceRow& row : scope.preferences.rows(QLatin1StringView(commentsKey))) {
+        // A comment's row has an id of its own; the comment's id is in its record.
+        for (const RefineComment& comment : scope.state.comments().refineCommentsFor(row.group)) {
+            if (std::ranges::find(pristine.comments, comment.id, &KeptComment::id) ==
+                pristine.comments.end()) {
+                pristine.comments.append({row.group, comment.id});
+            }
+        }
+    }
     for (const QString& key : scope.preferences.keys()) {
         try {
             if (const auto rows = scope.preferences.rows(key); !rows.empty()) {
@@ -295,7 +333,7 @@ Pristine readPristine(const QString& folder) {
 
 } // namespace
 
-void runHostileStarts(const QString& folder, int cutStride) {
+void runHostileStarts(const QString& folder, int cutStride, const QString& onlyKey) {
     const Watchdog watchdog;
     int starts = 0;
     int faults = 0;
@@ -309,22 +347,30 @@ void runHostileStarts(const QString& folder, int cutStride) {
     const auto putBack = [&](PreferenceStore& preferences) {
         pristine.saved->restore(preferences);
     };
+    std::cout << "KEPT " << pristine.takes.size() << " takes and " << pristine.comments.size()
+              << " comments" << std::endl;
     for (const auto& [key, row] : pristine.rows) {
+        if (!onlyKey.isEmpty() && key != onlyKey) {
+            continue;
+        }
         std::cout << "LIST " << qUtf8Printable(key) << ": " << row.json.size() << " bytes, "
                   << pristine.takes.size() << " takes" << std::endl;
         for (const HostileForm& form : hostileForms(row.json, cutStride)) {
             PreferenceRow hostile = row;
             hostile.json = form.bytes;
             change(folder, [&](PreferenceStore& preferences) { preferences.putRow(key, hostile); });
-            start({key, row, &pristine.takes}, form.name);
+            start({key, row, &pristine.takes, &pristine.comments}, form.name);
             change(folder, [&](PreferenceStore& preferences) { preferences.putRow(key, row); });
         }
     }
     for (const auto& [key, text] : pristine.values) {
+        if (!onlyKey.isEmpty() && key != onlyKey) {
+            continue;
+        }
         std::cout << "VALUE " << qUtf8Printable(key) << std::endl;
         for (const auto& [name, write] : hostileValues(key, text, cutStride)) {
             change(folder, write);
-            start({key, std::nullopt, &pristine.takes}, name);
+            start({key, std::nullopt, &pristine.takes, &pristine.comments}, name);
             change(folder, putBack);
         }
     }
@@ -333,7 +379,7 @@ void runHostileStarts(const QString& folder, int cutStride) {
     const QString files = foldersOf(folder).orvelApplicationSupportDirectory() + u'/';
     for (const QString& path :
          {files + u"catalog_cache.enc"_s, files + u"content_cache/manifest.json"_s}) {
-        if (!QFile::exists(path)) {
+        if (!QFile::exists(path) || !onlyKey.isEmpty()) {
             continue;
         }
         const QByteArray real = readFile(path);
@@ -342,7 +388,7 @@ void runHostileStarts(const QString& folder, int cutStride) {
         const int stride = std::max<int>(cutStride, int(real.size() / cutsOfAFile));
         for (const HostileForm& form : hostileForms(real, stride)) {
             writeFileDurably(path, form.bytes);
-            start({path, std::nullopt, &pristine.takes}, form.name);
+            start({path, std::nullopt, &pristine.takes, &pristine.comments}, form.name);
             writeFileDurably(path, real);
         }
     }

@@ -18,9 +18,10 @@ struct HostileForm {
 [[nodiscard]] QList<HostileForm> hostileForms(const QByteArray& real, int cutStride);
 
 /// Starts the window on the soak profile in `folder` once for each hostile form of the first
-/// record of every list it stores, and of every value it keeps. Each start must come up
-/// within its time and keep every other take, with its file, and the hostile record as stored.
-/// The real record is put back after each.
-void runHostileStarts(const QString& folder, int cutStride);
+/// record of every list it stores, and of every value it keeps, or only of `onlyKey`'s. Each
+/// start must come up within its time and keep every other take, with its file, every comment
+/// but the hostile one, once they are read, and the hostile record as stored. The real record is
+/// put back after each.
+void runHostileStarts(const QString& folder, int cutStride, const QString& onlyKey = {});
 
 } // namespace orvel::test

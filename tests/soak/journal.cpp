@@ -13,11 +13,19 @@ namespace orvel::test {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBeganAt, captureEndedAt,
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
                                    checkedAudio, killedAt, mayReturnMs)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(OwedComment, take, isPresent, isReacted, isSettled, wasPresent,
+                                   wasReacted)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
                                                 movesContent, bundles, copies, importedTakes,
                                                 acknowledgedExports, exports, recoveryPackages,
                                                 copiedPassages, packageTakes, restored, queued,
-                                                sent)
+                                                sent, generatedTakes, comments, isWelcomed,
+                                                hostileAudio, deletedProjects,
+                                                projectsThatMayStayEmpty, wipe)
+
+QString journalPathIn(const QString& folder) {
+    return folder + QStringLiteral("/journal.json");
+}
 
 qint64 nowMs() {
     using namespace std::chrono;

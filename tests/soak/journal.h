@@ -11,6 +11,9 @@
 
 namespace orvel::test {
 
+/// Where the journal of the soak profile in `folder` is kept.
+[[nodiscard]] QString journalPathIn(const QString& folder);
+
 /// Milliseconds on a clock that all processes share.
 [[nodiscard]] qint64 nowMs();
 
@@ -51,6 +54,18 @@ using Ledger = std::map<int, Owed>;
 /// Where content lies: the folder chosen for it, or empty for the application's own.
 using Root = std::string;
 
+/// What the user is owed of one comment of a whole Bible's profile. A change asked for and not
+/// yet acknowledged may be found made or not.
+struct OwedComment {
+    std::string take;
+    bool isPresent = true;
+    /// The comment carries the reaction that the rounds toggle.
+    bool isReacted = false;
+    bool isSettled = true;
+    bool wasPresent = true;
+    bool wasReacted = false;
+};
+
 /// What the user is owed of the work around the takes.
 struct Holdings {
     /// Lives of the application on this profile, each of which starts an hour after the last.
@@ -85,6 +100,21 @@ struct Holdings {
     std::vector<std::string> queued;
     /// Uploads that left the queue confirmed, with the count of uploads the backend had by then.
     std::map<std::string, int> sent;
+    /// The takes of a whole Bible's profile, which none of its lives may lose, and its comments
+    /// by id.
+    std::vector<std::string> generatedTakes;
+    std::map<std::string, OwedComment> comments;
+    /// An emergency wipe: "asked" once its confirmation was clicked, "done" once the application
+    /// ended after it.
+    std::string wipe;
+    /// Projects deleted for good, as acknowledged.
+    std::vector<std::string> deletedProjects;
+    /// Checksums of the audio that hostile sharing bundles brought, which need not decode, and
+    /// the projects that they name.
+    std::vector<std::string> hostileAudio;
+    std::vector<std::string> projectsThatMayStayEmpty;
+    /// A first run on this profile reached the tabs.
+    bool isWelcomed = false;
 };
 
 /// Keeps the ledger from one life of the process to the next. A change is noted as possible before

@@ -4,6 +4,8 @@
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "soak/servers.h"
+#include "soak/welcome_round.h"
+#include "soak/whole_bible_round.h"
 #include "support/test_environment.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -25,7 +27,8 @@ bool hasChildProcesses() {
 
 int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
-    const bool restores = qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"restore";
+    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
+    const bool restores = focus == u"restore";
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());
     } else if (command == u"serve" && arguments.size() == 3) {
@@ -35,17 +38,21 @@ int run(const QStringList& arguments) {
             runRestoreRound(arguments[1], arguments[2].toUInt(), arguments[3]);
         }
         runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
-    } else if (command == u"hostile-start" && arguments.size() == 3) {
-        runHostileStarts(arguments[1], arguments[2].toInt());
+    } else if (command == u"hostile-start" && (arguments.size() == 3 || arguments.size() == 4)) {
+        runHostileStarts(arguments[1], arguments[2].toInt(), arguments.value(3));
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
+        } else if (focus == u"whole-bible") {
+            runLastWholeBibleAudit(arguments[1], arguments[2]);
+        } else if (focus == u"welcome") {
+            runLastWelcomeAudit(arguments[1], arguments[2]);
         } else {
             runLastAudit(arguments[1], arguments[2]);
         }
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
-                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE\n";
+                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE [KEY]\n";
         return 2;
     }
     // A flow that still waits for FFmpeg would be reported as a leak.

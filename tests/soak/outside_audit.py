@@ -29,6 +29,8 @@ IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
 # What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
 REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
+# The reaction that the rounds on a whole Bible's profile toggle.
+REACTION = "\U0001F44D"
 # How far the length of an imported take may stray from its source's: the encoders' own padding.
 LENGTH_SLACK = 0.25
 
@@ -77,12 +79,13 @@ def decodes(path):
         return False
 
 
-def audit_takes(files, takes, projects, decoded):
-    """Every take names a project and a file of audio that decodes whole."""
+def audit_takes(files, takes, projects, decoded, hostile_audio):
+    """Every take names a project and a file of audio that decodes whole, but audio that a
+    hostile bundle brought as it was."""
     for take in takes:
         path = take["filePath"]
         path = path if os.path.isabs(path) else os.path.join(files, path)
-        if take["id"] == SPOILED_TAKE:
+        if take["id"] == SPOILED_TAKE or take.get("checksum") in hostile_audio:
             continue
         if take.get("projectId", TRANSLATORS_PROJECT) not in projects:
             fault(f"the take {take['id']} is filed under no project")
@@ -184,17 +187,30 @@ def audit_passages(takes, rows):
 
 
 def audit_projects(takes, projects, holdings):
-    """No project that an import made is empty, and no import made a project twice."""
+    """No project that an import made is empty, but one that a sharing bundle's import made
+    before a kill, as what an import makes before it fails stays; and no import made a project
+    twice."""
     filled = {take.get("projectId", TRANSLATORS_PROJECT) for take in takes}
     names = {}
     for project in projects.values():
-        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {})) and \
+        if project["id"] not in (TRANSLATORS_PROJECT, *holdings.get("packageTakes", {}),
+                                 *holdings.get("projectsThatMayStayEmpty", [])) and \
                 project["id"] not in filled:
             fault(f"the project {project['id']} (\"{project.get('name')}\") holds no take")
         names.setdefault(project.get("name"), []).append(project["id"])
     for name, ids in names.items():
         if len(ids) > 1:
             fault(f"the project \"{name}\" is there {len(ids)} times: {', '.join(ids)}")
+
+
+def audit_deleted(takes, projects, holdings):
+    """A project deleted for good is gone with every take of it."""
+    for project in holdings.get("deletedProjects", []):
+        if project in projects:
+            fault(f"the deleted project {project} is back")
+        left = [take["id"] for take in takes if take.get("projectId") == project]
+        if left:
+            fault(f"the deleted project {project} left {len(left)} takes")
 
 
 def audit_journals(preferences):
@@ -297,22 +313,71 @@ def audit_restore(takes, projects, holdings):
         fault(f"a restore taken back left {len(projects)} projects and {len(takes)} takes")
 
 
+def audit_whole_bible(takes, rows, holdings):
+    """Every take of a whole Bible's profile is there once, and every comment once as it is owed,
+    or, while its change was not acknowledged, as it was before."""
+    counts = {}
+    for take in takes:
+        counts[take["id"]] = counts.get(take["id"], 0) + 1
+    for take in holdings["generatedTakes"]:
+        if counts.get(take, 0) != 1:
+            fault(f"the take {take} is there {counts.get(take, 0)} times")
+    stored = {}
+    for comment in rows.get("refine_sessions", []):
+        stored.setdefault(comment.get("id"), []).append(comment)
+    for id, owed in holdings.get("comments", {}).items():
+        held = stored.get(id, [])
+
+        def holds(present, reacted):
+            if not present:
+                return not held
+            return len(held) == 1 and (held[0].get("reactions", {}).get(REACTION, 0) > 0) == \
+                reacted and held[0].get("recordingId") == owed["take"]
+        if not holds(owed["isPresent"], owed["isReacted"]) and \
+                (owed["isSettled"] or not holds(owed["wasPresent"], owed["wasReacted"])):
+            fault(f"the comment {id} is stored {len(held)} times, or not as it was left")
+    print(f"OUTSIDE {len(stored)} comments held against {len(holdings.get('comments', {}))}",
+          flush=True)
+
+
+def audit_wipe(files, preferences, rows, holdings):
+    """A wipe that ended leaves no record, value or file of the work; one cut short is told."""
+    left = sum(len(listed) for listed in rows.values())
+    audio = [os.path.join(base, name) for base, _, names in os.walk(files) for name in names
+             if name.endswith(AUDIO_SUFFIXES)]
+    if holdings["wipe"] == "done" and (left or preferences or audio):
+        fault(f"the wipe left {left} records, {len(preferences)} values and {len(audio)} audio "
+              "files")
+    print(f"OUTSIDE after a wipe {holdings['wipe']}: {left} records, {len(preferences)} values, "
+          f"{len(audio)} audio files", flush=True)
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
     files = os.path.join(folder, "profile", "files")
-    preferences, rows = read_store(os.path.join(folder, "profile", "preferences.sqlite"))
+    store = os.path.join(folder, "profile", "preferences.sqlite")
+    if holdings.get("wipe"):
+        preferences, rows = read_store(store) if os.path.exists(store) else ({}, {})
+        audit_wipe(files, preferences, rows, holdings)
+        return 1 if faults else 0
+    preferences, rows = read_store(store)
     takes = rows.get("translation_recordings", [])
     projects = {project["id"]: project for project in rows.get("projects", [])}
     decoded_path = os.path.join(folder, "decoded.json")
     decoded = set(json.load(open(decoded_path))) if os.path.exists(decoded_path) else set()
-    audit_takes(files, takes, projects, decoded)
+    if holdings.get("generatedTakes"):
+        # Their files hold no sound.
+        audit_whole_bible(takes, rows, holdings)
+    else:
+        audit_takes(files, takes, projects, decoded, set(holdings.get("hostileAudio", [])))
     with open(decoded_path, "w") as file:
         json.dump(sorted(decoded), file)
     audit_projects(takes, projects, holdings)
     audit_imports(files, takes, given_audio(folder), holdings)
     audit_passages(takes, rows)
     audit_journals(preferences)
+    audit_deleted(takes, projects, holdings)
     audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
     audit_leftovers(folder)
     audit_acknowledged(takes, holdings)

@@ -18,6 +18,8 @@
 #include "soak/their_takes.h"
 #include "soak/translator.h"
 #include "soak/watchdog.h"
+#include "soak/welcome_round.h"
+#include "soak/whole_bible_round.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_secure_store.h"
@@ -26,7 +28,6 @@
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
-#include <QProcess>
 #include <QSslCertificate>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,10 +41,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString journalPath(const QString& folder) {
-    return folder + u"/journal.json"_s;
-}
-
 /// Holds what the backend received against what the queue held, before the application starts.
 void auditBackupBeforeStart(const QString& folder, const QString& serversFolder, Journal& journal) {
     const QString preferences = foldersOf(folder).preferencesPath();
@@ -52,25 +49,11 @@ void auditBackupBeforeStart(const QString& folder, const QString& serversFolder,
     }
 }
 
-/// Holds what is on disk against the journal from outside the application, with the program
-/// that scripts/soak names, once the store has written all it holds.
+/// Holds what is on disk against the journal from outside the application, once the store has
+/// written all it holds.
 void auditFromOutside(const RunningApp& app, const QString& folder, const Journal& journal) {
-    const QString program = qEnvironmentVariable("ORVEL_SOAK_OUTSIDE_AUDIT");
-    if (program.isEmpty()) {
-        return;
-    }
     await(app.window.context().preferences.flush());
-    const QString holdings = folder + u"/holdings.json"_s;
-    journal.writeHoldings(holdings);
-    QProcess outside;
-    outside.setProcessChannelMode(QProcess::ForwardedChannels);
-    std::cout << std::flush;
-    outside.start(program, {folder, holdings});
-    if (!outside.waitForStarted() ||
-        !waitUntil([&] { return outside.state() == QProcess::NotRunning; }, 5min) ||
-        outside.exitStatus() != QProcess::NormalExit) {
-        std::cout << "FAULT the audit from outside broke off" << std::endl;
-    }
+    auditFromOutside(folder, journal);
 }
 
 void auditWork(const RunningApp& app, const QString& folder, Journal& journal, bool decodesAll) {
@@ -94,6 +77,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"copy a spoiled take"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
+        {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
@@ -125,17 +109,25 @@ void leadOwnProcessGroup() {
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     leadOwnProcessGroup();
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"whole-bible"_s) {
+        runWholeBibleRound(folder, seed, serversFolder);
+    }
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"welcome"_s) {
+        runWelcomeRound(folder, seed, serversFolder);
+    }
     Dice dice(seed);
-    Journal journal(journalPath(folder));
+    Journal journal(journalPathIn(folder));
     // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
     // enough that some kills come after the window has acknowledged it.
     const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
     int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
-    // A take is copied to the user's own in a few tens of milliseconds.
-    const auto soon = focus == u"copy-to-mine"_s ? 40ms : 250ms;
-    const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : (focus.isEmpty() ? 1500ms : 6s));
+    // A take is copied to the user's own, and a project deleted, in a few tens of milliseconds.
+    const bool isQuick = focus == u"copy-to-mine"_s || focus == u"delete-project"_s;
+    const auto soon = isQuick ? 40ms : 250ms;
+    const auto late = focus.isEmpty() ? 1500ms : (focus == u"delete-project"_s ? 400ms : 6s);
+    const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : late);
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
         if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {
@@ -177,7 +169,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
 
 void runLastAudit(const QString& folder, const QString& serversFolder) {
     Dice dice(0);
-    Journal journal(journalPath(folder));
+    Journal journal(journalPathIn(folder));
     const ServerAddresses servers = readServers(serversFolder);
     auditBackupBeforeStart(folder, serversFolder, journal);
     // With the faults healed and every retry due, whatever is queued goes up.
@@ -329,7 +321,7 @@ void auditRestoreOnStart(RunningApp& app, const QString& folder, Journal& journa
 void runRestoreRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     leadOwnProcessGroup();
     Dice dice(seed);
-    Journal journal(journalPath(folder));
+    Journal journal(journalPathIn(folder));
     const QString package = recoveryPackage(serversFolder, journal);
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? 500ms : 8s);
     RunningApp app(folder, readServers(serversFolder), 0h, true);
@@ -348,7 +340,7 @@ void runRestoreRound(const QString& folder, quint32 seed, const QString& servers
 }
 
 void runLastRestoreAudit(const QString& folder, const QString& serversFolder) {
-    Journal journal(journalPath(folder));
+    Journal journal(journalPathIn(folder));
     const QString package = recoveryPackage(serversFolder, journal);
     RunningApp app(folder, readServers(serversFolder), 1h, true);
     auditRestoreOnStart(app, folder, journal);

@@ -5,6 +5,8 @@ program=$1 folder=$2 first=$3 count=$4
 rounds_per_profile=20
 # Each restore is the first run of a new profile.
 [[ ${ORVEL_SOAK_FOCUS:-} == restore ]] && rounds_per_profile=1
+# A first run ends once; a few lives may break it off first.
+[[ ${ORVEL_SOAK_FOCUS:-} == welcome ]] && rounds_per_profile=3
 # Each bundle is moved once, in a few lives.
 [[ ${ORVEL_SOAK_FOCUS:-} == move ]] && rounds_per_profile=4
 killed=137

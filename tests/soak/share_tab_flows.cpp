@@ -2,20 +2,25 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "platform/audio/audio_devices.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "soak/audit.h"
 #include "soak/hostile_files.h"
+#include "soak/ping_probe.h"
 #include "soak/steward_window.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -25,11 +30,69 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+Json manifestOf(const QString& bundle) {
+    ZipReader archive(bundle);
+    const ZipEntry* manifest = archive.find(u"manifest.json");
+    require(manifest != nullptr, "a manifest");
+    return parseJson(archive.read(*manifest, manifest->size));
+}
+
+/// The id of the one take of a sharing bundle, its project and its audio's checksum.
+QString recordingIdOf(const QString& bundle) {
+    return QString::fromStdString(
+        manifestOf(bundle).at("recordings").at(0).at("id").get<std::string>());
+}
+QString projectIdOf(const QString& bundle) {
+    return QString::fromStdString(manifestOf(bundle).at("project").at("id").get<std::string>());
+}
+QString recordingChecksumOf(const QString& bundle) {
+    return QString::fromStdString(
+        manifestOf(bundle).at("recordings").at(0).at("checksum").get<std::string>());
+}
+
+QCoro::Task<> playInto(AudioPlayer* player, QString path, std::shared_ptr<QString> outcome) {
+    try {
+        co_await player->play(AudioSource::file(path));
+        *outcome = u"it plays"_s;
+    } catch (const std::exception& error) {
+        *outcome = QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> releaseInto(AudioPlayer* player, std::shared_ptr<QString> outcome) {
+    co_await player->release();
+    *outcome = u"released"_s;
+}
+
+/// Plays the audio of the take `id` with the system's player, as a take is played, and says what
+/// came of it. A player that never answers is a fault.
+void playTake(const OrvelAppState& state, const QString& id) {
+    const auto take = state.takes().recordingById(id);
+    require(take.has_value(), "the imported take");
+    const QString path = take->filePath;
+    SystemAudioDevices devices;
+    const std::unique_ptr<AudioPlayer> player = devices.createPlayer();
+    const auto outcome = std::make_shared<QString>();
+    launch(playInto(player.get(), path, outcome));
+    if (!waitUntil([&] { return !outcome->isEmpty(); }, 20s)) {
+        std::cout << "FAULT the player never answered " << qUtf8Printable(path) << std::endl;
+        return;
+    }
+    std::ignore = waitUntil([] { return false; }, 1500ms);
+    const auto released = std::make_shared<QString>();
+    launch(releaseInto(player.get(), released));
+    if (!waitUntil([&] { return !released->isEmpty(); }, 20s)) {
+        std::cout << "FAULT the player never let go of " << qUtf8Printable(path) << std::endl;
+    }
+    std::cout << "PLAYED " << qUtf8Printable(path) << ": " << qUtf8Printable(*outcome) << std::endl;
+}
 
 struct OtherToolsExport {
     QString file;
@@ -213,11 +276,29 @@ void ShareTabFlows::importHostileFile() {
     const QString soakFolder = QFileInfo(_outside).path();
     const QString escapeTo = soakFolder + u"/escaped-absolute.m4a"_s;
     const QString file = _dice.oneOf(hostileFiles(_outside, escapeTo));
+    const bool bringsLyingAudio = QFileInfo(file).fileName().startsWith(hostileAudioPrefix);
+    if (bringsLyingAudio) {
+        // What an import makes before it fails stays, so a kill may leave the project empty.
+        _journal.note([&](Holdings& holdings) {
+            holdings.hostileAudio.push_back(recordingChecksumOf(file).toStdString());
+            holdings.projectsThatMayStayEmpty.push_back(projectIdOf(file).toStdString());
+        });
+    }
     _window.openTab(_app.l10n().navShare());
     _fileDialogs.filesToPick = {{file}};
     _journal.begin("hostile-import");
     _app.ui.snackBars.clear();
+    std::optional<PingProbe> probe(std::in_place, mainWindowId());
     _window.clickWhenReady(u"share-import"_s, "import a hostile file");
+    // A starter of a project that the install holds asks first whether to update it; another
+    // copy leaves what is kept as it was.
+    const QString anotherCopy = _app.l10n().starterMakeAnotherCopy();
+    std::ignore = waitUntil(
+        [&] { return !_app.ui.snackBars.currentText().isEmpty() || _ui.shows(anotherCopy); },
+        answerTimeout);
+    if (_ui.shows(anotherCopy)) {
+        _ui.click(anotherCopy);
+    }
     QString said;
     if (!_window.waitForSnackBar([&said](const QString& text) {
             said = text;
@@ -227,18 +308,41 @@ void ShareTabFlows::importHostileFile() {
                   << ", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
         return;
     }
-    if (said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported()) {
+    const qint64 pause = probe->longestPause();
+    const int answered = probe->answered();
+    probe.reset();
+    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
+              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
+    const bool isTaken = said.startsWith(u"Imported "_s) || said == _app.l10n().bundleImported() ||
+                         said == _app.l10n().importedRecordings(1) ||
+                         said == _app.l10n().starterImported() ||
+                         said == _app.l10n().starterUpdated();
+    if (bringsLyingAudio && isTaken) {
+        _window.ui().goBack();
+        playTake(_app.state, recordingIdOf(file));
+    } else if (isTaken) {
         std::cout << "FAULT " << qUtf8Printable(file) << " was taken: " << qUtf8Printable(said)
                   << std::endl;
     }
-    QDirIterator escaped(soakFolder, {u"escaped*"_s}, QDir::Files | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-    if (escaped.hasNext()) {
-        std::cout << "FAULT " << qUtf8Printable(file) << " wrote " << qUtf8Printable(escaped.next())
-                  << std::endl;
+    for (const QString& root : {soakFolder, u"/"_s}) {
+        QDirIterator escaped(root, {u"escaped*"_s}, QDir::Files | QDir::Hidden | QDir::System,
+                             root == soakFolder ? QDirIterator::Subdirectories
+                                                : QDirIterator::NoIteratorFlags);
+        if (escaped.hasNext()) {
+            std::cout << "FAULT " << qUtf8Printable(file) << " wrote "
+                      << qUtf8Printable(escaped.next()) << std::endl;
+        }
+    }
+    QDirIterator links(soakFolder + u"/profile"_s, QDir::AllEntries | QDir::System | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (links.hasNext()) {
+        if (const QString path = links.next(); QFileInfo(path).isSymLink()) {
+            std::cout << "FAULT " << qUtf8Printable(file) << " left the link "
+                      << qUtf8Printable(path) << std::endl;
+        }
     }
     _window.acknowledge();
-    _window.did("refuse", QFileInfo(file).fileName() + u": "_s + said);
+    _window.did(isTaken ? "take" : "refuse", QFileInfo(file).fileName() + u": "_s + said);
 }
 
 void ShareTabFlows::exportBundle() {

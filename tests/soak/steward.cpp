@@ -5,11 +5,14 @@
 #include "models/key_terms/key_term_query.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/get_content_screen.h"
 #include "services/get_content/get_content_controller.h"
 #include "services/key_terms/active_glossary.h"
+#include "soak/audit.h"
 #include "soak/steward_window.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/scripted_file_dialogs.h"
@@ -146,6 +149,10 @@ bool Steward::doFocused(const QString& focus) {
         _theirs.copyOne();
     } else if (focus == u"hostile-import"_s) {
         _share.importHostileFile();
+    } else if (focus == u"backup"_s) {
+        backUp();
+    } else if (focus == u"delete-project"_s) {
+        deleteProject();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
@@ -443,6 +450,56 @@ void Steward::backUp() {
                   << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
     }
     _window.close(l10n.backupRecoveryCloudTab());
+}
+
+std::optional<Project> Steward::projectToDelete() const {
+    for (const Project& project : _app.state.projects().projects()) {
+        if (project.id != translatorsProject && project.projectType != ProjectType::resource &&
+            _app.state.takes().recordingCountForProject(project.id) > 0) {
+            return project;
+        }
+    }
+    return std::nullopt;
+}
+
+void Steward::deleteProject() {
+    const auto project = projectToDelete();
+    if (!project) {
+        _share.importOtherToolsExport();
+        return;
+    }
+    const AppLocalizations& l10n = _app.l10n();
+    QSet<std::string> takes;
+    for (const TranslationRecording& take : _app.state.takes().takesInProject(project->id)) {
+        takes.insert(take.id.toStdString());
+    }
+    _app.navigator.showProjectSelectorSheet();
+    require(_ui.waitFor(project->id), "the project's tile");
+    _ui.rightClick(project->id);
+    _window.clickWhenReady(l10n.removeAction(), nullptr);
+    _window.clickWhenReady(l10n.deletePermanentlyTooltip(), nullptr);
+    // From the confirmation on, its takes and the imports that brought them are owed no more.
+    _journal.note([&](Holdings& holdings) {
+        std::erase_if(holdings.importedTakes,
+                      [&](const std::string& take) { return takes.contains(take); });
+        holdings.acknowledgedExports.clear();
+    });
+    _journal.begin("delete-project");
+    _window.clickWhenReady(l10n.deletePermanentlyTooltip(), "delete a project");
+    require(waitUntil(
+                [&] {
+                    return !_app.state.projects().findProject(project->id) &&
+                           !_app.preferences.hasPendingWrites();
+                },
+                answerTimeout),
+            "the project to go");
+    _journal.note(
+        [&](Holdings& holdings) { holdings.deletedProjects.push_back(project->id.toStdString()); });
+    _window.acknowledge();
+    // Only this acknowledgement, and not that of the import before, may end the round.
+    _window.step("deleted");
+    _window.did("delete-project", project->name);
+    _window.close(l10n.projects());
 }
 
 void Steward::exportRecoveryPackage() {

@@ -6,6 +6,8 @@
 #include "soak/steward_window.h"
 #include "soak/their_takes.h"
 
+#include "models/projects/project.h"
+
 #include <QString>
 
 #include <functional>
@@ -49,7 +51,8 @@ public:
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
     /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine",
-    /// "recovery-package" or "catalogue". False when it needs a saved take first.
+    /// "recovery-package", "catalogue", "backup" or "delete-project". False when it needs a saved
+    /// take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -68,6 +71,10 @@ private:
     void noteRootChanged(bool moved, bool succeeded, const Root& destination);
     void noteCopyAskedFor(const QString& id);
     void backUp();
+    /// A project that an import made and that holds takes.
+    [[nodiscard]] std::optional<Project> projectToDelete() const;
+    /// Deletes such a project for good from the project sheet, or imports one first.
+    void deleteProject();
     /// Saves a recovery package from the backup sheet's own tab, as an export of its own.
     void exportRecoveryPackage();
 

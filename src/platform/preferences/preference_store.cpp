@@ -182,13 +182,27 @@ QCoro::Task<> PreferenceStore::loadList(QString key) {
     if (!isOpen() || !_contents->awaitsList(key)) {
         co_return;
     }
-    auto read = co_await guarded(this, offThread([database = _database, key] {
-                                     return PreferenceContents::readList(database, key);
-                                 }));
-    // Whatever used the list meanwhile read it on the spot, and a wipe left nothing to await.
-    if (_contents->awaitsList(key)) {
-        _contents->takeInList(key, std::move(read));
+    if (const auto running = _listReads.constFind(key); running != _listReads.cend()) {
+        co_await guarded(this, running->task());
+        co_return;
     }
+    const Promise<> done;
+    _listReads.insert(key, done);
+    try {
+        auto read = co_await guarded(this, offThread([database = _database, key] {
+                                         return PreferenceContents::readList(database, key);
+                                     }));
+        // Whatever used the list meanwhile read it on the spot, and a wipe left nothing to await.
+        if (_contents->awaitsList(key)) {
+            _contents->takeInList(key, std::move(read));
+        }
+    } catch (const std::exception&) {
+        _listReads.remove(key);
+        done.reject(std::current_exception());
+        throw;
+    }
+    _listReads.remove(key);
+    done.resolve();
 }
 
 void PreferenceStore::releaseRows(const QString& key) {

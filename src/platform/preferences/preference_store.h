@@ -2,8 +2,10 @@
 
 #include "platform/preferences/preference_exception.h"
 #include "platform/preferences/preference_row.h"
+#include "utils/promise.h"
 #include "utils/turn_queue.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -138,6 +140,8 @@ private:
     bool _writesStopped = false;
     std::unique_ptr<PreferenceContents> _contents;
     std::unique_ptr<PreferenceWriter> _writer;
+    /// The lists read late that are on their way from the disk.
+    QHash<QString, Promise<>> _listReads;
 };
 
 } // namespace orvel

@@ -187,11 +187,8 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last, const Row
 /// file. A stretch that another reader could not read is read on the caller's connection, as a
 /// small list is. The readers have threads of their own: the load already runs on a worker of the
 /// pool, and waiting there for other workers could wait for ever on a pool with no worker free.
-/// They map the file as the caller's connection does.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path,
                                    const RowFilter& filter) {
-    const QByteArray mapping =
-        "PRAGMA mmap_size = " + QByteArray::number(connection.queryInteger("PRAGMA mmap_size"));
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
     const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
@@ -210,9 +207,9 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     };
     std::vector<std::future<void>> others;
     for (qint64 reader = 1; reader < readers; ++reader) {
-        others.push_back(std::async(std::launch::async, [&path, &mapping, &readStretches] {
+        others.push_back(std::async(std::launch::async, [&path, &readStretches] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
-            own.execute(mapping.constData());
+            own.execute(mapForReading);
             readStretches(own);
         }));
     }
@@ -420,10 +417,9 @@ std::optional<QByteArray> SqlitePreferenceDatabase::readRow(const RowAddress& ad
 
 std::vector<StoredRow> SqlitePreferenceDatabase::loadList(const QString& key) {
     // A connection of its own reads the file as it is, which holds the list as it was when the
-    // store opened: the store changes nothing of a list that it has not read. The list is read
-    // once the rest is in memory, so its pages pass through SQLite's small cache rather than
-    // through a map, whose pages would all stay in memory until the reading ends.
+    // store opened: the store changes nothing of a list that it has not read.
     SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
+    connection.execute(mapForReading);
     connection.execute("BEGIN");
     std::vector<StoredRow> rows = readAllRows(connection, _path, {.onlyList = key});
     connection.execute("COMMIT");

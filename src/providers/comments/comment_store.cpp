@@ -102,16 +102,16 @@ QStringList CommentStore::preferenceLists() {
     return {commentsKey, viewedKey};
 }
 
-QCoro::Task<> CommentStore::load() {
-    // Both lists are in memory before anything is taken in: when one cannot be read, the comments
-    // stay unread and their edits held, for a later attempt to make.
-    const int clears = _clears;
+QCoro::Task<> CommentStore::fetchRows() {
     for (const QString& key : preferenceLists()) {
         co_await guarded(this, _core.preferences().loadList(key));
     }
-    if (clears != _clears) {
-        co_return;
-    }
+}
+
+QCoro::Task<> CommentStore::load() {
+    // Both lists are in memory before anything is taken in: when one cannot be read, the comments
+    // stay unread and their edits held, for a later attempt to make.
+    co_await guarded(this, fetchRows());
     try {
         co_await readRows();
     } catch (const std::exception&) {
@@ -153,7 +153,6 @@ QCoro::Task<> CommentStore::readRows() {
 }
 
 void CommentStore::clear() {
-    ++_clears;
     _isRead = true;
     _heldEdits.clear();
     for (const Thread& thread : std::exchange(_threads, {})) {

@@ -22,10 +22,13 @@ class CommentStore : public QObject {
 public:
     CommentStore(StoreCore& core, const StoreContext& context);
 
-    /// The preference lists that hold the comments. Nothing reads them before `load`, so the
-    /// preferences may leave them on the disk until then.
+    /// The preference lists that hold the comments. Only `fetchRows` and `load` read them, so the
+    /// preferences may leave them on the disk when they open.
     [[nodiscard]] static QStringList preferenceLists();
 
+    /// Has the preferences read the comments' rows on a worker, if they left them on the disk, so
+    /// that `load` finds them in memory.
+    QCoro::Task<> fetchRows();
     /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
     /// the edits that were held, even when some rows could not be read. Throws
     /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then be
@@ -94,8 +97,6 @@ private:
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
     bool _isRead = false;
-    /// Counts the clears, so that a load that a clear overtook takes nothing in.
-    int _clears = 0;
     /// In the order they were asked for.
     std::vector<std::function<void()>> _heldEdits;
 };

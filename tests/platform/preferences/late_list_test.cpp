@@ -87,7 +87,11 @@ TEST_F(LateList, StaysOnTheDiskUntilWantedAndThenReadsAsAnyList) {
     EXPECT_THROW((void)store().getInt(late), PreferenceTypeException);
     EXPECT_EQ(disk().counts().listsRead, 0);
 
-    await(store().loadList(late));
+    // Two owners that ask at once share one reading, and a later ask reads nothing.
+    QCoro::Task<> first = store().loadList(late);
+    QCoro::Task<> second = store().loadList(late);
+    await(std::move(second));
+    await(std::move(first));
     await(store().loadList(late));
     EXPECT_EQ(disk().counts().listsRead, 1);
     const std::vector<PreferenceRow> rows = store().rows(late);

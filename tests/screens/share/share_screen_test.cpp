@@ -4,6 +4,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/share/action_card.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/content/fixture_content.h"
@@ -15,6 +16,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <gmock/gmock.h>
@@ -102,6 +104,22 @@ TEST_F(ShareScreenTest, ActionCardsOfARowKeepOneHeightWhenALabelWraps) {
         EXPECT_EQ(placeOf(name).top(), exportCard.top()) << name.toStdString();
         EXPECT_EQ(placeOf(name).height(), exportCard.height()) << name.toStdString();
     }
+}
+
+TEST_F(ShareScreenTest, ACardThatHoldsTheKeyboardAsItsWorkStartsKeepsItAndTakesNoTapTillItEnds) {
+    auto& card = static_cast<ActionCard&>(app->find(u"share-starter"_s));
+    const auto started = [&] { return app->visibleTexts().contains(app.l10n().preparingBundle()); };
+    card.setFocus(Qt::TabFocusReason);
+    card.setActive(false);
+    app->settle();
+    EXPECT_TRUE(card.hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&card)->state().disabled);
+    app->press(Qt::Key_Return);
+    app->click(card);
+    EXPECT_FALSE(started());
+    card.setActive(true);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(started());
 }
 
 TEST_F(ShareScreenTest, ShowsTheWholeFingerprintInANarrowWindow) {

@@ -20,6 +20,11 @@ void ScriptedDisk::setUnreadable(bool unreadable) {
     _unreadable = unreadable;
 }
 
+void ScriptedDisk::setListsUnreadable(bool unreadable) {
+    const std::scoped_lock lock(_mutex);
+    _listsUnreadable = unreadable;
+}
+
 bool ScriptedDisk::isHoldingCommit() const {
     const std::scoped_lock lock(_mutex);
     return _holdingCommit;
@@ -86,7 +91,7 @@ std::vector<StoredRow> ScriptedDisk::loadList(const QString& key) {
     {
         const std::scoped_lock lock(_mutex);
         ++_counts.listsRead;
-        if (_unreadable) {
+        if (_unreadable || _listsUnreadable) {
             throw PreferenceException("The disk cannot be read");
         }
     }

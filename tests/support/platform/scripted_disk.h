@@ -29,6 +29,8 @@ public:
     /// A commit waits until the stall ends.
     void setStalled(bool stalled);
     void setUnreadable(bool unreadable);
+    /// Only the lists that are read late cannot be read.
+    void setListsUnreadable(bool unreadable);
 
     [[nodiscard]] bool isHoldingCommit() const;
     [[nodiscard]] Counts counts() const;
@@ -47,6 +49,7 @@ private:
     bool _failing = false;
     bool _stalled = false;
     bool _unreadable = false;
+    bool _listsUnreadable = false;
     bool _holdingCommit = false;
     Counts _counts;
 };
