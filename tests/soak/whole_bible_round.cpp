@@ -266,6 +266,10 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
 
 void runLastWholeBibleAudit(const QString& folder, const QString& serversFolder) {
     Journal journal(journalPathIn(folder));
+    if (!journal.holdings().wipe.empty()) {
+        auditWipe(folder, serversFolder, journal);
+        return;
+    }
     auditFromOutside(folder, journal);
     const RunningApp app(folder, readServers(serversFolder),
                          std::chrono::hours(journal.holdings().lives + 1));
