@@ -31,8 +31,8 @@ public:
     QCoro::Task<> fetchRows();
     /// Leaves out the comments whose voice note is gone, and the images whose file is. Then makes
     /// the edits that were held, even when some rows could not be read. Throws
-    /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then be
-    /// called again.
+    /// `PreferenceException`, holding the edits still, when the lists cannot be read; it may then
+    /// be called again.
     QCoro::Task<> load();
     /// Whether edits wait for the comments to be read.
     [[nodiscard]] bool holdsEdits() const { return !_heldEdits.empty(); }
