@@ -59,6 +59,9 @@ QCoro::Task<> awaitWithin(QCoro::Task<> load, std::chrono::milliseconds limit) {
 AppStateNotReadyException::AppStateNotReadyException(std::chrono::microseconds waited)
     : std::runtime_error(describeWait(waited)) {}
 
+StoreUnreadableException::StoreUnreadableException()
+    : std::runtime_error("The stored records cannot be read") {}
+
 bool isAppStateNotReady(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -228,6 +231,13 @@ QCoro::Task<> OrvelAppState::initialLoadComplete() const {
 
 QCoro::Task<> OrvelAppState::awaitInitialLoad(std::chrono::milliseconds limit) const {
     return awaitWithin(initialLoadComplete(), limit);
+}
+
+QCoro::Task<> OrvelAppState::allRecordsRead() const {
+    co_await guarded(this, initialLoadComplete());
+    if (isStoreUnreadable()) {
+        throw StoreUnreadableException();
+    }
 }
 
 QCoro::Task<> OrvelAppState::firstScreenLoadComplete() const {

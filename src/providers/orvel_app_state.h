@@ -42,6 +42,13 @@ public:
     explicit AppStateNotReadyException(std::chrono::microseconds waited);
 };
 
+/// A load that ended without some of the stored records: what would send records out of the app
+/// refuses, rather than send them without the rest.
+class StoreUnreadableException : public std::runtime_error {
+public:
+    StoreUnreadableException();
+};
+
 /// Whether `failure` is an `AppStateNotReadyException`. Rethrows what is no `std::exception`.
 [[nodiscard]] bool isAppStateNotReady(const std::exception_ptr& failure);
 
@@ -112,6 +119,10 @@ public:
     /// The same, but throws `AppStateNotReadyException` after `limit`. The load itself goes on.
     [[nodiscard]] QCoro::Task<>
     awaitInitialLoad(std::chrono::milliseconds limit = initialLoadTimeout) const;
+    /// As `initialLoadComplete`, but throws `StoreUnreadableException` when the load could not read
+    /// every record: what puts records into a file or a backup awaits this, so that none goes out
+    /// without the comments, or the rest, that could not be read.
+    [[nodiscard]] QCoro::Task<> allRecordsRead() const;
     [[nodiscard]] bool isInitialLoadDone() const { return _loaded.isSettled(); }
     /// Ends when all but the comments is loaded, which is all that a first screen needs: it shows
     /// at most a count of unread comments, which follows when they are read. Never throws, and

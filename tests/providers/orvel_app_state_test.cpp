@@ -312,6 +312,19 @@ TEST_F(LateComments, ThatCannotBeReadAreNeverTakenForNoneAndAreReadAgainByAFlush
     EXPECT_EQ(commentsAfterARestart(std::move(state)), 4);
 }
 
+// What sends the records out of the app waits for all of them, and refuses while the comments
+// cannot be read rather than send the rest without them.
+TEST_F(LateComments, ThatCannotBeReadKeepTheRecordsFromGoingOut) {
+    profile.disk().setListsUnreadable(true);
+    auto state = start();
+    EXPECT_THROW(await(state->allRecordsRead()), StoreUnreadableException);
+
+    profile.disk().setListsUnreadable(false);
+    state->retryInitialLoad();
+    await(state->allRecordsRead());
+    EXPECT_EQ(commentCount(*state), 3);
+}
+
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {
     {
         const StoreCore::Batch batch(install->core());

@@ -31,10 +31,18 @@ ProgressWorkbooks::ProgressWorkbooks(const OrvelAppState& state, const Clock& cl
 ProgressWorkbooks::~ProgressWorkbooks() = default;
 
 QCoro::Task<> ProgressWorkbooks::exportPassages(std::shared_ptr<DeliveryView> view) {
-    // The workbook counts the comments, which are read once the first screen is painted.
-    co_await guarded(this, _state.initialLoadComplete());
+    const auto idle = [this] { return !_exporting && _state.projects().activeProject(); };
+    try {
+        // The workbook counts the comments, which are read once the first screen is painted.
+        co_await guarded(this, _state.allRecordsRead());
+    } catch (const std::exception& error) {
+        if (idle()) {
+            reportFailure(error);
+        }
+        co_return;
+    }
     const Project* project = _state.projects().activeProject();
-    if (_exporting || !project) {
+    if (!idle()) {
         co_return;
     }
     QList<TrackingRow> rows = buildTrackingRows(_state, _state.takes().pericopesWithRecordings(),
@@ -66,11 +74,14 @@ QCoro::Task<> ProgressWorkbooks::share(QCoro::Task<QString> workbook,
     try {
         const QString path = co_await guarded(this, std::move(workbook));
         co_await deliver(path, std::move(view));
-        co_return;
     } catch (const std::exception& error) {
-        qCWarning(lcProgressWorkbooks) << "The progress workbook failed:" << error.what();
+        setExporting(false);
+        reportFailure(error);
     }
-    setExporting(false);
+}
+
+void ProgressWorkbooks::reportFailure(const std::exception& error) {
+    qCWarning(lcProgressWorkbooks) << "The progress workbook failed:" << error.what();
     emit finished(WorkbookOutcome::failed);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <memory>
 
 namespace orvel {
@@ -47,6 +48,8 @@ private:
     QCoro::Task<> share(QCoro::Task<QString> workbook, std::shared_ptr<DeliveryView> view);
     QCoro::Task<> deliver(QString path, std::shared_ptr<DeliveryView> view);
     void setExporting(bool exporting);
+    /// Ends a workbook that failed, with the exporting flag already clear.
+    void reportFailure(const std::exception& error);
 
     const OrvelAppState& _state;
     const Clock& _clock;

@@ -32,7 +32,7 @@ ManagedCloudBackupProjectAccessors cloudBackupAccessorsOf(OrvelAppState& state,
                 passages.load(id);
                 return passages.passages();
             },
-        .recordsRead = [&state] { return state.initialLoadComplete(); }};
+        .recordsRead = [&state] { return state.allRecordsRead(); }};
 }
 
 QCoro::Task<ManagedCloudBackupProjectSnapshot>

@@ -23,7 +23,8 @@ struct ManagedCloudBackupProjectAccessors {
     std::function<QList<UserImageReference>(const QString& projectId)> imageReferencesForProject{};
     std::function<QList<CustomPassage>(const QString& projectId)> customPassagesForProject{};
     /// Ends once all of the records have been read, as the comments are read after the first
-    /// screen. None when they are read already.
+    /// screen, and throws when some could not be: no snapshot goes without them. None when they
+    /// are read already.
     std::function<QCoro::Task<>()> recordsRead{};
 };
 

@@ -76,19 +76,25 @@ QCoro::Task<> CollectionShareExports::exportArchive(QList<TranslationRecording> 
                                   ? words.zipFilesCreated(archive.recordingCount)
                               : result.failed() ? words.exportFailed()
                                                 : QString());
-        co_return;
     } catch (const std::exception& error) {
-        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
+        setExporting(false);
+        showFailure(error);
     }
-    setExporting(false);
-    _view.replaceMessages(words.exportFailed());
 }
 
 QCoro::Task<> CollectionShareExports::exportPerRecording() {
     OrvelAppState& state = _services.state;
-    // The workbook counts the comments, which are read once the first screen is painted.
-    co_await guarded(this, state.initialLoadComplete());
-    if (_exporting || !state.projects().activeProject()) {
+    const auto idle = [this, &state] { return !_exporting && state.projects().activeProject(); };
+    try {
+        // The workbook counts the comments, which are read once the first screen is painted.
+        co_await guarded(this, state.allRecordsRead());
+    } catch (const std::exception& error) {
+        if (idle()) {
+            showFailure(error);
+        }
+        co_return;
+    }
+    if (!idle()) {
         co_return;
     }
     const QSet<QString> scope = state.collections().collectionScopeProjectIds();
@@ -125,11 +131,14 @@ QCoro::Task<> CollectionShareExports::exportWorkbook(std::function<QCoro::Task<Q
     try {
         const QString path = co_await guarded(this, write());
         co_await deliverWorkbook(path);
-        co_return;
     } catch (const std::exception& error) {
-        qCWarning(lcCollectionShare) << "An export failed:" << error.what();
+        setExporting(false);
+        showFailure(error);
     }
-    setExporting(false);
+}
+
+void CollectionShareExports::showFailure(const std::exception& error) {
+    qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     _view.replaceMessages(l10n().exportFailed());
 }
 

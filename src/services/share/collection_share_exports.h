@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,8 @@ private:
     /// Writes a workbook with `write` and hands it to the user; says so when that fails.
     QCoro::Task<> exportWorkbook(std::function<QCoro::Task<QString>()> write);
     QCoro::Task<> deliverWorkbook(QString path);
+    /// Ends an export that failed, with the exporting flag already clear.
+    void showFailure(const std::exception& error);
     [[nodiscard]] const AppLocalizations& l10n() const;
 
     CollectionShareExportServices _services;

@@ -334,7 +334,7 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
         const BundleSealing sealing = co_await sealBundle(config);
         skipped = sealing.skipped;
         // The comments are read once the first screen is painted, and go with the bundle.
-        co_await guarded(this, state.initialLoadComplete());
+        co_await guarded(this, state.allRecordsRead());
 
         const Project* project = state.projects().activeProject();
         const bool refineProject = project && project->bundleType == BundleType::refine;
@@ -495,7 +495,7 @@ QCoro::Task<> ShareExports::startStarterExport(bool importing) {
     const Project project = *active;
     const int run = beginRun(l10n().preparingBundle());
     try {
-        co_await guarded(this, state.initialLoadComplete());
+        co_await guarded(this, state.allRecordsRead());
         const QList<TranslationRecording> takes =
             state.takes().recordingsForProjectId(project.id, {.includeSource = true});
         StarterBundleService starters(_services.bundles, state, _services.preferences);

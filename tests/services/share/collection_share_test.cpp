@@ -83,6 +83,10 @@ public:
 
 class CollectionShareExportsTest : public testing::Test {
 protected:
+    explicit CollectionShareExportsTest(
+        test::TestInstall::Comments comments = test::TestInstall::Comments::readable)
+        : install(comments) {}
+
     test::TestInstall install;
     Localization localization;
     test::ScriptedSecureStore secrets;
@@ -146,6 +150,34 @@ TEST_F(CollectionShareExportsTest, TheProgressWorkbookOfTheCollectionIsSaved) {
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_THAT(view.messages, ElementsAre(u"Progress data exported"_s));
     EXPECT_FALSE(exports.isExporting());
+}
+
+class CollectionShareOfUnreadComments : public CollectionShareExportsTest {
+protected:
+    CollectionShareOfUnreadComments()
+        : CollectionShareExportsTest(test::TestInstall::Comments::unreadable) {}
+};
+
+// The workbook counts the comments: while they cannot be read it fails before anything is
+// written or offered, and goes once they can be.
+TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead) {
+    install->collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
+    install->collections().enterCollectionView(u"both"_s);
+    const QString target = install.outsidePath(u"Lake.xlsx"_s);
+    dialogs.saveTargets.append(target);
+    const QString failed = u"Export failed. Please try again."_s;
+    await(exports.exportPerRecording());
+    EXPECT_THAT(view.messages, ElementsAre(failed));
+    EXPECT_TRUE(dialogs.suggestedNames.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(exports.isExporting());
+
+    install.disk().setListsUnreadable(false);
+    install->retryInitialLoad();
+    await(exports.exportPerRecording());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_THAT(view.messages, ElementsAre(failed, u"Progress data exported"_s));
 }
 
 } // namespace

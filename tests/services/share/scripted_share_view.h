@@ -2,6 +2,7 @@
 
 #include "services/bundles/bundle_exception.h"
 #include "services/share/share_view.h"
+#include "support/delivery/scripted_delivery_view.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/promise.h"
@@ -11,17 +12,6 @@
 // The Share tab's screen, played by a script: it records what it is told and answers as set.
 
 namespace orvel::test {
-
-/// Delivers to a file chosen ahead, and answers every question as told.
-class ScriptedDeliveryView final : public DeliveryView {
-public:
-    [[nodiscard]] bool isShown() const override { return true; }
-    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
-        co_return ExportDestination::saveToDevice;
-    }
-    void showNotice(DeliveryNotice) override {}
-    void showMessage(const QString&) override {}
-};
 
 class ScriptedShareView final : public ShareView {
 public:

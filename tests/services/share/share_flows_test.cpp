@@ -45,7 +45,9 @@ using testing::ElementsAre;
 
 /// A person's install with the Share tab's flows over it.
 struct Person : test::ShareImportRig {
-    explicit Person(const QString& name) : ShareImportRig(true) {
+    explicit Person(const QString& name,
+                    test::TestInstall::Comments comments = test::TestInstall::Comments::readable)
+        : ShareImportRig(true, comments) {
         own = await(identity.createIdentity(name, u"en"_s));
         install->identities().setLocalFingerprint(own.fingerprint);
         await(circles.initialize());
@@ -308,6 +310,47 @@ TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     EXPECT_THAT(bola.view.successes,
                 ElementsAre(u"This copy was updated."_s, u"1 recordings imported"_s));
     EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
+}
+
+// A bundle and a starter carry the comments: while they cannot be read, each fails before
+// anything is written or offered, and goes once they can be.
+TEST_F(ShareFlows, NeitherABundleNorAStarterGoesWithoutTheComments) {
+    Person cai{u"Cai"_s, test::TestInstall::Comments::unreadable};
+    Project own = project;
+    own.creatorFingerprint = cai.own.fingerprint;
+    cai.install->projects().createProject(own);
+    cai.install->projects().setActiveProject(own.id);
+    TranslationRecording take = test::makeTake(u"rec_c"_s, u"passage-1"_s, own.id);
+    take.authorFingerprint = cai.own.fingerprint;
+    take.filePath = test::writeTakeAudio(cai.install, take.id, test::tone(440, 300ms));
+    const ExportConfig bundle{.format = ExportFormat::bundle,
+                              .recordings = {cai.install.addTake(take)},
+                              .security = SecurityLevel::open,
+                              .type = BundleType::delivery};
+    const auto exportBoth = [&cai, &bundle] {
+        cai.dialogs.saveTargets.clear();
+        const QStringList made{cai.exportBundle(bundle),
+                               cai.install.outsidePath(u"copy_%1.orvel-starter"_s.arg(cai.exported))};
+        cai.dialogs.saveTargets.append(made.last());
+        await(cai.exports.startStarterExport(false));
+        return made;
+    };
+
+    const QString failed = u"Export failed. Please try again."_s;
+    for (const QString& path : exportBoth()) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    EXPECT_THAT(cai.view.errors, ElementsAre(failed, failed));
+    EXPECT_TRUE(cai.view.successes.isEmpty());
+    EXPECT_TRUE(cai.dialogs.suggestedNames.isEmpty());
+
+    cai.install.disk().setListsUnreadable(false);
+    cai.install->retryInitialLoad();
+    for (const QString& path : exportBoth()) {
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    EXPECT_EQ(cai.view.errors.size(), 2);
+    EXPECT_EQ(cai.view.successes.size(), 2);
 }
 
 TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {

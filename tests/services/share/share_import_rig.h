@@ -17,8 +17,10 @@ namespace orvel::test {
 
 /// An install with the Share tab's import flows over it, and its screen played by a script.
 struct ShareImportRig {
-    explicit ShareImportRig(bool takesRecoveryPackages = false)
-        : imports(services(takesRecoveryPackages ? &recoveryPackages : nullptr), view) {}
+    explicit ShareImportRig(bool takesRecoveryPackages = false,
+                            TestInstall::Comments comments = TestInstall::Comments::readable)
+        : install(comments),
+          imports(services(takesRecoveryPackages ? &recoveryPackages : nullptr), view) {}
 
     /// The install's services for an import road, as they are at the moment.
     [[nodiscard]] ShareImportServices services(RecoveryPackageService* packages = nullptr) {

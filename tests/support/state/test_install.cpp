@@ -8,10 +8,18 @@
 
 namespace orvel::test {
 
-TestInstall::TestInstall() {
+TestInstall::TestInstall(Comments comments) {
     readListsLate(CommentStore::preferenceLists());
     reopenPreferences();
     start();
+    if (comments == Comments::unreadable) {
+        _state->comments().addRefineComment(makeComment(u"stored"_s, u"stored"_s));
+        settle();
+        _state.reset();
+        reopenPreferences();
+        disk().setListsUnreadable(true);
+        start();
+    }
 }
 
 TestInstall::~TestInstall() {

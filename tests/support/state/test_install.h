@@ -11,7 +11,14 @@ namespace orvel::test {
 /// The real, loaded application state on a temporary profile, with a clock that stands still.
 class TestInstall : public TempProfile {
 public:
-    TestInstall();
+    enum class Comments {
+        readable,
+        /// One is stored, which the disk cannot read until `disk().setListsUnreadable(false)`: the
+        /// state opens without it and says that it is unreadable.
+        unreadable
+    };
+
+    explicit TestInstall(Comments comments = Comments::readable);
     ~TestInstall();
 
     [[nodiscard]] OrvelAppState& state() { return *_state; }
