@@ -329,8 +329,9 @@ TEST_F(ShareFlows, NeitherABundleNorAStarterGoesWithoutTheComments) {
                               .type = BundleType::delivery};
     const auto exportBoth = [&cai, &bundle] {
         cai.dialogs.saveTargets.clear();
-        const QStringList made{cai.exportBundle(bundle),
-                               cai.install.outsidePath(u"copy_%1.orvel-starter"_s.arg(cai.exported))};
+        const QStringList made{
+            cai.exportBundle(bundle),
+            cai.install.outsidePath(u"copy_%1.orvel-starter"_s.arg(cai.exported))};
         cai.dialogs.saveTargets.append(made.last());
         await(cai.exports.startStarterExport(false));
         return made;
