@@ -11,14 +11,13 @@
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/interrupted_wipe.h"
+#include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,13 +27,6 @@ namespace {
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_WIPE_PROFILE";
 constexpr int takeCount = 1500;
-
-AppFolders foldersIn(const QString& base) {
-    return AppFolders({.profile = base + u"/profile"_s,
-                       .systemTemporary = base + u"/tmp"_s,
-                       .documents = base + u"/Documents"_s,
-                       .downloads = {}});
-}
 
 /// The folder that the user chose for the content.
 QString chosenFolderOf(const QString& base) {
@@ -60,7 +52,7 @@ TEST(InterruptedWipe, ChildWipesTheProfile) {
     if (base.isEmpty()) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = foldersIn(base);
+    const AppFolders folders = test::profileFoldersIn(base);
     PreferenceStore preferences(folders.preferencesPath());
     preferences.openBlocking();
     SystemKeychain keychain;
@@ -73,25 +65,19 @@ TEST(InterruptedWipe, ChildWipesTheProfile) {
 /// Runs the wipe in a child process on the profile in `base`, and kills it as soon as it has
 /// begun to empty `folder`.
 void killWhileEmptying(const QString& base, const QString& folder) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(profileVariable), base);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=InterruptedWipe.ChildWipesTheProfile"_s});
-    ASSERT_TRUE(child.waitForStarted());
+    const auto child =
+        test::startChildTest(u"InterruptedWipe.ChildWipesTheProfile"_s, profileVariable, base);
     const QDir emptied(folder);
-    while (!child.waitForFinished(1)) {
+    while (!child->waitForFinished(1)) {
         if (emptied.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() < takeCount) {
-            child.kill();
+            child->kill();
         }
     }
 }
 
 TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     const QTemporaryDir base;
-    const AppFolders folders = foldersIn(base.path());
+    const AppFolders folders = test::profileFoldersIn(base.path());
     const QString recordings = folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
     const QString content = chosenFolderOf(base.path()) + u"/orvel_resources"_s;
     const QString exported = test::makeFile(folders.documentsDirectory() + u"/pack.orvel"_s);
@@ -135,7 +121,7 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
     };
     for (const auto& [name, marker] : cases) {
         const QTemporaryDir base;
-        const AppFolders folders = foldersIn(base.path());
+        const AppFolders folders = test::profileFoldersIn(base.path());
         const QString take = test::makeFile(folders.orvelApplicationSupportDirectory() + u"/t"_s);
         {
             PreferenceStore preferences(folders.preferencesPath());
