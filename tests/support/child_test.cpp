@@ -19,4 +19,9 @@ std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variab
     return child;
 }
 
+std::optional<QString> childTestValue(const char* variable) {
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
 } // namespace orvel::test

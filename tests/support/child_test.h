@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include <memory>
+#include <optional>
 
 namespace orvel::test {
 
@@ -11,5 +12,9 @@ namespace orvel::test {
 /// to ours. Started when it is given back.
 [[nodiscard]] std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variable,
                                                        const QString& value);
+
+/// In such a child, the value that its parent gave; none in a run of the whole program, where the
+/// child's test has nothing to do.
+[[nodiscard]] std::optional<QString> childTestValue(const char* variable);
 
 } // namespace orvel::test

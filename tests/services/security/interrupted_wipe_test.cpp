@@ -46,19 +46,28 @@ int filesBelow(const QStringList& folders) {
     return count;
 }
 
+/// A profile's stores, opened as the application opens them.
+struct ProfileStores {
+    explicit ProfileStores(const AppFolders& folders)
+        : preferences(folders.preferencesPath()), secrets(folders.secretsPath(), keychain) {
+        preferences.openBlocking();
+    }
+
+    PreferenceStore preferences;
+    SystemKeychain keychain;
+    EncryptedSecureStore secrets;
+    ExportedFileRegistry registry{secrets};
+};
+
 /// The wipe, in the child, as the application runs it.
 TEST(InterruptedWipe, ChildWipesTheProfile) {
-    const QString base = qEnvironmentVariable(profileVariable);
-    if (base.isEmpty()) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = test::profileFoldersIn(base);
-    PreferenceStore preferences(folders.preferencesPath());
-    preferences.openBlocking();
-    SystemKeychain keychain;
-    EncryptedSecureStore secrets(folders.secretsPath(), keychain);
-    ExportedFileRegistry registry(secrets);
-    EmergencyDeleteService wipe(secrets, preferences, registry, folders);
+    const AppFolders folders = test::profileFoldersIn(*base);
+    ProfileStores stores(folders);
+    EmergencyDeleteService wipe(stores.secrets, stores.preferences, stores.registry, folders);
     test::await(wipe.run([] {}));
 }
 
@@ -82,14 +91,11 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     const QString content = chosenFolderOf(base.path()) + u"/orvel_resources"_s;
     const QString exported = test::makeFile(folders.documentsDirectory() + u"/pack.orvel"_s);
     {
-        PreferenceStore preferences(folders.preferencesPath());
-        preferences.openBlocking();
-        preferences.setString(resourceRootPathKey.toString(), chosenFolderOf(base.path()));
-        SystemKeychain keychain;
-        EncryptedSecureStore secrets(folders.secretsPath(), keychain);
-        test::await(secrets.write(u"device_identity"_s, u"{}"_s));
-        test::await(ExportedFileRegistry(secrets).recordWritten(exported));
-        ASSERT_TRUE(test::await(preferences.flush()));
+        ProfileStores stores(folders);
+        stores.preferences.setString(resourceRootPathKey.toString(), chosenFolderOf(base.path()));
+        test::await(stores.secrets.write(u"device_identity"_s, u"{}"_s));
+        test::await(stores.registry.recordWritten(exported));
+        ASSERT_TRUE(test::await(stores.preferences.flush()));
     }
     for (int take = 0; take < takeCount; ++take) {
         test::makeFile(u"%1/%2/take.m4a"_s.arg(recordings).arg(take));
@@ -105,12 +111,9 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     EXPECT_EQ(filesBelow({folders.orvelApplicationSupportDirectory(), content}), 0);
     EXPECT_FALSE(QFile::exists(exported));
     EXPECT_FALSE(hasEmergencyDeleteMarker(folders));
-    PreferenceStore preferences(folders.preferencesPath());
-    preferences.openBlocking();
-    EXPECT_EQ(preferences.keys(), QStringList()) << "the start goes on as a fresh install";
-    SystemKeychain keychain;
-    EncryptedSecureStore secrets(folders.secretsPath(), keychain);
-    EXPECT_TRUE(test::await(secrets.readAll()).isEmpty());
+    ProfileStores stores(folders);
+    EXPECT_EQ(stores.preferences.keys(), QStringList()) << "the start goes on as a fresh install";
+    EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
 }
 
 TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
@@ -124,19 +127,20 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
         const AppFolders folders = test::profileFoldersIn(base.path());
         const QString take = test::makeFile(folders.orvelApplicationSupportDirectory() + u"/t"_s);
         {
-            PreferenceStore preferences(folders.preferencesPath());
-            preferences.openBlocking();
-            preferences.setBool(u"setting"_s, true);
-            ASSERT_TRUE(test::await(preferences.flush()));
+            ProfileStores stores(folders);
+            stores.preferences.setBool(u"setting"_s, true);
+            ASSERT_TRUE(test::await(stores.preferences.flush()));
         }
         if (marker) {
             test::makeFile(emergencyDeleteMarkerPath(folders), *marker);
         }
         auto read = std::make_unique<PreferenceReadAhead>(folders.preferencesPath());
         const PreferenceReadAhead* given = read.get();
-        EXPECT_EQ(test::await(finishInterruptedWipe(folders, std::move(read))).get(), given)
-            << name;
-        EXPECT_TRUE(QFile::exists(take)) << name;
+        read = test::await(finishInterruptedWipe(folders, std::move(read)));
+        ASSERT_EQ(read.get(), given) << name;
+        PreferenceStore preferences(std::move(read));
+        preferences.openBlocking();
+        EXPECT_TRUE(preferences.containsKey(u"setting"_s) && QFile::exists(take)) << name;
         EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << name;
     }
 }

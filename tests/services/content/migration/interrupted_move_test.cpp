@@ -107,11 +107,11 @@ std::chrono::milliseconds runMove(const QString& base,
 
 /// The move, in the child: out to the card, or back in when the card is active.
 TEST(InterruptedMove, ChildMovesTheContent) {
-    const QString base = qEnvironmentVariable(profileVariable);
-    if (base.isEmpty()) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = test::profileFoldersIn(base);
+    const AppFolders folders = test::profileFoldersIn(*base);
     PreferenceStore preferences(folders.preferencesPath());
     preferences.openBlocking();
     ResourceStorageState storage;
@@ -120,7 +120,7 @@ TEST(InterruptedMove, ChildMovesTheContent) {
     const QString internal = folders.orvelApplicationSupportDirectory();
     const QString active = orvelResourceRootDirectory(preferences, folders);
     const bool toCard = active == internal;
-    const QString card = cardOf(base);
+    const QString card = cardOf(*base);
     ResourceMigration migration(
         {.preferences = preferences, .storage = storage, .activity = activity, .clock = clock});
     const auto outcome = test::await(migration.run(
