@@ -1,5 +1,6 @@
 #include "app/fresh_install.h"
 #include "app/main_window.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -93,6 +94,53 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
         EXPECT_TRUE(app.secrets.entries == secrets);
         EXPECT_TRUE(app.state().projects().activeProject());
     }
+}
+
+// The comments are read once the tabs show. When they cannot be, the window says so as it does for
+// a store that cannot be read at all, until a retry reads them, and a comment made meanwhile is
+// kept.
+TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
+    TestApp app;
+    const TranslationRecording take = app.addTake(test::makeTake());
+    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsUnreadable(true);
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableBody()));
+    app.state().comments().addRefineComment(test::makeComment(u"held"_s, take.id));
+
+    const int reads = app.profile.disk().counts().listsRead;
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().counts().listsRead > reads; }));
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::unreadable);
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+
+    app.profile.disk().setListsUnreadable(false);
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_FALSE(app.state().isStoreUnreadable());
+    const auto idsOfComments = [&] {
+        QStringList ids;
+        for (const RefineComment& comment : app.state().comments().refineCommentsFor(take.id)) {
+            ids.append(comment.id);
+        }
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
+
+    app.save();
+    app.restart();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
 }
 
 TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
