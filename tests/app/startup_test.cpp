@@ -3,6 +3,7 @@
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/resource_root/resource_migration_journal.h"
@@ -141,6 +142,33 @@ TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
     app.restart();
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
     EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
+}
+
+// A recorder that is open as the comments fail keeps its take: the page waits until it closes.
+TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
+    TestApp app;
+    app.state().selection().selectPericope(
+        test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    const TranslationRecording take = app.addTake(test::makeTake());
+    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsStalled(true);
+    app.profile.disk().setListsUnreadable(true);
+    app.start();
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().isRecording(); }));
+
+    app.profile.disk().setListsStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+
+    app->goBack();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
 }
 
 TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
