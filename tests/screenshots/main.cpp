@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "utils/process_end.h"
 #include "views/kit/controls/progress.h"
 
 #include <QAbstractAnimation>
@@ -238,18 +239,20 @@ int playAll(const Request& request) {
 } // namespace orvel::test
 
 int main(int argc, char** argv) {
-    const orvel::test::TestEnvironment environment(argc, argv);
-    orvel::test::setScaleFromArguments(argc, argv);
-    const QApplication application(argc, argv);
-    // A caret that blinks would be in one picture and not in the next.
-    QApplication::setCursorFlashTime(0);
-    orvel::test::WholeCycleAnimationDriver animations;
-    animations.install();
-    std::setlocale(LC_NUMERIC, "C");
-    const auto request = orvel::test::requestOf(QApplication::arguments());
-    if (!request) {
-        std::cerr << "usage: screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]\n";
-        return 2;
-    }
-    return orvel::test::playAll(*request);
+    orvel::endProcess([&] {
+        const orvel::test::TestEnvironment environment(argc, argv);
+        orvel::test::setScaleFromArguments(argc, argv);
+        const QApplication application(argc, argv);
+        // A caret that blinks would be in one picture and not in the next.
+        QApplication::setCursorFlashTime(0);
+        orvel::test::WholeCycleAnimationDriver animations;
+        animations.install();
+        std::setlocale(LC_NUMERIC, "C");
+        const auto request = orvel::test::requestOf(QApplication::arguments());
+        if (!request) {
+            std::cerr << "usage: screenshots [--languages=en,ar] [--scale=1] FOLDER [SCENE...]\n";
+            return 2;
+        }
+        return orvel::test::playAll(*request);
+    }());
 }

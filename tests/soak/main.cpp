@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/process_end.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -66,13 +67,15 @@ int run(const QStringList& arguments) {
 } // namespace orvel::test
 
 int main(int argc, char** argv) {
-    const orvel::test::TestEnvironment environment(argc, argv);
-    const QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    try {
-        return orvel::test::run(QApplication::arguments().mid(1));
-    } catch (const std::exception& error) {
-        std::cout << "FAULT " << error.what() << std::endl;
-        return 1;
-    }
+    orvel::endProcess([&] {
+        const orvel::test::TestEnvironment environment(argc, argv);
+        const QApplication application(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        try {
+            return orvel::test::run(QApplication::arguments().mid(1));
+        } catch (const std::exception& error) {
+            std::cout << "FAULT " << error.what() << std::endl;
+            return 1;
+        }
+    }());
 }

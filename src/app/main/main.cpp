@@ -1,5 +1,6 @@
 #include "app/launcher/run_application.h"
+#include "utils/process_end.h"
 
 int main(int argc, char** argv) {
-    return orvel::runApplication(argc, argv);
+    orvel::endProcess(orvel::runApplication(argc, argv));
 }

@@ -57,14 +57,6 @@ qint64 ContentRemoval::occupiedBundleBytes(const CatalogEntry& entry) const {
     return bytes;
 }
 
-QString ContentRemoval::formatOccupiedSize(const QList<CatalogEntry>& entries) const {
-    qint64 bytes = 0;
-    for (const CatalogEntry& entry : entries) {
-        bytes += occupiedBundleBytes(entry);
-    }
-    return formatContentBytes(bytes);
-}
-
 qint64 ContentRemoval::removalFreedBundleBytes(const CatalogEntry& entry) const {
     const qint64 occupied = occupiedBundleBytes(entry);
     if (occupied > 0) {

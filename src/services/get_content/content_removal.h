@@ -54,8 +54,7 @@ public:
     [[nodiscard]] QCoro::Task<QStringList> ownAudioUrls(CatalogEntry entry);
     [[nodiscard]] QCoro::Task<QStringList> ownMediaUrls(CatalogEntry entry);
 
-    /// The bytes the entries' installed bundles take.
-    [[nodiscard]] QString formatOccupiedSize(const QList<CatalogEntry>& entries) const;
+    /// The bytes the entry's installed bundle takes.
     [[nodiscard]] qint64 occupiedBundleBytes(const CatalogEntry& entry) const;
 
 signals:

@@ -1,9 +1,12 @@
 #include "support/test_environment.h"
+#include "utils/process_end.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    const orvel::test::TestEnvironment environment(argc, argv);
-    const QApplication application(argc, argv);
-    return environment.run();
+    orvel::endProcess([&] {
+        const orvel::test::TestEnvironment environment(argc, argv);
+        const QApplication application(argc, argv);
+        return environment.run();
+    }());
 }
