@@ -22,6 +22,20 @@ bool reaches(TestApp& app, StartupPhase phase) {
     return test::waitUntil([&] { return app.window().phase() == phase; });
 }
 
+/// Stores a take with a comment, and starts again with the comments left on the disk, as the
+/// application leaves them, on a disk that cannot read them and, when `held`, holds their read.
+TranslationRecording restartWithUnreadableComments(TestApp& app, bool held) {
+    const TranslationRecording take = app.addTake(test::makeTake());
+    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsStalled(held);
+    app.profile.disk().setListsUnreadable(true);
+    app.start();
+    return take;
+}
+
 TEST(FreshInstall, DamagedProjectsCountAsProjects) {
     const std::pair<std::optional<QString>, bool> cases[] = {
         {std::nullopt, false}, {u" "_s, false},   {u"[]"_s, false},
@@ -102,13 +116,7 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
 // kept.
 TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
     TestApp app;
-    const TranslationRecording take = app.addTake(test::makeTake());
-    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
-    app.save();
-    app.profile.readListsLate(CommentStore::preferenceLists());
-    app.stop();
-    app.profile.disk().setListsUnreadable(true);
-    app.start();
+    const TranslationRecording take = restartWithUnreadableComments(app, /*held=*/false);
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableBody()));
@@ -150,14 +158,7 @@ TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
     app.state().selection().selectPericope(
         test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
     app.state().settings().setTabIndex(tabIndex::translate);
-    const TranslationRecording take = app.addTake(test::makeTake());
-    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
-    app.save();
-    app.profile.readListsLate(CommentStore::preferenceLists());
-    app.stop();
-    app.profile.disk().setListsStalled(true);
-    app.profile.disk().setListsUnreadable(true);
-    app.start();
+    restartWithUnreadableComments(app, /*held=*/true);
     app->click(app.l10n().newRecording());
     ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().isRecording(); }));
 
