@@ -6,6 +6,7 @@
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/backup/restore_journal.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
@@ -170,6 +171,26 @@ TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
     app->goBack();
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+}
+
+// Taking back a restore cut short waits for every record, the comments too, so that none of the
+// files that they name is left behind.
+TEST(Startup, ARestoreCutShortIsTakenBackOnlyOnceItsCommentsRead) {
+    TestApp app;
+    const QString project = app.state().projects().activeProjectId();
+    ASSERT_TRUE(test::await(writeRestoreJournal(
+        app.context().preferences, {.phase = restore_phase::restoring,
+                                    .fingerprint = app.state().identities().localFingerprint(),
+                                    .projectIds = {project}})));
+    restartWithUnreadableComments(app, /*held=*/false);
+    EXPECT_EQ(app.window().phase(), StartupPhase::unreadable);
+    EXPECT_TRUE(app.state().projects().findProject(project));
+
+    app.profile.disk().setListsUnreadable(false);
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::welcome));
+    EXPECT_FALSE(app.state().projects().findProject(project));
+    EXPECT_TRUE(app.state().takes().refineCommentsForProjectId(project).isEmpty());
 }
 
 TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
