@@ -23,6 +23,7 @@ PreferenceStore& TempProfile::reopenPreferences() {
 PreferenceStore& TempProfile::closePreferences() {
     if (_disk) {
         _disk->setStalled(false);
+        _disk->setListsStalled(false);
     }
     _preferences.reset();
     _disk = std::make_shared<ScriptedDisk>(_folders.preferencesPath(), _listsReadLate);
