@@ -67,6 +67,12 @@ std::optional<EmergencyDeleteMarker> readEmergencyDeleteMarker(const AppFolders&
         if (!QFileInfo::exists(path)) {
             return std::nullopt;
         }
+        // The wipe writes the marker by a rename, so a link is another file's, perhaps another
+        // profile's marker, whose files this profile's wipe never named.
+        if (QFileInfo(path).isSymLink()) {
+            qCWarning(lcMarker) << "An unfinished wipe's marker is a link and is ignored:" << path;
+            return std::nullopt;
+        }
         const Json json = parseJson(readFile(path, maxMarkerBytes));
         const JsonReader reader(json);
         return EmergencyDeleteMarker{

@@ -117,12 +117,25 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
 }
 
 TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
-    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
-        {"no marker", std::nullopt},
-        {"not JSON", "{\"roots\": [\"/"},
-        {"no lists", "{\"roots\": 7}"},
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> marker;
+        /// Whether the marker is a link to those bytes elsewhere.
+        bool isLink = false;
     };
-    for (const auto& [name, marker] : cases) {
+    // A marker that names this very profile's folder, as a wipe of it would.
+    const auto whole = [](const AppFolders& folders) {
+        return u"{\"roots\": [\"%1\"], \"exports\": []}"_s
+            .arg(folders.orvelApplicationSupportDirectory())
+            .toUtf8();
+    };
+    const Case cases[] = {
+        {.name = "no marker", .marker = std::nullopt},
+        {.name = "not JSON", .marker = "{\"roots\": [\"/"},
+        {.name = "no lists", .marker = "{\"roots\": 7}"},
+        {.name = "a link to a marker", .marker = QByteArray(), .isLink = true},
+    };
+    for (const auto& [name, marker, isLink] : cases) {
         const QTemporaryDir base;
         const AppFolders folders = test::profileFoldersIn(base.path());
         const QString take = test::makeFile(folders.orvelApplicationSupportDirectory() + u"/t"_s);
@@ -131,7 +144,11 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
             stores.preferences.setBool(u"setting"_s, true);
             ASSERT_TRUE(test::await(stores.preferences.flush()));
         }
-        if (marker) {
+        const QString elsewhere = base.filePath(u"elsewhere.json"_s);
+        if (isLink) {
+            test::makeFile(elsewhere, whole(folders));
+            ASSERT_TRUE(QFile::link(elsewhere, emergencyDeleteMarkerPath(folders)));
+        } else if (marker) {
             test::makeFile(emergencyDeleteMarkerPath(folders), *marker);
         }
         auto read = std::make_unique<PreferenceReadAhead>(folders.preferencesPath());
@@ -142,6 +159,7 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
         preferences.openBlocking();
         EXPECT_TRUE(preferences.containsKey(u"setting"_s) && QFile::exists(take)) << name;
         EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << name;
+        EXPECT_EQ(QFile::exists(elsewhere), isLink) << name;
     }
 }
 
