@@ -44,7 +44,7 @@ int run(const QStringList& arguments) {
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
-        } else if (focus == u"whole-bible") {
+        } else if (focus == u"whole-bible" || focus == u"wipe") {
             runLastWholeBibleAudit(arguments[1], arguments[2]);
         } else if (focus == u"welcome") {
             runLastWelcomeAudit(arguments[1], arguments[2]);

@@ -109,7 +109,8 @@ void leadOwnProcessGroup() {
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     leadOwnProcessGroup();
-    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"whole-bible"_s) {
+    if (const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
+        focus == u"whole-bible"_s || focus == u"wipe"_s) {
         runWholeBibleRound(folder, seed, serversFolder);
     }
     if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"welcome"_s) {

@@ -4,11 +4,14 @@
 #include "app/main_window.h"
 #include "bench/profile/generated_profile.h"
 #include "l10n/app_localizations.h"
+#include "platform/preferences/preference_read_ahead.h"
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
 #include "screens/app_info/emergency_ring.h"
+#include "services/security/emergency_delete_marker.h"
 #include "services/security/identity_service.h"
+#include "services/security/interrupted_wipe.h"
 #include "soak/audit.h"
 #include "soak/dice.h"
 #include "soak/journal.h"
@@ -19,6 +22,7 @@
 #include "support/records/builders.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -176,10 +180,51 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
     throw std::runtime_error("The kill did not come");
 }
 
+bool focusesOnWipes() {
+    return qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"wipe"_s;
+}
+
+/// Files that no wipe of the profile may reach: beside its folders, in the home folder, and behind
+/// links inside the folders it empties that lead out of them.
+QStringList decoysOf(const QString& folder) {
+    const QString profile = foldersOf(folder).profileDirectory();
+    return {profile + u"/decoy"_s, folder + u"/decoy"_s, QDir::homePath() + u"/decoy"_s,
+            folder + u"/outside/linked/decoy"_s, folder + u"/outside/linked_file"_s};
+}
+
+void plantDecoys(const QString& folder) {
+    for (const QString& decoy : decoysOf(folder)) {
+        QDir().mkpath(QFileInfo(decoy).path());
+        writeFileDurably(decoy, "not the profile's");
+    }
+    const QString recordings =
+        foldersOf(folder).orvelApplicationSupportDirectory() + u"/recordings"_s;
+    QFile::link(folder + u"/outside/linked"_s, recordings + u"/linked"_s);
+    QFile::link(folder + u"/outside/linked_file"_s, recordings + u"/linked_file"_s);
+}
+
+void auditDecoys(const QString& folder) {
+    for (const QString& decoy : decoysOf(folder)) {
+        if (!QFile::exists(decoy)) {
+            std::cout << "FAULT the wipe reached " << decoy.toStdString() << std::endl;
+        }
+    }
+}
+
 /// After a wipe, the start must open the welcome on nothing of the work; one cut short by the
-/// kill is only told. Then the profile makes room for a new one.
-void auditWipe(const QString& folder, const QString& serversFolder, Journal& journal) {
+/// kill before its marker was left is only told. Given dice, the start that finishes one is killed
+/// too, now and then. Then the profile makes room for a new one.
+void auditWipe(const QString& folder, const QString& serversFolder, Journal& journal,
+               Dice* killer) {
     auditFromOutside(folder, journal);
+    auditDecoys(folder);
+    const bool leftMarker = hasEmergencyDeleteMarker(foldersOf(folder));
+    if (killer && leftMarker && killer->oneIn(2)) {
+        journal.begin("finish");
+        journal.writeAndKillAfter(killer->between(0ms, 3s));
+    }
+    // As the launcher does, before the profile's stores are opened.
+    std::ignore = await(finishInterruptedWipe(foldersOf(folder), nullptr));
     {
         const RunningApp app(folder, readServers(serversFolder), 0h, true);
         const auto phase = [&app] { return app.window.phase(); };
@@ -189,7 +234,8 @@ void auditWipe(const QString& folder, const QString& serversFolder, Journal& jou
                 2min),
             "the welcome or the tabs");
         const bool isDone = journal.holdings().wipe == "done";
-        if (isDone && phase() != StartupPhase::welcome) {
+        const bool mustBeWhole = isDone || leftMarker;
+        if (mustBeWhole && phase() != StartupPhase::welcome) {
             std::cout << "FAULT the start after a wipe opened the tabs" << std::endl;
         }
         // Whatever the start sweeps, it has swept by the time it has settled.
@@ -200,7 +246,14 @@ void auditWipe(const QString& folder, const QString& serversFolder, Journal& jou
         for (; files.hasNext(); files.next()) {
             ++audio;
         }
-        std::cout << "WIPED " << (isDone ? "whole" : "cut short") << ", and the start opened the "
+        if (mustBeWhole && audio > 0) {
+            std::cout << "FAULT the start after a wipe left " << audio << " audio files"
+                      << std::endl;
+        }
+        auditDecoys(folder);
+        std::cout << "WIPED "
+                  << (isDone ? "whole" : (leftMarker ? "cut short, marked" : "cut short"))
+                  << ", and the start opened the "
                   << (phase() == StartupPhase::welcome ? "welcome" : "tabs") << " and left "
                   << audio << " audio files" << std::endl;
     }
@@ -214,7 +267,7 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     Dice dice(seed);
     Journal journal(journalPathIn(folder));
     if (!journal.holdings().wipe.empty()) {
-        auditWipe(folder, serversFolder, journal);
+        auditWipe(folder, serversFolder, journal, focusesOnWipes() ? &dice : nullptr);
     }
     if (!QFile::exists(foldersOf(folder).preferencesPath())) {
         makeWholeBibleProfile(folder, journal);
@@ -227,7 +280,7 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     journal.begin("start");
     // A life in six wipes the install, which takes a hold of the ring of three seconds first; a
     // third backs it up.
-    const bool wipes = dice.oneIn(6);
+    const bool wipes = focusesOnWipes() || dice.oneIn(6);
     const bool backsUp = !wipes && dice.oneIn(3);
     journal.writeAndKillAfter(wipes ? dice.between(3s, 9s)
                                     : dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
@@ -241,6 +294,7 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     // How long the window keeps the desktop waiting while the comments are read.
     std::optional<PingProbe> probe(std::in_place, mainWindowId());
     if (wipes) {
+        plantDecoys(folder);
         wipe(app, journal);
     }
     if (backsUp) {
@@ -267,7 +321,7 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
 void runLastWholeBibleAudit(const QString& folder, const QString& serversFolder) {
     Journal journal(journalPathIn(folder));
     if (!journal.holdings().wipe.empty()) {
-        auditWipe(folder, serversFolder, journal);
+        auditWipe(folder, serversFolder, journal, nullptr);
         return;
     }
     auditFromOutside(folder, journal);
