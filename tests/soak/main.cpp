@@ -4,6 +4,7 @@
 #include "soak/monkey_run.h"
 #include "soak/round.h"
 #include "soak/servers.h"
+#include "soak/unreadable_comments.h"
 #include "soak/welcome_round.h"
 #include "soak/whole_bible_round.h"
 #include "support/test_environment.h"
@@ -41,6 +42,8 @@ int run(const QStringList& arguments) {
         runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
     } else if (command == u"hostile-start" && (arguments.size() == 3 || arguments.size() == 4)) {
         runHostileStarts(arguments[1], arguments[2].toInt(), arguments.value(3));
+    } else if (command == u"unreadable-comments" && arguments.size() == 4) {
+        runUnreadableComments(arguments[1], arguments[2].toLongLong(), arguments[3]);
     } else if (command == u"audit" && arguments.size() == 3) {
         if (restores) {
             runLastRestoreAudit(arguments[1], arguments[2]);
@@ -53,7 +56,8 @@ int run(const QStringList& arguments) {
         }
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
-                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE [KEY]\n";
+                     "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE [KEY] | "
+                     "unreadable-comments FOLDER OFFSET HEAL\n";
         return 2;
     }
     // A flow that still waits for FFmpeg would be reported as a leak.

@@ -3,8 +3,10 @@
 #include "app/app_services.h"
 #include "app/main_window.h"
 #include "platform/audio/microphone.h"
+#include "platform/preferences/preference_read_ahead.h"
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
+#include "providers/comments/comment_store.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
 #include "support/app/test_app.h"
@@ -49,7 +51,9 @@ struct LastingProfile {
     AppFolders folders;
     bool isNew = !QFile::exists(folders.preferencesPath());
     ShiftedClock clock;
-    PreferenceStore preferences{folders.preferencesPath()};
+    /// Opened as the application opens it, with the comments read once the first screen is made.
+    PreferenceStore preferences{std::make_unique<PreferenceReadAhead>(
+        folders.preferencesPath(), CommentStore::preferenceLists())};
     SystemKeychain keychain;
     EncryptedSecureStore secrets{folders.secretsPath(), keychain};
 };
