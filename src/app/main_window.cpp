@@ -118,6 +118,8 @@ void MainWindow::showPhase() {
                                          ? _app.state.settings().uiLanguage()
                                          : uiLanguageTagFor(Locale::system()));
     if (phase() == StartupPhase::unreadable) {
+        // The tabs or the welcome may be giving way, and nothing they opened outlives them.
+        _app.ui.pages.returnHome();
         _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
                                                  [this] { launch(_startup.checkIdentity()); }));
         return;

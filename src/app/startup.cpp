@@ -51,7 +51,16 @@ QCoro::Task<> runStep(const std::function<QCoro::Task<>()>& step) {
 } // namespace
 
 Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent content)
-    : _app(app), _secrets(secrets), _content(std::move(content)) {}
+    : _app(app), _secrets(secrets), _content(std::move(content)) {
+    // Queued, as the failure may come from inside a flush that a screen awaits.
+    connect(&app.state, &OrvelAppState::becameUnreadable, this, &Startup::followUnreadableStore,
+            Qt::QueuedConnection);
+    connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
+        if (topics.testFlag(Topic::activity)) {
+            followUnreadableStore();
+        }
+    });
+}
 
 QCoro::Task<> Startup::checkIdentity() {
     enter(StartupPhase::checking);
@@ -202,6 +211,14 @@ QCoro::Task<> Startup::onOnboardingComplete() {
         _app.state.preferPopulatedActiveProject();
     }
     enter(StartupPhase::tabs);
+}
+
+void Startup::followUnreadableStore() {
+    const bool shown = _phase == StartupPhase::tabs || _phase == StartupPhase::welcome;
+    if (!shown || !_app.state.isStoreUnreadable() || _app.state.settings().isRecording()) {
+        return;
+    }
+    enter(StartupPhase::unreadable);
 }
 
 void Startup::enter(StartupPhase phase) {

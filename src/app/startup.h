@@ -50,6 +50,10 @@ private:
     /// Waits for the load, or reports that it took too long. The check goes on either way.
     [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
+    /// Records that could not be read once the tabs or the welcome show count as they would have
+    /// before: the window shows the unreadable store. An open recorder keeps its take till it
+    /// closes.
+    void followUnreadableStore();
     void enter(StartupPhase phase);
 
     const AppScope& _app;

@@ -372,12 +372,17 @@ QCoro::Task<> OrvelAppState::load() {
         // shows none of them.
         co_await guarded(this, _commentsWanted.task());
         co_await guarded(this, loadComments());
+    } else {
+        emit becameUnreadable();
     }
     _loaded.resolve();
 }
 
 QCoro::Task<> OrvelAppState::loadComments() {
     _commentsUnreadable = !co_await guarded(this, reportStartupLoadFailure(comments().load()));
+    if (_commentsUnreadable) {
+        emit becameUnreadable();
+    }
 }
 
 QCoro::Task<> OrvelAppState::loadCommentsAgain() {

@@ -1,9 +1,12 @@
 #include "app/fresh_install.h"
 #include "app/main_window.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/backup/restore_journal.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
@@ -18,6 +21,20 @@ using test::TestApp;
 
 bool reaches(TestApp& app, StartupPhase phase) {
     return test::waitUntil([&] { return app.window().phase() == phase; });
+}
+
+/// Stores a take with a comment, and starts again with the comments left on the disk, as the
+/// application leaves them, on a disk that cannot read them and, when `held`, holds their read.
+TranslationRecording restartWithUnreadableComments(TestApp& app, bool held) {
+    const TranslationRecording take = app.addTake(test::makeTake());
+    app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
+    app.save();
+    app.profile.readListsLate(CommentStore::preferenceLists());
+    app.stop();
+    app.profile.disk().setListsStalled(held);
+    app.profile.disk().setListsUnreadable(true);
+    app.start();
+    return take;
 }
 
 TEST(FreshInstall, DamagedProjectsCountAsProjects) {
@@ -93,6 +110,87 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
         EXPECT_TRUE(app.secrets.entries == secrets);
         EXPECT_TRUE(app.state().projects().activeProject());
     }
+}
+
+// The comments are read once the tabs show. When they cannot be, the window says so as it does for
+// a store that cannot be read at all, until a retry reads them, and a comment made meanwhile is
+// kept.
+TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
+    TestApp app;
+    const TranslationRecording take = restartWithUnreadableComments(app, /*held=*/false);
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableBody()));
+    app.state().comments().addRefineComment(test::makeComment(u"held"_s, take.id));
+
+    const int reads = app.profile.disk().counts().listsRead;
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().counts().listsRead > reads; }));
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::unreadable);
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+
+    app.profile.disk().setListsUnreadable(false);
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_FALSE(app.state().isStoreUnreadable());
+    const auto idsOfComments = [&] {
+        QStringList ids;
+        for (const RefineComment& comment : app.state().comments().refineCommentsFor(take.id)) {
+            ids.append(comment.id);
+        }
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
+
+    app.save();
+    app.restart();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
+}
+
+// A recorder that is open as the comments fail keeps its take: the page waits until it closes.
+TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
+    TestApp app;
+    app.state().selection().selectPericope(
+        test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
+    app.state().settings().setTabIndex(tabIndex::translate);
+    restartWithUnreadableComments(app, /*held=*/true);
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().isRecording(); }));
+
+    app.profile.disk().setListsStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+
+    app->goBack();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+}
+
+// Taking back a restore cut short waits for every record, the comments too, so that none of the
+// files that they name is left behind.
+TEST(Startup, ARestoreCutShortIsTakenBackOnlyOnceItsCommentsRead) {
+    TestApp app;
+    const QString project = app.state().projects().activeProjectId();
+    ASSERT_TRUE(test::await(writeRestoreJournal(
+        app.context().preferences, {.phase = restore_phase::restoring,
+                                    .fingerprint = app.state().identities().localFingerprint(),
+                                    .projectIds = {project}})));
+    restartWithUnreadableComments(app, /*held=*/false);
+    EXPECT_EQ(app.window().phase(), StartupPhase::unreadable);
+    EXPECT_TRUE(app.state().projects().findProject(project));
+
+    app.profile.disk().setListsUnreadable(false);
+    app->click(app.l10n().retryButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::welcome));
+    EXPECT_FALSE(app.state().projects().findProject(project));
+    EXPECT_TRUE(app.state().takes().refineCommentsForProjectId(project).isEmpty());
 }
 
 TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {

@@ -117,10 +117,7 @@ QCoro::Task<bool> undoUnfinishedRestore(RestoreUndoServices app) {
     }
     qCInfo(lcRestoreJournal) << "Taking back a restore that was cut short";
     // Every record must be read, so that the files of the comments go with the takes.
-    co_await guarded(&app.state, app.state.initialLoadComplete());
-    if (app.state.isStoreUnreadable()) {
-        throw std::runtime_error("The stored records cannot be read");
-    }
+    co_await guarded(&app.state, app.state.allRecordsRead());
     removeProjects(app, journal->projectIds);
     co_await guarded(&app.state, removePeople(app, journal->hadTrustCircles));
     co_await guarded(&app.state, removeIdentity(app, journal->fingerprint));

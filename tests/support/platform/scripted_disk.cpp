@@ -25,6 +25,12 @@ void ScriptedDisk::setListsUnreadable(bool unreadable) {
     _listsUnreadable = unreadable;
 }
 
+void ScriptedDisk::setListsStalled(bool stalled) {
+    const std::scoped_lock lock(_mutex);
+    _listsStalled = stalled;
+    _stallChanged.notify_all();
+}
+
 bool ScriptedDisk::isHoldingCommit() const {
     const std::scoped_lock lock(_mutex);
     return _holdingCommit;
@@ -89,7 +95,8 @@ std::optional<QByteArray> ScriptedDisk::readRow(const RowAddress& address) {
 
 std::vector<StoredRow> ScriptedDisk::loadList(const QString& key) {
     {
-        const std::scoped_lock lock(_mutex);
+        std::unique_lock lock(_mutex);
+        _stallChanged.wait(lock, [this] { return !_listsStalled; });
         ++_counts.listsRead;
         if (_unreadable || _listsUnreadable) {
             throw PreferenceException("The disk cannot be read");

@@ -31,6 +31,8 @@ public:
     void setUnreadable(bool unreadable);
     /// Only the lists that are read late cannot be read.
     void setListsUnreadable(bool unreadable);
+    /// A late list's read waits until the stall ends.
+    void setListsStalled(bool stalled);
 
     [[nodiscard]] bool isHoldingCommit() const;
     [[nodiscard]] Counts counts() const;
@@ -50,6 +52,7 @@ private:
     bool _stalled = false;
     bool _unreadable = false;
     bool _listsUnreadable = false;
+    bool _listsStalled = false;
     bool _holdingCommit = false;
     Counts _counts;
 };
