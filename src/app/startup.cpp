@@ -55,6 +55,7 @@ Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent conte
     // Queued, as the failure may come from inside a flush that a screen awaits.
     connect(&app.state, &OrvelAppState::becameUnreadable, this, &Startup::followUnreadableStore,
             Qt::QueuedConnection);
+    // The page that waited for an open recorder comes as it closes.
     connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics.testFlag(Topic::activity)) {
             followUnreadableStore();
