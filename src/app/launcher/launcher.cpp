@@ -18,6 +18,7 @@
 #include "platform/speech/speech_devices.h"
 #include "providers/comments/comment_store.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/security/interrupted_wipe.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "views/branding/logo.h"
@@ -143,6 +144,8 @@ QCoro::Task<> Launcher::start() {
     }
     switch (co_await guarded(this, _instance->claim(_initialImportPath))) {
     case SingleInstance::Claim::first:
+        _preferences = co_await guarded(
+            this, finishInterruptedWipe(AppFolders::ofCurrentUser(), std::move(_preferences)));
         co_await run();
         break;
     case SingleInstance::Claim::handedOver:

@@ -49,6 +49,11 @@ std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences
     return parent ? std::optional(rootInside(*parent)) : std::nullopt;
 }
 
+bool isConfiguredResourceRoot(const QString& path) {
+    const auto parent = configuredResourceRootPath(QFileInfo(path).path());
+    return parent && rootInside(*parent) == path;
+}
+
 QString orvelResourceRootDirectory(const PreferenceStore& preferences, const AppFolders& folders) {
     const auto root = configuredResourceRoot(preferences);
     return root ? *root : folders.orvelApplicationSupportDirectory();

@@ -34,6 +34,9 @@ configuredResourceRootParent(const PreferenceStore& preferences);
 /// The root inside the chosen folder, whether or not it exists: a removed card must not fall back
 /// silently to the internal root. None without a valid choice or a readable store.
 [[nodiscard]] std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences);
+/// Whether `path` is a root that some stored choice gives, exactly as `configuredResourceRoot`
+/// makes it.
+[[nodiscard]] bool isConfiguredResourceRoot(const QString& path);
 /// That root, or else the internal one. Throws `FolderException`.
 [[nodiscard]] QString orvelResourceRootDirectory(const PreferenceStore& preferences,
                                                  const AppFolders& folders);

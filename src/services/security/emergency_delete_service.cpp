@@ -5,6 +5,7 @@
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "services/security/emergency_delete_marker.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/secure_store_keys.h"
 #include "utils/async.h"
@@ -83,18 +84,20 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     co_await settleContentMove();
     _preferences.setWritesStopped(true);
 
-    // The stores say where the files are, so they are asked before they go.
-    const QStringList roots = rootsToWipe();
-    const QStringList exports = co_await loadExports();
+    // The stores say where the files are, so they are asked before they go, and what they say
+    // stays on the disk until the files are gone, for a start that finds this wipe cut short.
+    const EmergencyDeleteMarker files = co_await filesToDelete();
+    leaveMarker(files);
 
     const bool identityGone = co_await wipeSecrets();
     co_await wipeRecords(std::move(clearAppState));
 
     try {
-        co_await wipeFiles(roots, exports);
+        co_await wipeFiles(files.roots, files.exports);
     } catch (const std::exception&) {
         // The application goes on after this, and must not lose what is made in it.
         _preferences.setWritesStopped(false);
+        removeEmergencyDeleteMarker(_folders);
         throw;
     }
     if (_firstError) {
@@ -106,6 +109,7 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     _preferences.clear();
     _preferences.setWritesStopped(identityGone);
     co_await guarded(this, _preferences.flush());
+    removeEmergencyDeleteMarker(_folders);
 
     if (_firstError) {
         throw EmergencyDeleteIncomplete(_firstError, identityGone);
@@ -225,6 +229,28 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
     if (failure) {
         co_await endContentWipe();
         std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<EmergencyDeleteMarker> EmergencyDeleteService::filesToDelete() {
+    EmergencyDeleteMarker files{.roots = rootsToWipe(), .exports = co_await loadExports()};
+    // The stores of a wipe that was cut short may have gone, but not its marker.
+    if (const auto unfinished = readEmergencyDeleteMarker(_folders)) {
+        files.roots += unfinished->roots;
+        files.exports += unfinished->exports;
+    }
+    files.roots.removeAll(QString());
+    files.roots.removeDuplicates();
+    files.exports.removeDuplicates();
+    co_return files;
+}
+
+void EmergencyDeleteService::leaveMarker(const EmergencyDeleteMarker& files) const {
+    try {
+        writeEmergencyDeleteMarker(_folders, files);
+    } catch (const std::exception& error) {
+        // Nothing may hold up a wipe; only a kill before its end would find the files again.
+        qCWarning(lcWipe) << "The wipe leaves no marker:" << error.what();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/folders/app_folders.h"
+#include "services/security/emergency_delete_marker.h"
 #include "utils/literals.h"
 #include "utils/task.h"
 
@@ -49,7 +50,8 @@ public:
                            EmergencyDeleteOptions options = {});
 
     /// Throws `EmergencyDeleteIncomplete`. Once the identity is gone the preferences take no more
-    /// writes, and the caller ends the process.
+    /// writes, and the caller ends the process. Until the run ends, a marker in the profile names
+    /// the files, and a later run takes in what a marker left by a killed one names.
     [[nodiscard]] QCoro::Task<> run(std::function<void()> clearAppState);
 
 private:
@@ -64,6 +66,8 @@ private:
     QCoro::Task<bool> identityKeyConfirmedGone();
     QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
     QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
+    [[nodiscard]] QCoro::Task<EmergencyDeleteMarker> filesToDelete();
+    void leaveMarker(const EmergencyDeleteMarker& files) const;
     [[nodiscard]] QStringList rootsToWipe() const;
     [[nodiscard]] QCoro::Task<> settleContentMove();
     /// After a wipe that did not finish, content may be moved again.

@@ -1,10 +1,12 @@
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "services/security/emergency_delete_marker.h"
 #include "services/security/emergency_delete_service.h"
 #include "services/security/exported_file_registry.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
 #include <QDir>
@@ -151,6 +153,51 @@ TEST_F(EmergencyDelete, DeletesNoFolderThatAJournalNamesButARoot) {
     EXPECT_EQ(wipe(), "");
     EXPECT_TRUE(QFile::exists(mine));
     EXPECT_FALSE(QFile::exists(copied));
+}
+
+TEST_F(EmergencyDelete, NamesItsFilesInAMarkerBeforeTheStoresGoAndTakesItAwayAtTheEnd) {
+    profile.preferences().setString(u"resource_root_path"_s, profile.outsidePath({}));
+    std::optional<EmergencyDeleteMarker> left;
+    store.onCall = [&] {
+        if (store.calls.last() == u"removeAll"_s && !left) {
+            left = readEmergencyDeleteMarker(profile.folders());
+        }
+    };
+    EXPECT_EQ(wipe(), "");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(*left,
+              (EmergencyDeleteMarker{
+                  .roots = {profile.supportPath(), profile.outsidePath(u"orvel_resources"_s)},
+                  .exports = {profile.outsidePath(u"moved away"_s), exported}}));
+    EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
+
+    store.entries = {{u"device_identity"_s, u"{}"_s}};
+    store.stickyKeys = {u"device_identity"_s};
+    EXPECT_NE(wipe(), "");
+    EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders())) << "the folders went all the same";
+}
+
+TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) {
+    const QString content = makeFile(profile.outsidePath(u"card/orvel_resources/book"_s));
+    const QString link = profile.outsidePath(u"linked/orvel_resources"_s);
+    ensureFolder(QFileInfo(link).path());
+    QFile::link(QFileInfo(precious).path(), link);
+    const auto goBack = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(precious).path()));
+    const QString photos = QFileInfo(precious).path();
+    writeEmergencyDeleteMarker(
+        profile.folders(),
+        {.roots = {photos, photos + u'/', u"."_s, u"orvel_resources"_s, photos + u"/../photos"_s,
+                   link, profile.outsidePath(u"card/orvel_resources"_s)},
+         .exports = {u"precious"_s, photos, photos + u"/../photos/precious"_s, exported}});
+    // The stores that named them are gone.
+    store.entries.clear();
+    profile.preferences().clear();
+
+    EXPECT_EQ(wipe(), "");
+    EXPECT_FALSE(QFile::exists(content) || QFile::exists(exported));
+    EXPECT_TRUE(QFile::exists(precious));
+    EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 
 TEST(ExportedFileRegistry, KeepsTheNewest500OnceEachAndNeverWritesBlind) {

@@ -7,11 +7,7 @@
 
 namespace orvel::test {
 
-TempProfile::TempProfile()
-    : _folders({.profile = _root.filePath(u"profile"_s),
-                .systemTemporary = _root.filePath(u"tmp"_s),
-                .documents = _root.filePath(u"Documents"_s),
-                .downloads = _root.filePath(u"Downloads"_s)}) {
+TempProfile::TempProfile() : _folders(profileFoldersIn(_root.path())) {
     reopenPreferences();
 }
 
@@ -41,6 +37,14 @@ QString TempProfile::supportPath(const QString& relativePath) const {
 
 QString TempProfile::outsidePath(const QString& relativePath) const {
     return QDir(_root.filePath(u"outside"_s)).filePath(relativePath);
+}
+
+AppFolders profileFoldersIn(const QString& base) {
+    const QDir folder(base);
+    return AppFolders({.profile = folder.filePath(u"profile"_s),
+                       .systemTemporary = folder.filePath(u"tmp"_s),
+                       .documents = folder.filePath(u"Documents"_s),
+                       .downloads = folder.filePath(u"Downloads"_s)});
 }
 
 QString makeFile(const QString& path, const QByteArray& bytes) {

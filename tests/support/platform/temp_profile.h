@@ -41,6 +41,9 @@ private:
     std::unique_ptr<PreferenceStore> _preferences;
 };
 
+/// The folders of a profile kept in `base`, which a process of its own can open again.
+[[nodiscard]] AppFolders profileFoldersIn(const QString& base);
+
 /// Writes a small file, making its folder, and gives its path back.
 QString makeFile(const QString& path, const QByteArray& bytes = "x");
 

@@ -9,6 +9,7 @@
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_root_change.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -17,11 +18,9 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,13 +36,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_MOVE_PROFILE";
 constexpr int rounds = 20;
-
-AppFolders foldersIn(const QString& base) {
-    return AppFolders({.profile = base + u"/profile"_s,
-                       .systemTemporary = base + u"/tmp"_s,
-                       .documents = base + u"/Documents"_s,
-                       .downloads = {}});
-}
 
 QString cardOf(const QString& base) {
     return base + u"/card"_s;
@@ -102,30 +94,24 @@ QString activeRootOf(const AppFolders& folders) {
 /// given; gives how long it ran.
 std::chrono::milliseconds runMove(const QString& base,
                                   std::optional<std::chrono::milliseconds> killAfter) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(profileVariable), base);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=InterruptedMove.ChildMovesTheContent"_s});
-    EXPECT_TRUE(child.waitForStarted());
+    const auto child =
+        test::startChildTest(u"InterruptedMove.ChildMovesTheContent"_s, profileVariable, base);
     QElapsedTimer ran;
     ran.start();
-    if (killAfter && !child.waitForFinished(int(killAfter->count()))) {
-        child.kill();
+    if (killAfter && !child->waitForFinished(int(killAfter->count()))) {
+        child->kill();
     }
-    child.waitForFinished(-1);
+    child->waitForFinished(-1);
     return std::chrono::milliseconds(ran.elapsed());
 }
 
 /// The move, in the child: out to the card, or back in when the card is active.
 TEST(InterruptedMove, ChildMovesTheContent) {
-    const QString base = qEnvironmentVariable(profileVariable);
-    if (base.isEmpty()) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = foldersIn(base);
+    const AppFolders folders = test::profileFoldersIn(*base);
     PreferenceStore preferences(folders.preferencesPath());
     preferences.openBlocking();
     ResourceStorageState storage;
@@ -134,7 +120,7 @@ TEST(InterruptedMove, ChildMovesTheContent) {
     const QString internal = folders.orvelApplicationSupportDirectory();
     const QString active = orvelResourceRootDirectory(preferences, folders);
     const bool toCard = active == internal;
-    const QString card = cardOf(base);
+    const QString card = cardOf(*base);
     ResourceMigration migration(
         {.preferences = preferences, .storage = storage, .activity = activity, .clock = clock});
     const auto outcome = test::await(migration.run(
@@ -148,7 +134,7 @@ TEST(InterruptedMove, ChildMovesTheContent) {
 
 TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     const QTemporaryDir base;
-    const AppFolders folders = foldersIn(base.path());
+    const AppFolders folders = test::profileFoldersIn(base.path());
     const QString internal = folders.orvelApplicationSupportDirectory();
     ensureFolder(cardOf(base.path()));
     QRandomGenerator random(QRandomGenerator::global()->generate());

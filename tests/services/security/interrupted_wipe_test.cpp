@@ -1,0 +1,149 @@
+// Kills a process in the middle of an emergency wipe, and checks that the next start leaves
+// nothing of the work on the disk, and that a start without such a wipe behind it deletes nothing.
+
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_read_ahead.h"
+#include "platform/preferences/preference_store.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "services/resource_root/resource_root.h"
+#include "services/security/emergency_delete_marker.h"
+#include "services/security/emergency_delete_service.h"
+#include "services/security/exported_file_registry.h"
+#include "services/security/interrupted_wipe.h"
+#include "support/child_test.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_WIPE_PROFILE";
+constexpr int takeCount = 1500;
+
+/// The folder that the user chose for the content.
+QString chosenFolderOf(const QString& base) {
+    return base + u"/card"_s;
+}
+
+/// The files below the folders, links aside.
+int filesBelow(const QStringList& folders) {
+    int count = 0;
+    for (const QString& folder : folders) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                           QDirIterator::Subdirectories);
+        for (; files.hasNext(); files.next()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+/// A profile's stores, opened as the application opens them.
+struct ProfileStores {
+    explicit ProfileStores(const AppFolders& folders)
+        : preferences(folders.preferencesPath()), secrets(folders.secretsPath(), keychain) {
+        preferences.openBlocking();
+    }
+
+    PreferenceStore preferences;
+    SystemKeychain keychain;
+    EncryptedSecureStore secrets;
+    ExportedFileRegistry registry{secrets};
+};
+
+/// The wipe, in the child, as the application runs it.
+TEST(InterruptedWipe, ChildWipesTheProfile) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const AppFolders folders = test::profileFoldersIn(*base);
+    ProfileStores stores(folders);
+    EmergencyDeleteService wipe(stores.secrets, stores.preferences, stores.registry, folders);
+    test::await(wipe.run([] {}));
+}
+
+/// Runs the wipe in a child process on the profile in `base`, and kills it as soon as it has
+/// begun to empty `folder`.
+void killWhileEmptying(const QString& base, const QString& folder) {
+    const auto child =
+        test::startChildTest(u"InterruptedWipe.ChildWipesTheProfile"_s, profileVariable, base);
+    const QDir emptied(folder);
+    while (!child->waitForFinished(1)) {
+        if (emptied.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() < takeCount) {
+            child->kill();
+        }
+    }
+}
+
+TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
+    const QTemporaryDir base;
+    const AppFolders folders = test::profileFoldersIn(base.path());
+    const QString recordings = folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
+    const QString content = chosenFolderOf(base.path()) + u"/orvel_resources"_s;
+    const QString exported = test::makeFile(folders.documentsDirectory() + u"/pack.orvel"_s);
+    {
+        ProfileStores stores(folders);
+        stores.preferences.setString(resourceRootPathKey.toString(), chosenFolderOf(base.path()));
+        test::await(stores.secrets.write(u"device_identity"_s, u"{}"_s));
+        test::await(stores.registry.recordWritten(exported));
+        ASSERT_TRUE(test::await(stores.preferences.flush()));
+    }
+    for (int take = 0; take < takeCount; ++take) {
+        test::makeFile(u"%1/%2/take.m4a"_s.arg(recordings).arg(take));
+        test::makeFile(u"%1/content_bundles/%2.m4a"_s.arg(content).arg(take));
+    }
+
+    killWhileEmptying(base.path(), recordings);
+    ASSERT_GT(filesBelow({recordings, content}), 0) << "the kill came after the wipe";
+    ASSERT_TRUE(hasEmergencyDeleteMarker(folders));
+
+    // As the next start does.
+    EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr)), nullptr);
+    EXPECT_EQ(filesBelow({folders.orvelApplicationSupportDirectory(), content}), 0);
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_FALSE(hasEmergencyDeleteMarker(folders));
+    ProfileStores stores(folders);
+    EXPECT_EQ(stores.preferences.keys(), QStringList()) << "the start goes on as a fresh install";
+    EXPECT_TRUE(test::await(stores.secrets.readAll()).isEmpty());
+}
+
+TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
+    const std::pair<const char*, std::optional<QByteArray>> cases[] = {
+        {"no marker", std::nullopt},
+        {"not JSON", "{\"roots\": [\"/"},
+        {"no lists", "{\"roots\": 7}"},
+    };
+    for (const auto& [name, marker] : cases) {
+        const QTemporaryDir base;
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString take = test::makeFile(folders.orvelApplicationSupportDirectory() + u"/t"_s);
+        {
+            ProfileStores stores(folders);
+            stores.preferences.setBool(u"setting"_s, true);
+            ASSERT_TRUE(test::await(stores.preferences.flush()));
+        }
+        if (marker) {
+            test::makeFile(emergencyDeleteMarkerPath(folders), *marker);
+        }
+        auto read = std::make_unique<PreferenceReadAhead>(folders.preferencesPath());
+        const PreferenceReadAhead* given = read.get();
+        read = test::await(finishInterruptedWipe(folders, std::move(read)));
+        ASSERT_EQ(read.get(), given) << name;
+        PreferenceStore preferences(std::move(read));
+        preferences.openBlocking();
+        EXPECT_TRUE(preferences.containsKey(u"setting"_s) && QFile::exists(take)) << name;
+        EXPECT_FALSE(hasEmergencyDeleteMarker(folders)) << name;
+    }
+}
+
+} // namespace
+} // namespace orvel

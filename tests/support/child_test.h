@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcess>
+
+#include <memory>
+#include <optional>
+
+namespace orvel::test {
+
+/// This test program once more, running only the test `name` with the environment variable
+/// `variable` set to `value`: work in a process of its own, which a test can kill. Its errors go
+/// to ours. Started when it is given back.
+[[nodiscard]] std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variable,
+                                                       const QString& value);
+
+/// In such a child, the value that its parent gave; none in a run of the whole program, where the
+/// child's test has nothing to do.
+[[nodiscard]] std::optional<QString> childTestValue(const char* variable);
+
+} // namespace orvel::test
