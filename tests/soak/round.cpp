@@ -58,6 +58,9 @@ void auditFromOutside(const RunningApp& app, const QString& folder, const Journa
 
 void auditWork(const RunningApp& app, const QString& folder, Journal& journal, bool decodesAll) {
     const AppScope& scope = app.window.context();
+    // The comments come from the disk once the first screen is made.
+    scope.state.startCommentLoad();
+    require(waitUntil([&] { return scope.state.isInitialLoadDone(); }, 2min), "the comments");
     audit(scope.state, journal, decodesAll);
     auditContent(app.places(folder), scope.preferences, journal);
     auditImportsAndExports(scope.state, journal);
