@@ -185,10 +185,14 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
     const auto goBack = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
     ASSERT_TRUE(QDir::setCurrent(QFileInfo(precious).path()));
     const QString photos = QFileInfo(precious).path();
+    const QString ownProfile = profile.folders().profileDirectory();
+    const QString inOwnProfile = makeFile(ownProfile + u"/beside the stores"_s);
+    const QString othersSupport = profile.outsidePath(u"other/orvel/files"_s);
+    const QString othersTake = makeFile(othersSupport + u"/recordings/take.m4a"_s);
     writeEmergencyDeleteMarker(
         profile.folders(),
         {.roots = {photos, photos + u'/', u"."_s, u"orvel_resources"_s, photos + u"/../photos"_s,
-                   link, profile.outsidePath(u"card/orvel_resources"_s)},
+                   link, ownProfile, othersSupport, profile.outsidePath(u"card/orvel_resources"_s)},
          .exports = {u"precious"_s, photos, photos + u"/../photos/precious"_s, exported}});
     // The stores that named them are gone.
     store.entries.clear();
@@ -196,7 +200,8 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
 
     EXPECT_EQ(wipe(), "");
     EXPECT_FALSE(QFile::exists(content) || QFile::exists(exported));
-    EXPECT_TRUE(QFile::exists(precious));
+    EXPECT_TRUE(QFile::exists(precious) && QFile::exists(inOwnProfile) &&
+                QFile::exists(othersTake));
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 
