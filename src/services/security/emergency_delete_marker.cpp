@@ -90,7 +90,8 @@ void removeEmergencyDeleteMarker(const AppFolders& folders) {
             syncFolder(QFileInfo(path).path());
         }
     } catch (const FolderException& error) {
-        qCWarning(lcMarker) << "The profile holds no marker:" << error.what();
+        qCWarning(lcMarker) << "The profile folder cannot be reached, so the marker stays:"
+                            << error.what();
     }
 }
 

@@ -177,6 +177,14 @@ TEST_F(EmergencyDelete, NamesItsFilesInAMarkerBeforeTheStoresGoAndTakesItAwayAtT
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders())) << "the folders went all the same";
 }
 
+TEST_F(EmergencyDelete, GoesOnWhenItCannotLeaveItsMarker) {
+    // A folder where the marker goes takes no file of that name.
+    makeFile(emergencyDeleteMarkerPath(profile.folders()) + u"/in the way"_s);
+    EXPECT_EQ(wipe(), "");
+    expectLocalDataGone();
+    EXPECT_FALSE(QFile::exists(exported));
+}
+
 TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) {
     const QString content = makeFile(profile.outsidePath(u"card/orvel_resources/book"_s));
     const QString link = profile.outsidePath(u"linked/orvel_resources"_s);
