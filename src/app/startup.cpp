@@ -55,6 +55,7 @@ Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent conte
     // Queued, as the failure may come from inside a flush that a screen awaits.
     connect(&app.state, &OrvelAppState::becameUnreadable, this, &Startup::followUnreadableStore,
             Qt::QueuedConnection);
+    // The page that waited for an open recorder comes as it closes.
     connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics.testFlag(Topic::activity)) {
             followUnreadableStore();
@@ -63,10 +64,15 @@ Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent conte
 }
 
 QCoro::Task<> Startup::checkIdentity() {
+    // The tabs that a retry shows would be taken away again if what it reads anew then failed.
+    const bool retrying = _phase == StartupPhase::unreadable;
     enter(StartupPhase::checking);
     bool failed = false;
     try {
         co_await guarded(this, loadInstall());
+        if (retrying) {
+            co_await guarded(this, awaitBounded(_app.state.awaitInitialLoad()));
+        }
     } catch (const std::exception& error) {
         qCWarning(logStartup) << "The install could not be checked:" << error.what();
         failed = true;

@@ -27,7 +27,8 @@ public:
 
     [[nodiscard]] StartupPhase phase() const { return _phase; }
 
-    /// At launch, and again after `unreadable`.
+    /// At launch, and again after `unreadable`: then it waits for every record to be read, or for
+    /// their read to fail again, before it shows anything but the loading page.
     [[nodiscard]] QCoro::Task<> checkIdentity();
     /// The welcome flow has created or restored an identity.
     [[nodiscard]] QCoro::Task<> onOnboardingComplete();

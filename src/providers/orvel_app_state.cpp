@@ -319,7 +319,9 @@ StageListUpdate OrvelAppState::tryUpdateStageList(const QString& projectId,
 }
 
 int OrvelAppState::adoptOrphanedContent(const QSet<QString>& fingerprints) {
-    if (identities().localFingerprint().isEmpty()) {
+    // Work is credited whole or not at all: with comments that could not be read, their authors
+    // would stay behind while the takes moved on, and no offer would come again for them.
+    if (identities().localFingerprint().isEmpty() || isStoreUnreadable()) {
         return 0;
     }
     const StoreCore::Batch batch(core());

@@ -175,7 +175,8 @@ signals:
     /// Whatever is playing belongs to a project that is being left.
     void playbackInterrupted();
     /// A load has ended without reading every record, so `isStoreUnreadable()` holds until a retry
-    /// reads them. The comments are read after the first screen, so this may come once it shows.
+    /// sets out to read them again. The comments are read after the first screen, so this may come
+    /// once it shows.
     void becameUnreadable();
 
 private:

@@ -12,6 +12,7 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 
+#include <QSignalSpy>
 #include <QThreadPool>
 
 namespace orvel {
@@ -151,6 +152,27 @@ TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
     app.restart();
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
     EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
+}
+
+// A retry whose read of the comments is still under way shows the tabs only once they have been
+// read: what fails again brings back the page and never shows the tabs in between.
+TEST(Startup, ARetryShowsNoTabsBeforeTheCommentsItReadsAgainHaveBeenRead) {
+    TestApp app;
+    restartWithUnreadableComments(app, /*held=*/false);
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    const QSignalSpy checked(&app.window(), &MainWindow::startupChecked);
+    const int reads = app.profile.disk().counts().listsRead;
+    app.profile.disk().setListsStalled(true);
+
+    app->click(app.l10n().retryButton());
+    EXPECT_FALSE(
+        test::waitUntil([&] { return app.window().phase() != StartupPhase::checking; }, 1s));
+    app.profile.disk().setListsStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().counts().listsRead > reads; }));
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    app->settle();
+    EXPECT_EQ(checked.count(), 0);
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
 }
 
 // A recorder that is open as the comments fail keeps its take: the page waits until it closes.

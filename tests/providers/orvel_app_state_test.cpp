@@ -325,6 +325,28 @@ TEST_F(LateComments, ThatCannotBeReadKeepTheRecordsFromGoingOut) {
     EXPECT_EQ(commentCount(*state), 3);
 }
 
+// Work made on an earlier install is credited whole: while the comments cannot be read, nothing
+// is, so that the offer comes again for all of it.
+TEST_F(LateComments, ThatCannotBeReadLeaveTheWorkOfAnEarlierInstallUncredited) {
+    profile.disk().setListsUnreadable(true);
+    auto state = start();
+    await(state->initialLoadComplete());
+    TranslationRecording earlier = makeTake(u"earlier"_s);
+    earlier.authorFingerprint = u"old"_s;
+    earlier.btUpdatedBy = u"old"_s;
+    state->takes().addRecording(earlier);
+    state->identities().setLocalFingerprint(u"new"_s);
+    ASSERT_EQ(state->takes().orphanedAuthorFingerprints(), QStringList{u"old"_s});
+
+    EXPECT_EQ(state->adoptOrphanedContent({u"old"_s}), 0);
+    EXPECT_EQ(state->takes().orphanedAuthorFingerprints(), QStringList{u"old"_s});
+
+    profile.disk().setListsUnreadable(false);
+    state->retryInitialLoad();
+    await(state->allRecordsRead());
+    EXPECT_EQ(state->adoptOrphanedContent({u"old"_s}), 1);
+}
+
 TEST_F(AppState, AWipeCancelsTheWritesThatABatchHolds) {
     {
         const StoreCore::Batch batch(install->core());
