@@ -4,8 +4,10 @@
 
 namespace orvel {
 
-QCoro::Task<> ensureCatalogInitialized(CatalogService* catalog) {
-    if (!catalog->isInitialized()) {
+QCoro::Task<> readCatalogAfresh(CatalogService* catalog) {
+    if (catalog->isInitialized()) {
+        co_await catalog->reloadLocalState();
+    } else {
         co_await catalog->initialize();
     }
 }

@@ -34,8 +34,10 @@ struct ResourceLanguageGroup {
     qint64 sizeBytes = 0;
 };
 
-/// Starts the catalogue unless it has started.
-[[nodiscard]] QCoro::Task<> ensureCatalogInitialized(CatalogService* catalog);
+/// Starts the catalogue, or reads its ledgers again once it has started: the Get Content page
+/// installs and removes through an instance of its own, and a ledger written from a stale copy
+/// would drop what that page installed.
+[[nodiscard]] QCoro::Task<> readCatalogAfresh(CatalogService* catalog);
 
 /// The entries by language code, in the order first seen.
 [[nodiscard]] QList<ResourceLanguageGroup>

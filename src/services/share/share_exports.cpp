@@ -523,7 +523,7 @@ QCoro::Task<> ShareExports::exportResources(bool importing) {
     CatalogService& catalog = _services.content->catalog;
     QList<CatalogEntry> installed;
     try {
-        co_await guarded(this, ensureCatalogInitialized(&catalog));
+        co_await guarded(this, readCatalogAfresh(&catalog));
         for (const CatalogEntry& entry : catalog.visibleEntries()) {
             const BundleStatus status = catalog.statusOf(entry);
             if (status == BundleStatus::installed || status == BundleStatus::updateAvailable) {

@@ -269,19 +269,18 @@ QCoro::Task<> ShareImports::importResourcePack(QString path) {
     std::optional<ResourcePackImportResult> result;
     bool failed = false;
     try {
-        co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+        co_await guarded(this, readCatalogAfresh(&content.catalog));
         ResourcePackImportService packs(
             {.preferences = content.preferences,
              .folders = content.folders,
              .storage = content.storage,
              .cache = content.cache,
-             .ledger = {
-                 .ensureInitialized =
-                     [catalog = &content.catalog] { return ensureCatalogInitialized(catalog); },
-                 .markInstalled =
-                     [catalog = &content.catalog](QString id, QString version) {
-                         catalog->markInstalled(id, version);
-                     }}});
+             .ledger = {.ensureInitialized =
+                            [catalog = &content.catalog] { return readCatalogAfresh(catalog); },
+                        .markInstalled =
+                            [catalog = &content.catalog](QString id, QString version) {
+                                catalog->markInstalled(id, version);
+                            }}});
         result = co_await guarded(this, packs.importPack(path));
     } catch (const std::exception&) {
         failed = true;
@@ -323,7 +322,7 @@ QCoro::Task<bool> ShareImports::importContentBundle(QString path, bool* declined
     if (!installed) {
         co_return false;
     }
-    co_await guarded(this, ensureCatalogInitialized(&content.catalog));
+    co_await guarded(this, readCatalogAfresh(&content.catalog));
     content.catalog.markInstalled(installed->catalogId(), installed->version);
     refreshCatalogBadge();
     endScanning();
