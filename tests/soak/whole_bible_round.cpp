@@ -224,7 +224,7 @@ void auditWipe(const QString& folder, const QString& serversFolder, Journal& jou
         journal.writeAndKillAfter(killer->between(0ms, 3s));
     }
     // As the launcher does, before the profile's stores are opened.
-    std::ignore = await(finishInterruptedWipe(foldersOf(folder), nullptr));
+    std::ignore = await(finishInterruptedWipe(foldersOf(folder), nullptr, [] {}));
     {
         const RunningApp app(folder, readServers(serversFolder), 0h, true);
         const auto phase = [&app] { return app.window.phase(); };

@@ -144,8 +144,7 @@ QCoro::Task<> Launcher::start() {
     }
     switch (co_await guarded(this, _instance->claim(_initialImportPath))) {
     case SingleInstance::Claim::first:
-        _preferences = co_await guarded(
-            this, finishInterruptedWipe(AppFolders::ofCurrentUser(), std::move(_preferences)));
+        co_await finishWipe();
         co_await run();
         break;
     case SingleInstance::Claim::handedOver:
@@ -155,6 +154,22 @@ QCoro::Task<> Launcher::start() {
         showFailure(StartupFailure::profileInUse);
         break;
     }
+}
+
+QCoro::Task<> Launcher::finishWipe() {
+    // A later launch has been told that this process took its file, which the window opens once
+    // it is up.
+    const auto handedOver = connect(_instance.get(), &SingleInstance::launchRequested, this,
+                                    [this](const QString& path) {
+                                        if (!path.isEmpty()) {
+                                            _initialImportPath = path;
+                                        }
+                                    });
+    _preferences = co_await guarded(
+        this, finishInterruptedWipe(AppFolders::ofCurrentUser(), std::move(_preferences), [this] {
+            showWindow().pages.setHome(new OrvelLoadingIndicator);
+        }));
+    disconnect(handedOver);
 }
 
 QCoro::Task<> Launcher::run() {
@@ -176,19 +191,23 @@ QCoro::Task<> Launcher::run() {
     _app->services.startBackgroundWork(window);
 }
 
-void Launcher::showFailure(StartupFailure failure) {
+Ui Launcher::showWindow() {
     if (!_failure) {
         _failure = std::make_unique<FailureWindow>();
         _failure->localization.setLanguage(uiLanguageTagFor(Locale::system()));
         _failure->window.setWindowIcon(orvelIcon());
     }
-    const Ui ui = _failure->window.ui();
+    _failure->window.show();
+    return _failure->window.ui();
+}
+
+void Launcher::showFailure(StartupFailure failure) {
+    const Ui ui = showWindow();
     ui.pages.setHome(startupFailureView(ui, failure, [this, ui] {
         ui.pages.setHome(new OrvelLoadingIndicator);
         // Queued, because success destroys the button that is being pressed.
         QMetaObject::invokeMethod(this, [this] { launch(start()); }, Qt::QueuedConnection);
     }));
-    _failure->window.show();
 }
 
 } // namespace orvel

@@ -10,6 +10,7 @@ namespace orvel {
 
 class PreferenceReadAhead;
 class SingleInstance;
+struct Ui;
 enum class StartupFailure;
 
 /// Begins to read the preferences at `path` as the application reads them: the comments, which the
@@ -37,7 +38,11 @@ private:
     struct RunningApp;
     struct FailureWindow;
 
+    /// Before the profile opens, and with a window that shows the work, since it may take long.
+    [[nodiscard]] QCoro::Task<> finishWipe();
     [[nodiscard]] QCoro::Task<> run();
+    /// The window of the start's own pages, which the application's window replaces.
+    Ui showWindow();
     void showFailure(StartupFailure failure);
 
     QString _initialImportPath;

@@ -43,12 +43,6 @@ QStringList migratingTemps(const QString& root) {
     return found;
 }
 
-/// Whether the folder can be a root that this application made: the internal one, or the folder
-/// it makes in a place that the user chose. Recovery touches no other, whatever its journal says.
-bool canBeAResourceRoot(const QString& root, const QString& internal) {
-    return root == internal || QFileInfo(root).fileName() == u"orvel_resources"_s;
-}
-
 std::optional<QStringList> textList(const Json& json) {
     if (!json.is_array()) {
         return std::nullopt;

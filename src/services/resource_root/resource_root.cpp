@@ -49,9 +49,12 @@ std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences
     return parent ? std::optional(rootInside(*parent)) : std::nullopt;
 }
 
-bool isConfiguredResourceRoot(const QString& path) {
+bool canBeAResourceRoot(const QString& path, const QString& internalRoot) {
+    if (path.isEmpty()) {
+        return false;
+    }
     const auto parent = configuredResourceRootPath(QFileInfo(path).path());
-    return parent && rootInside(*parent) == path;
+    return path == internalRoot || (parent && rootInside(*parent) == path);
 }
 
 QString orvelResourceRootDirectory(const PreferenceStore& preferences, const AppFolders& folders) {

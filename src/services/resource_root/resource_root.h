@@ -34,9 +34,10 @@ configuredResourceRootParent(const PreferenceStore& preferences);
 /// The root inside the chosen folder, whether or not it exists: a removed card must not fall back
 /// silently to the internal root. None without a valid choice or a readable store.
 [[nodiscard]] std::optional<QString> configuredResourceRoot(const PreferenceStore& preferences);
-/// Whether `path` is a root that some stored choice gives, exactly as `configuredResourceRoot`
-/// makes it.
-[[nodiscard]] bool isConfiguredResourceRoot(const QString& path);
+/// Whether `path` can be a root that this application made: `internalRoot`, or the folder that it
+/// makes in a place that the user chose, exactly as `configuredResourceRoot` makes it. A note on
+/// the disk that names any other folder is not followed, whatever it says.
+[[nodiscard]] bool canBeAResourceRoot(const QString& path, const QString& internalRoot);
 /// That root, or else the internal one. Throws `FolderException`.
 [[nodiscard]] QString orvelResourceRootDirectory(const PreferenceStore& preferences,
                                                  const AppFolders& folders);

@@ -23,7 +23,7 @@ constexpr qint64 maxMarkerBytes = 4 * 1024 * 1024;
 /// profile's wipe could not have named is refused: a damaged or foreign marker must never empty
 /// a folder of the user's own.
 bool mayEmpty(const QString& root, const AppFolders& folders) {
-    return root == folders.applicationSupportPathOrNull() || isConfiguredResourceRoot(root);
+    return canBeAResourceRoot(root, folders.applicationSupportPathOrNull().value_or(QString()));
 }
 
 bool mayDelete(const QString& file) {
@@ -96,7 +96,8 @@ void removeEmergencyDeleteMarker(const AppFolders& folders) {
             syncFolder(QFileInfo(path).path());
         }
     } catch (const FolderException& error) {
-        qCWarning(lcMarker) << "The profile holds no marker:" << error.what();
+        qCWarning(lcMarker) << "The profile folder cannot be reached, so the marker stays:"
+                            << error.what();
     }
 }
 

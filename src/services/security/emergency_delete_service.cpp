@@ -87,18 +87,22 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     // The stores say where the files are, so they are asked before they go, and what they say
     // stays on the disk until the files are gone, for a start that finds this wipe cut short.
     const EmergencyDeleteMarker files = co_await filesToDelete();
-    leaveMarker(files);
+    co_await leaveMarker(files);
 
     const bool identityGone = co_await wipeSecrets();
     co_await wipeRecords(std::move(clearAppState));
 
+    std::exception_ptr stopped;
     try {
         co_await wipeFiles(files.roots, files.exports);
     } catch (const std::exception&) {
+        stopped = std::current_exception();
+    }
+    if (stopped) {
         // The application goes on after this, and must not lose what is made in it.
         _preferences.setWritesStopped(false);
-        removeEmergencyDeleteMarker(_folders);
-        throw;
+        co_await takeMarkerAway();
+        std::rethrow_exception(stopped);
     }
     if (_firstError) {
         co_await endContentWipe();
@@ -109,7 +113,7 @@ QCoro::Task<> EmergencyDeleteService::run(std::function<void()> clearAppState) {
     _preferences.clear();
     _preferences.setWritesStopped(identityGone);
     co_await guarded(this, _preferences.flush());
-    removeEmergencyDeleteMarker(_folders);
+    co_await takeMarkerAway();
 
     if (_firstError) {
         throw EmergencyDeleteIncomplete(_firstError, identityGone);
@@ -235,7 +239,9 @@ QCoro::Task<> EmergencyDeleteService::wipeFiles(QStringList roots, QStringList e
 QCoro::Task<EmergencyDeleteMarker> EmergencyDeleteService::filesToDelete() {
     EmergencyDeleteMarker files{.roots = rootsToWipe(), .exports = co_await loadExports()};
     // The stores of a wipe that was cut short may have gone, but not its marker.
-    if (const auto unfinished = readEmergencyDeleteMarker(_folders)) {
+    const auto unfinished = co_await guarded(
+        this, offThread([folders = _folders] { return readEmergencyDeleteMarker(folders); }));
+    if (unfinished) {
         files.roots += unfinished->roots;
         files.exports += unfinished->exports;
     }
@@ -245,13 +251,20 @@ QCoro::Task<EmergencyDeleteMarker> EmergencyDeleteService::filesToDelete() {
     co_return files;
 }
 
-void EmergencyDeleteService::leaveMarker(const EmergencyDeleteMarker& files) const {
+QCoro::Task<> EmergencyDeleteService::leaveMarker(EmergencyDeleteMarker files) {
     try {
-        writeEmergencyDeleteMarker(_folders, files);
+        co_await guarded(this, offThreadPromptly([folders = _folders, files] {
+                             writeEmergencyDeleteMarker(folders, files);
+                         }));
     } catch (const std::exception& error) {
         // Nothing may hold up a wipe; only a kill before its end would find the files again.
         qCWarning(lcWipe) << "The wipe leaves no marker:" << error.what();
     }
+}
+
+QCoro::Task<> EmergencyDeleteService::takeMarkerAway() {
+    co_await guarded(
+        this, offThreadPromptly([folders = _folders] { removeEmergencyDeleteMarker(folders); }));
 }
 
 QStringList EmergencyDeleteService::rootsToWipe() const {

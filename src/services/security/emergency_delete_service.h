@@ -67,7 +67,8 @@ private:
     QCoro::Task<> wipeRecords(std::function<void()> clearAppState);
     QCoro::Task<> wipeFiles(QStringList roots, QStringList exports);
     [[nodiscard]] QCoro::Task<EmergencyDeleteMarker> filesToDelete();
-    void leaveMarker(const EmergencyDeleteMarker& files) const;
+    [[nodiscard]] QCoro::Task<> leaveMarker(EmergencyDeleteMarker files);
+    [[nodiscard]] QCoro::Task<> takeMarkerAway();
     [[nodiscard]] QStringList rootsToWipe() const;
     [[nodiscard]] QCoro::Task<> settleContentMove();
     /// After a wipe that did not finish, content may be moved again.

@@ -44,7 +44,8 @@ QCoro::Task<> wipeAgain(AppFolders folders, std::unique_ptr<PreferenceReadAhead>
 } // namespace
 
 QCoro::Task<std::unique_ptr<PreferenceReadAhead>>
-finishInterruptedWipe(AppFolders folders, std::unique_ptr<PreferenceReadAhead> preferencesRead) {
+finishInterruptedWipe(AppFolders folders, std::unique_ptr<PreferenceReadAhead> preferencesRead,
+                      std::function<void()> finishing) {
     try {
         if (!hasEmergencyDeleteMarker(folders)) {
             co_return preferencesRead;
@@ -58,6 +59,7 @@ finishInterruptedWipe(AppFolders folders, std::unique_ptr<PreferenceReadAhead> p
         co_return preferencesRead;
     }
     qCInfo(lcInterrupted) << "Finishing an emergency wipe that was cut short";
+    finishing();
     co_await wipeAgain(std::move(folders), std::move(preferencesRead));
     co_return nullptr;
 }

@@ -177,6 +177,14 @@ TEST_F(EmergencyDelete, NamesItsFilesInAMarkerBeforeTheStoresGoAndTakesItAwayAtT
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders())) << "the folders went all the same";
 }
 
+TEST_F(EmergencyDelete, GoesOnWhenItCannotLeaveItsMarker) {
+    // A folder where the marker goes takes no file of that name.
+    makeFile(emergencyDeleteMarkerPath(profile.folders()) + u"/in the way"_s);
+    EXPECT_EQ(wipe(), "");
+    expectLocalDataGone();
+    EXPECT_FALSE(QFile::exists(exported));
+}
+
 TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) {
     const QString content = makeFile(profile.outsidePath(u"card/orvel_resources/book"_s));
     const QString link = profile.outsidePath(u"linked/orvel_resources"_s);
@@ -185,10 +193,14 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
     const auto goBack = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
     ASSERT_TRUE(QDir::setCurrent(QFileInfo(precious).path()));
     const QString photos = QFileInfo(precious).path();
+    const QString ownProfile = profile.folders().profileDirectory();
+    const QString inOwnProfile = makeFile(ownProfile + u"/beside the stores"_s);
+    const QString othersSupport = profile.outsidePath(u"other/orvel/files"_s);
+    const QString othersTake = makeFile(othersSupport + u"/recordings/take.m4a"_s);
     writeEmergencyDeleteMarker(
         profile.folders(),
         {.roots = {photos, photos + u'/', u"."_s, u"orvel_resources"_s, photos + u"/../photos"_s,
-                   link, profile.outsidePath(u"card/orvel_resources"_s)},
+                   link, ownProfile, othersSupport, profile.outsidePath(u"card/orvel_resources"_s)},
          .exports = {u"precious"_s, photos, photos + u"/../photos/precious"_s, exported}});
     // The stores that named them are gone.
     store.entries.clear();
@@ -196,7 +208,8 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
 
     EXPECT_EQ(wipe(), "");
     EXPECT_FALSE(QFile::exists(content) || QFile::exists(exported));
-    EXPECT_TRUE(QFile::exists(precious));
+    EXPECT_TRUE(QFile::exists(precious) && QFile::exists(inOwnProfile) &&
+                QFile::exists(othersTake));
     EXPECT_FALSE(hasEmergencyDeleteMarker(profile.folders()));
 }
 

@@ -107,7 +107,9 @@ TEST(InterruptedWipe, TheNextStartFinishesAWipeKilledWhileItEmptiedTheFolders) {
     ASSERT_TRUE(hasEmergencyDeleteMarker(folders));
 
     // As the next start does.
-    EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr)), nullptr);
+    int shown = 0;
+    EXPECT_EQ(test::await(finishInterruptedWipe(folders, nullptr, [&shown] { ++shown; })), nullptr);
+    EXPECT_EQ(shown, 1) << "the start shows that it is at work";
     EXPECT_EQ(filesBelow({folders.orvelApplicationSupportDirectory(), content}), 0);
     EXPECT_FALSE(QFile::exists(exported));
     EXPECT_FALSE(hasEmergencyDeleteMarker(folders));
@@ -153,8 +155,11 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
         }
         auto read = std::make_unique<PreferenceReadAhead>(folders.preferencesPath());
         const PreferenceReadAhead* given = read.get();
-        read = test::await(finishInterruptedWipe(folders, std::move(read)));
+        bool shown = false;
+        read = test::await(
+            finishInterruptedWipe(folders, std::move(read), [&shown] { shown = true; }));
         ASSERT_EQ(read.get(), given) << name;
+        EXPECT_FALSE(shown) << name;
         PreferenceStore preferences(std::move(read));
         preferences.openBlocking();
         EXPECT_TRUE(preferences.containsKey(u"setting"_s) && QFile::exists(take)) << name;
