@@ -75,9 +75,18 @@ std::optional<EmergencyDeleteMarker> readEmergencyDeleteMarker(const AppFolders&
         }
         const Json json = parseJson(readFile(path, maxMarkerBytes));
         const JsonReader reader(json);
+        const auto roots = reader.require<QStringList>("roots");
+        // A wipe of this profile always names its support folder first.
+        const auto support = folders.applicationSupportPathOrNull();
+        if (!support || !roots.contains(*support)) {
+            qCWarning(lcMarker) << "An unfinished wipe's marker names none of this profile's "
+                                   "folders and is ignored:"
+                                << path;
+            return std::nullopt;
+        }
         return EmergencyDeleteMarker{
-            .roots = trusted(reader.require<QStringList>("roots"),
-                             [&folders](const QString& root) { return mayEmpty(root, folders); }),
+            .roots =
+                trusted(roots, [&folders](const QString& root) { return mayEmpty(root, folders); }),
             .exports = trusted(reader.require<QStringList>("exports"), mayDelete),
         };
     } catch (const std::exception& error) {

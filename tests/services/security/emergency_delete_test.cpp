@@ -197,10 +197,12 @@ TEST_F(EmergencyDelete, TakesInWhatTheMarkerOfAWipeCutShortNamesAndNothingElse) 
     const QString inOwnProfile = makeFile(ownProfile + u"/beside the stores"_s);
     const QString othersSupport = profile.outsidePath(u"other/orvel/files"_s);
     const QString othersTake = makeFile(othersSupport + u"/recordings/take.m4a"_s);
+    const QString support = profile.folders().orvelApplicationSupportDirectory();
     writeEmergencyDeleteMarker(
         profile.folders(),
-        {.roots = {photos, photos + u'/', u"."_s, u"orvel_resources"_s, photos + u"/../photos"_s,
-                   link, ownProfile, othersSupport, profile.outsidePath(u"card/orvel_resources"_s)},
+        {.roots = {support, photos, photos + u'/', u"."_s, u"orvel_resources"_s,
+                   photos + u"/../photos"_s, link, ownProfile, othersSupport,
+                   profile.outsidePath(u"card/orvel_resources"_s)},
          .exports = {u"precious"_s, photos, photos + u"/../photos/precious"_s, exported}});
     // The stores that named them are gone.
     store.entries.clear();

@@ -136,6 +136,8 @@ TEST(InterruptedWipe, AStartWithoutTheMarkerOfAWipeDeletesNothing) {
         {.name = "not JSON", .marker = "{\"roots\": [\"/"},
         {.name = "no lists", .marker = "{\"roots\": 7}"},
         {.name = "a link to a marker", .marker = QByteArray(), .isLink = true},
+        {.name = "none of this profile's folders",
+         .marker = "{\"roots\": [\"/\"], \"exports\": []}"},
     };
     for (const auto& [name, marker, isLink] : cases) {
         const QTemporaryDir base;
