@@ -29,23 +29,22 @@ protected:
 /// verse, and a card's text read in place. The host gives it the playhead that reading aloud
 /// moves, and the rules in which its inline reading differs from the other tab's.
 struct PlaybackCore {
-    struct Setup {
-        PlaybackServices& playback;
-        TtsService& tts;
-        OrvelAppState& state;
+    /// Where the hosts differ, but for the playhead.
+    struct Options {
         PlaybackTimings timings;
         InlineReadingPolicy readingPolicy;
         /// An engine that the host borrows; without one the core makes its own on first use.
         PlaybackAudioEngine* lentEngine = nullptr;
     };
 
-    PlaybackCore(const Setup& setup, PlaybackCoreHost& host, LivePlayhead& playhead)
-        : engine(setup.playback, host, setup.timings.streamStartLimit, setup.lentEngine),
-          speeds(setup.state, engine, setup.tts),
-          shownText(setup.state),
-          readAloud(setup.tts, playhead, host, setup.timings.ttsStartLimit,
-                    setup.timings.ttsTickInterval),
-          reading(setup.tts, host, setup.readingPolicy) {}
+    PlaybackCore(PlaybackServices& playback, TtsService& tts, OrvelAppState& state,
+                 PlaybackCoreHost& host, LivePlayhead& playhead, const Options& options)
+        : engine(playback, host, options.timings.streamStartLimit, options.lentEngine),
+          speeds(state, engine, tts),
+          shownText(state),
+          readAloud(tts, playhead, host, options.timings.ttsStartLimit,
+                    options.timings.ttsTickInterval),
+          reading(tts, host, options.readingPolicy) {}
 
     SharedEngine engine;
     PlaybackSpeeds speeds;

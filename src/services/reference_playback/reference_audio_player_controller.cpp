@@ -47,15 +47,12 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     : QObject(parent),
       _services(services),
       _config(std::move(config)),
-      _core({.playback = _services.playback,
-             .tts = _services.tts,
-             .state = _services.state,
-             .timings = timings,
+      _core(_services.playback, _services.tts, _services.state, *this, _playhead,
+            {.timings = timings,
              .readingPolicy = {.needsOwnership = true,
                                .stopsAudioBeforeVoiceCheck = true,
                                .storesEveryNotice = true},
-             .lentEngine = _config.engine},
-            *this, _playhead) {
+             .lentEngine = _config.engine}) {
     _passageAudio.setPassage(playedPassage());
     connectParts();
     _states.restore(_config.reference);

@@ -27,14 +27,11 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
                                                            QObject* parent)
     : QObject(parent),
       _services(std::move(services)),
-      _core({.playback = _services.playback,
-             .tts = _services.tts,
-             .state = _services.state,
-             .timings = timings,
+      _core(_services.playback, _services.tts, _services.state, *this, _card,
+            {.timings = timings,
              .readingPolicy = {.startNeedsReadyService = true,
                                .keepsCardStates = true,
-                               .ignoresNoticesWhileStarting = true}},
-            *this, _card),
+                               .ignoresNoticesWhileStarting = true}}),
       _focus(_services.playback.coordinator(), playbackOwnerIdForHostTab(hostTab), _services.tts,
              _card, _core.engine, _core.readAloud, _core.reading, _states) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
