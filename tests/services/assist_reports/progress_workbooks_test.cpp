@@ -53,5 +53,26 @@ TEST(ProgressWorkbooks, ThePassagesWorkbookFailsUntilTheCommentsAreRead) {
     EXPECT_TRUE(QFileInfo::exists(target));
 }
 
+TEST(ProgressWorkbooks, AChapterWorkbookWhoseSaveIsCancelledTellsNothing) {
+    test::TestInstall install;
+    Project project = test::makeProject(u"p1"_s);
+    install->projects().createProject(project);
+    install->projects().setActiveProject(project.id);
+    install.addTake(test::makeTake(u"rec_1"_s, u"passage-1"_s, project.id));
+    test::DeliveryRig rig{install.folders()};
+    ProgressWorkbooks workbooks{install.state(), install.clock(),
+                                std::make_unique<TrackingExportService>(install.folders()),
+                                rig.delivery};
+    QList<bool> busy;
+    QObject::connect(&workbooks, &ProgressWorkbooks::exportingChanged,
+                     [&busy](bool exporting) { busy.append(exporting); });
+    int outcomes = 0;
+    QObject::connect(&workbooks, &ProgressWorkbooks::finished, [&outcomes] { ++outcomes; });
+
+    await(workbooks.exportChapters(std::make_shared<test::ScriptedDeliveryView>()));
+    EXPECT_THAT(busy, ElementsAre(true, false));
+    EXPECT_EQ(outcomes, 0);
+}
+
 } // namespace
 } // namespace orvel
