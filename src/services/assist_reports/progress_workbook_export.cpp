@@ -34,6 +34,7 @@ QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryVie
         // The workbook counts the comments, which are read once the first screen is painted.
         co_await guarded(&_owner, state.allRecordsRead());
     } catch (const std::exception& error) {
+        // Told only where the workbook could have started: not over another export.
         if (_host.workbookScope()) {
             _host.workbookFailed(error);
         }
