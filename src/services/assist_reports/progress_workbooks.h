@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/assist_reports/progress_workbook_export.h"
+#include "services/bundles/exports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>

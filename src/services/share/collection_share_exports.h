@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_recording.h"
-#include "services/assist_reports/progress_workbook_export.h"
+#include "services/bundles/exports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>
