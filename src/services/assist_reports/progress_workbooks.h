@@ -41,7 +41,7 @@ private:
 
     const OrvelAppState& _state;
     std::unique_ptr<TrackingExportService> _workbooks;
-    ProgressWorkbookExport _export;
+    ProgressWorkbookExport _workbookExport;
     bool _exporting = false;
 };
 

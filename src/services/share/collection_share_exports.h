@@ -73,7 +73,7 @@ private:
 
     CollectionShareExportServices _services;
     CollectionShareExportView& _view;
-    ProgressWorkbookExport _workbooks;
+    ProgressWorkbookExport _workbookExport;
     bool _exporting = false;
 };
 
