@@ -1,6 +1,6 @@
 #include "app/fresh_install.h"
 #include "app/main_window.h"
-#include "models/projects/project_type.h"
+#include "app/new_team_welcome.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
@@ -317,12 +317,7 @@ TEST(Startup, AWelcomeThatFinishesOverCommentsThatCannotBeReadLeadsToThePage) {
     app.profile.disk().setListsStalled(false);
     ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
 
-    app->click(app.l10n().continueButton());
-    app->click(app.l10n().welcomeStartNewButton());
-    app->type(u"Ana"_s);
-    app->click(app.l10n().continueButton());
-    app->type(u"Stories"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    test::fillWelcomeForANewTeam(app);
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(test::waitUntil([&] { return app.context().identity.identity().has_value(); }));
     app->settle();
@@ -364,12 +359,7 @@ TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
 
     app.secrets.entries[u"exchange_seed"_s] = sound[u"exchange_seed"_s];
     app->click(app.l10n().retryButton());
-    app->click(app.l10n().continueButton());
-    app->click(app.l10n().welcomeStartNewButton());
-    app->type(u"Amina"_s);
-    app->click(app.l10n().continueButton());
-    app->type(u"Stories"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    test::fillWelcomeForANewTeam(app, u"Amina"_s);
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(reaches(app, StartupPhase::tabs));
 
