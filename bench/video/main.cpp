@@ -18,9 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstring>
-#include <ctime>
-
 namespace orvel::bench {
 namespace {
 
@@ -53,10 +50,6 @@ QString makeVideo(const QString& path, QSize size) {
     return path;
 }
 
-double processorMs() {
-    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 Playback watch(test::TestWindow& window, ScreenWakeService& screenWake, const QString& video) {
     auto& view = window.show(new DesktopVideoView(window.l10n(), screenWake, {.path = video}));
     MpvVideoPlayer* player = view.player();
@@ -74,7 +67,7 @@ Playback watch(test::TestWindow& window, ScreenWakeService& screenWake, const QS
         sinceTick.restart();
     });
     const auto from = player->position();
-    const double processorFrom = processorMs();
+    const Milliseconds processorFrom = processorTime();
     QElapsedTimer clock;
     clock.start();
     sinceTick.start();
@@ -85,7 +78,7 @@ Playback watch(test::TestWindow& window, ScreenWakeService& screenWake, const QS
     const double played = double((player->position() - from).count());
     return {.framesShown = double(frames),
             .framesPlayed = played * framesPerSecond / 1000,
-            .processorShare = (processorMs() - processorFrom) / elapsed,
+            .processorShare = (processorTime() - processorFrom).count() / elapsed,
             .longestPause = longest,
             .closing = timeOf([&window] { window.show(new QWidget); })};
 }
@@ -119,9 +112,7 @@ bool judge(const QString& name, const Playback& playback) {
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
-        keepToProcessors(processorsOfALaptop, "video");
-    }
+    keepToProcessors(processorsOfALaptop, "video");
     const QApplication application(argc, argv);
     QTemporaryDir folder;
     test::ScriptedWakeLock wakeLock;
