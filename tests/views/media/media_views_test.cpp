@@ -11,6 +11,7 @@
 #include "views/media/desktop_video_view.h"
 #include "views/media/media_gate.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -96,6 +97,10 @@ TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentA
 
     for (int round = 0; round < 2; ++round) {
         auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        QObject::connect(view.player(), &MpvVideoPlayer::frameReady, &view,
+                         [&sinceFrame] { sinceFrame.restart(); });
         ASSERT_TRUE(test::waitUntil([&] { return view.player()->position() > 300ms; }));
         // The bars are drawn fitted inside the area, with black beside them.
         auto& shown = *view.findChild<VideoSurface*>();
@@ -104,6 +109,12 @@ TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentA
 
         app.click(app.l10n().pauseTooltip());
         EXPECT_TRUE(test::waitUntil([&] { return view.player()->isPaused(); }));
+        // A paused video is drawn again at the new size, once the frames on their way are in.
+        ASSERT_TRUE(test::waitUntil([&] { return sinceFrame.elapsed() > 300; }));
+        app.resize(1200 - 200 * round, 560);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return view.player()->frame().size() == shown.size() * shown.devicePixelRatio();
+        }));
         view.player()->seek(0ms);
         app.click(app.l10n().playTooltip());
         EXPECT_TRUE(test::waitUntil([&] { return !view.player()->isPaused(); }));
