@@ -17,7 +17,9 @@
 
 #include <clocale>
 #include <iostream>
+#include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace orvel::test {
 namespace {
@@ -27,33 +29,48 @@ bool hasChildProcesses() {
     return ::waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0;
 }
 
+/// The kill goes to the process group, which must hold only this process and its children.
+void leadOwnProcessGroup() {
+    if (::setpgid(0, 0) != 0) {
+        throw std::runtime_error("No process group could be made");
+    }
+}
+
+/// A kind of life on a profile, and the start without a kill that audits what its lives left.
+struct RoundKind {
+    void (*round)(const QString& folder, quint32 seed, const QString& serversFolder);
+    void (*lastAudit)(const QString& folder, const QString& serversFolder);
+};
+
+RoundKind roundKindFor(const QString& focus) {
+    if (focus == u"restore") {
+        return {runRestoreRound, runLastRestoreAudit};
+    }
+    if (focus == u"whole-bible" || focus == u"wipe") {
+        return {runWholeBibleRound, runLastWholeBibleAudit};
+    }
+    if (focus == u"welcome") {
+        return {runWelcomeRound, runLastWelcomeAudit};
+    }
+    return {runRound, runLastAudit};
+}
+
 int run(const QStringList& arguments) {
     const QString command = arguments.value(0);
-    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
-    const bool restores = focus == u"restore";
+    const RoundKind kind = roundKindFor(qEnvironmentVariable("ORVEL_SOAK_FOCUS"));
     if (command == u"monkey" && arguments.size() == 3) {
         runMonkey(std::chrono::seconds(arguments[1].toInt()), arguments[2].toUInt());
     } else if (command == u"serve" && arguments.size() == 3) {
         runServers(arguments[1], arguments[2].toUInt());
     } else if (command == u"round" && arguments.size() == 4) {
-        if (restores) {
-            runRestoreRound(arguments[1], arguments[2].toUInt(), arguments[3]);
-        }
-        runRound(arguments[1], arguments[2].toUInt(), arguments[3]);
+        leadOwnProcessGroup();
+        kind.round(arguments[1], arguments[2].toUInt(), arguments[3]);
     } else if (command == u"hostile-start" && (arguments.size() == 3 || arguments.size() == 4)) {
         runHostileStarts(arguments[1], arguments[2].toInt(), arguments.value(3));
     } else if (command == u"unreadable-comments" && arguments.size() == 4) {
         runUnreadableComments(arguments[1], arguments[2].toLongLong(), arguments[3]);
     } else if (command == u"audit" && arguments.size() == 3) {
-        if (restores) {
-            runLastRestoreAudit(arguments[1], arguments[2]);
-        } else if (focus == u"whole-bible" || focus == u"wipe") {
-            runLastWholeBibleAudit(arguments[1], arguments[2]);
-        } else if (focus == u"welcome") {
-            runLastWelcomeAudit(arguments[1], arguments[2]);
-        } else {
-            runLastAudit(arguments[1], arguments[2]);
-        }
+        kind.lastAudit(arguments[1], arguments[2]);
     } else {
         std::cerr << "usage: soak monkey SECONDS SEED | serve FOLDER SEED | round FOLDER SEED "
                      "SERVERS | audit FOLDER SERVERS | hostile-start FOLDER CUT_STRIDE [KEY] | "

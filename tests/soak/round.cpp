@@ -18,8 +18,6 @@
 #include "soak/their_takes.h"
 #include "soak/translator.h"
 #include "soak/watchdog.h"
-#include "soak/welcome_round.h"
-#include "soak/whole_bible_round.h"
 #include "support/app/test_app.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_secure_store.h"
@@ -34,7 +32,6 @@
 
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 namespace orvel::test {
 namespace {
@@ -101,24 +98,9 @@ std::unique_ptr<QTimer> watchForTakenBackMove(const AppScope& app, Holdings atSt
     return watch;
 }
 
-/// The kill goes to the process group, which must hold only this process and its children.
-void leadOwnProcessGroup() {
-    if (::setpgid(0, 0) != 0) {
-        throw std::runtime_error("No process group could be made");
-    }
-}
-
 } // namespace
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
-    leadOwnProcessGroup();
-    if (const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
-        focus == u"whole-bible"_s || focus == u"wipe"_s) {
-        runWholeBibleRound(folder, seed, serversFolder);
-    }
-    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"welcome"_s) {
-        runWelcomeRound(folder, seed, serversFolder);
-    }
     Dice dice(seed);
     Journal journal(journalPathIn(folder));
     // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
@@ -323,7 +305,6 @@ void auditRestoreOnStart(RunningApp& app, const QString& folder, Journal& journa
 } // namespace
 
 void runRestoreRound(const QString& folder, quint32 seed, const QString& serversFolder) {
-    leadOwnProcessGroup();
     Dice dice(seed);
     Journal journal(journalPathIn(folder));
     const QString package = recoveryPackage(serversFolder, journal);

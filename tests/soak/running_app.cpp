@@ -7,6 +7,8 @@
 #include "support/records/builders.h"
 #include "utils/json.h"
 
+#include <QFile>
+
 namespace orvel::test {
 
 AppFolders foldersOf(const QString& folder) {
@@ -14,16 +16,18 @@ AppFolders foldersOf(const QString& folder) {
 }
 
 LastingProfile::LastingProfile(const QString& folder, std::chrono::hours shift, bool staysEmpty)
-    : folders(foldersOf(folder)), clock(shift) {
+    : isNew(!QFile::exists(foldersOf(folder).preferencesPath())),
+      clock(shift),
+      stores(foldersOf(folder)) {
     if (!isNew || staysEmpty) {
         return;
     }
     SensitiveAssetService assets;
-    OrvelAppState state(preferences, folders, assets, clock);
+    OrvelAppState state(stores.preferences, stores.folders, assets, clock);
     await(state.initialLoadComplete());
-    IdentityService identities(secrets, clock);
+    IdentityService identities(stores.secrets, clock);
     const DeviceIdentity identity = await(identities.createIdentity(u"Amina"_s, u"en"_s));
-    preferences.setString(installMarkerKey, clock.now().toIso8601());
+    stores.preferences.setString(installMarkerKey, clock.now().toIso8601());
     // Made by this identity, so that it may be backed up.
     Project project = makeProject(translatorsProject);
     project.creatorFingerprint = identity.fingerprint;

@@ -2,11 +2,8 @@
 
 #include "app/app_services.h"
 #include "app/main_window.h"
+#include "app/profile_stores.h"
 #include "platform/audio/microphone.h"
-#include "platform/preferences/preference_read_ahead.h"
-#include "platform/secrets/encrypted_secure_store.h"
-#include "platform/secrets/keychain.h"
-#include "providers/comments/comment_store.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
 #include "support/app/test_app.h"
@@ -48,14 +45,10 @@ private:
 struct LastingProfile {
     LastingProfile(const QString& folder, std::chrono::hours shift, bool staysEmpty);
 
-    AppFolders folders;
-    bool isNew = !QFile::exists(folders.preferencesPath());
+    /// Whether the profile had no preferences before its stores opened it.
+    bool isNew;
     ShiftedClock clock;
-    /// Opened as the application opens it, with the comments read once the first screen is made.
-    PreferenceStore preferences{std::make_unique<PreferenceReadAhead>(
-        folders.preferencesPath(), CommentStore::preferenceLists())};
-    SystemKeychain keychain;
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
+    ProfileStores stores;
 };
 
 /// A desktop offers to move content into a chosen folder only once content lies there, so the
@@ -79,7 +72,7 @@ struct RunningApp {
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
 
     [[nodiscard]] StewardPlaces places(const QString& folder) const {
-        return {.internalRoot = profile.folders.orvelApplicationSupportDirectory(),
+        return {.internalRoot = profile.stores.folders.orvelApplicationSupportDirectory(),
                 .chosenFolder = chosenFolder,
                 .outside = folder + u"/outside"_s,
                 .contentFolder = servers.contentFolder};
@@ -94,10 +87,10 @@ struct RunningApp {
     ScriptedDesktopShell desktop;
     ScriptedWakeLock wakeLock;
     ScriptedNetworkMonitor network;
-    AppServices services{{.folders = profile.folders,
+    AppServices services{{.folders = profile.stores.folders,
                           .clock = profile.clock,
-                          .preferences = profile.preferences,
-                          .secrets = profile.secrets,
+                          .preferences = profile.stores.preferences,
+                          .secrets = profile.stores.secrets,
                           .audio = audio,
                           .speech = speech,
                           .fileDialogs = fileDialogs,

@@ -98,7 +98,7 @@ void runUnreadableComments(const QString& folder, qint64 offset, const QString& 
             fault("a retry while the disk still fails left the unreadable page");
             return;
         }
-        heal(app.profile.folders.preferencesPath(), offset, healPath);
+        heal(app.profile.stores.folders.preferencesPath(), offset, healPath);
         ui.settle();
         if (!tabTo(ui, ui.find(l10n.retryButton()))) {
             fault("after a retry the keyboard does not reach the retry again");

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "app/app_services.h"
 #include "app/main_window.h"
+#include "app/profile_stores.h"
 #include "app/startup_failure_view.h"
 #include "l10n/ui_locale.h"
 #include "platform/audio/audio_devices.h"
@@ -12,11 +13,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/wake_lock.h"
 #include "platform/preferences/preference_read_ahead.h"
-#include "platform/preferences/preference_store.h"
-#include "platform/secrets/encrypted_secure_store.h"
-#include "platform/secrets/keychain.h"
 #include "platform/speech/speech_devices.h"
-#include "providers/comments/comment_store.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/security/interrupted_wipe.h"
 #include "utils/async.h"
@@ -85,33 +82,25 @@ private:
 
 } // namespace
 
-std::unique_ptr<PreferenceReadAhead> readPreferencesAhead(const QString& path) {
-    return std::make_unique<PreferenceReadAhead>(path, CommentStore::preferenceLists());
-}
-
 struct Launcher::RunningApp {
     explicit RunningApp(std::unique_ptr<PreferenceReadAhead> preferencesRead)
-        : preferences(preferencesRead ? std::move(preferencesRead)
-                                      : readPreferencesAhead(folders.preferencesPath())) {}
+        : profile(AppFolders::ofCurrentUser(), std::move(preferencesRead)) {}
 
     // First, so that it still shields the stores while they make their last save.
     ShutdownWatcher shutdown;
-    AppFolders folders = AppFolders::ofCurrentUser();
+    ProfileStores profile;
     SystemClock clock;
-    PreferenceStore preferences;
-    SystemKeychain keychain;
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
     SystemAudioDevices audio;
     SystemSpeechDevices speech{audio};
-    SystemFileDialogs fileDialogs{folders};
+    SystemFileDialogs fileDialogs{profile.folders};
     SystemDesktopShell desktop;
     SystemWakeLock wakeLock;
     SystemNetworkMonitor network;
 
-    AppServices services{{.folders = folders,
+    AppServices services{{.folders = profile.folders,
                           .clock = clock,
-                          .preferences = preferences,
-                          .secrets = secrets,
+                          .preferences = profile.preferences,
+                          .secrets = profile.secrets,
                           .audio = audio,
                           .speech = speech,
                           .fileDialogs = fileDialogs,

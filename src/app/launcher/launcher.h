@@ -13,10 +13,6 @@ class SingleInstance;
 struct Ui;
 enum class StartupFailure;
 
-/// Begins to read the preferences at `path` as the application reads them: the comments, which the
-/// first screen does not show, are left on the disk to be read beside it.
-[[nodiscard]] std::unique_ptr<PreferenceReadAhead> readPreferencesAhead(const QString& path);
-
 /// Runs the application on the user's own profile and devices, unless another process already
 /// does: then it hands its file over and ends.
 class Launcher : public QObject {

@@ -3,6 +3,7 @@
 #include "app/incoming_route.h"
 #include "app/launcher/font_warnings.h"
 #include "app/launcher/launcher.h"
+#include "app/profile_stores.h"
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_read_ahead.h"
 #include "utils/async.h"

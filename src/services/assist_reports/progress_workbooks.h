@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/assist_reports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -9,20 +10,9 @@
 
 namespace orvel {
 
-class Clock;
-class DeliveryView;
-class FileDelivery;
-class OrvelAppState;
-class TrackingExportService;
-
-/// How the delivery of a workbook ended, for the screen to tell the user. A save that the user
-/// cancelled tells nothing.
-enum class WorkbookOutcome { delivered, failed };
-
-/// Writes the workbooks of the active project's progress and delivers them, one at a time. The
-/// written file is staged; it goes once delivered, and with the next start's sweep when the
-/// window closed first.
-class ProgressWorkbooks : public QObject {
+/// Writes the workbooks of the active project's progress and delivers them, one at a time. A save
+/// that the user cancelled tells nothing.
+class ProgressWorkbooks : public QObject, private ProgressWorkbookHost {
     Q_OBJECT
 
 public:
@@ -44,17 +34,14 @@ signals:
     void finished(WorkbookOutcome outcome);
 
 private:
-    /// Delivers the workbook that `workbook` writes.
-    QCoro::Task<> share(QCoro::Task<QString> workbook, std::shared_ptr<DeliveryView> view);
-    QCoro::Task<> deliver(QString path, std::shared_ptr<DeliveryView> view);
-    void setExporting(bool exporting);
-    /// Ends a workbook that failed, with the exporting flag already clear.
-    void reportFailure(const std::exception& error);
+    [[nodiscard]] std::optional<ProgressScope> workbookScope() const override;
+    void setExporting(bool exporting) override;
+    void workbookDelivered(std::optional<WorkbookOutcome> outcome) override;
+    void workbookFailed(const std::exception& error) override;
 
     const OrvelAppState& _state;
-    const Clock& _clock;
     std::unique_ptr<TrackingExportService> _workbooks;
-    FileDelivery& _delivery;
+    ProgressWorkbookExport _export;
     bool _exporting = false;
 };
 

@@ -44,11 +44,19 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
                                                                ReferencePlayerConfig config,
                                                                PlaybackTimings timings,
                                                                QObject* parent)
-    : QObject(parent), _services(services), _config(std::move(config)), _timings(timings) {
+    : QObject(parent),
+      _services(services),
+      _config(std::move(config)),
+      _core(_services.playback, _services.tts, _services.state, *this, _playhead,
+            {.timings = timings,
+             .readingPolicy = {.needsOwnership = true,
+                               .stopsAudioBeforeVoiceCheck = true,
+                               .storesEveryNotice = true},
+             .lentEngine = _config.engine}) {
     _passageAudio.setPassage(playedPassage());
     connectParts();
     _states.restore(_config.reference);
-    std::ignore = _engine.engine();
+    std::ignore = _core.engine.engine();
     setListening(true);
     connect(&_services.tts, &TtsService::voicesChanged, this, [this] {
         if (_playhead.state() == PlayerState::stopped) {
@@ -68,7 +76,7 @@ void ReferenceAudioPlayerController::connectParts() {
         connect(part, signal, this, &ReferenceAudioPlayerController::changed);
     };
     relay(&_playhead, &ReferencePlayhead::changed);
-    relay(&_readAloud, &PassageReadAloud::changed);
+    relay(&_core.readAloud, &PassageReadAloud::changed);
     relay(&_passageAudio, &PassageAudio::changed);
     relay(&_singleFile, &SingleFileAudio::changed);
     relay(&_ranges, &ReferenceVerseRanges::changed);
@@ -77,7 +85,7 @@ void ReferenceAudioPlayerController::connectParts() {
             &ReferenceAudioPlayerController::positionChanged);
     connect(&_transport, &ReferenceTransport::positionChanged, this,
             &ReferenceAudioPlayerController::positionChanged);
-    connect(&_inlineReading, &InlineReading::voiceMissing, this,
+    connect(&_core.reading, &InlineReading::voiceMissing, this,
             &ReferenceAudioPlayerController::voiceMissing);
     connect(&_passageAudio, &PassageAudio::audioUnavailable, this,
             &ReferenceAudioPlayerController::audioUnavailable);
@@ -88,7 +96,7 @@ ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
     _states.write(reference().key(), _states.live(reference()).pausedSnapshot());
     _focus.dispose();
     setListening(false);
-    _readAloud.leave();
+    _core.readAloud.leave();
 }
 
 void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
@@ -100,13 +108,13 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     }
     const quint64 generation = ++_switchGeneration;
     // What a load of the former reference still does belongs to no card.
-    _engine.overtake();
+    _core.engine.overtake();
     _focus.releaseStale();
 
     _states.leave(config);
 
     setListening(false);
-    _readAloud.leave();
+    _core.readAloud.leave();
     _playhead.setPreviewWindow(std::nullopt);
     _ranges.clearAllRanges();
 
@@ -124,7 +132,7 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
 QCoro::Task<> ReferenceAudioPlayerController::finishReferenceSwitch(quint64 generation) {
     const auto pending = _pendingSwitch;
     try {
-        co_await guarded(this, _engine.engine().stop());
+        co_await guarded(this, _core.engine.engine().stop());
         co_await guarded(this, _services.tts.stop());
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not stop the former reference:" << error.what();
@@ -161,15 +169,15 @@ QCoro::Task<> ReferenceAudioPlayerController::initTts() {
 }
 
 void ReferenceAudioPlayerController::setListening(bool listening) {
-    _engine.setListening(listening);
+    _core.engine.setListening(listening);
     disconnect(_ttsConnection);
-    _engine.streamWatchdog().clear();
+    _core.engine.streamWatchdog().clear();
     if (listening) {
         _ttsConnection = connect(&_services.tts, &TtsService::changed, this, [this] {
             if (isScriptureTtsMode()) {
-                _readAloud.handleSpeechState();
+                _core.readAloud.handleSpeechState();
             } else {
-                _inlineReading.handleSpeechState();
+                _core.reading.handleSpeechState();
             }
         });
     }
@@ -197,13 +205,13 @@ bool ReferenceAudioPlayerController::audioPossibleForActiveReference() const {
 }
 
 bool ReferenceAudioPlayerController::showText() const {
-    return _shownText.shows(ReferenceSourceRule::textContentType(reference()),
-                            audioPossibleForActiveReference());
+    return _core.shownText.shows(ReferenceSourceRule::textContentType(reference()),
+                                 audioPossibleForActiveReference());
 }
 
 void ReferenceAudioPlayerController::toggleShowText() {
     if (audioPossibleForActiveReference()) {
-        _shownText.toggle(ReferenceSourceRule::textContentType(reference()));
+        _core.shownText.toggle(ReferenceSourceRule::textContentType(reference()));
     }
 }
 
@@ -218,7 +226,7 @@ QCoro::Task<> ReferenceAudioPlayerController::runPlayAction() {
 QCoro::Task<> ReferenceAudioPlayerController::runInlinePlayAction(InlineText request) {
     co_await awaitPendingReferenceSwitch();
     emit expandForPlayRequested();
-    co_await _inlineReading.toggle(std::move(request));
+    co_await _core.reading.toggle(std::move(request));
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::setExpanded(bool expanded) {

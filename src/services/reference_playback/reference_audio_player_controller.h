@@ -2,11 +2,8 @@
 
 #include "models/references/reference_audio.h"
 #include "providers/store/topics.h"
-#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_audio.h"
-#include "services/reference_playback/passage_read_aloud.h"
-#include "services/reference_playback/playback_speeds.h"
-#include "services/reference_playback/playback_timings.h"
+#include "services/reference_playback/playback_core.h"
 #include "services/reference_playback/preserved_playback_state.h"
 #include "services/reference_playback/reference_engine_host.h"
 #include "services/reference_playback/reference_focus.h"
@@ -16,8 +13,6 @@
 #include "services/reference_playback/reference_states.h"
 #include "services/reference_playback/reference_transport.h"
 #include "services/reference_playback/reference_verse_ranges.h"
-#include "services/reference_playback/shared_engine.h"
-#include "services/reference_playback/shown_text.h"
 #include "services/reference_playback/single_file_audio.h"
 #include "utils/promise.h"
 
@@ -42,11 +37,9 @@ namespace orvel {
 class ReferenceAudioPlayerController final : public QObject,
                                              private ReferenceEngineHost,
                                              private PassageAudioHost,
-                                             private PassageReadAloudHost,
-                                             private InlineReadingHost,
                                              private ReferenceVerseRangesHost,
                                              private ReferenceTransportHost,
-                                             private SharedEngineHost {
+                                             private PlaybackCoreHost {
     Q_OBJECT
 
 public:
@@ -69,10 +62,10 @@ public:
     [[nodiscard]] ReferenceTransport& transport() { return _transport; }
     [[nodiscard]] ReferenceVerseRanges& verses() { return _ranges; }
     [[nodiscard]] const ReferenceVerseRanges& verses() const { return _ranges; }
-    [[nodiscard]] InlineReading& inlineReading() { return _inlineReading; }
-    [[nodiscard]] const InlineReading& inlineReading() const { return _inlineReading; }
-    [[nodiscard]] PlaybackSpeeds& speeds() { return _speeds; }
-    [[nodiscard]] const PlaybackSpeeds& speeds() const { return _speeds; }
+    [[nodiscard]] InlineReading& inlineReading() { return _core.reading; }
+    [[nodiscard]] const InlineReading& inlineReading() const { return _core.reading; }
+    [[nodiscard]] PlaybackSpeeds& speeds() { return _core.speeds; }
+    [[nodiscard]] const PlaybackSpeeds& speeds() const { return _core.speeds; }
     [[nodiscard]] const ReferenceSourceRule& sourceRule() const { return _sourceRule; }
 
     /// A scripture passage that is being read aloud verse by verse rather than played.
@@ -119,7 +112,7 @@ private:
     void setListening(bool listening);
 
     // What the passage, a file, the ranges and the transport need of the player
-    [[nodiscard]] double playbackRate() const override { return _speeds.audioRate(); }
+    [[nodiscard]] double playbackRate() const override { return _core.speeds.audioRate(); }
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
@@ -150,7 +143,7 @@ private:
     [[nodiscard]] bool isReadingAloud(const ScripturePassage& passage) const override;
     [[nodiscard]] ScriptureTtsTimeline
     scriptureTtsTimeline(const ScripturePassage& passage) const override {
-        return passage.ttsTimeline(_speeds.speechRate());
+        return passage.ttsTimeline(_core.speeds.speechRate());
     }
     [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage&) const override {
         return ReferenceSourceRule::scriptureTtsLocale(reference());
@@ -192,43 +185,35 @@ private:
 
     ReferencePlayerServices _services;
     ReferencePlayerConfig _config;
-    PlaybackTimings _timings;
     ReferenceSourceRule _sourceRule{{.state = _services.state,
                                      .connectivity = _services.connectivity,
                                      .sources = _services.sources,
                                      .tts = _services.tts}};
 
-    SharedEngine _engine{_services.playback, *this, _timings.streamStartLimit, _config.engine};
-    PlaybackSpeeds _speeds{_services.state, _engine, _services.tts};
-    ShownText _shownText{_services.state};
     ReferencePlayhead _playhead;
-    PassageReadAloud _readAloud{_services.tts, _playhead, *this, _timings.ttsStartLimit,
-                                _timings.ttsTickInterval};
-    InlineReading _inlineReading{
-        _services.tts,
-        *this,
-        {.needsOwnership = true, .stopsAudioBeforeVoiceCheck = true, .storesEveryNotice = true}};
-    ReferenceStates _states{_config, _services.savedStates, _playhead, _inlineReading,
+    PlaybackCore _core;
+    ReferenceStates _states{_config, _services.savedStates, _playhead, _core.reading,
                             _services.tts};
-    PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, _engine, *this};
-    SingleFileAudio _singleFile{_services.sources, _playhead, _engine, *this};
-    ReferenceVerseRanges _ranges{_playhead, _engine, _passageAudio, _readAloud, _singleFile, *this};
+    PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, _core.engine, *this};
+    SingleFileAudio _singleFile{_services.sources, _playhead, _core.engine, *this};
+    ReferenceVerseRanges _ranges{_playhead,       _core.engine, _passageAudio,
+                                 _core.readAloud, _singleFile,  *this};
     ReferenceTransport _transport{_services.tts,
                                   {.playhead = _playhead,
-                                   .engine = _engine,
-                                   .speeds = _speeds,
+                                   .engine = _core.engine,
+                                   .speeds = _core.speeds,
                                    .passageAudio = _passageAudio,
-                                   .readAloud = _readAloud,
+                                   .readAloud = _core.readAloud,
                                    .singleFile = _singleFile,
                                    .ranges = _ranges,
-                                   .inlineReading = _inlineReading,
+                                   .inlineReading = _core.reading,
                                    .sourceRule = _sourceRule},
                                   *this};
     ReferenceFocus _focus{_config,
                           _services,
                           {.playhead = _playhead,
-                           .engine = _engine,
-                           .readAloud = _readAloud,
+                           .engine = _core.engine,
+                           .readAloud = _core.readAloud,
                            .states = _states,
                            .transport = _transport}};
     quint64 _switchGeneration = 0;

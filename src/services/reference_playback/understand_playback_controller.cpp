@@ -27,24 +27,28 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
                                                            QObject* parent)
     : QObject(parent),
       _services(std::move(services)),
-      _timings(timings),
+      _core(_services.playback, _services.tts, _services.state, *this, _card,
+            {.timings = timings,
+             .readingPolicy = {.startNeedsReadyService = true,
+                               .keepsCardStates = true,
+                               .ignoresNoticesWhileStarting = true}}),
       _focus(_services.playback.coordinator(), playbackOwnerIdForHostTab(hostTab), _services.tts,
-             _card, _engine, _readAloud, _reading, _states) {
+             _card, _core.engine, _core.readAloud, _core.reading, _states) {
     connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
             [this] { _focus.handleCoordinatorChanged(); });
     connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
     connect(&_services.tts, &TtsService::voicesChanged, this, [this] {
-        if (_card.state() == PlayerState::stopped && !_reading.isActive()) {
+        if (_card.state() == PlayerState::stopped && !_core.reading.isActive()) {
             emit voicesChanged();
         }
     });
-    connect(&_engine, &SharedEngine::stateChanged, this,
+    connect(&_core.engine, &SharedEngine::stateChanged, this,
             [this](PlayerState state) { onEngineState(state); });
-    connect(&_engine, &SharedEngine::durationChanged, this,
+    connect(&_core.engine, &SharedEngine::durationChanged, this,
             [this](milliseconds duration) { onEngineDuration(duration); });
-    connect(&_engine, &SharedEngine::positionChanged, this,
+    connect(&_core.engine, &SharedEngine::positionChanged, this,
             [this](milliseconds position) { onEnginePosition(position); });
-    connect(&_engine, &SharedEngine::completed, this, [this] { onEngineCompleted(); });
+    connect(&_core.engine, &SharedEngine::completed, this, [this] { onEngineCompleted(); });
     connectParts();
 }
 
@@ -54,11 +58,11 @@ void UnderstandPlaybackController::connectParts() {
     };
     relay(&_card, &ActiveCard::changed);
     relay(&_states, &CardStates::changed);
-    relay(&_speeds, &PlaybackSpeeds::changed);
-    relay(&_shownText, &ShownText::changed);
+    relay(&_core.speeds, &PlaybackSpeeds::changed);
+    relay(&_core.shownText, &ShownText::changed);
     relay(&_passagePlayback, &PassagePlayback::changed);
-    relay(&_readAloud, &PassageReadAloud::changed);
-    relay(&_reading, &InlineReading::changed);
+    relay(&_core.readAloud, &PassageReadAloud::changed);
+    relay(&_core.reading, &InlineReading::changed);
     relay(&_stepDownloads, &StepAudioDownloads::downloadEnded);
     connect(&_scriptureSelection, &ScriptureRangeSelection::selectionChanged, this, [this] {
         emit scriptureSelectionChanged();
@@ -76,20 +80,20 @@ void UnderstandPlaybackController::connectParts() {
 
 UnderstandPlaybackController::~UnderstandPlaybackController() {
     disconnect(&_services.playback.coordinator(), nullptr, this, nullptr);
-    const bool speaksForTab = _card.readsScriptureAloud() || _reading.isActive();
+    const bool speaksForTab = _card.readsScriptureAloud() || _core.reading.isActive();
     _focus.releaseIfOwned();
     disconnect(&_services.tts, nullptr, this, nullptr);
-    _readAloud.leave();
-    _engine.streamWatchdog().clear();
+    _core.readAloud.leave();
+    _core.engine.streamWatchdog().clear();
     if (speaksForTab) {
         // The service outlives the tab; what the tab was reading must not go on without it.
         launch(_services.tts.stop());
     }
-    _engine.dispose();
+    _core.engine.dispose();
 }
 
 bool UnderstandPlaybackController::ignoreSharedAudioEvents() const {
-    return _card.readsScriptureAloud() || _reading.isSpeaking();
+    return _card.readsScriptureAloud() || _core.reading.isSpeaking();
 }
 
 // The engine's and the speech service's events
@@ -99,7 +103,7 @@ void UnderstandPlaybackController::onEngineState(PlayerState state) {
         return;
     }
     // A reload stops the engine on its way to the next source: the card has not stopped.
-    if (_engine.isPositioning() && state == PlayerState::stopped) {
+    if (_core.engine.isPositioning() && state == PlayerState::stopped) {
         return;
     }
     if (!_card.key()) {
@@ -142,14 +146,14 @@ void UnderstandPlaybackController::onEngineCompleted() {
 
 void UnderstandPlaybackController::handleTtsStateChanged() {
     if (_card.readsScriptureAloud()) {
-        _readAloud.handleSpeechState();
+        _core.readAloud.handleSpeechState();
         return;
     }
     // A stop that the tab caused while parking scripture read aloud reaches it only now.
-    if (_readAloud.isExpectingStop() && !_services.tts.isActive()) {
-        _readAloud.forgetExpectedStop();
+    if (_core.readAloud.isExpectingStop() && !_services.tts.isActive()) {
+        _core.readAloud.forgetExpectedStop();
     }
-    _reading.handleSpeechState();
+    _core.reading.handleSpeechState();
 }
 
 // What reading asks of the tab

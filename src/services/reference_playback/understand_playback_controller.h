@@ -2,16 +2,11 @@
 
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
-#include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_playback.h"
-#include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playback_core.h"
 #include "services/reference_playback/playback_focus.h"
 #include "services/reference_playback/playback_mode_choice.h"
-#include "services/reference_playback/playback_speeds.h"
-#include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/scripture_range_selection.h"
-#include "services/reference_playback/shared_engine.h"
-#include "services/reference_playback/shown_text.h"
 #include "services/reference_playback/step_audio_downloads.h"
 #include "services/reference_playback/step_audio_playback.h"
 #include "services/reference_playback/understand_playback_services.h"
@@ -32,10 +27,7 @@ namespace orvel {
 ///
 /// The operations are coroutines: start them from a slot with `launch`. Destroying the controller
 /// is the tab going away: it silences everything it started and gives up playback.
-class UnderstandPlaybackController final : public QObject,
-                                           private InlineReadingHost,
-                                           private PassageReadAloudHost,
-                                           private SharedEngineHost {
+class UnderstandPlaybackController final : public QObject, private PlaybackCoreHost {
     Q_OBJECT
 
 public:
@@ -62,12 +54,12 @@ public:
     [[nodiscard]] const StepAudioPlayback& steps() const { return _stepAudio; }
     [[nodiscard]] StepAudioDownloads& stepDownloads() { return _stepDownloads; }
     [[nodiscard]] const StepAudioDownloads& stepDownloads() const { return _stepDownloads; }
-    [[nodiscard]] InlineReading& reading() { return _reading; }
-    [[nodiscard]] const InlineReading& reading() const { return _reading; }
-    [[nodiscard]] PlaybackSpeeds& speeds() { return _speeds; }
-    [[nodiscard]] const PlaybackSpeeds& speeds() const { return _speeds; }
-    [[nodiscard]] ShownText& shownText() { return _shownText; }
-    [[nodiscard]] const ShownText& shownText() const { return _shownText; }
+    [[nodiscard]] InlineReading& reading() { return _core.reading; }
+    [[nodiscard]] const InlineReading& reading() const { return _core.reading; }
+    [[nodiscard]] PlaybackSpeeds& speeds() { return _core.speeds; }
+    [[nodiscard]] const PlaybackSpeeds& speeds() const { return _core.speeds; }
+    [[nodiscard]] ShownText& shownText() { return _core.shownText; }
+    [[nodiscard]] const ShownText& shownText() const { return _core.shownText; }
 
     /// While speech drives the active card, the engine's events are not its own.
     [[nodiscard]] bool ignoreSharedAudioEvents() const;
@@ -131,28 +123,19 @@ private:
     void readingEnded(ReadingEnd how) override;
 
     UnderstandPlaybackServices _services;
-    PlaybackTimings _timings;
 
     ActiveCard _card;
     CardStates _states{_services.state, _card};
-    SharedEngine _engine{_services.playback, *this, _timings.streamStartLimit};
-    PlaybackSpeeds _speeds{_services.state, _engine, _services.tts};
-    ShownText _shownText{_services.state};
+    PlaybackCore _core;
     PlaybackModeChoice _modes{_services, _card};
     ScriptureRangeSelection _scriptureSelection{_modes, _card};
-    PassageReadAloud _readAloud{_services.tts, _card, *this, _timings.ttsStartLimit,
-                                _timings.ttsTickInterval};
-    InlineReading _reading{_services.tts,
-                           *this,
-                           {.startNeedsReadyService = true,
-                            .keepsCardStates = true,
-                            .ignoresNoticesWhileStarting = true}};
     PlaybackFocus _focus;
-    PassagePlayback _passagePlayback{{_services, _card, _engine, _modes, _focus, _states},
+    PassagePlayback _passagePlayback{{_services, _card, _core.engine, _modes, _focus, _states},
                                      _scriptureSelection,
-                                     _readAloud,
-                                     _speeds};
-    StepAudioPlayback _stepAudio{{_services, _card, _engine, _modes, _focus, _states}, _reading};
+                                     _core.readAloud,
+                                     _core.speeds};
+    StepAudioPlayback _stepAudio{{_services, _card, _core.engine, _modes, _focus, _states},
+                                 _core.reading};
     StepAudioDownloads _stepDownloads{_services.cache, _services.sources, _services.connectivity};
 };
 

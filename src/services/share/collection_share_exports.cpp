@@ -4,10 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
-#include "providers/takes/take_store.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
-#include "services/bundles/exports/tracking_export_service.h"
-#include "services/bundles/exports/tracking_rows.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/file_delivery/file_delivery.h"
@@ -25,7 +22,13 @@ Q_LOGGING_CATEGORY(lcCollectionShare, "orvel.share.collection")
 
 CollectionShareExports::CollectionShareExports(CollectionShareExportServices services,
                                                CollectionShareExportView& view)
-    : _services(services), _view(view) {}
+    : _services(services),
+      _view(view),
+      _workbooks({.state = _services.state,
+                  .clock = _services.clock,
+                  .workbooks = _services.workbooks,
+                  .delivery = _services.delivery},
+                 *this, *this) {}
 
 const AppLocalizations& CollectionShareExports::l10n() const {
     return _services.localization.l10n();
@@ -83,74 +86,38 @@ QCoro::Task<> CollectionShareExports::exportArchive(QList<TranslationRecording> 
 }
 
 QCoro::Task<> CollectionShareExports::exportPerRecording() {
-    OrvelAppState& state = _services.state;
-    const auto idle = [this, &state] { return !_exporting && state.projects().activeProject(); };
-    try {
-        // The workbook counts the comments, which are read once the first screen is painted.
-        co_await guarded(this, state.allRecordsRead());
-    } catch (const std::exception& error) {
-        if (idle()) {
-            showFailure(error);
-        }
-        co_return;
-    }
-    if (!idle()) {
-        co_return;
-    }
-    const QSet<QString> scope = state.collections().collectionScopeProjectIds();
-    const QList<TrackingRow> rows = buildTrackingRows(
-        state, state.takes().pericopesWithRecordings(), scope,
-        {.statuses = QSet<RecordingStatus>{RecordingStatus::draft, RecordingStatus::refined,
-                                           RecordingStatus::affirmed}});
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await exportWorkbook([this, rows] {
-        return _services.workbooks.exportTrackingXlsx(exportName(), _services.clock.now(), rows);
-    });
+    return _workbooks.exportPassages(_view.deliveryView());
 }
 
 QCoro::Task<> CollectionShareExports::exportChapterProgress() {
-    OrvelAppState& state = _services.state;
-    if (_exporting || !state.projects().activeProject()) {
-        co_return;
-    }
-    const QSet<QString> scope = state.collections().collectionScopeProjectIds();
-    const QList<ChapterProgressRow> rows = buildChapterProgressRows(state, exportName(), scope);
-    if (rows.isEmpty()) {
-        co_return;
-    }
-    co_await exportWorkbook([this, rows] {
-        return _services.workbooks.exportChapterProgressXlsx(exportName(), _services.clock.now(),
-                                                             rows);
-    });
+    return _workbooks.exportChapters(_view.deliveryView());
 }
 
-QCoro::Task<> CollectionShareExports::exportWorkbook(std::function<QCoro::Task<QString>()> write) {
-    setExporting(true);
-    try {
-        const QString path = co_await guarded(this, write());
-        co_await deliverWorkbook(path);
-    } catch (const std::exception& error) {
-        setExporting(false);
-        showFailure(error);
+std::optional<ProgressScope> CollectionShareExports::workbookScope() const {
+    if (_exporting || !_services.state.projects().activeProject()) {
+        return std::nullopt;
     }
+    return ProgressScope{.name = exportName(),
+                         .projectIds = _services.state.collections().collectionScopeProjectIds(),
+                         .passageRows = {.statuses = QSet<RecordingStatus>{
+                                             RecordingStatus::draft, RecordingStatus::refined,
+                                             RecordingStatus::affirmed}}};
+}
+
+void CollectionShareExports::workbookDelivered(std::optional<WorkbookOutcome> outcome) {
+    _view.replaceMessages(!outcome ? QString()
+                          : *outcome == WorkbookOutcome::delivered
+                              ? l10n().collectionShareDataExported()
+                              : l10n().exportFailed());
+}
+
+void CollectionShareExports::workbookFailed(const std::exception& error) {
+    showFailure(error);
 }
 
 void CollectionShareExports::showFailure(const std::exception& error) {
     qCWarning(lcCollectionShare) << "An export failed:" << error.what();
     _view.replaceMessages(l10n().exportFailed());
-}
-
-QCoro::Task<> CollectionShareExports::deliverWorkbook(QString path) {
-    const FileShareResult result =
-        co_await guarded(this, deliverStagedExport(_services.delivery, _view.deliveryView(), path,
-                                                   {.confirmPlainSave = false}));
-    setExporting(false);
-    _view.replaceMessages(result.savedPath || result.status == ShareSheetStatus::success
-                              ? l10n().collectionShareDataExported()
-                          : result.failed() ? l10n().exportFailed()
-                                            : QString());
 }
 
 } // namespace orvel

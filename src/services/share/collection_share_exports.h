@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/takes/translation_recording.h"
+#include "services/assist_reports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>
 
 #include <exception>
-#include <functional>
 #include <memory>
 
 namespace orvel {
@@ -43,7 +43,7 @@ public:
 /// The exports of the collection share screen: the chosen takes as one recordings archive, and the
 /// collection's progress as a workbook per take or per chapter. Each writes its file, delivers it,
 /// says how that went and deletes the file it staged; one runs at a time.
-class CollectionShareExports : public QObject {
+class CollectionShareExports : public QObject, private ProgressWorkbookHost {
     Q_OBJECT
 
 public:
@@ -62,16 +62,18 @@ signals:
     void changed();
 
 private:
-    void setExporting(bool exporting);
-    /// Writes a workbook with `write` and hands it to the user; says so when that fails.
-    QCoro::Task<> exportWorkbook(std::function<QCoro::Task<QString>()> write);
-    QCoro::Task<> deliverWorkbook(QString path);
+    /// The collection's projects, while no export runs.
+    [[nodiscard]] std::optional<ProgressScope> workbookScope() const override;
+    void setExporting(bool exporting) override;
+    void workbookDelivered(std::optional<WorkbookOutcome> outcome) override;
+    void workbookFailed(const std::exception& error) override;
     /// Ends an export that failed, with the exporting flag already clear.
     void showFailure(const std::exception& error);
     [[nodiscard]] const AppLocalizations& l10n() const;
 
     CollectionShareExportServices _services;
     CollectionShareExportView& _view;
+    ProgressWorkbookExport _workbooks;
     bool _exporting = false;
 };
 

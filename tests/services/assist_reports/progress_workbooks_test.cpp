@@ -20,22 +20,46 @@ namespace {
 using test::await;
 using testing::ElementsAre;
 
-// The passages' workbook counts the comments: while they cannot be read it fails before anything
-// is written or offered, and goes once they can be.
-TEST(ProgressWorkbooks, ThePassagesWorkbookFailsUntilTheCommentsAreRead) {
-    test::TestInstall install{test::TestInstall::Comments::unreadable};
-    Project project = test::makeProject(u"p1"_s);
-    project.name = u"Kano"_s;
-    install->projects().createProject(project);
-    install->projects().setActiveProject(project.id);
-    install.addTake(test::makeTake(u"rec_1"_s, u"passage-1"_s, project.id));
+class ProgressWorkbooksTest : public testing::Test {
+protected:
+    explicit ProgressWorkbooksTest(
+        test::TestInstall::Comments comments = test::TestInstall::Comments::readable)
+        : install(comments) {
+        Project project = test::makeProject(u"p1"_s);
+        project.name = u"Kano"_s;
+        install->projects().createProject(project);
+        install->projects().setActiveProject(project.id);
+        install.addTake(test::makeTake(u"rec_1"_s, u"passage-1"_s, project.id));
+        QObject::connect(&workbooks, &ProgressWorkbooks::exportingChanged,
+                         [this](bool exporting) { busy.append(exporting); });
+        QObject::connect(&workbooks, &ProgressWorkbooks::finished,
+                         [this](WorkbookOutcome outcome) { outcomes.append(outcome); });
+    }
+
+    test::TestInstall install;
     test::DeliveryRig rig{install.folders()};
     ProgressWorkbooks workbooks{install.state(), install.clock(),
                                 std::make_unique<TrackingExportService>(install.folders()),
                                 rig.delivery};
+    QList<bool> busy;
     QList<WorkbookOutcome> outcomes;
-    QObject::connect(&workbooks, &ProgressWorkbooks::finished,
-                     [&outcomes](WorkbookOutcome outcome) { outcomes.append(outcome); });
+};
+
+TEST_F(ProgressWorkbooksTest, AChapterWorkbookWhoseSaveIsCancelledTellsNothing) {
+    await(workbooks.exportChapters(std::make_shared<test::ScriptedDeliveryView>()));
+    EXPECT_THAT(busy, ElementsAre(true, false));
+    EXPECT_TRUE(outcomes.isEmpty());
+}
+
+class ProgressWorkbooksOfUnreadComments : public ProgressWorkbooksTest {
+protected:
+    ProgressWorkbooksOfUnreadComments()
+        : ProgressWorkbooksTest(test::TestInstall::Comments::unreadable) {}
+};
+
+// The passages' workbook counts the comments: while they cannot be read it fails before anything
+// is written or offered, and goes once they can be.
+TEST_F(ProgressWorkbooksOfUnreadComments, ThePassagesWorkbookFailsUntilTheyAreRead) {
     const QString target = install.outsidePath(u"Kano.xlsx"_s);
     rig.dialogs.saveTargets.append(target);
     const auto view = std::make_shared<test::ScriptedDeliveryView>();

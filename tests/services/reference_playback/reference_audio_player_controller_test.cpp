@@ -64,34 +64,27 @@ ReferenceAudio spokenScripture(QList<VerseMarker> markers = markOne) {
 }
 
 ReferenceAudio note(QString text) {
-    ReferenceAudio reference;
-    reference.type = ReferenceKind::otn;
-    reference.sourceId = u"eng:mrk-1"_s;
-    reference.speakableText = std::move(text);
-    reference.contentLanguage = u"eng"_s;
-    return reference;
+    return {.type = ReferenceKind::otn,
+            .sourceId = u"eng:mrk-1"_s,
+            .speakableText = std::move(text),
+            .contentLanguage = u"eng"_s};
 }
 
 /// A take of nine seconds in the file at `path`.
 ReferenceAudio recordingAt(QString path) {
-    ReferenceAudio take;
-    take.type = ReferenceKind::recording;
-    take.sourceId = u"take-1"_s;
-    take.audioUrl = std::move(path);
-    take.recording = TranslationRecording{};
-    take.recording->durationMs = 9000;
-    return take;
+    return {.type = ReferenceKind::recording,
+            .sourceId = u"take-1"_s,
+            .audioUrl = std::move(path),
+            .recording = TranslationRecording{.durationMs = 9000}};
 }
 
 /// A step of the study guide whose audio lies at `audioUrl`.
 ReferenceAudio studyStepWith(QString audioUrl) {
-    ReferenceAudio step;
-    step.type = ReferenceKind::fiaStep;
-    step.sourceId = u"eng:mrk-1:0"_s;
-    step.audioUrl = std::move(audioUrl);
-    step.step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s};
-    step.contentLanguage = u"eng"_s;
-    return step;
+    return {.type = ReferenceKind::fiaStep,
+            .sourceId = u"eng:mrk-1:0"_s,
+            .audioUrl = std::move(audioUrl),
+            .step = FiaStep{u"Hear and heart"_s, u"<p>Listen to the passage.</p>"_s},
+            .contentLanguage = u"eng"_s};
 }
 
 class ReferencePlayerTest : public testing::Test, protected PlayerRig {

@@ -19,10 +19,10 @@ TEST_F(UnderstandPlaybackTest, ASeekReadAloudStartsTheVerseThatHoldsIt) {
     const QList<qint64> offsets = controller->modes().playbackMarkerOffsets(spoken);
     ASSERT_EQ(offsets.size(), 4);
     run(controller->scripture().play(spoken));
-    run(controller->scripture().seekAbsolute(spoken, std::chrono::milliseconds(offsets[2] - 1)));
+    run(controller->scripture().seekAbsolute(spoken, milliseconds(offsets[2] - 1)));
     EXPECT_EQ(controller->card().position().count(), offsets[1]);
     EXPECT_EQ(speech.speech.spoken.last(), u"As it is written in the prophets."_s);
-    run(controller->scripture().seekAbsolute(spoken, std::chrono::milliseconds(offsets[2])));
+    run(controller->scripture().seekAbsolute(spoken, milliseconds(offsets[2])));
     EXPECT_EQ(controller->card().position().count(), offsets[2]);
     EXPECT_EQ(speech.speech.spoken.last(), u"A voice of one calling in the wilderness."_s);
     EXPECT_EQ(controller->card().highlightedVerse(), 2);

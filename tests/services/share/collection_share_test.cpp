@@ -152,6 +152,19 @@ TEST_F(CollectionShareExportsTest, TheProgressWorkbookOfTheCollectionIsSaved) {
     EXPECT_FALSE(exports.isExporting());
 }
 
+TEST_F(CollectionShareExportsTest, AWorkbookWhoseSaveIsCancelledClearsTheMessagesAndSaysNothing) {
+    install->collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
+    install->collections().enterCollectionView(u"both"_s);
+    QList<bool> busy;
+    QObject::connect(&exports, &CollectionShareExports::changed,
+                     [&] { busy.append(exports.isExporting()); });
+    await(exports.exportPerRecording());
+    EXPECT_THAT(busy, ElementsAre(true, false));
+    EXPECT_EQ(view.clears, 1);
+    EXPECT_TRUE(view.messages.isEmpty());
+}
+
 class CollectionShareOfUnreadComments : public CollectionShareExportsTest {
 protected:
     CollectionShareOfUnreadComments()

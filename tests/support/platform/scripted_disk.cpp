@@ -4,30 +4,10 @@
 
 namespace orvel::test {
 
-void ScriptedDisk::setFailing(bool failing) {
+void ScriptedDisk::setFlag(bool& flag, bool value) {
     const std::scoped_lock lock(_mutex);
-    _failing = failing;
-}
-
-void ScriptedDisk::setStalled(bool stalled) {
-    const std::scoped_lock lock(_mutex);
-    _stalled = stalled;
-    _stallChanged.notify_all();
-}
-
-void ScriptedDisk::setUnreadable(bool unreadable) {
-    const std::scoped_lock lock(_mutex);
-    _unreadable = unreadable;
-}
-
-void ScriptedDisk::setListsUnreadable(bool unreadable) {
-    const std::scoped_lock lock(_mutex);
-    _listsUnreadable = unreadable;
-}
-
-void ScriptedDisk::setListsStalled(bool stalled) {
-    const std::scoped_lock lock(_mutex);
-    _listsStalled = stalled;
+    flag = value;
+    // A commit or a list read that a stall holds looks at its own flag again; nobody else waits.
     _stallChanged.notify_all();
 }
 

@@ -25,14 +25,14 @@ public:
     explicit ScriptedDisk(const QString& path, QStringList listsReadLate = {})
         : _file(path, std::move(listsReadLate)) {}
 
-    void setFailing(bool failing);
+    void setFailing(bool failing) { setFlag(_failing, failing); }
     /// A commit waits until the stall ends.
-    void setStalled(bool stalled);
-    void setUnreadable(bool unreadable);
+    void setStalled(bool stalled) { setFlag(_stalled, stalled); }
+    void setUnreadable(bool unreadable) { setFlag(_unreadable, unreadable); }
     /// Only the lists that are read late cannot be read.
-    void setListsUnreadable(bool unreadable);
+    void setListsUnreadable(bool unreadable) { setFlag(_listsUnreadable, unreadable); }
     /// A late list's read waits until the stall ends.
-    void setListsStalled(bool stalled);
+    void setListsStalled(bool stalled) { setFlag(_listsStalled, stalled); }
 
     [[nodiscard]] bool isHoldingCommit() const;
     [[nodiscard]] Counts counts() const;
@@ -45,6 +45,9 @@ public:
     [[nodiscard]] std::vector<StoredRow> loadList(const QString& key) override;
 
 private:
+    /// Every call on the disk reads its flags under the lock.
+    void setFlag(bool& flag, bool value);
+
     SqlitePreferenceDatabase _file;
     mutable std::mutex _mutex;
     std::condition_variable _stallChanged;

@@ -1,0 +1,92 @@
+#include "services/assist_reports/progress_workbook_export.h"
+
+#include "providers/orvel_app_state.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/exports/tracking_export_service.h"
+#include "services/file_delivery/export_cleanup.h"
+#include "services/file_delivery/file_delivery.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+
+namespace orvel {
+namespace {
+
+/// None when the user cancelled the save.
+std::optional<WorkbookOutcome> outcomeOf(const FileShareResult& result) {
+    if (result.savedPath || result.status == ShareSheetStatus::success) {
+        return WorkbookOutcome::delivered;
+    }
+    if (result.failed()) {
+        return WorkbookOutcome::failed;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ProgressWorkbookExport::ProgressWorkbookExport(ProgressWorkbookServices services,
+                                               ProgressWorkbookHost& host, const QObject& owner)
+    : _services(services), _host(host), _owner(owner) {}
+
+QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryView> view) {
+    const OrvelAppState& state = _services.state;
+    try {
+        // The workbook counts the comments, which are read once the first screen is painted.
+        co_await guarded(&_owner, state.allRecordsRead());
+    } catch (const std::exception& error) {
+        // Told only where the workbook could have started: not over another export.
+        if (_host.workbookScope()) {
+            _host.workbookFailed(error);
+        }
+        co_return;
+    }
+    const std::optional<ProgressScope> scope = _host.workbookScope();
+    if (!scope) {
+        co_return;
+    }
+    QList<TrackingRow> rows = buildTrackingRows(state, state.takes().pericopesWithRecordings(),
+                                                scope->projectIds, scope->passageRows);
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    co_await deliver(
+        [this, name = scope->name, rows = std::move(rows)] {
+            return _services.workbooks.exportTrackingXlsx(name, _services.clock.now(), rows);
+        },
+        std::move(view));
+}
+
+QCoro::Task<> ProgressWorkbookExport::exportChapters(std::shared_ptr<DeliveryView> view) {
+    const std::optional<ProgressScope> scope = _host.workbookScope();
+    if (!scope) {
+        co_return;
+    }
+    QList<ChapterProgressRow> rows =
+        buildChapterProgressRows(_services.state, scope->name, scope->projectIds);
+    if (rows.isEmpty()) {
+        co_return;
+    }
+    co_await deliver(
+        [this, name = scope->name, rows = std::move(rows)] {
+            return _services.workbooks.exportChapterProgressXlsx(name, _services.clock.now(), rows);
+        },
+        std::move(view));
+}
+
+QCoro::Task<> ProgressWorkbookExport::deliver(std::function<QCoro::Task<QString>()> write,
+                                              std::shared_ptr<DeliveryView> view) {
+    _host.setExporting(true);
+    try {
+        const QString path = co_await guarded(&_owner, write());
+        const FileShareResult result =
+            co_await guarded(&_owner, deliverStagedExport(_services.delivery, std::move(view), path,
+                                                          {.confirmPlainSave = false}));
+        _host.setExporting(false);
+        _host.workbookDelivered(outcomeOf(result));
+    } catch (const std::exception& error) {
+        _host.setExporting(false);
+        _host.workbookFailed(error);
+    }
+}
+
+} // namespace orvel

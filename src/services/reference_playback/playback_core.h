@@ -1,0 +1,56 @@
+#pragma once
+
+#include "services/reference_playback/inline_reading.h"
+#include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playback_speeds.h"
+#include "services/reference_playback/playback_timings.h"
+#include "services/reference_playback/shared_engine.h"
+#include "services/reference_playback/shown_text.h"
+
+namespace orvel {
+
+class LivePlayhead;
+class OrvelAppState;
+class PlaybackAudioEngine;
+class PlaybackServices;
+class TtsService;
+
+/// What the playback core needs of its host: the claim on playback, the passage it reads aloud
+/// and the card texts it reads in place.
+class PlaybackCoreHost : public SharedEngineHost,
+                         public PassageReadAloudHost,
+                         public InlineReadingHost {
+protected:
+    ~PlaybackCoreHost() = default;
+};
+
+/// The parts that play and read aloud on either tab, which each host makes once: the one engine,
+/// the speeds of audio and speech, whether a card shows its text, a passage read aloud verse by
+/// verse, and a card's text read in place. The host gives it the playhead that reading aloud
+/// moves, and the rules in which its inline reading differs from the other tab's.
+struct PlaybackCore {
+    /// Where the hosts differ, but for the playhead.
+    struct Options {
+        PlaybackTimings timings;
+        InlineReadingPolicy readingPolicy;
+        /// An engine that the host borrows; without one the core makes its own on first use.
+        PlaybackAudioEngine* lentEngine = nullptr;
+    };
+
+    PlaybackCore(PlaybackServices& playback, TtsService& tts, OrvelAppState& state,
+                 PlaybackCoreHost& host, LivePlayhead& playhead, const Options& options)
+        : engine(playback, host, options.timings.streamStartLimit, options.lentEngine),
+          speeds(state, engine, tts),
+          shownText(state),
+          readAloud(tts, playhead, host, options.timings.ttsStartLimit,
+                    options.timings.ttsTickInterval),
+          reading(tts, host, options.readingPolicy) {}
+
+    SharedEngine engine;
+    PlaybackSpeeds speeds;
+    ShownText shownText;
+    PassageReadAloud readAloud;
+    InlineReading reading;
+};
+
+} // namespace orvel
