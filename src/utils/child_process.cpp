@@ -92,6 +92,13 @@ void ChildProcess::closeInput() {
     _process->closeWriteChannel();
 }
 
+bool ChildProcess::finishWithoutEventLoop(std::chrono::milliseconds limit) {
+    closeInput();
+    // Also writes what is still queued for the input, and closes it after that.
+    _process->waitForFinished(static_cast<int>(limit.count()));
+    return _process->state() == QProcess::NotRunning;
+}
+
 void ChildProcess::kill() {
     stop(ProcessResult::Ending::killed);
 }

@@ -67,6 +67,10 @@ public:
     /// Signals the end of the input, after everything queued.
     void closeInput();
     void kill();
+    /// Closes the input and waits, at most `limit`, for the program to end, without the event
+    /// loop: for an owner that goes after the loop's last turn, as the application ends, when
+    /// nothing would resume a flow that awaits `finished`. False if it still runs.
+    [[nodiscard]] bool finishWithoutEventLoop(std::chrono::milliseconds limit);
 
     [[nodiscard]] bool isRunning() const { return !_finished.isSettled(); }
     /// Whether the program could be started.

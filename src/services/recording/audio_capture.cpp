@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <cmath>
 
@@ -60,6 +61,17 @@ QCoro::Task<FfmpegResult> finishEncoder(std::unique_ptr<ChildProcess> encoder, Q
     }
     encoder->kill();
     co_return FfmpegResult::of(co_await encoder->finished());
+}
+
+/// As `finishEncoder`, for when the event loop will not turn again.
+void finishEncoderNow(ChildProcess& encoder, const QString& path) {
+    for (qint64 written = -1; QFileInfo(path).size() > written;) {
+        written = QFileInfo(path).size();
+        if (encoder.finishWithoutEventLoop(finishTimeout)) {
+            return;
+        }
+        qCWarning(lcCapture) << "The encoder is slow to finish";
+    }
 }
 
 /// How much of the captured sound reached the file of an encoder that failed.
@@ -114,7 +126,15 @@ AudioCapture::AudioCapture(AudioDevices& devices, Ffmpeg ffmpeg)
 }
 
 AudioCapture::~AudioCapture() {
-    if (_encoder) {
+    if (!_encoder) {
+        return;
+    }
+    // As the application ends, no turn of the event loop is left to resume a flow that waits for
+    // the encoder, and what is still queued for it would never reach the file.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        finishEncoderNow(*_encoder, _filePath);
+        _encoder.reset();
+    } else {
         launch(finishEncoder(std::move(_encoder), _filePath));
     }
 }
