@@ -17,7 +17,6 @@
 #include "utils/text.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 namespace orvel {
 
@@ -201,29 +200,9 @@ bool CommentComposer::holdExit(DesktopQuitBarrier& barrier) {
 }
 
 QCoro::Task<> CommentComposer::sendThenQuit(DesktopQuitBarrier* barrier) {
-    // The application may end, and take the barrier and this composer with it, before the note is
-    // sent.
-    const QPointer<DesktopQuitBarrier> heldBarrier(barrier);
-    const QPointer<CommentComposer> self(this);
-    barrier->arm();
-    bool mayQuit = true;
-    try {
-        mayQuit = co_await guarded(this, withTimeout(sendRecordingNow(), exitSendTimeout));
-    } catch (const TimeoutError&) {
-        qCWarning(lcComposer) << "The voice note is taking too long to finish; the application "
-                                 "ends without sending it";
-    } catch (const Cancelled&) {
-        // The screen has gone, and the note with it.
-    }
-    if (self) {
-        // The end may yet be called off, and a later request must then be heard.
-        self->_exitHeld = false;
-    }
-    if (heldBarrier && mayQuit) {
-        heldBarrier->release();
-    } else if (heldBarrier) {
-        heldBarrier->abandon();
-    }
+    co_await guarded(this, holdQuitWhile(barrier, sendRecordingNow(), exitSendTimeout));
+    // The end may yet be called off, and a later request must then be heard.
+    _exitHeld = false;
 }
 
 QCoro::Task<bool> CommentComposer::sendRecordingNow() {
