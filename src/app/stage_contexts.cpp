@@ -80,6 +80,8 @@ RefineContext StageContexts::refine(const AppScope& scope, AppServices& services
             services._recording,
             scope.identity,
             scope.fileDialogs,
+            scope.lifecycle,
+            scope.quitBarrier,
             scope.keyTerms,
             scope.helperChat,
             scope.complianceReport,

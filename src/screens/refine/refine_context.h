@@ -10,6 +10,8 @@ class QWidget;
 
 namespace orvel {
 
+class AppLifecycle;
+class DesktopQuitBarrier;
 class FileDialogs;
 class IdentityService;
 
@@ -20,6 +22,9 @@ struct RefineContext : ViewContext {
     const RecordingServices& recording;
     IdentityService& identity;
     FileDialogs& fileDialogs;
+    /// A voice note being recorded holds the application's end until it is sent.
+    AppLifecycle& lifecycle;
+    DesktopQuitBarrier& quitBarrier;
     /// The glossary's sheets, as every screen that opens them shares them.
     const KeyTermsContext& keyTerms;
     const HelperChatContext& helperChat;

@@ -14,6 +14,7 @@
 #include "screens/refine/refine_context.h"
 #include "screens/refine/verse_text_panel.h"
 #include "utils/literals.h"
+#include "views/context/app_lifecycle.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/state_view.h"
@@ -74,6 +75,9 @@ void RefineScreen::connectControllers() {
     });
     connect(&_composer, &CommentComposer::sent, _page, &ScrollColumn::scrollToEnd,
             Qt::QueuedConnection);
+    _app.lifecycle.onExitRequest(&_composer, [this] {
+        return _composer.holdExit(_app.quitBarrier) ? ExitAnswer::cancel : ExitAnswer::exit;
+    });
 }
 
 void RefineScreen::refresh() {

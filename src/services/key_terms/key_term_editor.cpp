@@ -365,23 +365,11 @@ bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {
 
 QCoro::Task<> KeyTermEditor::flushThenQuit(DesktopQuitBarrier* barrier) {
     _exitArmed = true;
-    barrier->arm();
-    // A disk that never answers must not keep the application from ending.
-    bool mayQuit = true;
-    const auto letGo =
-        qScopeGuard([&mayQuit, editor = QPointer(this), barrier = QPointer(barrier)] {
-            // The exit may yet be called off, and a later request must then be heard.
-            if (editor) {
-                editor->_exitArmed = false;
-            }
-            if (barrier && mayQuit) {
-                barrier->release();
-            } else if (barrier) {
-                barrier->abandon();
-            }
-        });
-    mayQuit = co_await guarded(this, withTimeout(flushForLifecycle(), quitFlushTimeout));
-    if (!mayQuit) {
+    const bool isKept =
+        co_await guarded(this, holdQuitWhile(barrier, flushForLifecycle(), quitFlushTimeout));
+    // The exit may yet be called off, and a later request must then be heard.
+    _exitArmed = false;
+    if (!isKept) {
         emit noticed(TermEditorNotice::saveFailed);
     }
 }

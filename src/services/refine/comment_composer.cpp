@@ -9,9 +9,11 @@
 #include "services/recording/audio_import.h"
 #include "services/refine/refine_selection.h"
 #include "services/security/identity_service.h"
+#include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include "utils/text.h"
 
 #include <QLoggingCategory>
@@ -21,6 +23,18 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(lcComposer, "orvel.refine.composer")
+
+using namespace std::chrono_literals;
+
+/// A disk that never answers must not keep the application from ending. Shorter than a log-out
+/// waits for the editors.
+constexpr auto exitSendTimeout = 30s;
+
+/// The recording row is shown: a note is being recorded, or paused before it is sent.
+bool isBeingRecorded(VoiceNoteRecorder::State state) {
+    return state == VoiceNoteRecorder::State::recording ||
+           state == VoiceNoteRecorder::State::paused;
+}
 
 } // namespace
 
@@ -185,6 +199,43 @@ RefineComment CommentComposer::draftFor(const QString& takeId) const {
         comment.textReferenceVerseLabel = quote->verseLabel;
     }
     return comment;
+}
+
+bool CommentComposer::holdExit(DesktopQuitBarrier& barrier) {
+    if (!_exitHeld && isBeingRecorded(_voiceNote.state())) {
+        _exitHeld = true;
+        launch(sendThenQuit(&barrier));
+    }
+    return _exitHeld;
+}
+
+QCoro::Task<> CommentComposer::sendThenQuit(DesktopQuitBarrier* barrier) {
+    co_await guarded(this, holdQuitWhile(barrier, sendRecordingNow(), exitSendTimeout));
+    // The end may yet be called off, and a later request must then be heard.
+    _exitHeld = false;
+}
+
+QCoro::Task<bool> CommentComposer::sendRecordingNow() {
+    // A step that began before the request, such as the user's own send, ends first.
+    while (_voiceNote.isBusy()) {
+        co_await voiceNoteSettled();
+    }
+    if (isBeingRecorded(_voiceNote.state())) {
+        co_await finishAndSendRecording();
+    }
+    co_return !isBeingRecorded(_voiceNote.state());
+}
+
+QCoro::Task<> CommentComposer::voiceNoteSettled() {
+    const Promise<> settled;
+    const auto connection =
+        connect(&_voiceNote, &VoiceNoteRecorder::changed, this, [this, settled] {
+            if (!_voiceNote.isBusy()) {
+                settled.resolve();
+            }
+        });
+    co_await guarded(this, settled.task());
+    disconnect(connection);
 }
 
 } // namespace orvel

@@ -8,6 +8,7 @@
 namespace orvel {
 
 class AppLocalizations;
+class DesktopQuitBarrier;
 class IdentityService;
 class OrvelAppState;
 class RefineSelection;
@@ -51,6 +52,10 @@ public:
     /// Does nothing without text, pictures or a finished voice note.
     void submit();
     QCoro::Task<> finishAndSendRecording();
+    /// For a close request: while a voice note is being recorded, holds the application's end,
+    /// sends the note as its send button would and then lets the end go on. False when no note is
+    /// being recorded, and nothing is held.
+    [[nodiscard]] bool holdExit(DesktopQuitBarrier& barrier);
 
 signals:
     void changed();
@@ -61,6 +66,10 @@ signals:
     void importFailed(std::exception_ptr error);
 
 private:
+    [[nodiscard]] QCoro::Task<> sendThenQuit(DesktopQuitBarrier* barrier);
+    /// False when the note being recorded could not be sent, and is still held.
+    [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
+    [[nodiscard]] QCoro::Task<> voiceNoteSettled();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);
     QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
     QCoro::Task<> convertPickedAudio();
@@ -76,6 +85,7 @@ private:
     QList<ImageAsset> _pendingImages;
     std::optional<RefineComment> _replyTarget;
     bool _attaching = false;
+    bool _exitHeld = false;
 };
 
 } // namespace orvel

@@ -1,6 +1,17 @@
 #include "services/system/desktop_quit_barrier.h"
 
+#include "utils/async.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
 namespace orvel {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcQuit, "orvel.quit")
+
+} // namespace
 
 DesktopQuitBarrier::DesktopQuitBarrier() {
     _quitCheck.setSingleShot(true);
@@ -29,6 +40,33 @@ void DesktopQuitBarrier::checkQuit() {
         _exitRequested = false;
         emit exitRequired();
     }
+}
+
+QCoro::Task<bool> holdQuitWhile(DesktopQuitBarrier* barrier, QCoro::Task<bool> work,
+                                std::chrono::milliseconds limit) {
+    const QPointer<DesktopQuitBarrier> held(barrier);
+    barrier->arm();
+    bool isSafe = true;
+    std::exception_ptr cancelled;
+    try {
+        isSafe = co_await withTimeout(std::move(work), limit);
+    } catch (const TimeoutError&) {
+        qCWarning(lcQuit) << "Unsaved work is taking too long; the application ends without it";
+    } catch (const std::exception& error) {
+        qCWarning(lcQuit) << "Unsaved work could not be kept:" << error.what();
+    } catch (const Cancelled&) {
+        // The work's owner has gone, and the work with it.
+        cancelled = std::current_exception();
+    }
+    if (held && isSafe) {
+        held->release();
+    } else if (held) {
+        held->abandon();
+    }
+    if (cancelled) {
+        std::rethrow_exception(cancelled);
+    }
+    co_return isSafe;
 }
 
 } // namespace orvel

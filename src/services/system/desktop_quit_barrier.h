@@ -1,7 +1,11 @@
 #pragma once
 
+#include "utils/task.h"
+
 #include <QObject>
 #include <QTimer>
+
+#include <chrono>
 
 namespace orvel {
 
@@ -31,5 +35,13 @@ private:
     /// Runs once all arms and releases of this turn of the event loop are counted.
     QTimer _quitCheck;
 };
+
+/// Holds the application's end while `work` runs, then lets it go on; work that ends with false,
+/// since what it held the end for would be lost, calls the end off instead. A disk that never
+/// answers must not keep the application from ending, so after `limit`, or when the work fails,
+/// the end goes on without it. The application may end first, and take the barrier with it.
+/// False only when the work said so.
+[[nodiscard]] QCoro::Task<bool> holdQuitWhile(DesktopQuitBarrier* barrier, QCoro::Task<bool> work,
+                                              std::chrono::milliseconds limit);
 
 } // namespace orvel

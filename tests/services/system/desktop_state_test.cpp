@@ -3,7 +3,9 @@
 #include "services/system/screen_wake_service.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 
@@ -26,6 +28,26 @@ TEST(QuitBarrier, AsksForOneExitOnceTheLastHoldIsGone) {
     barrier.release();
     QCoreApplication::processEvents();
     EXPECT_EQ(exits.size(), 1);
+}
+
+TEST(QuitBarrier, AHoldEndsWithItsWorkOrItsTimeLimitAndWorkThatWouldBeLostCallsTheEndOff) {
+    using namespace std::chrono_literals;
+    auto barrier = std::make_unique<DesktopQuitBarrier>();
+    const QSignalSpy exits(barrier.get(), &DesktopQuitBarrier::exitRequired);
+    EXPECT_FALSE(test::await(holdQuitWhile(barrier.get(), readyTask(false), 1min)));
+    test::drainEvents();
+    EXPECT_TRUE(exits.isEmpty());
+
+    const Promise<bool> never;
+    EXPECT_TRUE(test::await(holdQuitWhile(barrier.get(), never.task(), 50ms)));
+    ASSERT_TRUE(test::waitUntil([&] { return exits.size() == 1; }));
+
+    // The application may end while the work still runs.
+    const Promise<bool> work;
+    launch(holdQuitWhile(barrier.get(), work.task(), 1min));
+    barrier.reset();
+    work.resolve(true);
+    test::drainEvents();
 }
 
 TEST(ScreenWake, IsOnFromTheFirstHolderUntilTheLastLetsGoOrDies) {
