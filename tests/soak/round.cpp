@@ -78,6 +78,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
         {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
+        {u"workbook"_s, {u"export a workbook"_s, u"acknowledged"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
