@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/work_in_hand.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
@@ -48,6 +49,8 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
     }
     bool mayEnd = co_await guarded(this, flush()) || _unattended;
     if (!mayEnd) {
+        // A store that turns unreadable meanwhile must not take the question away unanswered.
+        const WorkInHand::Hold asking = _app.state.workInHand().hold();
         const AppLocalizations& l10n = _app.l10n();
         mayEnd = co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.quitUnsavedTitle(),
                                                                l10n.savingFailingNotice(),

@@ -7,6 +7,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "providers/work_in_hand.h"
 #include "services/backup/restore_journal.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
@@ -55,12 +56,9 @@ Startup::Startup(const AppScope& app, SecureStore& secrets, StartupContent conte
     // Queued, as the failure may come from inside a flush that a screen awaits.
     connect(&app.state, &OrvelAppState::becameUnreadable, this, &Startup::followUnreadableStore,
             Qt::QueuedConnection);
-    // The page that waited for an open recorder comes as it closes.
-    connect(&app.state, &OrvelAppState::changed, this, [this](Topics topics) {
-        if (topics.testFlag(Topic::activity)) {
-            followUnreadableStore();
-        }
-    });
+    // The page that waited for an open recorder, or for an answer, comes once it is over.
+    connect(&app.state.workInHand(), &WorkInHand::released, this, &Startup::followUnreadableStore,
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<> Startup::checkIdentity() {
@@ -216,12 +214,21 @@ QCoro::Task<> Startup::onOnboardingComplete() {
         co_await guarded(this, ignoringFailure(announceIdentity()));
         _app.state.preferPopulatedActiveProject();
     }
-    enter(StartupPhase::tabs);
+    // The unreadable store's page may have come meanwhile, and a retry from it decides anew.
+    if (_phase != StartupPhase::welcome) {
+        co_return;
+    }
+    // Tabs over records that could not be read would show them as empty.
+    if (_app.state.isStoreUnreadable()) {
+        followUnreadableStore();
+    } else {
+        enter(StartupPhase::tabs);
+    }
 }
 
 void Startup::followUnreadableStore() {
     const bool shown = _phase == StartupPhase::tabs || _phase == StartupPhase::welcome;
-    if (!shown || !_app.state.isStoreUnreadable() || _app.state.settings().isRecording()) {
+    if (!shown || !_app.state.isStoreUnreadable() || !_app.state.workInHand().isEmpty()) {
         return;
     }
     enter(StartupPhase::unreadable);

@@ -52,8 +52,8 @@ private:
     [[nodiscard]] static QCoro::Task<> awaitBounded(QCoro::Task<> load);
     [[nodiscard]] StartupPhase phaseAfterCheck(bool failed) const;
     /// Records that could not be read once the tabs or the welcome show count as they would have
-    /// before: the window shows the unreadable store. An open recorder keeps its take till it
-    /// closes.
+    /// before: the window shows the unreadable store, once the user has nothing left in hand (an
+    /// open recorder, a question on screen).
     void followUnreadableStore();
     void enter(StartupPhase phase);
 

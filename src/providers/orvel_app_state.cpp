@@ -17,6 +17,7 @@
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
+#include "providers/work_in_hand.h"
 #include "utils/text.h"
 
 #include <QLoggingCategory>
@@ -98,6 +99,7 @@ public:
     CommentStore comments{core, *this};
     ImageStore images{core, *this};
     TakeStore takes{core, *this, comments};
+    WorkInHand workInHand;
 
 private:
     QString localFingerprint() const override { return identities.localFingerprint(); }
@@ -218,6 +220,10 @@ CommentStore& OrvelAppState::comments() const {
 
 ImageStore& OrvelAppState::images() const {
     return _stores->images;
+}
+
+WorkInHand& OrvelAppState::workInHand() const {
+    return _stores->workInHand;
 }
 
 StoreCore& OrvelAppState::core() const {

@@ -33,6 +33,7 @@ class SensitiveAssetService;
 class SettingsStore;
 class StoreCore;
 class TakeStore;
+class WorkInHand;
 struct ProjectStageList;
 struct StageListUpdate;
 
@@ -79,6 +80,8 @@ public:
     [[nodiscard]] TakeStore& takes() const;
     [[nodiscard]] CommentStore& comments() const;
     [[nodiscard]] ImageStore& images() const;
+    /// What the open window must not take away from the user.
+    [[nodiscard]] WorkInHand& workInHand() const;
     /// Batches, and the index of the media files that are in use.
     [[nodiscard]] StoreCore& core() const;
 

@@ -1,6 +1,6 @@
 #include "app/incoming_route.h"
 #include "app/main_window.h"
-#include "models/projects/project_type.h"
+#include "app/new_team_welcome.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
 #include "support/tool_exports/sample_exports.h"
@@ -91,12 +91,7 @@ TEST(IncomingFiles, WaitThroughTheWelcomeFlowForTheTabs) {
     ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
     EXPECT_EQ(settings.pendingImport(), u"/in/work.orvel"_s);
 
-    app->click(app.l10n().continueButton());
-    app->click(app.l10n().welcomeStartNewButton());
-    app->type(u"Ana"_s);
-    app->click(app.l10n().continueButton());
-    app->type(u"Stories"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    test::fillWelcomeForANewTeam(app);
     EXPECT_FALSE(app->shows(app.l10n().importFailed()));
     app->click(app.l10n().continueButton());
     EXPECT_TRUE(app->waitFor(app.l10n().importFailed()));

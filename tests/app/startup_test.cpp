@@ -1,17 +1,25 @@
 #include "app/fresh_install.h"
 #include "app/main_window.h"
+#include "app/new_team_welcome.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "providers/work_in_hand.h"
 #include "services/backup/restore_journal.h"
+#include "services/key_terms/active_glossary.h"
 #include "services/resource_root/resource_migration_journal.h"
+#include "services/security/identity_service.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/records/builders.h"
+#include "support/refine/refine_stage.h"
+#include "views/context/navigator.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThreadPool>
 
@@ -24,9 +32,9 @@ bool reaches(TestApp& app, StartupPhase phase) {
     return test::waitUntil([&] { return app.window().phase() == phase; });
 }
 
-/// Stores a take with a comment, and starts again with the comments left on the disk, as the
-/// application leaves them, on a disk that cannot read them and, when `held`, holds their read.
-TranslationRecording restartWithUnreadableComments(TestApp& app, bool held) {
+/// Stores a take with a comment, and stops with the comments left on the disk, as the application
+/// leaves them, on a disk that cannot read them and, when `held`, holds their read.
+TranslationRecording stopWithUnreadableComments(TestApp& app, bool held) {
     const TranslationRecording take = app.addTake(test::makeTake());
     app.state().comments().addRefineComment(test::makeComment(u"stored"_s, take.id));
     app.save();
@@ -34,6 +42,11 @@ TranslationRecording restartWithUnreadableComments(TestApp& app, bool held) {
     app.stop();
     app.profile.disk().setListsStalled(held);
     app.profile.disk().setListsUnreadable(true);
+    return take;
+}
+
+TranslationRecording restartWithUnreadableComments(TestApp& app, bool held) {
+    const TranslationRecording take = stopWithUnreadableComments(app, held);
     app.start();
     return take;
 }
@@ -175,22 +188,142 @@ TEST(Startup, ARetryShowsNoTabsBeforeTheCommentsItReadsAgainHaveBeenRead) {
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
 }
 
-// A recorder that is open as the comments fail keeps its take: the page waits until it closes.
-TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
-    TestApp app;
-    app.state().selection().selectPericope(
-        test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
-    app.state().settings().setTabIndex(tabIndex::translate);
-    restartWithUnreadableComments(app, /*held=*/true);
-    app->click(app.l10n().newRecording());
-    ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().isRecording(); }));
+/// A recorder that the tabs can open, and how the user opens it, speaks and is done with it.
+struct RecorderInHand {
+    const char* name;
+    std::function<void(TestApp&)> openAndSpeak;
+    /// Stops and files what was said, or closes the recorder.
+    std::function<void(TestApp&)> finish;
+    /// Whether what was said is kept, once the comments can be read again. None when nothing was.
+    std::function<bool(TestApp&)> kept{};
+};
 
+void speakInto(TestApp& app) {
+    app.audio.microphone()->speak(test::tone(440, 1s));
+}
+
+const RecorderInHand recordersInHand[] = {
+    {.name = "a take on Translate",
+     .openAndSpeak =
+         [](TestApp& app) {
+             app.state().selection().selectPericope(
+                 test::makePericope(u"passage-1"_s, u"41001001-41001004"_s));
+             app.state().settings().setTabIndex(tabIndex::translate);
+             app->click(app.l10n().newRecording());
+             ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().isRecording(); }));
+         },
+     .finish = [](TestApp& app) { app->goBack(); }},
+    {.name = "a voice note on Refine",
+     .openAndSpeak =
+         [](TestApp& app) {
+             test::openInRefine(app, test::makeTakeWithVerses(u"rec_2"_s));
+             app->click(app.l10n().recordVoiceNote());
+             ASSERT_TRUE(app->waitFor(app.l10n().sendVoiceNote()));
+             speakInto(app);
+         },
+     .finish = [](TestApp& app) { app->click(app.l10n().sendVoiceNote()); },
+     .kept =
+         [](TestApp& app) {
+             const QList<RefineComment> comments = test::commentsOn(app, u"rec_2"_s);
+             return comments.size() == 1 &&
+                    QFileInfo(comments.first().audioPath.value_or(QString())).size() > 0;
+         }},
+    {.name = "a key term's rendering",
+     .openAndSpeak =
+         [](TestApp& app) {
+             app.context().navigator.showProjectKeyTerms();
+             app->click(app.l10n().projectKeyTermAdd());
+             ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedTitle()));
+             app->click(app.l10n().projectKeyTermAdd());
+             ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourceSection()));
+             app->type(u"Grace"_s);
+             app->click(app.l10n().recordVoiceNote());
+             ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermStopRecording()));
+             speakInto(app);
+         },
+     .finish =
+         [](TestApp& app) {
+             app->click(app.l10n().projectKeyTermStopRecording());
+             app->click(app.l10n().saveButton());
+         },
+     .kept =
+         [](TestApp& app) {
+             const QList<ProjectKeyTerm> terms = sortedActiveKeyTerms(app.state());
+             return terms.size() == 1 && QFileInfo(terms.first().translation.audioPath).size() > 0;
+         }},
+};
+
+// A recorder that is open as the comments fail keeps what is said into it: the page waits until
+// the recorder has filed it, or has been closed.
+TEST(Startup, CommentsThatCannotBeReadWaitForAnOpenRecorderToClose) {
+    for (const RecorderInHand& recorder : recordersInHand) {
+        SCOPED_TRACE(recorder.name);
+        TestApp app;
+        restartWithUnreadableComments(app, /*held=*/true);
+        recorder.openAndSpeak(app);
+
+        app.profile.disk().setListsStalled(false);
+        ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
+        app->settle();
+        ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
+
+        recorder.finish(app);
+        ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+        EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+        if (recorder.kept) {
+            app.profile.disk().setListsUnreadable(false);
+            app->click(app.l10n().retryButton());
+            ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+            EXPECT_TRUE(recorder.kept(app));
+        }
+    }
+}
+
+// A quit that asks whether to close without saving keeps its question when the comments fail
+// while it shows: the page comes once the user has answered.
+TEST(Startup, CommentsThatCannotBeReadWaitForTheAnswerToAQuit) {
+    TestApp app;
+    restartWithUnreadableComments(app, /*held=*/true);
+    // Stands for a recorder that is open as the comments fail.
+    WorkInHand::Hold recorder = app.state().workInHand().hold();
     app.profile.disk().setListsStalled(false);
     ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
+    app.profile.disk().setFailing(true);
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+
+    recorder.reset();
     app->settle();
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    EXPECT_TRUE(app->shows(app.l10n().quitUnsavedTitle()));
 
-    app->goBack();
+    app->click(app.l10n().cancelButton());
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+    EXPECT_FALSE(app.hasEnded());
+}
+
+// A welcome that finishes over comments that could not be read leads to their page, and shows no
+// tabs without them.
+TEST(Startup, AWelcomeThatFinishesOverCommentsThatCannotBeReadLeadsToThePage) {
+    TestApp app;
+    stopWithUnreadableComments(app, /*held=*/true);
+    app.secrets.entries.clear();
+    app.start();
+    ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
+    // Stands for a question that is on screen as the comments fail.
+    WorkInHand::Hold question = app.state().workInHand().hold();
+    app.profile.disk().setListsStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state().isStoreUnreadable(); }));
+
+    test::fillWelcomeForANewTeam(app);
+    app->click(app.l10n().continueButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.context().identity.identity().has_value(); }));
+    app->settle();
+    EXPECT_EQ(app.window().phase(), StartupPhase::welcome);
+
+    question.reset();
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
 }
@@ -226,12 +359,7 @@ TEST(Startup, ADamagedIdentityRecordIsRepairedFromItsSeedsOrElseReported) {
 
     app.secrets.entries[u"exchange_seed"_s] = sound[u"exchange_seed"_s];
     app->click(app.l10n().retryButton());
-    app->click(app.l10n().continueButton());
-    app->click(app.l10n().welcomeStartNewButton());
-    app->type(u"Amina"_s);
-    app->click(app.l10n().continueButton());
-    app->type(u"Stories"_s);
-    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    test::fillWelcomeForANewTeam(app, u"Amina"_s);
     app->click(app.l10n().continueButton());
     ASSERT_TRUE(reaches(app, StartupPhase::tabs));
 

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <array>
+
 namespace orvel {
 
 namespace {
@@ -54,6 +56,7 @@ KeyTermEditor::KeyTermEditor(OrvelAppState& state, const RecordingServices& serv
             emit changed();
         }
     });
+    connect(this, &KeyTermEditor::changed, this, &KeyTermEditor::followWorkInHand);
     launch(_work.restoreDraft(draftTermId(), std::bind_front(&KeyTermEditor::applyDraft, this)));
 }
 
@@ -195,6 +198,26 @@ std::optional<KeyTermEditor::Refusal> KeyTermEditor::refusal() const {
     return std::nullopt;
 }
 
+bool KeyTermEditor::holdsUnfiledRecording() const {
+    if (!_recorder.isIdle()) {
+        return true;
+    }
+    const QStringList stored = _baseline ? _baseline->namedAudioPaths() : QStringList();
+    return std::ranges::any_of(std::array{RecordTarget::translation, RecordTarget::remark},
+                               [&](RecordTarget target) {
+                                   const QString& path = _form.note(target).audioPath;
+                                   return _work.isLoose(path) && !stored.contains(path);
+                               });
+}
+
+void KeyTermEditor::followWorkInHand() {
+    if (!holdsUnfiledRecording()) {
+        _recordingInHand.reset();
+    } else if (!_recordingInHand) {
+        _recordingInHand = _state.workInHand().hold();
+    }
+}
+
 QCoro::Task<> KeyTermEditor::save() {
     if (_busy) {
         co_return;
@@ -237,6 +260,7 @@ QCoro::Task<bool> KeyTermEditor::persist() {
     co_await guarded(this, _work.settle());
     const ProjectKeyTerm* live = liveTerm();
     _baseline = live ? *live : term;
+    followWorkInHand();
     co_return true;
 }
 
@@ -323,7 +347,9 @@ QCoro::Task<bool> KeyTermEditor::saveOrWriteDraft() {
             co_return true;
         }
     }
-    co_return co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
+    const bool isKept = co_await _work.writeDraft(_form.toDraft(_projectId, draftTermId()));
+    followWorkInHand();
+    co_return isKept;
 }
 
 bool KeyTermEditor::holdExit(DesktopQuitBarrier& barrier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/work_in_hand.h"
 #include "services/key_terms/key_term_editor_options.h"
 #include "services/key_terms/term_audio_playback.h"
 #include "services/key_terms/term_form.h"
@@ -112,6 +113,10 @@ private:
     [[nodiscard]] QString draftTermId() const;
     [[nodiscard]] ProjectKeyTerm baseTerm() const;
     [[nodiscard]] std::optional<Refusal> refusal() const;
+    /// The microphone is on, or a note has a recording that neither the stored term nor a draft
+    /// keeps yet.
+    [[nodiscard]] bool holdsUnfiledRecording() const;
+    void followWorkInHand();
 
     [[nodiscard]] bool applyDraft(const ProjectKeyTermDraft& draft);
     [[nodiscard]] QCoro::Task<bool> persist();
@@ -141,6 +146,7 @@ private:
     bool _closing = false;
     bool _exitArmed = false;
     std::optional<Promise<bool>> _flush;
+    WorkInHand::Hold _recordingInHand;
 };
 
 } // namespace orvel

@@ -23,6 +23,9 @@ public:
 
     void addRecording(const QString& path) { _scratchPaths.insert(path); }
     [[nodiscard]] bool hasRecordings() const { return !_scratchPaths.isEmpty(); }
+    /// Whether the file is a recording of this editor that no draft holds: it goes with the editor
+    /// unless a stored term names it.
+    [[nodiscard]] bool isLoose(const QString& path) const { return _scratchPaths.contains(path); }
 
     [[nodiscard]] bool holdsDraft() const { return _draft.has_value(); }
     /// Reads the term's draft, and hands it to `apply`, which answers whether it took it. A draft

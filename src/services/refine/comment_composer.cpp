@@ -28,7 +28,9 @@ CommentComposer::CommentComposer(const ComposerServices& services, RefineSelecti
     : _services(services),
       _selection(selection),
       _images(services.dialogs, services.recording.folders),
-      _voiceNote(services.recording) {}
+      _voiceNote(services.recording) {
+    connect(&_voiceNote, &VoiceNoteRecorder::changed, this, &CommentComposer::followVoiceNote);
+}
 
 CommentComposer::~CommentComposer() {
     for (const ImageAsset& image : std::as_const(_pendingImages)) {
@@ -148,6 +150,14 @@ void CommentComposer::submit() {
 QCoro::Task<> CommentComposer::finishAndSendRecording() {
     if (co_await guarded(this, _voiceNote.finish())) {
         submit();
+    }
+}
+
+void CommentComposer::followVoiceNote() {
+    if (_voiceNote.state() == VoiceNoteRecorder::State::idle) {
+        _noteInHand.reset();
+    } else if (!_noteInHand) {
+        _noteInHand = _services.state.workInHand().hold();
     }
 }
 

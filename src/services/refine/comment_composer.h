@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/comments/refine_comment.h"
+#include "providers/work_in_hand.h"
 #include "services/images/image_attachment_service.h"
 #include "services/refine/voice_note_recorder.h"
 
@@ -21,7 +22,8 @@ struct ComposerServices {
 };
 
 /// Gathers the next comment on the take being refined, and sends it. Pictures that were never sent
-/// are deleted with it; a voice note stays on disk.
+/// are deleted with it; a voice note stays on disk. From its first part until it is sent or
+/// discarded, a voice note is work in the user's hand.
 class CommentComposer : public QObject {
     Q_OBJECT
 
@@ -63,11 +65,13 @@ private:
     QCoro::Task<> addPickedImages(ImageAttachmentService::Cropper crop);
     QCoro::Task<> convertPickedAudio();
     [[nodiscard]] RefineComment draftFor(const QString& takeId) const;
+    void followVoiceNote();
 
     ComposerServices _services;
     RefineSelection& _selection;
     ImageAttachmentService _images;
     VoiceNoteRecorder _voiceNote;
+    WorkInHand::Hold _noteInHand;
     QString _text;
     QList<ImageAsset> _pendingImages;
     std::optional<RefineComment> _replyTarget;

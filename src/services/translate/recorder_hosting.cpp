@@ -86,6 +86,7 @@ void RecorderHosting::openAfresh(Subject subject) {
 
 void RecorderHosting::open(Subject subject) {
     _open = std::move(subject);
+    _inHand = _state.workInHand().hold();
     _state.settings().setRecording(true);
     emit opened();
 }
@@ -94,6 +95,7 @@ void RecorderHosting::close() {
     _open.reset();
     emit closed();
     _state.settings().setRecording(false);
+    _inHand.reset();
 }
 
 RecorderOptions RecorderHosting::options() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/work_in_hand.h"
 #include "services/recorder/recorder_options.h"
 #include "services/translate/discard_undo.h"
 #include "services/translate/take_filing.h"
@@ -62,6 +63,8 @@ private:
     TakeFiling& _filing;
     DiscardUndo _discard;
     std::optional<Subject> _open;
+    /// Keeps the tabs up while the recorder is open.
+    WorkInHand::Hold _inHand;
     Subject _discarded;
 };
 
