@@ -1,4 +1,4 @@
-find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network OpenGL OpenGLWidgets Qml Svg Test
+find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent Core DBus Gui Multimedia Network Qml Svg Test
                                           Widgets)
 # Qt Test defines absolute paths that we do not use and that would defeat the compiler cache.
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)

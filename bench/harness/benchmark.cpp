@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace orvel::bench {
 
@@ -26,6 +27,10 @@ bool report(const Comparison& comparison) {
     std::printf("%.2f  %s\n", *limit, met ? "ok" : "MISS");
     std::fflush(stdout);
     return met;
+}
+
+Milliseconds processorTime() {
+    return Milliseconds(1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
 }
 
 Milliseconds timeOf(const std::function<void()>& work) {

@@ -29,6 +29,9 @@ struct Comparison {
 /// True if the limit is met.
 [[nodiscard]] bool report(const Comparison& comparison);
 
+/// The processor time that this process has taken so far, on all its threads.
+[[nodiscard]] Milliseconds processorTime();
+
 /// How long one call takes.
 [[nodiscard]] Milliseconds timeOf(const std::function<void()>& work);
 

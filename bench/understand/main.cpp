@@ -29,8 +29,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <ctime>
-
 namespace orvel::bench {
 namespace {
 
@@ -148,10 +146,6 @@ struct Tab {
     }
 };
 
-double processCpuMs() {
-    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 } // namespace
 } // namespace orvel::bench
 
@@ -197,13 +191,13 @@ int main(int argc, char** argv) {
     app->settle();
     QThread::msleep(500);
     app->settle();
-    const double cpuBefore = processCpuMs();
+    const double cpuBefore = processorTime().count();
     QElapsedTimer idle;
     idle.start();
     QEventLoop resting;
     QTimer::singleShot(idleWindow, &resting, &QEventLoop::quit);
     resting.exec();
-    const double idleCpu = processCpuMs() - cpuBefore;
+    const double idleCpu = processorTime().count() - cpuBefore;
 
     bool met = report({.name = QStringLiteral("switch to 300 notes cards"),
                        .measured = switchLarge.count(),

@@ -1,12 +1,13 @@
 #include "platform/video/mpv_video_player.h"
 
 #include "platform/audio/audio_player.h"
+#include "platform/video/mpv_frame_renderer.h"
 #include "utils/literals.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 #include <clocale>
 #include <memory>
@@ -91,61 +92,50 @@ MpvVideoPlayer::MpvVideoPlayer(const QString& path, QObject* parent) : QObject(p
 }
 
 MpvVideoPlayer::~MpvVideoPlayer() {
-    if (_render) {
-        mpv_render_context_free(_render);
+    mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+    if (_renderer) {
+        _renderer->silence();
     }
-    if (_mpv) {
-        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(_mpv);
-    }
+    // Stopping silences the video at once. Letting go of the frames then waits for the core to take
+    // down its video output, about a quarter of a second, so that and the rest run on a worker; the
+    // frames' context goes before the core.
+    const char* stop[] = {"stop", nullptr};
+    mpv_command_async(_mpv, 0, stop);
+    QThreadPool::globalInstance()->start([core = _mpv, renderer = _renderer.release()] {
+        delete renderer;
+        mpv_terminate_destroy(core);
+    });
 }
 
-void MpvVideoPlayer::initializeRendering(ProcAddress procAddress, void* context) {
-    if (_render) {
-        return;
+void MpvVideoPlayer::showFrames(QSize size) {
+    if (!_renderer) {
+        try {
+            _renderer = std::make_unique<MpvFrameRenderer>(_mpv, [this] {
+                if (!_frameAnnounced.exchange(true)) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            _frameAnnounced = false;
+                            emit frameReady();
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
+            // Frames have nowhere to go before there is a view, so the file opens only now.
+            command({"loadfile", _address});
+        } catch (const PlaybackException& error) {
+            // Asked from a paint, so the view hears of it once that is over.
+            QMetaObject::invokeMethod(
+                this, [this, reason = QString::fromUtf8(error.what())] { emit failed(reason); },
+                Qt::QueuedConnection);
+            return;
+        }
     }
-    mpv_opengl_init_params gl{.get_proc_address = procAddress, .get_proc_address_ctx = context};
-    int advancedControl = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advancedControl},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    check(mpv_render_context_create(&_render, _mpv, params));
-    mpv_render_context_set_update_callback(
-        _render,
-        [](void* self) {
-            QMetaObject::invokeMethod(static_cast<MpvVideoPlayer*>(self),
-                                      &MpvVideoPlayer::frameReady, Qt::QueuedConnection);
-        },
-        this);
-    // Frames have nowhere to go before there is a surface, so the file opens only now.
-    if (!std::exchange(_loaded, true)) {
-        command({"loadfile", _address});
-    }
+    _renderer->resize(size);
 }
 
-void MpvVideoPlayer::releaseRendering() {
-    if (_render) {
-        mpv_render_context_free(std::exchange(_render, nullptr));
-    }
-}
-
-void MpvVideoPlayer::render(int framebuffer, int width, int height) {
-    if (!_render) {
-        return;
-    }
-    // Frames are taken as they come, so that the core never waits on the surface.
-    mpv_render_context_update(_render);
-    mpv_opengl_fbo fbo{.fbo = framebuffer, .w = width, .h = height, .internal_format = 0};
-    int flipY = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(_render, params);
+QImage MpvVideoPlayer::frame() const {
+    return _renderer ? _renderer->frame() : QImage();
 }
 
 void MpvVideoPlayer::setPaused(bool paused) {

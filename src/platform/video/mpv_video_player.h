@@ -1,34 +1,34 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 struct mpv_handle;
-struct mpv_render_context;
 
 namespace orvel {
 
-/// Plays one local video file through libmpv, inside the window: its frames are drawn into the
-/// OpenGL surface that the view gives it. The file opens, and plays, once there is a surface.
+class MpvFrameRenderer;
+
+/// Plays one local video file through libmpv, inside the window: its frames come as images, at
+/// the size that the view asks for. The file opens, and plays, once a view asks for frames.
 class MpvVideoPlayer final : public QObject {
     Q_OBJECT
 
 public:
-    /// What the surface's OpenGL context gives for a function's name.
-    using ProcAddress = void* (*)(void* context, const char* name);
-
     /// Throws `PlaybackException` when the file cannot be opened.
     explicit MpvVideoPlayer(const QString& path, QObject* parent = nullptr);
     ~MpvVideoPlayer() override;
 
-    /// With the surface's context current. Throws `PlaybackException`.
-    void initializeRendering(ProcAddress procAddress, void* context);
-    /// Before the surface's context goes away, with it current.
-    void releaseRendering();
-    /// Draws the current frame into the framebuffer, with the surface's context current.
-    void render(int framebuffer, int width, int height);
+    /// Frames are drawn at this size, in device pixels, from now on. A player that cannot draw
+    /// them reports `failed`.
+    void showFrames(QSize size);
+    /// The latest frame; null before the first.
+    [[nodiscard]] QImage frame() const;
 
     void setPaused(bool paused);
     void setRate(double rate);
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] std::optional<std::chrono::milliseconds> duration() const { return _duration; }
 
 signals:
-    /// A new frame is ready to be drawn.
+    /// A new frame is ready to be shown.
     void frameReady();
     void progressed();
     void pausedChanged(bool paused);
@@ -51,9 +51,10 @@ private:
     void command(std::initializer_list<QByteArray> words);
 
     mpv_handle* _mpv = nullptr;
-    mpv_render_context* _render = nullptr;
+    std::unique_ptr<MpvFrameRenderer> _renderer;
+    /// Frames come faster than a busy window may draw them; one announcement waits at a time.
+    std::atomic_bool _frameAnnounced = false;
     QByteArray _address;
-    bool _loaded = false;
     bool _paused = false;
     std::chrono::milliseconds _position{};
     std::optional<std::chrono::milliseconds> _duration;

@@ -19,17 +19,18 @@ ProgressWorkbooks::ProgressWorkbooks(const OrvelAppState& state, const Clock& cl
     : QObject(parent),
       _state(state),
       _workbooks(std::move(workbooks)),
-      _export({.state = state, .clock = clock, .workbooks = *_workbooks, .delivery = delivery},
-              *this, *this) {}
+      _workbookExport(
+          {.state = state, .clock = clock, .workbooks = *_workbooks, .delivery = delivery}, *this,
+          *this) {}
 
 ProgressWorkbooks::~ProgressWorkbooks() = default;
 
 QCoro::Task<> ProgressWorkbooks::exportPassages(std::shared_ptr<DeliveryView> view) {
-    return _export.exportPassages(std::move(view));
+    return _workbookExport.exportPassages(std::move(view));
 }
 
 QCoro::Task<> ProgressWorkbooks::exportChapters(std::shared_ptr<DeliveryView> view) {
-    return _export.exportChapters(std::move(view));
+    return _workbookExport.exportChapters(std::move(view));
 }
 
 std::optional<ProgressScope> ProgressWorkbooks::workbookScope() const {

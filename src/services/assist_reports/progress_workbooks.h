@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/assist_reports/progress_workbook_export.h"
+#include "services/bundles/exports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -41,7 +41,7 @@ private:
 
     const OrvelAppState& _state;
     std::unique_ptr<TrackingExportService> _workbooks;
-    ProgressWorkbookExport _export;
+    ProgressWorkbookExport _workbookExport;
     bool _exporting = false;
 };
 

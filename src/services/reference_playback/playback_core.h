@@ -29,7 +29,8 @@ protected:
 /// verse, and a card's text read in place. The host gives it the playhead that reading aloud
 /// moves, and the rules in which its inline reading differs from the other tab's.
 struct PlaybackCore {
-    /// Where the hosts differ, but for the playhead.
+    /// What a host passes on besides its services and playhead: the timings it was made with,
+    /// its own rules of reading in place, and the engine that its screen lends, if any.
     struct Options {
         PlaybackTimings timings;
         InlineReadingPolicy readingPolicy;

@@ -24,11 +24,11 @@ CollectionShareExports::CollectionShareExports(CollectionShareExportServices ser
                                                CollectionShareExportView& view)
     : _services(services),
       _view(view),
-      _workbooks({.state = _services.state,
-                  .clock = _services.clock,
-                  .workbooks = _services.workbooks,
-                  .delivery = _services.delivery},
-                 *this, *this) {}
+      _workbookExport({.state = _services.state,
+                       .clock = _services.clock,
+                       .workbooks = _services.workbooks,
+                       .delivery = _services.delivery},
+                      *this, *this) {}
 
 const AppLocalizations& CollectionShareExports::l10n() const {
     return _services.localization.l10n();
@@ -86,11 +86,11 @@ QCoro::Task<> CollectionShareExports::exportArchive(QList<TranslationRecording> 
 }
 
 QCoro::Task<> CollectionShareExports::exportPerRecording() {
-    return _workbooks.exportPassages(_view.deliveryView());
+    return _workbookExport.exportPassages(_view.deliveryView());
 }
 
 QCoro::Task<> CollectionShareExports::exportChapterProgress() {
-    return _workbooks.exportChapters(_view.deliveryView());
+    return _workbookExport.exportChapters(_view.deliveryView());
 }
 
 std::optional<ProgressScope> CollectionShareExports::workbookScope() const {

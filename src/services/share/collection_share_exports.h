@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/takes/translation_recording.h"
-#include "services/assist_reports/progress_workbook_export.h"
+#include "services/bundles/exports/progress_workbook_export.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -73,7 +73,7 @@ private:
 
     CollectionShareExportServices _services;
     CollectionShareExportView& _view;
-    ProgressWorkbookExport _workbooks;
+    ProgressWorkbookExport _workbookExport;
     bool _exporting = false;
 };
 

@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QOpenGLContext>
 #include <QPainter>
 
 Q_LOGGING_CATEGORY(lcVideo, "orvel.video")
@@ -30,40 +29,25 @@ QColor lightTranslucent() {
     return faded(colors::white, 0.7);
 }
 
-void* procAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
 } // namespace
 
 VideoSurface::VideoSurface(MpvVideoPlayer& player) : _player(player) {
-    connect(&player, &MpvVideoPlayer::frameReady, this, [this] { update(); });
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&player, &MpvVideoPlayer::frameReady, this, qOverload<>(&QWidget::update));
 }
 
-VideoSurface::~VideoSurface() {
-    disconnect(_contextEnd);
-    releaseRendering();
-}
-
-void VideoSurface::initializeGL() {
-    _player.initializeRendering(procAddress, nullptr);
-    // The render context must go while the GL context it was made in still exists.
-    _contextEnd = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-                          &VideoSurface::releaseRendering, Qt::DirectConnection);
-}
-
-void VideoSurface::paintGL() {
+void VideoSurface::paintEvent(QPaintEvent*) {
+    // The size is given at each paint, where it is sure: a move to a screen of another scale
+    // changes it without a resize.
     const qreal scale = devicePixelRatioF();
-    _player.render(int(defaultFramebufferObject()), qRound(width() * scale),
-                   qRound(height() * scale));
-}
-
-void VideoSurface::releaseRendering() {
-    if (context() && isValid()) {
-        makeCurrent();
-        _player.releaseRendering();
-        doneCurrent();
+    _player.showFrames(QSize(qRound(width() * scale), qRound(height() * scale)));
+    QPainter painter(this);
+    const QImage frame = _player.frame();
+    if (frame.isNull()) {
+        painter.fillRect(rect(), colors::black);
+    } else {
+        // Until the frame of a new size comes, the last one is stretched to it.
+        painter.drawImage(QRectF(rect()), frame);
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,23 +14,19 @@ class MpvVideoPlayer;
 class ScreenWakeService;
 class Slider;
 
-/// Where a video's frames are drawn, inside the window.
-class VideoSurface : public QOpenGLWidget {
+/// Where a video's frames are shown, inside the window. It is a plain widget: a surface of the
+/// graphics card would make the window behind it anew, which moves it on screen.
+class VideoSurface : public QWidget {
     Q_OBJECT
 
 public:
     explicit VideoSurface(MpvVideoPlayer& player);
-    ~VideoSurface() override;
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void releaseRendering();
-
     MpvVideoPlayer& _player;
-    QMetaObject::Connection _contextEnd;
 };
 
 struct DesktopVideoOptions {

@@ -11,9 +11,10 @@
 #include "views/media/desktop_video_view.h"
 #include "views/media/media_gate.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
-
-#include <dlfcn.h>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,20 @@ QString makeVideo(const QString& path) {
     return path;
 }
 
-/// The system's OpenGL driver keeps a few bytes for good. Kept loaded, it can be named in the
-/// leak checker's list of what to forgive.
-[[maybe_unused]] const bool driverKept = [] {
-    for (const char* library :
-         {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+/// The share of the pixels that are not black in a band of columns, given as fractions of the
+/// width.
+double litShare(const QPixmap& picture, double from, double to) {
+    const QImage image = picture.toImage();
+    int lit = 0;
+    int all = 0;
+    for (int x = int(from * image.width()); x < int(to * image.width()); ++x) {
+        for (int y = 0; y < image.height(); ++y, ++all) {
+            const QColor colour = image.pixelColor(x, y);
+            lit += std::max({colour.red(), colour.green(), colour.blue()}) > 24 ? 1 : 0;
+        }
     }
-    return true;
-}();
+    return all ? double(lit) / all : 0;
+}
 
 class MediaViews : public testing::Test {
 protected:
@@ -78,6 +84,47 @@ TEST_F(MediaViews, AVideoPlaysInTheWindowAtItsSpeedAndIsHeard) {
     auto& faster =
         app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video, .rate = 1.5}));
     EXPECT_NEAR(speedOf(*faster.player()), 1.5, 0.25);
+}
+
+TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentAtOnce) {
+    const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
+    test::Listener listener;
+    app.resize(1400, 560);
+    const QPointer<QWindow> window = app.window.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const WId native = app.window.winId();
+    const QSurface::SurfaceType surface = window->surfaceType();
+
+    for (int round = 0; round < 2; ++round) {
+        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        QObject::connect(view.player(), &MpvVideoPlayer::frameReady, &view,
+                         [&sinceFrame] { sinceFrame.restart(); });
+        ASSERT_TRUE(test::waitUntil([&] { return view.player()->position() > 300ms; }));
+        // The bars are drawn fitted inside the area, with black beside them.
+        auto& shown = *view.findChild<VideoSurface*>();
+        ASSERT_TRUE(test::waitUntil([&] { return litShare(shown.grab(), 0.4, 0.6) > 0.5; }));
+        EXPECT_EQ(litShare(shown.grab(), 0, 0.05), 0);
+
+        app.click(app.l10n().pauseTooltip());
+        EXPECT_TRUE(test::waitUntil([&] { return view.player()->isPaused(); }));
+        // A paused video is drawn again at the new size, once the frames on their way are in.
+        ASSERT_TRUE(test::waitUntil([&] { return sinceFrame.elapsed() > 300; }));
+        app.resize(1200 - 200 * round, 560);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return view.player()->frame().size() == shown.size() * shown.devicePixelRatio();
+        }));
+        view.player()->seek(0ms);
+        app.click(app.l10n().playTooltip());
+        EXPECT_TRUE(test::waitUntil([&] { return !view.player()->isPaused(); }));
+        app.show(new QWidget);
+        listener.forget();
+        EXPECT_LT(test::lengthOf(listener.heardUntilQuiet()), 150ms) << "the sound stops at once";
+    }
+    EXPECT_EQ(app.window.windowHandle(), window.data());
+    EXPECT_EQ(app.window.winId(), native);
+    EXPECT_EQ(app.window.windowHandle()->surfaceType(), surface);
 }
 
 TEST_F(MediaViews, AFileThatIsNoVideoShowsTheErrorMark) {

@@ -1,4 +1,4 @@
-#include "services/assist_reports/progress_workbook_export.h"
+#include "services/bundles/exports/progress_workbook_export.h"
 
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"

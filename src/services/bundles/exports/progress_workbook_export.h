@@ -37,8 +37,6 @@ enum class WorkbookOutcome { delivered, failed };
 /// keeps the flag of its exports: one runs at a time.
 class ProgressWorkbookHost {
 public:
-    virtual ~ProgressWorkbookHost() = default;
-
     /// What a workbook would cover now; none while none may start, because an export runs or no
     /// project is active.
     [[nodiscard]] virtual std::optional<ProgressScope> workbookScope() const = 0;
@@ -47,6 +45,9 @@ public:
     virtual void workbookDelivered(std::optional<WorkbookOutcome> outcome) = 0;
     /// The workbook could not be made or delivered; the flag is clear by then.
     virtual void workbookFailed(const std::exception& error) = 0;
+
+protected:
+    ~ProgressWorkbookHost() = default;
 };
 
 /// What the workbooks are made from and handed over with.
