@@ -23,9 +23,7 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\n"
            "leak:libdbus-1\n"
            "leak:libespeak-ng\n"
-           "leak:libpulse\n"
-           "leak:libGLX_mesa\n"
-           "leak:swrast_dri\n";
+           "leak:libpulse\n";
 }
 
 namespace orvel::test {

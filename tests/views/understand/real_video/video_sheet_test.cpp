@@ -11,8 +11,6 @@
 
 #include <QDir>
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -27,16 +25,6 @@ QString makeVideo(const QString& path) {
                      u"-pix_fmt"_s, u"yuv420p"_s, u"-y"_s, path});
     return path;
 }
-
-/// The system's OpenGL driver keeps a few bytes for good. Kept loaded, it can be named in the
-/// leak checker's list of what to forgive.
-[[maybe_unused]] const bool driverKept = [] {
-    for (const char* library :
-         {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(library, RTLD_NOW | RTLD_NODELETE);
-    }
-    return true;
-}();
 
 class VideoSheetTest : public testing::Test {
 protected:
