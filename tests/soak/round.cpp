@@ -78,6 +78,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
         {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
+        {u"workbook"_s, {u"export a workbook"_s, u"acknowledged"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
@@ -109,8 +110,10 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
     int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
-    // A take is copied to the user's own, and a project deleted, in a few tens of milliseconds.
-    const bool isQuick = focus == u"copy-to-mine"_s || focus == u"delete-project"_s;
+    // A take is copied to the user's own, a project deleted and a workbook written in a few tens
+    // of milliseconds.
+    const bool isQuick =
+        focus == u"copy-to-mine"_s || focus == u"delete-project"_s || focus == u"workbook"_s;
     const auto soon = isQuick ? 40ms : 250ms;
     const auto late = focus.isEmpty() ? 1500ms : (focus == u"delete-project"_s ? 400ms : 6s);
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : late);

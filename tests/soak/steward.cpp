@@ -5,6 +5,7 @@
 #include "models/key_terms/key_term_query.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -30,6 +31,7 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/understand_terms/key_term_sheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,6 +42,9 @@ namespace orvel::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// The collection whose workbooks the steward exports from the Share tab.
+const QString workbookCollection = u"workbooks"_s;
 
 const QStringList catalogueIds = {u"ofxbible-eng-41"_s, u"ofxguide-eng-41"_s, u"ofxguide-eng--1"_s,
                                   u"ofxguide-eng--2"_s, u"ofxotn-eng-41"_s,   u"ofxtn-eng-41"_s,
@@ -153,6 +158,11 @@ bool Steward::doFocused(const QString& focus) {
         backUp();
     } else if (focus == u"delete-project"_s) {
         deleteProject();
+    } else if (focus == u"workbook"_s) {
+        if (!hasSavedTake()) {
+            return false;
+        }
+        exportWorkbook();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {
@@ -530,6 +540,91 @@ void Steward::exportRecoveryPackage() {
     // Saving closes the sheet; a failure leaves it open.
     _window.close(l10n.exportLabel());
     _journal.leaveFlow();
+}
+
+void Steward::openWorkbookExports(bool ofCollection) {
+    const AppLocalizations& l10n = _app.l10n();
+    // Only a scripture project has a page of its progress.
+    if (const Project* project = _app.state.projects().activeProject();
+        project && project->projectType != ProjectType::ancient) {
+        Project scripture = *project;
+        scripture.projectType = ProjectType::ancient;
+        _app.state.projects().updateProject(scripture);
+    }
+    CollectionStore& collections = _app.state.collections();
+    if (!ofCollection) {
+        // A kill in the collection's export leaves the next life in its view, which has no
+        // progress page.
+        collections.exitCollectionView();
+        _window.clickWhenReady(l10n.briefProjectProgressButton(), nullptr);
+        _window.clickWhenReady(l10n.moreActions(), nullptr);
+        return;
+    }
+    QStringList projectIds;
+    for (const Project& project : _app.state.projects().projects()) {
+        projectIds.append(project.id);
+    }
+    const Collection* held = collections.collectionById(workbookCollection);
+    if (!held) {
+        collections.createCollection(
+            {.id = workbookCollection, .name = u"Lake"_s, .projectIds = projectIds});
+    } else if (held->projectIds != projectIds) {
+        Collection changed = *held;
+        changed.projectIds = projectIds;
+        collections.updateCollection(changed);
+    }
+    _app.navigator.enterCollectionView(workbookCollection);
+    _window.openTab(l10n.navShare());
+    _window.clickWhenReady(l10n.collectionShareModeData(), nullptr);
+}
+
+void Steward::exportWorkbook() {
+    const AppLocalizations& l10n = _app.l10n();
+    const bool ofCollection = _dice.oneIn(2);
+    const bool byChapter = _dice.oneIn(2);
+    const QString file = u"%1/workbooks/%2-%3-%4.xlsx"_s.arg(_places.outside)
+                             .arg(ofCollection ? u"collection"_s : u"project"_s)
+                             .arg(byChapter ? u"chapters"_s : u"takes"_s)
+                             .arg(_dice.between(1, 2));
+    const QDir folder = QFileInfo(file).dir();
+    ensureFolder(folder.path());
+    // What a kill left of a workbook on its way in, under a name that no workbook has.
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.endsWith(u".xlsx"_s)) {
+            std::cout << "LEFT " << qUtf8Printable(name) << " beside the workbooks" << std::endl;
+        }
+    }
+    _fileDialogs.saveTargets = {file};
+    openWorkbookExports(ofCollection);
+    // Half of the kills are timed from the start, while the workbook is staged, and half from the
+    // choice of where it goes, while it is delivered.
+    const bool fromStaging = _dice.oneIn(2);
+    _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = false; });
+    _journal.begin("workbook");
+    _window.clickWhenReady(byChapter ? l10n.progressExportChapterData() : l10n.progressExportData(),
+                           fromStaging ? "export a workbook" : nullptr);
+    _window.clickWhenReady(l10n.exportDestinationSaveButton(),
+                           fromStaging ? nullptr : "export a workbook");
+    const QString exported = l10n.collectionShareDataExported();
+    if (!_window.waitForSnackBar(
+            [&](const QString& text) { return text == exported || text == l10n.exportFailed(); })) {
+        std::cout << "UNANSWERED workbook, among: "
+                  << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+    } else if (_app.ui.snackBars.currentText() == exported) {
+        _journal.note([&](Holdings& holdings) { holdings.exports[file.toStdString()] = true; });
+        _window.acknowledge();
+        _window.did(byChapter ? "workbook-chapters" : "workbook-takes", file);
+    } else {
+        // Nothing on this disk fails a write: a workbook cut short before must not stop the next.
+        std::cout << "FAULT the workbook " << qUtf8Printable(file) << " failed" << std::endl;
+    }
+    if (ofCollection) {
+        _app.state.collections().exitCollectionView();
+    }
+    _app.ui.pages.returnHome();
+    if (!_isFocused) {
+        _journal.leaveFlow();
+    }
 }
 
 } // namespace orvel::test

@@ -51,8 +51,8 @@ public:
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
     /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine",
-    /// "recovery-package", "catalogue", "backup" or "delete-project". False when it needs a saved
-    /// take first.
+    /// "recovery-package", "catalogue", "backup", "delete-project" or "workbook". False when it
+    /// needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -77,6 +77,11 @@ private:
     void deleteProject();
     /// Saves a recovery package from the backup sheet's own tab, as an export of its own.
     void exportRecoveryPackage();
+    /// Opens where the workbooks of the translator's project are offered: the progress page's
+    /// menu, or the Share tab of a collection of every project.
+    void openWorkbookExports(bool ofCollection);
+    /// Saves a workbook of the takes or of the chapters, as an export of its own.
+    void exportWorkbook();
 
     StewardWindow _window;
     const AppScope& _app;

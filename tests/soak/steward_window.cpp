@@ -49,12 +49,16 @@ bool StewardWindow::waitForSnackBar(const std::function<bool(const QString&)>& i
 void StewardWindow::clickWhenReady(const QString& name, const char* step) const {
     // A snack bar lies over the bottom of the window, and would take the click.
     std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
-    require(waitUntil([&] {
-                const QWidget* control = _ui.tryFind(name);
-                const auto* button = dynamic_cast<const ButtonBase*>(control);
-                return control && control->isEnabled() && !(button && button->isBusy());
-            }),
-            "a button to be ready");
+    const bool isReady = waitUntil([&] {
+        const QWidget* control = _ui.tryFind(name);
+        const auto* button = dynamic_cast<const ButtonBase*>(control);
+        return control && control->isEnabled() && !(button && button->isBusy());
+    });
+    if (!isReady) {
+        std::cout << "UNREADY " << qUtf8Printable(name)
+                  << ", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s)) << std::endl;
+    }
+    require(isReady, "a button to be ready");
     if (step) {
         _onStep(step);
     }

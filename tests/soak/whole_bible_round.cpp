@@ -159,8 +159,10 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
 }
 
 /// Holds the emergency ring and confirms the wipe, while the comments may still be on their way
-/// from the disk, and waits for the kill once the application has ended.
-[[noreturn]] void wipe(RunningApp& app, Journal& journal) {
+/// from the disk, and waits for the kill once the application has ended. A `fuse` times the kill
+/// from the confirmation.
+[[noreturn]] void wipe(RunningApp& app, Journal& journal,
+                       std::optional<std::chrono::milliseconds> fuse) {
     const UiDriver ui(app.window);
     const AppLocalizations& l10n = app.window.context().l10n();
     bool ended = false;
@@ -171,6 +173,9 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
     ui.mouseUp();
     journal.note([](Holdings& holdings) { holdings.wipe = "asked"; });
     journal.begin("wipe");
+    if (fuse) {
+        journal.writeAndKillAfter(*fuse);
+    }
     ui.click(l10n.deleteAction());
     require(waitUntil([&] { return ended; }, answerTimeout), "the wipe to end the application");
     journal.note([](Holdings& holdings) { holdings.wipe = "done"; });
@@ -282,8 +287,13 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     // third backs it up.
     const bool wipes = focusesOnWipes() || dice.oneIn(6);
     const bool backsUp = !wipes && dice.oneIn(3);
-    journal.writeAndKillAfter(wipes ? dice.between(3s, 9s)
-                                    : dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
+    // On a loaded machine the start and the ring's hold can outlast a fuse lit at the start, so
+    // half the kills of a wipe focus are timed from the wipe's confirmation.
+    const bool fromWipe = focusesOnWipes() && dice.oneIn(2);
+    if (!fromWipe) {
+        journal.writeAndKillAfter(wipes ? dice.between(3s, 9s)
+                                        : dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
+    }
     const qint64 startedAt = nowMs();
     RunningApp app(folder, readServers(serversFolder),
                    std::chrono::hours(journal.holdings().lives));
@@ -295,7 +305,7 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     std::optional<PingProbe> probe(std::in_place, mainWindowId());
     if (wipes) {
         plantDecoys(folder);
-        wipe(app, journal);
+        wipe(app, journal, fromWipe ? std::optional(dice.between(0ms, 4s)) : std::nullopt);
     }
     if (backsUp) {
         // A backup waits for the comments to be read; the kill may come while it waits.
