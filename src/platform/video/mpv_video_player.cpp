@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 /// The containers a guide's video may come in; none of them refers to other files.
 constexpr QLatin1StringView videoDemuxers{"mov,matroska,webm,avi,mpegts,flv,ogg"};
 
-enum Reply : quint64 { positionReply = 1, durationReply, pauseReply };
+enum Reply : quint64 { positionReply = 1, durationReply, pauseReply, endReply };
 
 void check(int status) {
     if (status < 0) {
@@ -81,6 +81,8 @@ MpvVideoPlayer::MpvVideoPlayer(const QString& path, QObject* parent) : QObject(p
     mpv_observe_property(_mpv, positionReply, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv, durationReply, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(_mpv, pauseReply, "pause", MPV_FORMAT_FLAG);
+    // The file stays open at its end, so the end is told by this flag, not by an end of the file.
+    mpv_observe_property(_mpv, endReply, "eof-reached", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
         _mpv,
         [](void* self) {
@@ -139,6 +141,10 @@ QImage MpvVideoPlayer::frame() const {
 }
 
 void MpvVideoPlayer::setPaused(bool paused) {
+    // Played again from its end, a video starts over.
+    if (!paused && _atEnd) {
+        seek({});
+    }
     int flag = paused ? 1 : 0;
     mpv_set_property_async(_mpv, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
@@ -180,6 +186,11 @@ void MpvVideoPlayer::drainEvents() {
             } else if (event->reply_userdata == pauseReply) {
                 _paused = *static_cast<const int*>(property->data) != 0;
                 emit pausedChanged(_paused);
+            } else if (event->reply_userdata == endReply) {
+                const bool atEnd = *static_cast<const int*>(property->data) != 0;
+                if (!std::exchange(_atEnd, atEnd) && atEnd) {
+                    emit ended();
+                }
             }
             break;
         }
@@ -187,8 +198,6 @@ void MpvVideoPlayer::drainEvents() {
             const auto* end = static_cast<const mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 emit failed(QString::fromUtf8(mpv_error_string(end->error)));
-            } else if (end->reason == MPV_END_FILE_REASON_EOF) {
-                emit ended();
             }
             break;
         }

@@ -43,6 +43,7 @@ signals:
     void frameReady();
     void progressed();
     void pausedChanged(bool paused);
+    /// The video reached its end and holds its last frame; played again, it starts over.
     void ended();
     void failed(const QString& reason);
 
@@ -56,6 +57,7 @@ private:
     std::atomic_bool _frameAnnounced = false;
     QByteArray _address;
     bool _paused = false;
+    bool _atEnd = false;
     std::chrono::milliseconds _position{};
     std::optional<std::chrono::milliseconds> _duration;
 };

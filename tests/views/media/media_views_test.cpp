@@ -86,6 +86,23 @@ TEST_F(MediaViews, AVideoPlaysInTheWindowAtItsSpeedAndIsHeard) {
     EXPECT_NEAR(speedOf(*faster.player()), 1.5, 0.25);
 }
 
+TEST_F(MediaViews, AVideoPlayedAgainFromItsEndStartsOver) {
+    const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
+    auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+    ASSERT_NE(view.player(), nullptr);
+    MpvVideoPlayer& player = *view.player();
+    ASSERT_TRUE(test::waitUntil([&] { return player.position() > 100ms; }));
+    bool ended = false;
+    QObject::connect(&player, &MpvVideoPlayer::ended, &view, [&] { ended = true; });
+    player.seek(3800ms);
+    ASSERT_TRUE(test::waitUntil([&] { return ended && player.isPaused(); }));
+
+    app.click(app.l10n().playTooltip());
+    EXPECT_TRUE(test::waitUntil([&] { return !player.isPaused() && player.position() < 2s; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !player.isPaused() && player.position() > 500ms && player.position() < 3s; }));
+}
+
 TEST_F(MediaViews, AVideoComesAndGoesInTheWindowWithoutRemakingItAndFallsSilentAtOnce) {
     const QString video = makeVideo(folder.filePath(u"step.mp4"_s));
     test::Listener listener;
