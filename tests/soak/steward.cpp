@@ -118,6 +118,11 @@ void Steward::doSomething() {
 
 bool Steward::doFocused(const QString& focus) {
     _isFocused = true;
+    // These flows write out what has been recorded, so they wait for a first take.
+    static const QStringList needingATake = {u"export"_s, u"recovery-package"_s, u"workbook"_s};
+    if (needingATake.contains(focus) && !hasSavedTake()) {
+        return false;
+    }
     if (focus == u"tool-import"_s) {
         _share.importOtherToolsExport();
         // Some kills are to fall after the acknowledgement, while the application settles what
@@ -137,18 +142,12 @@ bool Steward::doFocused(const QString& focus) {
     } else if (focus == u"term-reading"_s) {
         readTermAloud();
     } else if (focus == u"export"_s) {
-        if (!hasSavedTake()) {
-            return false;
-        }
         if (_dice.oneIn(3)) {
             _share.exportBundle();
         } else {
             _share.exportFiles();
         }
     } else if (focus == u"recovery-package"_s) {
-        if (!hasSavedTake()) {
-            return false;
-        }
         exportRecoveryPackage();
     } else if (focus == u"copy-to-mine"_s) {
         _theirs.copyOne();
@@ -159,9 +158,6 @@ bool Steward::doFocused(const QString& focus) {
     } else if (focus == u"delete-project"_s) {
         deleteProject();
     } else if (focus == u"workbook"_s) {
-        if (!hasSavedTake()) {
-            return false;
-        }
         exportWorkbook();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
