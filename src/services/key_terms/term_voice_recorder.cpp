@@ -9,6 +9,8 @@
 #include "utils/uuid.h"
 
 #include <QDir>
+#include <QFile>
+#include <QThread>
 
 namespace orvel {
 
@@ -19,8 +21,33 @@ using namespace std::chrono;
 /// A microphone that hangs while opening must not hold up a close or a save.
 constexpr auto abandonedStartTimeout = 500ms;
 
-QCoro::Task<> discard(std::unique_ptr<AudioCapture> capture) {
+using Finishing = Promise<std::optional<CapturedAudio>>;
+
+/// Lets the file be finished apart from the recorder, which may go meanwhile.
+QCoro::Task<> finishInto(QCoro::Task<std::optional<CapturedAudio>> stopping, Finishing finishing) {
+    try {
+        finishing.resolve(co_await std::move(stopping));
+    } catch (...) {
+        finishing.reject(std::current_exception());
+    }
+}
+
+/// Deletes the file once no stop that is under way can write it any more.
+QCoro::Task<> deleteWhenFinished(QString path, std::optional<Finishing> finishing) {
+    try {
+        if (finishing) {
+            co_await finishing->task();
+        }
+    } catch (...) {
+        // However the stop ended, even with the application, it may have left the file.
+    }
+    QFile::remove(path);
+}
+
+QCoro::Task<> discard(std::unique_ptr<AudioCapture> capture, QString path,
+                      std::optional<Finishing> finishing) {
     co_await capture->cancel();
+    co_await deleteWhenFinished(std::move(path), std::move(finishing));
 }
 
 } // namespace
@@ -42,9 +69,21 @@ TermVoiceRecorder::TermVoiceRecorder(RecordingServices services)
 }
 
 TermVoiceRecorder::~TermVoiceRecorder() {
-    if (_phase == Phase::starting || _phase == Phase::recording) {
-        _capture->disconnect(this);
-        launch(discard(std::move(_capture)));
+    if (isIdle()) {
+        return;
+    }
+    // Neither the note nor a draft can name the file any more.
+    _capture->disconnect(this);
+    if (QThread::currentThread()->loopLevel() == 0) {
+        // As the application ends no flow resumes, so the capture finishes its file at once.
+        _capture.reset();
+        QFile::remove(_path);
+        // A stop under way would write the file again, should the loop turn once more.
+        if (_finishing) {
+            launch(deleteWhenFinished(_path, _finishing));
+        }
+    } else {
+        launch(discard(std::move(_capture), _path, _finishing));
     }
 }
 
@@ -57,6 +96,7 @@ void TermVoiceRecorder::start(RecordTarget target) {
     _brokeOff = false;
     _stopRequested = {};
     _ended = {};
+    _finishing.reset();
     launch(run());
 }
 
@@ -98,7 +138,8 @@ QCoro::Task<> TermVoiceRecorder::run() {
 QCoro::Task<> TermVoiceRecorder::record() {
     const QDir folder(
         projectKeyTermAudioDirectory(_services.folders.orvelApplicationSupportDirectory()));
-    co_await guarded(this, _capture->start(folder.filePath(newUuid() + u".m4a"_s)));
+    _path = folder.filePath(newUuid() + u".m4a"_s);
+    co_await guarded(this, _capture->start(_path));
     if (_stopRequested.isSettled()) {
         // Nothing has been said yet, and silence must not replace the note's recording.
         co_await guarded(this, _capture->cancel());
@@ -107,7 +148,8 @@ QCoro::Task<> TermVoiceRecorder::record() {
     enter(Phase::recording);
     co_await guarded(this, _stopRequested.task());
     enter(Phase::stopping);
-    if (const auto audio = co_await guarded(this, _capture->stop())) {
+    launch(finishInto(_capture->stop(), _finishing.emplace()));
+    if (const auto audio = co_await guarded(this, _finishing->task())) {
         emit recorded(_target, audio->path, duration_cast<milliseconds>(audio->duration).count());
     } else if (!_brokeOff) {
         emit recordingLost();

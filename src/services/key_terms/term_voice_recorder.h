@@ -1,19 +1,20 @@
 #pragma once
 
 #include "services/key_terms/term_form.h"
+#include "services/recording/audio_capture.h"
 #include "services/recording/recording_services.h"
 #include "utils/promise.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
-class AudioCapture;
-
 /// Records a term's rendering or remark, one at a time, into the folder of key term audio.
-/// Destruction discards a recording that is still running.
+/// Destruction discards a recording that is not yet the listener's, and its file, also one that is
+/// being finished.
 class TermVoiceRecorder final : public QObject {
     Q_OBJECT
 
@@ -58,10 +59,14 @@ private:
     std::unique_ptr<AudioCapture> _capture;
     Phase _phase = Phase::idle;
     RecordTarget _target = RecordTarget::translation;
+    /// The file of the latest recording.
+    QString _path;
     std::chrono::seconds _elapsed{};
     bool _brokeOff = false;
     Promise<> _stopRequested;
     Promise<> _ended;
+    /// Once the capture is finishing the file: its outcome, which outlives the recorder.
+    std::optional<Promise<std::optional<CapturedAudio>>> _finishing;
 };
 
 } // namespace orvel
