@@ -58,7 +58,9 @@ QString TrustExchange::ownDisplayName() const {
 
 void TrustExchange::verifyCode() {
     auto member = parsePublicIdentityCode(_code, _clock.now());
-    if (!member) {
+    // The own fingerprint is never checked for other keys, so it must not come back as a peer's.
+    const QString own = ownFingerprint();
+    if (!member || (!own.isEmpty() && member->fingerprint == own)) {
         _codeError = true;
         emit changed();
         return;

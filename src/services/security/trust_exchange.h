@@ -54,7 +54,8 @@ public:
     [[nodiscard]] QString ownFingerprint() const;
     [[nodiscard]] QString ownDisplayName() const;
 
-    /// Reads the code that was entered: the peer and `confirm`, or the code error.
+    /// Reads the code that was entered: the peer and `confirm`, or the code error, also for the
+    /// own code.
     void verifyCode();
     /// Back to an empty field, keeping the outcome and the copied mark.
     void clearInFlightExchange();

@@ -1,0 +1,61 @@
+#include "services/security/trust_exchange.h"
+
+#include "models/identity/public_identity_code.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+class TrustExchangeTest : public testing::Test {
+protected:
+    test::ScriptedSecureStore secrets;
+    test::ScriptedSecureStore peerSecrets;
+    test::ManualClock clock;
+    IdentityService identity{secrets, clock};
+    IdentityService peerIdentity{peerSecrets, clock};
+    TrustCircleService circles{secrets, clock};
+    TrustExchange exchange{identity, circles, clock};
+
+    DeviceIdentity own = await(identity.createIdentity(u"Me"_s, u"en"_s));
+    DeviceIdentity peer = await(peerIdentity.createIdentity(u"Bola"_s, u"en"_s));
+};
+
+// Nobody becomes their own peer: the own fingerprint is never checked for other keys, so a code
+// that carries it with a stranger's exchange key would otherwise slip in unasked.
+TEST_F(TrustExchangeTest, TakesOnlyAnotherPersonsCode) {
+    DeviceIdentity ownWithOtherKey = own;
+    ownWithOtherKey.publicExchangeKey = peer.publicExchangeKey;
+    const struct {
+        const char* name;
+        QString code;
+        bool accepted;
+    } cases[] = {
+        {"unreadable", u"orvel:not-a-code"_s, false},
+        {"own text code", buildPublicIdentityTextCode(own), false},
+        {"own QR payload", buildPublicIdentityQrPayload(own), false},
+        {"own signing key", buildPublicIdentityTextCode(ownWithOtherKey), false},
+        {"another person's", buildPublicIdentityTextCode(peer), true},
+    };
+    for (const auto& [name, code, accepted] : cases) {
+        SCOPED_TRACE(name);
+        exchange.setMode(ExchangeMode::enterCode);
+        exchange.setCode(code);
+        exchange.verifyCode();
+        EXPECT_EQ(exchange.hasCodeError(), !accepted);
+        EXPECT_EQ(exchange.mode(), accepted ? ExchangeMode::confirm : ExchangeMode::enterCode);
+        EXPECT_EQ(exchange.peer().has_value(), accepted);
+        exchange.clearInFlightExchange();
+    }
+}
+
+} // namespace
+} // namespace orvel
