@@ -4,6 +4,8 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -46,12 +48,16 @@ TEST_F(CaptureTeardown, AfterTheLastTurnOfTheEventLoopTheFileIsFinishedAtOnce) {
 }
 
 TEST_F(CaptureTeardown, WithinTheEventLoopTheFileIsFinishedLater) {
-    bool destroyed = false;
-    QTimer::singleShot(0, [&] {
+    // Turning the loop by hand, as waitUntil does, is not running it.
+    QEventLoop loop;
+    int loopLevel = 0;
+    QTimer::singleShot(0, &loop, [&] {
+        loopLevel = QThread::currentThread()->loopLevel();
         recordThenDestroy(Before::nothing);
-        destroyed = true;
+        loop.quit();
     });
-    ASSERT_TRUE(waitUntil([&] { return destroyed; }));
+    loop.exec();
+    ASSERT_EQ(loopLevel, 1);
     EXPECT_TRUE(waitUntil([&] { return holdsTheSecond(); }));
 }
 
