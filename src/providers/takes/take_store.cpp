@@ -3,11 +3,14 @@
 #include "models/projects/project.h"
 #include "models/projects/stage_labels.h"
 #include "models/take_merge/take_matching.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/store/store_context.h"
 #include "providers/store/store_core.h"
 #include "providers/store/stored_value.h"
 #include "providers/takes/stored_waveform.h"
+#include "providers/takes/take_copy_journal.h"
+#include "utils/async.h"
 #include "utils/files.h"
 #include "utils/json_codec.h"
 #include "utils/literals.h"
@@ -17,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace orvel {
 namespace {
@@ -85,6 +89,7 @@ QCoro::Task<> TakeStore::load() {
     if (!table().isEmpty()) {
         _core.notify(Topic::takes);
     }
+    co_await guarded(this, settleCutShortCopies());
 }
 
 void TakeStore::clear() {
@@ -141,10 +146,23 @@ QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
     Take copy = take;
     copy.id = newUuid();
     copy.filePath = siblingPath(take.filePath, copy.id);
-    co_await guarded(
-        this, offThread([from = take.filePath, to = copy.filePath] { copyFileDurably(from, to); }));
+    PreferenceStore& preferences = _core.preferences();
+    // The file comes before its record, and a kill between the two would leave it unnamed: the
+    // note lets the next start delete it. A note that the disk refuses for now stays pending
+    // ahead of the record.
+    std::ignore = co_await guarded(
+        this, noteTakeCopyBegun(preferences, {.takeId = copy.id, .filePath = copy.filePath}));
+    try {
+        co_await guarded(this, offThread([from = take.filePath, to = copy.filePath] {
+                             copyFileDurably(from, to);
+                         }));
+    } catch (const std::exception&) {
+        noteTakeCopiesEnded(preferences, {copy.id});
+        throw;
+    }
     if (generation != table().generation()) {
         QFile::remove(copy.filePath);
+        noteTakeCopiesEnded(preferences, {copy.id});
         throw Cancelled();
     }
 
@@ -158,7 +176,54 @@ QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
         statusStamp.set(copy, {});
     }
     addRecording(copy);
+    _core.save(
+        [id = copy.id](PreferenceStore& preferences) { noteTakeCopiesEnded(preferences, {id}); });
     co_return copy;
+}
+
+QCoro::Task<> TakeStore::settleCutShortCopies() {
+    // A take that was not read may be the copy that a note names.
+    if (!table().isFullyRead()) {
+        co_return;
+    }
+    QList<TakeCopyNote> cutShort;
+    QStringList ended;
+    for (const TakeCopyNote& copy : unfinishedTakeCopies(_core.preferences())) {
+        if (table().find(copy.takeId)) {
+            ended.append(copy.takeId);
+        } else {
+            cutShort.append(copy);
+        }
+    }
+    if (cutShort.isEmpty()) {
+        noteTakeCopiesEnded(_core.preferences(), ended);
+        co_return;
+    }
+    const QList<QStringList> leftovers =
+        co_await guarded(this, offThread([cutShort, folder = _core.supportFolder()] {
+                             QList<QStringList> files;
+                             for (const TakeCopyNote& copy : cutShort) {
+                                 files.append(filesLeftByTakeCopy(copy, folder));
+                             }
+                             return files;
+                         }));
+    QStringList doomed;
+    QSet<QString> stillNoted;
+    for (qsizetype index = 0; index < cutShort.size(); ++index) {
+        if (!leftovers[index].isEmpty()) {
+            doomed += leftovers[index];
+            stillNoted.insert(cutShort[index].takeId);
+        }
+    }
+    for (const TakeCopyNote& copy : cutShort) {
+        if (!stillNoted.contains(copy.takeId)) {
+            ended.append(copy.takeId);
+        }
+    }
+    // The note of a copy whose files are to go stays until a start finds them gone: they wait
+    // for every record to be read, and another kill may come first.
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, doomed);
+    noteTakeCopiesEnded(_core.preferences(), ended);
 }
 
 bool TakeStore::renameRecording(const QString& takeId, const QString& text) {

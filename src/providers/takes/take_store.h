@@ -120,6 +120,8 @@ private:
     int editEach(const TakeTable::Takes& takes, Edit edited);
 
     [[nodiscard]] TakeTable::Takes ownTakesOf(const Pericope& passage) const;
+    /// Deletes what copies that a kill cut short left without a record.
+    QCoro::Task<> settleCutShortCopies();
     [[nodiscard]] Editor editor() const;
     void loadCurrentRecordingIds();
     void forgetCurrentRecording(const QString& takeId);

@@ -1,5 +1,8 @@
+#include "providers/takes/take_copy_journal.h"
 #include "stores_fixture.h"
+#include "support/busy_pool.h"
 #include "utils/files.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 
@@ -428,6 +431,51 @@ TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
     EXPECT_THROW(await(takes().copyRecordingToMine(withoutPath)), FileError);
     restart();
     EXPECT_EQ(idsOf(takes().currentRecordings()), copy.id.toStdString());
+    EXPECT_FALSE(profile.preferences().containsKey(takeCopyJournalKey));
+}
+
+// The copy's file is whole on the disk, and the kill comes before its record is.
+TEST_F(TakeStorage, TheFileOfACopyCutShortBeforeItsRecordGoesAtTheNextStart) {
+    const Take theirs = addTake(a, [](Take& take) { take.authorFingerprint = u"other"_s; });
+    flush();
+    std::optional<test::BusyPool> busy(std::in_place);
+    auto copying = takes().copyRecordingToMine(theirs);
+    ASSERT_TRUE(test::waitUntil([&] { return !profile.preferences().hasPendingWrites(); }));
+    profile.disk().setFailing(true);
+    busy.reset();
+    const Take copy = await(std::move(copying));
+    ASSERT_TRUE(QFile::exists(copy.filePath));
+
+    restart();
+    EXPECT_FALSE(takes().recordingById(copy.id));
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(copy.filePath); }));
+    EXPECT_TRUE(QFile::exists(theirs.filePath));
+    restart();
+    EXPECT_FALSE(profile.preferences().containsKey(takeCopyJournalKey)) << "settled";
+}
+
+TEST_F(TakeStorage, ANoteOfACopyDeletesNothingButWhatTheCopyWouldHaveMade) {
+    const QString id = newUuid();
+    const QString copy = file(id + u".m4a"_s);
+    const QString unfinished = file(id + u".m4a.Ab12Cd"_s);
+    // A note as a damaged or hostile file may hold it, and what it names.
+    const std::pair<QString, QString> refused[] = {
+        {u"final_output.m4a"_s, file(u"final_output.m4a"_s)},
+        {u"*"_s, file(u"*.m4a"_s)},
+        {id, file(id + u"-other.m4a"_s)},
+        {id, test::makeFile(profile.outsidePath(id + u".m4a"_s))},
+    };
+    for (const auto& [takeId, path] : refused) {
+        ASSERT_TRUE(
+            await(noteTakeCopyBegun(profile.preferences(), {.takeId = takeId, .filePath = path})));
+    }
+    ASSERT_TRUE(await(noteTakeCopyBegun(profile.preferences(), {.takeId = id, .filePath = copy})));
+    restart();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(copy); }));
+    EXPECT_FALSE(QFile::exists(unfinished));
+    for (const auto& [takeId, path] : refused) {
+        EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
+    }
 }
 
 } // namespace

@@ -119,22 +119,32 @@ private:
             (creator.isEmpty() || creator == _state.identities().localFingerprint());
     }
 
+    // The audio is converted before any record changes, and then every record changes in one
+    // batch, which reaches the disk as one transaction: a kill at any moment leaves the whole
+    // import or nothing of it, never a project without its takes.
     QCoro::Task<> applySteps() {
-        mergeProject();
-        if (_in.decrypted == true && _manifest.project.stages) {
-            _state.projectImports().adoptIncomingStageList(_projectId, *_manifest.project.stages);
-        }
-        decideSender();
-
         const auto takeAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.audioFiles));
         const auto commentAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.commentFiles));
         const auto termAudio = co_await guarded(&_state, pinExtractedAudioMap(_in.keyTermFiles));
 
         co_await guarded(&_state, _state.runWithBatchedRecordingUpdates([&, this] {
-            return applyTakesThenComments(takeAudio, commentAudio);
+            return applyRecords(takeAudio, commentAudio, termAudio);
         }));
+    }
+
+    QCoro::Task<> applyRecords(OrderedMap<QString, QString> takeAudio,
+                               OrderedMap<QString, QString> commentAudio,
+                               OrderedMap<QString, QString> termAudio) {
+        mergeProject();
+        if (_in.decrypted == true && _manifest.project.stages) {
+            _state.projectImports().adoptIncomingStageList(_projectId, *_manifest.project.stages);
+        }
+        decideSender();
+        co_await guarded(&_state, applyTakesThenComments(takeAudio, commentAudio));
 
         advanceRound();
+        // The passages' rows are written directly, in the turn that ends the batch, and so go in
+        // the records' transaction.
         importPassages();
         if (!_newlyImported.isEmpty()) {
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);

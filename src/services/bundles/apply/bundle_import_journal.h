@@ -7,7 +7,8 @@
 // A received bundle is extracted into a folder of its own and then applied. While that runs, the
 // folder is noted in the preferences, so that an import that a crash cut short is resolved at the
 // next start: what the import had stored keeps its files, and every file that no record names is
-// deleted. A take is then either there with its audio or gone with it.
+// deleted. The apply stores all its records at once, so the import is then either there whole,
+// its takes with their audio, or gone with its files.
 
 namespace orvel {
 

@@ -5,17 +5,23 @@
 #include "providers/passages/custom_passage_service.h"
 #include "providers/passages/imported_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_apply_service.h"
+#include "services/bundles/apply/bundle_import_journal.h"
 #include "services/bundles/apply/incoming_work.h"
+#include "support/audio/scripted_ffmpeg.h"
 #include "support/audio/sound.h"
+#include "support/platform/folder_snapshot.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/base64.h"
+#include "utils/folder_tree.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -163,6 +169,49 @@ TEST_F(BundleApply, AnApplyThatOutlivesItsStoreEndsQuietly) {
     // The service stays, as its owner keeps it, while the application's store goes.
     EXPECT_TRUE(test::endsCancelled(service.applyImportResult(std::move(result), {}, {}),
                                     [&] { install.restart(); }));
+}
+
+// The import is killed while it converts the takes of a project that is new here: the disk keeps
+// what it held at that moment, and the next start finds nothing of the import.
+TEST_F(BundleApply, AKillWhileTheAudioIsConvertedLeavesNoProjectBehind) {
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s)};
+    manifest.customPassages = {{.id = u"custom-1"_s, .title = u"Custom"_s}};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    const QString folder = extractionFolder(1);
+    ASSERT_TRUE(await(noteBundleImportStarted(install.preferences(), folder)));
+
+    const QString converting = install.outsidePath(u"converting"_s);
+    const QString goOn = install.outsidePath(u"go-on"_s);
+    BundleImportApplyService stalled(
+        install.state(), install.preferences(),
+        test::ffmpegAfter(install.outsidePath(u"ffmpeg"_s), "touch '" + converting.toUtf8() +
+                                                                "'; until [ -e '" + goOn.toUtf8() +
+                                                                "' ]; do sleep 0.01; done"));
+    auto applying = stalled.applyImportResult(result, {});
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(converting); }));
+    ASSERT_TRUE(await(install.preferences().flush()));
+    install.disk().setFailing(true);
+    const auto filesAtTheKill = test::folderSnapshot(folder);
+    test::makeFile(goOn);
+    EXPECT_THROW(await(std::move(applying)), SaveException);
+
+    install.restart();
+    deleteTreeQuietly(folder);
+    for (const auto& [path, bytes] : filesAtTheKill.asKeyValueRange()) {
+        if (!path.endsWith(u'/')) {
+            test::makeFile(QDir(folder).filePath(path), bytes);
+        }
+    }
+    EXPECT_TRUE(await(resolveUnfinishedBundleImports(install.state(), install.preferences())))
+        << "the user is told";
+    EXPECT_EQ(install->projects().findProject(u"p1"_s), nullptr);
+    EXPECT_TRUE(install->takes().recordingsForProjectId(u"p1"_s).isEmpty());
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    EXPECT_TRUE(passages.passages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsComments) {
