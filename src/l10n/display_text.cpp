@@ -10,6 +10,10 @@
 namespace orvel {
 namespace {
 
+constexpr QChar leftToRightIsolate(0x2066);
+constexpr QChar firstStrongIsolate(0x2068);
+constexpr QChar popDirectionalIsolate(0x2069);
+
 /// What a table gives for any of a language's codes. Unused places stay empty.
 struct CodeRow {
     QStringView value;
@@ -102,8 +106,6 @@ bool containsStrongRtlText(QStringView text) {
 } // namespace
 
 QString isolated(const QString& text) {
-    constexpr QChar firstStrongIsolate(0x2068);
-    constexpr QChar popDirectionalIsolate(0x2069);
     return firstStrongIsolate + text + popDirectionalIsolate;
 }
 
@@ -113,6 +115,10 @@ QString isolatedWithin(const QString& text, const QString& run) {
         return text;
     }
     return text.left(at) + isolated(run) + text.mid(at + run.size());
+}
+
+QString isolatedFileName(const QString& name) {
+    return leftToRightIsolate + name + popDirectionalIsolate;
 }
 
 QString canonicalLanguageCode(const QString& code) {

@@ -14,6 +14,10 @@ namespace orvel {
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value
 /// it is given ("~12 MB"), where the caller cannot isolate the value alone.
 [[nodiscard]] QString isolatedWithin(const QString& text, const QString& run);
+/// A file's name or path set apart left to right, as a file manager shows it, whatever the
+/// sentence around it or the name's own letters. In a right-to-left sentence "Kano.orvel" would
+/// otherwise read "orvel.Kano", and a name of mixed scripts would come apart at each change.
+[[nodiscard]] QString isolatedFileName(const QString& name);
 
 /// The one form in which the many codes of a content language ("spa", "es") are compared.
 [[nodiscard]] QString canonicalLanguageCode(const QString& code);

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "models/identity/public_identity_code.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
@@ -89,7 +90,7 @@ TEST(Recovery, BringsAChosenProjectBackOnAnotherComputer) {
     // Saved under the name that the save dialog suggests.
     const QString name = recoveryPackageFileName(2, old.app.context().clock.now());
     const QString package = stick + u'/' + name;
-    EXPECT_EQ(exportAndSave(old.app, package), u"Backup saved: "_s + name);
+    EXPECT_EQ(exportAndSave(old.app, package), u"Backup saved: \u2066"_s + name + u"\u2069"_s);
     EXPECT_EQ(old.app.fileDialogs.suggestedNames, QStringList{name});
     EXPECT_TRUE(name.startsWith(u"orvel_backup_2-projects_"_s));
 
@@ -204,7 +205,8 @@ TEST_P(CloudRecovery, BacksUpToTheCloudAndComesBackElsewhereFromThePackageAndFro
     old.context().ui.snackBars.clear();
     old->clickWhenReady(l10n.exportLabel());
     old->clickWhenReady(l10n.exportDestinationSaveButton());
-    EXPECT_TRUE(saysAtLast(l10n.backupRecoverySaved(QFileInfo(package).fileName())));
+    EXPECT_TRUE(
+        saysAtLast(l10n.backupRecoverySaved(isolatedFileName(QFileInfo(package).fileName()))));
     // Saving closed the sheet.
     old->click(l10n.infoTooltip());
     old->click(l10n.backupRecoveryButton());

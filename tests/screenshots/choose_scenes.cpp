@@ -4,6 +4,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/choose/passage_list.h"
+#include "screens/choose/passage_list_model.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
 #include "scripture/book_names.h"
@@ -13,6 +15,8 @@
 #include "views/passages/no_passage_selected.h"
 #include "views/passages/passage_multi_select_list.h"
 #include "views/passages/recording_status_sheet.h"
+
+#include <QScrollBar>
 
 namespace orvel::test {
 namespace {
@@ -60,6 +64,28 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     app.navigator().enterCollectionView(u"both"_s);
     app->click(app.l10n().divisionChapter());
     shoot(u"choose-collection"_s);
+});
+
+const Scene openLow("choose-open-low", [](TestApp& app, const Shoot& shoot) {
+    app.state().projects().createProject(teamBible());
+    const QString ruth = bookName(app, 8);
+    std::ignore = app->waitFor(bookName(app, 1));
+    auto& list = app->find<PassageList>();
+    const auto& rows = static_cast<const PassageListModel&>(*list.model());
+    const auto header = [&] {
+        return rows.match(rows.index(0), Qt::DisplayRole, ruth, 1, Qt::MatchExactly).value(0);
+    };
+    // Opened from the foot of the window, the book brings its chapters up into view.
+    shoot(u"choose-open-low"_s, [&] {
+        if (!rows.isHeader(header().row() + 1)) {
+            app->click(*list.viewport(), list.rowRect(header()).center());
+            app->settle();
+        }
+        QScrollBar& bar = *list.verticalScrollBar();
+        bar.setValue(bar.value() + list.rowRect(header()).bottom() + 1 - list.viewport()->height());
+        app->click(*list.viewport(), list.rowRect(header()).center());
+        app->settle();
+    });
 });
 
 const Scene packaged("choose-packaged", [](TestApp& app, const Shoot& shoot) {

@@ -113,7 +113,10 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
     shoot(u"refine-preview"_s);
 
     app->click(app.l10n().discardVoiceNote());
-    app.fileDialogs.filesToPick = {{makeDrawing(app, u"c.png"_s), makeDrawing(app, u"d.png"_s)}};
+    // More than a narrow window shows at once.
+    app.fileDialogs.filesToPick = {{makeDrawing(app, u"c.png"_s), makeDrawing(app, u"d.png"_s),
+                                    makeDrawing(app, u"e.png"_s), makeDrawing(app, u"f.png"_s),
+                                    makeDrawing(app, u"g.png"_s)}};
     app->click(app.l10n().moreActions());
     app->click(app.l10n().uploadImage());
     std::ignore = app->find(app.l10n().removeImage());

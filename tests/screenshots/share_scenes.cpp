@@ -75,7 +75,8 @@ const Scene share("share", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"share-export-refine"_s);
 
-    const QString saved = app.profile.outsidePath(u"refine.orvel"_s);
+    // A name in the sentence's own script still reads as a file name, its extension at the end.
+    const QString saved = app.profile.outsidePath(arabic ? u"مراجعة.orvel"_s : u"refine.orvel"_s);
     exportTo(app, saved);
     app->settle();
     shoot(u"share-exported"_s);

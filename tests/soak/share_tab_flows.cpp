@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "platform/audio/audio_devices.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -407,7 +408,7 @@ void ShareTabFlows::exportFiles() {
     _window.clickWhenReady(_app.l10n().exportDestinationSaveButton(),
                            fromStaging ? nullptr : "export");
     const AppLocalizations& l10n = _app.l10n();
-    const QString shownName = QFileInfo(file).fileName();
+    const QString shownName = isolatedFileName(QFileInfo(file).fileName());
     if (_window.waitForSnackBar([&](const QString& text) {
             return text == l10n.zipFilesSaved(shownName) || text == l10n.exportTextSaved(shownName);
         })) {

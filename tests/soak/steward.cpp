@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "models/key_terms/key_term_query.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
@@ -520,7 +521,7 @@ void Steward::exportRecoveryPackage() {
     _journal.begin("recovery-package");
     _window.clickWhenReady(l10n.exportLabel(), nullptr);
     _window.clickWhenReady(l10n.exportDestinationSaveButton(), "export a recovery package");
-    const QString saved = l10n.backupRecoverySaved(QFileInfo(package).fileName());
+    const QString saved = l10n.backupRecoverySaved(isolatedFileName(QFileInfo(package).fileName()));
     if (_window.waitForSnackBar([&](const QString& text) {
             return text == saved || text == l10n.backupRecoveryFailed();
         }) &&

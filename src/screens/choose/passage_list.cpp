@@ -13,12 +13,22 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace orvel {
 namespace {
 
 constexpr int headerHeight = 56;
 constexpr std::chrono::milliseconds revealDuration{300};
+
+/// How far down to scroll a viewport `height` high so that the span from `top` to `bottom` in it
+/// shows whole, or from its top as far as the viewport reaches. Nothing while it already shows.
+int revealShift(int top, int bottom, int height) {
+    if (top < 0) {
+        return top;
+    }
+    return std::min(std::max(bottom - height, 0), top);
+}
 
 void drawBookHeader(QPainter& painter, const QRect& rect, const BookHeader& header) {
     if (header.expanded) {
@@ -100,6 +110,10 @@ void PassageList::setPassages(const QList<Pericope>& passages) {
     if (focusedRow >= 0 && !currentIndex().isValid()) {
         setCurrentIndex(_model->index(std::min(focusedRow, _model->rowCount() - 1)));
     }
+    if (const auto book = std::exchange(_openedBook, std::nullopt)) {
+        // The new rows have their places only once the layout has run.
+        QTimer::singleShot(0, this, [this, book = *book] { revealBook(book); });
+    }
 }
 
 void PassageList::scrollToSelection() {
@@ -117,10 +131,29 @@ void PassageList::scrollToSelection() {
 
 void PassageList::tapRow(int row) {
     if (_model->isHeader(row)) {
-        _chooser.toggleBook(_model->bookAt(row));
+        const QString book = _model->bookAt(row);
+        _openedBook = _chooser.isBookExpanded(book) ? std::nullopt : std::optional(book);
+        _chooser.toggleBook(book);
     } else {
         _app.navigator.openPassage(Pericope(_model->passageAt(row)));
     }
+}
+
+void PassageList::revealBook(const QString& book) {
+    const auto rows = _model->rowsOfBook(book);
+    if (!rows) {
+        return;
+    }
+    executeDelayedItemsLayout();
+    const int top = rowRect(_model->index(rows->first)).top();
+    const int bottom = rowRect(_model->index(rows->second)).bottom() + 1;
+    const int shift = revealShift(top, bottom, viewport()->height());
+    if (shift == 0) {
+        return;
+    }
+    const QScrollBar& bar = *verticalScrollBar();
+    _offset.jumpTo(bar.value());
+    _offset.animateTo(std::clamp(bar.value() + shift, 0, bar.maximum()));
 }
 
 void PassageList::tapZone(int row, int zoneId) {

@@ -28,6 +28,8 @@ private:
     PassageList(const ChooseContext& app, PassageChooser& chooser, PassageListModel* model);
 
     void tapRow(int row);
+    /// Scrolls as little as shows the book's header and as many of its passages as fit.
+    void revealBook(const QString& book);
     void tapZone(int row, int zoneId);
     void requestActions(int row);
 
@@ -35,6 +37,8 @@ private:
     PassageChooser& _chooser;
     PassageListModel* _model;
     Tween _offset;
+    /// Opened by a tap, and still to be brought into view.
+    std::optional<QString> _openedBook;
 };
 
 } // namespace orvel

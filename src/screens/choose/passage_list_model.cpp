@@ -176,6 +176,18 @@ int PassageListModel::rowOf(const QString& pericopeId) const {
     return -1;
 }
 
+std::optional<std::pair<int, int>> PassageListModel::rowsOfBook(const QString& book) const {
+    const auto header = std::ranges::find_if(
+        _rows, [&book](const Row& row) { return !row.passage && row.book == book; });
+    if (header == _rows.end()) {
+        return std::nullopt;
+    }
+    const auto end = std::find_if(std::next(header), _rows.end(),
+                                  [&book](const Row& row) { return row.book != book; });
+    return std::pair(static_cast<int>(header - _rows.begin()),
+                     static_cast<int>(end - _rows.begin()) - 1);
+}
+
 int PassageListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(_rows.size());
 }

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] int tileHeight(int row, int width) const;
     /// -1 when it is not shown.
     [[nodiscard]] int rowOf(const QString& pericopeId) const;
+    /// The first and last rows of a book: its header and its last shown passage. None when the
+    /// book has no header.
+    [[nodiscard]] std::optional<std::pair<int, int>> rowsOfBook(const QString& book) const;
     [[nodiscard]] bool rowsHaveActions() const { return _hasActions; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;

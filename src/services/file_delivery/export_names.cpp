@@ -1,5 +1,6 @@
 #include "services/file_delivery/export_names.h"
 
+#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -62,7 +63,7 @@ QString uniqueExportPath(const QString& folder, const QString& fileName) {
 QString savedExportDisplayName(const QString& stagingPath,
                                const std::optional<QString>& savedPath) {
     const bool isFile = savedPath && !savedPath->isEmpty() && !savedPath->contains("://"_L1);
-    return QFileInfo(isFile ? *savedPath : stagingPath).fileName();
+    return isolatedFileName(QFileInfo(isFile ? *savedPath : stagingPath).fileName());
 }
 
 } // namespace orvel

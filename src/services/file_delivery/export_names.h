@@ -21,7 +21,7 @@ public:
 /// `NoFreeNameException`.
 [[nodiscard]] QString uniqueExportPath(const QString& folder, const QString& fileName);
 
-/// The name to show the user for an export.
+/// The name to show the user for an export, set apart for the sentences that show it.
 [[nodiscard]] QString savedExportDisplayName(const QString& stagingPath,
                                              const std::optional<QString>& savedPath);
 

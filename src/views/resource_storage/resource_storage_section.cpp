@@ -31,12 +31,10 @@ bool isPathSeparator(QChar c) {
 /// only after a separator. Broken after a hyphen or a space inside a name, the line would end in
 /// that character, which a right-to-left sentence puts at the far end.
 QString folderInSentence(const QString& folder) {
-    constexpr QChar leftToRightIsolate(0x2066);
-    constexpr QChar popDirectionalIsolate(0x2069);
     constexpr QChar wordJoiner(0x2060);
     constexpr QChar zeroWidthSpace(0x200B);
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, folder);
-    QString shown(leftToRightIsolate);
+    QString shown;
     for (qsizetype index = 0; index < folder.size(); ++index) {
         shown += folder[index];
         if (index + 1 == folder.size()) {
@@ -51,7 +49,7 @@ QString folderInSentence(const QString& folder) {
             shown += wordJoiner;
         }
     }
-    return shown + popDirectionalIsolate;
+    return isolatedFileName(shown);
 }
 
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
@@ -59,8 +57,9 @@ Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 constexpr int actionHeight = 48;
 constexpr double headingSpacing = 0.4;
 
+/// As the sentences that name a file show it.
 QString fileNameOf(const std::optional<QString>& path) {
-    return path ? QFileInfo(*path).fileName() : QString();
+    return path ? isolatedFileName(QFileInfo(*path).fileName()) : QString();
 }
 
 // Set apart: it goes into sentences, whose right-to-left text would turn "2 KB" around.

@@ -208,8 +208,8 @@ TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
     app->click(app.l10n().backupRecoveryButton());
     app->clickWhenReady(app.l10n().exportLabel());
     app->click(u"Save to device"_s);
-    EXPECT_TRUE(
-        test::waitUntil([&] { return app.snackBarText() == u"Backup saved: team.orvel-backup"; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == u"Backup saved: \u2066team.orvel-backup\u2069"; }));
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(app->shows(u"backupRecoverySheet"_s));
 }

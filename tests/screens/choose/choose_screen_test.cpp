@@ -140,6 +140,44 @@ TEST_F(ChooseScreenTest, ComingBackBringsTheSelectedPassageIntoView) {
     }));
 }
 
+TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {
+    openScripture();
+    auto& list = app->find<PassageList>();
+    QScrollBar& bar = *list.verticalScrollBar();
+    const auto rectOf = [&list](const QString& name) {
+        const QModelIndexList found = list.model()->match(
+            list.model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return found.isEmpty() ? QRect() : list.rowRect(found.first());
+    };
+    const auto shows = [&](const QString& name) {
+        const QRect rect = rectOf(name);
+        return rect.isValid() && rect.top() >= 0 && rect.bottom() < list.viewport()->height();
+    };
+    const auto openAtTheBottom = [&](const QString& book) {
+        bar.setValue(bar.value() + rectOf(book).bottom() + 1 - list.viewport()->height());
+        ASSERT_TRUE(shows(book));
+        app->click(*list.viewport(), rectOf(book).center());
+    };
+
+    // A short book comes up just far enough for its last chapter.
+    openAtTheBottom(u"Ruth"_s);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return rectOf(u"Ruth 4:1–22"_s).bottom() + 1 == list.viewport()->height(); }));
+    EXPECT_TRUE(shows(u"Ruth"_s));
+
+    // A long one rises to the top, with as many chapters as fit.
+    openAtTheBottom(u"Psalms"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return rectOf(u"Psalms"_s).top() == 0; }));
+    EXPECT_TRUE(shows(u"Psalms 3:1–8"_s));
+
+    // A book at the top already shows its first chapters.
+    bar.setValue(0);
+    app->click(u"Genesis"_s);
+    ASSERT_TRUE(app->waitFor(u"Genesis 1:1–31"_s));
+    app->settle();
+    EXPECT_EQ(bar.value(), 0);
+}
+
 TEST_F(ChooseScreenTest, AnotherLanguageShowsTheListFromItsFirstBook) {
     openScripture();
     app->click(u"Genesis"_s);

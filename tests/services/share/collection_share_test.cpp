@@ -124,7 +124,7 @@ TEST_F(CollectionShareExportsTest, TheArchiveIsSavedAndSaysWhere) {
     EXPECT_THAT(busy, ElementsAre(true, false));
     ASSERT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(ZipReader(target).entries().isEmpty());
-    EXPECT_THAT(view.messages, ElementsAre(u"ZIP saved: Kano.zip"_s));
+    EXPECT_THAT(view.messages, ElementsAre(u"ZIP saved: \u2066Kano.zip\u2069"_s));
 }
 
 TEST_F(CollectionShareExportsTest, NothingGoesWithoutTakesOrAnActiveProject) {

@@ -125,7 +125,7 @@ TEST_F(ShareFlows, ASignedReviewGoesOutAndItsCommentComesBackAlone) {
     const QString toBola =
         amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
     EXPECT_THAT(amina.view.successes,
-                ElementsAre(u"Bundle exported! 2 recordings\nexport_1.orvel"_s));
+                ElementsAre(u"Bundle exported! 2 recordings\n\u2066export_1.orvel\u2069"_s));
     ASSERT_TRUE(QFileInfo::exists(toBola));
 
     await(bola.imports.importFromPath(toBola));
@@ -220,7 +220,7 @@ TEST_F(ShareFlows, TheExportMessageCountsOnlyTheTakesWhoseAudioWentIn) {
     }
     amina.exportBundle(bundleOf(BundleType::delivery, SecurityLevel::open));
     EXPECT_THAT(amina.view.successes,
-                ElementsAre(u"Bundle exported! 1 recording\nexport_1.orvel"_s));
+                ElementsAre(u"Bundle exported! 1 recording\n\u2066export_1.orvel\u2069"_s));
 }
 
 TEST_F(ShareFlows, TheLastImportCountsTheTakesThatLandedNotTheFilesThatCame) {

@@ -7,6 +7,7 @@
 #include "views/kit/layout/fades.h"
 
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
 
 #include <QCursor>
 #include <QScrollBar>
@@ -111,6 +112,27 @@ TEST(FadingChipRow, ScrollsToItsChipsAndTheyTakeTaps) {
     EXPECT_TRUE(
         test::waitUntil([&] { return chips->horizontalScrollBar()->value() < atEnd - 100; }));
     EXPECT_EQ(tapped, 39) << "a drag is no tap";
+}
+
+TEST(FadingChipRow, ANarrowRowFadesTheChipBeforeAnEdgeThatFallsBetweenChips) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    constexpr int chipWidth = 112;
+    auto* chips = new FadingChipRow;
+    for (int index = 0; index < 5; ++index) {
+        auto* chip = new Surface({.color = colors::primary});
+        chip->setFixedSize(chipWidth, 32);
+        chips->content().add(chip);
+    }
+    w.show(boxed(column({chips})));
+    ASSERT_EQ(chips->viewport()->width(), 3 * chipWidth + 3 * 8) << "the edge is in a gap";
+
+    const QImage picture = w.window.grab().toImage();
+    const auto colorAt = [&](int fromEnd) {
+        return picture.pixelColor(chips->viewport()->mapTo(&w.window, QPoint(360 - fromEnd, 16)));
+    };
+    EXPECT_EQ(colorAt(150), colors::primary);
+    EXPECT_NE(colorAt(40), colors::primary) << "the last whole chip looks as if it were the end";
 }
 
 TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {

@@ -63,7 +63,7 @@ TEST_F(RecoveryExportFlow, ClosesTheSheetWithTheSavedFilesName) {
     auto flow = start();
     ASSERT_TRUE(window.waitFor(u"Save to device"_s));
     window.click(u"Save to device"_s);
-    EXPECT_EQ(await(std::move(flow)), u"Backup saved: my backup.orvel-backup"_s);
+    EXPECT_EQ(await(std::move(flow)), u"Backup saved: \u2066my backup.orvel-backup\u2069"_s);
     EXPECT_EQ(flags, QList<bool>{true});
     EXPECT_TRUE(packagesLeft().isEmpty());
     EXPECT_TRUE(rig.dialogs.suggestedNames.value(0).startsWith(u"orvel_backup_1-project_"_s));

@@ -1,5 +1,6 @@
 #include "views/resource_storage/resource_storage_section.h"
 
+#include "l10n/app_localizations.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
@@ -32,12 +33,33 @@ TEST(MigrationNotice, SaysWhatCameOfAMove) {
         {{.status = Status::storageRemoved, .failedPhase = ResourceMigrationPhase::copy},
          l10n.resourceStorageMoveRemoved()},
         {{.status = Status::verifyFailed, .detail = u"/r/content_bundles/a/b.json"_s},
-         l10n.resourceStorageMoveVerifyFailed(u"b.json"_s)},
+         l10n.resourceStorageMoveVerifyFailed(u"\u2066b.json\u2069"_s)},
+        {{.status = Status::refusedFileTooLarge, .requiredBytes = 5 * gb, .detail = u"/r/v.mp4"_s},
+         u"A file is too large for this storage (\u20685 GB\u2069): \u2066v.mp4\u2069."_s},
         {{.status = Status::adoptFailed}, l10n.resourceStorageMoveCommitFailed()},
     };
     for (const auto& [outcome, notice] : cases) {
         EXPECT_EQ(migrationNoticeFor(l10n, outcome), notice) << int(outcome.status);
     }
+}
+
+TEST(MigrationNotice, NamesAFileLeftToRightInsideAnArabicSentence) {
+    const AppLocalizations ar = l10nForUiLanguage("ar");
+    const QString notice =
+        migrationNoticeFor(ar, {.status = Status::verifyFailed, .detail = u"/r/دليل.json"_s})
+            .value_or(QString());
+    QTextLayout layout(notice, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // As a file manager shows it: the name, then its extension to the right of it.
+    const qsizetype name = notice.indexOf(u"دليل"_s);
+    const qsizetype extension = notice.indexOf(u"json"_s);
+    ASSERT_GE(name, 0);
+    EXPECT_LT(line.cursorToX(name + 2), line.cursorToX(extension + 2));
 }
 
 Json volume(const QString& path, const QString& label) {

@@ -12,8 +12,20 @@
 
 namespace orvel {
 
-EdgeFade::EdgeFade(QWidget& widget, double fraction)
-    : _widget(widget), _fraction(std::clamp(fraction, 0.0, 0.49)) {
+namespace {
+
+constexpr double chipRowFade = 0.08;
+/// So much of a chip fades at a narrow row's edge that it reads as cut off, even where the edge
+/// falls between two chips.
+constexpr int chipRowLeastFade = 48;
+constexpr double largestFadeFraction = 0.49;
+
+} // namespace
+
+EdgeFade::EdgeFade(QWidget& widget, double fraction, int leastLength)
+    : _widget(widget),
+      _fraction(std::clamp(fraction, 0.0, largestFadeFraction)),
+      _leastLength(leastLength) {
     widget.setGraphicsEffect(this);
     setEnabled(false);
 }
@@ -32,11 +44,13 @@ void EdgeFade::draw(QPainter* painter) {
         return;
     }
     const double width = _widget.width();
+    const double fraction =
+        width > 0 ? std::clamp(_leastLength / width, _fraction, largestFadeFraction) : _fraction;
     QLinearGradient mask =
         _widget.isRightToLeft() ? QLinearGradient(width, 0, 0, 0) : QLinearGradient(0, 0, width, 0);
     mask.setStops({{0, _flags.start ? colors::transparent : colors::black},
-                   {_fraction, colors::black},
-                   {1 - _fraction, colors::black},
+                   {fraction, colors::black},
+                   {1 - fraction, colors::black},
                    {1, _flags.end ? colors::transparent : colors::black}});
     QPainter masking(&picture);
     masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -46,7 +60,7 @@ void EdgeFade::draw(QPainter* painter) {
 }
 
 FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
-    : _content(row(options, chips)), _fade(new EdgeFade(*this)) {
+    : _content(row(options, chips)), _fade(new EdgeFade(*this, chipRowFade, chipRowLeastFade)) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

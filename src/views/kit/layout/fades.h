@@ -25,8 +25,9 @@ class EdgeFade : public QGraphicsEffect {
     Q_OBJECT
 
 public:
-    /// `fraction` is the part of the width that each fade covers.
-    explicit EdgeFade(QWidget& widget, double fraction = 0.08);
+    /// `fraction` is the part of the width that each fade covers, but never less than
+    /// `leastLength` pixels.
+    explicit EdgeFade(QWidget& widget, double fraction = 0.08, int leastLength = 0);
 
     void setFlags(EdgeFadeFlags flags);
 
@@ -36,6 +37,7 @@ protected:
 private:
     QWidget& _widget;
     double _fraction;
+    int _leastLength;
     EdgeFadeFlags _flags;
 };
 
