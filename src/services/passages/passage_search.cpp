@@ -3,6 +3,7 @@
 #include "models/passages/pericope_order.h"
 #include "scripture/bible_reference.h"
 #include "scripture/book_names.h"
+#include "services/passages/division_passages.h"
 #include "utils/ordered_map.h"
 #include "utils/pattern.h"
 
@@ -15,7 +16,10 @@ QList<Pericope> findByReference(const QList<Pericope>& pericopes, const BibleRef
     const int key = reference.verseKey();
     QList<Pericope> found;
     for (const Pericope& pericope : pericopes) {
-        const auto match = bounds.firstMatch(pericope.id);
+        // A chapter's id names no verses, so they come from its index reference.
+        const QString& range =
+            isChapterPericopeId(pericope.id) ? pericope.indexReference : pericope.id;
+        const auto match = bounds.firstMatch(range);
         if (match && match->capturedView(1).toInt() <= key &&
             key <= match->capturedView(2).toInt()) {
             found.append(pericope);
