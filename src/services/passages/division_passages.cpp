@@ -9,14 +9,8 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 
-#include <algorithm>
-
 namespace orvel {
 namespace {
-
-constexpr QStringView chapterIdPrefix = u"chapter-";
-/// Two digits of the book and three of the chapter.
-constexpr qsizetype chapterIdDigits = 5;
 
 struct PackagedPericope {
     Pericope pericope;
@@ -76,22 +70,13 @@ QList<Pericope> buildChapterPericopes(const QString& language) {
             const int verses = staticVerseCount(book, chapter);
             const IndexRange range{VerseAddress{book, chapter, 1}.key(),
                                    VerseAddress{book, chapter, verses}.key()};
-            chapters.append(
-                {.id = chapterIdPrefix.toString() + zeroPadded(book, 2) + zeroPadded(chapter, 3),
-                 .book = bookName,
-                 .reference = u"%1:1–%2"_s.arg(chapter).arg(verses),
-                 .indexReference = range.indexReference()});
+            chapters.append({.id = "chapter-"_L1 + zeroPadded(book, 2) + zeroPadded(chapter, 3),
+                             .book = bookName,
+                             .reference = u"%1:1–%2"_s.arg(chapter).arg(verses),
+                             .indexReference = range.indexReference()});
         }
     }
     return chapters;
-}
-
-bool isChapterPericopeId(QStringView id) {
-    return id.size() == chapterIdPrefix.size() + chapterIdDigits &&
-           id.startsWith(chapterIdPrefix) &&
-           std::ranges::all_of(id.sliced(chapterIdPrefix.size()), [](QChar character) {
-               return character >= u'0' && character <= u'9';
-           });
 }
 
 QList<Pericope> pericopesWithPartCounts(QList<Pericope> pericopes,

@@ -20,10 +20,6 @@ localizePericopes(QList<Pericope> pericopes, const QString& language,
 /// One passage without a title for each chapter of the Bible.
 [[nodiscard]] QList<Pericope> buildChapterPericopes(const QString& language);
 
-/// Whether an id has the form that `buildChapterPericopes` gives, which names only the book and
-/// the chapter: the verses are in the passage's index reference.
-[[nodiscard]] bool isChapterPericopeId(QStringView id);
-
 /// Gives each passage the number of sections of the custom passage with its id.
 [[nodiscard]] QList<Pericope> pericopesWithPartCounts(QList<Pericope> pericopes,
                                                       const QList<Pericope>& customRows);

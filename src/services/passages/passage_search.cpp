@@ -3,7 +3,6 @@
 #include "models/passages/pericope_order.h"
 #include "scripture/bible_reference.h"
 #include "scripture/book_names.h"
-#include "services/passages/division_passages.h"
 #include "utils/ordered_map.h"
 #include "utils/pattern.h"
 
@@ -16,10 +15,11 @@ QList<Pericope> findByReference(const QList<Pericope>& pericopes, const BibleRef
     const int key = reference.verseKey();
     QList<Pericope> found;
     for (const Pericope& pericope : pericopes) {
-        // A chapter's id names no verses, so they come from its index reference.
-        const QString& range =
-            isChapterPericopeId(pericope.id) ? pericope.indexReference : pericope.id;
-        const auto match = bounds.firstMatch(range);
+        // A chapter's or a study passage's id names no verses: its index reference does.
+        auto match = bounds.firstMatch(pericope.id);
+        if (!match) {
+            match = bounds.firstMatch(pericope.indexReference);
+        }
         if (match && match->capturedView(1).toInt() <= key &&
             key <= match->capturedView(2).toInt()) {
             found.append(pericope);

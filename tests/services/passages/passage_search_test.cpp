@@ -21,6 +21,10 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
         {.id = u"bsb-42002001-42002007"_s, .book = u"Luke"_s, .title = u"The birth of Jesus"_s},
         {.id = u"bsb-42002008-42002020"_s, .book = u"Luke"_s, .title = u"The shepherds"_s},
         {.id = u"bsb-42002021-42002040"_s, .book = u"Luke"_s, .title = u"In the temple"_s},
+        {.id = u"fia-3"_s,
+         .book = u"Luke"_s,
+         .title = u"Simeon"_s,
+         .indexReference = u"42002025-42002035"_s},
     };
     const struct {
         const QList<Pericope>& list;
@@ -39,6 +43,7 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
         {arabic, u"Luke 3"_s, {u"chapter-42003"_s}},
         {sections, u"Luke 2"_s, {u"bsb-42002001-42002007"_s}},
         {sections, u"Luke 2:14"_s, {u"bsb-42002008-42002020"_s}},
+        {sections, u"Luke 2:30"_s, {u"bsb-42002021-42002040"_s, u"fia-3"_s}},
         {sections, u"Luke 2:45"_s, {}},
         {sections, u"shepherd"_s, {u"bsb-42002008-42002020"_s}},
     };
