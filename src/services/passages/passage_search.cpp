@@ -15,7 +15,11 @@ QList<Pericope> findByReference(const QList<Pericope>& pericopes, const BibleRef
     const int key = reference.verseKey();
     QList<Pericope> found;
     for (const Pericope& pericope : pericopes) {
-        const auto match = bounds.firstMatch(pericope.id);
+        // A chapter's or a study passage's id names no verses: its index reference does.
+        auto match = bounds.firstMatch(pericope.id);
+        if (!match) {
+            match = bounds.firstMatch(pericope.indexReference);
+        }
         if (match && match->capturedView(1).toInt() <= key &&
             key <= match->capturedView(2).toInt()) {
             found.append(pericope);

@@ -8,7 +8,8 @@ namespace orvel {
 
 struct BibleReference;
 
-/// The passages whose id carries two verse keys with the reference's verse between them.
+/// The passages whose id, or else whose index reference, carries two verse keys with the
+/// reference's verse between them.
 [[nodiscard]] QList<Pericope> findByReference(const QList<Pericope>& pericopes,
                                               const BibleReference& reference);
 
