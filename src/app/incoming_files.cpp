@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "app/incoming_route.h"
 #include "app/startup.h"
+#include "l10n/display_text.h"
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
@@ -33,7 +34,7 @@ QCoro::Task<> IncomingFiles::handleIncomingPath(QString raw) {
         _pendingIncomingPath = route.routePath;
         drainPendingIncomingPath();
     } else if (route.problem == IncomingRoute::Problem::unrecognized) {
-        _app.ui.snackBars.show(_app.l10n().importUnrecognizedFile());
+        _app.ui.snackBars.show(withFileEndingsIsolated(_app.l10n().importUnrecognizedFile()));
     } else if (route.problem == IncomingRoute::Problem::copyFailed) {
         _app.ui.snackBars.showError(
             importFailureMessage(route.copyError, _app.l10n(), _app.l10n().importFailed()));

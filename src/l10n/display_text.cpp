@@ -3,6 +3,8 @@
 #include "scripture/book_names.h"
 #include "utils/literals.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -119,6 +121,20 @@ QString isolatedWithin(const QString& text, const QString& run) {
 
 QString isolatedFileName(const QString& name) {
     return leftToRightIsolate + name + popDirectionalIsolate;
+}
+
+QString withFileEndingsIsolated(const QString& text) {
+    // A dot that starts a word, as no full stop or name does: ".orvel", ".orvel-backup", ".zip".
+    static const QRegularExpression ending(
+        u"(?<![\\w.])\\.[A-Za-z][A-Za-z0-9]*(?:[.-][A-Za-z0-9]+)*"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    QString result;
+    qsizetype from = 0;
+    for (const auto& match : ending.globalMatch(text)) {
+        result += text.mid(from, match.capturedStart() - from) + isolatedFileName(match.captured());
+        from = match.capturedEnd();
+    }
+    return result + text.mid(from);
 }
 
 QString canonicalLanguageCode(const QString& code) {

@@ -18,6 +18,10 @@ namespace orvel {
 /// sentence around it or the name's own letters. In a right-to-left sentence "Kano.orvel" would
 /// otherwise read "orvel.Kano", and a name of mixed scripts would come apart at each change.
 [[nodiscard]] QString isolatedFileName(const QString& name);
+/// `text` with every file ending that it writes out (".orvel", "(.zip)") set apart left to right,
+/// for a message that names a kind of file. A right-to-left sentence would otherwise carry the
+/// ending's dot to its far side, and ".orvel" would read "orvel.".
+[[nodiscard]] QString withFileEndingsIsolated(const QString& text);
 
 /// The one form in which the many codes of a content language ("spa", "es") are compared.
 [[nodiscard]] QString canonicalLanguageCode(const QString& code);

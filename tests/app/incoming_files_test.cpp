@@ -1,6 +1,7 @@
 #include "app/incoming_route.h"
 #include "app/main_window.h"
 #include "app/new_team_welcome.h"
+#include "l10n/display_text.h"
 #include "providers/settings/settings_store.h"
 #include "support/app/test_app.h"
 #include "support/tool_exports/sample_exports.h"
@@ -143,7 +144,7 @@ TEST(IncomingRoute, KeepsABttExportAnArchiveDespiteItsManifest) {
 TEST(IncomingFiles, AreNeverDroppedSilently) {
     test::TestApp app;
     app.window().openFile(test::makeFile(app.profile.outsidePath(u"notes.txt"_s)));
-    EXPECT_TRUE(app->waitFor(app.l10n().importUnrecognizedFile()));
+    EXPECT_TRUE(app->waitFor(withFileEndingsIsolated(app.l10n().importUnrecognizedFile())));
 
     const QString temporary = app.profile.folders().orvelTempDirectory();
     ASSERT_TRUE(QDir(temporary).removeRecursively());

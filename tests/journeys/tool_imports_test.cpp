@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -108,7 +109,7 @@ TEST_F(ToolImports, BringsInAnExportOfEachToolAsAProjectOfItsOwn) {
     // The tool's own container is not an export.
     app.context().ui.snackBars.clear();
     app.window().handleLaunch(exports.filePath(u"mark.tr"_s));
-    EXPECT_TRUE(saysAtLast(l10n.bttContainerUseZip()));
+    EXPECT_TRUE(saysAtLast(withFileEndingsIsolated(l10n.bttContainerUseZip())));
     EXPECT_EQ(app.state().projects().projects().size(), 4);
 }
 

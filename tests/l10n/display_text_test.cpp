@@ -68,5 +68,25 @@ TEST(Isolation, SetsApartTheFigureAMessageWritesAndLeavesATextWithoutItAsItIs) {
     EXPECT_EQ(isolatedWithin(u"text"_s, QString()), u"text"_s);
 }
 
+TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
+    const struct {
+        QString text;
+        QString isolated;
+    } cases[] = {
+        {u"هذا ليس ملف حزمة .orvel"_s, u"هذا ليس ملف حزمة \u2066.orvel\u2069"_s},
+        {u"استورد حزمة .orvel أو ملفاً (.zip)."_s,
+         u"استورد حزمة \u2066.orvel\u2069 أو ملفاً (\u2066.zip\u2069)."_s},
+        {u"Keep the .orvel-backup file."_s, u"Keep the \u2066.orvel-backup\u2069 file."_s},
+        {u"Saved Kano.orvel. Done."_s, u"Saved Kano.orvel. Done."_s},
+        {u"كانو.orvel"_s, u"كانو.orvel"_s},
+        {u"No file here."_s, u"No file here."_s},
+    };
+    for (const auto& [text, isolated] : cases) {
+        EXPECT_EQ(withFileEndingsIsolated(text), isolated) << text.toStdString();
+    }
+    const AppLocalizations ar = l10nForUiLanguage("ar");
+    EXPECT_TRUE(withFileEndingsIsolated(ar.importBundleHint()).contains(u"\u2066.orvel\u2069"_s));
+}
+
 } // namespace
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "screens/share/share_screen.h"
 
+#include "l10n/display_text.h"
 #include "models/identity/trust_recipients.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
@@ -263,9 +264,11 @@ QWidget* ShareScreen::identityCard() {
 QWidget* ShareScreen::importHint() {
     QColor fill = colors::surfaceContainerHighest;
     fill.setAlphaF(0.5);
-    auto* text = label(_app.l10n().importBundleHint(), type::bodyMedium.muted());
-    _app.ui.onLanguage(
-        text, [text](const AppLocalizations& l10n) { text->setText(l10n.importBundleHint()); });
+    auto* text =
+        label(withFileEndingsIsolated(_app.l10n().importBundleHint()), type::bodyMedium.muted());
+    _app.ui.onLanguage(text, [text](const AppLocalizations& l10n) {
+        text->setText(withFileEndingsIsolated(l10n.importBundleHint()));
+    });
     auto* hint = new Surface(
         {.color = fill, .radius = 12},
         row({.padding = 16, .spacing = 12},

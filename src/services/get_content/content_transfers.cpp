@@ -1,5 +1,6 @@
 #include "services/get_content/content_transfers.h"
 
+#include "l10n/display_text.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/folders/app_folders.h"
 #include "services/content/catalog/catalog_service.h"
@@ -170,7 +171,7 @@ QCoro::Task<> ContentTransfers::runImports(QStringList paths) {
         launch(_context->listing->reloadInstalledNow());
     }
     if (tally.invalid > 0) {
-        _context->view->showMessage(l10n.notAOrvelFile());
+        _context->view->showMessage(withFileEndingsIsolated(l10n.notAOrvelFile()));
     }
     if (tally.failed > 0) {
         view->showImportFailure(tally.errors, l10n.importFailed());

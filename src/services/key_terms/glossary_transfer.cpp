@@ -1,5 +1,6 @@
 #include "services/key_terms/glossary_transfer.h"
 
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/folders/app_folders.h"
@@ -168,7 +169,7 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
         co_return;
     }
     if (!path->toLower().endsWith(u'.' + glossaryExtension)) {
-        _view.say(l10n.notAOrvelFile());
+        _view.say(withFileEndingsIsolated(l10n.notAOrvelFile()));
         co_return;
     }
     const bool isGlossary = co_await guarded(

@@ -1,5 +1,6 @@
 #include "services/share/share_imports.h"
 
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/bundles/owned_file_kind.h"
 #include "platform/desktop/file_dialogs.h"
@@ -162,7 +163,7 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
         co_await importOrvelFile(path);
     } else {
         endScanning();
-        _view.showError(l10n().notAOrvelFile());
+        _view.showError(withFileEndingsIsolated(l10n().notAOrvelFile()));
     }
 }
 
@@ -177,7 +178,7 @@ QCoro::Task<> ShareImports::importRecognisedExport(QString path) {
         co_await guarded(this, offThread([path] { return recogniseToolExport(path); }));
     if (kind == RecognisedExport::bttContainer) {
         endScanning();
-        _view.showError(l10n().bttContainerUseZip());
+        _view.showError(withFileEndingsIsolated(l10n().bttContainerUseZip()));
     } else if (kind == RecognisedExport::text) {
         co_await importTextExport(path);
     } else {
@@ -629,7 +630,7 @@ QCoro::Task<std::optional<QString>> ShareImports::pickVerifiedTextZip(QString te
     const QSet<QString> types = co_await guarded(
         this, offThread([path = *path] { return UsfmTextImportService::textTypesIn(path); }));
     if (types.isEmpty()) {
-        _view.showError(l10n().importUnrecognizedFile());
+        _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
         co_return std::nullopt;
     }
     if (!types.contains(textType)) {

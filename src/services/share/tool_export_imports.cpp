@@ -1,5 +1,6 @@
 #include "services/share/tool_export_imports.h"
 
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/tool_imports/avtt_names.h"
 #include "platform/folders/app_folders.h"
@@ -179,7 +180,7 @@ QCoro::Task<std::optional<ImportTargetChoice>> ToolExportImports::chooseTarget(T
 QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind) {
     const Found found = co_await guarded(this, scanExport(kind, path));
     if (found.scan.sourceIds.isEmpty()) {
-        _view.showError(l10n().importUnrecognizedFile());
+        _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
         co_return;
     }
     const std::optional<ImportTargetChoice> choice =

@@ -1,5 +1,6 @@
 #include "services/welcome/welcome_flow.h"
 
+#include "l10n/display_text.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
 #include "providers/identities/identity_store.h"
@@ -198,10 +199,10 @@ QCoro::Task<> WelcomeFlow::importRecordings() {
         emit notice(l10n.importFileNotOnDevice());
         break;
     case ImportPick::bttContainer:
-        emit notice(l10n.bttContainerUseZip());
+        emit notice(withFileEndingsIsolated(l10n.bttContainerUseZip()));
         break;
     case ImportPick::unrecognised:
-        emit notice(l10n.welcomeImportUnrecognized());
+        emit notice(withFileEndingsIsolated(l10n.welcomeImportUnrecognized()));
         break;
     case ImportPick::failed:
         emit notice(l10n.avttImportFailed());

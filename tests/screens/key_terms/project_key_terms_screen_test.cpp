@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/display_text.h"
 #include "models/key_terms/key_term_query.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/collection_store.h"
@@ -170,7 +171,7 @@ TEST_F(GlossaryFiles, AFileThatIsNoTermListChangesNothing) {
     receiver.context().navigator.showProjectKeyTerms();
     const std::pair<QStringList, QString> cases[] = {
         {{notes}, receiver.l10n().glossaryNotATermList()},
-        {{picture}, receiver.l10n().notAOrvelFile()},
+        {{picture}, withFileEndingsIsolated(receiver.l10n().notAOrvelFile())},
         {{}, receiver.l10n().importFileNotOnDevice()}};
     for (const auto& [picked, message] : cases) {
         receiver.fileDialogs.filesToPick = {picked};

@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/display_text.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -196,7 +197,8 @@ TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
     file.close();
     app.navigator().showTab(tabIndex::choose);
     app.navigator().importFile(path);
-    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().notAOrvelFile(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return app.snackBarText() == withFileEndingsIsolated(app.l10n().notAOrvelFile()); }));
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::share);
     EXPECT_FALSE(app.state().settings().pendingImport());
 }

@@ -1,6 +1,7 @@
 // A first run that starts from another recording tool's export, in the real window.
 
 #include "app/main_window.h"
+#include "l10n/display_text.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -169,10 +170,12 @@ TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
     }
     const std::pair<QStringList, QString> cases[] = {
         {{container},
-         u"This is a BTT Recorder .tr file. In BTT Recorder, export the project as a ZIP instead, "
-         "then import that."_s},
+         withFileEndingsIsolated(u"This is a BTT Recorder .tr file. In BTT Recorder, export the "
+                                 u"project as a ZIP instead, "
+                                 "then import that."_s)},
         {{holiday},
-         u"That file wasn't recognized. Import a recordings export (.zip) from another app."_s},
+         withFileEndingsIsolated(
+             u"That file wasn't recognized. Import a recordings export (.zip) from another app."_s)},
         {{}, u"This file is not on the device. Download it locally first, then import."_s},
     };
     app->click(u"Continue"_s);

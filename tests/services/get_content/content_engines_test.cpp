@@ -1,3 +1,4 @@
+#include "l10n/display_text.h"
 #include "platform/preferences/preference_store.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
@@ -437,7 +438,8 @@ TEST_F(ContentEngines, ExportedContentComesBackAfterItsRemoval) {
     const QString text = test::makeFile(_app.profile.outsidePath(u"notes.txt"_s), "hello");
     test::await(_transfers->importFiles({copy, text}));
     EXPECT_EQ(snackBars(),
-              (QStringList{u"Bundle Imported"_s, u"This is not a .orvel bundle file"_s}));
+              (QStringList{u"Bundle Imported"_s,
+                           withFileEndingsIsolated(u"This is not a .orvel bundle file"_s)}));
     EXPECT_EQ(status(bible.id), BundleStatus::installed);
     EXPECT_TRUE(_provider.allCached(audio));
     EXPECT_FALSE(_transfers->isImporting());

@@ -1,5 +1,6 @@
 // The Share tab's flows between two installs, with the screen played by a script.
 
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/identity/trust_recipients.h"
 #include "platform/desktop/file_dialogs.h"
@@ -448,8 +449,8 @@ TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     }
     await(amina.imports.importFromPath(text));
     await(amina.imports.importFromPath(usfm));
-    EXPECT_THAT(amina.view.errors, ElementsAre(u"This is not a .orvel bundle file"_s,
-                                               u"This is not a .orvel bundle file"_s));
+    const QString notOurs = withFileEndingsIsolated(u"This is not a .orvel bundle file"_s);
+    EXPECT_THAT(amina.view.errors, ElementsAre(notOurs, notOurs));
     EXPECT_FALSE(amina.imports.isImporting());
 }
 

@@ -1,6 +1,7 @@
 // Other recording tools' exports on the Share tab's import road, with the screen played by a
 // script.
 
+#include "l10n/display_text.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
@@ -159,9 +160,9 @@ TEST_F(ToolExportImport, BttTakesTheManifestsNameAndTheContainerIsRefused) {
     EXPECT_EQ(install->projects().projects().size(), projectCount);
 
     await(imports.importFromPath(sample(u"mark.tr"_s)));
-    EXPECT_THAT(view.errors,
-                ElementsAre(u"This is a BTT Recorder .tr file. In BTT Recorder, "
-                            "export the project as a ZIP instead, then import that."_s));
+    EXPECT_THAT(view.errors, ElementsAre(withFileEndingsIsolated(
+                                 u"This is a BTT Recorder .tr file. In BTT Recorder, "
+                                 "export the project as a ZIP instead, then import that."_s)));
 }
 
 TEST_F(ToolExportImport, ApmImportedBeforeSaysSoThoughAVersionLacksItsAudio) {
@@ -220,8 +221,9 @@ TEST_F(ToolExportImport, CancellingTheTargetOrAnUnknownArchiveChangesNothing) {
     }
     await(imports.importFromPath(other));
     EXPECT_THAT(view.successes, IsEmpty());
-    EXPECT_THAT(view.errors, ElementsAre(u"Couldn't recognize this file. Import a .orvel bundle or "
-                                         "another app's export (.zip)."_s));
+    EXPECT_THAT(view.errors, ElementsAre(withFileEndingsIsolated(
+                                 u"Couldn't recognize this file. Import a .orvel bundle or "
+                                 "another app's export (.zip)."_s)));
     EXPECT_EQ(install->projects().projects().size(), 1);
     EXPECT_FALSE(imports.isImporting());
 }
