@@ -139,7 +139,9 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     _tooltip->hide();
     const int key =
         event.type() == QEvent::KeyPress ? static_cast<const QKeyEvent&>(event).key() : 0;
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    // Going back by keyboard also moves the focus, and its new place must show as a Tab's does.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+        (key != 0 && isBackKey(static_cast<const QKeyEvent&>(event)))) {
         window()->setAttribute(Qt::WA_KeyboardFocusChange);
     }
     // Whatever scrolls would take Alt+Left for a plain arrow key.
@@ -160,6 +162,7 @@ void KitWindow::keyPressEvent(QKeyEvent* event) {
     if (!isBackKey(*event)) {
         QWidget::keyPressEvent(event);
     } else if (!event->isAutoRepeat()) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
         _layers->goBack();
     }
 }

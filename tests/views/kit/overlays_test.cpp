@@ -61,6 +61,27 @@ TEST(Sheet, EveryWayOfClosingCanBeVetoed) {
     EXPECT_TRUE(w.window.close()) << "a sheet must not hold up quitting";
 }
 
+TEST(KitWindow, GoingBackByKeyboardShowsWhereTheFocusLandsAndAClickDoesNot) {
+    const std::pair<const char*, std::function<void(test::TestWindow&)>> ways[] = {
+        {"Escape", [](test::TestWindow& w) { w.goBack(); }},
+        {"Alt+Left", [](test::TestWindow& w) { w.press(Qt::Key_Left, Qt::AltModifier); }},
+    };
+    for (const auto& [name, goBack] : ways) {
+        SCOPED_TRACE(name);
+        test::TestWindow w;
+        Sheet& sheet = w.ui().sheets.open({.title = u"Sheet"_s});
+        auto* button = new Button({.text = u"Go"_s});
+        sheet.add(button);
+        auto closed = sheet.result<int>();
+        w.settle();
+        w.click(*button);
+        ASSERT_FALSE(w.window.testAttribute(Qt::WA_KeyboardFocusChange));
+        goBack(w);
+        EXPECT_EQ(test::await(std::move(closed)), std::nullopt);
+        EXPECT_TRUE(w.window.testAttribute(Qt::WA_KeyboardFocusChange));
+    }
+}
+
 TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {
     test::TestWindow w;
     BusyDialog busy = BusyDialog::open(w.ui(), {.message = u"Importing"_s, .name = u"busy"_s});
