@@ -2,8 +2,7 @@
 
 #include "scripture/book_names.h"
 #include "utils/literals.h"
-
-#include <QRegularExpression>
+#include "utils/pattern.h"
 
 #include <algorithm>
 #include <array>
@@ -125,16 +124,10 @@ QString isolatedFileName(const QString& name) {
 
 QString withFileEndingsIsolated(const QString& text) {
     // A dot that starts a word, as no full stop or name does: ".orvel", ".orvel-backup", ".zip".
-    static const QRegularExpression ending(
-        u"(?<![\\w.])\\.[A-Za-z][A-Za-z0-9]*(?:[.-][A-Za-z0-9]+)*"_s,
-        QRegularExpression::UseUnicodePropertiesOption);
-    QString result;
-    qsizetype from = 0;
-    for (const auto& match : ending.globalMatch(text)) {
-        result += text.mid(from, match.capturedStart() - from) + isolatedFileName(match.captured());
-        from = match.capturedEnd();
-    }
-    return result + text.mid(from);
+    static const Pattern ending(
+        uR"((?<![\p{L}\p{M}\p{N}_.])\.[A-Za-z][A-Za-z0-9]*(?:[.-][A-Za-z0-9]+)*)");
+    return ending.replaceAll(
+        text, [](const Pattern::Match& match) { return isolatedFileName(match.captured()); });
 }
 
 QString canonicalLanguageCode(const QString& code) {

@@ -79,6 +79,7 @@ TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
         {u"Keep the .orvel-backup file."_s, u"Keep the \u2066.orvel-backup\u2069 file."_s},
         {u"Saved Kano.orvel. Done."_s, u"Saved Kano.orvel. Done."_s},
         {u"كانو.orvel"_s, u"كانو.orvel"_s},
+        {u"كانوٌ.orvel"_s, u"كانوٌ.orvel"_s},
         {u"No file here."_s, u"No file here."_s},
     };
     for (const auto& [text, isolated] : cases) {

@@ -1,5 +1,6 @@
 #include "services/security/trust_exchange.h"
 
+#include "models/identity/device_identity.h"
 #include "models/identity/public_identity_code.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
@@ -58,9 +59,14 @@ QString TrustExchange::ownDisplayName() const {
 
 void TrustExchange::verifyCode() {
     auto member = parsePublicIdentityCode(_code, _clock.now());
-    // The own fingerprint is never checked for other keys, so it must not come back as a peer's.
-    const QString own = ownFingerprint();
-    if (!member || (!own.isEmpty() && member->fingerprint == own)) {
+    // The key conflict check passes over the own fingerprint, so under it only the own keys may
+    // come back: any others would be stored without a question.
+    const auto& own = _identity.identity();
+    const bool otherKeysUnderOwnFingerprint =
+        member && own && member->fingerprint == own->fingerprint &&
+        !authorIsLocalIdentity(member->fingerprint, own, member->publicExchangeKey,
+                               member->publicSigningKey);
+    if (!member || otherKeysUnderOwnFingerprint) {
         _codeError = true;
         emit changed();
         return;

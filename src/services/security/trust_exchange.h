@@ -55,7 +55,7 @@ public:
     [[nodiscard]] QString ownDisplayName() const;
 
     /// Reads the code that was entered: the peer and `confirm`, or the code error, also for the
-    /// own code.
+    /// own fingerprint with keys other than the own.
     void verifyCode();
     /// Back to an empty field, keeping the outcome and the copied mark.
     void clearInFlightExchange();

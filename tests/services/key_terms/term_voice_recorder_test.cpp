@@ -2,14 +2,13 @@
 
 #include "models/key_terms/key_term_audio_path.h"
 #include "support/audio/audio_rig.h"
+#include "support/event_loop.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -63,13 +62,7 @@ TEST_F(TermRecorderTeardown, LeavesNoFileNorCaptureBehind) {
         }
         {
             SCOPED_TRACE("within the event loop");
-            // Turning the loop by hand, as the tests do, is not running it.
-            QEventLoop loop;
-            QTimer::singleShot(0, &loop, [&] {
-                recordThenDestroy(moment);
-                loop.quit();
-            });
-            loop.exec();
+            test::runInsideEventLoop([&] { recordThenDestroy(moment); });
             EXPECT_TRUE(test::waitUntil([&] { return captureIsGone() && leftovers().isEmpty(); }))
                 << leftovers().join(u", "_s).toStdString();
         }

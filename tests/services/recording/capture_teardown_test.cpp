@@ -1,12 +1,11 @@
 #include "services/recording/audio_capture.h"
 #include "support/audio/scripted_audio_devices.h"
+#include "support/event_loop.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -48,15 +47,11 @@ TEST_F(CaptureTeardown, AfterTheLastTurnOfTheEventLoopTheFileIsFinishedAtOnce) {
 }
 
 TEST_F(CaptureTeardown, WithinTheEventLoopTheFileIsFinishedLater) {
-    // Turning the loop by hand, as waitUntil does, is not running it.
-    QEventLoop loop;
     int loopLevel = 0;
-    QTimer::singleShot(0, &loop, [&] {
+    runInsideEventLoop([&] {
         loopLevel = QThread::currentThread()->loopLevel();
         recordThenDestroy(Before::nothing);
-        loop.quit();
     });
-    loop.exec();
     ASSERT_EQ(loopLevel, 1);
     EXPECT_TRUE(waitUntil([&] { return holdsTheSecond(); }));
 }

@@ -29,9 +29,9 @@ protected:
     DeviceIdentity peer = await(peerIdentity.createIdentity(u"Bola"_s, u"en"_s));
 };
 
-// Nobody becomes their own peer: the own fingerprint is never checked for other keys, so a code
-// that carries it with a stranger's exchange key would otherwise slip in unasked.
-TEST_F(TrustExchangeTest, TakesOnlyAnotherPersonsCode) {
+// The key conflict check passes over the own fingerprint, so a code that carries it with a
+// stranger's exchange key would otherwise slip in unasked. The own code itself is harmless.
+TEST_F(TrustExchangeTest, TakesTheOwnFingerprintOnlyWithTheOwnKeys) {
     DeviceIdentity ownWithOtherKey = own;
     ownWithOtherKey.publicExchangeKey = peer.publicExchangeKey;
     const struct {
@@ -40,9 +40,10 @@ TEST_F(TrustExchangeTest, TakesOnlyAnotherPersonsCode) {
         bool accepted;
     } cases[] = {
         {"unreadable", u"orvel:not-a-code"_s, false},
-        {"own text code", buildPublicIdentityTextCode(own), false},
-        {"own QR payload", buildPublicIdentityQrPayload(own), false},
-        {"own signing key", buildPublicIdentityTextCode(ownWithOtherKey), false},
+        {"own text code", buildPublicIdentityTextCode(own), true},
+        {"own QR payload", buildPublicIdentityQrPayload(own), true},
+        {"own fingerprint, other exchange key", buildPublicIdentityTextCode(ownWithOtherKey),
+         false},
         {"another person's", buildPublicIdentityTextCode(peer), true},
     };
     for (const auto& [name, code, accepted] : cases) {
