@@ -4,6 +4,7 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "utils/async.h"
+#include "utils/base64.h"
 #include "utils/clock.h"
 
 #include <QLoggingCategory>
@@ -59,8 +60,9 @@ QString TrustExchange::ownDisplayName() const {
 void TrustExchange::verifyCode() {
     auto member = parsePublicIdentityCode(_code, _clock.now());
     // The own fingerprint is never checked for other keys, so it must not come back as a peer's.
-    const QString own = ownFingerprint();
-    if (!member || (!own.isEmpty() && member->fingerprint == own)) {
+    // It is known by its signing key: the code may spell it in another language's words.
+    const auto& own = _identity.identity();
+    if (!member || (own && member->publicSigningKey == encodeBase64(own->publicSigningKey))) {
         _codeError = true;
         emit changed();
         return;

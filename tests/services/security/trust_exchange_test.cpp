@@ -1,5 +1,6 @@
 #include "services/security/trust_exchange.h"
 
+#include "models/identity/fingerprint_words.h"
 #include "models/identity/public_identity_code.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
@@ -34,6 +35,10 @@ protected:
 TEST_F(TrustExchangeTest, TakesOnlyAnotherPersonsCode) {
     DeviceIdentity ownWithOtherKey = own;
     ownWithOtherKey.publicExchangeKey = peer.publicExchangeKey;
+    // The same key, its fingerprint spelled in another language's words.
+    DeviceIdentity ownInFrench = ownWithOtherKey;
+    ownInFrench.fingerprintLanguage = u"fr"_s;
+    ownInFrench.fingerprint = deriveFingerprint(own.publicSigningKey, u"fr"_s);
     const struct {
         const char* name;
         QString code;
@@ -43,6 +48,7 @@ TEST_F(TrustExchangeTest, TakesOnlyAnotherPersonsCode) {
         {"own text code", buildPublicIdentityTextCode(own), false},
         {"own QR payload", buildPublicIdentityQrPayload(own), false},
         {"own signing key", buildPublicIdentityTextCode(ownWithOtherKey), false},
+        {"own signing key in other words", buildPublicIdentityTextCode(ownInFrench), false},
         {"another person's", buildPublicIdentityTextCode(peer), true},
     };
     for (const auto& [name, code, accepted] : cases) {
