@@ -74,6 +74,8 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"hostile-import"_s, {u"import a hostile file"_s, u"acknowledged"_s}},
         {u"export"_s, {u"export"_s, u"acknowledged"_s}},
         {u"term-reading"_s, {u"read aloud"_s}},
+        {u"term-recording"_s,
+         {u"record a term"_s, u"stop a term's recording"_s, u"acknowledged"_s}},
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"copy a spoiled take"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},

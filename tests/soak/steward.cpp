@@ -26,6 +26,7 @@
 #include "utils/literals.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
+#include "views/key_terms/project_key_term_sheet.h"
 #include "views/key_terms/term_sources_section.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/lists/list_view.h"
@@ -142,6 +143,8 @@ bool Steward::doFocused(const QString& focus) {
         installContent();
     } else if (focus == u"term-reading"_s) {
         readTermAloud();
+    } else if (focus == u"term-recording"_s) {
+        recordTermVoice();
     } else if (focus == u"export"_s) {
         if (_dice.oneIn(3)) {
             _share.exportBundle();
@@ -297,6 +300,28 @@ void Steward::readTermAloud() {
         _ui.goBack();
         _ui.settle();
     }
+    _journal.leaveFlow();
+}
+
+void Steward::recordTermVoice() {
+    const AppLocalizations& l10n = _app.l10n();
+    launch(showProjectKeyTermSheet(_app.translate.keyTerms, {}));
+    _journal.begin("term-recording");
+    _window.clickWhenReady(l10n.recordVoiceNote(), "record a term");
+    require(_ui.waitFor(l10n.projectKeyTermStopRecording()), "the term's recording");
+    std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 3s));
+    _window.clickWhenReady(l10n.projectKeyTermStopRecording(), "stop a term's recording");
+    if (_ui.waitFor(l10n.projectKeyTermDeleteAudio())) {
+        _journal.acknowledge();
+        _window.did("term-recording", u"voice note"_s);
+    }
+    std::ignore = waitUntil([] { return false; }, _dice.between(0ms, 2s));
+    // The sheet asks whether to keep what was recorded; the recording is given up.
+    _ui.goBack();
+    if (_ui.waitFor(l10n.discardButton())) {
+        _ui.click(l10n.discardButton());
+    }
+    require(waitUntil([this] { return !_app.ui.sheets.isShowing(); }), "the term sheet to close");
     _journal.leaveFlow();
 }
 

@@ -50,9 +50,9 @@ public:
 
     void doSomething();
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
-    /// "move", "shared-import", "hostile-import", "export", "term-reading", "copy-to-mine",
-    /// "recovery-package", "catalogue", "backup", "delete-project" or "workbook". False when it
-    /// needs a saved take first.
+    /// "move", "shared-import", "hostile-import", "export", "term-reading", "term-recording",
+    /// "copy-to-mine", "recovery-package", "catalogue", "backup", "delete-project" or "workbook".
+    /// False when it needs a saved take first.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
@@ -64,6 +64,8 @@ private:
     [[nodiscard]] bool hasSavedTake() const;
     /// Opens the source of a glossary term from Translate and reads it aloud for a while.
     void readTermAloud();
+    /// Records a voice note in the sheet of a new key term, stops it, and gives the term up.
+    void recordTermVoice();
     void changeRoot();
     /// The text of the button that moves the content away from where it lies, once it could show.
     [[nodiscard]] QString offeredMove(bool inChosen) const;

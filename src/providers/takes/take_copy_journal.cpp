@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 namespace orvel {
@@ -60,7 +61,9 @@ QCoro::Task<bool> noteTakeCopyBegun(PreferenceStore& preferences, TakeCopyNote c
 
 void noteTakeCopiesEnded(PreferenceStore& preferences, const QStringList& takeIds) {
     QList<TakeCopyNote> copies = unfinishedTakeCopies(preferences);
-    if (copies.removeIf([&](const TakeCopyNote& copy) { return takeIds.contains(copy.takeId); }) ==
+    // A note from a damaged file may be long, and this runs on the window's thread.
+    const QSet<QString> ended(takeIds.cbegin(), takeIds.cend());
+    if (copies.removeIf([&](const TakeCopyNote& copy) { return ended.contains(copy.takeId); }) ==
         0) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "utils/async.h"
+#include "utils/base64.h"
 #include "utils/clock.h"
 
 #include <QLoggingCategory>
@@ -59,14 +60,15 @@ QString TrustExchange::ownDisplayName() const {
 
 void TrustExchange::verifyCode() {
     auto member = parsePublicIdentityCode(_code, _clock.now());
-    // The key conflict check passes over the own fingerprint, so under it only the own keys may
-    // come back: any others would be stored without a question.
+    // The key conflict check passes over the own fingerprint, so under the own signing key only the
+    // own keys may come back: any others would be stored without a question. The code may spell
+    // that key's fingerprint in another language's words.
     const auto& own = _identity.identity();
-    const bool otherKeysUnderOwnFingerprint =
-        member && own && member->fingerprint == own->fingerprint &&
+    const bool otherKeysUnderOwnSigningKey =
+        member && own && member->publicSigningKey == encodeBase64(own->publicSigningKey) &&
         !authorIsLocalIdentity(member->fingerprint, own, member->publicExchangeKey,
                                member->publicSigningKey);
-    if (!member || otherKeysUnderOwnFingerprint) {
+    if (!member || otherKeysUnderOwnSigningKey) {
         _codeError = true;
         emit changed();
         return;

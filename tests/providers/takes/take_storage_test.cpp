@@ -5,6 +5,7 @@
 #include "utils/uuid.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 namespace orvel {
 namespace {
@@ -476,6 +477,28 @@ TEST_F(TakeStorage, ANoteOfACopyDeletesNothingButWhatTheCopyWouldHaveMade) {
     for (const auto& [takeId, path] : refused) {
         EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
     }
+}
+
+TEST_F(TakeStorage, ALongNoteOfCopiesSettlesAtOnce) {
+    // As a damaged or hand-edited file may hold it: the start must not take its square.
+    constexpr int notes = 100'000;
+    std::string text = "[";
+    for (int note = 0; note < notes; ++note) {
+        text += (note == 0 ? "{\"takeId\":\"" : ",{\"takeId\":\"") + newUuid().toStdString() +
+                "\",\"filePath\":\"\"}";
+    }
+    text += "]";
+    profile.preferences().setString(takeCopyJournalKey, QString::fromStdString(text));
+    flush();
+    // Reading the note is the measure, so that a slow machine is slow in both.
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(unfinishedTakeCopies(profile.preferences()).size(), notes);
+    const qint64 reading = timer.restart();
+    restart();
+    flush();
+    EXPECT_FALSE(profile.preferences().containsKey(takeCopyJournalKey));
+    EXPECT_LT(timer.elapsed(), 8 * reading) << "reading the note took " << reading << " ms";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "services/security/trust_exchange.h"
 
+#include "models/identity/fingerprint_words.h"
 #include "models/identity/public_identity_code.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
@@ -30,10 +31,15 @@ protected:
 };
 
 // The key conflict check passes over the own fingerprint, so a code that carries it with a
-// stranger's exchange key would otherwise slip in unasked. The own code itself is harmless.
-TEST_F(TrustExchangeTest, TakesTheOwnFingerprintOnlyWithTheOwnKeys) {
+// stranger's exchange key would otherwise slip in unasked, in whatever words its fingerprint is
+// spelled. The own code itself is harmless.
+TEST_F(TrustExchangeTest, TakesTheOwnSigningKeyOnlyWithTheOwnKeys) {
     DeviceIdentity ownWithOtherKey = own;
     ownWithOtherKey.publicExchangeKey = peer.publicExchangeKey;
+    // The same key, its fingerprint spelled in another language's words.
+    DeviceIdentity ownInFrench = ownWithOtherKey;
+    ownInFrench.fingerprintLanguage = u"fr"_s;
+    ownInFrench.fingerprint = deriveFingerprint(own.publicSigningKey, u"fr"_s);
     const struct {
         const char* name;
         QString code;
@@ -42,8 +48,9 @@ TEST_F(TrustExchangeTest, TakesTheOwnFingerprintOnlyWithTheOwnKeys) {
         {"unreadable", u"orvel:not-a-code"_s, false},
         {"own text code", buildPublicIdentityTextCode(own), true},
         {"own QR payload", buildPublicIdentityQrPayload(own), true},
-        {"own fingerprint, other exchange key", buildPublicIdentityTextCode(ownWithOtherKey),
+        {"own signing key, other exchange key", buildPublicIdentityTextCode(ownWithOtherKey),
          false},
+        {"own signing key in other words", buildPublicIdentityTextCode(ownInFrench), false},
         {"another person's", buildPublicIdentityTextCode(peer), true},
     };
     for (const auto& [name, code, accepted] : cases) {
