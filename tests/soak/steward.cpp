@@ -125,6 +125,24 @@ bool Steward::doFocused(const QString& focus) {
     if (needingATake.contains(focus) && !hasSavedTake()) {
         return false;
     }
+    // The flows that are one step each.
+    const std::pair<QStringView, std::function<void()>> steps[] = {
+        {u"catalogue", [this] { installContent(); }},
+        {u"term-reading", [this] { readTermAloud(); }},
+        {u"term-recording", [this] { recordTermVoice(); }},
+        {u"recovery-package", [this] { exportRecoveryPackage(); }},
+        {u"copy-to-mine", [this] { _theirs.copyOne(); }},
+        {u"hostile-import", [this] { _share.importHostileFile(); }},
+        {u"backup", [this] { backUp(); }},
+        {u"delete-project", [this] { deleteProject(); }},
+        {u"workbook", [this] { exportWorkbook(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        if (focus == name) {
+            step();
+            return true;
+        }
+    }
     if (focus == u"tool-import"_s) {
         _share.importOtherToolsExport();
         // Some kills are to fall after the acknowledgement, while the application settles what
@@ -139,30 +157,12 @@ bool Steward::doFocused(const QString& focus) {
         } else {
             changeRoot();
         }
-    } else if (focus == u"catalogue"_s) {
-        installContent();
-    } else if (focus == u"term-reading"_s) {
-        readTermAloud();
-    } else if (focus == u"term-recording"_s) {
-        recordTermVoice();
     } else if (focus == u"export"_s) {
         if (_dice.oneIn(3)) {
             _share.exportBundle();
         } else {
             _share.exportFiles();
         }
-    } else if (focus == u"recovery-package"_s) {
-        exportRecoveryPackage();
-    } else if (focus == u"copy-to-mine"_s) {
-        _theirs.copyOne();
-    } else if (focus == u"hostile-import"_s) {
-        _share.importHostileFile();
-    } else if (focus == u"backup"_s) {
-        backUp();
-    } else if (focus == u"delete-project"_s) {
-        deleteProject();
-    } else if (focus == u"workbook"_s) {
-        exportWorkbook();
     } else if (focus == u"shared-import"_s) {
         const auto exports = _journal.holdings().exports;
         if (std::ranges::none_of(exports, [](const auto& file) { return file.second; })) {

@@ -24,7 +24,6 @@ using test::firstBrief;
 using test::makeAssistUsable;
 using test::ScriptedInterviewer;
 using test::secondBrief;
-using test::startInterview;
 
 TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsReason) {
     test::TestApp app;
@@ -137,12 +136,23 @@ TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
     EXPECT_TRUE(assistant.requests.isEmpty());
 }
 
-TEST(BriefInterview, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) {
+/// An interview begun from the brief's page: the assistant has asked who the translation is for,
+/// and asks about the approach once answered.
+class InterviewUnderWay : public testing::Test {
+protected:
+    void SetUp() override {
+        BriefViewScreen::push(context);
+        app->click(app.l10n().briefBuildButton());
+        ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    }
+
     test::TestApp app;
     ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
                                               BriefInterviewAnswer{u"And the approach?"_s}}};
     const BriefContext context = assistant.offeredIn(app);
-    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+};
+
+TEST_F(InterviewUnderWay, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) {
     app->fill(app->find<TextField>(), u"Young"_s);
     app->click(app.l10n().briefSpeakAnswerTooltip());
     ASSERT_TRUE(test::waitUntil([&] { return app.speech.recognizer->isListening(); }));
@@ -162,11 +172,7 @@ TEST(BriefInterview, DictatesAnAnswerAfterWhatIsTypedAndDropsWordsThatComeLate) 
     EXPECT_TRUE(app->shows(app.l10n().briefSpeakAnswerTooltip()));
 }
 
-TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
-    test::TestApp app;
-    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
-    const BriefContext context = assistant.offeredIn(app);
-    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+TEST_F(InterviewUnderWay, ReadsOneTurnAloudAtATime) {
     app->fill(app->find<TextField>(), u"Children"_s);
     app->click(app.l10n().briefReadAloudTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
@@ -189,12 +195,7 @@ TEST(BriefInterview, ReadsOneTurnAloudAtATime) {
     EXPECT_TRUE(test::waitUntil([&] { return !context.tts.isActive(); }));
 }
 
-TEST(BriefInterview, SendingAnAnswerLetsTheReadingGoOn) {
-    test::TestApp app;
-    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
-                                              BriefInterviewAnswer{u"And the approach?"_s}}};
-    const BriefContext context = assistant.offeredIn(app);
-    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+TEST_F(InterviewUnderWay, SendingAnAnswerLetsTheReadingGoOn) {
     app->click(app.l10n().briefReadAloudTooltip());
     ASSERT_TRUE(app->waitFor(app.l10n().briefStopTooltip()));
     ASSERT_TRUE(test::waitUntil([&] { return context.tts.isActive(); }));
@@ -244,11 +245,7 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
 }
 
-TEST(BriefInterview, DictationAddsOneBlankAndGivesWayToReadingAloud) {
-    test::TestApp app;
-    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s}}};
-    const BriefContext context = assistant.offeredIn(app);
-    ASSERT_TRUE(startInterview(app, context, u"Who is it for?"_s));
+TEST_F(InterviewUnderWay, DictationAddsOneBlankAndGivesWayToReadingAloud) {
     const SpeechRecognizer& recognizer = context.speech.recognizer();
     const auto dictate = [&](const QString& words) {
         app->click(app.l10n().briefSpeakAnswerTooltip());

@@ -72,12 +72,4 @@ struct ScriptedInterviewer {
     }
 };
 
-/// Opens the brief and starts an interview; whether its first question came.
-inline bool startInterview(test::TestApp& app, const BriefContext& context,
-                           const QString& question) {
-    BriefViewScreen::push(context);
-    app->click(app.l10n().briefBuildButton());
-    return app->waitFor(question);
-}
-
 } // namespace orvel::test

@@ -110,6 +110,20 @@ protected:
         return *player;
     }
     [[nodiscard]] bool ownsPlayback() { return owns(player->focus().ownerId()); }
+    /// Picks verses 2 and 3 by long presses on the open card.
+    void pickSecondAndThirdVerses() {
+        player->verses().handleScriptureVerseLongPress(1);
+        player->verses().handleScriptureVerseLongPress(2);
+    }
+    [[nodiscard]] VerseWindow picked() const {
+        return player->verses().scriptureSelection().range.value();
+    }
+    /// The picked range spans verses 2 and 3 as the card times them now.
+    void expectPickedSpansSecondAndThirdVerses() const {
+        const VerseWindow range = picked();
+        EXPECT_EQ(range.startMs, player->verses().scriptureVerseWindowForIndex(1)->startMs);
+        EXPECT_EQ(range.endMs, player->verses().scriptureVerseWindowForIndex(2)->endMs);
+    }
     /// Verses 2 and 3, picked as `range` and being read aloud, are heard out: the player then
     /// waits, paused at the start of the range.
     void hearThePickedVersesOut(const VerseWindow& range) {
@@ -196,9 +210,8 @@ TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
 
 TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
     auto& controller = open(spokenScripture());
-    controller.verses().handleScriptureVerseLongPress(1);
-    controller.verses().handleScriptureVerseLongPress(2);
-    const VerseWindow range = *controller.verses().scriptureSelection().range;
+    pickSecondAndThirdVerses();
+    const VerseWindow range = picked();
 
     run(controller.transport().togglePlayPause());
     finishUtterance();
@@ -220,15 +233,13 @@ TEST_F(ReferencePlayerTest, ARangeReadAloudGoesOnFromTheVerseItWasPausedIn) {
 
 TEST_F(ReferencePlayerTest, VersesPickedForReadingAloudKeepTheirPlaceAtAnotherSpeed) {
     auto& controller = open(spokenScripture());
-    controller.verses().handleScriptureVerseLongPress(1);
-    controller.verses().handleScriptureVerseLongPress(2);
-    const VerseWindow slower = *controller.verses().scriptureSelection().range;
+    pickSecondAndThirdVerses();
+    const VerseWindow slower = picked();
 
     run(controller.transport().cycleScriptureTtsSpeed());
-    const VerseWindow range = *controller.verses().scriptureSelection().range;
+    const VerseWindow range = picked();
     ASSERT_NE(range, slower);
-    EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
-    EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
+    expectPickedSpansSecondAndThirdVerses();
 
     run(controller.transport().togglePlayPause());
     hearThePickedVersesOut(range);
@@ -240,18 +251,15 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
     reference.audioUrl = reference.passage->audioSegments[0].audioUrl;
     auto& controller = open(reference);
     ASSERT_FALSE(controller.isScriptureTtsMode());
-    controller.verses().handleScriptureVerseLongPress(1);
-    controller.verses().handleScriptureVerseLongPress(2);
+    pickSecondAndThirdVerses();
 
     network.setKinds({});
     settle();
     run(controller.transport().togglePlayPause());
     ASSERT_TRUE(controller.isScriptureTtsMode());
-    const VerseWindow range = *controller.verses().scriptureSelection().range;
-    EXPECT_EQ(range.startMs, controller.verses().scriptureVerseWindowForIndex(1)->startMs);
-    EXPECT_EQ(range.endMs, controller.verses().scriptureVerseWindowForIndex(2)->endMs);
+    expectPickedSpansSecondAndThirdVerses();
     ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
-    hearThePickedVersesOut(range);
+    hearThePickedVersesOut(picked());
 }
 
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
