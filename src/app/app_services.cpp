@@ -11,6 +11,7 @@
 #include "providers/settings/settings_store.h"
 #include "services/assist/ai_service.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/exports/recordings_zip_export_service.h"
 #include "services/bundles/exports/tracking_export_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
@@ -108,6 +109,11 @@ std::unique_ptr<TrustCircleService> AppServices::makeCircles() const {
 
 std::unique_ptr<TrackingExportService> AppServices::makeWorkbooks() const {
     return std::make_unique<TrackingExportService>(_platform.folders);
+}
+
+std::unique_ptr<RecordingsZipExportService> AppServices::makeRecordingsArchives() const {
+    return std::make_unique<RecordingsZipExportService>(_platform.preferences, _platform.folders,
+                                                        _platform.clock);
 }
 
 void AppServices::followSettings() {

@@ -46,6 +46,7 @@
 namespace orvel {
 
 class MainWindow;
+class RecordingsZipExportService;
 class RecoveryPackageService;
 class TrackingExportService;
 class TrustCircleService;
@@ -98,6 +99,7 @@ private:
     [[nodiscard]] std::unique_ptr<RecoveryPackageService> makeRecoveryPackages() const;
     [[nodiscard]] std::unique_ptr<TrustCircleService> makeCircles() const;
     [[nodiscard]] std::unique_ptr<TrackingExportService> makeWorkbooks() const;
+    [[nodiscard]] std::unique_ptr<RecordingsZipExportService> makeRecordingsArchives() const;
 
     /// The Get Content pages' downloads and installs, which go on after their page closed and
     /// show on the next one. First, so that it outlives whatever may still end a download while

@@ -14,6 +14,15 @@
 namespace orvel {
 namespace {
 
+// A factory may give no client, as when the build knows no backend; the request then fails.
+std::unique_ptr<AiService> requireAssistant(const AssistantFactory& makeAssistant) {
+    std::unique_ptr<AiService> assistant = makeAssistant();
+    if (!assistant) {
+        throw std::runtime_error("The assistant's backend is not set up");
+    }
+    return assistant;
+}
+
 // The request holds the client, so that a page closed meanwhile frees nothing under it.
 QCoro::Task<BriefInterviewAnswer> conductInterview(std::unique_ptr<AiService> assistant,
                                                    QList<BriefTurn> history,
@@ -35,12 +44,8 @@ BriefInterviewer interviewerOf(AssistantFactory makeAssistant) {
     return [makeAssistant = std::move(makeAssistant)](QList<BriefTurn> history,
                                                       std::optional<TranslationBrief> partialBrief,
                                                       QString language) {
-        std::unique_ptr<AiService> assistant = makeAssistant();
-        if (!assistant) {
-            throw std::runtime_error("The assistant's backend is not set up");
-        }
-        return conductInterview(std::move(assistant), std::move(history), std::move(partialBrief),
-                                std::move(language));
+        return conductInterview(requireAssistant(makeAssistant), std::move(history),
+                                std::move(partialBrief), std::move(language));
     };
 }
 
@@ -55,11 +60,8 @@ BriefTranslator translatorOf(AssistantFactory makeAssistant) {
         return {};
     }
     return [makeAssistant = std::move(makeAssistant)](TranslationBrief brief, QString language) {
-        std::shared_ptr<AiService> assistant = makeAssistant();
-        if (!assistant) {
-            throw std::runtime_error("The assistant's backend is not set up");
-        }
-        return translateWith(std::move(assistant), std::move(brief), std::move(language));
+        return translateWith(requireAssistant(makeAssistant), std::move(brief),
+                             std::move(language));
     };
 }
 

@@ -133,8 +133,7 @@ std::unique_ptr<ShareTabServices> StageContexts::shareTabServices(const AppScope
     auto bundles = std::make_unique<BundleService>(scope.folders, scope.clock);
     auto circles = services.makeCircles();
     auto textExports = std::make_unique<ProjectTextExportService>(scope.folders);
-    auto archives =
-        std::make_unique<RecordingsZipExportService>(scope.preferences, scope.folders, scope.clock);
+    auto archives = services.makeRecordingsArchives();
     auto packages = services.makeRecoveryPackages();
     const ShareContext& share = scope.share;
     ShareImportServices imports{.localization = scope.ui.localization,
@@ -171,8 +170,7 @@ std::unique_ptr<ShareTabServices> StageContexts::shareTabServices(const AppScope
 
 std::unique_ptr<CollectionShareServices>
 StageContexts::collectionShareServices(const AppScope& scope, AppServices& services) {
-    auto archives =
-        std::make_unique<RecordingsZipExportService>(scope.preferences, scope.folders, scope.clock);
+    auto archives = services.makeRecordingsArchives();
     auto workbooks = services.makeWorkbooks();
     CollectionShareExportServices exports{.state = scope.state,
                                           .localization = scope.ui.localization,
