@@ -18,6 +18,7 @@
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_sources_section.h"
@@ -38,6 +39,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,34 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
     app->click(app.l10n().welcomeRestoreBackupButton());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
+}
+
+// Choose's header moves its information button from its start to its end once the passages have
+// loaded, which can happen while the focus goes round: the round then goes by what shows after.
+TEST(ScreenReader, TheKeyboardRoundFollowsControlsThatChangeWhileItGoes) {
+    test::TestWindow window;
+    auto* bar = new QWidget;
+    auto* early = new QPushButton(u"Info"_s);
+    auto* name = new QPushButton(u"Name"_s);
+    auto* language = new QPushButton(u"Language"_s);
+    auto* late = new QPushButton(u"Info"_s);
+    auto* layout = new QHBoxLayout(bar);
+    for (QPushButton* button : {early, name, language, late}) {
+        layout->addWidget(button);
+    }
+    late->hide();
+    window.show(bar);
+    QObject::connect(qApp, &QApplication::focusChanged, bar, [=](QWidget*, QWidget* now) {
+        if (now == language) {
+            early->hide();
+            late->show();
+        }
+    });
+    early->setFocus(Qt::TabFocusReason);
+    window.settle();
+    const test::AccessibleReading found = test::readAccessibly(*bar);
+    ASSERT_TRUE(found.reachable.contains(early));
+    EXPECT_EQ(test::tabbingFaults(window, *bar, found.reachable), QStringList());
 }
 
 TEST(ScreenReader, TheWindowsContentGoesByTheWindowsNameAndNotByItsFirstText) {

@@ -11,6 +11,10 @@
 
 namespace orvel {
 
+/// Far beyond any code that an install writes, which is a few hundred characters even with a long
+/// name in a script of three UTF-8 bytes a letter, and percent-escaped on its way.
+inline constexpr qsizetype longestPublicIdentityCode = 4096;
+
 [[nodiscard]] QString buildPublicIdentityQrPayload(const DeviceIdentity& identity);
 [[nodiscard]] QString buildPublicIdentityTextCode(const DeviceIdentity& identity);
 

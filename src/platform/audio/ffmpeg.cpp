@@ -45,11 +45,27 @@ QString FfmpegResult::reason() const {
     if (crashed || log.isEmpty()) {
         return u"FFmpeg stopped unexpectedly"_s;
     }
-    // An error reads "what it was doing: why", and only the why means anything to the user.
+    // An error reads "what it was doing: why", and only the why means anything to the user. The
+    // program's own lines come in a fixed order and sum up what went wrong; those of its parts
+    // ("[mov,mp4 @ 0x…] …") may come from the thread that reads one input of several, in
+    // whatever order the threads reach the log, so they serve only when the program said nothing.
+    const auto rank = [](const QString& line) {
+        if (!line.contains(": "_L1)) {
+            return 0;
+        }
+        const bool ownLine = !line.startsWith(u'[') && !line.startsWith(u' ');
+        return ownLine ? 2 : 1;
+    };
     const QStringList lines = log.split(u'\n');
-    const auto explained = std::find_if(lines.rbegin(), lines.rend(),
-                                        [](const QString& line) { return line.contains(": "_L1); });
-    return (explained == lines.rend() ? lines.last() : explained->section(u": "_s, -1)).trimmed();
+    const QString* chosen = &lines.last();
+    int chosenRank = 0;
+    for (const QString& line : lines) {
+        if (const int lineRank = rank(line); lineRank > 0 && lineRank >= chosenRank) {
+            chosen = &line;
+            chosenRank = lineRank;
+        }
+    }
+    return (chosenRank == 0 ? *chosen : chosen->section(u": "_s, -1)).trimmed();
 }
 
 FfmpegResult FfmpegPipeResult::outcome() const {

@@ -28,8 +28,11 @@ void TrustExchange::setMode(ExchangeMode mode) {
 }
 
 void TrustExchange::setCode(const QString& code) {
-    _code = code;
-    _codeError = false;
+    // A text far longer than any code, as a whole document pasted by mistake, is not kept for a
+    // field to lay out: it is a bad code at once.
+    const bool tooLong = code.size() > longestPublicIdentityCode;
+    _code = tooLong ? QString() : code;
+    _codeError = tooLong;
     emit changed();
 }
 

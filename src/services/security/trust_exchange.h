@@ -37,7 +37,7 @@ public:
     void setMode(ExchangeMode mode);
 
     [[nodiscard]] const QString& code() const { return _code; }
-    /// Clears the code error.
+    /// Clears the code error. A text longer than any code is not kept and sets the error instead.
     void setCode(const QString& code);
     [[nodiscard]] bool canVerify() const { return !_code.trimmed().isEmpty(); }
     [[nodiscard]] bool hasCodeError() const { return _codeError; }

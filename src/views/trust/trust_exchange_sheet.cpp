@@ -1,5 +1,6 @@
 #include "views/trust/trust_exchange_sheet.h"
 
+#include "models/identity/public_identity_code.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/trust_exchange.h"
 #include "utils/async.h"
@@ -133,8 +134,13 @@ private:
     }
 
     void buildEnterCode() {
-        _field = new TextField(
-            {.hint = u"orvel:eyJ2IjoxLC..."_s, .minLines = 1, .maxLines = 3, .clearable = true});
+        // One beyond the longest code, so that a longer paste is cut, cheaply, to a text that the
+        // exchange refuses as a bad code.
+        _field = new TextField({.hint = u"orvel:eyJ2IjoxLC..."_s,
+                                .minLines = 1,
+                                .maxLines = 3,
+                                .maxLength = int(longestPublicIdentityCode) + 1,
+                                .clearable = true});
         _field->setObjectName(u"trust-exchange-code-field"_s);
         // Any change, the clear button's too, is the exchange's code and ends its error.
         connect(_field, &TextField::textChanged, this, [this](const QString& text) {

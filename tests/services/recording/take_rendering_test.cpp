@@ -1,6 +1,7 @@
 #include "services/recording/editor_fixture.h"
 #include "services/recording/take_rendering.h"
 
+#include "platform/audio/ffmpeg.h"
 #include "utils/files.h"
 
 #include <QDir>
@@ -128,6 +129,33 @@ TEST_F(TakeRendering, ADamagedSegmentFailsTheMergeAsOneProcessWould) {
     EXPECT_NE(reason, u"no failure"_s);
     EXPECT_EQ(failedMerge(2), reason);
     EXPECT_FALSE(sessionFiles().contains(u"final_output.m4a"_s));
+}
+
+// Each input of a join is read on a thread of its own, so a damaged file's demuxer and its decoder
+// reach the log in either order; the reason must not depend on which came first.
+TEST(FfmpegReason, PrefersWhatTheProgramSaysOverItsPartsInWhateverOrderTheyCame) {
+    const QString demuxer =
+        u"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55a9] stream 0, offset 0xfdb6: partial file"_s;
+    const QString decoder = u"[aac @ 0x55b1] Input buffer exhausted before END element found\n"
+                            "Error while decoding stream #1:0: Invalid data found when processing "
+                            "input"_s;
+    const struct {
+        QString log;
+        QString reason;
+    } cases[] = {
+        {demuxer + u'\n' + decoder, u"Invalid data found when processing input"_s},
+        {decoder + u'\n' + demuxer, u"Invalid data found when processing input"_s},
+        {u"  Duration: N/A, bitrate: 1536 kb/s\n"_s + demuxer, u"partial file"_s},
+        {u"Conversion failed!"_s, u"Conversion failed!"_s},
+    };
+    for (const auto& [log, reason] : cases) {
+        EXPECT_EQ(FfmpegResult{.log = log}.reason(), reason) << log.toStdString();
+        const FfmpegPipeResult piped{.first = {.succeeded = true, .log = log},
+                                     .second = {.succeeded = true}};
+        EXPECT_EQ(piped.outcome().reason(), reason) << log.toStdString();
+    }
+    EXPECT_EQ((FfmpegResult{.crashed = true, .log = demuxer}.reason()),
+              u"FFmpeg stopped unexpectedly"_s);
 }
 
 } // namespace

@@ -103,6 +103,24 @@ bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
     return rightToLeft ? a.right() > b.right() : a.left() < b.left();
 }
 
+/// The controls of `reachable` that Tab meets, in its order, from the first that it meets until it
+/// comes back to that one.
+QList<QWidget*> tabRound(const UiDriver& driver, const QList<QWidget*>& reachable) {
+    QList<QWidget*> round;
+    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
+        driver.press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !reachable.contains(focus)) {
+            continue;
+        }
+        if (!round.isEmpty() && focus == round.front()) {
+            break;
+        }
+        round.append(focus);
+    }
+    return round;
+}
+
 } // namespace
 
 QString describe(QAccessibleInterface& node) {
@@ -147,20 +165,22 @@ LineReading readByLine(QAccessibleTextInterface& text) {
 }
 
 QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWidget*>& reachable) {
+    // A screen that finishes loading while the focus goes round puts other controls in place of
+    // those it was read with, as a header that moves a button from one end to the other: the round
+    // is then gone again round what it shows now.
+    constexpr int readings = 3;
+    QList<QWidget*> controls = reachable;
     QList<QWidget*> round;
-    for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
-        driver.press(Qt::Key_Tab);
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !reachable.contains(focus)) {
-            continue;
-        }
-        if (!round.isEmpty() && focus == round.front()) {
+    for (int reading = 0; reading < readings; ++reading) {
+        round = tabRound(driver, controls);
+        QList<QWidget*> now = readAccessibly(top).reachable;
+        if (now == controls) {
             break;
         }
-        round.append(focus);
+        controls = std::move(now);
     }
     QStringList faults;
-    for (QWidget* widget : reachable) {
+    for (QWidget* widget : controls) {
         if (!round.contains(widget)) {
             faults.append(u"never focused by Tab: "_s + describeWidget(widget));
         }

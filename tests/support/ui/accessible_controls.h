@@ -42,7 +42,8 @@ struct AccessibleReading {
 
 /// Tabs once round what shows in `top`, and says which of `reachable` the focus never met, and
 /// where it went against the reading order: down a column, and along a line in the direction of
-/// the interface.
+/// the interface. When the controls change meanwhile, as a screen ends its loading, it goes round
+/// again what shows then.
 [[nodiscard]] QStringList tabbingFaults(const UiDriver& driver, QWidget& top,
                                         const QList<QWidget*>& reachable);
 

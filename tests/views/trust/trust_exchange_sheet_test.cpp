@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -212,6 +213,46 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
 
 // After a failed write the circles must not hold the member in memory only: a second try would
 // then write nothing and claim success.
+// A real code is a few hundred characters. Laying out a pasted book would hold the window for
+// seconds, so the field refuses text far longer than any code, as it refuses any bad code.
+TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    window.click(window.l10n().enterCode());
+    auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
+    qsizetype longestHeld = 0;
+    QObject::connect(&field, &TextField::textChanged, &field, [&](const QString& text) {
+        longestHeld = std::max(longestHeld, text.size());
+    });
+    QGuiApplication::clipboard()->setText(QString(200'000, u'A'));
+    const std::pair<const char*, std::function<void()>> pastes[] = {
+        {"into the field",
+         [&] {
+             field.textEdit()->setFocus();
+             window.press(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"by the paste button", [&] { window.click(window.l10n().pasteCodeHint()); }},
+    };
+    for (const auto& [how, paste] : pastes) {
+        longestHeld = 0;
+        QElapsedTimer timer;
+        timer.start();
+        paste();
+        window.settle();
+        EXPECT_LT(timer.elapsed(), 2000) << how;
+        EXPECT_LT(longestHeld, 10'000) << how;
+        EXPECT_TRUE(window.waitFor(u"Invalid code"_s)) << how;
+        EXPECT_EQ(field.text().size(), 0) << how;
+        window.fill(field, u"o"_s);
+        EXPECT_TRUE(window.waitForGone(u"Invalid code"_s)) << how;
+        window.fill(field, QString());
+    }
+    enterCode(buildPublicIdentityTextCode(peer));
+    EXPECT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
 TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) {
     await(circles.createCircle(u"Team"_s, own));
     auto sheet = open();

@@ -29,13 +29,32 @@ constexpr int naturalWidth = 240;
 
 /// The editor of a field with several lines.
 class TextArea final : public QTextEdit {
+public:
+    /// In UTF-16 units; 0 is no limit.
+    explicit TextArea(int maxLength) : _maxLength(maxLength) {}
+
 protected:
     void insertFromMimeData(const QMimeData* source) override {
         // Qt 6.4 reads the first format even when there is none, as on an empty clipboard.
-        if (source && !source->formats().isEmpty()) {
-            QTextEdit::insertFromMimeData(source);
+        if (!source || source->formats().isEmpty()) {
+            return;
         }
+        const QTextCursor cursor = textCursor();
+        const qsizetype kept =
+            document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+        const qsizetype room = _maxLength > 0 ? std::max<qsizetype>(_maxLength - kept, 0) : -1;
+        if (room < 0 || !source->hasText() || source->text().size() <= room) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        // Cut before it is laid out: a long paste would hold the window only to be cut after.
+        QMimeData cut;
+        cut.setText(source->text().left(room));
+        QTextEdit::insertFromMimeData(&cut);
     }
+
+private:
+    int _maxLength;
 };
 
 template <typename Editor>
@@ -118,7 +137,7 @@ void TextField::createEditor() {
                                                    : std::numeric_limits<int>::max() / 2);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
-        _editor = _area = new TextArea;
+        _editor = _area = new TextArea(_options.maxLength);
         _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);
         _area->setTabChangesFocus(true);
