@@ -186,6 +186,14 @@ QCoro::Task<> PassageAudio::advanceSegment() {
     std::ignore = co_await positionOrFallBack(timeline.segmentStartOffsetMs(next), true);
 }
 
+bool PassageAudio::playNextFileIfAny() {
+    if (_playhead.segment() + 1 >= _timeline.segmentCount()) {
+        return false;
+    }
+    launch(advanceSegment());
+    return true;
+}
+
 // The engine's positions
 
 void PassageAudio::handlePosition(milliseconds position) {

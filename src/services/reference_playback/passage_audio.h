@@ -86,6 +86,9 @@ public:
                                                        bool forceReload = false);
     /// Plays the next chapter file from its start, or stops after the last.
     [[nodiscard]] QCoro::Task<> advanceSegment();
+    /// The engine played a chapter file to its end: the next one plays from its start. False after
+    /// the last, where the host ends the passage in its own way.
+    [[nodiscard]] bool playNextFileIfAny();
     /// An engine position of the passage's current chapter file.
     void handlePosition(std::chrono::milliseconds position);
     /// The audio cannot be had: lets the engine go and reads the passage aloud from the verse

@@ -140,11 +140,7 @@ bool PassagePlayback::handleEngineCompleted() {
         launch(finishPreview());
         return true;
     }
-    if (_card.segment() + 1 < _audio.timeline().segmentCount()) {
-        launch(_audio.advanceSegment());
-        return true;
-    }
-    return false;
+    return _audio.playNextFileIfAny();
 }
 
 // What the passage's chapter files need of the tab

@@ -45,13 +45,27 @@ struct PlaybackCore {
           shownText(state),
           readAloud(tts, playhead, host, options.timings.ttsStartLimit,
                     options.timings.ttsTickInterval),
-          reading(tts, host, options.readingPolicy) {}
+          reading(tts, host, options.readingPolicy),
+          _host(host) {}
+
+    /// A notice of the speech service: it concerns the passage while the host reads one aloud,
+    /// and otherwise the card text read in place.
+    void handleSpeechState() {
+        if (_host.readsAloud()) {
+            readAloud.handleSpeechState();
+        } else {
+            reading.handleSpeechState();
+        }
+    }
 
     SharedEngine engine;
     PlaybackSpeeds speeds;
     ShownText shownText;
     PassageReadAloud readAloud;
     InlineReading reading;
+
+private:
+    PlaybackCoreHost& _host;
 };
 
 } // namespace orvel

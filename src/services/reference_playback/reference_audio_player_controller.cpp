@@ -173,13 +173,8 @@ void ReferenceAudioPlayerController::setListening(bool listening) {
     disconnect(_ttsConnection);
     _core.engine.streamWatchdog().clear();
     if (listening) {
-        _ttsConnection = connect(&_services.tts, &TtsService::changed, this, [this] {
-            if (isScriptureTtsMode()) {
-                _core.readAloud.handleSpeechState();
-            } else {
-                _core.reading.handleSpeechState();
-            }
-        });
+        _ttsConnection = connect(&_services.tts, &TtsService::changed, this,
+                                 [this] { _core.handleSpeechState(); });
     }
 }
 

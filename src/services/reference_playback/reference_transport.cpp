@@ -338,11 +338,7 @@ void ReferenceTransport::onEngineCompleted() {
     }
     const ReferenceAudio& current = _host.reference();
     if (current.isScripture() && current.passage) {
-        if (_passageAudio.isSwitchingSegment()) {
-            return;
-        }
-        if (_playhead.segment() + 1 < _passageAudio.timeline().segmentCount()) {
-            launch(_passageAudio.advanceSegment());
+        if (_passageAudio.isSwitchingSegment() || _passageAudio.playNextFileIfAny()) {
             return;
         }
     }

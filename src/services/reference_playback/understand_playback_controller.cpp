@@ -145,15 +145,12 @@ void UnderstandPlaybackController::onEngineCompleted() {
 }
 
 void UnderstandPlaybackController::handleTtsStateChanged() {
-    if (_card.readsScriptureAloud()) {
-        _core.readAloud.handleSpeechState();
-        return;
-    }
     // A stop that the tab caused while parking scripture read aloud reaches it only now.
-    if (_core.readAloud.isExpectingStop() && !_services.tts.isActive()) {
+    if (!_card.readsScriptureAloud() && _core.readAloud.isExpectingStop() &&
+        !_services.tts.isActive()) {
         _core.readAloud.forgetExpectedStop();
     }
-    _core.reading.handleSpeechState();
+    _core.handleSpeechState();
 }
 
 // What reading asks of the tab

@@ -79,4 +79,9 @@ OpenImmersiveButton::OpenImmersiveButton(Callback onPressed)
                         [this](const AppLocalizations& l10n) { setTooltip(l10n.maximizeStep()); });
 }
 
+AdaptiveControl OpenImmersiveButton::headerControl() {
+    return {
+        .view = this, .priority = ControlPriority::Secondary, .leavesFirst = true, .gapBefore = 0};
+}
+
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/surface.h"
 
 namespace orvel {
@@ -66,6 +67,10 @@ class OpenImmersiveButton : public IconButton {
 
 public:
     explicit OpenImmersiveButton(Callback onPressed);
+
+    /// Its place in a card's header: close beside its neighbour, and the first of the secondary
+    /// controls to give way when the title needs the room.
+    [[nodiscard]] AdaptiveControl headerControl();
 };
 
 } // namespace orvel

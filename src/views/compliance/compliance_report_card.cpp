@@ -50,10 +50,7 @@ ComplianceReportCard::ComplianceReportCard(const ComplianceReportContext& app,
                 {{.view = assistBadge()},
                  {.view = title, .flexible = true, .gapBefore = 8},
                  {.view = _more, .gapBefore = 0},
-                 {.view = _immersive,
-                  .priority = ControlPriority::Secondary,
-                  .leavesFirst = true,
-                  .gapBefore = 0},
+                 _immersive->headerControl(),
                  {.view = _expand, .gapBefore = 0}}))})));
     app.ui.onLanguage(this, [this, title](const AppLocalizations& l10n) {
         title->setText(l10n.refineCheckBackTranslationTitle());

@@ -76,10 +76,7 @@ PassageExplanationCard::PassageExplanationCard(const ExplanationCardContext& app
                               {.view = _title, .flexible = true, .gapBefore = 8},
                               {.view = _listen},
                               {.view = _more, .gapBefore = 0},
-                              {.view = _immersive,
-                               .priority = ControlPriority::Secondary,
-                               .leavesFirst = true,
-                               .gapBefore = 0},
+                              _immersive->headerControl(),
                               {.view = _expand, .gapBefore = 0}}))}));
     header->setInteractive(!focused);
     auto& content = static_cast<FlexLayout&>(*layout()->itemAt(0)->layout());

@@ -139,10 +139,7 @@ AdaptiveControlRow* ScriptureCard::makeHeader() {
          {.view = _headerPlay},
          {.view = _headerSpeaker, .gapBefore = 0},
          {.view = _headerNoVoice, .gapBefore = 0},
-         {.view = _immersive,
-          .priority = ControlPriority::Secondary,
-          .leavesFirst = true,
-          .gapBefore = 0},
+         _immersive->headerControl(),
          {.view = _expand, .gapBefore = 0}});
 }
 

@@ -121,10 +121,7 @@ AdaptiveControlRow* StepCard::makeHeader() {
          {.view = new HeaderPill(_title), .flexible = true, .gapBefore = cardTitleGap},
          {.view = _headerPlay},
          {.view = _headerSpeaker, .gapBefore = 0},
-         {.view = _immersive,
-          .priority = ControlPriority::Secondary,
-          .leavesFirst = true,
-          .gapBefore = 0},
+         _immersive->headerControl(),
          {.view = _expand, .gapBefore = 0},
          {.view = _more, .gapBefore = 0},
          {.view = _downloadRing, .gapBefore = 0}});
