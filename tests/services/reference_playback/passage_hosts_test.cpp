@@ -291,6 +291,23 @@ TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
 }
 
+TYPED_TEST(PassageHostTest, AFilePlayedToItsEndGoesOnToTheNextAndTheLastEndsThePassage) {
+    const ScripturePassage mark = this->passage();
+    this->host.open(mark);
+    this->run(this->host.play());
+    this->device().complete();
+    this->settle();
+    EXPECT_EQ(this->host.segment(), 1);
+    EXPECT_EQ(this->device().source(), AudioSource::file(mark.audioSegments[1].audioUrl));
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    EXPECT_TRUE(this->host.ownsPlayback());
+    this->device().complete();
+    this->settle();
+    EXPECT_EQ(this->host.state(), PlayerState::stopped);
+    EXPECT_EQ(this->host.position(), 0ms);
+    EXPECT_FALSE(this->host.ownsPlayback());
+}
+
 TYPED_TEST(PassageHostTest, AFileTheEngineRefusesAtTheJoinIsReadAloudInstead) {
     this->host.open(this->passage());
     this->run(this->host.play());
