@@ -44,6 +44,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -83,32 +85,64 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
     EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
 }
 
+/// A row of buttons that changes as the focus moves, and the faults of a keyboard round in it.
+class ChangingButtonRow {
+public:
+    QPushButton* add(const QString& name) {
+        auto* button = new QPushButton(name);
+        _layout->addWidget(button);
+        return button;
+    }
+
+    /// Focuses `first`, lets `onFocus` change the row at each move of the focus, and goes round.
+    QStringList tabbingFaultsFrom(QPushButton* first, std::function<void(QWidget*)> onFocus) {
+        _window.show(_row);
+        QObject::connect(qApp, &QApplication::focusChanged, _row,
+                         [onFocus = std::move(onFocus)](QWidget*, QWidget* now) { onFocus(now); });
+        first->setFocus(Qt::TabFocusReason);
+        _window.settle();
+        const test::AccessibleReading found = test::readAccessibly(*_row);
+        EXPECT_TRUE(found.reachable.contains(first));
+        return test::tabbingFaults(_window, *_row, found.reachable);
+    }
+
+private:
+    test::TestWindow _window;
+    QWidget* _row = new QWidget;
+    QHBoxLayout* _layout = new QHBoxLayout(_row);
+};
+
 // Choose's header moves its information button from its start to its end once the passages have
 // loaded, which can happen while the focus goes round: the round then goes by what shows after.
 TEST(ScreenReader, TheKeyboardRoundFollowsControlsThatChangeWhileItGoes) {
-    test::TestWindow window;
-    auto* bar = new QWidget;
-    auto* early = new QPushButton(u"Info"_s);
-    auto* name = new QPushButton(u"Name"_s);
-    auto* language = new QPushButton(u"Language"_s);
-    auto* late = new QPushButton(u"Info"_s);
-    auto* layout = new QHBoxLayout(bar);
-    for (QPushButton* button : {early, name, language, late}) {
-        layout->addWidget(button);
-    }
+    ChangingButtonRow row;
+    QPushButton* early = row.add(u"Info"_s);
+    row.add(u"Name"_s);
+    QPushButton* language = row.add(u"Language"_s);
+    QPushButton* late = row.add(u"Info"_s);
     late->hide();
-    window.show(bar);
-    QObject::connect(qApp, &QApplication::focusChanged, bar, [=](QWidget*, QWidget* now) {
-        if (now == language) {
-            early->hide();
-            late->show();
-        }
-    });
-    early->setFocus(Qt::TabFocusReason);
-    window.settle();
-    const test::AccessibleReading found = test::readAccessibly(*bar);
-    ASSERT_TRUE(found.reachable.contains(early));
-    EXPECT_EQ(test::tabbingFaults(window, *bar, found.reachable), QStringList());
+    EXPECT_EQ(row.tabbingFaultsFrom(early,
+                                    [=](QWidget* focus) {
+                                        if (focus == language) {
+                                            early->hide();
+                                            late->show();
+                                        }
+                                    }),
+              QStringList());
+}
+
+// Going round again must not lose a control that shows only while the focus is beside it and
+// that hides as Tab comes to it: the keyboard can never reach it.
+TEST(ScreenReader, AControlThatHidesAsTabComesToItIsNeverReached) {
+    ChangingButtonRow row;
+    QPushButton* field = row.add(u"Field"_s);
+    QPushButton* action = row.add(u"Action"_s);
+    row.add(u"Next"_s);
+    const QStringList faults =
+        row.tabbingFaultsFrom(field, [=](QWidget* focus) { action->setVisible(focus == field); });
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults.front().startsWith(u"never focused by Tab: "_s));
+    EXPECT_TRUE(faults.front().contains(u"Action"_s)) << faults.front().toStdString();
 }
 
 TEST(ScreenReader, TheWindowsContentGoesByTheWindowsNameAndNotByItsFirstText) {

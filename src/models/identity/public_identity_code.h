@@ -11,9 +11,9 @@
 
 namespace orvel {
 
-/// Far beyond any code that an install writes, which is a few hundred characters even with a long
-/// name in a script of three UTF-8 bytes a letter, and percent-escaped on its way.
-inline constexpr qsizetype longestPublicIdentityCode = 4096;
+/// Far beyond any code that an install writes: a name of a thousand letters of three UTF-8 bytes
+/// each, its code percent-escaped throughout, still fits, and the text is still quick to lay out.
+inline constexpr qsizetype longestPublicIdentityCode = 16 * 1024;
 
 [[nodiscard]] QString buildPublicIdentityQrPayload(const DeviceIdentity& identity);
 [[nodiscard]] QString buildPublicIdentityTextCode(const DeviceIdentity& identity);

@@ -49,12 +49,14 @@ QString FfmpegResult::reason() const {
     // program's own lines come in a fixed order and sum up what went wrong; those of its parts
     // ("[mov,mp4 @ 0x…] …") may come from the thread that reads one input of several, in
     // whatever order the threads reach the log, so they serve only when the program said nothing.
+    // A run that logs more than its errors also lists its streams and a meter's summary, indented,
+    // and closes with its statistics even when it failed: none of these tells what went wrong.
     const auto rank = [](const QString& line) {
-        if (!line.contains(": "_L1)) {
+        if (!line.contains(": "_L1) || line.startsWith(u' ') ||
+            line.contains(" muxing overhead: "_L1)) {
             return 0;
         }
-        const bool ownLine = !line.startsWith(u'[') && !line.startsWith(u' ');
-        return ownLine ? 2 : 1;
+        return line.startsWith(u'[') ? 1 : 2;
     };
     const QStringList lines = log.split(u'\n');
     const QString* chosen = &lines.last();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orvel {
 namespace {
 
@@ -68,6 +70,36 @@ TEST(PublicIdentityCode, ReadsBackWhateverWayItTravelled) {
         EXPECT_EQ(member->role, TrustRole::translator);
         EXPECT_EQ(member->addedAt, now);
         EXPECT_TRUE(looksLikePublicIdentityCode(form)) << form.toStdString();
+    }
+}
+
+// The exchange refuses a text longer than the longest code without reading it, so a name ten times
+// longer than any that a person gives must still fit, in whichever form its code travels.
+TEST(PublicIdentityCode, TheLongestCodeHoldsAnyNameInAnyForm) {
+    const std::pair<const char*, QString> names[] = {
+        {"Latin", QString(2000, u'W')},
+        {"three UTF-8 bytes a letter", QString(1000, QChar(0x0915))},
+        {"four UTF-8 bytes a letter",
+         QString::fromUcs4(std::u32string(500, U'\U0001F600').data(), 500)},
+    };
+    for (const auto& [script, name] : names) {
+        for (const FingerprintLanguage& language : orderedSupportedLanguages()) {
+            DeviceIdentity own = identity();
+            own.displayName = name;
+            own.fingerprint = deriveFingerprint(own.publicSigningKey, language.code);
+            own.fingerprintLanguage = language.code;
+            const QString code = buildPublicIdentityTextCode(own);
+            QString escaped = code.left(6);
+            for (const QChar unit : code.mid(6)) {
+                escaped += u'%' + QString::number(unit.unicode(), 16).rightJustified(2, u'0');
+            }
+            for (const QString& form : {code, escaped, buildPublicIdentityQrPayload(own)}) {
+                EXPECT_LE(form.size(), longestPublicIdentityCode) << script;
+                const auto member = parsePublicIdentityCode(form, now);
+                ASSERT_TRUE(member) << script << ", " << language.code.toStdString();
+                EXPECT_EQ(member->displayName, name) << script;
+            }
+        }
     }
 }
 

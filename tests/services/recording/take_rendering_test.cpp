@@ -132,7 +132,8 @@ TEST_F(TakeRendering, ADamagedSegmentFailsTheMergeAsOneProcessWould) {
 }
 
 // Each input of a join is read on a thread of its own, so a damaged file's demuxer and its decoder
-// reach the log in either order; the reason must not depend on which came first.
+// reach the log in either order; the reason must not depend on which came first. A run that also
+// logs what it reads and measures gives the error, not a line of that listing.
 TEST(FfmpegReason, PrefersWhatTheProgramSaysOverItsPartsInWhateverOrderTheyCame) {
     const QString demuxer =
         u"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55a9] stream 0, offset 0xfdb6: partial file"_s;
@@ -146,6 +147,18 @@ TEST(FfmpegReason, PrefersWhatTheProgramSaysOverItsPartsInWhateverOrderTheyCame)
         {demuxer + u'\n' + decoder, u"Invalid data found when processing input"_s},
         {decoder + u'\n' + demuxer, u"Invalid data found when processing input"_s},
         {u"  Duration: N/A, bitrate: 1536 kb/s\n"_s + demuxer, u"partial file"_s},
+        {demuxer + u"\n  Duration: N/A, bitrate: 1536 kb/s"_s, u"partial file"_s},
+        {u"Error while filtering: Invalid argument\n"
+         "size=N/A time=00:00:04.41 bitrate=N/A speed= 274x\n"
+         "video:0kB audio:414kB subtitle:0kB other streams:0kB global headers:0kB "
+         "muxing overhead: unknown\n"
+         "[Parsed_ebur128_3 @ 0x55c0] Summary:\n\n"
+         "  Integrated loudness:\n"
+         "    I:         -21.8 LUFS\n\n"
+         "  Sample peak:\n"
+         "    Peak:      -17.6 dBFS\n"
+         "Conversion failed!"_s,
+         u"Invalid argument"_s},
         {u"Conversion failed!"_s, u"Conversion failed!"_s},
     };
     for (const auto& [log, reason] : cases) {

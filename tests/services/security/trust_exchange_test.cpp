@@ -65,5 +65,22 @@ TEST_F(TrustExchangeTest, TakesTheOwnSigningKeyOnlyWithTheOwnKeys) {
     }
 }
 
+// A text beyond the longest code is a bad code before any field lays it out; up to that length,
+// white space around a real code still reads.
+TEST_F(TrustExchangeTest, RefusesAtOnceATextLongerThanAnyCode) {
+    const QString code = buildPublicIdentityTextCode(peer);
+    const QString longest = code + QString(longestPublicIdentityCode - code.size(), u' ');
+    exchange.setMode(ExchangeMode::enterCode);
+    exchange.setCode(longest + u' ');
+    EXPECT_TRUE(exchange.hasCodeError());
+    EXPECT_TRUE(exchange.code().isEmpty());
+    exchange.setCode(longest);
+    EXPECT_FALSE(exchange.hasCodeError());
+    exchange.verifyCode();
+    EXPECT_EQ(exchange.mode(), ExchangeMode::confirm);
+    ASSERT_TRUE(exchange.peer());
+    EXPECT_EQ(exchange.peer()->fingerprint, peer.fingerprint);
+}
+
 } // namespace
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
@@ -167,14 +168,21 @@ LineReading readByLine(QAccessibleTextInterface& text) {
 QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWidget*>& reachable) {
     // A screen that finishes loading while the focus goes round puts other controls in place of
     // those it was read with, as a header that moves a button from one end to the other: the round
-    // is then gone again round what it shows now.
-    constexpr int readings = 3;
+    // is then gone again round what it shows now. The focus first goes back to where the round
+    // began, so that a control that shows only while the focus is there still counts; and the
+    // faults are those of the last round, against what it went round.
+    constexpr int rounds = 3;
     QList<QWidget*> controls = reachable;
     QList<QWidget*> round;
-    for (int reading = 0; reading < readings; ++reading) {
+    for (int pass = 1;; ++pass) {
+        const QPointer<QWidget> start = QApplication::focusWidget();
         round = tabRound(driver, controls);
+        if (start && start->isVisible() && start->isEnabled()) {
+            start->setFocus(Qt::TabFocusReason);
+            driver.settle();
+        }
         QList<QWidget*> now = readAccessibly(top).reachable;
-        if (now == controls) {
+        if (now == controls || pass == rounds) {
             break;
         }
         controls = std::move(now);

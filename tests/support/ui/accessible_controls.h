@@ -43,7 +43,7 @@ struct AccessibleReading {
 /// Tabs once round what shows in `top`, and says which of `reachable` the focus never met, and
 /// where it went against the reading order: down a column, and along a line in the direction of
 /// the interface. When the controls change meanwhile, as a screen ends its loading, it goes round
-/// again what shows then.
+/// again what shows then. The focus goes back to where it was, while that still shows.
 [[nodiscard]] QStringList tabbingFaults(const UiDriver& driver, QWidget& top,
                                         const QList<QWidget*>& reachable);
 

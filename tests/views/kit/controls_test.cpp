@@ -209,6 +209,37 @@ TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     EXPECT_EQ(field->text(), u"a\nb\nc\nd\ne"_s) << "an empty clipboard pastes nothing";
 }
 
+// A paste is cut to the room that its place leaves, never inside a character, and is one step
+// to undo.
+TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 3, .maxLength = 6});
+    w.show(boxed(column({field})));
+    const struct {
+        const char* what;
+        QString text;
+        TextField::Selection selection;
+        QString pasted;
+        QString result;
+    } cases[] = {
+        {"at the end", u"abc"_s, {3, 3}, u"defghij"_s, u"abcdef"_s},
+        {"over a selection", u"abc"_s, {1, 2}, u"WXYZ!"_s, u"aWXYZc"_s},
+        {"before a pair of surrogates", u"abcd"_s, {4, 4}, u"e\U0001F600f"_s, u"abcde"_s},
+        {"into a full field", u"abcdef"_s, {2, 2}, u"x"_s, u"abcdef"_s},
+    };
+    for (const auto& [what, text, selection, pasted, result] : cases) {
+        field->setText(text);
+        field->textEdit()->setFocus();
+        field->setSelection(selection);
+        QGuiApplication::clipboard()->setText(pasted);
+        w.press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), result) << what;
+        EXPECT_TRUE(field->text().isValidUtf16()) << what;
+        w.press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), text) << what;
+    }
+}
+
 TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
     test::TestWindow w;
     const QString longHint = u"The specific community — for example, young adults who prefer to "

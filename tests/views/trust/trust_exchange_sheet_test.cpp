@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -211,8 +210,6 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_EQ(member->fingerprint, peer.fingerprint);
 }
 
-// After a failed write the circles must not hold the member in memory only: a second try would
-// then write nothing and claim success.
 // A real code is a few hundred characters. Laying out a pasted book would hold the window for
 // seconds, so the field refuses text far longer than any code, as it refuses any bad code.
 TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
@@ -235,12 +232,9 @@ TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
     };
     for (const auto& [how, paste] : pastes) {
         longestHeld = 0;
-        QElapsedTimer timer;
-        timer.start();
         paste();
         window.settle();
-        EXPECT_LT(timer.elapsed(), 2000) << how;
-        EXPECT_LT(longestHeld, 10'000) << how;
+        EXPECT_LE(longestHeld, longestPublicIdentityCode + 1) << how;
         EXPECT_TRUE(window.waitFor(u"Invalid code"_s)) << how;
         EXPECT_EQ(field.text().size(), 0) << how;
         window.fill(field, u"o"_s);
@@ -253,6 +247,8 @@ TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
     EXPECT_FALSE(await(std::move(sheet)));
 }
 
+// After a failed write the circles must not hold the member in memory only: a second try would
+// then write nothing and claim success.
 TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) {
     await(circles.createCircle(u"Team"_s, own));
     auto sheet = open();

@@ -1,6 +1,7 @@
 #include "views/kit/controls/text_field.h"
 
 #include "l10n/display_text.h"
+#include "utils/text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/thin_scroll_bar.h"
@@ -49,7 +50,7 @@ protected:
         }
         // Cut before it is laid out: a long paste would hold the window only to be cut after.
         QMimeData cut;
-        cut.setText(source->text().left(room));
+        cut.setText(truncateText(source->text(), room));
         QTextEdit::insertFromMimeData(&cut);
     }
 
