@@ -11,6 +11,7 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/surface.h"
 #include "views/trust/trust_circles_section.h"
@@ -197,6 +198,7 @@ void ExportOptionsSheet::setType(std::optional<BundleType> type) {
 void ExportOptionsSheet::focusAfterTypeChoice() {
     // The tile that had the focus is gone with the rebuild: the focus goes on to what is asked
     // next, the scope of a chosen kind or the first kind of a choice made again.
+    _refocusAt.reset();
     QWidget* content = body().parentWidget();
     if (auto* scope = content->findChild<SegmentedButton*>(u"share-export-scope"_s)) {
         scope->focusChoice();
@@ -211,6 +213,29 @@ void ExportOptionsSheet::focusAfterTypeChoice() {
 }
 
 void ExportOptionsSheet::rebuild() {
+    // The control that had the focus goes with the rows. The one that takes its place in the
+    // reading order gets it back once the new rows show, so that a choice made by keyboard keeps
+    // the keyboard where it was.
+    const qsizetype focused = focusStops(*body().parentWidget()).indexOf(window()->focusWidget());
+    addRows();
+    if (focused >= 0) {
+        _refocusAt = focused;
+        QMetaObject::invokeMethod(this, [this] { restoreFocus(); }, Qt::QueuedConnection);
+    }
+}
+
+void ExportOptionsSheet::restoreFocus() {
+    const auto index = std::exchange(_refocusAt, std::nullopt);
+    const QWidgetList stops = focusStops(*body().parentWidget());
+    if (!index || stops.isEmpty()) {
+        return;
+    }
+    const bool byKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    focusStop(*stops.value(*index, stops.back()),
+              byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void ExportOptionsSheet::addRows() {
     body().clear();
     addFormatChoice();
     if (_format == ExportFormat::text) {

@@ -43,6 +43,8 @@ public:
 
 private:
     void rebuild();
+    void addRows();
+    void restoreFocus();
     void addFormatChoice();
     void addBundleTypeChoice();
     void addScopeChoice();
@@ -83,6 +85,8 @@ private:
     TextExportSheetSection _text;
     Button* _exportButton = nullptr;
     TextExportUsfmNotice* _usfmNotice = nullptr;
+    /// Where in the reading order the focus was before the rows were made again.
+    std::optional<qsizetype> _refocusAt;
 };
 
 } // namespace orvel

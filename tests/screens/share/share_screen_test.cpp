@@ -18,6 +18,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gmock/gmock.h>
@@ -74,6 +75,28 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
 }
 
 // This install already has an identity, so its own recovery package is only explained.
+TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    const AppLocalizations& l10n = app.l10n();
+    // The format's choice brings the scope's, and the scope's brings other takes.
+    for (const QString& choice : {l10n.exportFormatZipFiles(), l10n.exportAllPassages()}) {
+        for (int step = 0; step < 12 && focusedName() != choice; ++step) {
+            app->press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusedName(), choice);
+        app->press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return focusedName() == choice; }))
+            << qPrintable(choice) << " lost the focus to " << qPrintable(focusedName());
+    }
+    EXPECT_TRUE(app->shows(l10n.exportNRecordings(2)));
+}
+
 TEST_F(ShareScreenTest, EnterClosesTheNoticeThatARecoveryPackageNeedsANewInstall) {
     IdentityService& identity = app.context().identity;
     const ManualClock clock;

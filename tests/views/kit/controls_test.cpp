@@ -3,6 +3,7 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
@@ -372,6 +373,37 @@ TEST(AutoScrollGate, WaitsForTheUserAndFollowsEachItemOnce) {
     EXPECT_FALSE(gate.shouldAutoScrollTo(1));
     clock.advance(1ms);
     EXPECT_TRUE(gate.shouldAutoScrollTo(1));
+}
+
+TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
+    constexpr int actions = 5;
+    // The window's width beside the title's, per action: room for the title only once the gaps
+    // close up to 44, and too little even at the least width of 40.
+    const struct {
+        int roomPerAction;
+        bool titleWhole;
+        int actionWidth;
+    } cases[] = {{44, true, 44}, {38, false, 48}};
+    for (const auto& [roomPerAction, titleWhole, actionWidth] : cases) {
+        test::TestWindow w;
+        auto* bar = new AppBar;
+        bar->title().hide();
+        Label* name = label(u"The Gospel of Luke in Hausa"_s, type::titleSmall, 1);
+        bar->addToTitle(name);
+        QList<IconButton*> buttons;
+        for (int i = 0; i < actions; ++i) {
+            buttons.append(bar->addAction({.icon = Icon::InfoOutlined, .tooltip = u"Info"_s}));
+        }
+        w.show(boxed(column({bar, spacer()})));
+        // Both paddings of the bar and those of its title.
+        w.resize(name->sizeHint().width() + 8 + 16 + actions * roomPerAction, 400);
+        w.settle();
+
+        EXPECT_EQ(name->width() >= name->sizeHint().width(), titleWhole) << roomPerAction;
+        for (const IconButton* button : buttons) {
+            EXPECT_EQ(button->width(), actionWidth) << roomPerAction;
+        }
+    }
 }
 
 TEST(EmptyState, KeepsItsTextsAboveTheRoomOfAFloatingButtonAndScrollsThemClearOfIt) {

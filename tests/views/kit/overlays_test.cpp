@@ -15,6 +15,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
 #include "views/kit/refresher.h"
+#include "views/kit/theme/motion.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -119,6 +120,29 @@ TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
     EXPECT_EQ(sheet.panel().y(), 560 - qRound(560 * SheetOptions().maxHeight));
     w.click(u"Done"_s);
     EXPECT_EQ(test::await(std::move(result)), true);
+}
+
+TEST(Sheet, TakesNoPressUntilItHasRisen) {
+    test::TestWindow w;
+    setMotionEnabled(w.window, true);
+    int taps = 0;
+    Sheet& sheet = w.ui().sheets.open();
+    auto& send = *sheet.add<Button>({.text = u"Send"_s, .onTap = [&taps] { ++taps; }});
+    sheet.add(gap(300));
+    const auto sendCentre = [&] { return send.mapTo(&w.window, send.rect().center()); };
+    ASSERT_TRUE(
+        test::waitUntil([&] { return send.isVisible() && sendCentre().y() < w.window.height(); }));
+
+    const auto restingTop = [&] { return sheet.height() - sheet.shownHeight(); };
+    const int topAtClick = sheet.panel().y();
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, sendCentre());
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.panel().y() == restingTop(); }));
+    if (topAtClick == restingTop()) {
+        GTEST_SKIP() << "the sheet had risen before the click came";
+    }
+    EXPECT_EQ(taps, 0) << "the button was still moving under the pointer";
+    w.click(send);
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(Sheet, ADialogWithoutTitleShowsAllOfItsContent) {

@@ -13,6 +13,7 @@ constexpr int leastActionWidth = 40;
 /// badge to show and take a tap.
 constexpr int keptTitleWidth = 64;
 constexpr int barPadding = 4;
+constexpr Padding titlePadding{12, 0, 4, 0};
 
 } // namespace
 
@@ -49,7 +50,7 @@ AppBar::AppBar()
     middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _middle->setSizeConstraint(QLayout::SetNoConstraint);
     setLayout(row({.padding = {barPadding, 0}},
-                  {_leading, expanded(padded({12, 0, 4, 0}, middle)), _actionsBox}));
+                  {_leading, expanded(padded(titlePadding, middle)), _actionsBox}));
 }
 
 bool AppBar::event(QEvent* event) {
@@ -83,7 +84,14 @@ void AppBar::fitActions() {
         return;
     }
     const auto count = static_cast<int>(shown.size());
-    const int room = width() - _leading->sizeHint().width() - 2 * barPadding - keptTitleWidth;
+    const int bare = width() - _leading->sizeHint().width() - 2 * barPadding;
+    // A title that shows whole once the actions close up is worth more than their gaps; one that
+    // would be cut all the same leaves them their full targets.
+    const int wholeTitle = _middle->sizeHint().width() + titlePadding.start + titlePadding.end;
+    const int closedUp = natural - count * (actionWidth - leastActionWidth);
+    const int keptTitle =
+        closedUp <= bare - wholeTitle ? std::max(wholeTitle, keptTitleWidth) : keptTitleWidth;
+    const int room = bare - keptTitle;
     const int excess = std::max(0, natural - room);
     const int fitted = std::max(leastActionWidth, actionWidth - (excess + count - 1) / count);
     for (IconButton* action : shown) {

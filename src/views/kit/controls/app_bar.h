@@ -27,7 +27,8 @@ private:
 };
 
 /// The bar at the top of a screen. Plain icon buttons in it are white. In a narrow window no action
-/// leaves it: the title elides and then gives way, and the actions close up their gaps.
+/// leaves it: the actions close up their gaps where that lets the title show whole, and otherwise
+/// the title elides and then gives way before they do.
 class AppBar : public Surface {
     Q_OBJECT
 

@@ -69,10 +69,20 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     const qsizetype index = stops.indexOf(current);
     QWidget* next =
         forward ? stops.value(index + 1, stops.front()) : stops.value(index - 1, stops.back());
-    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    for (QWidget* parent = next->parentWidget(); parent; parent = parent->parentWidget()) {
+    focusStop(*next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+QWidgetList focusStops(QWidget& scope) {
+    QWidgetList stops;
+    appendStops(scope, nullptr, stops);
+    return stops;
+}
+
+void focusStop(QWidget& stop, Qt::FocusReason reason) {
+    stop.setFocus(reason);
+    for (QWidget* parent = stop.parentWidget(); parent; parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-            area->ensureWidgetVisible(next, 0, 16);
+            area->ensureWidgetVisible(&stop, 0, 16);
         }
     }
 }

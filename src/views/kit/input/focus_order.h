@@ -1,8 +1,16 @@
 #pragma once
 
+#include <QWidgetList>
+#include <Qt>
+
 class QWidget;
 
 namespace orvel {
+
+/// The controls inside `scope` that Tab stops at, in the order of `moveFocusWithin`.
+[[nodiscard]] QWidgetList focusStops(QWidget& scope);
+/// Gives `stop` the focus and scrolls it into view.
+void focusStop(QWidget& stop, Qt::FocusReason reason);
 
 /// Moves the focus to the next or previous control inside `scope`, wrapping round at the ends. The
 /// order is that of the layouts, so it is the reading order however the widgets were created.

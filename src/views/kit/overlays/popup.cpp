@@ -30,7 +30,11 @@ void Popup::moveToRestingPlace() {
 }
 
 void Popup::place() {
-    const QPoint offset = travel() * (1 - _entrance.value()) + QPoint(0, qRound(_pull.value()));
+    // A panel on its way in takes no press: what passes under the pointer was not aimed at, as
+    // when a second click on the control that opened it lands on whatever rises there.
+    const QPoint entering = travel() * (1 - _entrance.value());
+    _panel->setAttribute(Qt::WA_TransparentForMouseEvents, !entering.isNull());
+    const QPoint offset = entering + QPoint(0, qRound(_pull.value()));
     if (const QRect place = _restingPlace.translated(offset);
         place != _panel->geometry() || _entrance.value() < 1) {
         _panel->setGeometry(place);
