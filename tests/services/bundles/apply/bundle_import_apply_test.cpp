@@ -447,8 +447,8 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     project.creatorFingerprint = own;
     install->projects().createProject(project);
     TranslationRecording mine = test::makeTake(u"mine"_s, u"passage-1"_s, u"p1"_s);
+    // As a take recorded here is stored: without a checksum.
     mine.authorFingerprint = own;
-    mine.checksum = u"sum-own"_s;
     mine.filePath = test::writeTakeAudio(install, mine.id, test::tone(330, 500ms));
     install.addTake(mine);
     const TranslationRecording before = *install->takes().recordingById(u"mine"_s);
@@ -459,6 +459,8 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     BundleRecording claimed = bundleTake(u"mine"_s);
     claimed.authorFingerprint = own;
     claimed.label = u"Overwritten"_s;
+    claimed.indexReference = u"41002001-41002012"_s;
+    claimed.fileSizeBytes = 4096;
     claimed.sourceExportedAt = test::recordTime() + 24h;
     claimed.sourceExportedBy = own;
     claimed.sourceExportedEditCount = 9;
@@ -484,6 +486,8 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     EXPECT_EQ(kept->filePath, before.filePath);
     EXPECT_EQ(kept->checksum, before.checksum);
     EXPECT_EQ(kept->label, before.label);
+    EXPECT_EQ(kept->indexReference, before.indexReference);
+    EXPECT_EQ(kept->fileSizeBytes, before.fileSizeBytes);
     EXPECT_TRUE(test::decodeAudioFile(kept->filePath) == test::decodeAudioFile(mine.filePath));
     const auto added = install->takes().recordingById(u"theirs"_s);
     ASSERT_TRUE(added);
