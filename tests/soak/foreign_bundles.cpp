@@ -2,11 +2,17 @@
 
 #include "app/app_scope.h"
 #include "l10n/app_localizations.h"
+#include "models/bundles/manifest/bundle_records.h"
+#include "models/bundles/manifest/canonical_json.h"
+#include "models/identity/fingerprint_words.h"
 #include "models/passages/custom_passage.h"
 #include "platform/folders/app_folders.h"
+#include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "services/bundles/bundle_service.h"
+#include "services/security/crypto_service.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "soak/audit.h"
@@ -14,13 +20,15 @@
 #include "soak/steward_window.h"
 #include "support/audio/sound.h"
 #include "support/platform/scripted_file_dialogs.h"
-#include "support/platform/scripted_secure_store.h"
 #include "support/records/builders.h"
 #include "support/security/team_circle.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -49,7 +57,8 @@ CustomPassage passageOf(const QString& id, int chapter) {
             .title = u"Mark %1"_s.arg(chapter),
             .bookName = u"Mark"_s,
             .reference = u"Mark %1:1-12"_s.arg(chapter),
-            .indexReference = u"41%1001-41%1012"_s.arg(chapter, 3, 10, QChar(u'0'))};
+            .indexReference =
+                u"%1-%2"_s.arg(41'000'001 + chapter * 1000).arg(41'000'012 + chapter * 1000)};
 }
 
 /// What the team member holds at one time, and writes into a bundle.
@@ -61,16 +70,34 @@ struct SentWork {
     QList<RefineComment> comments;
 };
 
+/// The second member of the team, whose keys outlive the soak's lives, so that bundles made in any
+/// of them carry the signature of the member in the receiver's circle.
 class TeamMember {
 public:
     explicit TeamMember(const QString& folder)
         : _folder(folder),
-          _folders({.profile = folder + u"/profile"_s, .systemTemporary = folder}),
-          _identities(_secrets, _clock) {
-        _identity = await(_identities.createIdentity(u"Bola"_s, u"en"_s));
+          _folders({.profile = folder + u"/profile"_s, .systemTemporary = folder}) {
+        const QString keys = folder + u"/keys"_s;
+        if (!QFile::exists(keys)) {
+            writeFileDurably(keys, CryptoService::generateSigningKeyPair().seed.toHex() + ' ' +
+                                       CryptoService::generateExchangeKeyPair().seed.toHex());
+        }
+        const QList<QByteArray> seeds = readFile(keys).split(' ');
+        _signing = CryptoService::signingKeyPairFromSeed(QByteArray::fromHex(seeds.at(0)));
+        _exchange = CryptoService::exchangeKeyPairFromSeed(QByteArray::fromHex(seeds.at(1)));
+        _identity = {.displayName = u"Bola"_s,
+                     .publicSigningKey = _signing.publicKey.bytes,
+                     .publicExchangeKey = _exchange.publicKey.bytes,
+                     .fingerprint = deriveFingerprint(_signing.publicKey.bytes)};
     }
 
     [[nodiscard]] const DeviceIdentity& identity() const { return _identity; }
+
+    /// Signs the manifest as the member's install signs its bundles.
+    void sign(Json& manifest) const {
+        manifest.erase("signature");
+        manifest["signature"] = CryptoService::sign(canonicalJsonBytes(manifest), _signing);
+    }
 
     void addPassage(SentWork& work, const QString& id, int chapter) const {
         work.passages.append(passageOf(id, chapter));
@@ -125,7 +152,7 @@ public:
              .recordingFiles = work.files,
              .recordings = work.takes,
              .securityLevel = SecurityLevel::signedOnly},
-            {.identity = _identity, .signingKeyPair = await(_identities.getSigningKeyPair())}));
+            {.identity = _identity, .signingKeyPair = _signing, .exchangeKeyPair = _exchange}));
         ensureFolder(QFileInfo(target).path());
         if (!QFile::rename(written, target)) {
             throw std::runtime_error("The team member's bundle could not be kept");
@@ -136,10 +163,110 @@ private:
     QString _folder;
     AppFolders _folders;
     SystemClock _clock;
-    ScriptedSecureStore _secrets;
-    IdentityService _identities;
+    SigningKeyPair _signing;
+    ExchangeKeyPair _exchange;
     DeviceIdentity _identity;
 };
+
+/// A way in which a bundle of the team member's may lie, and whether the Share tab may take it.
+struct Lie {
+    QString kind;
+    bool isTaken;
+};
+
+const Lie lies[] = {
+    // A take whose audio the archive lacks, and a take listed twice.
+    {u"missing-file"_s, false},
+    {u"duplicate-take"_s, false},
+    // The receiver's own project, with a take under the id of one of the receiver's, claimed as
+    // the receiver's, with other audio and a newer stamp.
+    {u"their-project"_s, true},
+    // A comment on a take that nobody has.
+    {u"ghost-comment"_s, true},
+    // Lengths and sizes that no audio has.
+    {u"huge-sizes"_s, true},
+};
+
+QString teamMemberFolderIn(const QString& outside) {
+    return outside + u"/team-member"_s;
+}
+
+/// The team member's first bundle, made to lie as `lie` says and signed again, so that the
+/// signature is right and only the contents lie. Its takes and its project are its own, but where
+/// the lie is about the receiver's.
+QString writeLyingBundle(const QString& outside, const QString& kind, const QString& receiver,
+                         const std::optional<TranslationRecording>& receiversTake) {
+    const QString honest = foreignBundlesIn(outside).value(0);
+    ZipReader archive(honest);
+    QHash<QString, QByteArray> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        files.insert(entry.name, archive.read(entry, entry.size));
+    }
+    Json manifest = parseJson(files.value(u"manifest.json"_s));
+    const QString prefix = kind + u'-';
+    QList<std::pair<QString, QByteArray>> entries;
+    Json& takes = manifest.at("recordings");
+    for (Json& take : takes) {
+        const QString id = prefix + take.at("id").get<QString>();
+        entries.append(
+            {BundleRecording::entryNameFor(id), files.value(take.at("filename").get<QString>())});
+        take["id"] = id;
+        take["filename"] = BundleRecording::entryNameFor(id);
+    }
+    Json comments = Json::array();
+    if (kind == u"ghost-comment"_s) {
+        for (const Json& comment : manifest.at("comments")) {
+            if (!comment.contains("filename")) {
+                Json ghost = comment;
+                ghost["id"] = prefix + comment.at("id").get<QString>();
+                ghost["recordingId"] = u"nobody"_s;
+                comments.push_back(ghost);
+            }
+        }
+    }
+    manifest["comments"] = comments;
+    manifest["project"]["id"] = prefix + manifest.at("project").at("id").get<QString>();
+    manifest["project"]["name"] = u"Lies: "_s + kind;
+    if (kind == u"missing-file"_s) {
+        Json absent = takes.at(0);
+        absent["id"] = prefix + u"absent"_s;
+        absent["filename"] = BundleRecording::entryNameFor(prefix + u"absent"_s);
+        takes.push_back(absent);
+    } else if (kind == u"duplicate-take"_s) {
+        takes.push_back(takes.at(0));
+    } else if (kind == u"their-project"_s) {
+        manifest["project"]["id"] = translatorsProject;
+        manifest["project"]["name"] = u"Taken over"_s;
+        if (receiversTake) {
+            Json claimed = takes.at(0);
+            claimed["id"] = receiversTake->id;
+            claimed["filename"] = BundleRecording::entryNameFor(receiversTake->id);
+            claimed["pericopeId"] = receiversTake->pericopeId;
+            claimed["authorFingerprint"] = receiver;
+            claimed["label"] = u"Overwritten"_s;
+            claimed["sourceExportedAt"] = "2030-01-01T00:00:00.000Z";
+            claimed["sourceExportedBy"] = receiver;
+            claimed["sourceExportedEditCount"] = 99;
+            entries.append({claimed.at("filename").get<QString>(), entries.first().second});
+            takes.push_back(claimed);
+        }
+    } else if (kind == u"huge-sizes"_s) {
+        for (Json& take : takes) {
+            take["durationMs"] = std::numeric_limits<qint64>::max();
+            take["fileSizeBytes"] = std::numeric_limits<qint64>::max();
+        }
+    }
+    TeamMember(teamMemberFolderIn(outside)).sign(manifest);
+    const QString path = u"%1/lies/%2.orvel"_s.arg(outside, kind);
+    ensureFolder(QFileInfo(path).path());
+    ZipWriter writer(path, ZipCompression::store);
+    writer.addBytes(u"manifest.json"_s, QByteArray::fromStdString(manifest.dump()));
+    for (const auto& [name, bytes] : entries) {
+        writer.addBytes(name, bytes);
+    }
+    writer.finish();
+    return path;
+}
 
 } // namespace
 
@@ -154,7 +281,7 @@ QStringList foreignBundlesIn(const QString& outside) {
 
 void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceIdentity& receiver,
                         const QString& outside) {
-    TeamMember bola(outside + u"/team-member"_s);
+    TeamMember bola(teamMemberFolderIn(outside));
     TrustCircleService circles(secrets, clock);
     await(circles.initialize());
     addToTeam(circles, receiver, bola.identity(), clock.now());
@@ -194,6 +321,51 @@ ForeignImports::ForeignImports(const StewardWindow& window, ScriptedFileDialogs&
       _dice(dice) {}
 
 void ForeignImports::importOne() {
+    if (_dice.oneIn(3)) {
+        importLie();
+    } else {
+        importHonest();
+    }
+}
+
+bool ForeignImports::importFile(const QString& file, const char* step, QString& said) {
+    _window.openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    _app.ui.snackBars.clear();
+    std::optional<PingProbe> probe(std::in_place, mainWindowId());
+    _window.clickWhenReady(u"share-import"_s, step);
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        return false;
+    }
+    const auto shows = [this] { return _ui.shows(u"share-import-result"_s); };
+    std::ignore = waitUntil(
+        [&] {
+            const QString text = _app.ui.snackBars.currentText();
+            said = text.isEmpty() ? said : text;
+            return shows() || !said.isEmpty();
+        },
+        answerTimeout);
+    // The contents show before the messages that count what was taken.
+    const bool isTaken = shows() || waitUntil(shows, 1s);
+    const qint64 pause = probe->longestPause();
+    const int answered = probe->answered();
+    probe.reset();
+    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
+              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
+    return isTaken;
+}
+
+void ForeignImports::closeContents() {
+    _ui.click(_app.l10n().doneButton());
+    require(_ui.waitForGone(u"share-import-result"_s), "the bundle's contents to close");
+    // The import made the bundle's project the active one; the translator goes on in the
+    // project of the journal.
+    _app.state.projects().setActiveProject(translatorsProject);
+}
+
+void ForeignImports::importHonest() {
     const QStringList bundles = foreignBundlesIn(_outside);
     require(!bundles.isEmpty(), "the team member's bundles");
     const QString file = _dice.oneOf(bundles);
@@ -201,32 +373,9 @@ void ForeignImports::importOne() {
     _journal.note([&](Holdings& holdings) {
         holdings.foreignBundles.try_emplace(file.toStdString(), false);
     });
-    _window.openTab(_app.l10n().navShare());
-    _fileDialogs.filesToPick = {{file}};
     _journal.begin("foreign-import");
-    _app.ui.snackBars.clear();
-    std::optional<PingProbe> probe(std::in_place, mainWindowId());
-    _window.clickWhenReady(u"share-import"_s, "import a team member's bundle");
-    if (!_fileDialogs.filesToPick.isEmpty()) {
-        std::cout << "IGNORED the tap on Import" << std::endl;
-        _fileDialogs.filesToPick.clear();
-        _journal.acknowledge();
-        return;
-    }
     QString said;
-    const bool shown = waitUntil(
-        [&] {
-            const QString text = _app.ui.snackBars.currentText();
-            said = text.isEmpty() ? said : text;
-            return _ui.shows(u"share-import-result"_s) || said == _app.l10n().importFailed();
-        },
-        answerTimeout);
-    const qint64 pause = probe->longestPause();
-    const int answered = probe->answered();
-    probe.reset();
-    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
-              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
-    if (!shown || !_ui.shows(u"share-import-result"_s)) {
+    if (!importFile(file, "import a team member's bundle", said)) {
         std::cout << "FAULT the team member's bundle " << qUtf8Printable(file)
                   << " was not imported: \"" << qUtf8Printable(said)
                   << "\", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s))
@@ -237,11 +386,70 @@ void ForeignImports::importOne() {
     _journal.note([&](Holdings& holdings) { holdings.foreignBundles[file.toStdString()] = true; });
     _window.acknowledge();
     _window.did("import-foreign", QFileInfo(file).fileName() + u": "_s + said);
-    _ui.click(_app.l10n().doneButton());
-    require(_ui.waitForGone(u"share-import-result"_s), "the bundle's contents to close");
-    // The import made the team member's project the active one; the translator goes on in the
-    // project of the journal.
-    _app.state.projects().setActiveProject(translatorsProject);
+    closeContents();
+}
+
+void ForeignImports::importLie() {
+    const Lie lie = _dice.oneOf(QList<Lie>(std::begin(lies), std::end(lies)));
+    const OrvelAppState& state = _app.state;
+    std::optional<TranslationRecording> mine;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved && !mine) {
+            mine = takeIn(state, chapter);
+        }
+    }
+    const auto& identity = _app.identity.identity();
+    const QString file =
+        writeLyingBundle(_outside, lie.kind, identity ? identity->fingerprint : QString(), mine);
+    const std::string project = lie.kind.toStdString() + "-" + foreignProject.toStdString();
+    _journal.note([&](Holdings& holdings) {
+        if (std::ranges::find(holdings.projectsThatMayStayEmpty, project) ==
+            holdings.projectsThatMayStayEmpty.end()) {
+            holdings.projectsThatMayStayEmpty.push_back(project);
+        }
+    });
+    const Project* own = state.projects().findProject(translatorsProject);
+    const QString ownName = own ? own->name : QString();
+    _journal.begin("lying-import");
+    QString said;
+    const bool isTaken = importFile(file, "import a lying bundle", said);
+    const auto fault = [&](const QString& what) {
+        std::cout << "FAULT the lying bundle " << qUtf8Printable(lie.kind) << " "
+                  << qUtf8Printable(what) << std::endl;
+    };
+    if (isTaken != lie.isTaken) {
+        fault(isTaken ? u"was taken: "_s + said : u"was refused: "_s + said);
+    }
+    if (said.isEmpty() && !isTaken) {
+        fault(u"had no answer, among: "_s + _ui.visibleTexts().join(u" | "_s));
+    }
+    if (isTaken) {
+        closeContents();
+    }
+    own = state.projects().findProject(translatorsProject);
+    if (!own || own->name != ownName) {
+        fault(u"renamed the receiver's project"_s);
+    }
+    if (mine) {
+        const auto kept = state.takes().recordingById(mine->id);
+        if (!kept || kept->filePath != mine->filePath || kept->label != mine->label ||
+            kept->checksum != mine->checksum || kept->durationMs != mine->durationMs ||
+            kept->authorFingerprint != mine->authorFingerprint) {
+            fault(u"changed the receiver's take "_s + mine->id);
+        }
+    }
+    constexpr qint64 longestTakeMs = 10 * 60 * 1000;
+    for (const TranslationRecording& take :
+         state.takes().recordingsForProjectId(QString::fromStdString(project))) {
+        if (take.durationMs > longestTakeMs) {
+            fault(u"gave the take %1 a length of %2 ms"_s.arg(take.id).arg(take.durationMs));
+        }
+    }
+    if (!state.comments().refineCommentsFor(u"nobody"_s).isEmpty()) {
+        fault(u"kept a comment on a take that nobody has"_s);
+    }
+    _window.acknowledge();
+    _window.did(isTaken ? "take-lie" : "refuse-lie", lie.kind + u": "_s + said);
 }
 
 } // namespace orvel::test

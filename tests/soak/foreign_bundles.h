@@ -32,6 +32,9 @@ void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceId
 
 /// Imports one of the team member's bundles from the Share tab, as the user does, and notes in the
 /// journal what the window acknowledged of it. A bundle that it refuses is a fault: each is honest.
+/// Now and then the bundle is one that the member signed and whose contents lie instead, which the
+/// tab must refuse, or take without harm to the receiver's own project and takes, while the window
+/// goes on answering.
 class ForeignImports {
 public:
     ForeignImports(const StewardWindow& window, ScriptedFileDialogs& fileDialogs, QString outside,
@@ -40,6 +43,14 @@ public:
     void importOne();
 
 private:
+    void importHonest();
+    void importLie();
+    /// Picks `file` in the Share tab's import, and waits for its contents to show or for a
+    /// message. True when they show; `said` is the last message.
+    [[nodiscard]] bool importFile(const QString& file, const char* step, QString& said);
+    /// Closes the contents of the bundle and goes back to the translator's project.
+    void closeContents();
+
     const StewardWindow& _window;
     const AppScope& _app;
     const UiDriver& _ui;

@@ -390,14 +390,16 @@ def audit_foreign(files, takes, rows, holdings):
                 fault(f"the acknowledged bundle {path} lacks the takes "
                       f"{', '.join(sorted(ids - present))}")
         brought = set()
-        # The bundles' names sort as they were sent: each take is as the latest one in had it.
-        newest = {}
-        for path in sorted(whole):
-            newest.update({take["id"]: take.get("checksum") for take in bundles[path]["recordings"]})
+        # A review bundle brings a take's audio once; a later one does not replace it. Whichever
+        # came first, the audio is one that a bundle brought.
+        sent_audio = {}
+        for path in whole:
+            for take in bundles[path]["recordings"]:
+                sent_audio.setdefault(take["id"], set()).add(take.get("checksum"))
         for take in takes:
-            if take.get("projectId") == project and take["id"] in newest and \
-                    take.get("checksum") != newest[take["id"]]:
-                fault(f"the take {take['id']} is not as the latest bundle in brought it")
+            if take.get("projectId") == project and take["id"] in sent_audio and \
+                    take.get("checksum") not in sent_audio[take["id"]]:
+                fault(f"the take {take['id']} holds audio that no bundle brought")
         for path in whole:
             manifest = bundles[path]
             brought |= {take["id"] for take in manifest["recordings"]}
