@@ -1,40 +1,27 @@
 #include "soak/foreign_bundles.h"
 
-#include "app/app_scope.h"
-#include "l10n/app_localizations.h"
 #include "models/bundles/manifest/bundle_records.h"
 #include "models/bundles/manifest/canonical_json.h"
 #include "models/identity/fingerprint_words.h"
 #include "models/passages/custom_passage.h"
 #include "platform/folders/app_folders.h"
-#include "providers/comments/comment_store.h"
-#include "providers/orvel_app_state.h"
-#include "providers/projects/project_store.h"
-#include "providers/takes/take_store.h"
 #include "services/bundles/bundle_service.h"
 #include "services/security/crypto_service.h"
-#include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "soak/audit.h"
-#include "soak/ping_probe.h"
-#include "soak/steward_window.h"
 #include "support/audio/sound.h"
-#include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
 #include "support/security/team_circle.h"
-#include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
-#include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <iostream>
 #include <optional>
 
 namespace orvel::test {
@@ -168,32 +155,12 @@ private:
     DeviceIdentity _identity;
 };
 
-/// A way in which a bundle of the team member's may lie, and whether the Share tab may take it.
-struct Lie {
-    QString kind;
-    bool isTaken;
-};
-
-const Lie lies[] = {
-    // A take whose audio the archive lacks, and a take listed twice.
-    {u"missing-file"_s, false},
-    {u"duplicate-take"_s, false},
-    // The receiver's own project, with a take under the id of one of the receiver's, claimed as
-    // the receiver's, with other audio and a newer stamp.
-    {u"their-project"_s, true},
-    // A comment on a take that nobody has.
-    {u"ghost-comment"_s, true},
-    // Lengths and sizes that no audio has.
-    {u"huge-sizes"_s, true},
-};
-
 QString teamMemberFolderIn(const QString& outside) {
     return outside + u"/team-member"_s;
 }
 
-/// The team member's first bundle, made to lie as `lie` says and signed again, so that the
-/// signature is right and only the contents lie. Its takes and its project are its own, but where
-/// the lie is about the receiver's.
+} // namespace
+
 QString writeLyingBundle(const QString& outside, const QString& kind, const QString& receiver,
                          const std::optional<TranslationRecording>& receiversTake) {
     const QString honest = foreignBundlesIn(outside).value(0);
@@ -225,7 +192,7 @@ QString writeLyingBundle(const QString& outside, const QString& kind, const QStr
         }
     }
     manifest["comments"] = comments;
-    manifest["project"]["id"] = prefix + manifest.at("project").at("id").get<QString>();
+    manifest["project"]["id"] = lyingProjectOf(kind);
     manifest["project"]["name"] = u"Lies: "_s + kind;
     if (kind == u"missing-file"_s) {
         Json absent = takes.at(0);
@@ -268,7 +235,24 @@ QString writeLyingBundle(const QString& outside, const QString& kind, const QStr
     return path;
 }
 
-} // namespace
+QList<BundleLie> bundleLies() {
+    return {
+        // A take whose audio the archive lacks, and a take listed twice.
+        {u"missing-file"_s, false},
+        {u"duplicate-take"_s, false},
+        // The receiver's own project, with a take under the id of one of the receiver's, claimed
+        // as the receiver's, with other audio and a newer stamp.
+        {u"their-project"_s, true},
+        // A comment on a take that nobody has.
+        {u"ghost-comment"_s, true},
+        // Lengths and sizes that no audio has.
+        {u"huge-sizes"_s, true},
+    };
+}
+
+QString lyingProjectOf(const QString& kind) {
+    return kind + u'-' + foreignProject;
+}
 
 QStringList foreignBundlesIn(const QString& outside) {
     const QDir folder(foreignFolderIn(outside));
@@ -308,148 +292,6 @@ void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceId
     bola.record(work, u"bola-5"_s, work.passages[2], 494, u"first"_s);
     bola.comment(work, u"bola-note-3"_s, u"bola-5"_s, true);
     bola.send(work, folder + u"/bola-2-later.orvel"_s);
-}
-
-ForeignImports::ForeignImports(const StewardWindow& window, ScriptedFileDialogs& fileDialogs,
-                               QString outside, Journal& journal, Dice& dice)
-    : _window(window),
-      _app(window.app()),
-      _ui(window.ui()),
-      _fileDialogs(fileDialogs),
-      _outside(std::move(outside)),
-      _journal(journal),
-      _dice(dice) {}
-
-void ForeignImports::importOne() {
-    if (_dice.oneIn(3)) {
-        importLie();
-    } else {
-        importHonest();
-    }
-}
-
-bool ForeignImports::importFile(const QString& file, const char* step, QString& said) {
-    _window.openTab(_app.l10n().navShare());
-    _fileDialogs.filesToPick = {{file}};
-    _app.ui.snackBars.clear();
-    std::optional<PingProbe> probe(std::in_place, mainWindowId());
-    _window.clickWhenReady(u"share-import"_s, step);
-    if (!_fileDialogs.filesToPick.isEmpty()) {
-        std::cout << "IGNORED the tap on Import" << std::endl;
-        _fileDialogs.filesToPick.clear();
-        return false;
-    }
-    const auto shows = [this] { return _ui.shows(u"share-import-result"_s); };
-    std::ignore = waitUntil(
-        [&] {
-            const QString text = _app.ui.snackBars.currentText();
-            said = text.isEmpty() ? said : text;
-            return shows() || !said.isEmpty();
-        },
-        answerTimeout);
-    // The contents show before the messages that count what was taken.
-    const bool isTaken = shows() || waitUntil(shows, 1s);
-    const qint64 pause = probe->longestPause();
-    const int answered = probe->answered();
-    probe.reset();
-    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
-              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
-    return isTaken;
-}
-
-void ForeignImports::closeContents() {
-    _ui.click(_app.l10n().doneButton());
-    require(_ui.waitForGone(u"share-import-result"_s), "the bundle's contents to close");
-    // The import made the bundle's project the active one; the translator goes on in the
-    // project of the journal.
-    _app.state.projects().setActiveProject(translatorsProject);
-}
-
-void ForeignImports::importHonest() {
-    const QStringList bundles = foreignBundlesIn(_outside);
-    require(!bundles.isEmpty(), "the team member's bundles");
-    const QString file = _dice.oneOf(bundles);
-    // Owed only once acknowledged, and never less after that.
-    _journal.note([&](Holdings& holdings) {
-        holdings.foreignBundles.try_emplace(file.toStdString(), false);
-    });
-    _journal.begin("foreign-import");
-    QString said;
-    if (!importFile(file, "import a team member's bundle", said)) {
-        std::cout << "FAULT the team member's bundle " << qUtf8Printable(file)
-                  << " was not imported: \"" << qUtf8Printable(said)
-                  << "\", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s))
-                  << std::endl;
-        _journal.acknowledge();
-        return;
-    }
-    _journal.note([&](Holdings& holdings) { holdings.foreignBundles[file.toStdString()] = true; });
-    _window.acknowledge();
-    _window.did("import-foreign", QFileInfo(file).fileName() + u": "_s + said);
-    closeContents();
-}
-
-void ForeignImports::importLie() {
-    const Lie lie = _dice.oneOf(QList<Lie>(std::begin(lies), std::end(lies)));
-    const OrvelAppState& state = _app.state;
-    std::optional<TranslationRecording> mine;
-    for (const auto& [chapter, owed] : _journal.ledger()) {
-        if (owed.isSaved && !mine) {
-            mine = takeIn(state, chapter);
-        }
-    }
-    const auto& identity = _app.identity.identity();
-    const QString file =
-        writeLyingBundle(_outside, lie.kind, identity ? identity->fingerprint : QString(), mine);
-    const std::string project = lie.kind.toStdString() + "-" + foreignProject.toStdString();
-    _journal.note([&](Holdings& holdings) {
-        if (std::ranges::find(holdings.projectsThatMayStayEmpty, project) ==
-            holdings.projectsThatMayStayEmpty.end()) {
-            holdings.projectsThatMayStayEmpty.push_back(project);
-        }
-    });
-    const Project* own = state.projects().findProject(translatorsProject);
-    const QString ownName = own ? own->name : QString();
-    _journal.begin("lying-import");
-    QString said;
-    const bool isTaken = importFile(file, "import a lying bundle", said);
-    const auto fault = [&](const QString& what) {
-        std::cout << "FAULT the lying bundle " << qUtf8Printable(lie.kind) << " "
-                  << qUtf8Printable(what) << std::endl;
-    };
-    if (isTaken != lie.isTaken) {
-        fault(isTaken ? u"was taken: "_s + said : u"was refused: "_s + said);
-    }
-    if (said.isEmpty() && !isTaken) {
-        fault(u"had no answer, among: "_s + _ui.visibleTexts().join(u" | "_s));
-    }
-    if (isTaken) {
-        closeContents();
-    }
-    own = state.projects().findProject(translatorsProject);
-    if (!own || own->name != ownName) {
-        fault(u"renamed the receiver's project"_s);
-    }
-    if (mine) {
-        const auto kept = state.takes().recordingById(mine->id);
-        if (!kept || kept->filePath != mine->filePath || kept->label != mine->label ||
-            kept->checksum != mine->checksum || kept->durationMs != mine->durationMs ||
-            kept->authorFingerprint != mine->authorFingerprint) {
-            fault(u"changed the receiver's take "_s + mine->id);
-        }
-    }
-    constexpr qint64 longestTakeMs = 10 * 60 * 1000;
-    for (const TranslationRecording& take :
-         state.takes().recordingsForProjectId(QString::fromStdString(project))) {
-        if (take.durationMs > longestTakeMs) {
-            fault(u"gave the take %1 a length of %2 ms"_s.arg(take.id).arg(take.durationMs));
-        }
-    }
-    if (!state.comments().refineCommentsFor(u"nobody"_s).isEmpty()) {
-        fault(u"kept a comment on a take that nobody has"_s);
-    }
-    _window.acknowledge();
-    _window.did(isTaken ? "take-lie" : "refuse-lie", lie.kind + u": "_s + said);
 }
 
 } // namespace orvel::test

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "soak/dice.h"
-#include "soak/journal.h"
+#include "models/takes/translation_recording.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace orvel {
 class Clock;
 class SecureStore;
-struct AppScope;
 struct DeviceIdentity;
 } // namespace orvel
 
 namespace orvel::test {
-
-class ScriptedFileDialogs;
-class StewardWindow;
-class UiDriver;
 
 /// The bundles that a second member of the translator's team has sent, in `outside`.
 [[nodiscard]] QStringList foreignBundlesIn(const QString& outside);
@@ -30,34 +27,23 @@ class UiDriver;
 void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceIdentity& receiver,
                         const QString& outside);
 
-/// Imports one of the team member's bundles from the Share tab, as the user does, and notes in the
-/// journal what the window acknowledged of it. A bundle that it refuses is a fault: each is honest.
-/// Now and then the bundle is one that the member signed and whose contents lie instead, which the
-/// tab must refuse, or take without harm to the receiver's own project and takes, while the window
-/// goes on answering.
-class ForeignImports {
-public:
-    ForeignImports(const StewardWindow& window, ScriptedFileDialogs& fileDialogs, QString outside,
-                   Journal& journal, Dice& dice);
-
-    void importOne();
-
-private:
-    void importHonest();
-    void importLie();
-    /// Picks `file` in the Share tab's import, and waits for its contents to show or for a
-    /// message. True when they show; `said` is the last message.
-    [[nodiscard]] bool importFile(const QString& file, const char* step, QString& said);
-    /// Closes the contents of the bundle and goes back to the translator's project.
-    void closeContents();
-
-    const StewardWindow& _window;
-    const AppScope& _app;
-    const UiDriver& _ui;
-    ScriptedFileDialogs& _fileDialogs;
-    QString _outside;
-    Journal& _journal;
-    Dice& _dice;
+/// A way in which a bundle of the team member's may lie, and whether the Share tab may take it.
+struct BundleLie {
+    QString kind;
+    bool isTaken = false;
 };
+
+[[nodiscard]] QList<BundleLie> bundleLies();
+
+/// The project of the lying bundle of `kind`, where the lie is not about the receiver's.
+[[nodiscard]] QString lyingProjectOf(const QString& kind);
+
+/// The team member's first bundle in `outside`, made to lie in the way `kind` names and signed
+/// again, so that the signature is right and only the contents lie. Its takes and project are its
+/// own, but where the lie is about the receiver's: then it claims the receiver's project, and
+/// `receiversTake` as one by `receiver`.
+[[nodiscard]] QString writeLyingBundle(const QString& outside, const QString& kind,
+                                       const QString& receiver,
+                                       const std::optional<TranslationRecording>& receiversTake);
 
 } // namespace orvel::test

@@ -12,7 +12,6 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
-#include "soak/foreign_bundles.h"
 #include "soak/holdings_audit.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
@@ -148,7 +147,9 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
         auditWork(app, folder, journal, false);
     }
     const StewardWindow window(app.window.context(), ui, journal, onStep);
-    ForeignImports foreign(window, app.fileDialogs, app.places(folder).outside, journal, dice);
+    const bool isFocused = true;
+    ShareTabFlows share(window, app.fileDialogs, app.places(folder).outside, journal, dice,
+                        isFocused);
     const Watchdog watchdog;
     for (;;) {
         if (focus == u"foreign-import"_s) {
@@ -158,7 +159,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
                 app.window.context().state.projects().setActiveProject(translatorsProject);
                 translator.doSomething();
             } else {
-                foreign.importOne();
+                share.importTeamMembersBundle();
             }
         } else if (!focus.isEmpty()) {
             if (!steward.doFocused(focus)) {
