@@ -13,6 +13,7 @@
 #include "support/records/builders.h"
 #include "support/security/team_circle.h"
 #include "support/waiting.h"
+#include "utils/base64.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/literals.h"
@@ -128,9 +129,19 @@ public:
         work.comments.append(comment);
     }
 
-    /// Exports the work as the member's Share tab does, and leaves the bundle at `target`.
-    void send(const SentWork& work, const QString& target) {
+    /// Exports the work as the member's Share tab does, and leaves the bundle at `target`. With a
+    /// recipient, it is sealed for that recipient alone.
+    void send(const SentWork& work, const QString& target,
+              const std::optional<DeviceIdentity>& recipient = std::nullopt) {
         BundleService bundles(_folders, _clock);
+        BundleExportOptions options{
+            .identity = _identity, .signingKeyPair = _signing, .exchangeKeyPair = _exchange};
+        if (recipient) {
+            options.recipientMembers = QList{
+                BundleRecipient{.displayName = recipient->displayName,
+                                .fingerprint = recipient->fingerprint,
+                                .publicExchangeKey = encodeBase64(recipient->publicExchangeKey)}};
+        }
         const QString written = await(bundles.exportBundle(
             {.bundleType = BundleType::refine,
              .comments = work.comments,
@@ -138,8 +149,8 @@ public:
              .project = work.project,
              .recordingFiles = work.files,
              .recordings = work.takes,
-             .securityLevel = SecurityLevel::signedOnly},
-            {.identity = _identity, .signingKeyPair = _signing, .exchangeKeyPair = _exchange}));
+             .securityLevel = recipient ? SecurityLevel::trusted : SecurityLevel::signedOnly},
+            std::move(options)));
         ensureFolder(QFileInfo(target).path());
         if (!QFile::rename(written, target)) {
             throw std::runtime_error("The team member's bundle could not be kept");
@@ -254,6 +265,10 @@ QString lyingProjectOf(const QString& kind) {
     return kind + u'-' + foreignProject;
 }
 
+QString contentsOfSealed(const QString& bundle) {
+    return bundle + u".contents.json"_s;
+}
+
 QStringList foreignBundlesIn(const QString& outside) {
     const QDir folder(foreignFolderIn(outside));
     QStringList bundles;
@@ -292,6 +307,13 @@ void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceId
     bola.record(work, u"bola-5"_s, work.passages[2], 494, u"first"_s);
     bola.comment(work, u"bola-note-3"_s, u"bola-5"_s, true);
     bola.send(work, folder + u"/bola-2-later.orvel"_s);
+    // The same work sealed for the receiver, whose contents only the receiver can read: what it
+    // holds lies beside it, for the audit, as the unsealed bundle of that work holds it.
+    const QString sealed = folder + u"/bola-3-sealed.orvel"_s;
+    bola.send(work, sealed, receiver);
+    ZipReader later(folder + u"/bola-2-later.orvel"_s);
+    writeFileDurably(contentsOfSealed(sealed),
+                     later.read(*later.find(u"manifest.json"), anyFileSize));
 }
 
 } // namespace orvel::test

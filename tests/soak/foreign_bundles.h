@@ -16,14 +16,19 @@ struct DeviceIdentity;
 
 namespace orvel::test {
 
+/// Where the manifest of what the sealed bundle `bundle` holds lies, which only its recipient
+/// could read inside it.
+[[nodiscard]] QString contentsOfSealed(const QString& bundle);
+
 /// The bundles that a second member of the translator's team has sent, in `outside`.
 [[nodiscard]] QStringList foreignBundlesIn(const QString& outside);
 
 /// Makes the work of a second member of the team as that member's own install exports it: a
 /// project of its own with takes in passages it added, text and voice comments on them, and a
 /// later bundle of the same project with a take recorded again, one take more and a further
-/// comment. Both are signed by the member, whom it adds to a circle of the profile's `secrets`
-/// beside `receiver`, as the key exchange does. For a new profile, before the window opens.
+/// comment, and that later work once more sealed for `receiver`. All are signed by the member, whom
+/// it adds to a circle of the profile's `secrets` beside `receiver`, as the key exchange does. For
+/// a new profile, before the window opens.
 void makeForeignBundles(SecureStore& secrets, const Clock& clock, const DeviceIdentity& receiver,
                         const QString& outside);
 

@@ -372,7 +372,12 @@ def audit_foreign(files, takes, rows, holdings):
     sent = {}
     for path, acknowledged in holdings.get("foreignBundles", {}).items():
         with zipfile.ZipFile(path) as archive:
-            manifest = json.loads(archive.read("manifest.json"))
+            if "manifest.json" in archive.namelist():
+                manifest = json.loads(archive.read("manifest.json"))
+            else:
+                # Sealed: what it holds lies beside it.
+                with open(path + ".contents.json") as contents:
+                    manifest = json.load(contents)
         sent[path] = (acknowledged, manifest)
     projects = {manifest["project"]["id"] for _, manifest in sent.values()}
     held = {(take.get("projectId"), take["id"]) for take in takes}

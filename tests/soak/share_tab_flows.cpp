@@ -448,9 +448,19 @@ bool ShareTabFlows::importFile(const QString& file, const char* step, QString& s
         [&] {
             const QString text = _app.ui.snackBars.currentText();
             said = text.isEmpty() ? said : text;
-            return shows() || !said.isEmpty();
+            return shows() || !said.isEmpty() || _ui.shows(u"share-import-preview"_s);
         },
         answerTimeout);
+    // A sealed bundle is opened first, and then asks whether to take what it holds.
+    if (!shows() && said.isEmpty()) {
+        _window.clickWhenReady(_app.l10n().importLabel(), "confirm a sealed bundle");
+        std::ignore = waitUntil(
+            [&] {
+                said = _app.ui.snackBars.currentText();
+                return shows() || !said.isEmpty();
+            },
+            answerTimeout);
+    }
     // The contents show before the messages that count what was taken.
     const bool isTaken = shows() || waitUntil(shows, 1s);
     const qint64 pause = probe->longestPause();
