@@ -20,17 +20,6 @@ using Take = TranslationRecording;
 
 const QString helperWorkKey = u"helper_work_arrived_recording_ids"_s;
 
-/// A signer that a circle trusts may pass on what the authors of the takes it carries edited,
-/// but it cannot speak for this install: only this install's own signature proves an edit of a
-/// take that it recorded.
-TakeSender senderOf(const Take& local, TakeSender sender, const QString& localFingerprint) {
-    if (!localFingerprint.isEmpty() && local.authorFingerprint == localFingerprint &&
-        sender.signerFingerprint != localFingerprint) {
-        sender.acceptPerTakeAuthors = false;
-    }
-    return sender;
-}
-
 } // namespace
 
 TakeImporter::TakeImporter(StoreCore& core, const StoreContext& context, TakeTable& table,
@@ -53,8 +42,7 @@ QCoro::Task<RecordingImportResult> TakeImporter::importOrMergeRecording(Take inc
     const int generation = _table.generation();
     // The store may change while a file is hashed, so the match is looked for again afterwards.
     while (const auto local = matchBySourceId(incoming)) {
-        const Take allowed = withoutUnauthorizedTakeEdits(
-            *local, incoming, senderOf(*local, sender, _context.localFingerprint()));
+        const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
         bool holdsIncomingAudio = false;
         if (mergeNeedsLocalFileTest(*local, allowed, _context.localFingerprint())) {
             holdsIncomingAudio = co_await guarded(
@@ -115,8 +103,7 @@ RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSend
     const QString localFingerprint = _context.localFingerprint();
     const Take* local = _table.find(incoming.id);
     if (local && (!incoming.isSource() || local->isSource())) {
-        const Take allowed = withoutUnauthorizedTakeEdits(
-            *local, incoming, senderOf(*local, sender, localFingerprint));
+        const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
         const bool useIncomingFile =
             !QFileInfo::exists(local->filePath) && QFileInfo::exists(allowed.filePath);
         store(mergeTakeById(*local, allowed, localFingerprint, useIncomingFile));

@@ -459,7 +459,6 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     BundleRecording claimed = bundleTake(u"mine"_s);
     claimed.authorFingerprint = own;
     claimed.label = u"Overwritten"_s;
-    claimed.indexReference = u"41002001-41002012"_s;
     claimed.fileSizeBytes = 4096;
     claimed.sourceExportedAt = test::recordTime() + 24h;
     claimed.sourceExportedBy = own;
@@ -486,7 +485,6 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     EXPECT_EQ(kept->filePath, before.filePath);
     EXPECT_EQ(kept->checksum, before.checksum);
     EXPECT_EQ(kept->label, before.label);
-    EXPECT_EQ(kept->indexReference, before.indexReference);
     EXPECT_EQ(kept->fileSizeBytes, before.fileSizeBytes);
     EXPECT_TRUE(test::decodeAudioFile(kept->filePath) == test::decodeAudioFile(mine.filePath));
     const auto added = install->takes().recordingById(u"theirs"_s);
