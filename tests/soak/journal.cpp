@@ -21,7 +21,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangin
                                                 copiedPassages, packageTakes, restored, queued,
                                                 sent, generatedTakes, comments, isWelcomed,
                                                 hostileAudio, deletedProjects,
-                                                projectsThatMayStayEmpty, wipe)
+                                                projectsThatMayStayEmpty, wipe, foreignBundles)
 
 QString journalPathIn(const QString& folder) {
     return folder + QStringLiteral("/journal.json");

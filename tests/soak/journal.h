@@ -115,6 +115,9 @@ struct Holdings {
     std::vector<std::string> projectsThatMayStayEmpty;
     /// A first run on this profile reached the tabs.
     bool isWelcomed = false;
+    /// Bundles of another member of the team asked to be imported, by file, and whether the
+    /// window acknowledged the import.
+    std::map<std::string, bool> foreignBundles;
 };
 
 /// Keeps the ledger from one life of the process to the next. A change is noted as possible before

@@ -352,6 +352,86 @@ def audit_wipe(files, preferences, rows, holdings):
           f"{len(audio)} audio files", flush=True)
 
 
+def values_in(node, key=None):
+    """Every string below `node`, or only those under the key `key`."""
+    if isinstance(node, dict):
+        for name, value in node.items():
+            if key is None or name == key:
+                if isinstance(value, str):
+                    yield value
+            yield from values_in(value, key)
+    elif isinstance(node, list):
+        for value in node:
+            yield from values_in(value, key)
+
+
+def audit_foreign(files, takes, rows, holdings):
+    """The bundles of another member of the team are each in whole, their takes with their
+    comments and passages, or not at all, and each acknowledged one is in; and no file that an
+    import extracted is left without a record that names it."""
+    sent = {}
+    for path, acknowledged in holdings.get("foreignBundles", {}).items():
+        with zipfile.ZipFile(path) as archive:
+            if "manifest.json" in archive.namelist():
+                manifest = json.loads(archive.read("manifest.json"))
+            else:
+                # Sealed: what it holds lies beside it.
+                with open(path + ".contents.json") as contents:
+                    manifest = json.load(contents)
+        sent[path] = (acknowledged, manifest)
+    projects = {manifest["project"]["id"] for _, manifest in sent.values()}
+    held = {(take.get("projectId"), take["id"]) for take in takes}
+    comments = set(values_in(rows.get("refine_sessions", []), "id"))
+    for project in projects:
+        present = {take for owner, take in held if owner == project}
+        bundles = {path: manifest for path, (_, manifest) in sent.items()
+                   if manifest["project"]["id"] == project}
+        whole = []
+        for path, manifest in bundles.items():
+            ids = {take["id"] for take in manifest["recordings"]}
+            if ids <= present:
+                whole.append(path)
+            elif sent[path][0]:
+                fault(f"the acknowledged bundle {path} lacks the takes "
+                      f"{', '.join(sorted(ids - present))}")
+        brought = set()
+        # A review bundle brings a take's audio once; a later one does not replace it. Whichever
+        # came first, the audio is one that a bundle brought.
+        sent_audio = {}
+        for path in whole:
+            for take in bundles[path]["recordings"]:
+                sent_audio.setdefault(take["id"], set()).add(take.get("checksum"))
+        for take in takes:
+            if take.get("projectId") == project and take["id"] in sent_audio and \
+                    take.get("checksum") not in sent_audio[take["id"]]:
+                fault(f"the take {take['id']} holds audio that no bundle brought")
+        for path in whole:
+            manifest = bundles[path]
+            brought |= {take["id"] for take in manifest["recordings"]}
+            missing = [comment["id"] for comment in manifest.get("comments", [])
+                       if comment["id"] not in comments]
+            if missing:
+                fault(f"the bundle {path} is in without its comments {', '.join(missing)}")
+            passages = {passage.get("id") for passage in
+                        rows.get(f"custom_passages_{project}", []) if not passage.get("deletedAt")}
+            lacking = [passage["id"] for passage in manifest.get("customPassages", [])
+                       if passage["id"] not in passages]
+            if lacking:
+                fault(f"the bundle {path} is in without its passages {', '.join(lacking)}")
+        if present != brought:
+            fault(f"the project {project} holds a part of a bundle: {', '.join(sorted(present))}")
+    named = set(values_in([rows.get("translation_recordings", []),
+                           rows.get("refine_sessions", [])]))
+    recordings = os.path.join(files, "recordings")
+    for base, _, names in os.walk(recordings):
+        if not os.path.relpath(base, recordings).startswith("import_"):
+            continue
+        for name in names:
+            path = os.path.join(base, name)
+            if path not in named and os.path.relpath(path, files) not in named:
+                fault(f"the imported file {path} is named by no record")
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
@@ -382,6 +462,7 @@ def main(folder, holdings_path):
     audit_leftovers(folder)
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
+    audit_foreign(files, takes, rows, holdings)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)
     return 1 if faults else 0

@@ -72,6 +72,9 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"move"_s, {u"move"_s, u"acknowledged"_s}},
         {u"shared-import"_s, {u"import a shared bundle"_s, u"acknowledged"_s}},
         {u"hostile-import"_s, {u"import a hostile file"_s, u"acknowledged"_s}},
+        {u"foreign-import"_s,
+         {u"import a team member's bundle"_s, u"import a lying bundle"_s,
+          u"confirm a sealed bundle"_s, u"acknowledged"_s}},
         {u"export"_s, {u"export"_s, u"acknowledged"_s}},
         {u"term-reading"_s, {u"read aloud"_s}},
         {u"term-recording"_s,
@@ -144,9 +147,22 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     if (translator.recoverTakes(true)) {
         auditWork(app, folder, journal, false);
     }
+    const StewardWindow window(app.window.context(), ui, journal, onStep);
+    const bool isFocused = true;
+    ShareTabFlows share(window, app.fileDialogs, app.places(folder).outside, journal, dice,
+                        isFocused);
     const Watchdog watchdog;
     for (;;) {
-        if (!focus.isEmpty()) {
+        if (focus == u"foreign-import"_s) {
+            // The receiver records too, so that an import has takes of the receiver's to spare.
+            if (journal.ledger().empty() || dice.oneIn(4)) {
+                // An import makes its project the active one, and a kill may have come since.
+                app.window.context().state.projects().setActiveProject(translatorsProject);
+                translator.doSomething();
+            } else {
+                share.importTeamMembersBundle();
+            }
+        } else if (!focus.isEmpty()) {
             if (!steward.doFocused(focus)) {
                 translator.doSomething();
             }

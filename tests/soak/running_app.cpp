@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
+#include "soak/foreign_bundles.h"
 #include "support/records/builders.h"
 #include "utils/json.h"
 
@@ -33,6 +34,9 @@ LastingProfile::LastingProfile(const QString& folder, std::chrono::hours shift, 
     project.creatorFingerprint = identity.fingerprint;
     state.projects().createProject(project);
     await(state.flush());
+    if (qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"foreign-import"_s) {
+        makeForeignBundles(stores.secrets, clock, identity, folder + u"/outside"_s);
+    }
 }
 
 ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {

@@ -4,11 +4,14 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "platform/audio/audio_devices.h"
+#include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "services/security/identity_service.h"
 #include "soak/audit.h"
+#include "soak/foreign_bundles.h"
 #include "soak/hostile_files.h"
 #include "soak/ping_probe.h"
 #include "soak/steward_window.h"
@@ -419,6 +422,148 @@ void ShareTabFlows::exportFiles() {
     if (!_isFocused) {
         _journal.leaveFlow();
     }
+}
+
+void ShareTabFlows::importTeamMembersBundle() {
+    if (_dice.oneIn(3)) {
+        importLyingBundle();
+    } else {
+        importHonestBundle();
+    }
+}
+
+bool ShareTabFlows::importFile(const QString& file, const char* step, QString& said) {
+    _window.openTab(_app.l10n().navShare());
+    _fileDialogs.filesToPick = {{file}};
+    _app.ui.snackBars.clear();
+    std::optional<PingProbe> probe(std::in_place, mainWindowId());
+    _window.clickWhenReady(u"share-import"_s, step);
+    if (!_fileDialogs.filesToPick.isEmpty()) {
+        std::cout << "IGNORED the tap on Import" << std::endl;
+        _fileDialogs.filesToPick.clear();
+        return false;
+    }
+    const auto shows = [this] { return _ui.shows(u"share-import-result"_s); };
+    std::ignore = waitUntil(
+        [&] {
+            const QString text = _app.ui.snackBars.currentText();
+            said = text.isEmpty() ? said : text;
+            return shows() || !said.isEmpty() || _ui.shows(u"share-import-preview"_s);
+        },
+        answerTimeout);
+    // A sealed bundle is opened first, and then asks whether to take what it holds.
+    if (!shows() && said.isEmpty()) {
+        _window.clickWhenReady(_app.l10n().importLabel(), "confirm a sealed bundle");
+        std::ignore = waitUntil(
+            [&] {
+                said = _app.ui.snackBars.currentText();
+                return shows() || !said.isEmpty();
+            },
+            answerTimeout);
+    }
+    // The contents show before the messages that count what was taken.
+    const bool isTaken = shows() || waitUntil(shows, 1s);
+    const qint64 pause = probe->longestPause();
+    const int answered = probe->answered();
+    probe.reset();
+    std::cout << "PAUSE " << pause << " ms of the window, " << answered << " pings answered, in "
+              << qUtf8Printable(QFileInfo(file).fileName()) << std::endl;
+    return isTaken;
+}
+
+void ShareTabFlows::closeImportContents() {
+    _ui.click(_app.l10n().doneButton());
+    require(_ui.waitForGone(u"share-import-result"_s), "the bundle's contents to close");
+    // The import made the bundle's project the active one; the translator goes on in the
+    // project of the journal.
+    _app.state.projects().setActiveProject(translatorsProject);
+}
+
+void ShareTabFlows::importHonestBundle() {
+    const QStringList bundles = foreignBundlesIn(_outside);
+    require(!bundles.isEmpty(), "the team member's bundles");
+    const QString file = _dice.oneOf(bundles);
+    // Owed only once acknowledged, and never less after that.
+    _journal.note([&](Holdings& holdings) {
+        holdings.foreignBundles.try_emplace(file.toStdString(), false);
+    });
+    _journal.begin("foreign-import");
+    QString said;
+    if (!importFile(file, "import a team member's bundle", said)) {
+        std::cout << "FAULT the team member's bundle " << qUtf8Printable(file)
+                  << " was not imported: \"" << qUtf8Printable(said)
+                  << "\", among: " << qUtf8Printable(_ui.visibleTexts().join(u" | "_s))
+                  << std::endl;
+        _journal.acknowledge();
+        return;
+    }
+    _journal.note([&](Holdings& holdings) { holdings.foreignBundles[file.toStdString()] = true; });
+    _window.acknowledge();
+    _window.did("import-foreign", QFileInfo(file).fileName() + u": "_s + said);
+    closeImportContents();
+}
+
+void ShareTabFlows::importLyingBundle() {
+    const BundleLie lie = _dice.oneOf(bundleLies());
+    const OrvelAppState& state = _app.state;
+    std::optional<TranslationRecording> mine;
+    for (const auto& [chapter, owed] : _journal.ledger()) {
+        if (owed.isSaved && !mine) {
+            mine = takeIn(state, chapter);
+        }
+    }
+    const auto& identity = _app.identity.identity();
+    const QString file =
+        writeLyingBundle(_outside, lie.kind, identity ? identity->fingerprint : QString(), mine);
+    const std::string project = lyingProjectOf(lie.kind).toStdString();
+    _journal.note([&](Holdings& holdings) {
+        if (std::ranges::find(holdings.projectsThatMayStayEmpty, project) ==
+            holdings.projectsThatMayStayEmpty.end()) {
+            holdings.projectsThatMayStayEmpty.push_back(project);
+        }
+    });
+    const Project* own = state.projects().findProject(translatorsProject);
+    const QString ownName = own ? own->name : QString();
+    _journal.begin("lying-import");
+    QString said;
+    const bool isTaken = importFile(file, "import a lying bundle", said);
+    const auto fault = [&](const QString& what) {
+        std::cout << "FAULT the lying bundle " << qUtf8Printable(lie.kind) << " "
+                  << qUtf8Printable(what) << std::endl;
+    };
+    if (isTaken != lie.isTaken) {
+        fault(isTaken ? u"was taken: "_s + said : u"was refused: "_s + said);
+    }
+    if (said.isEmpty() && !isTaken) {
+        fault(u"had no answer, among: "_s + _ui.visibleTexts().join(u" | "_s));
+    }
+    if (isTaken) {
+        closeImportContents();
+    }
+    own = state.projects().findProject(translatorsProject);
+    if (!own || own->name != ownName) {
+        fault(u"renamed the receiver's project"_s);
+    }
+    if (mine) {
+        const auto kept = state.takes().recordingById(mine->id);
+        if (!kept || kept->filePath != mine->filePath || kept->label != mine->label ||
+            kept->checksum != mine->checksum || kept->durationMs != mine->durationMs ||
+            kept->authorFingerprint != mine->authorFingerprint) {
+            fault(u"changed the receiver's take "_s + mine->id);
+        }
+    }
+    constexpr qint64 longestTakeMs = 10 * 60 * 1000;
+    for (const TranslationRecording& take :
+         state.takes().recordingsForProjectId(QString::fromStdString(project))) {
+        if (take.durationMs > longestTakeMs) {
+            fault(u"gave the take %1 a length of %2 ms"_s.arg(take.id).arg(take.durationMs));
+        }
+    }
+    if (!state.comments().refineCommentsFor(u"nobody"_s).isEmpty()) {
+        fault(u"kept a comment on a take that nobody has"_s);
+    }
+    _window.acknowledge();
+    _window.did(isTaken ? "take-lie" : "refuse-lie", lie.kind + u": "_s + said);
 }
 
 QStringList ShareTabFlows::importedTakes() const {

@@ -145,10 +145,12 @@ Take mergeTakeById(const Take& local, const Take& incoming, const QString& local
     if (take.durationMs < 1) {
         take.durationMs = incoming.durationMs;
     }
-    if (take.fileSizeBytes < 1) {
+    // The checksum and the size describe a file: those of a file that stays out would describe
+    // other audio than the take's.
+    if (take.fileSizeBytes < 1 && useIncomingFile) {
         take.fileSizeBytes = incoming.fileSizeBytes;
     }
-    if (take.checksum.isEmpty()) {
+    if (take.checksum.isEmpty() && useIncomingFile) {
         take.checksum = incoming.checksum;
     }
     EditStamp exported = exportStamp.of(local).withLegalCount();

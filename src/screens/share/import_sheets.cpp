@@ -2,6 +2,7 @@
 
 #include "models/content/catalog_rules.h"
 #include "scripture/reference_format.h"
+#include "services/bundles/bundle_limits.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -13,6 +14,8 @@
 #include "views/kit/overlays/sheet.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -183,7 +186,9 @@ QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type) 
 }
 
 QString formatDurationMs(qint64 milliseconds) {
-    const qint64 seconds = (milliseconds + 500) / 1000;
+    // A bundle's lengths are the sender's word: rounding by adding first would overflow.
+    const qint64 whole = std::max<qint64>(milliseconds, 0);
+    const qint64 seconds = whole / 1000 + (whole % 1000 >= 500 ? 1 : 0);
     return u"%1:%2"_s.arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
@@ -191,9 +196,11 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
                                     std::optional<ImportSheetAuthor> author) {
     const AppLocalizations& l10n = ui.l10n();
     const BundleManifest& manifest = result.manifest;
+    // The sizes are the sender's word: a sum of lies could overflow, and no bundle holds more than
+    // its limit.
     qint64 bytes = 0;
     for (const BundleRecording& take : manifest.recordings) {
-        bytes += take.fileSizeBytes;
+        bytes += std::clamp<qint64>(take.fileSizeBytes, 0, maxBundleTotalBytes - bytes);
     }
     Sheet& sheet = ui.sheets.open({.spacing = 8});
     sheet.setObjectName(u"share-import-preview"_s);

@@ -6,12 +6,15 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/share/action_card.h"
+#include "screens/share/import_sheets.h"
 #include "services/backup/recovery_package_service.h"
+#include "services/bundles/bundle_limits.h"
 #include "services/security/identity_service.h"
 #include "support/content/fixture_content.h"
 #include "support/manual_clock.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
@@ -224,6 +227,35 @@ TEST_F(ShareScreenTest, AFileHandedOverIsImportedByTheTab) {
         [&] { return app.snackBarText() == withFileEndingsIsolated(app.l10n().notAOrvelFile()); }));
     EXPECT_EQ(app.state().settings().currentTabIndex(), tabIndex::share);
     EXPECT_FALSE(app.state().settings().pendingImport());
+}
+
+// The sizes in a manifest are the sender's word; a preview of sizes that no bundle can hold says
+// at most what one may.
+TEST_F(ShareScreenTest, APreviewOfLyingSizesSaysNoMoreThanABundleMayHold) {
+    BundleImportResult result;
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        result.manifest.recordings.append(
+            {.id = id, .fileSizeBytes = std::numeric_limits<qint64>::max()});
+    }
+    result.manifest.recordings.append({.id = u"d"_s, .fileSizeBytes = -5});
+    launch(showImportPreview(app.context().ui, result, std::nullopt));
+    ASSERT_TRUE(app->waitFor(u"share-import-preview"_s));
+    const QString most =
+        QString::number(double(maxBundleTotalBytes) / (1024.0 * 1024.0), 'f', 1) + u" MB"_s;
+    EXPECT_THAT(app->visibleTexts(), Contains(most));
+    app->click(app.l10n().cancelButton());
+    EXPECT_TRUE(app->waitForGone(u"share-import-preview"_s));
+}
+
+TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
+    const std::pair<qint64, QString> cases[] = {
+        {0, u"0:00"_s},   {499, u"0:00"_s},
+        {500, u"0:01"_s}, {61'500, u"1:02"_s},
+        {-5, u"0:00"_s},  {std::numeric_limits<qint64>::max(), u"153722867280912:56"_s},
+    };
+    for (const auto& [milliseconds, shown] : cases) {
+        EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
+    }
 }
 
 TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {

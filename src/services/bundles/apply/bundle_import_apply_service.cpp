@@ -232,6 +232,7 @@ private:
             _audioFiles.insert(imported->path);
         }
         _converted.insert(extracted, imported->path);
+        _lengths.insert(imported->path, imported->durationMs);
         if (!imported->envelope.isEmpty()) {
             _envelopes.insert(imported->path, imported->envelope);
         }
@@ -283,6 +284,10 @@ private:
                        .stampFingerprint = _stamp,
                        .manifestCreatedAt = _manifest.createdAt,
                        .now = now});
+            // The length that the bundle declares is the sender's word; the audio here is measured.
+            if (const qint64 measured = _lengths.value(audio); measured > 0) {
+                incoming.durationMs = measured;
+            }
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
             const RecordingImportResult outcome = co_await guarded(
@@ -323,6 +328,9 @@ private:
                 }
             }
             RefineComment incoming = incomingComment(comment, audio, _in.commentImageFiles);
+            if (const qint64 measured = _lengths.value(audio); measured > 0) {
+                incoming.audioDurationMs = measured;
+            }
             if (const auto envelope = _envelopes.constFind(audio); envelope != _envelopes.cend()) {
                 incoming.waveformSamples = *envelope;
             }
@@ -425,6 +433,8 @@ private:
     QSet<QString> _imageFiles;
     QHash<QString, std::optional<QString>> _converted;
     QHash<QString, QList<double>> _envelopes;
+    /// The measured length of each converted file, in milliseconds.
+    QHash<QString, qint64> _lengths;
     QHash<QString, QString> _takePassages;
     QSet<QString> _newlyImported;
     BundleImportApplyResult _counts;

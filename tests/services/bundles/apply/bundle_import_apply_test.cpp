@@ -435,5 +435,68 @@ TEST_F(BundleApply, AResourcesBundleKeepsTheActiveProjectAndDropsBackTranslation
     EXPECT_EQ(passages.first().title, u"Take a"_s);
 }
 
+// A member of a circle signs a bundle that lies: it names the receiver's own project, claims the
+// receiver's own take with other audio, comments on a take that nobody has, and declares lengths
+// and sizes that its audio does not have.
+TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
+    const QByteArray ownKey(32, 'o');
+    const QString own = deriveFingerprint(ownKey);
+    install->identities().setLocalFingerprint(own);
+    Project project = test::makeProject(u"p1"_s);
+    project.name = u"Mine"_s;
+    project.creatorFingerprint = own;
+    install->projects().createProject(project);
+    TranslationRecording mine = test::makeTake(u"mine"_s, u"passage-1"_s, u"p1"_s);
+    // As a take recorded here is stored: without a checksum.
+    mine.authorFingerprint = own;
+    mine.filePath = test::writeTakeAudio(install, mine.id, test::tone(330, 500ms));
+    install.addTake(mine);
+    const TranslationRecording before = *install->takes().recordingById(u"mine"_s);
+
+    BundleManifest manifest = refineManifest();
+    manifest.project.name = u"Taken"_s;
+    manifest.project.creatorFingerprint = signer().fingerprint;
+    BundleRecording claimed = bundleTake(u"mine"_s);
+    claimed.authorFingerprint = own;
+    claimed.label = u"Overwritten"_s;
+    claimed.fileSizeBytes = 4096;
+    claimed.sourceExportedAt = test::recordTime() + 24h;
+    claimed.sourceExportedBy = own;
+    claimed.sourceExportedEditCount = 9;
+    BundleRecording theirs = bundleTake(u"theirs"_s);
+    theirs.durationMs = std::numeric_limits<qint64>::max();
+    theirs.fileSizeBytes = std::numeric_limits<qint64>::max();
+    manifest.recordings = {claimed, theirs};
+    BundleComment spoken{.id = u"c2"_s, .recordingId = u"theirs"_s};
+    spoken.filename = u"comments/c2.m4a"_s;
+    spoken.audioDurationMs = std::numeric_limits<qint64>::max();
+    manifest.comments = {{.id = u"c1"_s, .recordingId = u"ghost"_s, .text = u"Hm"_s}, spoken};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    const auto trusted = [](const QString&, const QString&, const QString&) { return true; };
+    const BundleImportApplyResult applied = apply(result, std::nullopt, trusted);
+
+    const Project* stored = install->projects().findProject(u"p1"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->name, u"Mine"_s);
+    EXPECT_EQ(stored->creatorFingerprint, own);
+    const auto kept = install->takes().recordingById(u"mine"_s);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->filePath, before.filePath);
+    EXPECT_EQ(kept->checksum, before.checksum);
+    EXPECT_EQ(kept->label, before.label);
+    EXPECT_EQ(kept->fileSizeBytes, before.fileSizeBytes);
+    EXPECT_TRUE(test::decodeAudioFile(kept->filePath) == test::decodeAudioFile(mine.filePath));
+    const auto added = install->takes().recordingById(u"theirs"_s);
+    ASSERT_TRUE(added);
+    // The take lasts as long as its audio, 400 ms, and not as long as the bundle says.
+    EXPECT_NEAR(double(added->durationMs), 400, 50);
+    EXPECT_EQ(applied.commentsSkipped, 1);
+    EXPECT_TRUE(install->comments().refineCommentsFor(u"ghost"_s).isEmpty());
+    const QList<RefineComment> notes = install->comments().refineCommentsFor(u"theirs"_s);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_NEAR(double(notes.first().audioDurationMs), 300, 50);
+}
+
 } // namespace
 } // namespace orvel
