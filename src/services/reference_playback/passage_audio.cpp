@@ -22,14 +22,9 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
+PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead,
                            SharedEngine& engine, PassageAudioHost& host, QObject* parent)
-    : QObject(parent),
-      _sources(sources),
-      _tts(tts),
-      _playhead(playhead),
-      _engine(engine),
-      _host(host) {}
+    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {}
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
     _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
@@ -123,7 +118,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     if (starts) {
         // Armed before the call, since the engine answers only once sound has started, and a
         // dead stream never does.
-        _engine.watchStreamStart(address, _sources, [this] { launch(fallBack()); });
+        _engine.watchStreamStart(address, _services.sources, [this] { launch(fallBack()); });
         co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
     } else {
         co_await guarded(this, engine.setSource(*source));
@@ -147,7 +142,7 @@ void PassageAudio::preloadAfter(const PassageTimeline& timeline, int segment) {
     }
     // A stream is asked for only when its turn comes.
     const QString& address = timeline.audioUrl(next);
-    if (!_sources.playsOffline(address)) {
+    if (!_services.sources.playsOffline(address)) {
         return;
     }
     if (const auto source = _host.passageAudioSource(address)) {
@@ -256,7 +251,8 @@ QCoro::Task<> PassageAudio::fallBack() {
         co_return;
     }
     const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(dead);
-    if (!timeline.markers.isEmpty() && _tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
+    if (!timeline.markers.isEmpty() &&
+        _services.tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await _host.readAloudFrom(verse, previewed);

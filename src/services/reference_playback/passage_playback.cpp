@@ -37,7 +37,7 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
       _selection(selection),
       _readAloud(readAloud),
       _speeds(speeds),
-      _audio(_services.sources, _services.tts, _card, _engine, *this) {
+      _audio(_services.core, _card, _engine, *this) {
     connect(&_card, &ActiveCard::activeCardChanged, this,
             [this] { _audio.setPassage(playedPassage()); });
     connect(&_audio, &PassageAudio::changed, this, &PassagePlayback::changed);
@@ -154,7 +154,7 @@ QString PassagePlayback::playedKey() const {
 }
 
 double PassagePlayback::playbackRate() const {
-    return _services.state.settings().playbackRate();
+    return _services.core.state.settings().playbackRate();
 }
 
 void PassagePlayback::claimPlaybackFocus() {
@@ -218,7 +218,7 @@ QCoro::Task<> PassagePlayback::readAloud(ScripturePassage passage) {
     if (_modes.scriptureTtsTimeline(passage).markers.isEmpty()) {
         co_return;
     }
-    if (!_services.tts.hasVoiceForLocale(_modes.scriptureTtsLocale(passage))) {
+    if (!_services.core.tts.hasVoiceForLocale(_modes.scriptureTtsLocale(passage))) {
         showAudioUnavailable(passage);
         co_return;
     }

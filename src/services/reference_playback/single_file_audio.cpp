@@ -15,9 +15,9 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-SingleFileAudio::SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
+SingleFileAudio::SingleFileAudio(PlaybackCoreServices services, ReferencePlayhead& playhead,
                                  SharedEngine& engine, ReferenceEngineHost& host, QObject* parent)
-    : QObject(parent), _sources(sources), _playhead(playhead), _engine(engine), _host(host) {}
+    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {}
 
 QCoro::Task<> SingleFileAudio::positionRecording(qint64 ms, bool play) {
     const ReferenceAudio current = _host.reference();
@@ -46,7 +46,7 @@ QCoro::Task<> SingleFileAudio::positionGenericAudio(qint64 ms, bool play) {
     }
     const qint64 limit = _playhead.duration().count();
     const qint64 target = limit < 1 ? ms : std::clamp<qint64>(ms, 0, limit);
-    co_await positionLoadable(_sources.audioSource(address), target, play);
+    co_await positionLoadable(_services.sources.audioSource(address), target, play);
     _playhead.setPosition(milliseconds(target));
 }
 
