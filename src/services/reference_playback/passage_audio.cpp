@@ -1,5 +1,7 @@
 #include "services/reference_playback/passage_audio.h"
 
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
@@ -114,7 +116,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     // Also at 1.0: a shared engine must not keep the speed that another player left it at. The
     // engine takes operations in the order they are asked for, so the speed is in place before
     // the start without a turn of its own.
-    QCoro::Task<> rate = engine.setPlaybackRate(_host.playbackRate());
+    QCoro::Task<> rate = engine.setPlaybackRate(_services.state.settings().playbackRate());
     if (starts) {
         // Armed before the call, since the engine answers only once sound has started, and a
         // dead stream never does.

@@ -24,7 +24,6 @@ public:
     [[nodiscard]] virtual const ScripturePassage* playedPassage() const = 0;
     /// The key of what the card plays now, which a stream's fallback must still find.
     [[nodiscard]] virtual QString playedKey() const = 0;
-    [[nodiscard]] virtual double playbackRate() const = 0;
     virtual void claimPlaybackFocus() = 0;
     /// The engine's positions mean nothing now: a stop is under way, or speech drives the card.
     [[nodiscard]] virtual bool ignoresPositions() const = 0;

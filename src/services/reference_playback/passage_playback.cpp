@@ -1,8 +1,6 @@
 #include "services/reference_playback/passage_playback.h"
 
 #include "models/references/reference_audio.h"
-#include "providers/orvel_app_state.h"
-#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
@@ -151,10 +149,6 @@ const ScripturePassage* PassagePlayback::playedPassage() const {
 
 QString PassagePlayback::playedKey() const {
     return _card.key().value_or(QString());
-}
-
-double PassagePlayback::playbackRate() const {
-    return _services.core.state.settings().playbackRate();
 }
 
 void PassagePlayback::claimPlaybackFocus() {

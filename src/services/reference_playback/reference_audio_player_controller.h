@@ -112,7 +112,6 @@ private:
     void setListening(bool listening);
 
     // What the passage, a file, the ranges and the transport need of the player
-    [[nodiscard]] double playbackRate() const override { return _core.speeds.audioRate(); }
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();

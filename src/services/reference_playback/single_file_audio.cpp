@@ -1,5 +1,7 @@
 #include "services/reference_playback/single_file_audio.h"
 
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
@@ -76,7 +78,8 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
 
 QCoro::Task<> SingleFileAudio::applyPlaybackRate() {
     // Always set, so that an engine shared with another player never keeps that one's speed.
-    co_await guarded(this, _engine.engine().setPlaybackRate(_host.playbackRate()));
+    co_await guarded(this,
+                     _engine.engine().setPlaybackRate(_services.state.settings().playbackRate()));
 }
 
 void SingleFileAudio::handlePosition(milliseconds position) {
