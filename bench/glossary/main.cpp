@@ -86,7 +86,8 @@ Milliseconds termSheetCost(int occurrenceCount) {
     const AppScope& scope = app.context();
     const TermSheetServices services{.app = scope.keyTerms,
                                      .tts = scope.speech.sharedRuntimeInstance(),
-                                     .connectivity = scope.understand.referencePlayer.connectivity,
+                                     .connectivity =
+                                         scope.understand.referencePlayer.core.connectivity,
                                      .contentCache = scope.contentCache,
                                      .contentTerms = &scope.contentTerms};
     const QStringList passages = spreadPassages(occurrenceCount);

@@ -51,7 +51,7 @@ struct Bench {
     SavedReferenceStates saved;
 
     ReferencePlayerServices services() {
-        return {rig.playback(), tts, install.state(), connectivity, sources, saved};
+        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved};
     }
 };
 

@@ -171,11 +171,11 @@ CloudBackupServices AppServices::cloudBackupServices() {
 }
 
 ReferencePlayerServices AppServices::referencePlayerServices() {
-    return {.playback = _playback,
-            .tts = _speech.sharedRuntimeInstance(),
-            .state = _state,
-            .connectivity = _connectivity,
-            .sources = _referenceAudioSources,
+    return {.core = {.playback = _playback,
+                     .tts = _speech.sharedRuntimeInstance(),
+                     .state = _state,
+                     .connectivity = _connectivity,
+                     .sources = _referenceAudioSources},
             .savedStates = _savedReferenceStates};
 }
 

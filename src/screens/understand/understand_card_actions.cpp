@@ -52,8 +52,8 @@ UnderstandCardActions::UnderstandCardActions(const UnderstandContext& app, Under
       _frame(frame),
       _player(player),
       _termSheets{.app = app.keyTerms,
-                  .tts = app.referencePlayer.tts,
-                  .connectivity = app.referencePlayer.connectivity,
+                  .tts = app.referencePlayer.core.tts,
+                  .connectivity = app.referencePlayer.core.connectivity,
                   .contentCache = app.contentCache,
                   .contentTerms = &app.contentTerms} {}
 
@@ -191,7 +191,7 @@ QCoro::Task<> UnderstandCardActions::cycleSpeechRate() {
 }
 
 void UnderstandCardActions::changeVoice(std::function<void()> onChosen) {
-    showTtsVoicePicker(_app.ui, _app.referencePlayer.tts, _app.state.settings(),
+    showTtsVoicePicker(_app.ui, _app.referencePlayer.core.tts, _app.state.settings(),
                        {.onChanged = [self = QPointer(this), onChosen = std::move(onChosen)] {
                            if (self) {
                                emit self->voiceChosen();

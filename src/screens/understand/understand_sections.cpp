@@ -31,11 +31,7 @@ namespace {
 
 UnderstandPlaybackServices playbackServicesOf(const UnderstandContext& app) {
     BibleService& bible = app.content.bible;
-    return {.playback = app.playback,
-            .tts = app.referencePlayer.tts,
-            .state = app.state,
-            .connectivity = app.referencePlayer.connectivity,
-            .sources = app.referencePlayer.sources,
+    return {.core = app.referencePlayer.core,
             .cache = app.contentCache,
             .resourceRoot = app.resourceRoot,
             .translationLanguage = [&bible](const QString& translation) {
@@ -119,7 +115,7 @@ void UnderstandSections::createScriptureSection() {
 void UnderstandSections::createStudyGuideSection() {
     UnderstandPlaybackController& player = *_playback;
     _studyGuides = new StudyGuideSection(
-        _app.ui, _app.referencePlayer.tts, _app.content.guides,
+        _app.ui, _app.referencePlayer.core.tts, _app.content.guides,
         {.cards = cardLookupsOf(player),
          .playback = [&player](const QString& key) { return stepPlayback(player, key); },
          .isCached = [&cache =
@@ -129,7 +125,7 @@ void UnderstandSections::createStudyGuideSection() {
 }
 
 void UnderstandSections::createNotesSections() {
-    TtsService& tts = _app.referencePlayer.tts;
+    TtsService& tts = _app.referencePlayer.core.tts;
     _translatorNotes = new NotesSection(_app.ui, tts, NotesKind::translatorNotes,
                                         cardLookupsOf(*_playback), *_actions);
     _translationNotes = new NotesSection(_app.ui, tts, NotesKind::translationNotes,
@@ -241,7 +237,7 @@ UnderstandConditions UnderstandSections::conditions() const {
             .showScriptureText = settings.showPlaybackText(PlaybackTextContentType::scripture),
             .showStudyGuideText = settings.showPlaybackText(PlaybackTextContentType::fia),
             .showNotesText = settings.showPlaybackText(PlaybackTextContentType::otn),
-            .hasVoices = !_app.referencePlayer.tts.voices().isEmpty()};
+            .hasVoices = !_app.referencePlayer.core.tts.voices().isEmpty()};
 }
 
 void UnderstandSections::followConditions() {

@@ -62,8 +62,8 @@ std::optional<ReferenceAudio> sourceReference(const UnderstandPassageContent& co
 UnderstandFrameServices frameServicesOf(const UnderstandContext& app) {
     return {.state = app.state,
             .content = app.content,
-            .tts = app.referencePlayer.tts,
-            .connectivity = app.referencePlayer.connectivity,
+            .tts = app.referencePlayer.core.tts,
+            .connectivity = app.referencePlayer.core.connectivity,
             .notesText = app.notesText,
             .l10n = [&ui = app.ui]() -> const AppLocalizations& { return ui.l10n(); },
             .offerContentTerms =
@@ -90,7 +90,7 @@ UnderstandView::UnderstandView(const UnderstandContext& app, UnderstandViewOptio
       _frame(new UnderstandFrame(frameServicesOf(app), options, this)),
       _content(new UnderstandSections(app, *_frame, this)),
       _explanations(new PassageExplanations({.state = app.state,
-                                             .connectivity = app.referencePlayer.connectivity,
+                                             .connectivity = app.referencePlayer.core.connectivity,
                                              .createAssistant = app.assistant},
                                             this)),
       _explanationContext(std::make_unique<ExplanationCardContext>(explanationContext())),
@@ -302,8 +302,8 @@ void UnderstandView::updateSection(UnderstandSection section) {
 ExplanationCardContext UnderstandView::explanationContext() {
     return {.ui = _app.ui,
             .state = _app.state,
-            .tts = _app.referencePlayer.tts,
-            .connectivity = _app.referencePlayer.connectivity,
+            .tts = _app.referencePlayer.core.tts,
+            .connectivity = _app.referencePlayer.core.connectivity,
             .explanations = *_explanations,
             .lookups = _content->cardLookups(),
             .actions = _content->cardActions()};

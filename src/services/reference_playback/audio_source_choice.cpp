@@ -3,6 +3,7 @@
 #include "models/references/audio_source_preference.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/reference_playback/playback_core_services.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
@@ -10,7 +11,7 @@
 namespace orvel {
 
 bool readAloudInstead(const QString& url, const QString& locale,
-                      const AudioSourceChoiceServices& services) {
+                      const PlaybackCoreServices& services) {
     return audioShouldUseTts({
         .audioUrl = url,
         .preference = services.state.settings().audioSourcePreference(),

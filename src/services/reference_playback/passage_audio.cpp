@@ -1,5 +1,7 @@
 #include "services/reference_playback/passage_audio.h"
 
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/passage_position.h"
 #include "services/reference_playback/passage_read_aloud.h"
@@ -22,14 +24,9 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-PassageAudio::PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
+PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead,
                            SharedEngine& engine, PassageAudioHost& host, QObject* parent)
-    : QObject(parent),
-      _sources(sources),
-      _tts(tts),
-      _playhead(playhead),
-      _engine(engine),
-      _host(host) {}
+    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {}
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
     _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
@@ -119,11 +116,11 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     // Also at 1.0: a shared engine must not keep the speed that another player left it at. The
     // engine takes operations in the order they are asked for, so the speed is in place before
     // the start without a turn of its own.
-    QCoro::Task<> rate = engine.setPlaybackRate(_host.playbackRate());
+    QCoro::Task<> rate = engine.setPlaybackRate(_services.state.settings().playbackRate());
     if (starts) {
         // Armed before the call, since the engine answers only once sound has started, and a
         // dead stream never does.
-        _engine.watchStreamStart(address, _sources, [this] { launch(fallBack()); });
+        _engine.watchStreamStart(address, _services.sources, [this] { launch(fallBack()); });
         co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
     } else {
         co_await guarded(this, engine.setSource(*source));
@@ -147,7 +144,7 @@ void PassageAudio::preloadAfter(const PassageTimeline& timeline, int segment) {
     }
     // A stream is asked for only when its turn comes.
     const QString& address = timeline.audioUrl(next);
-    if (!_sources.playsOffline(address)) {
+    if (!_services.sources.playsOffline(address)) {
         return;
     }
     if (const auto source = _host.passageAudioSource(address)) {
@@ -256,7 +253,8 @@ QCoro::Task<> PassageAudio::fallBack() {
         co_return;
     }
     const ScriptureTtsTimeline timeline = _host.scriptureTtsTimeline(dead);
-    if (!timeline.markers.isEmpty() && _tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
+    if (!timeline.markers.isEmpty() &&
+        _services.tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
         co_await _host.readAloudFrom(verse, previewed);

@@ -4,6 +4,7 @@
 #include "models/references/passage_timeline.h"
 #include "models/references/verse_window.h"
 #include "platform/audio/audio_source.h"
+#include "services/reference_playback/playback_core_services.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -14,9 +15,7 @@
 namespace orvel {
 
 class LivePlayhead;
-class ReferenceAudioSources;
 class SharedEngine;
-class TtsService;
 
 /// What playing a passage over its chapter files needs of the host whose card shows it.
 class PassageAudioHost {
@@ -25,7 +24,6 @@ public:
     [[nodiscard]] virtual const ScripturePassage* playedPassage() const = 0;
     /// The key of what the card plays now, which a stream's fallback must still find.
     [[nodiscard]] virtual QString playedKey() const = 0;
-    [[nodiscard]] virtual double playbackRate() const = 0;
     virtual void claimPlaybackFocus() = 0;
     /// The engine's positions mean nothing now: a stop is under way, or speech drives the card.
     [[nodiscard]] virtual bool ignoresPositions() const = 0;
@@ -65,8 +63,8 @@ class PassageAudio final : public QObject {
     Q_OBJECT
 
 public:
-    PassageAudio(ReferenceAudioSources& sources, TtsService& tts, LivePlayhead& playhead,
-                 SharedEngine& engine, PassageAudioHost& host, QObject* parent = nullptr);
+    PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead, SharedEngine& engine,
+                 PassageAudioHost& host, QObject* parent = nullptr);
 
     /// The passage that the card plays from now on, or none; the host says so as it changes.
     void setPassage(const ScripturePassage* passage);
@@ -111,8 +109,7 @@ private:
     /// Opens the file after `segment` while that one plays, so that the join is not heard.
     void preloadAfter(const PassageTimeline& timeline, int segment);
 
-    ReferenceAudioSources& _sources;
-    TtsService& _tts;
+    PlaybackCoreServices _services;
     LivePlayhead& _playhead;
     SharedEngine& _engine;
     PassageAudioHost& _host;

@@ -1,8 +1,6 @@
 #include "services/reference_playback/passage_playback.h"
 
 #include "models/references/reference_audio.h"
-#include "providers/orvel_app_state.h"
-#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/active_card.h"
 #include "services/reference_playback/card_states.h"
@@ -37,7 +35,7 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
       _selection(selection),
       _readAloud(readAloud),
       _speeds(speeds),
-      _audio(_services.sources, _services.tts, _card, _engine, *this) {
+      _audio(_services.core, _card, _engine, *this) {
     connect(&_card, &ActiveCard::activeCardChanged, this,
             [this] { _audio.setPassage(playedPassage()); });
     connect(&_audio, &PassageAudio::changed, this, &PassagePlayback::changed);
@@ -153,10 +151,6 @@ QString PassagePlayback::playedKey() const {
     return _card.key().value_or(QString());
 }
 
-double PassagePlayback::playbackRate() const {
-    return _services.state.settings().playbackRate();
-}
-
 void PassagePlayback::claimPlaybackFocus() {
     _focus.claim();
 }
@@ -218,7 +212,7 @@ QCoro::Task<> PassagePlayback::readAloud(ScripturePassage passage) {
     if (_modes.scriptureTtsTimeline(passage).markers.isEmpty()) {
         co_return;
     }
-    if (!_services.tts.hasVoiceForLocale(_modes.scriptureTtsLocale(passage))) {
+    if (!_services.core.tts.hasVoiceForLocale(_modes.scriptureTtsLocale(passage))) {
         showAudioUnavailable(passage);
         co_return;
     }

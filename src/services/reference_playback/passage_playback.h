@@ -68,7 +68,6 @@ private:
     // What the passage's chapter files need of the tab
     [[nodiscard]] const ScripturePassage* playedPassage() const override;
     [[nodiscard]] QString playedKey() const override;
-    [[nodiscard]] double playbackRate() const override;
     void claimPlaybackFocus() override;
     [[nodiscard]] bool ignoresPositions() const override;
     [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;

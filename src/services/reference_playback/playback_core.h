@@ -2,6 +2,7 @@
 
 #include "services/reference_playback/inline_reading.h"
 #include "services/reference_playback/passage_read_aloud.h"
+#include "services/reference_playback/playback_core_services.h"
 #include "services/reference_playback/playback_speeds.h"
 #include "services/reference_playback/playback_timings.h"
 #include "services/reference_playback/shared_engine.h"
@@ -10,10 +11,7 @@
 namespace orvel {
 
 class LivePlayhead;
-class OrvelAppState;
 class PlaybackAudioEngine;
-class PlaybackServices;
-class TtsService;
 
 /// What the playback core needs of its host: the claim on playback, the passage it reads aloud
 /// and the card texts it reads in place.
@@ -38,14 +36,14 @@ struct PlaybackCore {
         PlaybackAudioEngine* lentEngine = nullptr;
     };
 
-    PlaybackCore(PlaybackServices& playback, TtsService& tts, OrvelAppState& state,
-                 PlaybackCoreHost& host, LivePlayhead& playhead, const Options& options)
-        : engine(playback, host, options.timings.streamStartLimit, options.lentEngine),
-          speeds(state, engine, tts),
-          shownText(state),
-          readAloud(tts, playhead, host, options.timings.ttsStartLimit,
+    PlaybackCore(const PlaybackCoreServices& services, PlaybackCoreHost& host,
+                 LivePlayhead& playhead, const Options& options)
+        : engine(services.playback, host, options.timings.streamStartLimit, options.lentEngine),
+          speeds(services.state, engine, services.tts),
+          shownText(services.state),
+          readAloud(services.tts, playhead, host, options.timings.ttsStartLimit,
                     options.timings.ttsTickInterval),
-          reading(tts, host, options.readingPolicy),
+          reading(services.tts, host, options.readingPolicy),
           _host(host) {}
 
     /// A notice of the speech service: it concerns the passage while the host reads one aloud,

@@ -41,7 +41,7 @@ std::optional<AudioSource> PlaybackModeChoice::contentAudioSource(const QString&
     if (!isPlayableContentAudio(address, resourceRoot())) {
         return std::nullopt;
     }
-    return _services.sources.audioSource(address);
+    return _services.core.sources.audioSource(address);
 }
 
 bool PlaybackModeChoice::contentAudioShouldUseTts(QString url, const QString& locale) const {
@@ -49,11 +49,7 @@ bool PlaybackModeChoice::contentAudioShouldUseTts(QString url, const QString& lo
     if (!isPlayableContentAudio(url, resourceRoot())) {
         url.clear();
     }
-    return readAloudInstead(url, locale,
-                            {.state = _services.state,
-                             .connectivity = _services.connectivity,
-                             .sources = _services.sources,
-                             .tts = _services.tts});
+    return readAloudInstead(url, locale, _services.core);
 }
 
 QString PlaybackModeChoice::scriptureLanguage(const ScripturePassage& passage) const {
@@ -80,12 +76,12 @@ bool PlaybackModeChoice::passageUsesTts(const ScripturePassage& passage) const {
 }
 
 bool PlaybackModeChoice::scriptureVoiceMissing(const ScripturePassage& passage) const {
-    return passageUsesTts(passage) && !_services.tts.canSpeak(scriptureTtsLocale(passage));
+    return passageUsesTts(passage) && !_services.core.tts.canSpeak(scriptureTtsLocale(passage));
 }
 
 ScriptureTtsTimeline
 PlaybackModeChoice::scriptureTtsTimeline(const ScripturePassage& passage) const {
-    return passage.ttsTimeline(_services.state.settings().ttsSpeechRate());
+    return passage.ttsTimeline(_services.core.state.settings().ttsSpeechRate());
 }
 
 QList<VerseMarker> PlaybackModeChoice::playbackVerseMarkers(const ScripturePassage& passage) const {

@@ -47,7 +47,7 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     : QObject(parent),
       _services(services),
       _config(std::move(config)),
-      _core(_services.playback, _services.tts, _services.state, *this, _playhead,
+      _core(_services.core, *this, _playhead,
             {.timings = timings,
              .readingPolicy = {.needsOwnership = true,
                                .stopsAudioBeforeVoiceCheck = true,
@@ -58,12 +58,12 @@ ReferenceAudioPlayerController::ReferenceAudioPlayerController(ReferencePlayerSe
     _states.restore(_config.reference);
     std::ignore = _core.engine.engine();
     setListening(true);
-    connect(&_services.tts, &TtsService::voicesChanged, this, [this] {
+    connect(&_services.core.tts, &TtsService::voicesChanged, this, [this] {
         if (_playhead.state() == PlayerState::stopped) {
             emit changed();
         }
     });
-    connect(&_services.state, &OrvelAppState::changed, this, [this](Topics topics) {
+    connect(&_services.core.state, &OrvelAppState::changed, this, [this](Topics topics) {
         if (topics & Topic::settings) {
             emit changed();
         }
@@ -92,7 +92,7 @@ void ReferenceAudioPlayerController::connectParts() {
 }
 
 ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
-    disconnect(&_services.tts, nullptr, this, nullptr);
+    disconnect(&_services.core.tts, nullptr, this, nullptr);
     _states.write(reference().key(), _states.live(reference()).pausedSnapshot());
     _focus.dispose();
     setListening(false);
@@ -133,7 +133,7 @@ QCoro::Task<> ReferenceAudioPlayerController::finishReferenceSwitch(quint64 gene
     const auto pending = _pendingSwitch;
     try {
         co_await guarded(this, _core.engine.engine().stop());
-        co_await guarded(this, _services.tts.stop());
+        co_await guarded(this, _services.core.tts.stop());
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not stop the former reference:" << error.what();
     }
@@ -159,12 +159,12 @@ QCoro::Task<> ReferenceAudioPlayerController::awaitPendingReferenceSwitch() {
 }
 
 QCoro::Task<> ReferenceAudioPlayerController::initTts() {
-    SettingsStore& settings = _services.state.settings();
-    co_await guarded(this, _services.tts.initialize(ttsLocaleFor(settings.uiLanguage())));
-    co_await guarded(this, _services.tts.setSpeechRate(settings.ttsSpeechRate()));
+    SettingsStore& settings = _services.core.state.settings();
+    co_await guarded(this, _services.core.tts.initialize(ttsLocaleFor(settings.uiLanguage())));
+    co_await guarded(this, _services.core.tts.setSpeechRate(settings.ttsSpeechRate()));
     const QString voiceName = settings.ttsVoiceName();
     if (!voiceName.isEmpty()) {
-        co_await guarded(this, _services.tts.setVoiceNamed(voiceName));
+        co_await guarded(this, _services.core.tts.setVoiceNamed(voiceName));
     }
 }
 
@@ -173,7 +173,7 @@ void ReferenceAudioPlayerController::setListening(bool listening) {
     disconnect(_ttsConnection);
     _core.engine.streamWatchdog().clear();
     if (listening) {
-        _ttsConnection = connect(&_services.tts, &TtsService::changed, this,
+        _ttsConnection = connect(&_services.core.tts, &TtsService::changed, this,
                                  [this] { _core.handleSpeechState(); });
     }
 }
@@ -187,7 +187,7 @@ ScriptureTtsTimeline ReferenceAudioPlayerController::scriptureTtsTimeline() cons
 
 std::optional<AudioSource>
 ReferenceAudioPlayerController::passageAudioSource(const QString& address) {
-    return _services.sources.audioSource(address);
+    return _services.core.sources.audioSource(address);
 }
 
 QString ReferenceAudioPlayerController::scriptureLanguage(const ScripturePassage&) const {

@@ -50,7 +50,7 @@ public:
     [[nodiscard]] const ReferenceAudio& reference() const override { return _config.reference; }
     /// Switches to another reference, unless only the unchanged one was given again.
     void setConfig(ReferencePlayerConfig config);
-    [[nodiscard]] TtsService& tts() const { return _services.tts; }
+    [[nodiscard]] TtsService& tts() const { return _services.core.tts; }
 
     [[nodiscard]] const ReferencePlayhead& playhead() const { return _playhead; }
     /// The kept states of the references that the player shows.
@@ -112,7 +112,6 @@ private:
     void setListening(bool listening);
 
     // What the passage, a file, the ranges and the transport need of the player
-    [[nodiscard]] double playbackRate() const override { return _core.speeds.audioRate(); }
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }
     [[nodiscard]] QCoro::Task<> finishVersePreview() override {
         return _ranges.finishVersePreview();
@@ -185,20 +184,17 @@ private:
 
     ReferencePlayerServices _services;
     ReferencePlayerConfig _config;
-    ReferenceSourceRule _sourceRule{{.state = _services.state,
-                                     .connectivity = _services.connectivity,
-                                     .sources = _services.sources,
-                                     .tts = _services.tts}};
+    ReferenceSourceRule _sourceRule{_services.core};
 
     ReferencePlayhead _playhead;
     PlaybackCore _core;
     ReferenceStates _states{_config, _services.savedStates, _playhead, _core.reading,
-                            _services.tts};
-    PassageAudio _passageAudio{_services.sources, _services.tts, _playhead, _core.engine, *this};
-    SingleFileAudio _singleFile{_services.sources, _playhead, _core.engine, *this};
+                            _services.core.tts};
+    PassageAudio _passageAudio{_services.core, _playhead, _core.engine, *this};
+    SingleFileAudio _singleFile{_services.core, _playhead, _core.engine, *this};
     ReferenceVerseRanges _ranges{_playhead,       _core.engine, _passageAudio,
                                  _core.readAloud, _singleFile,  *this};
-    ReferenceTransport _transport{_services.tts,
+    ReferenceTransport _transport{_services.core.tts,
                                   {.playhead = _playhead,
                                    .engine = _core.engine,
                                    .speeds = _core.speeds,
@@ -210,7 +206,7 @@ private:
                                    .sourceRule = _sourceRule},
                                   *this};
     ReferenceFocus _focus{_config,
-                          _services,
+                          _services.core,
                           {.playhead = _playhead,
                            .engine = _core.engine,
                            .readAloud = _core.readAloud,

@@ -10,7 +10,6 @@ namespace orvel {
 class ReferenceEngineHost {
 public:
     [[nodiscard]] virtual const ReferenceAudio& reference() const = 0;
-    [[nodiscard]] virtual double playbackRate() const = 0;
     virtual void claimPlaybackFocus() = 0;
     /// A stop is under way; positions mean nothing meanwhile.
     [[nodiscard]] virtual bool isStopping() const = 0;

@@ -23,8 +23,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcReferencePlayer)
 namespace orvel {
 
 ReferenceFocus::ReferenceFocus(const ReferencePlayerConfig& config,
-                               const ReferencePlayerServices& services, Parts parts,
-                               QObject* parent)
+                               const PlaybackCoreServices& services, Parts parts, QObject* parent)
     : QObject(parent),
       _config(config),
       _services(services),

@@ -16,8 +16,8 @@ class ReferencePlayhead;
 class ReferenceStates;
 class ReferenceTransport;
 class SharedEngine;
+struct PlaybackCoreServices;
 struct ReferencePlayerConfig;
-struct ReferencePlayerServices;
 
 /// A reference player's hold on the one playback of the application, under its owner id: claimed
 /// when it starts, and given up, with what plays or reads coming to rest and kept paused, when
@@ -34,7 +34,7 @@ public:
         const ReferenceTransport& transport;
     };
 
-    ReferenceFocus(const ReferencePlayerConfig& config, const ReferencePlayerServices& services,
+    ReferenceFocus(const ReferencePlayerConfig& config, const PlaybackCoreServices& services,
                    Parts parts, QObject* parent = nullptr);
     ~ReferenceFocus() override;
 
@@ -63,7 +63,7 @@ private:
     [[nodiscard]] bool isPausedInline() const;
 
     const ReferencePlayerConfig& _config;
-    const ReferencePlayerServices& _services;
+    const PlaybackCoreServices& _services;
     ReferencePlayhead& _playhead;
     SharedEngine& _engine;
     PassageReadAloud& _readAloud;

@@ -1,27 +1,18 @@
 #pragma once
 
 #include "models/references/reference_audio.h"
+#include "services/reference_playback/playback_core_services.h"
 
 #include <optional>
 
 namespace orvel {
 
-class ConnectivityProvider;
-class OrvelAppState;
 class PlaybackAudioEngine;
-class PlaybackServices;
-class ReferenceAudioSources;
 class SavedReferenceStates;
-class TtsService;
 
 /// What a reference player is given once, by whoever makes players.
 struct ReferencePlayerServices {
-    PlaybackServices& playback;
-    TtsService& tts;
-    /// The rates, the voice, the source preference and the current tab.
-    OrvelAppState& state;
-    const ConnectivityProvider& connectivity;
-    ReferenceAudioSources& sources;
+    PlaybackCoreServices core;
     /// Shared by all players of the application.
     SavedReferenceStates& savedStates;
 };

@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
+#include "services/reference_playback/audio_source_choice.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "utils/literals.h"
@@ -18,8 +19,7 @@ const QString& scriptureLanguage(const ReferenceAudio& reference) {
 
 } // namespace
 
-ReferenceSourceRule::ReferenceSourceRule(AudioSourceChoiceServices services)
-    : _services(services) {}
+ReferenceSourceRule::ReferenceSourceRule(PlaybackCoreServices services) : _services(services) {}
 
 bool ReferenceSourceRule::scriptureShouldUseTts(const ReferenceAudio& reference) const {
     if (!reference.passage || !reference.passage->hasAudio()) {

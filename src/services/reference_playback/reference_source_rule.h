@@ -2,7 +2,7 @@
 
 #include "models/references/playback_text_content_type.h"
 #include "models/references/reference_audio.h"
-#include "services/reference_playback/audio_source_choice.h"
+#include "services/reference_playback/playback_core_services.h"
 
 #include <Qt>
 
@@ -13,7 +13,7 @@ namespace orvel {
 /// an inline reading of it speaks, and which kind of text its card shows.
 class ReferenceSourceRule {
 public:
-    explicit ReferenceSourceRule(AudioSourceChoiceServices services);
+    explicit ReferenceSourceRule(PlaybackCoreServices services);
 
     /// What the source rule decides for a passage now: its first chapter file, or reading aloud
     /// when it has none.
@@ -38,7 +38,7 @@ public:
     scriptureTextDirection(const ReferenceAudio& reference);
 
 private:
-    AudioSourceChoiceServices _services;
+    PlaybackCoreServices _services;
 };
 
 } // namespace orvel

@@ -1,5 +1,7 @@
 #include "services/reference_playback/single_file_audio.h"
 
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
 #include "services/reference_playback/reference_audio_sources.h"
 #include "services/reference_playback/reference_playhead.h"
@@ -15,9 +17,9 @@ namespace orvel {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-SingleFileAudio::SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
+SingleFileAudio::SingleFileAudio(PlaybackCoreServices services, ReferencePlayhead& playhead,
                                  SharedEngine& engine, ReferenceEngineHost& host, QObject* parent)
-    : QObject(parent), _sources(sources), _playhead(playhead), _engine(engine), _host(host) {}
+    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {}
 
 QCoro::Task<> SingleFileAudio::positionRecording(qint64 ms, bool play) {
     const ReferenceAudio current = _host.reference();
@@ -46,7 +48,7 @@ QCoro::Task<> SingleFileAudio::positionGenericAudio(qint64 ms, bool play) {
     }
     const qint64 limit = _playhead.duration().count();
     const qint64 target = limit < 1 ? ms : std::clamp<qint64>(ms, 0, limit);
-    co_await positionLoadable(_sources.audioSource(address), target, play);
+    co_await positionLoadable(_services.sources.audioSource(address), target, play);
     _playhead.setPosition(milliseconds(target));
 }
 
@@ -76,7 +78,8 @@ QCoro::Task<> SingleFileAudio::positionLoadable(AudioSource source, qint64 targe
 
 QCoro::Task<> SingleFileAudio::applyPlaybackRate() {
     // Always set, so that an engine shared with another player never keeps that one's speed.
-    co_await guarded(this, _engine.engine().setPlaybackRate(_host.playbackRate()));
+    co_await guarded(this,
+                     _engine.engine().setPlaybackRate(_services.state.settings().playbackRate()));
 }
 
 void SingleFileAudio::handlePosition(milliseconds position) {

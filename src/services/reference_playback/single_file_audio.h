@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_source.h"
+#include "services/reference_playback/playback_core_services.h"
 #include "services/reference_playback/reference_engine_host.h"
 #include "utils/task.h"
 
@@ -10,7 +11,6 @@
 
 namespace orvel {
 
-class ReferenceAudioSources;
 class ReferencePlayhead;
 class SharedEngine;
 
@@ -22,7 +22,7 @@ class SingleFileAudio final : public QObject {
     Q_OBJECT
 
 public:
-    SingleFileAudio(ReferenceAudioSources& sources, ReferencePlayhead& playhead,
+    SingleFileAudio(PlaybackCoreServices services, ReferencePlayhead& playhead,
                     SharedEngine& engine, ReferenceEngineHost& host, QObject* parent = nullptr);
 
     /// Moves a take to the time, playing or paused; nothing when its file is gone.
@@ -41,7 +41,7 @@ private:
     [[nodiscard]] QCoro::Task<> applyPlaybackRate();
     void handleRecordingPosition(std::chrono::milliseconds position);
 
-    ReferenceAudioSources& _sources;
+    PlaybackCoreServices _services;
     ReferencePlayhead& _playhead;
     SharedEngine& _engine;
     ReferenceEngineHost& _host;

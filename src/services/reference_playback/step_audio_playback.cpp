@@ -31,7 +31,7 @@ StepAudioPlayback::StepAudioPlayback(CardPlaybackParts parts, InlineReading& rea
     : QObject(parent), CardPlaybackParts(parts), _reading(reading) {}
 
 double StepAudioPlayback::playbackRate() const {
-    return _services.state.settings().playbackRate();
+    return _services.core.state.settings().playbackRate();
 }
 
 void StepAudioPlayback::activate(const QString& key) {
@@ -145,7 +145,7 @@ QCoro::Task<> StepAudioPlayback::handleDeadStep(StepAudio step) {
     if (_card.isStep(step.key)) {
         _card.clear();
     }
-    if (!step.speechText.isEmpty() && _services.tts.canSpeak(step.locale)) {
+    if (!step.speechText.isEmpty() && _services.core.tts.canSpeak(step.locale)) {
         co_await _reading.toggle({.key = step.key, .text = step.speechText, .locale = step.locale});
         co_return;
     }

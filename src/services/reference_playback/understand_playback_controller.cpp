@@ -27,17 +27,17 @@ UnderstandPlaybackController::UnderstandPlaybackController(UnderstandPlaybackSer
                                                            QObject* parent)
     : QObject(parent),
       _services(std::move(services)),
-      _core(_services.playback, _services.tts, _services.state, *this, _card,
+      _core(_services.core, *this, _card,
             {.timings = timings,
              .readingPolicy = {.startNeedsReadyService = true,
                                .keepsCardStates = true,
                                .ignoresNoticesWhileStarting = true}}),
-      _focus(_services.playback.coordinator(), playbackOwnerIdForHostTab(hostTab), _services.tts,
-             _card, _core.engine, _core.readAloud, _core.reading, _states) {
-    connect(&_services.playback.coordinator(), &PlaybackCoordinator::changed, this,
+      _focus(_services.core.playback.coordinator(), playbackOwnerIdForHostTab(hostTab),
+             _services.core.tts, _card, _core.engine, _core.readAloud, _core.reading, _states) {
+    connect(&_services.core.playback.coordinator(), &PlaybackCoordinator::changed, this,
             [this] { _focus.handleCoordinatorChanged(); });
-    connect(&_services.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
-    connect(&_services.tts, &TtsService::voicesChanged, this, [this] {
+    connect(&_services.core.tts, &TtsService::changed, this, [this] { handleTtsStateChanged(); });
+    connect(&_services.core.tts, &TtsService::voicesChanged, this, [this] {
         if (_card.state() == PlayerState::stopped && !_core.reading.isActive()) {
             emit voicesChanged();
         }
@@ -79,15 +79,15 @@ void UnderstandPlaybackController::connectParts() {
 }
 
 UnderstandPlaybackController::~UnderstandPlaybackController() {
-    disconnect(&_services.playback.coordinator(), nullptr, this, nullptr);
+    disconnect(&_services.core.playback.coordinator(), nullptr, this, nullptr);
     const bool speaksForTab = _card.readsScriptureAloud() || _core.reading.isActive();
     _focus.releaseIfOwned();
-    disconnect(&_services.tts, nullptr, this, nullptr);
+    disconnect(&_services.core.tts, nullptr, this, nullptr);
     _core.readAloud.leave();
     _core.engine.streamWatchdog().clear();
     if (speaksForTab) {
         // The service outlives the tab; what the tab was reading must not go on without it.
-        launch(_services.tts.stop());
+        launch(_services.core.tts.stop());
     }
     _core.engine.dispose();
 }
@@ -147,7 +147,7 @@ void UnderstandPlaybackController::onEngineCompleted() {
 void UnderstandPlaybackController::handleTtsStateChanged() {
     // A stop that the tab caused while parking scripture read aloud reaches it only now.
     if (!_card.readsScriptureAloud() && _core.readAloud.isExpectingStop() &&
-        !_services.tts.isActive()) {
+        !_services.core.tts.isActive()) {
         _core.readAloud.forgetExpectedStop();
     }
     _core.handleSpeechState();
@@ -173,7 +173,7 @@ QCoro::Task<> UnderstandPlaybackController::parkForReading() {
 // Shown text
 
 bool UnderstandPlaybackController::audioPossible(bool recordedAudio, const QString& locale) const {
-    return recordedAudio || _services.tts.canSpeak(locale);
+    return recordedAudio || _services.core.tts.canSpeak(locale);
 }
 
 } // namespace orvel

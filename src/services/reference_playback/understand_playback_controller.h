@@ -38,7 +38,7 @@ public:
                                  PlaybackTimings timings = {}, QObject* parent = nullptr);
     ~UnderstandPlaybackController() override;
 
-    [[nodiscard]] TtsService& tts() const { return _services.tts; }
+    [[nodiscard]] TtsService& tts() const { return _services.core.tts; }
 
     [[nodiscard]] const ActiveCard& card() const { return _card; }
     [[nodiscard]] CardStates& states() { return _states; }
@@ -125,7 +125,7 @@ private:
     UnderstandPlaybackServices _services;
 
     ActiveCard _card;
-    CardStates _states{_services.state, _card};
+    CardStates _states{_services.core.state, _card};
     PlaybackCore _core;
     PlaybackModeChoice _modes{_services, _card};
     ScriptureRangeSelection _scriptureSelection{_modes, _card};
@@ -136,7 +136,8 @@ private:
                                      _core.speeds};
     StepAudioPlayback _stepAudio{{_services, _card, _core.engine, _modes, _focus, _states},
                                  _core.reading};
-    StepAudioDownloads _stepDownloads{_services.cache, _services.sources, _services.connectivity};
+    StepAudioDownloads _stepDownloads{_services.cache, _services.core.sources,
+                                      _services.core.connectivity};
 };
 
 } // namespace orvel

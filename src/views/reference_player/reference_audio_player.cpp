@@ -49,7 +49,7 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
     connect(_controller.get(), &ReferenceAudioPlayerController::expandForPlayRequested, this,
             &ReferenceAudioPlayer::expandForPlayIfNeeded);
     // Whether a passage is heard or read aloud, and what its card offers, follow the connection.
-    connect(&services.connectivity, &ConnectivityProvider::changed, this,
+    connect(&services.core.connectivity, &ConnectivityProvider::changed, this,
             &ReferenceAudioPlayer::refreshCard);
     if (contentCache != nullptr) {
         connect(contentCache, &ContentCacheProvider::changed, this,
@@ -155,7 +155,7 @@ void ReferenceAudioPlayer::speakInlineTtsFromSentence(const QString& text, int s
 }
 
 void ReferenceAudioPlayer::showVoicePicker() {
-    showTtsVoicePicker(_ui, _services.tts, _services.state.settings());
+    showTtsVoicePicker(_ui, _services.core.tts, _services.core.state.settings());
 }
 
 InlineText ReferenceAudioPlayer::inlineRequest(const QString& text) const {

@@ -543,7 +543,7 @@ TEST_F(UnderstandTerms, KeyTermsAndArticlesFollowTheNotesAndOpenInTheirSheets) {
 }
 
 TEST_F(UnderstandTerms, AnArticleOnTheStudyTabOffersTheTabsVoices) {
-    ASSERT_FALSE(app.context().understand.referencePlayer.tts.voices().isEmpty());
+    ASSERT_FALSE(app.context().understand.referencePlayer.core.tts.voices().isEmpty());
     app->click(articleSectionTitle(app.l10n(), ArticleKind::dictionary) + u" · English"_s);
     app->click(u"River"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !app->all<DictionaryEntrySheet>().isEmpty(); }));

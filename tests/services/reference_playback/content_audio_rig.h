@@ -39,11 +39,11 @@ template <typename Audio>
 [[nodiscard]] UnderstandPlaybackServices
 understandServices(BasicPlaybackRig<Audio>& player, ContentAudioRig& content,
                    std::function<QString(const QString&)> translationLanguage) {
-    return {.playback = player.rig.playback(),
-            .tts = player.tts,
-            .state = player.install.state(),
-            .connectivity = player.connectivity,
-            .sources = content.sources,
+    return {.core = {.playback = player.rig.playback(),
+                     .tts = player.tts,
+                     .state = player.install.state(),
+                     .connectivity = player.connectivity,
+                     .sources = content.sources},
             .cache = content.cache,
             .resourceRoot = [&content] { return std::optional(content.root); },
             .translationLanguage = std::move(translationLanguage)};

@@ -48,8 +48,9 @@ public:
             .id = reference.sourceId, .language = languageOf(passage.translation)};
         reference.contentLanguage = u"eng"_s;
         _player = std::make_unique<ReferenceAudioPlayerController>(
-            ReferencePlayerServices{_rigs.rig.playback(), _rigs.tts, _rigs.install.state(),
-                                    _rigs.connectivity, _rigs.sources, *_saved},
+            ReferencePlayerServices{{_rigs.rig.playback(), _rigs.tts, _rigs.install.state(),
+                                     _rigs.connectivity, _rigs.sources},
+                                    *_saved},
             ReferencePlayerConfig{.reference = std::move(reference),
                                   .savedStateNamespace = u"passage-1"_s,
                                   .hostTabIndex = tabIndex::translate},

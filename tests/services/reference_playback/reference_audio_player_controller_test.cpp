@@ -96,7 +96,7 @@ protected:
     }
 
     ReferencePlayerServices services() {
-        return {rig.playback(), tts, install.state(), connectivity, sources, saved};
+        return {{rig.playback(), tts, install.state(), connectivity, sources}, saved};
     }
     ReferenceAudioPlayerController& open(ReferenceAudio reference,
                                          std::optional<QString> space = u"passage-1"_s) {

@@ -76,15 +76,7 @@ TEST_F(UnderstandPlaybackTest, AnotherPlayerWhileAPausedStepResumesLeavesItPause
 
 TEST_F(UnderstandPlaybackTest, TheRefinePanelsCopyOfTheTabSilencesTheTab) {
     UnderstandPlaybackController panel(
-        {.playback = rig.playback(),
-         .tts = tts,
-         .state = install.state(),
-         .connectivity = connectivity,
-         .sources = sources,
-         .cache = cache,
-         .resourceRoot = [this] { return std::optional(root); },
-         .translationLanguage = [](const QString&) { return u"eng"_s; }},
-        3);
+        understandServices(*this, *this, [](const QString&) { return u"eng"_s; }), 3);
     EXPECT_EQ(panel.focus().ownerId(), u"understand:shared:3"_s);
     run(controller->scripture().play(passage()));
     ASSERT_EQ(controller->card().state(), PlayerState::playing);

@@ -14,11 +14,11 @@ ReferenceCardGallery::ReferenceCardGallery(Services services, const FixtureRefer
     _connectivity.initialize();
     const EndUserTermsContext& terms = services.terms;
     auto* scroll = new ScrollColumn({.padding = {0, 12}, .spacing = 4, .maxWidth = readingWidth});
-    const ReferencePlayerServices playerServices{.playback = terms.playback,
-                                                 .tts = services.tts,
-                                                 .state = terms.state,
-                                                 .connectivity = _connectivity,
-                                                 .sources = _sources,
+    const ReferencePlayerServices playerServices{.core = {.playback = terms.playback,
+                                                          .tts = services.tts,
+                                                          .state = terms.state,
+                                                          .connectivity = _connectivity,
+                                                          .sources = _sources},
                                                  .savedStates = _saved};
     const auto add = [&](const ReferenceAudio& reference, bool stepCardStyle) {
         auto* player = new ReferenceAudioPlayer(

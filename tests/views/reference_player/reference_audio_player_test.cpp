@@ -245,8 +245,9 @@ TEST_F(PlayerCards, AfterADeadStreamThePassageCardShowsTheReadingNotTheAudio) {
     SavedReferenceStates saved;
     auto& player = app.show(new ReferenceAudioPlayer(
         app.context().ui, scope.clock,
-        {scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
-         connectivity, sources, saved},
+        {{scope.contentTerms.playback, scope.speech.sharedRuntimeInstance(), scope.state,
+          connectivity, sources},
+         saved},
         {.player = {.reference = references.scripture, .hostTabIndex = tabIndex::understand}}));
     auto& card = *player.findChild<ScriptureCard*>();
     ASSERT_FALSE(player.controller().sourceRule().scriptureShouldUseTts(references.scripture));

@@ -185,7 +185,8 @@ TEST_F(ArticleSheetTest, APassageOnlyInWithheldTextAsksForTheContentTermsOnce) {
 
     const TermSheetServices services{.app = scope.keyTerms,
                                      .tts = scope.speech.sharedRuntimeInstance(),
-                                     .connectivity = scope.understand.referencePlayer.connectivity,
+                                     .connectivity =
+                                         scope.understand.referencePlayer.core.connectivity,
                                      .contentCache = scope.contentCache,
                                      .contentTerms = &scope.contentTerms};
     DictionaryEntrySheet& sheet = showDictionaryEntrySheet(

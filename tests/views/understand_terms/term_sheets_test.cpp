@@ -19,7 +19,7 @@ namespace {
 TermSheetServices termSheetServicesOf(const AppScope& scope) {
     return {.app = scope.keyTerms,
             .tts = scope.speech.sharedRuntimeInstance(),
-            .connectivity = scope.understand.referencePlayer.connectivity,
+            .connectivity = scope.understand.referencePlayer.core.connectivity,
             .contentCache = scope.contentCache};
 }
 

@@ -39,7 +39,7 @@ protected:
     [[nodiscard]] std::unique_ptr<ReferenceAudioPlayerController>
     playerOf(const ReferenceAudio& reference) {
         return std::make_unique<ReferenceAudioPlayerController>(
-            ReferencePlayerServices{rig.playback(), tts, install.state(), connectivity, sources,
+            ReferencePlayerServices{{rig.playback(), tts, install.state(), connectivity, sources},
                                     saved},
             ReferencePlayerConfig{.reference = reference,
                                   .savedStateNamespace = u"p"_s,
