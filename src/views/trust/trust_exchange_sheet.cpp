@@ -84,6 +84,7 @@ public:
         ui().onLanguage(this, [this](const AppLocalizations& l10n) { setTexts(l10n); });
         connect(&_exchange, &TrustExchange::changed, this, &TrustExchangeSheet::refresh);
         panel().installEventFilter(this);
+        scroller()->viewport()->installEventFilter(this);
         // A click beside the code field ends the typing in it.
         panel().setFocusPolicy(Qt::ClickFocus);
         refresh();
@@ -93,6 +94,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &panel() && event->type() == QEvent::Resize) {
             placeAddButton();
+        }
+        // A sheet made shorter, by the window or by a drag, must not leave the error line below
+        // the rows in sight.
+        if (watched == scroller()->viewport() && event->type() == QEvent::Resize &&
+            _codeErrorShown) {
+            revealCodeField(0ms);
         }
         return Sheet::eventFilter(watched, event);
     }
@@ -152,8 +159,9 @@ private:
                              .kind = ButtonKind::Tonal,
                              .fullWidth = true,
                              .onTap = [this] { pasteFromClipboard(); }});
-        _verify = new Button(
-            {.icon = Icon::VerifiedUser, .fullWidth = true, .onTap = [this] { verifyCode(); }});
+        _verify = new Button({.icon = Icon::VerifiedUser, .fullWidth = true, .onTap = [this] {
+                                  _exchange.verifyCode();
+                              }});
         _verify->setObjectName(u"trust-exchange-enter-code-add"_s);
         _enterCode = boxed(
             column({.spacing = bodySpacing},
@@ -269,7 +277,11 @@ private:
         if (_field->text() != _exchange.code()) {
             _field->setText(_exchange.code());
         }
-        _field->setError(_exchange.hasCodeError() ? l10n.invalidCode() : QString());
+        const bool codeError = _exchange.hasCodeError();
+        _field->setError(codeError ? l10n.invalidCode() : QString());
+        if (std::exchange(_codeErrorShown, codeError) != codeError && codeError) {
+            revealCodeField(motion::entrance);
+        }
         _verify->setEnabled(_exchange.canVerify());
         setPrimaryAction(mode == ExchangeMode::enterCode ? _verify : nullptr);
         fitHeights();
@@ -308,12 +320,17 @@ private:
         }
     }
 
-    void verifyCode() {
-        _exchange.verifyCode();
-        // In a short sheet the error line may lie below the rows in sight.
-        if (_exchange.hasCodeError() && scroller() && scroller()->isAncestorOf(_field)) {
-            scroller()->reveal(*_field);
-        }
+    /// Scrolls the code field and its error line into sight, once the layouts have taken in the
+    /// line that has just appeared or the new height of the rows.
+    void revealCodeField(std::chrono::milliseconds duration) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, duration] {
+                if (_codeErrorShown && _field->isVisible()) {
+                    scroller()->reveal(*_field, {}, duration);
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     QCoro::Task<> addToCircle() {
@@ -430,6 +447,7 @@ private:
     Button* _verify = nullptr;
     QWidget* _verifyBar = nullptr;
     bool _verifyFixed = true;
+    bool _codeErrorShown = false;
     QWidget* _enterCode = nullptr;
 
     Label* _verified = label({}, type::titleSmall.colored(verifiedColor));

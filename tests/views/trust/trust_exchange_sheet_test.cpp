@@ -59,6 +59,19 @@ protected:
         window.click(u"trust-exchange-enter-code-add"_s);
     }
 
+    /// Waits for the error line to lie wholly within the sheet's scrolling rows.
+    [[nodiscard]] bool errorComesIntoSight() const {
+        const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
+        return test::waitUntil([&] {
+            const QWidget* error = window.tryFind(u"Invalid code"_s);
+            if (!error) {
+                return false;
+            }
+            const QRect place(error->mapTo(&rows, QPoint()), error->size());
+            return rows.rect().contains(place);
+        });
+    }
+
     [[nodiscard]] bool addEnabled() const {
         return window.find(u"trust-exchange-enter-code-add"_s).isEnabled();
     }
@@ -164,6 +177,32 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeAndItsButtonInReachAtEveryHeight) {
     EXPECT_FALSE(await(std::move(sheet)));
 }
 
+// However the error comes, and however short the sheet becomes after it, its line stays in sight
+// rather than under the add button.
+TEST_F(TrustExchangeSheetTest, KeepsTheCodeErrorInSightAsTheSheetShrinks) {
+    window.resize(1100, 760);
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(u"orvel:abc"_s);
+    ASSERT_TRUE(errorComesIntoSight());
+    window.resize(360, 560);
+    EXPECT_TRUE(errorComesIntoSight()) << "a narrower window";
+
+    auto& exchange = window.find<Sheet>();
+    window.fill(window.find(u"trust-exchange-code-field"_s), u"o"_s);
+    ASSERT_TRUE(window.waitForGone(u"Invalid code"_s));
+    exchange.scroller()->scrollTo(0, {});
+    QGuiApplication::clipboard()->setText(QString(200'000, u'A'));
+    window.click(window.l10n().pasteCodeHint());
+    EXPECT_TRUE(errorComesIntoSight()) << "a paste refused without a tap on the button";
+
+    exchange.scroller()->scrollTo(0, {});
+    window.drag(*exchange.dismissHeader(), {180, 10}, {180, 40});
+    EXPECT_TRUE(errorComesIntoSight()) << "a sheet dragged shorter";
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
 TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
     window.resize(360, 560);
     auto sheet = open();
@@ -174,11 +213,7 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
     enterCode(u"orvel:not-a-code"_s);
     EXPECT_TRUE(window.waitFor(u"Invalid code"_s));
-    const QWidget& error = window.find(u"Invalid code"_s);
-    const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
-    EXPECT_TRUE(test::waitUntil([&] {
-        return error.mapTo(&rows, QPoint(0, error.height())).y() <= rows.height();
-    })) << "the error is scrolled into sight";
+    EXPECT_TRUE(errorComesIntoSight()) << "the error is scrolled into sight";
     window.click(window.l10n().clearSearch());
     EXPECT_TRUE(window.waitForGone(u"Invalid code"_s));
     EXPECT_FALSE(addEnabled());
