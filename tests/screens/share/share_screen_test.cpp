@@ -77,14 +77,14 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
 }
 
-// This install already has an identity, so its own recovery package is only explained.
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
     app->click(u"share-export"_s);
-    std::ignore = app->waitFor(u"share-export-options"_s);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
     const auto focusedName = [] {
         QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
+        QAccessibleInterface* control =
+            focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+        return control ? control->text(QAccessible::Name) : QString();
     };
     const AppLocalizations& l10n = app.l10n();
     // The format's choice brings the scope's, and the scope's brings other takes.
@@ -100,6 +100,7 @@ TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMad
     EXPECT_TRUE(app->shows(l10n.exportNRecordings(2)));
 }
 
+// This install already has an identity, so its own recovery package is only explained.
 TEST_F(ShareScreenTest, EnterClosesTheNoticeThatARecoveryPackageNeedsANewInstall) {
     IdentityService& identity = app.context().identity;
     const ManualClock clock;

@@ -403,6 +403,12 @@ TEST(AppBar, ClosesUpItsActionsOnlyWhereThatShowsTheWholeTitle) {
         for (const IconButton* button : buttons) {
             EXPECT_EQ(button->width(), actionWidth) << roomPerAction;
         }
+        // A shorter title, as in another language, gives the actions their gaps back.
+        name->setText(u"Luke"_s);
+        w.settle();
+        for (const IconButton* button : buttons) {
+            EXPECT_EQ(button->width(), 48) << roomPerAction;
+        }
     }
 }
 

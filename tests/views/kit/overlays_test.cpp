@@ -1,3 +1,4 @@
+#include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -123,24 +124,29 @@ TEST(Sheet, HugsShortContentAndKeepsItsActionsInViewUnderLongContent) {
 }
 
 TEST(Sheet, TakesNoPressUntilItHasRisen) {
+    test::SteppedAnimationTimer animations;
     test::TestWindow w;
     setMotionEnabled(w.window, true);
     int taps = 0;
     Sheet& sheet = w.ui().sheets.open();
     auto& send = *sheet.add<Button>({.text = u"Send"_s, .onTap = [&taps] { ++taps; }});
     sheet.add(gap(300));
-    const auto sendCentre = [&] { return send.mapTo(&w.window, send.rect().center()); };
-    ASSERT_TRUE(
-        test::waitUntil([&] { return send.isVisible() && sendCentre().y() < w.window.height(); }));
-
     const auto restingTop = [&] { return sheet.height() - sheet.shownHeight(); };
-    const int topAtClick = sheet.panel().y();
-    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, sendCentre());
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.panel().y() == restingTop(); }));
-    if (topAtClick == restingTop()) {
-        GTEST_SKIP() << "the sheet had risen before the click came";
-    }
+    ASSERT_TRUE(test::waitUntil([&] { return animations.isRunning(); }));
+    // Qt takes an animation in at its next turn of the event loop.
+    test::drainEvents();
+
+    // Held half way up, with the button already under the pointer.
+    animations.step(motion::entrance / 2);
+    const QPoint sendCentre = send.mapTo(&w.window, send.rect().center());
+    ASSERT_TRUE(send.isVisible() && w.window.rect().contains(sendCentre));
+    ASSERT_GT(sheet.panel().y(), restingTop());
+    QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, sendCentre);
     EXPECT_EQ(taps, 0) << "the button was still moving under the pointer";
+    EXPECT_TRUE(sheet.isVisible()) << "a press on the rising sheet is no press beside it";
+
+    animations.step(motion::entrance);
+    ASSERT_EQ(sheet.panel().y(), restingTop());
     w.click(send);
     EXPECT_EQ(taps, 1);
 }

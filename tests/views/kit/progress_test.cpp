@@ -1,9 +1,9 @@
+#include "support/ui/stepped_animation_timer.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/progress.h"
 
-#include <QAnimationDriver>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -14,22 +14,7 @@ namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Qt's animation timer, which moves on only when the test moves it.
-class SteppedAnimationTimer final : public QAnimationDriver {
-public:
-    SteppedAnimationTimer() { install(); }
-
-    [[nodiscard]] qint64 elapsed() const override { return _elapsed; }
-
-    void step(std::chrono::milliseconds span) {
-        _elapsed += span.count();
-        advance();
-    }
-
-private:
-    qint64 _elapsed = 0;
-};
+using test::SteppedAnimationTimer;
 
 QImage picture(QWidget& widget) {
     return widget.grab().toImage();

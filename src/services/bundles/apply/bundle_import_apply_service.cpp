@@ -232,10 +232,7 @@ private:
             _audioFiles.insert(imported->path);
         }
         _converted.insert(extracted, imported->path);
-        _lengths.insert(imported->path, imported->durationMs);
-        if (!imported->envelope.isEmpty()) {
-            _envelopes.insert(imported->path, imported->envelope);
-        }
+        _measured.insert(imported->path, *imported);
         co_return imported->path;
     }
 
@@ -271,22 +268,23 @@ private:
                 .localFingerprint = localFingerprint,
                 .ownFullState = _ownSignerIsLocal,
             });
-            const auto envelope = _envelopes.constFind(audio);
-            TranslationRecording incoming = incomingTake(
-                take, {.projectId = _projectId,
-                       .pericopeId = passage,
-                       .filePath = audio,
-                       .envelope = envelope == _envelopes.cend() ? std::nullopt
-                                                                 : std::make_optional(*envelope),
-                       .resourcesBundle = _resources,
-                       .keepPerTakeFields = keep,
-                       .acceptPerTakeAuthors = _acceptPerTakeAuthors,
-                       .stampFingerprint = _stamp,
-                       .manifestCreatedAt = _manifest.createdAt,
-                       .now = now});
+            const ImportedAudio measured = _measured.value(audio);
+            const auto envelope =
+                measured.envelope.isEmpty() ? std::nullopt : std::make_optional(measured.envelope);
+            TranslationRecording incoming =
+                incomingTake(take, {.projectId = _projectId,
+                                    .pericopeId = passage,
+                                    .filePath = audio,
+                                    .envelope = envelope,
+                                    .resourcesBundle = _resources,
+                                    .keepPerTakeFields = keep,
+                                    .acceptPerTakeAuthors = _acceptPerTakeAuthors,
+                                    .stampFingerprint = _stamp,
+                                    .manifestCreatedAt = _manifest.createdAt,
+                                    .now = now});
             // The length that the bundle declares is the sender's word; the audio here is measured.
-            if (const qint64 measured = _lengths.value(audio); measured > 0) {
-                incoming.durationMs = measured;
+            if (measured.durationMs > 0) {
+                incoming.durationMs = measured.durationMs;
             }
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
@@ -328,11 +326,12 @@ private:
                 }
             }
             RefineComment incoming = incomingComment(comment, audio, _in.commentImageFiles);
-            if (const qint64 measured = _lengths.value(audio); measured > 0) {
-                incoming.audioDurationMs = measured;
+            const ImportedAudio measured = _measured.value(audio);
+            if (measured.durationMs > 0) {
+                incoming.audioDurationMs = measured.durationMs;
             }
-            if (const auto envelope = _envelopes.constFind(audio); envelope != _envelopes.cend()) {
-                incoming.waveformSamples = *envelope;
+            if (!measured.envelope.isEmpty()) {
+                incoming.waveformSamples = measured.envelope;
             }
             incoming.reactions = std::move(reactions);
             incoming.authorIsImported = commentAuthorIsImported(comment, localFingerprint, _stamp);
@@ -432,9 +431,8 @@ private:
     QSet<QString> _audioFiles;
     QSet<QString> _imageFiles;
     QHash<QString, std::optional<QString>> _converted;
-    QHash<QString, QList<double>> _envelopes;
-    /// The measured length of each converted file, in milliseconds.
-    QHash<QString, qint64> _lengths;
+    /// What converting measured of the audio of each converted file.
+    QHash<QString, ImportedAudio> _measured;
     QHash<QString, QString> _takePassages;
     QSet<QString> _newlyImported;
     BundleImportApplyResult _counts;
