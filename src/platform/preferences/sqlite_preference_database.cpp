@@ -40,6 +40,12 @@ qint64 readerLimit() {
     return std::clamp<qint64>(QThread::idealThreadCount(), 1, maxReaders);
 }
 
+/// A list that is read late is read while the window is being made or used, so its readers leave
+/// the interface thread a processor of its own.
+qint64 lateListReaderLimit() {
+    return std::clamp<qint64>(QThread::idealThreadCount() - 1, 1, maxReaders);
+}
+
 // The index on side_values lets the search for unused values skip the values themselves, and the
 // one on side_id lets it skip the records.
 constexpr auto createSchema = R"(
@@ -180,18 +186,19 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last, const Row
     }
 }
 
-/// Several readers share a large list out between them, each on a connection of its own. Each takes
-/// the next stretch of the file as soon as it is free, so that a reader whose processor is busy
-/// with other work reads less. Either the caller holds the write lock, or it learns afterwards
-/// whether anyone committed since it began reading: so all of them see the same state of the
-/// file. A stretch that another reader could not read is read on the caller's connection, as a
-/// small list is. The readers have threads of their own: the load already runs on a worker of the
-/// pool, and waiting there for other workers could wait for ever on a pool with no worker free.
+/// Up to `mostReaders` readers share a large list out between them, each on a connection of its
+/// own. Each takes the next stretch of the file as soon as it is free, so that a reader whose
+/// processor is busy with other work reads less. Either the caller holds the write lock, or it
+/// learns afterwards whether anyone committed since it began reading: so all of them see the same
+/// state of the file. A stretch that another reader could not read is read on the caller's
+/// connection, as a small list is. The readers have threads of their own: the load already runs on
+/// a worker of the pool, and waiting there for other workers could wait for ever on a pool with no
+/// worker free.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path,
-                                   const RowFilter& filter) {
+                                   const RowFilter& filter, qint64 mostReaders) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
-    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, readerLimit());
+    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, mostReaders);
     const qint64 stretches = readers == 1 ? 1 : readers * stretchesPerReader;
     const qint64 span = (last - first) / stretches + 1;
     const auto startOf = [first, span](qint64 stretch) { return first + stretch * span; };
@@ -246,7 +253,7 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& pat
         const auto type = static_cast<ValueType>(values.integer(1));
         snapshot.values.push_back({values.text(0), decodeValue(type, values.bytes(2))});
     }
-    snapshot.rows = readAllRows(connection, path, {.leftOut = listsReadLate});
+    snapshot.rows = readAllRows(connection, path, {.leftOut = listsReadLate}, readerLimit());
     auto hasRows = connection.prepare("SELECT EXISTS (SELECT 1 FROM list_rows WHERE key = ?)");
     for (const QString& key : listsReadLate) {
         if (hasRows.bind(key).step() && hasRows.integer(0) != 0) {
@@ -421,7 +428,8 @@ std::vector<StoredRow> SqlitePreferenceDatabase::loadList(const QString& key) {
     SqliteConnection connection(_path, SqliteConnection::Access::readOnly);
     connection.execute(mapForReading);
     connection.execute("BEGIN");
-    std::vector<StoredRow> rows = readAllRows(connection, _path, {.onlyList = key});
+    std::vector<StoredRow> rows =
+        readAllRows(connection, _path, {.onlyList = key}, lateListReaderLimit());
     connection.execute("COMMIT");
     return rows;
 }

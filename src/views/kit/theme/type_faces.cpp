@@ -23,18 +23,19 @@ QCoro::Task<> prepareTypeFaces(std::function<bool()> waiting) {
     }
     QFontMetricsF(QGuiApplication::font()).height();
     co_await delay(std::chrono::milliseconds::zero());
+    // At their own weights only: a start that reads a large library checks for long enough to
+    // make every face, on a processor that the reading needs, and the first screen draws few of
+    // the heavier ones, which are made as they are first drawn.
     const TextStyle scale[] = {type::bodyMedium,    type::bodyLarge,      type::bodySmall,
                                type::titleLarge,    type::titleMedium,    type::titleSmall,
                                type::labelLarge,    type::labelMedium,    type::labelSmall,
                                type::headlineLarge, type::headlineMedium, type::headlineSmall};
     for (const TextStyle& style : scale) {
-        for (const TextStyle& weighted : {style, style.semiBold(), style.bold()}) {
-            if (!waiting()) {
-                co_return;
-            }
-            QFontMetricsF(weighted.font()).height();
-            co_await delay(std::chrono::milliseconds::zero());
+        if (!waiting()) {
+            co_return;
         }
+        QFontMetricsF(style.font()).height();
+        co_await delay(std::chrono::milliseconds::zero());
     }
 }
 
