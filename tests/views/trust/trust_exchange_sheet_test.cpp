@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
@@ -199,6 +200,42 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeErrorInSightAsTheSheetShrinks) {
     exchange.scroller()->scrollTo(0, {});
     window.drag(*exchange.dismissHeader(), {180, 10}, {180, 40});
     EXPECT_TRUE(errorComesIntoSight()) << "a sheet dragged shorter";
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
+// A reader who cannot see the sheet must hear why a code was refused, from the field itself, and
+// reach every control of each state by the keyboard in order.
+TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder) {
+    window.resize(360, 560);
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto& exchange = window.find<Sheet>();
+    const auto faults = [&] {
+        window.settle();
+        test::AccessibleReading found = test::readAccessibly(exchange);
+        return found.faults + test::tabbingFaults(window, exchange, found.reachable);
+    };
+    EXPECT_EQ(faults(), QStringList()) << "the own code";
+
+    window.click(window.l10n().enterCode());
+    auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
+    QAccessibleInterface& editor = *QAccessible::queryAccessibleInterface(field.textEdit());
+    EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
+    enterCode(u"orvel:not-a-code"_s);
+    ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
+    EXPECT_EQ(faults(), QStringList()) << "a bad code";
+    EXPECT_TRUE(editor.text(QAccessible::Description).contains(u"Invalid code"_s))
+        << editor.text(QAccessible::Description).toStdString();
+
+    QGuiApplication::clipboard()->setText(QString(200'000, u'A'));
+    field.textEdit()->setFocus();
+    window.press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
+    EXPECT_EQ(faults(), QStringList()) << "a paste far too long";
+    window.fill(field, u"o"_s);
+    ASSERT_TRUE(window.waitForGone(u"Invalid code"_s));
+    EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
     window.goBack();
     EXPECT_FALSE(await(std::move(sheet)));
 }
