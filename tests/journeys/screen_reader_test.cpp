@@ -54,6 +54,11 @@ QString accessibleNameOf(QWidget* widget) {
                   : QString();
 }
 
+QString accessibleDescriptionOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description)
+                  : QString();
+}
+
 LayerStack& layersOf(test::TestApp& app) {
     return static_cast<KitWindow&>(app.window()).layers();
 }
@@ -258,6 +263,60 @@ TEST_P(ScreenReaderInEachDirection,
 
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
+
+QString focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? accessibleNameOf(focused) : QString();
+}
+
+TEST(ScreenReader, NamesAndReachesEveryControlOfTheShareTabsSheetsInANarrowWindow) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    app->resize(360, 560);
+    Project project = *app.state().projects().activeProject();
+    project.name = u"The Gospel of Mark in the language of the hills, second draft"_s;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
+    for (const int tab : {tabIndex::choose, tabIndex::translate, tabIndex::share}) {
+        app.navigator().showTab(tab);
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << "a long project name over tab " << tab;
+    }
+
+    // Choices made by the keyboard, each of which makes the options again.
+    app->find(u"share-export"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "the export options";
+    for (const QString& choice : {l10n.exportFormatZipFiles(), l10n.exportAllPassages()}) {
+        for (int step = 0; step < 12 && focusedName() != choice; ++step) {
+            app->press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusedName(), choice);
+        app->press(Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return focusedName() == choice; }));
+        EXPECT_EQ(faultsOf(app), QStringList()) << qPrintable(choice);
+    }
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(u"share-export-options"_s));
+    EXPECT_EQ(focusedName(), accessibleNameOf(&app->find(u"share-export"_s)));
+
+    const Layer* tab = layersOf(app).top();
+    app->find(u"share-trust-exchange"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.trustExchangeTitle()));
+    app->click(l10n.enterCode());
+    app->fill(app->find(u"trust-exchange-code-field"_s), u"orvel:not-a-code"_s);
+    // Enter in the field ends the typing with the sheet's own button.
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(l10n.invalidCode()));
+    EXPECT_TRUE(accessibleDescriptionOf(QApplication::focusWidget()).contains(l10n.invalidCode()))
+        << qPrintable(focusedName());
+    EXPECT_EQ(faultsOf(app), QStringList()) << "an invalid code";
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return layersOf(app).top() == tab; }))
+        << "Escape in the code field left the sheet open";
+}
 
 TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
     test::TestApp app;

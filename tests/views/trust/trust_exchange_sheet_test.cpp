@@ -222,8 +222,11 @@ TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder
     auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
     QAccessibleInterface& editor = *QAccessible::queryAccessibleInterface(field.textEdit());
     EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
-    enterCode(u"orvel:not-a-code"_s);
+    window.fill(field, u"orvel:not-a-code"_s);
+    field.textEdit()->setFocus();
+    window.press(Qt::Key_Return); // A code is checked, not broken over two lines.
     ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
+    EXPECT_EQ(field.text(), u"orvel:not-a-code"_s);
     EXPECT_EQ(faults(), QStringList()) << "a bad code";
     EXPECT_TRUE(editor.text(QAccessible::Description).contains(u"Invalid code"_s))
         << editor.text(QAccessible::Description).toStdString();
@@ -256,7 +259,10 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
 
     const QString code = buildPublicIdentityTextCode(peer);
-    enterCode(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);
+    // As pasted from a message, with the spaces and line break around it.
+    QGuiApplication::clipboard()->setText(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);
+    window.click(window.l10n().pasteCodeHint());
+    window.click(u"trust-exchange-enter-code-add"_s);
     ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
     EXPECT_TRUE(window.shows(u"Bola"_s));
     EXPECT_TRUE(window.shows(peer.fingerprint));
