@@ -228,6 +228,13 @@ TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder
     ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
     EXPECT_EQ(field.text(), u"orvel:not-a-code"_s);
     EXPECT_EQ(faults(), QStringList()) << "a bad code";
+    // Round the sheet by Tab, which scrolls its rows, and back to the field with its error.
+    window.press(Qt::Key_Tab);
+    for (int step = 0; step < 12 && QApplication::focusWidget() != field.textEdit(); ++step) {
+        window.press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), field.textEdit());
+    EXPECT_TRUE(errorComesIntoSight()) << "the field came back by Tab";
     EXPECT_TRUE(editor.text(QAccessible::Description).contains(u"Invalid code"_s))
         << editor.text(QAccessible::Description).toStdString();
 
