@@ -18,6 +18,7 @@
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -28,6 +29,7 @@
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/theme/motion.h"
 #include "views/passages/recording_status_sheet.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/reference_player/reference_audio_player.h"
@@ -41,6 +43,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -316,6 +319,33 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheShareTabsSheetsInANarrowWindo
     app->press(Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return layersOf(app).top() == tab; }))
         << "Escape in the code field left the sheet open";
+}
+
+// A second click on the Share tab's export button lands on the options as they rise over it.
+TEST(ScreenReader, ASecondClickOnARisingSheetChoosesNothingAndTheKeyboardStillEntersIt) {
+    test::SteppedAnimationTimer animations;
+    test::TestApp app;
+    app.addTake(test::makeTakeWithVerses());
+    app.navigator().showTab(tabIndex::share);
+    app->settle();
+    setMotionEnabled(app.window(), true);
+    QWidget& opener = app->find(u"share-export"_s);
+    const QPoint press = opener.mapTo(&app.window(), opener.rect().center());
+    app->click(opener);
+    ASSERT_TRUE(test::waitUntil([&] { return animations.isRunning(); }));
+    test::drainEvents();
+    animations.step(motion::entrance / 2);
+    QWidget* under = app.window().childAt(press);
+    ASSERT_TRUE(under && app->find(u"share-export-options"_s).isAncestorOf(under))
+        << "the rising options are not yet over the button";
+    const QString before = focusedName();
+    QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, {}, press);
+    animations.step(motion::entrance);
+    app->settle();
+    EXPECT_TRUE(app->shows(u"share-export-options"_s)) << "the click closed the options";
+    EXPECT_EQ(focusedName(), before) << "the click moved the focus";
+    EXPECT_TRUE(app->find(u"share-export-options"_s).isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(faultsOf(app), QStringList());
 }
 
 TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
