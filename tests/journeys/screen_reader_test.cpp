@@ -272,8 +272,8 @@ QString focusedName() {
     return focused ? accessibleNameOf(focused) : QString();
 }
 
-TEST(ScreenReader, NamesAndReachesEveryControlOfTheShareTabsSheetsInANarrowWindow) {
-    test::TestApp app;
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheShareTabsSheetsWhenNarrow) {
+    test::TestApp app({.language = GetParam()});
     const AppLocalizations& l10n = app.l10n();
     app->resize(360, 560);
     Project project = *app.state().projects().activeProject();
