@@ -284,6 +284,8 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheShareTabsShe
         app.navigator().showTab(tab);
         app->settle();
         EXPECT_EQ(faultsOf(app), QStringList()) << "a long project name over tab " << tab;
+        EXPECT_TRUE(accessibleNameOf(&app->find<ProjectIndicatorButton>()).contains(project.name))
+            << "the name is cut for the eye only";
     }
 
     // Choices made by the keyboard, each of which makes the options again.
