@@ -18,6 +18,7 @@
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -28,6 +29,7 @@
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/theme/motion.h"
 #include "views/passages/recording_status_sheet.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/reference_player/reference_audio_player.h"
@@ -41,6 +43,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -51,6 +54,11 @@ namespace {
 
 QString accessibleNameOf(QWidget* widget) {
     return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                  : QString();
+}
+
+QString accessibleDescriptionOf(QWidget* widget) {
+    return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description)
                   : QString();
 }
 
@@ -258,6 +266,89 @@ TEST_P(ScreenReaderInEachDirection,
 
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
+
+QString focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? accessibleNameOf(focused) : QString();
+}
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheShareTabsSheetsWhenNarrow) {
+    test::TestApp app({.language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    app->resize(360, 560);
+    Project project = *app.state().projects().activeProject();
+    project.name = u"The Gospel of Mark in the language of the hills, second draft"_s;
+    app.state().projects().updateProject(project);
+    app.addTake(test::makeTakeWithVerses());
+    for (const int tab : {tabIndex::choose, tabIndex::translate, tabIndex::share}) {
+        app.navigator().showTab(tab);
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << "a long project name over tab " << tab;
+        EXPECT_TRUE(accessibleNameOf(&app->find<ProjectIndicatorButton>()).contains(project.name))
+            << "the name is cut for the eye only";
+    }
+
+    // Choices made by the keyboard, each of which makes the options again.
+    app->find(u"share-export"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "the export options";
+    for (const QString& choice : {l10n.exportFormatZipFiles(), l10n.exportAllPassages()}) {
+        for (int step = 0; step < 12 && focusedName() != choice; ++step) {
+            app->press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusedName(), choice);
+        app->press(Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return focusedName() == choice; }));
+        EXPECT_EQ(faultsOf(app), QStringList()) << qPrintable(choice);
+    }
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(u"share-export-options"_s));
+    EXPECT_EQ(focusedName(), accessibleNameOf(&app->find(u"share-export"_s)));
+
+    const Layer* tab = layersOf(app).top();
+    app->find(u"share-trust-exchange"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.trustExchangeTitle()));
+    app->click(l10n.enterCode());
+    app->fill(app->find(u"trust-exchange-code-field"_s), u"orvel:not-a-code"_s);
+    // Enter in the field ends the typing with the sheet's own button.
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(l10n.invalidCode()));
+    EXPECT_TRUE(accessibleDescriptionOf(QApplication::focusWidget()).contains(l10n.invalidCode()))
+        << qPrintable(focusedName());
+    EXPECT_EQ(faultsOf(app), QStringList()) << "an invalid code";
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return layersOf(app).top() == tab; }))
+        << "Escape in the code field left the sheet open";
+}
+
+// A second click on the Share tab's export button lands on the options as they rise over it.
+TEST(ScreenReader, ASecondClickOnARisingSheetChoosesNothingAndTheKeyboardStillEntersIt) {
+    test::SteppedAnimationTimer animations;
+    test::TestApp app;
+    app.addTake(test::makeTakeWithVerses());
+    app.navigator().showTab(tabIndex::share);
+    app->settle();
+    setMotionEnabled(app.window(), true);
+    QWidget& opener = app->find(u"share-export"_s);
+    const QPoint press = opener.mapTo(&app.window(), opener.rect().center());
+    app->click(opener);
+    ASSERT_TRUE(test::waitUntil([&] { return animations.isRunning(); }));
+    test::drainEvents();
+    animations.step(motion::entrance / 2);
+    QWidget* under = app.window().childAt(press);
+    ASSERT_TRUE(under && app->find(u"share-export-options"_s).isAncestorOf(under))
+        << "the rising options are not yet over the button";
+    const QString before = focusedName();
+    QTest::mouseClick(app.window().windowHandle(), Qt::LeftButton, {}, press);
+    animations.step(motion::entrance);
+    app->settle();
+    EXPECT_TRUE(app->shows(u"share-export-options"_s)) << "the click closed the options";
+    EXPECT_EQ(focusedName(), before) << "the click moved the focus";
+    EXPECT_TRUE(app->find(u"share-export-options"_s).isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(faultsOf(app), QStringList());
+}
 
 TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpenedIt) {
     test::TestApp app;

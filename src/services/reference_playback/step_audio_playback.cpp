@@ -108,11 +108,11 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
         co_await _engine.seekLoaded(at, play, generation);
     } else if (play) {
         _focus.claim();
-        if (playbackRate() != 1.0) {
-            co_await guarded(this, engine.setPlaybackRate(playbackRate()));
-            if (overtaken()) {
-                co_return;
-            }
+        // Also at 1.0: the engine may keep the speed that the passage last played at, since a
+        // speed chosen on the other tab reaches only that tab's engine.
+        co_await guarded(this, engine.setPlaybackRate(playbackRate()));
+        if (overtaken()) {
+            co_return;
         }
         co_await guarded(this, engine.play(std::move(source), at));
     } else {
@@ -120,7 +120,7 @@ QCoro::Task<> StepAudioPlayback::positionSource(AudioSource source, qint64 ms, b
         if (!overtaken()) {
             co_await guarded(this, engine.seek(at));
         }
-        if (!overtaken() && playbackRate() != 1.0) {
+        if (!overtaken()) {
             co_await guarded(this, engine.setPlaybackRate(playbackRate()));
         }
         if (!overtaken()) {

@@ -142,10 +142,11 @@ private:
 
     void buildEnterCode() {
         // One beyond the longest code, so that a longer paste is cut, cheaply, to a text that the
-        // exchange refuses as a bad code.
+        // exchange refuses as a bad code. A code is one word that only wraps, so Enter checks it.
         _field = new TextField({.hint = u"orvel:eyJ2IjoxLC..."_s,
                                 .minLines = 1,
                                 .maxLines = 3,
+                                .enterSubmits = true,
                                 .maxLength = int(longestPublicIdentityCode) + 1,
                                 .clearable = true});
         _field->setObjectName(u"trust-exchange-code-field"_s);

@@ -198,6 +198,46 @@ TEST_F(ReferencePlayerTest, SetsTheAppsSpeedEvenWhenItIsNormal) {
     EXPECT_EQ(device().rate(), 1.25);
 }
 
+TEST_F(ReferencePlayerTest, EveryKindOfAudioPlaysAtTheSavedSpeed) {
+    const QString take = makeFile(install.outsidePath(u"take.m4a"_s));
+    const struct {
+        const char* name;
+        ReferenceAudio reference;
+        bool focused;
+    } cases[] = {
+        {"a passage's chapter files", scripture(), false},
+        {"a take's one file", recordingAt(take), false},
+        {"the immersive copy of a passage", scripture(), true},
+    };
+    for (const auto& c : cases) {
+        install->settings().setPlaybackRate(0.75);
+        player = std::make_unique<ReferenceAudioPlayerController>(
+            services(),
+            ReferencePlayerConfig{.reference = c.reference,
+                                  .savedStateNamespace = u"passage-1"_s,
+                                  .hostTabIndex = tabIndex::translate,
+                                  .focused = c.focused},
+            PlaybackTimings{.streamStartLimit = 400ms});
+        settle();
+        run(player->transport().togglePlayPause());
+        EXPECT_EQ(device().rate(), 0.75) << c.name;
+        run(player->transport().stopIfPlaying());
+    }
+}
+
+TEST_F(ReferencePlayerTest, ASpeedChangedWhilePlayingHoldsIntoTheNextChapterFile) {
+    auto& controller = open(scripture());
+    run(controller.transport().togglePlayPause());
+    run(controller.speeds().cycleAudio());
+    ASSERT_EQ(device().rate(), 1.25);
+
+    // The second file's load sets the speed again, which must be the new one.
+    device().advanceTo(14'000ms);
+    settle();
+    ASSERT_EQ(device().source(), AudioSource::file(u"/audio/mrk_002.mp3"_s));
+    EXPECT_EQ(device().rate(), 1.25);
+}
+
 TEST_F(ReferencePlayerTest, ACachedCopyIsNeverWatched) {
     sources.cached = {u"https://media.example/mrk_002.mp3"_s};
     auto& controller = open(scripture(u"https://media.example/mrk_002.mp3"_s));

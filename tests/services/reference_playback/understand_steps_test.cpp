@@ -1,6 +1,7 @@
 // A study step's one file on the study tab: played, parked, a picked stretch, a seek, a file that
 // cannot be played, and its download for offline.
 
+#include "providers/settings/settings_store.h"
 #include "services/reference_playback/understand_playback_rig.h"
 #include "support/network/scripted_https_server.h"
 #include "support/waiting.h"
@@ -42,6 +43,17 @@ TEST_F(UnderstandPlaybackTest, AStepPlaysOnFromWhereItWasParkedAndOverAgainFromI
     EXPECT_EQ(controller->card().key(), std::nullopt);
     EXPECT_EQ(controller->states().viewStateFor(audio.key).playerState, PlayerState::stopped);
     EXPECT_FALSE(ownsPlayback());
+}
+
+// The Translate tab's speed button changes the one setting but not this tab's engine, which keeps
+// the speed that the passage last played at.
+TEST_F(UnderstandPlaybackTest, AStepPlaysAtTheSavedSpeedEvenWhenItIsNormal) {
+    install->settings().setPlaybackRate(1.25);
+    run(controller->scripture().play(passage()));
+    ASSERT_EQ(device().rate(), 1.25);
+    install->settings().setPlaybackRate(1.0);
+    run(controller->steps().play(step()));
+    EXPECT_EQ(device().rate(), 1.0);
 }
 
 TEST_F(UnderstandPlaybackTest, APickedStretchOfAStepPlaysOnceAndReturnsToItsStart) {

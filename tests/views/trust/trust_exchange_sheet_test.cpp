@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
@@ -203,6 +204,52 @@ TEST_F(TrustExchangeSheetTest, KeepsTheCodeErrorInSightAsTheSheetShrinks) {
     EXPECT_FALSE(await(std::move(sheet)));
 }
 
+// A reader who cannot see the sheet must hear why a code was refused, from the field itself, and
+// reach every control of each state by the keyboard in order.
+TEST_F(TrustExchangeSheetTest, AReaderHearsABadCodeAndReachesEveryControlInOrder) {
+    window.resize(360, 560);
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    auto& exchange = window.find<Sheet>();
+    const auto faults = [&] {
+        window.settle();
+        test::AccessibleReading found = test::readAccessibly(exchange);
+        return found.faults + test::tabbingFaults(window, exchange, found.reachable);
+    };
+    EXPECT_EQ(faults(), QStringList()) << "the own code";
+
+    window.click(window.l10n().enterCode());
+    auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
+    QAccessibleInterface& editor = *QAccessible::queryAccessibleInterface(field.textEdit());
+    EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
+    window.fill(field, u"orvel:not-a-code"_s);
+    field.textEdit()->setFocus();
+    window.press(Qt::Key_Return); // A code is checked, not broken over two lines.
+    ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
+    EXPECT_EQ(field.text(), u"orvel:not-a-code"_s);
+    EXPECT_EQ(faults(), QStringList()) << "a bad code";
+    // Round the sheet by Tab, which scrolls its rows, and back to the field with its error.
+    window.press(Qt::Key_Tab);
+    for (int step = 0; step < 12 && QApplication::focusWidget() != field.textEdit(); ++step) {
+        window.press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), field.textEdit());
+    EXPECT_TRUE(errorComesIntoSight()) << "the field came back by Tab";
+    EXPECT_TRUE(editor.text(QAccessible::Description).contains(u"Invalid code"_s))
+        << editor.text(QAccessible::Description).toStdString();
+
+    QGuiApplication::clipboard()->setText(QString(200'000, u'A'));
+    field.textEdit()->setFocus();
+    window.press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(window.waitFor(u"Invalid code"_s));
+    EXPECT_EQ(faults(), QStringList()) << "a paste far too long";
+    window.fill(field, u"o"_s);
+    ASSERT_TRUE(window.waitForGone(u"Invalid code"_s));
+    EXPECT_FALSE(editor.text(QAccessible::Description).contains(u"Invalid code"_s));
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
 TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirst) {
     window.resize(360, 560);
     auto sheet = open();
@@ -219,7 +266,10 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_FALSE(addEnabled());
 
     const QString code = buildPublicIdentityTextCode(peer);
-    enterCode(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);
+    // As pasted from a message, with the spaces and line break around it.
+    QGuiApplication::clipboard()->setText(u"  ORVEL:"_s + code.mid(6) + u"\n"_s);
+    window.click(window.l10n().pasteCodeHint());
+    window.click(u"trust-exchange-enter-code-add"_s);
     ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
     EXPECT_TRUE(window.shows(u"Bola"_s));
     EXPECT_TRUE(window.shows(peer.fingerprint));

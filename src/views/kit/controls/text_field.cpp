@@ -290,7 +290,15 @@ void TextField::updateLook() {
                          : !_options.name.isEmpty() ? _options.name
                                                     : _options.hint;
     _editor->setAccessibleName(name);
-    _editor->setAccessibleDescription(name == _options.hint ? QString() : _options.hint);
+    // The error line is drawn apart from the editor, where a reader on the field never meets it.
+    QStringList description;
+    if (!_error.isEmpty()) {
+        description.append(_error);
+    }
+    if (name != _options.hint && !_options.hint.isEmpty()) {
+        description.append(_options.hint);
+    }
+    _editor->setAccessibleDescription(description.join(u'\n'));
 
     _icon->setVisible(_icon->icon() != Icon::None);
     if (_clear) {

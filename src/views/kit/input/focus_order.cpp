@@ -80,9 +80,15 @@ QWidgetList focusStops(QWidget& scope) {
 
 void focusStop(QWidget& stop, Qt::FocusReason reason) {
     stop.setFocus(reason);
+    // A control that passes its focus to a part of itself, as a field to its editor, comes into
+    // view whole: a field's error line lies below the editor.
+    QWidget* shown = &stop;
     for (QWidget* parent = stop.parentWidget(); parent; parent = parent->parentWidget()) {
+        if (parent->focusProxy() == shown) {
+            shown = parent;
+        }
         if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-            area->ensureWidgetVisible(&stop, 0, 16);
+            area->ensureWidgetVisible(shown, 0, 16);
         }
     }
 }
