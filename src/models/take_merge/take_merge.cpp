@@ -142,16 +142,17 @@ Take mergeTakeById(const Take& local, const Take& incoming, const QString& local
     if (take.pericopeId.isEmpty()) {
         take.pericopeId = incoming.pericopeId;
     }
+    // The checksum, the size and the length describe a file: each is the kept file's, or unknown.
+    // The next merge trusts the checksum to tell whether its audio differs.
+    if (useIncomingFile) {
+        take.checksum = incoming.checksum;
+        take.fileSizeBytes = incoming.fileSizeBytes;
+        if (incoming.durationMs >= 1) {
+            take.durationMs = incoming.durationMs;
+        }
+    }
     if (take.durationMs < 1) {
         take.durationMs = incoming.durationMs;
-    }
-    // The checksum and the size describe a file: those of a file that stays out would describe
-    // other audio than the take's.
-    if (take.fileSizeBytes < 1 && useIncomingFile) {
-        take.fileSizeBytes = incoming.fileSizeBytes;
-    }
-    if (take.checksum.isEmpty() && useIncomingFile) {
-        take.checksum = incoming.checksum;
     }
     EditStamp exported = exportStamp.of(local).withLegalCount();
     if (useIncomingFile) {

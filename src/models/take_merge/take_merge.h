@@ -45,7 +45,8 @@ struct SourceIdMerge {
                                                 AudioFileFacts files = {});
 
 /// Merges two takes with one id. The audio stays, unless `useIncomingFile` says that it is lost and
-/// the incoming file is there. A deleted take stays deleted.
+/// the incoming file is there; the checksum, size and length then come with it. A deleted take
+/// stays deleted.
 [[nodiscard]] TranslationRecording mergeTakeById(const TranslationRecording& local,
                                                  const TranslationRecording& incoming,
                                                  const QString& localFingerprint,

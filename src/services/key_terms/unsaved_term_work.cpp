@@ -3,14 +3,40 @@
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "utils/async.h"
+#include "utils/stored_path.h"
 
+#include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
 
 namespace orvel {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcTermDrafts, "orvel.keyterms.drafts")
+
+/// Deletes the files that neither a record nor a draft names. A draft file may have been edited by
+/// hand to name any file; while one cannot be read, the files are left to the orphan sweep.
+QCoro::Task<> deleteUnlessDrafted(OrvelAppState& state, QSet<QString> paths) {
+    KeyTermStore& store = state.keyTerms();
+    const ProjectKeyTermDraftIndex index = co_await guarded(&store, store.drafts().readAll());
+    if (index.someUnreadable) {
+        co_return;
+    }
+    QSet<QString> drafted;
+    for (const ProjectKeyTermDraft& draft : index.drafts) {
+        for (const QString& path : draft.audioPaths()) {
+            drafted.insert(canonicalPath(path));
+        }
+    }
+    QStringList doomed;
+    for (const QString& path : std::as_const(paths)) {
+        if (!drafted.contains(canonicalPath(path))) {
+            doomed.append(path);
+        }
+    }
+    state.deleteAudioIfUnreferenced(doomed);
+}
 
 } // namespace
 
@@ -21,8 +47,20 @@ UnsavedTermWork::UnsavedTermWork(OrvelAppState& state, QString projectId)
 
 UnsavedTermWork::~UnsavedTermWork() {
     _state.keyTerms().editorSession().close(_scratchPaths);
-    if (!_scratchPaths.isEmpty()) {
-        _state.deleteAudioIfUnreferenced(_scratchPaths.values());
+    if (_scratchPaths.isEmpty()) {
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 0) {
+        launch(deleteUnlessDrafted(_state, _scratchPaths));
+        return;
+    }
+    // As the application ends, no turn of the event loop is left to read the drafts or to run the
+    // store's deletions. The recordings that no draft ever held go now; the others are left to the
+    // orphan sweep, since a draft on disk may still name them.
+    for (const QString& path : _scratchPaths - _onceDrafted) {
+        if (!_state.mustKeepAudioFile(path)) {
+            QFile::remove(path);
+        }
     }
 }
 
@@ -71,6 +109,7 @@ QCoro::Task<> UnsavedTermWork::settle() {
 void UnsavedTermWork::hold(std::optional<ProjectKeyTermDraft> draft) {
     for (const QString& path : _draft ? _draft->audioPaths() : QStringList()) {
         _scratchPaths.insert(path);
+        _onceDrafted.insert(path);
     }
     _draft = std::move(draft);
     for (const QString& path : _draft ? _draft->audioPaths() : QStringList()) {

@@ -14,7 +14,7 @@ namespace orvel {
 class OrvelAppState;
 
 /// The files of one open term editor: its draft and its recordings. On destruction it deletes the
-/// recordings that neither the draft nor a stored term needs; until then none is swept away.
+/// recordings that no stored term or draft names; until then none is swept away.
 /// A draft that cannot be read or cleared is passed over in silence.
 class UnsavedTermWork final : public QObject {
 public:
@@ -43,6 +43,8 @@ private:
     OrvelAppState& _state;
     QString _projectId;
     QSet<QString> _scratchPaths;
+    /// Those that a draft held at some time, which its file on disk may still name.
+    QSet<QString> _onceDrafted;
     /// The stored draft, once this editor has written or restored it.
     std::optional<ProjectKeyTermDraft> _draft;
     /// Shared with a restore that may outlast the editor.

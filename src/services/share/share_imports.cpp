@@ -392,6 +392,14 @@ QCoro::Task<> ShareImports::applySharingBundle(BundleImportResult result, QStrin
         _view.showImportFailure(failure, l10n().importFailed());
         co_return;
     }
+    // The sheet lists each take with its length: the one stored here, which was measured, and
+    // not the one the bundle declared.
+    for (BundleRecording& take : result.manifest.recordings) {
+        if (const auto stored = applied.storedDurationsMs.constFind(take.id);
+            stored != applied.storedDurationsMs.cend()) {
+            take.durationMs = *stored;
+        }
+    }
     const int recordings = applied.added + applied.updated;
     setLastImport(result, recordings);
     _view.showImportResult(result, _lastImportAuthor);

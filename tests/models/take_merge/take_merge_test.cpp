@@ -107,6 +107,44 @@ TEST(TakeMerge, ReportsOnlyChangesThatMatterToTheUser) {
     EXPECT_EQ(mergeTakeById(deleted, local, author), deleted);
 }
 
+// What the stored row says of its audio must hold for the file that it keeps.
+TEST(TakeMerge, AnIdMergeDescribesTheAudioOfTheFileItKeeps) {
+    const std::string known =
+        "'filePath':'/lost','checksum':'c1','fileSizeBytes':10,'durationMs':7";
+    const std::string unknown =
+        "'filePath':'/lost','checksum':null,'fileSizeBytes':0,'durationMs':0";
+    const std::string figuresKnown =
+        "'filePath':'/new','checksum':'c2','fileSizeBytes':20,'durationMs':9";
+    const std::string figuresUnknown =
+        "'filePath':'/new','checksum':null,'fileSizeBytes':0,'durationMs':0";
+    const struct {
+        std::string local;
+        std::string incoming;
+        bool useIncomingFile;
+        QString path;
+        QString checksum;
+        qint64 size;
+        qint64 length;
+    } cases[] = {
+        {known, figuresKnown, true, u"/new"_s, u"c2"_s, 20, 9},
+        {unknown, figuresKnown, true, u"/new"_s, u"c2"_s, 20, 9},
+        // Nothing is known of the kept file but its place: what was known of the lost one is not
+        // taken for it, except a length, which is shown and no merge trusts.
+        {known, figuresUnknown, true, u"/new"_s, QString(), 0, 7},
+        {known, figuresKnown, false, u"/lost"_s, u"c1"_s, 10, 7},
+        {unknown, figuresKnown, false, u"/lost"_s, QString(), 0, 9},
+    };
+    for (const auto& [local, incoming, useIncomingFile, path, checksum, size, length] : cases) {
+        SCOPED_TRACE(local + " | " + incoming + (useIncomingFile ? " | incoming file" : ""));
+        const Take merged =
+            mergeTakeById(takeWith(local), takeWith(incoming), author, useIncomingFile);
+        EXPECT_EQ(merged.filePath, path);
+        EXPECT_EQ(merged.checksum, checksum);
+        EXPECT_EQ(merged.fileSizeBytes, size);
+        EXPECT_EQ(merged.durationMs, length);
+    }
+}
+
 Take randomTake(std::mt19937& random) {
     const auto pick = [&random]<typename T>(std::initializer_list<T> choices) {
         return choices.begin()[random() % choices.size()];

@@ -1,11 +1,13 @@
 #include "services/key_terms/key_term_editor.h"
 
+#include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/projects/project_store.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/term_audio_folders.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/audio/audio_rig.h"
+#include "support/event_loop.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -48,8 +50,9 @@ protected:
         QObject::connect(&*editor, &KeyTermEditor::noticed,
                          [this](TermEditorNotice notice) { notices.append(notice); });
     }
+    /// As a sheet closes while the application runs.
     void close() {
-        editor.reset();
+        test::runInsideEventLoop([this] { editor.reset(); });
         install.settle();
     }
 
@@ -63,6 +66,11 @@ protected:
         editor->toggleRecording(target);
         EXPECT_TRUE(test::waitUntil([&] { return editor->recorder().isIdle(); }));
         return editor->form().note(target).audioPath;
+    }
+
+    /// The editor's clean-up reads the drafts before it deletes.
+    static bool goes(const QString& path) {
+        return test::waitUntil([&] { return !QFileInfo::exists(path); });
     }
 
     QList<ProjectKeyTerm> terms() { return sortedActiveKeyTerms(install.state()); }
@@ -100,7 +108,7 @@ TEST_F(TermEditing, SavesTheLastRecordingEvenWhileItIsStillBeingFinished) {
     EXPECT_EQ(term.handPassageRefs, (QList<TermPassageRange>{{43003016, 43003018}}));
     EXPECT_EQ(term.translation.audioDurationMs, 2900);
     EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(term.translation.audioPath)), 440, 5);
-    EXPECT_FALSE(QFileInfo::exists(replaced));
+    EXPECT_TRUE(goes(replaced));
 }
 
 TEST_F(TermEditing, DiscardingDeletesItsOwnRecordingsAndKeepsTheStoredOne) {
@@ -120,7 +128,7 @@ TEST_F(TermEditing, DiscardingDeletesItsOwnRecordingsAndKeepsTheStoredOne) {
     test::await(editor->requestClose());
     EXPECT_TRUE(isFinished);
     close();
-    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_TRUE(goes(scratch));
     EXPECT_TRUE(QFileInfo::exists(stored));
 }
 
@@ -229,6 +237,22 @@ TEST_F(TermEditing, PuttingTheApplicationAwaySavesQuietlyOrWritesADraft) {
     EXPECT_TRUE(drafts().isEmpty());
 }
 
+// The application ends with the editor open and a recording that nothing names: no turn of the
+// event loop is left to delete it later.
+TEST_F(TermEditing, ARecordingThatNothingNamesGoesWithTheApplication) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
+    open(u"grace"_s);
+    const QString stored = record(translation);
+    test::await(editor->save());
+    open(u"grace"_s);
+    const QString loose = record(translation);
+    ASSERT_NE(loose, stored);
+
+    editor.reset();
+    EXPECT_FALSE(QFileInfo::exists(loose));
+    EXPECT_TRUE(QFileInfo::exists(stored));
+}
+
 TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
     open();
     const QString audio = record(remark);
@@ -239,7 +263,31 @@ TEST_F(TermEditing, ADiscardedDraftGoesWithItsAudio) {
     test::await(editor->requestClose());
     close();
     EXPECT_TRUE(drafts().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(audio));
+    EXPECT_TRUE(goes(audio));
+}
+
+// A draft file that was edited by hand names the audio of another term's draft: discarding the
+// one must not take the other's recording.
+TEST_F(TermEditing, ADiscardedDraftLeavesTheAudioThatAnotherDraftNames) {
+    test::addTerms(install.state(), {test::makeTerm(u"Grace"_s), test::makeTerm(u"Mercy"_s)});
+    const QString shared = test::makeFile(
+        projectKeyTermAudioDirectory(install.state().supportFolder()) + u"/shared.m4a"_s);
+    const QString project = install->projects().activeProjectId();
+    for (const QString& term : {u"grace"_s, u"mercy"_s}) {
+        test::await(install->keyTerms().drafts().write(
+            {.projectId = project, .termId = term, .remarkAudioPath = shared}));
+    }
+
+    open(u"mercy"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isDirty(); }));
+    const QString own = record(translation);
+    discards = true;
+    test::await(editor->requestClose());
+    close();
+    EXPECT_TRUE(goes(own));
+    ASSERT_EQ(drafts().size(), 1);
+    EXPECT_EQ(drafts().first().termId, u"grace"_s);
+    EXPECT_TRUE(QFileInfo::exists(shared));
 }
 
 TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
@@ -252,7 +300,7 @@ TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
     test::await(editor->deleteTerm());
     close();
     EXPECT_TRUE(drafts().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(audio));
+    EXPECT_TRUE(goes(audio));
 }
 
 TEST_F(TermEditing, ASaveThatTheDiskRefusesIsNoSuccess) {

@@ -137,6 +137,14 @@ TEST_F(ShareFlows, ASignedReviewGoesOutAndItsCommentComesBackAlone) {
     EXPECT_FALSE(author->trusted) << "Bola has not added Amina";
     EXPECT_THAT(bola.view.successes, ElementsAre(u"2 recordings imported"_s));
     EXPECT_EQ(bola.imports.lastImportRecordings(), 2);
+    ASSERT_EQ(received.manifest.recordings.size(), 2);
+    for (const BundleRecording& take : received.manifest.recordings) {
+        const auto stored = bola.install->takes().recordingById(take.id);
+        ASSERT_TRUE(stored);
+        // Amina's takes say they last 10 s; their audio lasts 300 ms, and that is what is shown.
+        EXPECT_EQ(take.durationMs, stored->durationMs) << take.id.toStdString();
+        EXPECT_NEAR(double(take.durationMs), 300, 50) << take.id.toStdString();
+    }
     EXPECT_TRUE(bola.importFolders().isEmpty() ||
                 bola.install->isAudioReferencedWithin(
                     bola.install.supportPath(u"recordings/"_s + bola.importFolders().first())));

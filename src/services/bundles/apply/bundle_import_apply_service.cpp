@@ -282,17 +282,22 @@ private:
                                     .stampFingerprint = _stamp,
                                     .manifestCreatedAt = _manifest.createdAt,
                                     .now = now});
-            // The length that the bundle declares is the sender's word; the audio here is measured.
+            // The length and the size that the bundle declares are the sender's word; the audio
+            // here is measured.
             if (measured.durationMs > 0) {
                 incoming.durationMs = measured.durationMs;
             }
+            incoming.fileSizeBytes = QFileInfo(audio).size();
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
             const RecordingImportResult outcome = co_await guarded(
                 &_state, _state.takes().imports().importOrMergeRecording(
-                             std::move(incoming), {.signerFingerprint = _stamp,
-                                                   .bundleType = _manifest.bundleType,
-                                                   .acceptPerTakeAuthors = _acceptPerTakeAuthors}));
+                             incoming, {.signerFingerprint = _stamp,
+                                        .bundleType = _manifest.bundleType,
+                                        .acceptPerTakeAuthors = _acceptPerTakeAuthors}));
+            if (const auto stored = storedTakeOf(incoming, outcome)) {
+                _counts.storedDurationsMs.insert(take.id, stored->durationMs);
+            }
             switch (outcome) {
             case RecordingImportResult::added:
             case RecordingImportResult::merged:
@@ -309,6 +314,23 @@ private:
                 _newlyImported.insert(passage);
             }
         }
+    }
+
+    /// The row that an imported take became: its own, or the one it merged into by source id.
+    [[nodiscard]] std::optional<TranslationRecording>
+    storedTakeOf(TranslationRecording incoming, RecordingImportResult outcome) const {
+        const TakeStore& takes = _state.takes();
+        if (outcome == RecordingImportResult::added || outcome == RecordingImportResult::merged) {
+            // Source audio whose id a translation take holds was added under an id of its own.
+            const auto byId = takes.recordingById(incoming.id);
+            if (byId && (!incoming.isSource() || byId->isSource())) {
+                return byId;
+            }
+            if (incoming.sourceRecordingId.value_or(QString()).isEmpty()) {
+                incoming.sourceRecordingId = incoming.id;
+            }
+        }
+        return takes.imports().matchBySourceId(incoming);
     }
 
     void applyComments(const OrderedMap<QString, QString>& commentAudio) {

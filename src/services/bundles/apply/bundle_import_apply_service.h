@@ -6,6 +6,7 @@
 #include "services/bundles/bundle_import_result.h"
 #include "utils/turn_queue.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -26,6 +27,8 @@ struct BundleImportApplyResult {
     int commentsImported = 0;
     /// Comments whose take is not in the project.
     int commentsSkipped = 0;
+    /// The length of the stored take that each bundle take, by its id, was imported into.
+    QHash<QString, qint64> storedDurationsMs;
 
     bool operator==(const BundleImportApplyResult&) const = default;
 };

@@ -19,6 +19,7 @@
 #include "utils/uuid.h"
 #include "utils/zip/zip_reader.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace orvel {
@@ -231,6 +232,8 @@ private:
                                     .stampFingerprint = _localFingerprint,
                                     .manifestCreatedAt = _manifest.createdAt,
                                     .now = _now});
+            // The size that the entry declares is the sender's word; the file here is measured.
+            incoming.fileSizeBytes = QFileInfo(audio).size();
             // The receiver becomes the author of a copy that is theirs.
             incoming.id = newUuid();
             incoming.statusEditCount = std::max(take.statusEditCount, 0);

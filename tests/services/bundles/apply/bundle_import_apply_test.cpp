@@ -62,6 +62,11 @@ BundleManifest refineManifest() {
             .author = signer()};
 }
 
+BundleImportApplyResult countsOf(BundleImportApplyResult applied) {
+    applied.storedDurationsMs.clear();
+    return applied;
+}
+
 class BundleApply : public testing::Test {
 protected:
     test::TestInstall install;
@@ -124,7 +129,7 @@ TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     BundleImportResult first = extracted(manifest);
     first.signatureValid = true;
 
-    EXPECT_EQ(apply(first),
+    EXPECT_EQ(countsOf(apply(first)),
               (BundleImportApplyResult{.added = 2, .commentsImported = 1, .commentsSkipped = 1}));
     const auto take = install->takes().recordingById(u"a"_s);
     ASSERT_TRUE(take);
@@ -145,7 +150,7 @@ TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
 
     BundleImportResult second = extracted(manifest);
     second.signatureValid = true;
-    EXPECT_EQ(apply(second),
+    EXPECT_EQ(countsOf(apply(second)),
               (BundleImportApplyResult{.added = 2, .commentsImported = 0, .commentsSkipped = 1}));
     EXPECT_EQ(install->takes().recordingsForProjectId(u"p1"_s).size(), 2);
     EXPECT_EQ(install->comments().refineCommentsFor(u"a"_s).size(), 1);
@@ -221,7 +226,7 @@ TEST_F(BundleApply, ATakeWithoutAudioIsNeitherAppliedNorCountedAndNeitherAreItsC
     BundleImportResult result = extracted(manifest);
     QFile::remove(result.audioFiles.value(u"a"_s));
     result.audioFiles.clear();
-    EXPECT_EQ(apply(result), (BundleImportApplyResult{.commentsSkipped = 1}));
+    EXPECT_EQ(countsOf(apply(result)), (BundleImportApplyResult{.commentsSkipped = 1}));
     EXPECT_FALSE(install->takes().recordingById(u"a"_s));
 }
 
@@ -254,6 +259,30 @@ TEST_F(BundleApply, OnlyTheProvenAuthorRewritesATake) {
             << (signatureValid ? (*signatureValid ? "verified" : "failed") : "unsigned");
         install->takes().removeRecording(u"a"_s);
     }
+}
+
+// A take whose audio was lost here gets it back from a bundle, and with it the figures of that
+// audio: the next merge reads the checksum to tell whether the audio differs.
+TEST_F(BundleApply, ATakeThatLostItsAudioTakesTheFiguresOfTheAudioThatCame) {
+    TranslationRecording local = test::makeTake(u"a"_s, u"passage-1"_s, u"p1"_s);
+    local.authorFingerprint = signer().fingerprint;
+    local.checksum = u"sum-of-the-lost-file"_s;
+    local.fileSizeBytes = 999;
+    local.durationMs = 5000;
+    ASSERT_TRUE(QFile::remove(install.addTake(local).filePath));
+
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {bundleTake(u"a"_s)};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    apply(result);
+
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(QFile::exists(stored->filePath));
+    EXPECT_EQ(stored->checksum, u"sum-a"_s);
+    EXPECT_EQ(stored->fileSizeBytes, QFileInfo(stored->filePath).size());
+    EXPECT_NEAR(double(stored->durationMs), 400, 50);
 }
 
 // A take keeps the author it names, and its own label times, only when a circle vouches for the
@@ -489,8 +518,14 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     EXPECT_TRUE(test::decodeAudioFile(kept->filePath) == test::decodeAudioFile(mine.filePath));
     const auto added = install->takes().recordingById(u"theirs"_s);
     ASSERT_TRUE(added);
-    // The take lasts as long as its audio, 400 ms, and not as long as the bundle says.
+    // The take lasts as long as its audio, 400 ms, and is as large as its file, and neither is
+    // what the bundle says.
     EXPECT_NEAR(double(added->durationMs), 400, 50);
+    EXPECT_EQ(added->fileSizeBytes, QFileInfo(added->filePath).size());
+    EXPECT_GT(added->fileSizeBytes, 0);
+    EXPECT_EQ(applied.storedDurationsMs, (QHash<QString, qint64>{{u"mine"_s, kept->durationMs},
+                                                                 {u"theirs"_s, added->durationMs}}))
+        << "what is reported of each take is what was stored";
     EXPECT_EQ(applied.commentsSkipped, 1);
     EXPECT_TRUE(install->comments().refineCommentsFor(u"ghost"_s).isEmpty());
     const QList<RefineComment> notes = install->comments().refineCommentsFor(u"theirs"_s);

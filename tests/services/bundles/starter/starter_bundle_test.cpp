@@ -164,6 +164,34 @@ TEST_F(StarterBundles, TheReceiverOwnsACopyAndAnUpdateAddsOnlyWhatItLacks) {
     EXPECT_EQ(gone.recordingsImported, 2);
 }
 
+// The sender's lengths and sizes are its word. The size of a file here costs one look and
+// is stored; the length would take a decoder, and the copy keeps the one declared.
+TEST_F(StarterBundles, ACopysTakesAreAsLargeAsTheirFiles) {
+    ZipReader honest(exportStarter());
+    QList<test::ArchiveEntry> entries;
+    for (const ZipEntry& entry : honest.entries()) {
+        QByteArray bytes = honest.read(entry, entry.size);
+        if (entry.name == u"manifest.json") {
+            Json manifest = parseJson(bytes);
+            for (Json& take : manifest["recordings"]) {
+                take["fileSizeBytes"] = 1;
+            }
+            bytes = toJsonBytes(manifest);
+        }
+        entries.append({.name = entry.name, .bytes = bytes});
+    }
+    const QString lying =
+        test::writeArchive(receiver.state.outsidePath(u"lying.orvel-starter"_s), entries);
+
+    EXPECT_EQ(importInto(lying, StarterImportMode::create).recordingsImported, 2);
+    const Project copy = *StarterBundleService::liveProjectForOrigin(
+        receiver.state.state(), sender->projects().findProject(u"p1"_s)->starterOriginId);
+    for (const TranslationRecording& take : receiver->takes().recordingsForProjectId(copy.id)) {
+        EXPECT_EQ(take.fileSizeBytes, QFileInfo(take.filePath).size());
+        EXPECT_GT(take.fileSizeBytes, 1);
+    }
+}
+
 TEST_F(StarterBundles, RefusesWhatIsNoStarter) {
     const std::pair<QString, QString> cases[] = {
         {u"x.orvel"_s, u"Not a starter file (classified as bundle)"_s},
