@@ -1,5 +1,6 @@
 #include "screens/brief/brief_version_screens.h"
 
+#include "l10n/display_text.h"
 #include "models/assist/brief_diff.h"
 #include "providers/assist/assist_store.h"
 #include "providers/orvel_app_state.h"
@@ -40,8 +41,11 @@ QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QStr
         case BriefDiffMark::removed:
             return orvel::label(diffRow.text, removedStyle);
         case BriefDiffMark::unchanged:
-            return orvel::label(diffRow.text.isEmpty() ? l10n.briefDiffEmptyUnchanged()
-                                                       : l10n.briefDiffValueUnchanged(diffRow.text),
+            // Isolated, so that the full stop at the end of the team's words stays there when
+            // the words around them run the other way.
+            return orvel::label(diffRow.text.isEmpty()
+                                    ? l10n.briefDiffEmptyUnchanged()
+                                    : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
                                 unchangedStyle);
         default:
             return orvel::label(diffRow.text.isEmpty() ? l10n.briefDiffRemoved() : diffRow.text,

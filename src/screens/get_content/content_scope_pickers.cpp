@@ -135,7 +135,7 @@ ContentScopePickerRow::Button ContentScopePickerRow::makeButton(Icon icon,
     Button button;
     button.icon = new IconView({.icon = icon, .size = 22, .color = colors::primary});
     button.label = new Label({.style = type::labelLarge, .maxLines = 2});
-    auto* content = row({.padding = {16, 8, 12, 8}, .spacing = 10},
+    auto* content = row({.padding = {16, 8, 12, 8}, .spacing = 8},
                         {button.icon, expanded(button.label),
                          new IconView({.icon = Icon::ExpandMore, .size = 22})});
     button.surface = new Tappable(

@@ -30,7 +30,9 @@ ProjectIndicatorButton::ProjectIndicatorButton(const ViewContext& app)
       _name(label({}, type::titleSmall.colored(colors::onPrimary), 1)),
       _members(label({}, type::bodySmall.sized(11).colored(colors::onPrimarySoft), 1)),
       _viewOnly(iconView(Icon::Visibility, 15, colors::onPrimarySoft)) {
-    setLayout(row({.padding = {8, 0, 12, 0}, .spacing = 8},
+    // The name ends as near the round end as the badge begins, which in a narrow bar is what
+    // lets a short name show whole beside the tab's actions.
+    setLayout(row({.padding = {8, 0, 8, 0}, .spacing = 8},
                   {_badge, column({_name, _members}), _viewOnly}));
 }
 

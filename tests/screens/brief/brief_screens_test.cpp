@@ -80,7 +80,8 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     EXPECT_TRUE(app->shows(u"+ mercy"_s));
     EXPECT_TRUE(app->shows(u"\u2212 grace"_s));
     EXPECT_TRUE(app->shows(u"Young readers"_s));
-    EXPECT_TRUE(app->shows(u"Meaning first (unchanged)"_s));
+    // One run, so that in Arabic its full stop does not leap to the other end of the words.
+    EXPECT_TRUE(app->shows(isolated(u"Meaning first"_s) + u" (unchanged)"_s));
     QStringList struck;
     for (const Label* label : struckOut(app.driver())) {
         struck.append(label->text());

@@ -1,6 +1,8 @@
+#include "l10n/interface_language.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/content_list.h"
+#include "screens/get_content/content_scope_pickers.h"
 #include "screens/get_content/get_content_screen.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/get_content/get_content_controller.h"
@@ -8,6 +10,7 @@
 #include "support/content/content_catalogue_server.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
 #include <QCoreApplication>
@@ -135,6 +138,21 @@ TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveConte
     const OpenPage again = openFromChoose(app);
     EXPECT_EQ(again.controller().selectedLanguage(), std::nullopt);
     EXPECT_TRUE(again.controller().searchQuery().isEmpty());
+}
+
+TEST_F(GetContentScreenTest, ShowsBothPickersWholeInTheNarrowestWindowInEveryLanguage) {
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        const QString tag = language.tag.toString();
+        TestApp app({.language = tag, .catalogHost = _catalogue.host(), .trustsTestServers = true});
+        app->resize(360, 560);
+        const OpenPage page = openFromChoose(app);
+        page.controller().selectLanguage(std::nullopt);
+        app->settle();
+        for (const Label* label : app->find<ContentScopePickerRow>().findChildren<Label*>()) {
+            EXPECT_FALSE(label->isElided())
+                << tag.toStdString() << ": " << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnceOnline) {

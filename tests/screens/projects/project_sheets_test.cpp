@@ -1,5 +1,7 @@
+#include "app/app_navigator.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "screens/projects/collection_sheet.h"
 #include "screens/projects/project_groups.h"
 #include "screens/projects/project_name_sheets.h"
@@ -8,6 +10,7 @@
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/ui/test_window.h"
+#include "views/kit/controls/label.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
@@ -102,6 +105,23 @@ TEST(ProjectIndicator, ShortensALongListOfMembers) {
     EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
     members.append(named(u"D"_s));
     EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
+}
+
+// A Bible project's Understand tab has five actions, the most that leave room for a short name.
+TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        TestApp app({.language = language});
+        Project project = *app.state().projects().activeProject();
+        project.name = u"Luke Hausa"_s;
+        project.projectType = ProjectType::ancient;
+        app.state().projects().updateProject(project);
+        app->resize(360, 560);
+        app.navigator().showTab(tabIndex::understand);
+        app->settle();
+        const auto* name = app->find<ProjectIndicatorButton>().findChild<Label*>();
+        ASSERT_TRUE(name && name->text() == project.name);
+        EXPECT_FALSE(name->isElided()) << language.toStdString() << " at " << name->width();
+    }
 }
 
 TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
