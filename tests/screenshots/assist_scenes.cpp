@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/pericope_labels.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
@@ -26,7 +27,7 @@ namespace {
 
 const TestAppOptions withBackend = {.cloudBackup = closedBackendConfig()};
 
-void openPrologue(TestApp& app) {
+Pericope openPrologue(TestApp& app) {
     const TranslationRecording take = makeTakeWithVerses();
     Pericope passage = makePericope(take.pericopeId, take.indexReference);
     passage.title = u"The Word and the light"_s;
@@ -34,6 +35,7 @@ void openPrologue(TestApp& app) {
     app.state().selection().selectPericope(passage);
     app.navigator().openInRefine(stored);
     app->settle();
+    return passage;
 }
 
 /// The helper's side of the scene: its next answers, and a question left waiting after them.
@@ -121,7 +123,10 @@ const Scene helperChat(
     "helper-chat",
     [](TestApp& app, const Shoot& shoot) {
         makeAssistUsable(app);
-        openPrologue(app);
+        const Pericope passage = openPrologue(app);
+        // The passage's reference in the interface's language, as the chat's callers give it.
+        const QString title =
+            formatPericopeBookReference(passage.book, app.l10n(), passage.reference);
         ScriptedHelper helper;
         helper.answers = {u"Hello! I have the passage and your brief. What shall we look at?"_s,
                           markdownAnswer};
@@ -132,7 +137,7 @@ const Scene helperChat(
         launch(
             showHelperChatSheet(context, {.thread = {.conversationId = u"c1"_s},
                                           .emptyHint = app.l10n().helperRefineEmptyHint(),
-                                          .title = u"John 1:1–3"_s,
+                                          .title = title,
                                           .threadKey = refineThreadKey(u"passage-1"_s, u"rec_1"_s),
                                           .headerSubtitle = app.l10n().recordingNumber(1),
                                           .recordingText = recording}));
@@ -165,7 +170,7 @@ const Scene helperChat(
         // A new conversation: the greeting is on its way.
         launch(showHelperChatSheet(context, {.thread = {.conversationId = u"c2"_s},
                                              .emptyHint = app.l10n().helperRefineEmptyHint(),
-                                             .title = u"John 1:1–3"_s,
+                                             .title = title,
                                              .threadKey = u"study:passage-1"_s}));
         app->settle();
         shoot(u"helper-chat-connecting"_s);
@@ -175,7 +180,7 @@ const Scene helperChat(
         app.network.setKinds({ConnectionKind::none});
         launch(showHelperChatSheet(context, {.thread = {.conversationId = u"c3"_s},
                                              .emptyHint = app.l10n().helperUnderstandEmptyHint(),
-                                             .title = u"John 1:1–3"_s,
+                                             .title = title,
                                              .threadKey = u"study:passage-1"_s}));
         app->settle();
         shoot(u"helper-chat-offline"_s);

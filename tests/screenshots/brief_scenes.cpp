@@ -128,13 +128,24 @@ const Scene reading("brief-reading", [](TestApp& app, const Shoot& shoot) {
     makeAssistUsable(app);
     SettingsStore& settings = app.state().settings();
     const QString uiLanguage = settings.uiLanguage();
-    settings.setUiLanguage(u"fr"_s);
+    // The brief is written in another language than the interface's, so that it offers to
+    // translate itself.
+    const QString briefLanguage = uiLanguage == u"fr" ? u"es"_s : u"fr"_s;
+    settings.setUiLanguage(briefLanguage);
     app.state().assist().finalizeBriefVersion(
-        {.stakeholders = {u"Le pasteur Daniel et les anciens du village"_s},
-         .targetAudience = u"Les familles des villages le long du fleuve."_s,
-         .translationPhilosophy = u"Le sens d'abord, dans les mots de la maison."_s,
-         .keyTerms = {u"grâce — un don que personne n'a mérité"_s},
-         .completenessScore = 83});
+        briefLanguage == u"fr"
+            ? TranslationBrief{.stakeholders = {u"Le pasteur Daniel et les anciens du village"_s},
+                               .targetAudience = u"Les familles des villages le long du fleuve."_s,
+                               .translationPhilosophy =
+                                   u"Le sens d'abord, dans les mots de la maison."_s,
+                               .keyTerms = {u"grâce — un don que personne n'a mérité"_s},
+                               .completenessScore = 83}
+            : TranslationBrief{
+                  .stakeholders = {u"El pastor Daniel y los ancianos del pueblo"_s},
+                  .targetAudience = u"Las familias de los pueblos a lo largo del río."_s,
+                  .translationPhilosophy = u"El sentido primero, con las palabras de casa."_s,
+                  .keyTerms = {u"gracia — un don que nadie ha merecido"_s},
+                  .completenessScore = 83});
     settings.setUiLanguage(uiLanguage);
     BriefContext context = app.context().brief;
     context.backendConfigured = true;
@@ -146,7 +157,7 @@ const Scene reading("brief-reading", [](TestApp& app, const Shoot& shoot) {
 
     app->click(app.l10n().briefTranslateToLanguage(contentLanguageEndonym(uiLanguage)));
     std::ignore =
-        app->waitFor(app.l10n().briefTranslatedFromLanguage(contentLanguageEndonym(u"fr"_s)));
+        app->waitFor(app.l10n().briefTranslatedFromLanguage(contentLanguageEndonym(briefLanguage)));
     // Without a voice for the language, the brief is for reading alone.
     if (!app->tryFind(app.l10n().ttsListen())) {
         shoot(u"brief-reading"_s);
