@@ -300,7 +300,7 @@ QWidget* ProgressSummaryScreen::checkedHeader(const ProgressSummaryCacheEntry& s
                              expanded(new Label({.text = formatProgressLastChecked(
                                                      summary.checkedAt, _app.clock.now(), l10n),
                                                  .style = type::bodySmall.colored(colors::outline),
-                                                 .maxLines = 2}))})));
+                                                 .maxLines = 1}))})));
     if (_controller->isOutOfDate()) {
         auto* tag = new Tag({.text = l10n.progressOutOfDate(),
                              .color = colors::onTertiaryContainer,

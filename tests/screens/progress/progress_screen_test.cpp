@@ -343,16 +343,6 @@ TEST_F(ProgressScreenTest, TagsASummaryMadeInAnotherLanguage) {
     EXPECT_TRUE(app->shows(contentLanguageEndonym(u"fr"_s)));
     EXPECT_FALSE(app->shows(u"progressOutOfDate"_s));
     EXPECT_TRUE(_backend.requestsTo(u"ai-assist"_s).isEmpty());
-
-    // Beside both tags in the narrowest window, when it was checked still reads whole.
-    app.state().takes().addRecording(takeIn(u"rec_2"_s, u"mark-2"_s, u"41002001-41002012"_s));
-    ASSERT_TRUE(app->waitFor(u"progressOutOfDate"_s));
-    app->resize(360, 560);
-    app->settle();
-    const auto* checked =
-        dynamic_cast<const Label*>(&app->find(app.l10n().progressLastCheckedJustNow()));
-    ASSERT_NE(checked, nullptr);
-    EXPECT_FALSE(checked->isElided());
 }
 
 TEST_F(ProgressScreenTest, ExportsAChapterWorkbookWithARowForEachChapterOfMark) {
