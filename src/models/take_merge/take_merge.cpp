@@ -142,8 +142,9 @@ Take mergeTakeById(const Take& local, const Take& incoming, const QString& local
     if (take.pericopeId.isEmpty()) {
         take.pericopeId = incoming.pericopeId;
     }
-    // The checksum, the size and the length describe a file: each is the kept file's, or unknown.
-    // The next merge trusts the checksum to tell whether its audio differs.
+    // The checksum and the size describe a file: each is the kept file's, or unknown, since the
+    // next merge trusts the checksum to tell whether its audio differs. No merge tells audio apart
+    // by its length, so where the kept file's is unknown, the other file's stands in.
     if (useIncomingFile) {
         take.checksum = incoming.checksum;
         take.fileSizeBytes = incoming.fileSizeBytes;

@@ -285,6 +285,38 @@ TEST_F(BundleApply, ATakeThatLostItsAudioTakesTheFiguresOfTheAudioThatCame) {
     EXPECT_NEAR(double(stored->durationMs), 400, 50);
 }
 
+// The sheet lists each take with the length of the row it became, which is not always the row
+// with its id: a take matched by its source id joins a row of another id, and source audio whose
+// id a translation take holds gets a row of its own.
+TEST_F(BundleApply, ReportsTheLengthOfTheRowThatEachTakeBecame) {
+    TranslationRecording translation = test::makeTake(u"t1"_s, u"passage-1"_s, u"p1"_s);
+    translation.durationMs = 5000;
+    install.addTake(translation);
+    TranslationRecording matched = test::makeTake(u"local-b"_s, u"passage-1"_s, u"p1"_s);
+    matched.authorFingerprint = signer().fingerprint;
+    matched.sourceRecordingId = u"src-b"_s;
+    matched.checksum = u"sum-b"_s;
+    matched.durationMs = 7000;
+    install.addTake(matched);
+
+    BundleManifest manifest = refineManifest();
+    BundleRecording source = bundleTake(u"t1"_s);
+    source.purpose = u"source"_s;
+    BundleRecording sameAudio = bundleTake(u"b"_s);
+    sameAudio.sourceRecordingId = u"src-b"_s;
+    manifest.recordings = {source, sameAudio};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    const BundleImportApplyResult applied = apply(result);
+
+    EXPECT_EQ(install->takes().recordingById(u"t1"_s)->durationMs, 5000);
+    EXPECT_EQ(install->takes().recordingById(u"local-b"_s)->durationMs, 7000);
+    ASSERT_TRUE(applied.storedDurationsMs.contains(u"t1"_s));
+    EXPECT_NEAR(double(applied.storedDurationsMs.value(u"t1"_s)), 400, 50)
+        << "the source audio's own row, not the translation";
+    EXPECT_EQ(applied.storedDurationsMs.value(u"b"_s), 7000) << "the row it joined";
+}
+
 // A take keeps the author it names, and its own label times, only when a circle vouches for the
 // signer; anyone else's take is stamped with the signer that the signature proves.
 TEST_F(BundleApply, ATrustedSignerMayBringTakesByOthers) {
