@@ -16,9 +16,16 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace orvel {
 
 namespace {
+
+/// How many cards one turn of the event loop builds: one fits a frame on a modest laptop.
+constexpr int newCardsPerTurn = 1;
 
 QString rowKey(const TakeListEntry& entry) {
     return (entry.take.isDeleted() ? u"deleted_"_s : u"take_"_s) + entry.take.id;
@@ -103,15 +110,31 @@ void TakeListView::refresh() {
 
 void TakeListView::showTakes() {
     const QList<TakeListEntry> entries = takeListEntries(_app.state, _app.l10n());
+    // A card takes milliseconds to build and show, so a passage opened with many takes gets its
+    // cards over several turns of the event loop, and the window answers in between. The cards
+    // that stand stay, so that none that plays is rebuilt.
+    QList<TakeListEntry> shown;
+    int built = 0;
+    for (const TakeListEntry& entry : entries) {
+        if (_rows->rowFor(rowKey(entry)) || built++ < newCardsPerTurn) {
+            shown.append(entry);
+        }
+    }
     const auto create = [this](const TakeListEntry& entry) -> TakeRow* {
         if (entry.take.isDeleted()) {
             return new DeletedTakeRow(_app, entry.take.id);
         }
         return new TakeCard(_app, entry.take.id, _cardActions);
     };
-    _rows->sync(entries, rowKey, create, &TakeRow::setEntry);
+    _rows->sync(shown, rowKey, create, &TakeRow::setEntry);
     _scroller->setVisible(!entries.isEmpty());
     showNoTakes(entries.isEmpty());
+    if (shown.size() < entries.size() && !std::exchange(_moreToShow, true)) {
+        QTimer::singleShot(0, this, [this] {
+            _moreToShow = false;
+            showTakes();
+        });
+    }
 }
 
 void TakeListView::showNoTakes(bool shown) {

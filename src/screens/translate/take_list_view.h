@@ -58,6 +58,8 @@ private:
     FloatingActionButton* _addMedia;
     FloatingActionButton* _record;
     StateRefresher _refresher;
+    /// The rest of the cards are on their way.
+    bool _moreToShow = false;
 };
 
 } // namespace orvel

@@ -22,6 +22,8 @@ constexpr int iconGap = 3;
 constexpr int labelGap = 2;
 constexpr int lineGap = 2;
 constexpr int entryMargin = 2;
+/// A few, for the layouts that try some widths before they settle.
+constexpr qsizetype measuredWidthsKept = 4;
 constexpr QMargins entryPadding{8, 4, 8, 4};
 constexpr QMargins listPadding{8, 2, 8, 4};
 constexpr int preferredWidth = 320;
@@ -80,7 +82,7 @@ void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
         restyle(entry);
     }
     edit.endEditBlock();
-    _lastMeasured = {};
+    _measured.clear();
     updateGeometry();
 }
 
@@ -117,7 +119,7 @@ void VerseTextView::setActive(std::optional<int> entry) {
     _previous = std::exchange(_active, entry);
     restyle(_previous);
     restyle(_active);
-    _lastMeasured = {};
+    _measured.clear();
     updateGeometry();
     _change.jumpTo(0);
     _change.animateTo(1);
@@ -164,13 +166,19 @@ int VerseTextView::heightForWidth(int width) const {
     if (document()->textWidth() == width) {
         return qCeil(document()->size().height());
     }
-    if (_lastMeasured.width() != width) {
-        // Measured apart, since the shown document must keep the width it has.
-        const std::unique_ptr<QTextDocument> gauge(document()->clone());
-        gauge->setTextWidth(width);
-        _lastMeasured = {width, qCeil(gauge->size().height())};
+    const auto known = std::ranges::find(_measured, width, &QSize::width);
+    if (known != _measured.end()) {
+        return known->height();
     }
-    return _lastMeasured.height();
+    // Measured apart, since the shown document must keep the width it has.
+    const std::unique_ptr<QTextDocument> gauge(document()->clone());
+    gauge->setTextWidth(width);
+    const int height = qCeil(gauge->size().height());
+    if (_measured.size() == measuredWidthsKept) {
+        _measured.removeFirst();
+    }
+    _measured.append({width, height});
+    return height;
 }
 
 void VerseTextView::paintEvent(QPaintEvent* event) {

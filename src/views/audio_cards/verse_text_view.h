@@ -42,7 +42,9 @@ private:
     std::optional<int> _active;
     std::optional<int> _previous;
     Tween _change;
-    mutable QSize _lastMeasured;
+    /// Heights at widths other than the shown one, the latest last. A card's layout asks for its
+    /// wide and its narrow form in turn, and each measure lays the whole text out again.
+    mutable QList<QSize> _measured;
 };
 
 } // namespace orvel

@@ -61,8 +61,11 @@ QSize SpeedChip::pillSize() const {
     static const int regularCycleWidth = widestCycleLabel(regularLook.rateStyle);
     static const int compactCycleWidth = widestCycleLabel(compactLook.rateStyle);
     const SpeedChipLook& chip = look();
+    if (const QString shown = text(); !_textWidth || _textWidth->first != shown) {
+        _textWidth = {shown, textWidth(shown, chip.rateStyle)};
+    }
     const int labelWidth = std::max(_size == Size::compact ? compactCycleWidth : regularCycleWidth,
-                                    textWidth(text(), chip.rateStyle));
+                                    _textWidth->second);
     return {std::max(chip.leastPillWidth, labelWidth + 2 * (sidePadding + borderWidth)),
             chip.pillHeight};
 }

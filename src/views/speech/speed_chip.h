@@ -2,6 +2,9 @@
 
 #include "views/kit/controls/pressable.h"
 
+#include <optional>
+#include <utility>
+
 namespace orvel {
 
 struct SpeedChipLook;
@@ -31,6 +34,8 @@ private:
 
     QColor _color;
     Size _size;
+    /// The width of the text last measured, since layouts ask for the size hint many times over.
+    mutable std::optional<std::pair<QString, int>> _textWidth;
 };
 
 } // namespace orvel

@@ -33,6 +33,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -269,6 +270,28 @@ TEST_F(TranslateTab, ACardKeepsToThePicturesColumnAndItsTimesToItsTrack) {
             EXPECT_NEAR(middle(app->find(beside)), rail, 1) << beside.toStdString();
         }
     }
+}
+
+TEST_F(TranslateTab, APassageWithManyTakesGetsItsCardsOverSeveralTurns) {
+    app.state().selection().selectPericope(test::makePericope(u"passage-2"_s, u"43003019"_s));
+    for (int number = 1; number <= 4; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    app->settle();
+    const auto cards = [this] { return app.window().findChildren<TakeCard*>(); };
+    ASSERT_TRUE(cards().isEmpty());
+
+    // Opening the passage builds one card at once and leaves the window free for the rest.
+    app.state().selection().selectPericope(test::makePericope());
+    ASSERT_EQ(cards().size(), 1);
+    const QPointer<TakeCard> first = cards().front();
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 4; }));
+    EXPECT_EQ(app->all<TakeCard>().front(), first);
+
+    // A take that comes later adds its card beside those that stand.
+    app.addTake(test::makeTake(u"take-5"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 5; }));
+    EXPECT_EQ(app->all<TakeCard>().front(), first);
 }
 
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {

@@ -39,6 +39,36 @@ TEST(VerseTextList, TakesNoRoomWithoutTextsAndCopiesAcrossVerses) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"1 <b>One</b>\nmore\n1 Un\n3–4 Trois"_s);
 }
 
+TEST(VerseTextList, MeasuresItsTextAtEachWidthThatALayoutTries) {
+    const auto markers = [](int count) {
+        QList<TranslationVerseMarker> entries;
+        for (int verse = 1; verse <= count; ++verse) {
+            entries.append({.verseStart = verse,
+                            .backTranslation = u"A verse as the team told it again in words of "
+                                               u"their own, for a visitor to follow"_s});
+        }
+        return entries;
+    };
+    const auto freshHeight = [&](int count, int width) {
+        VerseTextView view(Qt::blue);
+        view.setEntries(markers(count));
+        return view.heightForWidth(width);
+    };
+    VerseTextView view(Qt::blue);
+    for (const int count : {6, 2}) {
+        view.setEntries(markers(count));
+        // More widths than are kept, asked in turn, as a card's layout does.
+        for (int round = 0; round < 2; ++round) {
+            for (const int width : {640, 320, 200, 480, 1000}) {
+                EXPECT_EQ(view.heightForWidth(width), freshHeight(count, width))
+                    << count << " at " << width;
+            }
+        }
+    }
+    EXPECT_GT(freshHeight(6, 320), freshHeight(6, 640));
+    EXPECT_GT(freshHeight(6, 320), freshHeight(2, 320));
+}
+
 TEST(VerseTextList, CentresEachNewVerseOnce) {
     QList<TranslationVerseMarker> markers;
     for (int verse = 0; verse < 40; ++verse) {

@@ -9,6 +9,7 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pills.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/controls/state_view.h"
@@ -59,6 +60,18 @@ TEST(ListRow, TellsTapsFromMenusAndFromItsOwnButtons) {
     more->setEnabled(false);
     w.click(*more);
     EXPECT_EQ(events, u"tbmmt"_s);
+}
+
+TEST(StatusPill, ItsSizeFollowsItsLabel) {
+    StatusPill pill;
+    for (const QString& label : {u"Refined"_s, u"3 · Ready for the community check"_s, u""_s}) {
+        pill.setContent({.icon = Icon::Check, .label = label});
+        const StatusPill fresh({.icon = Icon::Check, .label = label});
+        EXPECT_EQ(pill.sizeHint(), fresh.sizeHint()) << label.toStdString();
+        EXPECT_EQ(pill.minimumSizeHint(), fresh.minimumSizeHint()) << label.toStdString();
+    }
+    EXPECT_LT(StatusPill({.label = u"Refined"_s}).sizeHint().width(),
+              StatusPill({.label = u"Refined again"_s}).sizeHint().width());
 }
 
 TEST(Pressable, LooksHoveredOnlyWhileThePointerIsOverIt) {

@@ -5,6 +5,7 @@
 #include "support/ui/test_window.h"
 #include "views/speech/playback_notices.h"
 #include "views/speech/sentence_text.h"
+#include "views/speech/speed_chip.h"
 #include "views/speech/tts_controls.h"
 #include "views/speech/tts_sentence_highlight.h"
 
@@ -37,6 +38,19 @@ protected:
     TtsService& tts = speech.sharedRuntimeInstance();
     test::TestWindow w;
 };
+
+TEST(SpeedChip, ItsSizeFollowsItsRate) {
+    SpeedChip chip(Qt::black);
+    QList<QSize> sizes;
+    for (const double rate : {1.0, 0.625, 2.0, 12.375}) {
+        chip.setRate(rate);
+        SpeedChip fresh(Qt::black);
+        fresh.setRate(rate);
+        EXPECT_EQ(chip.sizeHint(), fresh.sizeHint()) << rate;
+        sizes.append(chip.sizeHint());
+    }
+    EXPECT_LT(sizes[0].width(), sizes[3].width());
+}
 
 TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {
     int claims = 0;

@@ -67,14 +67,17 @@ StatusPill::StatusPill(const StatusPillContent& content, const StatusPillMetrics
 
 void StatusPill::setContent(const StatusPillContent& content) {
     _content = content;
+    _width.reset();
     setAccessibleName(content.label);
     updateGeometry();
     update();
 }
 
 QSize StatusPill::sizeHint() const {
-    return {statusPillWidth(_content, _metrics),
-            std::max(_metrics.iconSize, styleOf(_content, _metrics).lineHeight())};
+    if (!_width) {
+        _width = statusPillWidth(_content, _metrics);
+    }
+    return {*_width, std::max(_metrics.iconSize, styleOf(_content, _metrics).lineHeight())};
 }
 
 QSize StatusPill::minimumSizeHint() const {

@@ -4,6 +4,8 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/surface.h"
 
+#include <optional>
+
 namespace orvel {
 
 /// A line of small views side by side. One of them, by default the last, takes the width left.
@@ -97,6 +99,8 @@ protected:
 private:
     StatusPillContent _content;
     StatusPillMetrics _metrics;
+    /// Layouts ask for the size hints many times over, and each measure lays the label out.
+    mutable std::optional<int> _width;
 };
 
 /// The same pill, for delegates.
