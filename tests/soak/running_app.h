@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/profile_stores.h"
 #include "platform/audio/microphone.h"
+#include "platform/desktop/shutdown_watcher.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
 #include "support/app/test_app.h"
@@ -66,6 +67,8 @@ struct RunningApp {
         : profile(folder, shift, staysEmpty),
           servers(servers),
           chosenFolder(folder + u"/chosen"_s) {
+        QObject::connect(&shutdown, &ShutdownWatcher::shutdownRequested, &window,
+                         &MainWindow::closeForShutdown);
         await(window.open());
         services.startBackgroundWork(window);
     }
@@ -78,6 +81,8 @@ struct RunningApp {
                 .contentFolder = servers.contentFolder};
     }
 
+    // First, as in the application, so that it still shields the stores while they close.
+    ShutdownWatcher shutdown;
     LastingProfile profile;
     ServerAddresses servers;
     QString chosenFolder;
