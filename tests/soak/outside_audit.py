@@ -27,6 +27,8 @@ AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
 IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 # A passage that an import made; one that the user made is named after the time instead.
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
+# The files that the soak plants as other authors' takes, before it stores their records.
+PLANTED_AUDIO = re.compile(r"^theirs-[^/]+/final\.m4a$")
 # What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
 REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
 # The reaction that the rounds on a whole Bible's profile toggle.
@@ -420,8 +422,8 @@ def audit_foreign(files, takes, rows, holdings):
                 fault(f"the bundle {path} is in without its passages {', '.join(lacking)}")
         if present != brought:
             fault(f"the project {project} holds a part of a bundle: {', '.join(sorted(present))}")
-    named = set(values_in([rows.get("translation_recordings", []),
-                           rows.get("refine_sessions", [])]))
+    # Takes, comments and the images that a project keeps beside its passages all name files.
+    named = set(values_in(list(rows.values())))
     recordings = os.path.join(files, "recordings")
     for base, _, names in os.walk(recordings):
         if not os.path.relpath(base, recordings).startswith("import_"):
@@ -430,6 +432,38 @@ def audit_foreign(files, takes, rows, holdings):
             path = os.path.join(base, name)
             if path not in named and os.path.relpath(path, files) not in named:
                 fault(f"the imported file {path} is named by no record")
+
+
+def audit_unnamed_audio(files, preferences, rows):
+    """Once a start has tidied the recordings, every file of audio of the user's own is named by a
+    record or lies in a session that waits to be offered again. Other audio, in a session without
+    a finished take, is work that no start will offer again; beside a finished take, it is what a
+    kill between a save and its tidying left, which is only counted."""
+    named = set(values_in(list(rows.values())))
+    for kind, value in preferences.values():
+        if kind == 1:
+            try:
+                named |= set(values_in(json.loads(value)))
+            except ValueError:
+                named.add(value.decode(errors="replace"))
+    recordings = os.path.join(files, "recordings")
+
+    def is_named(path):
+        return path in named or os.path.relpath(path, files) in named
+
+    for base, _, names in os.walk(recordings):
+        if os.path.relpath(base, recordings).startswith("import_") or \
+                any(marker in names for marker in ("pending_take.json", "pending_take.json.tmp")):
+            continue
+        for name in names:
+            path = os.path.join(base, name)
+            if PLANTED_AUDIO.match(os.path.relpath(path, recordings)) or \
+                    not name.endswith(AUDIO_SUFFIXES) or is_named(path) or is_named(base):
+                continue
+            if "final_output.m4a" in names:
+                print(f"LEFTOVER {path} is named by no record", flush=True)
+            else:
+                fault(f"the audio {path} is named by no record, and no start will offer it")
 
 
 def main(folder, holdings_path):
@@ -463,6 +497,7 @@ def main(folder, holdings_path):
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
     audit_foreign(files, takes, rows, holdings)
+    audit_unnamed_audio(files, preferences, rows)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)
     return 1 if faults else 0
