@@ -185,8 +185,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     shiftServerClocks(serversFolder, shift);
     RunningApp app(folder, servers, shift);
     const GoneUser goneUser(journal);
-    QObject::connect(&app.window, &MainWindow::finished, &goneUser,
-                     [&journal] { journal.writeAndEnd(); });
+    app.whenFinished([&journal] { journal.writeAndEnd(); });
     const UiDriver ui(app.window);
     const auto undoneTold = watchForTakenBackMove(app.window.context(), journal.holdings());
     Translator translator(app.window.context(), ui, journal, dice, onStep);

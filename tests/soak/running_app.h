@@ -69,10 +69,24 @@ struct RunningApp {
           chosenFolder(folder + u"/chosen"_s) {
         QObject::connect(&shutdown, &ShutdownWatcher::shutdownRequested, &window,
                          &MainWindow::closeForShutdown);
+        QObject::connect(&window, &MainWindow::finished, &window, [this] {
+            hasFinished = true;
+            if (onFinished) {
+                onFinished();
+            }
+        });
         await(window.open());
         services.startBackgroundWork(window);
     }
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
+
+    /// Runs `then` once the window has asked to end, which it may have done while it opened.
+    void whenFinished(std::function<void()> then) {
+        onFinished = std::move(then);
+        if (hasFinished) {
+            onFinished();
+        }
+    }
 
     [[nodiscard]] StewardPlaces places(const QString& folder) const {
         return {.internalRoot = profile.stores.folders.orvelApplicationSupportDirectory(),
@@ -108,5 +122,7 @@ struct RunningApp {
                           .extraAuthorities = authoritiesOf(servers),
                           .resourceStorageOperations = storageOperationsFor(chosenFolder)}};
     MainWindow window{services};
+    bool hasFinished = false;
+    std::function<void()> onFinished;
 };
 } // namespace orvel::test
