@@ -434,11 +434,13 @@ def audit_foreign(files, takes, rows, holdings):
                 fault(f"the imported file {path} is named by no record")
 
 
-def audit_unnamed_audio(files, preferences, rows):
-    """Once a start has tidied the recordings, every file of audio of the user's own is named by a
-    record or lies in a session that waits to be offered again. Other audio, in a session without
-    a finished take, is work that no start will offer again; beside a finished take, it is what a
-    kill between a save and its tidying left, which is only counted."""
+def audit_unnamed_audio(folder, files, preferences, rows):
+    """Every file of audio of the user's own is named by a record, or lies in a session that
+    waits to be offered again, once a start has had a whole life to tidy the recordings: what a
+    start finds may still be on its way out, so only what the last audit found too is held.
+    Other audio, in a session without a finished take, is work that no start will offer again;
+    beside a finished take, it is what a kill between a save and its tidying left, which is only
+    counted."""
     named = set(values_in(list(rows.values())))
     for kind, value in preferences.values():
         if kind == 1:
@@ -451,20 +453,29 @@ def audit_unnamed_audio(files, preferences, rows):
     def is_named(path):
         return path in named or os.path.relpath(path, files) in named
 
+    unnamed = {}
     for base, _, names in os.walk(recordings):
         if os.path.relpath(base, recordings).startswith("import_") or \
                 any(marker in names for marker in ("pending_take.json", "pending_take.json.tmp")):
             continue
         for name in names:
             path = os.path.join(base, name)
-            if PLANTED_AUDIO.match(os.path.relpath(path, recordings)) or \
-                    not name.endswith(AUDIO_SUFFIXES) or is_named(path) or is_named(base):
-                continue
-            if "final_output.m4a" in names:
-                print(f"LEFTOVER {path} is named by no record", flush=True)
-            else:
-                fault(f"the audio {path} is named by no record, and no start will offer it")
-
+            if not PLANTED_AUDIO.match(os.path.relpath(path, recordings)) and \
+                    name.endswith(AUDIO_SUFFIXES) and not is_named(path) and not is_named(base):
+                unnamed[path] = "final_output.m4a" in names
+    state_path = os.path.join(folder, "unnamed.json")
+    state = json.load(open(state_path)) if os.path.exists(state_path) else {"seen": [], "told": []}
+    told = set(state["told"])
+    for path, is_leftover in sorted(unnamed.items()):
+        if path not in state["seen"] or path in told:
+            continue
+        told.add(path)
+        if is_leftover:
+            print(f"LEFTOVER {path} is named by no record", flush=True)
+        else:
+            fault(f"the audio {path} is named by no record, and no start will offer it")
+    with open(state_path, "w") as file:
+        json.dump({"seen": sorted(unnamed), "told": sorted(told & set(unnamed))}, file)
 
 def main(folder, holdings_path):
     with open(holdings_path) as file:
@@ -497,7 +508,7 @@ def main(folder, holdings_path):
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
     audit_foreign(files, takes, rows, holdings)
-    audit_unnamed_audio(files, preferences, rows)
+    audit_unnamed_audio(folder, files, preferences, rows)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)
     return 1 if faults else 0
