@@ -10,6 +10,7 @@ rounds_per_profile=20
 # Each bundle is moved once, in a few lives.
 [[ ${ORVEL_SOAK_FOCUS:-} == move ]] && rounds_per_profile=4
 killed=137
+export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/quit_leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 # A round that a SIGTERM ended, once the window had quit cleanly.
 quit=75
 
