@@ -163,9 +163,6 @@ void Journal::writeAndEnd() {
     }
     write(_terminatedAt, true);
     std::cout << "QUIT " << nowMs() - _terminatedAt << " ms after the SIGTERM" << std::endl;
-    // What the libraries' own threads were handing each other at this moment is reachable from
-    // nothing the leak check can see until it has arrived.
-    std::this_thread::sleep_for(leakCheckSettling);
     endProcess(quitStatus);
 }
 

@@ -163,7 +163,6 @@ public:
     /// How a round that ended by a clean quit after a SIGTERM ends.
     static constexpr int quitStatus = 75;
     static constexpr std::chrono::seconds quitLimit{60};
-    static constexpr std::chrono::milliseconds leakCheckSettling{500};
 
 private:
     void write(qint64 killedAt, bool wasQuit) const;
