@@ -438,9 +438,9 @@ def audit_unnamed_audio(folder, files, preferences, rows):
     """Every file of audio of the user's own is named by a record, or lies in a session that
     waits to be offered again, once a start has had a whole life to tidy the recordings: what a
     start finds may still be on its way out, so only what the last audit found too is held.
-    Other audio, in a session without a finished take, is work that no start will offer again;
+    Other sound, in a session without a finished take, is work that no start will offer again;
     beside a finished take, it is what a kill between a save and its tidying left, which is only
-    counted."""
+    counted, as is a file that holds no sound."""
     named = set(values_in(list(rows.values())))
     for kind, value in preferences.values():
         if kind == 1:
@@ -470,7 +470,8 @@ def audit_unnamed_audio(folder, files, preferences, rows):
         if path not in state["seen"] or path in told:
             continue
         told.add(path)
-        if is_leftover:
+        # A segment that a kill cut before its first sound holds nothing to offer.
+        if is_leftover or not duration_of(path):
             print(f"LEFTOVER {path} is named by no record", flush=True)
         else:
             fault(f"the audio {path} is named by no record, and no start will offer it")
