@@ -30,8 +30,10 @@ void expect(bool holds, int chapter, const QString& otherwise) {
     }
 }
 
+/// A quit may not lose what the window had taken in before it was asked to end.
 bool mustSurvive(const Owed& owed, qint64 happenedAt) {
-    return owed.isSaved || (happenedAt != 0 && owed.killedAt - happenedAt > allowedLossMs);
+    return owed.isSaved || (happenedAt != 0 && owed.killedAt - happenedAt >
+                                                   (owed.wasQuit ? qint64{0} : allowedLossMs));
 }
 
 std::string audioSignature(const TranslationRecording& take) {
@@ -63,6 +65,11 @@ void auditLength(int chapter, const Owed& owed, qint64 foundMs) {
     std::cout << "LOST " << lostMs << " ms of " << spokenMs << ", of which " << owed.deliveredMs
               << " had been delivered" << std::endl;
     expect(lostMs <= allowedLossMs, chapter, u"%1 ms of a running recording lost"_s.arg(lostMs));
+    // What the sound system had handed over by the SIGTERM was the application's to keep.
+    const qint64 droppedMs = std::max<qint64>(0, owed.lengthMs + owed.deliveredMs - foundMs);
+    expect(!owed.wasQuit || droppedMs <= lengthToleranceMs, chapter,
+           u"%1 ms of a running recording that had been delivered were lost by a quit"_s.arg(
+               droppedMs));
 }
 
 void auditDetails(const OrvelAppState& state, int chapter, const Owed& owed,

@@ -1,5 +1,7 @@
 #include "soak/journal.h"
 
+#include "utils/process_end.h"
+
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -7,12 +9,13 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace orvel::test {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Owed, isSaved, lengthMs, verses, captureBeganAt, captureEndedAt,
                                    deliveredMs, lastCutMs, lastCutAt, label, nextLabel, comments,
-                                   checkedAudio, killedAt, mayReturnMs)
+                                   checkedAudio, killedAt, mayReturnMs, wasQuit)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(OwedComment, take, isPresent, isReacted, isSettled, wasPresent,
                                    wasReacted)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Holdings, lives, root, isChangingRoot, nextRoot,
@@ -40,8 +43,12 @@ Journal::Journal(QString path) : _path(std::move(path)) {
     const auto written = nlohmann::json::parse(file);
     written.at("ledger").get_to(_ledger);
     written.value("holdings", nlohmann::json::object()).get_to(_holdings);
+    const bool wasQuit = written.value("wasQuit", false);
     for (auto& [chapter, owed] : _ledger) {
-        owed.killedAt = owed.killedAt ? owed.killedAt : written.at("killedAt").get<qint64>();
+        if (owed.killedAt == 0) {
+            owed.killedAt = written.at("killedAt").get<qint64>();
+            owed.wasQuit = wasQuit;
+        }
     }
 }
 
@@ -52,7 +59,11 @@ Ledger Journal::ledger() const {
 
 void Journal::note(int chapter, const std::function<void(Owed&)>& change) {
     const std::scoped_lock lock(_mutex);
+    if (isTerminated()) {
+        return;
+    }
     _ledger[chapter].killedAt = 0;
+    _ledger[chapter].wasQuit = false;
     change(_ledger[chapter]);
 }
 
@@ -63,22 +74,33 @@ Holdings Journal::holdings() const {
 
 void Journal::note(const std::function<void(Holdings&)>& change) {
     const std::scoped_lock lock(_mutex);
-    change(_holdings);
+    if (!isTerminated()) {
+        change(_holdings);
+    }
 }
 
 void Journal::begin(std::string kind) {
     const std::scoped_lock lock(_mutex);
+    if (isTerminated()) {
+        return;
+    }
     _flow = std::move(kind);
     _isAcknowledged = false;
 }
 
 void Journal::acknowledge() {
     const std::scoped_lock lock(_mutex);
+    if (isTerminated()) {
+        return;
+    }
     _isAcknowledged = true;
 }
 
 void Journal::leaveFlow() {
     const std::scoped_lock lock(_mutex);
+    if (isTerminated()) {
+        return;
+    }
     _flow.clear();
     _isAcknowledged = true;
 }
@@ -88,11 +110,17 @@ void Journal::writeHoldings(const QString& path) const {
     std::ofstream(path.toStdString()) << nlohmann::json{{"holdings", _holdings}};
 }
 
+void Journal::write(qint64 killedAt, bool wasQuit) const {
+    nlohmann::json written{{"ledger", _ledger}, {"holdings", _holdings}};
+    written["killedAt"] = killedAt;
+    written["wasQuit"] = wasQuit;
+    std::ofstream(_path.toStdString()) << written;
+}
+
 void Journal::writeAndKill() {
     const std::scoped_lock lock(_mutex);
-    nlohmann::json written{{"ledger", _ledger}, {"holdings", _holdings}};
-    written["killedAt"] = nowMs();
-    std::ofstream(_path.toStdString()) << written;
+    // Once a SIGTERM has been sent, what was owed then is owed still.
+    write(isTerminated() ? _terminatedAt.load() : nowMs(), false);
     if (!_flow.empty()) {
         std::cout << "KILLED " << _flow << (_isAcknowledged ? " after" : " before")
                   << " the acknowledgement" << std::endl;
@@ -106,6 +134,36 @@ void Journal::writeAndKillAfter(std::chrono::milliseconds fuse) {
         std::this_thread::sleep_for(fuse);
         writeAndKill();
     }).detach();
+}
+
+void Journal::terminateAfter(std::chrono::milliseconds fuse, bool toGroup) {
+    std::thread([this, fuse, toGroup] {
+        std::this_thread::sleep_for(fuse);
+        {
+            const std::scoped_lock lock(_mutex);
+            _terminatedAt = nowMs();
+            std::cout << "TERMED " << (_flow.empty() ? "nothing" : _flow)
+                      << (_isAcknowledged ? " after" : " before") << " the acknowledgement, "
+                      << (toGroup ? "with its children" : "alone") << std::endl;
+            ::kill(toGroup ? 0 : ::getpid(), SIGTERM);
+        }
+        std::this_thread::sleep_for(quitLimit);
+        std::cout << "FAULT the window did not end within " << quitLimit.count()
+                  << " s of a SIGTERM" << std::endl;
+        writeAndKill();
+    }).detach();
+}
+
+void Journal::writeAndEnd() {
+    const std::scoped_lock lock(_mutex);
+    if (!isTerminated()) {
+        std::cout << "FAULT the window ended though nobody asked it to" << std::endl;
+        write(nowMs(), false);
+        ::kill(0, SIGKILL);
+    }
+    write(_terminatedAt, true);
+    std::cout << "QUIT " << nowMs() - _terminatedAt << " ms after the SIGTERM" << std::endl;
+    endProcess(quitStatus);
 }
 
 } // namespace orvel::test

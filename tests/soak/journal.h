@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -46,6 +47,8 @@ struct Owed {
     /// What a recording that a kill broke off before it reached the disk may still bring back,
     /// when a later recovery finds its session.
     qint64 mayReturnMs = 0;
+    /// The life ended at `killedAt` by a SIGTERM, and the window quit: all it had was to be kept.
+    bool wasQuit = false;
 };
 
 /// By the chapter that the passage is in.
@@ -145,14 +148,32 @@ public:
     [[noreturn]] void writeAndKill();
     /// Lights a fuse on a thread of its own: once it has burnt, `writeAndKill`.
     void writeAndKillAfter(std::chrono::milliseconds fuse);
+    /// Lights a fuse on a thread of its own: once it has burnt, a SIGTERM goes to this process,
+    /// or to its whole group as a session's end sends it, and the journal takes no more notes:
+    /// what the user had done by then is owed, as nobody is there any more. Unless `writeAndEnd`
+    /// comes within `quitLimit`, a "FAULT" line is printed and `writeAndKill` follows.
+    void terminateAfter(std::chrono::milliseconds fuse, bool toGroup);
+    /// Since `terminateAfter` burnt: the user is gone.
+    [[nodiscard]] bool isTerminated() const { return _terminatedAt.load() != 0; }
+    /// For the window's end after a SIGTERM: writes the ledger as it was at the signal, prints a
+    /// "QUIT" line with how long the window took, and ends the process with `quitStatus` once the
+    /// leak check has passed.
+    [[noreturn]] void writeAndEnd();
+
+    /// How a round that ended by a clean quit after a SIGTERM ends.
+    static constexpr int quitStatus = 75;
+    static constexpr std::chrono::seconds quitLimit{60};
 
 private:
+    void write(qint64 killedAt, bool wasQuit) const;
+
     QString _path;
     mutable std::mutex _mutex;
     Ledger _ledger;
     Holdings _holdings;
     std::string _flow;
     bool _isAcknowledged = true;
+    std::atomic<qint64> _terminatedAt = 0;
 };
 
 } // namespace orvel::test

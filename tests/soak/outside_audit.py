@@ -27,6 +27,8 @@ AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
 IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 # A passage that an import made; one that the user made is named after the time instead.
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
+# The files that the soak plants as other authors' takes, before it stores their records.
+PLANTED_AUDIO = re.compile(r"^theirs-[^/]+/final\.m4a$")
 # What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
 REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
 # The reaction that the rounds on a whole Bible's profile toggle.
@@ -420,8 +422,8 @@ def audit_foreign(files, takes, rows, holdings):
                 fault(f"the bundle {path} is in without its passages {', '.join(lacking)}")
         if present != brought:
             fault(f"the project {project} holds a part of a bundle: {', '.join(sorted(present))}")
-    named = set(values_in([rows.get("translation_recordings", []),
-                           rows.get("refine_sessions", [])]))
+    # Takes, comments and the images that a project keeps beside its passages all name files.
+    named = set(values_in(list(rows.values())))
     recordings = os.path.join(files, "recordings")
     for base, _, names in os.walk(recordings):
         if not os.path.relpath(base, recordings).startswith("import_"):
@@ -431,6 +433,50 @@ def audit_foreign(files, takes, rows, holdings):
             if path not in named and os.path.relpath(path, files) not in named:
                 fault(f"the imported file {path} is named by no record")
 
+
+def audit_unnamed_audio(folder, files, preferences, rows):
+    """Every file of audio of the user's own is named by a record, or lies in a session that
+    waits to be offered again, once a start has had a whole life to tidy the recordings: what a
+    start finds may still be on its way out, so only what the last audit found too is held.
+    Other sound, in a session without a finished take, is work that no start will offer again;
+    beside a finished take, it is what a kill between a save and its tidying left, which is only
+    counted, as is a file that holds no sound."""
+    named = set(values_in(list(rows.values())))
+    for kind, value in preferences.values():
+        if kind == 1:
+            try:
+                named |= set(values_in(json.loads(value)))
+            except ValueError:
+                named.add(value.decode(errors="replace"))
+    recordings = os.path.join(files, "recordings")
+
+    def is_named(path):
+        return path in named or os.path.relpath(path, files) in named
+
+    unnamed = {}
+    for base, _, names in os.walk(recordings):
+        if os.path.relpath(base, recordings).startswith("import_") or \
+                any(marker in names for marker in ("pending_take.json", "pending_take.json.tmp")):
+            continue
+        for name in names:
+            path = os.path.join(base, name)
+            if not PLANTED_AUDIO.match(os.path.relpath(path, recordings)) and \
+                    name.endswith(AUDIO_SUFFIXES) and not is_named(path) and not is_named(base):
+                unnamed[path] = "final_output.m4a" in names
+    state_path = os.path.join(folder, "unnamed.json")
+    state = json.load(open(state_path)) if os.path.exists(state_path) else {"seen": [], "told": []}
+    told = set(state["told"])
+    for path, is_leftover in sorted(unnamed.items()):
+        if path not in state["seen"] or path in told:
+            continue
+        told.add(path)
+        # A segment that a kill cut before its first sound holds nothing to offer.
+        if is_leftover or not duration_of(path):
+            print(f"LEFTOVER {path} is named by no record", flush=True)
+        else:
+            fault(f"the audio {path} is named by no record, and no start will offer it")
+    with open(state_path, "w") as file:
+        json.dump({"seen": sorted(unnamed), "told": sorted(told & set(unnamed))}, file)
 
 def main(folder, holdings_path):
     with open(holdings_path) as file:
@@ -463,6 +509,7 @@ def main(folder, holdings_path):
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
     audit_foreign(files, takes, rows, holdings)
+    audit_unnamed_audio(folder, files, preferences, rows)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)
     return 1 if faults else 0

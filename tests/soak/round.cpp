@@ -104,6 +104,43 @@ std::unique_ptr<QTimer> watchForTakenBackMove(const AppScope& app, Holdings atSt
     return watch;
 }
 
+/// Once the user has gone, as a SIGTERM says, no input reaches the window any more.
+class GoneUser final : public QObject {
+public:
+    explicit GoneUser(const Journal& journal) : _journal(journal) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (_journal.isTerminated() && isInput(event->type())) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const Journal& _journal;
+};
+
 } // namespace
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
@@ -122,12 +159,21 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const auto soon = isQuick ? 40ms : 250ms;
     const auto late = focus.isEmpty() ? 1500ms : (focus == u"delete-project"_s ? 400ms : 6s);
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : late);
+    // A third of the lives end as a desktop ends a program, by a SIGTERM: alone, or as a session's
+    // end sends it, with the children.
+    const bool isTerminated = dice.oneIn(3);
+    const bool isGroupTerminated = dice.oneIn(2);
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
         if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {
             return;
         }
-        if (--stepsLeft == 0) {
+        if (--stepsLeft != 0) {
+            return;
+        }
+        if (isTerminated) {
+            journal.terminateAfter(fuse, isGroupTerminated);
+        } else {
             journal.writeAndKillAfter(fuse);
         }
     };
@@ -138,6 +184,8 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const std::chrono::hours shift(journal.holdings().lives);
     shiftServerClocks(serversFolder, shift);
     RunningApp app(folder, servers, shift);
+    const GoneUser goneUser(journal);
+    app.whenFinished([&journal] { journal.writeAndEnd(); });
     const UiDriver ui(app.window);
     const auto undoneTold = watchForTakenBackMove(app.window.context(), journal.holdings());
     Translator translator(app.window.context(), ui, journal, dice, onStep);
@@ -153,23 +201,32 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
                         isFocused);
     const Watchdog watchdog;
     for (;;) {
-        if (focus == u"foreign-import"_s) {
-            // The receiver records too, so that an import has takes of the receiver's to spare.
-            if (journal.ledger().empty() || dice.oneIn(4)) {
-                // An import makes its project the active one, and a kill may have come since.
-                app.window.context().state.projects().setActiveProject(translatorsProject);
-                translator.doSomething();
+        try {
+            if (focus == u"foreign-import"_s) {
+                // The receiver records too, so that an import has takes of the receiver's to spare.
+                if (journal.ledger().empty() || dice.oneIn(4)) {
+                    // An import makes its project the active one, and a kill may have come since.
+                    app.window.context().state.projects().setActiveProject(translatorsProject);
+                    translator.doSomething();
+                } else {
+                    share.importTeamMembersBundle();
+                }
+            } else if (!focus.isEmpty()) {
+                if (!steward.doFocused(focus)) {
+                    translator.doSomething();
+                }
+            } else if (dice.oneIn(3)) {
+                steward.doSomething();
             } else {
-                share.importTeamMembersBundle();
-            }
-        } else if (!focus.isEmpty()) {
-            if (!steward.doFocused(focus)) {
                 translator.doSomething();
             }
-        } else if (dice.oneIn(3)) {
-            steward.doSomething();
-        } else {
-            translator.doSomething();
+        } catch (const std::exception&) {
+            // Once the user has gone, what the soak's own tools meet, such as an FFmpeg that the
+            // session's end took with it, is no fault of the window's, which is left to quit.
+            if (!journal.isTerminated()) {
+                throw;
+            }
+            std::ignore = waitUntil([] { return false; }, Journal::quitLimit * 2);
         }
     }
 }

@@ -10,6 +10,9 @@ rounds_per_profile=20
 # Each bundle is moved once, in a few lives.
 [[ ${ORVEL_SOAK_FOCUS:-} == move ]] && rounds_per_profile=4
 killed=137
+export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/quit_leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+# A round that a SIGTERM ended, once the window had quit cleanly.
+quit=75
 
 pactl load-module module-sine frequency=440 >/dev/null
 # The catalogue and the backend outlive the rounds, and keep a record of what they received.
@@ -23,14 +26,14 @@ for ((done = 0; done < count; )); do
     mkdir -p "$profile"
     rm -f "$servers/healed"
     status=$killed
-    for ((round = 0; round < rounds_per_profile && done < count && status == killed; round++)); do
+    for ((round = 0; round < rounds_per_profile && done < count && (status == killed || status == quit); round++)); do
         seed=$((first + done++))
         echo "ROUND $seed in $profile, at load $(cut -d" " -f1 /proc/loadavg)"
         "$program" round "$profile" "$seed" "$servers"
         status=$?
     done
-    # Only a kill leaves a journal that fits the profile.
-    if ((status != killed)); then
+    # Only a kill, or a quit that a SIGTERM asked for, leaves a journal that fits the profile.
+    if ((status != killed && status != quit)); then
         echo "FAULT round $seed ended by itself, with status $status"
     elif ! "$program" audit "$profile" "$servers"; then
         echo "FAULT the last audit of $profile broke off"

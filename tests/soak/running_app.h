@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/profile_stores.h"
 #include "platform/audio/microphone.h"
+#include "platform/desktop/shutdown_watcher.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
 #include "support/app/test_app.h"
@@ -66,10 +67,26 @@ struct RunningApp {
         : profile(folder, shift, staysEmpty),
           servers(servers),
           chosenFolder(folder + u"/chosen"_s) {
+        QObject::connect(&shutdown, &ShutdownWatcher::shutdownRequested, &window,
+                         &MainWindow::closeForShutdown);
+        QObject::connect(&window, &MainWindow::finished, &window, [this] {
+            hasFinished = true;
+            if (onFinished) {
+                onFinished();
+            }
+        });
         await(window.open());
         services.startBackgroundWork(window);
     }
     ~RunningApp() { QThreadPool::globalInstance()->waitForDone(); }
+
+    /// Runs `then` once the window has asked to end, which it may have done while it opened.
+    void whenFinished(std::function<void()> then) {
+        onFinished = std::move(then);
+        if (hasFinished) {
+            onFinished();
+        }
+    }
 
     [[nodiscard]] StewardPlaces places(const QString& folder) const {
         return {.internalRoot = profile.stores.folders.orvelApplicationSupportDirectory(),
@@ -78,6 +95,8 @@ struct RunningApp {
                 .contentFolder = servers.contentFolder};
     }
 
+    // First, as in the application, so that it still shields the stores while they close.
+    ShutdownWatcher shutdown;
     LastingProfile profile;
     ServerAddresses servers;
     QString chosenFolder;
@@ -103,5 +122,7 @@ struct RunningApp {
                           .extraAuthorities = authoritiesOf(servers),
                           .resourceStorageOperations = storageOperationsFor(chosenFolder)}};
     MainWindow window{services};
+    bool hasFinished = false;
+    std::function<void()> onFinished;
 };
 } // namespace orvel::test

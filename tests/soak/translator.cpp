@@ -28,17 +28,28 @@ using std::chrono::milliseconds;
 
 const QString recoverButton = u"pending_take_recover"_s;
 
-void require(const std::function<bool()>& condition, const char* what) {
-    if (!waitUntil(condition)) {
+} // namespace
+
+void Translator::require(const std::function<bool()>& condition, const char* what) const {
+    if (!waitUntil([&] { return _journal.isTerminated() || condition(); })) {
         throw std::runtime_error(std::string("Waited in vain for ") + what);
     }
+    leaveIfGone();
 }
 
-void idle(milliseconds length) {
-    std::ignore = waitUntil([] { return false; }, length);
+void Translator::idle(milliseconds length) const {
+    std::ignore = waitUntil([this] { return _journal.isTerminated(); }, length);
+    leaveIfGone();
 }
 
-} // namespace
+void Translator::leaveIfGone() const {
+    if (!_journal.isTerminated()) {
+        return;
+    }
+    // The quit may take the recorder down, and what was read of it with it.
+    std::ignore = waitUntil([] { return false; }, Journal::quitLimit * 2);
+    throw std::runtime_error("The window did not end after a SIGTERM");
+}
 
 Translator::Translator(const AppScope& app, const UiDriver& ui, Journal& journal, Dice& dice,
                        std::function<void(const char*)> onStep)

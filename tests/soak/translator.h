@@ -46,6 +46,11 @@ private:
     void chooseFromTakeMenu(const QString& entry);
     void clickWhenReady(const QString& name, const char* step = nullptr);
     void waitUntilSaved() const;
+    /// Waits for `condition`, and throws when it never holds. Once the user has gone, as a
+    /// SIGTERM says, no wait reads the window again: it waits for the quit to end the process.
+    void require(const std::function<bool()>& condition, const char* what) const;
+    void idle(std::chrono::milliseconds length) const;
+    void leaveIfGone() const;
     void note(const std::function<void(Owed&)>& change);
     [[nodiscard]] bool hasUnsavedTake() const;
     [[nodiscard]] WaveformTimeline& timeline() const;

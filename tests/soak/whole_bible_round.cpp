@@ -136,6 +136,11 @@ void editComment(OrvelAppState& state, Journal& journal, Dice& dice, int number)
     owed.isReacted = kind == 1 ? !owed.isReacted : owed.isReacted;
     journal.note([&](Holdings& noted) { noted.comments[id] = owed; });
     journal.begin("comment");
+    // A change is made only while it can still be noted: after a SIGTERM the user has gone.
+    if (journal.isTerminated()) {
+        std::ignore = waitUntil([] { return false; }, Journal::quitLimit * 2);
+        return;
+    }
     const QString take = QString::fromStdString(owed.take);
     const QString key = QString::fromStdString(id);
     // Before the comments are read, the store holds the change until they are.
@@ -290,13 +295,20 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
     // On a loaded machine the start and the ring's hold can outlast a fuse lit at the start, so
     // half the kills of a wipe focus are timed from the wipe's confirmation.
     const bool fromWipe = focusesOnWipes() && dice.oneIn(2);
-    if (!fromWipe) {
-        journal.writeAndKillAfter(wipes ? dice.between(3s, 9s)
-                                        : dice.between(0ms, dice.oneIn(4) ? 6s : 1s));
+    // A third of the lives that only edit comments end as a desktop ends a program, by a SIGTERM.
+    const bool isTerminated = !wipes && !backsUp && dice.oneIn(3);
+    const auto fuse = wipes ? dice.between(3s, 9s) : dice.between(0ms, dice.oneIn(4) ? 6s : 1s);
+    if (isTerminated) {
+        journal.terminateAfter(fuse, dice.oneIn(2));
+    } else if (!fromWipe) {
+        journal.writeAndKillAfter(fuse);
     }
     const qint64 startedAt = nowMs();
     RunningApp app(folder, readServers(serversFolder),
                    std::chrono::hours(journal.holdings().lives));
+    if (isTerminated) {
+        app.whenFinished([&journal] { journal.writeAndEnd(); });
+    }
     journal.acknowledge();
     std::cout << "OPENED in " << nowMs() - startedAt << " ms" << std::endl;
     const Watchdog watchdog;
