@@ -85,11 +85,12 @@ QColor headerColor(bool trusted, bool failed) {
     return trusted ? colors::green700 : failed ? colors::red700 : colors::primary;
 }
 
-/// A take's label, else its verses as people read them, else the title of the passage that the
-/// bundle brought along. A passage id means nothing to the people who read the sheet, and a bundle
-/// need not carry the passage, so a passage that stays unnamed is named as any untitled one is.
+/// A take's label, else its verses as people read them, else the title of its passage: the one
+/// that the bundle brought along, else the one of that id that this device knows. A passage id
+/// means nothing to the people who read the sheet, and a bundle need not carry the passage, so a
+/// passage that stays unnamed is named as any untitled one is.
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
-                         const AppLocalizations& l10n) {
+                         const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
     if (take.label && !take.label->isEmpty()) {
         return *take.label;
@@ -97,10 +98,13 @@ QString importedTakeName(const BundleRecording& take, const BundleManifest& mani
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
         return *verses;
     }
-    const auto passage =
-        std::ranges::find(manifest.customPassages, take.pericopeId, &CustomPassage::id);
-    if (!take.pericopeId.isEmpty() && passage != manifest.customPassages.end()) {
-        return passage->displayTitleForLanguage(uiLanguage);
+    if (!take.pericopeId.isEmpty()) {
+        for (const QList<CustomPassage>* passages : {&manifest.customPassages, &knownPassages}) {
+            const auto passage = std::ranges::find(*passages, take.pericopeId, &CustomPassage::id);
+            if (passage != passages->end()) {
+                return passage->displayTitleForLanguage(uiLanguage);
+            }
+        }
     }
     return l10n.customPassageFallbackTitle();
 }
@@ -137,10 +141,11 @@ FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& 
     return details;
 }
 
-FlexLayout* importedTakeList(const AppLocalizations& l10n, const BundleManifest& manifest) {
+FlexLayout* importedTakeList(const AppLocalizations& l10n, const BundleManifest& manifest,
+                             const QList<CustomPassage>& knownPassages) {
     auto* takes = column({.spacing = 4}, {});
     for (const BundleRecording& take : manifest.recordings) {
-        const QString name = importedTakeName(take, manifest, l10n);
+        const QString name = importedTakeName(take, manifest, knownPassages, l10n);
         takes->add(row({.spacing = 8},
                        {new IconView({.icon = Icon::Mic, .size = 16}),
                         expanded(label(name, type::bodyMedium, 1)),
@@ -248,7 +253,7 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
 
 void showImportResult(const Ui& ui, const BundleImportResult& result, int recordings,
                       const std::optional<ImportSheetAuthor>& author,
-                      std::function<void()> onDone) {
+                      const QList<CustomPassage>& knownPassages, std::function<void()> onDone) {
     const AppLocalizations& l10n = ui.l10n();
     const BundleManifest& manifest = result.manifest;
     const bool failed = result.signatureValid == false;
@@ -266,7 +271,7 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
     }
     sheet.add(importedDetails(l10n, manifest, recordings));
     if (!manifest.recordings.isEmpty()) {
-        sheet.add(card(importedTakeList(l10n, manifest), 12));
+        sheet.add(card(importedTakeList(l10n, manifest, knownPassages), 12));
     }
     sheet.add(importChecks(l10n, result));
     auto* done = new Button({.text = l10n.doneButton(),

@@ -2,6 +2,7 @@
 
 #include "models/authorship/author_binding.h"
 #include "models/bundles/bundle_type.h"
+#include "models/passages/custom_passage.h"
 #include "models/projects/project.h"
 #include "services/bundles/bundle_import_result.h"
 #include "services/share/share_content.h"
@@ -22,10 +23,13 @@ namespace orvel {
 [[nodiscard]] QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
                                                   std::optional<ImportSheetAuthor> author);
 
-/// What was imported: the author, the kind, the takes, the signature and the encryption. `onDone`
-/// runs after its Done button, not after any other way of closing.
+/// What was imported: the author, the kind, the takes, the signature and the encryption. Takes
+/// whose passage the bundle did not bring are named by the passage of that id in `knownPassages`,
+/// those of the bundle's project on this device. `onDone` runs after its Done button, not after any
+/// other way of closing.
 void showImportResult(const Ui& ui, const BundleImportResult& result, int recordings,
-                      const std::optional<ImportSheetAuthor>& author, std::function<void()> onDone);
+                      const std::optional<ImportSheetAuthor>& author,
+                      const QList<CustomPassage>& knownPassages, std::function<void()> onDone);
 
 /// Which project takes a text export; none when cancelled.
 [[nodiscard]] QCoro::Task<std::optional<Project>>

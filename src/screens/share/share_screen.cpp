@@ -5,6 +5,7 @@
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -418,7 +419,16 @@ QCoro::Task<bool> ShareScreen::confirmImport(BundleImportResult result,
 void ShareScreen::showImportResult(const BundleImportResult& result,
                                    const std::optional<ImportSheetAuthor>& author) {
     const bool resources = result.manifest.bundleType == BundleType::resources;
-    orvel::showImportResult(_app.ui, result, _imports.lastImportRecordings(), author,
+    // Only the open project's passages: to read another project's list would hand it the passages
+    // that belong to no project yet.
+    QList<CustomPassage> knownPassages;
+    if (const auto* project = _app.state.projects().activeProject();
+        project && !resources && project->id == result.manifest.project.id) {
+        CustomPassageService passages(_services->imports.preferences);
+        passages.load(project->id);
+        knownPassages = passages.passages();
+    }
+    orvel::showImportResult(_app.ui, result, _imports.lastImportRecordings(), author, knownPassages,
                             [state = &_app.state, navigator = &_app.navigator, resources,
                              guard = QPointer<ShareScreen>(this)] {
                                 if (!guard) {

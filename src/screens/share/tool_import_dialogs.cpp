@@ -1,5 +1,6 @@
 #include "screens/share/tool_import_dialogs.h"
 
+#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "views/kit/controls/label.h"
@@ -178,7 +179,8 @@ void ToolImportProgress::show(const Ui& ui, int done, int total) {
     const AppLocalizations& l10n = ui.l10n();
     QString text = l10n.avttImportInProgress();
     if (total >= 1) {
-        text += u'\n' + QString::number(done) + u" / "_s + QString::number(total);
+        // Left to right in every language: a right-to-left line would read "2 / 0" for 0 of 2.
+        text += u'\n' + isolated(QString::number(done) + u" / "_s + QString::number(total));
     }
     if (_dialog.isOpen()) {
         _dialog.setMessage(text);

@@ -9,8 +9,9 @@ namespace {
 
 constexpr int soleButtonSize = 64;
 constexpr int pairedButtonSize = 56;
-/// The main buttons with their shadows. It does not change, so nothing beside them moves.
-constexpr QSize mainBoxSize{134, 70};
+/// The main buttons with their shadows, wide enough for the recording button beside the place that
+/// the play button keeps. It does not change, so nothing beside them moves.
+constexpr QSize mainBoxSize{142, 70};
 
 IconButton* positionButton(Icon icon, Callback onTap) {
     return new IconButton({.icon = icon, .iconSize = 22, .size = 44, .onTap = std::move(onTap)});
@@ -53,6 +54,16 @@ void RecorderControls::refresh() {
         button->setVisible(session.hasAudio() && (hasMarkers || !needsMarkers));
         button->setEnabled(!session.isCapturing());
     }
+    // A recording started beside the play button keeps its place, so that the button that stops it
+    // lies under the finger that started it.
+    if (!session.isCapturing()) {
+        _playerKeepsPlace = false;
+    } else if (!_player->isHidden()) {
+        _playerKeepsPlace = true;
+    }
+    QSizePolicy policy = _player->sizePolicy();
+    policy.setRetainSizeWhenHidden(_playerKeepsPlace);
+    _player->setSizePolicy(policy);
     _microphone->setFace(microphoneFace());
     _player->setFace(playerFace());
     _player->setVisible(session.hasAudio() && !session.isCapturing());

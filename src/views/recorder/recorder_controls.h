@@ -26,6 +26,8 @@ private:
     /// Starts and ends a recording. It is one button throughout, so that the focus stays on it.
     MainActionButton* _microphone = new MainActionButton;
     MainActionButton* _player = new MainActionButton;
+    /// While a recording runs that began with the play button shown.
+    bool _playerKeepsPlace = false;
     IconButton* _nextVerse;
     IconButton* _toEnd;
     Refresher _refresher{_ui, this, [this] { refresh(); }};

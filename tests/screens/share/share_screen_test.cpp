@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
+#include "providers/passages/custom_passage_service.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -75,6 +76,31 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {
+    TranslationRecording take = makeTake(u"rec_3"_s, u"lost-sheep"_s);
+    take.indexReference.clear();
+    app.addTake(take);
+    CustomPassageService passages(app.profile.preferences());
+    passages.load(take.projectId);
+    passages.add({.id = take.pericopeId, .title = u"The lost sheep"_s});
+    app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
+    app->click(u"share-export"_s);
+    std::ignore = app->waitFor(u"share-export-options"_s);
+    app->click(u"share-bundle-type-0"_s);
+    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(app.l10n().exportNRecordings(1));
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(saved); }));
+
+    app.fileDialogs.filesToPick.append({saved});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
+    EXPECT_THAT(app->visibleTexts(),
+                testing::Not(Contains(app.l10n().customPassageFallbackTitle())));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {

@@ -3,12 +3,52 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel::test {
 namespace {
+
+/// Where each of `units` lands on a right-to-left line of `text`, from the left: the edge between
+/// it and the unit before, which should be of the same direction.
+QList<qreal> placesOnARightToLeftLine(const QString& text, QStringView units, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    QList<qreal> places;
+    for (const QChar unit : units) {
+        places << line.cursorToX(int(text.indexOf(unit)));
+    }
+    return places;
+}
+
+TEST(ToolImportProgress, CountsLeftToRightInARightToLeftLanguage) {
+    TestWindow w;
+    w.localization.setLanguage(u"ar"_s);
+    ToolImportProgress progress;
+    progress.show(w.ui(), 10, 23);
+    const Label* message = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Label* label : w.window.findChildren<Label*>()) {
+            if (label->isVisible() && label->text().contains(u'/')) {
+                message = label;
+            }
+        }
+        return message != nullptr;
+    }));
+    const QString counter = message->text().section(u'\n', 1);
+    const QList<qreal> places = placesOnARightToLeftLine(counter, u"03", message->font());
+    EXPECT_LT(places[0], places[1]) << "10 of 23 reads 10 / 23";
+    progress.hide();
+}
 
 TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne) {
     TestWindow w;

@@ -236,7 +236,7 @@ TEST_F(Panel, ShowsTheLevelsAsTheyComeUntilTheFileIsReadAndKeepsItsPlace) {
 
 class PanelOfSize : public Panel, public testing::WithParamInterface<QSize> {};
 
-TEST_P(PanelOfSize, KeepsTheChipsAndTheMainButtonInPlaceWhenTheFirstRecordingStarts) {
+TEST_P(PanelOfSize, KeepsTheChipsAndTheMainButtonInPlaceWhenRecordingStartsAndResumes) {
     app->resize(GetParam().width(), GetParam().height());
     const RecordingPanel& panel = open();
     const auto where = [&panel](const QWidget& widget) {
@@ -256,6 +256,17 @@ TEST_P(PanelOfSize, KeepsTheChipsAndTheMainButtonInPlaceWhenTheFirstRecordingSta
     app.audio.microphone()->speak(test::tone(300, 1s));
     app->click(l10n.pauseTooltip());
     ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    // Beside the play button, the button that pauses comes where the one that resumed was.
+    app->settle();
+    const QPoint resumeAt = where(app->find(l10n.continueRecording()));
+    app->click(l10n.continueRecording());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app->settle();
+    EXPECT_EQ(where(app->find(l10n.pauseTooltip())), resumeAt);
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    EXPECT_EQ(where(app->find(l10n.continueRecording())), resumeAt);
 }
 
 // Wide and centred, narrow under the player, and short enough to scroll.

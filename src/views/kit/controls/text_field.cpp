@@ -433,11 +433,16 @@ void TextField::paintEvent(QPaintEvent*) {
     };
     QColor color = _editor->hasFocus() ? colors::primary : colors::onSurfaceVariant;
     color = !isEnabled() ? colors::disabledContent : (_error.isEmpty() ? color : colors::error);
-    const TextStyle style =
-        type::bodyLarge.sized(between(type::bodyLarge.size, type::bodySmall.size)).colored(color);
-
     const QRect editor = QStyle::visualRect(layoutDirection(), rect(),
                                             _editor->geometry().translated(_frame->pos()));
+    // A label too long for a narrow field rests smaller, as it is once raised, rather than cut.
+    double restingSize = type::bodyLarge.size;
+    while (restingSize > type::bodySmall.size &&
+           textWidth(_options.label, type::bodyLarge.sized(restingSize)) > editor.width()) {
+        restingSize -= 0.5;
+    }
+    const TextStyle style =
+        type::bodyLarge.sized(between(restingSize, type::bodySmall.size)).colored(color);
     const double start = between(editor.left() + 2, 16);
     const double centre = between(_area ? editor.top() + 13 : editor.center().y(), _frame->y());
     const int labelWidth =
