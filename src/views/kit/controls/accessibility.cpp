@@ -323,8 +323,10 @@ void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) 
     QList<QPointer<QWidget>> made = namesakes(holder, call);
     made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
     // New controls show on the next turn of the event loop, and only a shown one takes the focus.
+    // A sheet may have opened over them by then, as one that a closing sheet's action opens.
     if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
-        QTimer::singleShot(0, heir, [heir] { heir->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, heir,
+                           [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
     }
 }
 
