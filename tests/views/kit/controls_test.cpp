@@ -180,6 +180,26 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     EXPECT_TRUE(toggle->isChecked());
 }
 
+TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
+    auto* verified = new IconView({.icon = Icon::Check});
+    verified->setToolTip(u"Verified identity"_s);
+    auto* speed = new Chip({.text = u"1x"_s});
+    speed->setToolTip(u"Speech speed"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s}), QString()},
+        {new Button({.text = u"Save"_s, .tooltip = u"Save"_s}), QString()},
+        {verified, QString()},
+        {speed, u"Speech speed"_s},
+    };
+    QWidget owner;
+    for (const auto& [widget, description] : cases) {
+        widget->setParent(&owner);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(node.text(QAccessible::Description), description)
+            << node.text(QAccessible::Name).toStdString();
+    }
+}
+
 TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {
     test::TestWindow w;
     int edits = 0;

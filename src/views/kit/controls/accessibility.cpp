@@ -28,6 +28,12 @@ QString firstLabelText(const QWidget& widget) {
     return {};
 }
 
+/// A description that says again what the name says is not read twice. Qt describes a widget by
+/// its tooltip, which for most of the kit's buttons is also their name.
+QString besideName(const QString& description, const QString& name) {
+    return description == name ? QString() : description;
+}
+
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
 class LabelAccessibility final : public QAccessibleWidget {
 public:
@@ -50,6 +56,9 @@ public:
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Description) {
+            return besideName(text, this->text(QAccessible::Name));
+        }
         return kind == QAccessible::Name && text.isEmpty() ? widget()->toolTip() : text;
     }
 };
@@ -143,9 +152,8 @@ public:
             }
             return firstLabelText(button);
         }
-        if (kind == QAccessible::Description && button.accessibleDescription().isEmpty() &&
-            button.toolTip() != text(QAccessible::Name)) {
-            return button.toolTip();
+        if (kind == QAccessible::Description) {
+            return besideName(QAccessibleWidget::text(kind), text(QAccessible::Name));
         }
         return QAccessibleWidget::text(kind);
     }
