@@ -3,6 +3,7 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
@@ -197,6 +198,28 @@ TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
         const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
         EXPECT_EQ(node.text(QAccessible::Description), description)
             << node.text(QAccessible::Name).toStdString();
+    }
+}
+
+TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
+    qint64 position = 12'400;
+    qint64 length = 20'000;
+    for (const bool movable : {true, false}) {
+        QWidget timeline;
+        timeline.setFocusPolicy(movable ? Qt::TabFocus : Qt::NoFocus);
+        makeTimeline(timeline, {.positionMs = [&position] { return position; },
+                                .lengthMs = [&length] { return length; }});
+        timeline.setAccessibleName(u"Audio 0:20"_s);
+        QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&timeline);
+        EXPECT_EQ(node.role(), movable ? QAccessible::Slider : QAccessible::ProgressBar);
+        EXPECT_EQ(node.text(QAccessible::Name), u"Audio 0:20"_s);
+        ASSERT_TRUE(node.valueInterface());
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 12);
+        EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
+        // Past the end, as a position that a player reports while its length is still unknown.
+        length = 0;
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
+        length = 20'000;
     }
 }
 

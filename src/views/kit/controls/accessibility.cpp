@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace orvel {
 
@@ -117,6 +118,65 @@ private:
         }
         return {};
     }
+};
+
+constexpr qint64 msPerSecond = 1000;
+
+/// What a timeline gives a reader, kept on the widget that draws it.
+class TimelineSource final : public QObject {
+public:
+    TimelineSource(QWidget* timeline, TimelineReading reading)
+        : QObject(timeline), reading(std::move(reading)) {}
+
+    [[nodiscard]] int second() const {
+        return static_cast<int>(std::clamp<qint64>(reading.positionMs(), 0, reading.lengthMs()) /
+                                msPerSecond);
+    }
+    [[nodiscard]] int lastSecond() const {
+        return static_cast<int>(std::max<qint64>(0, reading.lengthMs()) / msPerSecond);
+    }
+
+    TimelineReading reading;
+    int announced = -1;
+};
+
+TimelineSource* timelineSourceOf(const QWidget& widget) {
+    for (QObject* child : widget.children()) {
+        if (auto* source = dynamic_cast<TimelineSource*>(child)) {
+            return source;
+        }
+    }
+    return nullptr;
+}
+
+/// A timeline is a slider to a reader: the arrows move its moment, and it says where that stands.
+/// One that the keyboard cannot move only shows how far its audio has played.
+class TimelineAccessibility final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    TimelineAccessibility(QWidget* timeline, TimelineSource& source)
+        : QAccessibleWidget(timeline, QAccessible::Slider), _source(&source) {}
+
+    [[nodiscard]] QAccessible::Role role() const override {
+        return (widget()->focusPolicy() & Qt::TabFocus) != 0 ? QAccessible::Slider
+                                                             : QAccessible::ProgressBar;
+    }
+
+    [[nodiscard]] void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QVariant currentValue() const override { return _source ? _source->second() : 0; }
+    // The moment moves by the keys and the transport, as for everyone.
+    void setCurrentValue(const QVariant&) override {}
+    [[nodiscard]] QVariant maximumValue() const override {
+        return _source ? _source->lastSecond() : 0;
+    }
+    [[nodiscard]] QVariant minimumValue() const override { return 0; }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QPointer<TimelineSource> _source;
 };
 
 QAccessible::Role choiceBarRole(const ChoiceBar& bar) {
@@ -225,6 +285,7 @@ namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
 constexpr const char* paintedTextProperty = "orvelPaintedText";
+constexpr const char* timelineProperty = "orvelTimeline";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -252,6 +313,12 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(paintedTextProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(timelineProperty).toBool()) {
+        if (TimelineSource* source = timelineSourceOf(*widget)) {
+            return new TimelineAccessibility(widget, *source);
+        }
     }
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
@@ -284,6 +351,26 @@ void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
+}
+
+void makeTimeline(QWidget& widget, TimelineReading reading) {
+    useKitAccessibility();
+    if (TimelineSource* source = timelineSourceOf(widget)) {
+        source->reading = std::move(reading);
+    } else {
+        new TimelineSource(&widget, std::move(reading));
+    }
+    widget.setProperty(timelineProperty, true);
+}
+
+void announceTimelineMoved(QWidget& widget) {
+    TimelineSource* source = timelineSourceOf(widget);
+    if (!source || source->second() == source->announced) {
+        return;
+    }
+    source->announced = source->second();
+    QAccessibleValueChangeEvent event(&widget, source->announced);
+    QAccessible::updateAccessibility(&event);
 }
 
 namespace {
