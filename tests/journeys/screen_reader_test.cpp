@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/refine/refine_track.h"
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
@@ -492,6 +493,25 @@ TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
         return description == l10n.verseTextEmptyHintTypeOrSpeak() ||
                description == l10n.verseTextEmptyHintTypeHere();
     })) << descriptions.join(u" | "_s).toStdString();
+}
+
+// The arrows move a take's track; a reader on it hears where in the take it stands.
+TEST(ScreenReader, ATrackIsASliderThatSaysTheSecondItStandsAtAsTheArrowsMoveIt) {
+    test::TestApp app;
+    test::openInRefine(app);
+    auto& track = app->find<RefineTrack>();
+    track.setFocus(Qt::TabFocusReason);
+    app->settle();
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&track);
+    ASSERT_EQ(node.role(), QAccessible::Slider);
+    ASSERT_TRUE(node.valueInterface());
+    EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
+    EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_Right);
+    EXPECT_TRUE(test::waitUntil([&] { return node.valueInterface()->currentValue() == 2; }))
+        << node.valueInterface()->currentValue().toInt();
+    EXPECT_EQ(faultsOf(app), QStringList());
 }
 
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
