@@ -204,8 +204,14 @@ void ScriptureCard::handlePlayPressed() {
 }
 
 void ScriptureCard::refresh() {
+    // The header's play button makes way for the player it opens: the keyboard goes on to the
+    // player's own button, which now does what it did.
+    const bool playHadFocus = _headerPlay->hasFocus();
     refreshHeader();
     refreshBody();
+    if (playHadFocus && !_headerPlay->isVisibleTo(this) && _controls->isVisibleTo(this)) {
+        _controls->focusPlayPause();
+    }
     refreshText();
     followActiveVerse();
     setElevation(_state.isActive ? raisedElevation : restingElevation);

@@ -173,8 +173,14 @@ void StepCard::handleSpeakPressed() {
 }
 
 void StepCard::refresh() {
+    // The header's play button makes way for the player it opens: the keyboard goes on to the
+    // player's own button, which now does what it did.
+    const bool playHadFocus = _headerPlay->hasFocus();
     refreshHeader();
     refreshBody();
+    if (playHadFocus && !_headerPlay->isVisibleTo(this) && _controls->isVisibleTo(this)) {
+        _controls->focusPlayPause();
+    }
     setElevation(_state.isActive ? raisedElevation : restingElevation);
 }
 
