@@ -514,6 +514,56 @@ TEST(ScreenReader, ATrackIsASliderThatSaysTheSecondItStandsAtAsTheArrowsMoveIt) 
     EXPECT_EQ(faultsOf(app), QStringList());
 }
 
+// A card's play or listen button makes way for what it starts: the keyboard goes on to the button
+// that now pauses it, in the same card, and not to whatever follows.
+TEST(ScreenReader, TheKeyboardGoesOnFromACardsPlayButtonToWhatPausesIt) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
+    source.purpose = RecordingPurpose::source;
+    source.status = RecordingStatus::affirmed;
+    source.label = u"Elder"_s;
+    source.indexReference = take.indexReference;
+    app.addTake(source);
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    app.navigator().showTab(tabIndex::understand);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ReferenceAudioPlayer>().isEmpty(); }));
+    app->settle();
+    ReferenceAudioPlayer& player = *app->all<ReferenceAudioPlayer>().front();
+    QWidget* play = nullptr;
+    for (QWidget* control : test::readAccessibly(player).reachable) {
+        if (accessibleNameOf(control) == l10n.playTooltip()) {
+            play = control;
+        }
+    }
+    ASSERT_TRUE(play);
+    play->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == l10n.pauseTooltip(); }))
+        << focusedName().toStdString();
+    EXPECT_TRUE(player.isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST(ScreenReader, TheKeyboardGoesOnFromANotesListenButtonToWhatPausesTheReading) {
+    test::TestApp app;
+    app.state().selection().selectPericope(test::makePericope(u"mark-1"_s, u"41001001-41001008"_s));
+    showStudyCards(app);
+    app->settle();
+    QWidget* listen = nullptr;
+    for (QWidget* control : test::readAccessibly(*layersOf(app).top()).reachable) {
+        if (!listen && accessibleNameOf(control) == app.l10n().ttsListen()) {
+            listen = control;
+        }
+    }
+    ASSERT_TRUE(listen);
+    listen->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == app.l10n().pauseTooltip(); }))
+        << focusedName().toStdString();
+}
+
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
     test::TestApp app;
     app.navigator().showTab(tabIndex::share);

@@ -4,6 +4,7 @@
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/adaptive_control_row.h"
@@ -204,14 +205,13 @@ void ScriptureCard::handlePlayPressed() {
 }
 
 void ScriptureCard::refresh() {
-    // The header's play button makes way for the player it opens: the keyboard goes on to the
-    // player's own button, which now does what it did.
-    const bool playHadFocus = _headerPlay->hasFocus();
-    refreshHeader();
-    refreshBody();
-    if (playHadFocus && !_headerPlay->isVisibleTo(this) && _controls->isVisibleTo(this)) {
-        _controls->focusPlayPause();
-    }
+    // The header's play button makes way for the player it opens, and comes back as it closes.
+    handFocusOn(
+        [this] {
+            refreshHeader();
+            refreshBody();
+        },
+        {{_headerPlay, _controls->playPause()}, {_controls->playPause(), _headerPlay}});
     refreshText();
     followActiveVerse();
     setElevation(_state.isActive ? raisedElevation : restingElevation);

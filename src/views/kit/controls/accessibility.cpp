@@ -402,6 +402,18 @@ QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
 
 } // namespace
 
+void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    change();
+    for (const FocusHeir& pair : heirs) {
+        if (focused && pair.control == focused && !pair.control->isVisible() &&
+            pair.heir->isVisible()) {
+            pair.heir->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {
     const QPointer<QWidget> focused = QApplication::focusWidget();
     if (!focused || !holder.isAncestorOf(focused)) {
