@@ -398,6 +398,16 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
     }
 }
 
+/// An elder's affirmed source recording of the take's passage, which the study tab plays.
+void addElderSource(test::TestApp& app, const TranslationRecording& take) {
+    TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
+    source.purpose = RecordingPurpose::source;
+    source.status = RecordingStatus::affirmed;
+    source.label = u"Elder"_s;
+    source.indexReference = take.indexReference;
+    app.addTake(source);
+}
+
 TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatItIsAbout) {
     test::TestApp app;
     const AppLocalizations& l10n = app.l10n();
@@ -443,12 +453,7 @@ TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatI
          l10n.appInfoEmergencyLabel()},
         {"a source's menu opened on its card",
          [&] {
-             TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
-             source.purpose = RecordingPurpose::source;
-             source.status = RecordingStatus::affirmed;
-             source.label = u"Elder"_s;
-             source.indexReference = take.indexReference;
-             app.addTake(source);
+             addElderSource(app, take);
              app.navigator().showTab(tabIndex::understand);
              ASSERT_TRUE(
                  test::waitUntil([&] { return !app->all<ReferenceAudioPlayer>().isEmpty(); }));
@@ -520,12 +525,7 @@ TEST(ScreenReader, TheKeyboardGoesOnFromACardsPlayButtonToWhatPausesIt) {
     test::TestApp app;
     const AppLocalizations& l10n = app.l10n();
     const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
-    TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
-    source.purpose = RecordingPurpose::source;
-    source.status = RecordingStatus::affirmed;
-    source.label = u"Elder"_s;
-    source.indexReference = take.indexReference;
-    app.addTake(source);
+    addElderSource(app, take);
     app.state().selection().selectPericope(
         test::makePericope(take.pericopeId, take.indexReference));
     app.navigator().showTab(tabIndex::understand);
