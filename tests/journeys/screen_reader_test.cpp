@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/refine/refine_track.h"
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
@@ -397,6 +398,16 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
     }
 }
 
+/// An elder's affirmed source recording of the take's passage, which the study tab plays.
+void addElderSource(test::TestApp& app, const TranslationRecording& take) {
+    TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
+    source.purpose = RecordingPurpose::source;
+    source.status = RecordingStatus::affirmed;
+    source.label = u"Elder"_s;
+    source.indexReference = take.indexReference;
+    app.addTake(source);
+}
+
 TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatItIsAbout) {
     test::TestApp app;
     const AppLocalizations& l10n = app.l10n();
@@ -442,12 +453,7 @@ TEST(ScreenReader, NamesWhatOpensWithoutAControlOrWhoseFirstTextIsNoNameForWhatI
          l10n.appInfoEmergencyLabel()},
         {"a source's menu opened on its card",
          [&] {
-             TranslationRecording source = test::makeTake(u"rec_source"_s, take.pericopeId);
-             source.purpose = RecordingPurpose::source;
-             source.status = RecordingStatus::affirmed;
-             source.label = u"Elder"_s;
-             source.indexReference = take.indexReference;
-             app.addTake(source);
+             addElderSource(app, take);
              app.navigator().showTab(tabIndex::understand);
              ASSERT_TRUE(
                  test::waitUntil([&] { return !app->all<ReferenceAudioPlayer>().isEmpty(); }));
@@ -492,6 +498,70 @@ TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
         return description == l10n.verseTextEmptyHintTypeOrSpeak() ||
                description == l10n.verseTextEmptyHintTypeHere();
     })) << descriptions.join(u" | "_s).toStdString();
+}
+
+// The arrows move a take's track; a reader on it hears where in the take it stands.
+TEST(ScreenReader, ATrackIsASliderThatSaysTheSecondItStandsAtAsTheArrowsMoveIt) {
+    test::TestApp app;
+    test::openInRefine(app);
+    auto& track = app->find<RefineTrack>();
+    track.setFocus(Qt::TabFocusReason);
+    app->settle();
+    QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&track);
+    ASSERT_EQ(node.role(), QAccessible::Slider);
+    ASSERT_TRUE(node.valueInterface());
+    EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
+    EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
+    app->press(Qt::Key_Right);
+    app->press(Qt::Key_Right);
+    EXPECT_TRUE(test::waitUntil([&] { return node.valueInterface()->currentValue() == 2; }))
+        << node.valueInterface()->currentValue().toInt();
+    EXPECT_EQ(faultsOf(app), QStringList());
+}
+
+// A card's play or listen button makes way for what it starts: the keyboard goes on to the button
+// that now pauses it, in the same card, and not to whatever follows.
+TEST(ScreenReader, TheKeyboardGoesOnFromACardsPlayButtonToWhatPausesIt) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    addElderSource(app, take);
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    app.navigator().showTab(tabIndex::understand);
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<ReferenceAudioPlayer>().isEmpty(); }));
+    app->settle();
+    ReferenceAudioPlayer& player = *app->all<ReferenceAudioPlayer>().front();
+    QWidget* play = nullptr;
+    for (QWidget* control : test::readAccessibly(player).reachable) {
+        if (accessibleNameOf(control) == l10n.playTooltip()) {
+            play = control;
+        }
+    }
+    ASSERT_TRUE(play);
+    play->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == l10n.pauseTooltip(); }))
+        << focusedName().toStdString();
+    EXPECT_TRUE(player.isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST(ScreenReader, TheKeyboardGoesOnFromANotesListenButtonToWhatPausesTheReading) {
+    test::TestApp app;
+    app.state().selection().selectPericope(test::makePericope(u"mark-1"_s, u"41001001-41001008"_s));
+    showStudyCards(app);
+    app->settle();
+    QWidget* listen = nullptr;
+    for (QWidget* control : test::readAccessibly(*layersOf(app).top()).reachable) {
+        if (!listen && accessibleNameOf(control) == app.l10n().ttsListen()) {
+            listen = control;
+        }
+    }
+    ASSERT_TRUE(listen);
+    listen->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == app.l10n().pauseTooltip(); }))
+        << focusedName().toStdString();
 }
 
 TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {

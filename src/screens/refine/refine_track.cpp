@@ -5,6 +5,7 @@
 #include "services/refine/refine_player.h"
 #include "services/refine/refine_selection.h"
 #include "views/audio_cards/card_colors.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/painting.h"
@@ -39,6 +40,8 @@ RefineTrack::RefineTrack(RefinePlayer& player, RefineSelection& selection, const
       _scroller(new PanScroller(this)),
       _flags(new TermMarkFlagStrip),
       _palette(VerseTrackLabelPalette::resolve(colors::scriptureAccent, cardColor)) {
+    makeTimeline(*this, {.positionMs = [&player] { return player.positionMs(); },
+                         .lengthMs = [&player] { return player.durationMs(); }});
     setObjectName("refineTranslationTrack");
     setLayoutDirection(Qt::LeftToRight);
     // Drags and long presses work over the lane too, so the track hands it its taps.
@@ -141,6 +144,7 @@ void RefineTrack::onPositionChanged() {
         _scroller->jumpTo(*offset);
     }
     update(0, 0, width(), stripHeight);
+    announceTimelineMoved(*this);
 }
 
 void RefineTrack::resizeEvent(QResizeEvent*) {

@@ -63,6 +63,10 @@ void AudioControls::focusPlayPause() {
     _playPause->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget* AudioControls::playPause() const {
+    return _playPause;
+}
+
 void AudioControls::refresh() {
     const bool silent = _state.voiceMissing && !_state.isPlaying && !_state.isPaused;
     _row->setVisible(!silent);

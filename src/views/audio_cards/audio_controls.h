@@ -48,6 +48,7 @@ public:
     /// Gives the focus to the play and pause button, for a card whose own play button gave way to
     /// these controls while it had the focus.
     void focusPlayPause();
+    [[nodiscard]] QWidget* playPause() const;
 
 private:
     void refresh();

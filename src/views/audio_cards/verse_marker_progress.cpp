@@ -1,6 +1,7 @@
 #include "views/audio_cards/verse_marker_progress.h"
 
 #include "l10n/audio_track_name.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/fades.h"
@@ -43,6 +44,8 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
       _scroller(new PanScroller(this)),
       _fade(new EdgeFade(*this, edgeFadeShare)),
       _longPress(new LongPressRecognizer(this)) {
+    makeTimeline(*this, {.positionMs = [this] { return _positionMs; },
+                         .lengthMs = [this] { return _track.durationMs; }});
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _lane->setParent(this);
@@ -81,6 +84,7 @@ void VerseMarkerProgress::setPositionMs(qint64 positionMs) {
         _labels.setLabels(labels);
     }
     followPlayhead();
+    announceTimelineMoved(*this);
     update();
 }
 

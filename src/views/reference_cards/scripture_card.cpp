@@ -4,6 +4,7 @@
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/adaptive_control_row.h"
@@ -204,8 +205,13 @@ void ScriptureCard::handlePlayPressed() {
 }
 
 void ScriptureCard::refresh() {
-    refreshHeader();
-    refreshBody();
+    // The header's play button makes way for the player it opens, and comes back as it closes.
+    handFocusOn(
+        [this] {
+            refreshHeader();
+            refreshBody();
+        },
+        {{_headerPlay, _controls->playPause()}, {_controls->playPause(), _headerPlay}});
     refreshText();
     followActiveVerse();
     setElevation(_state.isActive ? raisedElevation : restingElevation);

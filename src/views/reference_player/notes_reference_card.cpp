@@ -5,6 +5,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/kit/layout/scroll_column.h"
@@ -74,11 +75,18 @@ void NotesReferenceCard::refresh() {
     _noteBadge->setActive(view.active);
     _label->setText(reference.label);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
-    setShown(*_play, !expanded && view.active);
+    // Listening turns its button into the pause of what it reads, in the header or in the controls
+    // that it opens, and back once that has ended.
+    QWidget* pause = _controls->playPause();
+    handFocusOn(
+        [&] {
+            setShown(*_play, !expanded && view.active);
+            setShown(*_listen, !expanded && !view.active);
+            setShown(*_controls, expanded);
+        },
+        {{_listen, _play}, {_listen, pause}, {_play, _listen}, {pause, _listen}});
     _play->setPlayback(view.playing, view.paused);
-    setShown(*_listen, !expanded && !view.active);
 
-    setShown(*_controls, expanded);
     refreshControls(spoken);
     refreshText(spoken, expanded && _host.showsText());
     _card->setElevation(view.active ? ElevatedCard::raisedElevation

@@ -5,6 +5,7 @@
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/adaptive_control_row.h"
@@ -174,10 +175,15 @@ void RecordingReferenceCard::refresh() {
     const Derived d = derive();
     const bool expanded = controller.states().isExpanded();
 
-    refreshHeader(d, expanded);
-    refreshTrack(d);
-    setShown(*_controls, d.active && !(d.hasVerseText && !expanded));
-    refreshControls(d);
+    // The play button makes way for the player it starts, and comes back once that has ended.
+    handFocusOn(
+        [&] {
+            refreshHeader(d, expanded);
+            refreshTrack(d);
+            setShown(*_controls, d.active && !(d.hasVerseText && !expanded));
+            refreshControls(d);
+        },
+        {{_play, _controls->playPause()}, {_controls->playPause(), _play}});
     setShown(*_verseTexts, d.hasVerseText && controller.showText() && expanded);
     if (reference.recording) {
         _verseTexts->setMarkers(reference.recording->verseMarkers);

@@ -62,6 +62,10 @@ void TtsControls::setState(TtsControlsState state) {
     _refresher.request();
 }
 
+QWidget* TtsControls::playPause() const {
+    return _play;
+}
+
 void TtsControls::setActions(TtsControlsActions actions) {
     _actions = std::move(actions);
     _refresher.request();

@@ -53,6 +53,7 @@ public:
 
     void setState(TtsControlsState state);
     void setActions(TtsControlsActions actions);
+    [[nodiscard]] QWidget* playPause() const;
 
 private:
     [[nodiscard]] Callback running(Callback TtsControlsActions::* action);

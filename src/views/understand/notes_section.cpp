@@ -14,6 +14,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/elevated_card.h"
@@ -163,6 +164,15 @@ public:
     }
 
     void refresh() {
+        // Listening turns its button into the pause of what it reads, in the header or in the
+        // controls that it opens, and back once that ends.
+        QWidget* pause = _controls->playPause();
+        handFocusOn([this] { refreshParts(); },
+                    {{_listen, _play}, {_listen, pause}, {_play, _listen}, {pause, _listen}});
+    }
+
+private:
+    void refreshParts() {
         const NotesSection& section = _section;
         const CardPlaybackLookups& lookups = section._lookups;
         const QString& text = _spec.plainText;
@@ -181,8 +191,8 @@ public:
         _title->setText(_spec.title);
         _play->setIdleLook(_spec.accent, Icon::Campaign);
         _play->setPlayback(view.playing && !view.paused, view.paused);
-        setShown(*_play, !expanded && view.active);
         _listen->setColor(_spec.accent);
+        setShown(*_play, !expanded && view.active);
         setShown(*_listen, !expanded && !text.isEmpty() && !view.active);
         setShown(*_immersive, expanded && !_focused);
         setShown(*_expand, !_focused);
@@ -204,7 +214,6 @@ public:
         }
     }
 
-private:
     [[nodiscard]] InlineText cardText() const {
         return {.key = _key, .text = _spec.plainText, .locale = _spec.locale};
     }

@@ -2,6 +2,7 @@
 
 #include "l10n/audio_track_name.h"
 #include "models/recording/take_format.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/surface.h"
 #include "views/term_marks/term_mark_row.h"
@@ -42,6 +43,9 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
       _input(new WaveformInput(_view, *_viewport)),
       _lane(new TermMarkRow),
       _zoomControls(new WaveformZoomControls(ui)) {
+    makeTimeline(*_view,
+                 {.positionMs = [this] { return wholeMilliseconds(state().playbackPosition); },
+                  .lengthMs = [this] { return wholeMilliseconds(state().totalDuration); }});
     setLayoutDirection(Qt::LeftToRight);
     _lane->setParent(_view);
     _zoomControls->setParent(this);
@@ -109,6 +113,7 @@ void WaveformTimeline::setState(WaveformTimelineState state) {
 void WaveformTimeline::setPlaybackPosition(std::chrono::microseconds position) {
     const double before = xOf(state().playbackPosition);
     _viewport->setPlaybackPosition(position);
+    announceTimelineMoved(*_view);
     if (state().playing) {
         const QRectF passed(QPointF(before, 0), QPointF(xOf(position), height()));
         update(passed.normalized().adjusted(-playheadReach, 0, playheadReach, 0).toAlignedRect());

@@ -3,6 +3,7 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
@@ -191,6 +192,48 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     QAccessible::queryAccessibleInterface(toggle)->actionInterface()->doAction(
         QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(toggle->isChecked());
+}
+
+TEST(Accessibility, DescribesByTheTooltipOnlyWhatItsNameDoesNotAlreadySay) {
+    auto* verified = new IconView({.icon = Icon::Check});
+    verified->setToolTip(u"Verified identity"_s);
+    auto* speed = new Chip({.text = u"1x"_s});
+    speed->setToolTip(u"Speech speed"_s);
+    const std::pair<QWidget*, QString> cases[] = {
+        {new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s}), QString()},
+        {new Button({.text = u"Save"_s, .tooltip = u"Save"_s}), QString()},
+        {verified, QString()},
+        {speed, u"Speech speed"_s},
+    };
+    QWidget owner;
+    for (const auto& [widget, description] : cases) {
+        widget->setParent(&owner);
+        const QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(widget);
+        EXPECT_EQ(node.text(QAccessible::Description), description)
+            << node.text(QAccessible::Name).toStdString();
+    }
+}
+
+TEST(Accessibility, ATimelineIsASliderWhereTheKeysMoveItAndElseShowsHowFarItPlayed) {
+    qint64 position = 12'400;
+    qint64 length = 20'000;
+    for (const bool movable : {true, false}) {
+        QWidget timeline;
+        timeline.setFocusPolicy(movable ? Qt::TabFocus : Qt::NoFocus);
+        makeTimeline(timeline, {.positionMs = [&position] { return position; },
+                                .lengthMs = [&length] { return length; }});
+        timeline.setAccessibleName(u"Audio 0:20"_s);
+        QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(&timeline);
+        EXPECT_EQ(node.role(), movable ? QAccessible::Slider : QAccessible::ProgressBar);
+        EXPECT_EQ(node.text(QAccessible::Name), u"Audio 0:20"_s);
+        ASSERT_TRUE(node.valueInterface());
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 12);
+        EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
+        // Past the end, as a position that a player reports while its length is still unknown.
+        length = 0;
+        EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
+        length = 20'000;
+    }
 }
 
 TEST(TextField, GrowsToItsLimitsAndCutsFromItsOwnMenu) {

@@ -3,6 +3,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,38 @@ TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     }
     w.goBack();
     EXPECT_TRUE(field.hasFocus());
+}
+
+// A sheet's action may close it and open another as the screen under it makes its controls anew.
+TEST(Sheet, KeepsTheFocusFromAControlMadeAnewUnderItAndGivesItToThatOneBack) {
+    test::TestWindow w;
+    auto& holder = w.show(new QWidget);
+    auto* column = new QVBoxLayout(&holder);
+    auto* first = new Button({.text = u"Go"_s});
+    column->addWidget(first);
+    w.settle();
+    first->setFocus(Qt::TabFocusReason);
+    Button* heir = nullptr;
+    // As a change that the store reports once the closing sheet's action has run.
+    QMetaObject::invokeMethod(
+        &holder,
+        [&] {
+            rebuildKeepingFocus(holder, [&] {
+                delete first;
+                heir = new Button({.text = u"Go"_s});
+                column->addWidget(heir);
+            });
+        },
+        Qt::QueuedConnection);
+    Sheet& sheet = w.ui().sheets.open({.title = u"Over"_s});
+    sheet.add(new Button({.text = u"Inside"_s}));
+    w.settle();
+    EXPECT_TRUE(sheet.isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &sheet)
+        << "the control under the sheet took the keyboard";
+
+    w.goBack();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == heir; }));
 }
 
 TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {

@@ -4,6 +4,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/progress.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,37 @@ TEST(Spinner, RunsTheAnimationTimerOnlyWhileItShowsWorkWithoutAnEnd) {
     EXPECT_TRUE(runs(true));
     ring.hide();
     EXPECT_TRUE(runs(false));
+}
+
+TEST(Progress, TellsAReaderHowFarTheWorkHasGoneOrThatItHasNoKnownEnd) {
+    struct Case {
+        std::optional<double> value;
+        int current;
+        int maximum;
+        bool busy;
+    };
+    const Case cases[] = {
+        {0.4, 40, 100, false},
+        {0.0, 0, 100, false},
+        {1.7, 100, 100, false},
+        {std::nullopt, 0, 0, true},
+    };
+    ProgressBar bar;
+    ProgressRing ring;
+    for (ProgressIndicator* indicator :
+         {static_cast<ProgressIndicator*>(&bar), static_cast<ProgressIndicator*>(&ring)}) {
+        for (const Case& expected : cases) {
+            indicator->setValue(expected.value);
+            QAccessibleInterface& node = *QAccessible::queryAccessibleInterface(indicator);
+            const std::string what = indicator->metaObject()->className() + std::string(" at ") +
+                                     std::to_string(expected.value.value_or(-1));
+            EXPECT_EQ(node.role(), QAccessible::ProgressBar) << what;
+            ASSERT_TRUE(node.valueInterface()) << what;
+            EXPECT_EQ(node.valueInterface()->currentValue().toInt(), expected.current) << what;
+            EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), expected.maximum) << what;
+            EXPECT_EQ(node.state().busy, expected.busy) << what;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/app_scope.h"
 #include "support/app/test_app.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/clock.h"
 #include "views/audio_cards/audio_controls.h"
@@ -19,6 +20,7 @@
 #include "views/speech/no_voice_button.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -195,6 +197,53 @@ TEST_F(Cards, EveryKeyboardStopOfACardSaysWhatItDoes) {
     step.setActions({.onPlayPause = [] {}, .onToggleExpanded = [] {}});
     step.setState({.duration = 5s});
     expectNamedStops(step);
+}
+
+// The header's play button goes as the card opens on its player.
+TEST_F(Cards, TheKeyboardGoesOnFromTheHeadersPlayButtonToThePlayerItOpens) {
+    auto* scripture = new ScriptureCard(w.ui(), clock, {});
+    scripture->setContent(
+        {.passage = {.reference = u"Mark 1:1"_s, .text = u"1 The start."_s}, .expandOnPlay = true});
+    auto* step = new StepCard(w.ui());
+    step->setContent({.step = {.title = u"Listen"_s, .html = u"<p>Hear it.</p>"_s},
+                      .hasAudio = true,
+                      .expandOnPlay = true});
+    const auto playing = [] {
+        return QApplication::focusWidget() &&
+               QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                       ->text(QAccessible::Name) == u"Pause"_s;
+    };
+    // As the controller answers: the state comes back after the press, on the next turn.
+    const auto answer = [](auto* card, auto state) {
+        return [card, state] {
+            QMetaObject::invokeMethod(
+                card, [card, state] { card->setState(state); }, Qt::QueuedConnection);
+        };
+    };
+    scripture->setActions({.onPlayPause = answer(scripture, ScriptureCardState{
+                                                                .isActive = true,
+                                                                .isPlaying = true,
+                                                                .duration = 5s,
+                                                                .isExpanded = true,
+                                                            })});
+    scripture->setState({.duration = 5s});
+    step->setActions({.onPlayPause = answer(step, StepCardState{.isActive = true,
+                                                                .isPlaying = true,
+                                                                .duration = 5s,
+                                                                .isExpanded = true})});
+    step->setState({.duration = 5s});
+    for (QWidget* card : {static_cast<QWidget*>(scripture), static_cast<QWidget*>(step)}) {
+        w.show(card);
+        auto* play = card->findChild<AudioButton*>();
+        ASSERT_TRUE(play && play->isVisibleTo(card)) << card->metaObject()->className();
+        play->setFocus(Qt::TabFocusReason);
+        w.press(Qt::Key_Space);
+        EXPECT_TRUE(test::waitUntil(playing))
+            << card->metaObject()->className() << " left it on "
+            << test::describe(*QAccessible::queryAccessibleInterface(QApplication::focusWidget()))
+                   .toStdString();
+        EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 TEST_F(Cards, APassageWithoutTextSaysSoAndOneMarkerHasNoVerseButtons) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 namespace orvel {
 
@@ -26,6 +27,12 @@ QString firstLabelText(const QWidget& widget) {
         }
     }
     return {};
+}
+
+/// A description that says again what the name says is not read twice. Qt describes a widget by
+/// its tooltip, which for most of the kit's buttons is also their name.
+QString besideName(const QString& description, const QString& name) {
+    return description == name ? QString() : description;
 }
 
 /// Kit texts paint themselves; a reader must find them as static text that says what it shows.
@@ -50,6 +57,9 @@ public:
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Description) {
+            return besideName(text, this->text(QAccessible::Name));
+        }
         return kind == QAccessible::Name && text.isEmpty() ? widget()->toolTip() : text;
     }
 };
@@ -110,6 +120,65 @@ private:
     }
 };
 
+constexpr qint64 msPerSecond = 1000;
+
+/// What a timeline gives a reader, kept on the widget that draws it.
+class TimelineSource final : public QObject {
+public:
+    TimelineSource(QWidget* timeline, TimelineReading reading)
+        : QObject(timeline), reading(std::move(reading)) {}
+
+    [[nodiscard]] int second() const {
+        return static_cast<int>(std::clamp<qint64>(reading.positionMs(), 0, reading.lengthMs()) /
+                                msPerSecond);
+    }
+    [[nodiscard]] int lastSecond() const {
+        return static_cast<int>(std::max<qint64>(0, reading.lengthMs()) / msPerSecond);
+    }
+
+    TimelineReading reading;
+    int announced = -1;
+};
+
+TimelineSource* timelineSourceOf(const QWidget& widget) {
+    for (QObject* child : widget.children()) {
+        if (auto* source = dynamic_cast<TimelineSource*>(child)) {
+            return source;
+        }
+    }
+    return nullptr;
+}
+
+/// A timeline is a slider to a reader: the arrows move its moment, and it says where that stands.
+/// One that the keyboard cannot move only shows how far its audio has played.
+class TimelineAccessibility final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    TimelineAccessibility(QWidget* timeline, TimelineSource& source)
+        : QAccessibleWidget(timeline, QAccessible::Slider), _source(&source) {}
+
+    [[nodiscard]] QAccessible::Role role() const override {
+        return (widget()->focusPolicy() & Qt::TabFocus) != 0 ? QAccessible::Slider
+                                                             : QAccessible::ProgressBar;
+    }
+
+    [[nodiscard]] void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QVariant currentValue() const override { return _source ? _source->second() : 0; }
+    // The moment moves by the keys and the transport, as for everyone.
+    void setCurrentValue(const QVariant&) override {}
+    [[nodiscard]] QVariant maximumValue() const override {
+        return _source ? _source->lastSecond() : 0;
+    }
+    [[nodiscard]] QVariant minimumValue() const override { return 0; }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QPointer<TimelineSource> _source;
+};
+
 QAccessible::Role choiceBarRole(const ChoiceBar& bar) {
     return bar.choiceRole() == QAccessible::PageTab ? QAccessible::PageTabList
                                                     : QAccessible::Grouping;
@@ -143,9 +212,8 @@ public:
             }
             return firstLabelText(button);
         }
-        if (kind == QAccessible::Description && button.accessibleDescription().isEmpty() &&
-            button.toolTip() != text(QAccessible::Name)) {
-            return button.toolTip();
+        if (kind == QAccessible::Description) {
+            return besideName(QAccessibleWidget::text(kind), text(QAccessible::Name));
         }
         return QAccessibleWidget::text(kind);
     }
@@ -217,6 +285,7 @@ namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
 constexpr const char* paintedTextProperty = "orvelPaintedText";
+constexpr const char* timelineProperty = "orvelTimeline";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -244,6 +313,12 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(paintedTextProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(timelineProperty).toBool()) {
+        if (TimelineSource* source = timelineSourceOf(*widget)) {
+            return new TimelineAccessibility(widget, *source);
+        }
     }
     if (is(ChoiceBar::staticMetaObject)) {
         auto* bar = static_cast<ChoiceBar*>(object);
@@ -278,6 +353,26 @@ void makePaintedText(QWidget& widget, const QString& text) {
     widget.setAccessibleName(text);
 }
 
+void makeTimeline(QWidget& widget, TimelineReading reading) {
+    useKitAccessibility();
+    if (TimelineSource* source = timelineSourceOf(widget)) {
+        source->reading = std::move(reading);
+    } else {
+        new TimelineSource(&widget, std::move(reading));
+    }
+    widget.setProperty(timelineProperty, true);
+}
+
+void announceTimelineMoved(QWidget& widget) {
+    TimelineSource* source = timelineSourceOf(widget);
+    if (!source || source->second() == source->announced) {
+        return;
+    }
+    source->announced = source->second();
+    QAccessibleValueChangeEvent event(&widget, source->announced);
+    QAccessible::updateAccessibility(&event);
+}
+
 namespace {
 
 /// What a reader calls a control: its role and name.
@@ -307,6 +402,18 @@ QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
 
 } // namespace
 
+void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    change();
+    for (const FocusHeir& pair : heirs) {
+        if (focused && pair.control == focused && !pair.control->isVisible() &&
+            pair.heir->isVisible()) {
+            pair.heir->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) {
     const QPointer<QWidget> focused = QApplication::focusWidget();
     if (!focused || !holder.isAncestorOf(focused)) {
@@ -323,8 +430,10 @@ void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild) 
     QList<QPointer<QWidget>> made = namesakes(holder, call);
     made.removeIf([&before](const QPointer<QWidget>& part) { return before.contains(part); });
     // New controls show on the next turn of the event loop, and only a shown one takes the focus.
+    // A sheet may have opened over them by then, as one that a closing sheet's action opens.
     if (const QPointer<QWidget> heir = made.value(before.indexOf(focused))) {
-        QTimer::singleShot(0, heir, [heir] { heir->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, heir,
+                           [heir] { LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason); });
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAccessible>
+#include <QtGlobal>
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
 
@@ -25,6 +27,26 @@ void makeAlert(QWidget& widget, const QString& text);
 void announceAlert(QWidget& widget);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
+/// What a reader learns of a timeline that the arrow keys move along, as a take's track: where its
+/// moment stands in its length.
+struct TimelineReading {
+    std::function<qint64()> positionMs;
+    std::function<qint64()> lengthMs;
+};
+/// Makes `widget`, which draws a timeline, a slider to a reader whose value is the second that
+/// `reading` gives. The widget keeps its own name.
+void makeTimeline(QWidget& widget, TimelineReading reading);
+/// Tells screen readers that the moment of a timeline moved, once it stands in another second.
+void announceTimelineMoved(QWidget& widget);
+/// A control that makes way for another that does what it did, as a play button for the player
+/// that it opens.
+struct FocusHeir {
+    QWidget* control;
+    QWidget* heir;
+};
+/// Runs `change`; a control of `heirs` that had the focus and hides meanwhile hands it to the first
+/// of its heirs that shows, and not to whatever follows it.
+void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs);
 /// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:
 /// a control in it that had the focus hands it on to the new control that a reader calls as it did.
 void rebuildKeepingFocus(QWidget& holder, const std::function<void()>& rebuild);

@@ -1,8 +1,10 @@
 #include "views/kit/controls/progress.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/painting.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -43,6 +45,53 @@ void drawArc(QPainter& painter, const QRectF& rect, const QColor& color, double 
                     qRound(-length * sixteenthsPerTurn));
 }
 
+/// How far a reader hears that the work has gone, in hundredths.
+constexpr int wholeWork = 100;
+
+int hundredthsOf(std::optional<double> value) {
+    return value ? qRound(std::clamp(*value, 0.0, 1.0) * wholeWork) : 0;
+}
+
+/// A ring or bar is a progress bar to a reader, which says how far the work has gone; work without
+/// a known end is busy, and has no value.
+class ProgressAccessibility final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressAccessibility(ProgressIndicator* indicator)
+        : QAccessibleWidget(indicator, QAccessible::ProgressBar) {}
+
+    [[nodiscard]] void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = !indicator().value();
+        return state;
+    }
+
+    [[nodiscard]] QVariant currentValue() const override {
+        return hundredthsOf(indicator().value());
+    }
+    void setCurrentValue(const QVariant&) override {}
+    [[nodiscard]] QVariant maximumValue() const override {
+        return indicator().value() ? wholeWork : 0;
+    }
+    [[nodiscard]] QVariant minimumValue() const override { return 0; }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 0; }
+
+private:
+    [[nodiscard]] const ProgressIndicator& indicator() const {
+        return *static_cast<const ProgressIndicator*>(widget());
+    }
+};
+
+QAccessibleInterface* progressAccessibility(const QString& className, QObject* object) {
+    return className == QLatin1StringView(ProgressIndicator::staticMetaObject.className())
+               ? new ProgressAccessibility(static_cast<ProgressIndicator*>(object))
+               : nullptr;
+}
+
 } // namespace
 
 SpinnerClock::SpinnerClock() {
@@ -65,11 +114,17 @@ void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, dou
 
 ProgressIndicator::ProgressIndicator(std::optional<double> value, const QColor& color)
     : _value(value), _color(color) {
+    installAccessibleFactory(progressAccessibility);
     connect(&_spinner, &SpinnerClock::moved, this, qOverload<>(&QWidget::update));
 }
 
 void ProgressIndicator::setValue(std::optional<double> value) {
+    const bool changed = hundredthsOf(value) != hundredthsOf(_value) || !value != !_value;
     _value = value;
+    if (changed) {
+        QAccessibleValueChangeEvent event(this, hundredthsOf(value));
+        QAccessible::updateAccessibility(&event);
+    }
     runWhileNeeded(isVisible());
     update();
 }

@@ -32,6 +32,18 @@ void LayerStack::actFor(QWidget& control, const std::function<void()>& action) {
     }
 }
 
+void LayerStack::focusOrKeep(QWidget& control, Qt::FocusReason reason) {
+    for (QWidget* part = &control; part; part = part->parentWidget()) {
+        auto* layer = qobject_cast<Layer*>(part);
+        auto* stack = layer ? qobject_cast<LayerStack*>(layer->parentWidget()) : nullptr;
+        if (stack && stack->_layers.contains(layer) && stack->top() != layer) {
+            layer->_focusWhenCovered = &control;
+            return;
+        }
+    }
+    control.setFocus(reason);
+}
+
 void LayerStack::push(Layer* layer) {
     adopt(*layer);
     _layers.append(layer);

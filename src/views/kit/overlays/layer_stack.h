@@ -48,6 +48,10 @@ public:
     /// without a title of its own, is named after it.
     static void actFor(QWidget& control, const std::function<void()>& action);
 
+    /// Gives `control` the focus, unless a layer has opened over the one that holds it: it then
+    /// takes the focus as that layer is uncovered, and the keyboard stays in what covers it.
+    static void focusOrKeep(QWidget& control, Qt::FocusReason reason);
+
     bool focusNextPrevChild(bool next) override;
 
     /// As tall as the shown layers need, so that the window scrolls them only where it is
