@@ -20,6 +20,15 @@ Q_LOGGING_CATEGORY(catalogLog, "orvel.passages.catalog")
 
 using Selection = SelectionStore::Selection;
 
+constexpr DivisionType scriptureDivisions[] = {DivisionType::fia, DivisionType::bsb,
+                                               DivisionType::chapter, DivisionType::ewe};
+
+bool showsScripture(const OrvelAppState& state) {
+    const Collection* collection = state.collections().viewedCollection();
+    return (collection ? collection->projectType : state.projects().activeProjectType()) ==
+           ProjectType::ancient;
+}
+
 QList<CustomPassage> customPassagesOf(PreferenceStore& preferences, const QString& projectId) {
     CustomPassageService service(preferences);
     service.load(projectId);
@@ -125,9 +134,16 @@ PassageCatalog::Scope PassageCatalog::currentScope() const {
 }
 
 bool PassageCatalog::isScripture() const {
-    const Collection* collection = _state.collections().viewedCollection();
-    return (collection ? collection->projectType : _state.projects().activeProjectType()) ==
-           ProjectType::ancient;
+    return showsScripture(_state);
+}
+
+void PassageCatalog::prepareDivisions(const OrvelAppState& state,
+                                      DivisionPassageService& divisionPassages) {
+    if (showsScripture(state)) {
+        for (const DivisionType division : scriptureDivisions) {
+            divisionPassages.prepare(division, state.settings().uiLanguage());
+        }
+    }
 }
 
 void PassageCatalog::follow(Topics topics) {
@@ -180,9 +196,8 @@ QCoro::Task<> PassageCatalog::load() {
 }
 
 PassageCatalog::DivisionLoads PassageCatalog::startScriptureDivisions() {
-    using enum DivisionType;
     DivisionLoads loads;
-    for (const DivisionType division : {fia, bsb, chapter, ewe}) {
+    for (const DivisionType division : scriptureDivisions) {
         loads.emplace(division, _divisionPassages.load(division, _language));
     }
     return loads;
