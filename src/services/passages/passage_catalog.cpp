@@ -61,7 +61,11 @@ PassageCatalog::PassageCatalog(OrvelAppState& state, PreferenceStore& preference
       _divisionPassages(divisionPassages),
       _scope(currentScope()) {
     connect(&state, &OrvelAppState::changed, this, &PassageCatalog::follow);
-    reload();
+    // Nobody hears of this catalogue yet, so lists that are made already, as the start makes
+    // those of the first screen, are taken in at once: a screen made with it then shows them in
+    // its first picture rather than its loading.
+    startLoad();
+    launch(load(false));
 }
 
 DivisionFacts PassageCatalog::facts() const {
@@ -100,12 +104,16 @@ const RecentRows& PassageCatalog::recentRecordings() const {
 }
 
 void PassageCatalog::reload() {
+    startLoad();
+    emit changed();
+    launch(load(true));
+}
+
+void PassageCatalog::startLoad() {
     _language = _state.settings().uiLanguage();
     _status = Status::loading;
     _lists.clear();
     _recent.reset();
-    emit changed();
-    launch(load());
 }
 
 void PassageCatalog::refreshCustomPassages() {
@@ -166,11 +174,13 @@ void PassageCatalog::follow(Topics topics) {
     }
 }
 
-QCoro::Task<> PassageCatalog::load() {
+QCoro::Task<> PassageCatalog::load(bool heard) {
     const int generation = ++_generation;
     try {
         // The notification that started this load must reach everyone before it changes anything.
-        co_await guarded(this, delay({}));
+        if (heard) {
+            co_await guarded(this, delay({}));
+        }
         co_await guarded(this, _state.awaitFirstScreenLoad());
         auto loads = isScripture() ? startScriptureDivisions() : DivisionLoads();
         // Read while the workers make the divisions: in a whole Bible it takes them as long.

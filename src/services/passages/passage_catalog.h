@@ -78,7 +78,9 @@ private:
     [[nodiscard]] Scope currentScope() const;
     [[nodiscard]] bool isScripture() const;
     void follow(Topics topics);
-    QCoro::Task<> load();
+    void startLoad();
+    /// `heard` when a notification of the state started the load.
+    QCoro::Task<> load(bool heard);
     /// The lists come from workers, which start on them at once.
     [[nodiscard]] DivisionLoads startScriptureDivisions();
     void finishLoad(TakesRead takes);

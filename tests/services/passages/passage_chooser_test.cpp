@@ -103,7 +103,8 @@ TEST(DivisionPassageService, ADamagedListIsEmptyAndDamagedTitlesAreIgnored) {
 }
 
 // The start makes the first screen's lists early; a catalogue made later must find them made,
-// in the interface language, and nothing is made for a scope without packaged divisions.
+// in the interface language, and take them in at once. Nothing is made for a scope without
+// packaged divisions.
 TEST(DivisionPassageService, ListsPreparedForAScopeAreThereWhenItsCatalogueLoadsThem) {
     for (const bool scripture : {true, false}) {
         test::TestInstall install;
@@ -123,6 +124,9 @@ TEST(DivisionPassageService, ListsPreparedForAScopeAreThereWhenItsCatalogueLoads
                 << scripture << static_cast<int>(division);
             EXPECT_FALSE(divisions.load(division, u"en"_s).isReady());
         }
+        const PassageCatalog catalog(install.state(), install.preferences(), divisions);
+        EXPECT_EQ(catalog.status(), PassageCatalog::Status::loaded) << scripture;
+        EXPECT_EQ(catalog.passagesOf(bsb).isEmpty(), !scripture);
     }
 }
 
