@@ -15,6 +15,7 @@
 #include "services/bundles/exports/tracking_export_service.h"
 #include "services/content/content_cache_manifest.h"
 #include "services/file_delivery/export_cleanup.h"
+#include "services/passages/passage_catalog.h"
 #include "services/resource_root/resource_migration_journal.h"
 #include "services/security/trust_circle_service.h"
 #include "services/system/handoff_staging.h"
@@ -242,7 +243,9 @@ StartupContent AppServices::startupContent() {
                                                            _resourceStorage);
                 },
             .recoverInterruptedImports =
-                [this] { return recoverInterruptedToolImports(_state, _platform.preferences); }};
+                [this] { return recoverInterruptedToolImports(_state, _platform.preferences); },
+            .prepareFirstScreen =
+                [this] { PassageCatalog::prepareDivisions(_state, _divisionPassages); }};
 }
 
 QCoro::Task<> AppServices::loadShellCatalog() {

@@ -96,6 +96,7 @@ QCoro::Task<> Startup::loadInstall() {
     }
     const QStringList keys = _app.preferences.keys();
     _app.state.retryInitialLoad();
+    launch(prepareFirstScreen());
     co_await guarded(this, std::move(identity));
 
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
@@ -143,6 +144,18 @@ QCoro::Task<> Startup::loadContent() {
                                              "An interrupted move stays until the next start:"));
     co_await guarded(this, ignoringFailure(runStep(_content.settleInterruptedInstalls)));
     co_await guarded(this, ignoringFailure(runStep(_content.evaluatePreloadedCard)));
+}
+
+QCoro::Task<> Startup::prepareFirstScreen() {
+    try {
+        co_await guarded(this, _app.state.firstScreenLoadComplete());
+    } catch (const std::exception&) {
+        // The check itself reports records that cannot be read.
+        co_return;
+    }
+    if (_content.prepareFirstScreen) {
+        _content.prepareFirstScreen();
+    }
 }
 
 bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {

@@ -43,6 +43,7 @@ private:
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
+    [[nodiscard]] QCoro::Task<> prepareFirstScreen();
     /// Undoes what an earlier run left unfinished, and keeps in `undone` whether it undid
     /// anything; a failure leaves it for the next start, as `stays` says in the log.
     [[nodiscard]] QCoro::Task<>

@@ -21,6 +21,9 @@ struct StartupContent {
     /// Once the stored records are read: takes back what imports cut short by a crash had made.
     /// True when there was such an import, which the user is told. Its failure is ignored.
     std::function<QCoro::Task<bool>()> recoverInterruptedImports{};
+    /// As soon as the first screen's records are read, beside the rest of the check: starts the
+    /// work of that screen that takes long, so that the screen is ready sooner once it is made.
+    std::function<void()> prepareFirstScreen{};
 };
 
 } // namespace orvel

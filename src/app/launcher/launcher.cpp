@@ -22,6 +22,7 @@
 #include "views/file_dialogs/system_file_dialogs.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/theme/type_faces.h"
 
 #include <QGuiApplication>
 #include <QThreadPool>
@@ -133,6 +134,8 @@ QCoro::Task<> Launcher::start() {
     }
     switch (co_await guarded(this, _instance->claim(_initialImportPath))) {
     case SingleInstance::Claim::first:
+        // Beside the rest of the start, which lays out no text before the list is read.
+        launch(loadFontList());
         co_await finishWipe();
         co_await run();
         break;

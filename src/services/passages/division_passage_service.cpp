@@ -34,11 +34,15 @@ QList<Pericope> packagedPassages(const QString& listText, const QString& titlesT
 
 QCoro::Task<QList<Pericope>> DivisionPassageService::load(DivisionType division,
                                                           const QString& language) {
+    prepare(division, language);
+    return _lists.at({division, language}).task();
+}
+
+void DivisionPassageService::prepare(DivisionType division, const QString& language) {
     const auto [entry, isNew] = _lists.try_emplace({division, language});
     if (isNew) {
         launch(fill(entry->second, division, language));
     }
-    return entry->second.task();
 }
 
 QCoro::Task<> DivisionPassageService::fill(List list, DivisionType division, QString language) {

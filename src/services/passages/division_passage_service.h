@@ -21,6 +21,8 @@ public:
     /// In display order. Empty for a list that is not packaged or cannot be read, and for the
     /// divisions that come from a project's own work.
     [[nodiscard]] QCoro::Task<QList<Pericope>> load(DivisionType division, const QString& language);
+    /// Starts making a list that a later `load` then finds made, or on its way.
+    void prepare(DivisionType division, const QString& language);
 
 private:
     using List = Promise<QList<Pericope>>;

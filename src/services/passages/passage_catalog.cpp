@@ -20,6 +20,15 @@ Q_LOGGING_CATEGORY(catalogLog, "orvel.passages.catalog")
 
 using Selection = SelectionStore::Selection;
 
+constexpr DivisionType scriptureDivisions[] = {DivisionType::fia, DivisionType::bsb,
+                                               DivisionType::chapter, DivisionType::ewe};
+
+bool showsScripture(const OrvelAppState& state) {
+    const Collection* collection = state.collections().viewedCollection();
+    return (collection ? collection->projectType : state.projects().activeProjectType()) ==
+           ProjectType::ancient;
+}
+
 QList<CustomPassage> customPassagesOf(PreferenceStore& preferences, const QString& projectId) {
     CustomPassageService service(preferences);
     service.load(projectId);
@@ -52,7 +61,11 @@ PassageCatalog::PassageCatalog(OrvelAppState& state, PreferenceStore& preference
       _divisionPassages(divisionPassages),
       _scope(currentScope()) {
     connect(&state, &OrvelAppState::changed, this, &PassageCatalog::follow);
-    reload();
+    // Nobody hears of this catalogue yet, so lists that are made already, as the start makes
+    // those of the first screen, are taken in at once: a screen made with it then shows them in
+    // its first picture rather than its loading.
+    startLoad();
+    launch(load(false));
 }
 
 DivisionFacts PassageCatalog::facts() const {
@@ -91,12 +104,16 @@ const RecentRows& PassageCatalog::recentRecordings() const {
 }
 
 void PassageCatalog::reload() {
+    startLoad();
+    emit changed();
+    launch(load(true));
+}
+
+void PassageCatalog::startLoad() {
     _language = _state.settings().uiLanguage();
     _status = Status::loading;
     _lists.clear();
     _recent.reset();
-    emit changed();
-    launch(load());
 }
 
 void PassageCatalog::refreshCustomPassages() {
@@ -125,9 +142,16 @@ PassageCatalog::Scope PassageCatalog::currentScope() const {
 }
 
 bool PassageCatalog::isScripture() const {
-    const Collection* collection = _state.collections().viewedCollection();
-    return (collection ? collection->projectType : _state.projects().activeProjectType()) ==
-           ProjectType::ancient;
+    return showsScripture(_state);
+}
+
+void PassageCatalog::prepareDivisions(const OrvelAppState& state,
+                                      DivisionPassageService& divisionPassages) {
+    if (showsScripture(state)) {
+        for (const DivisionType division : scriptureDivisions) {
+            divisionPassages.prepare(division, state.settings().uiLanguage());
+        }
+    }
 }
 
 void PassageCatalog::follow(Topics topics) {
@@ -150,11 +174,13 @@ void PassageCatalog::follow(Topics topics) {
     }
 }
 
-QCoro::Task<> PassageCatalog::load() {
+QCoro::Task<> PassageCatalog::load(bool heard) {
     const int generation = ++_generation;
     try {
         // The notification that started this load must reach everyone before it changes anything.
-        co_await guarded(this, delay({}));
+        if (heard) {
+            co_await guarded(this, delay({}));
+        }
         co_await guarded(this, _state.awaitFirstScreenLoad());
         auto loads = isScripture() ? startScriptureDivisions() : DivisionLoads();
         // Read while the workers make the divisions: in a whole Bible it takes them as long.
@@ -180,9 +206,8 @@ QCoro::Task<> PassageCatalog::load() {
 }
 
 PassageCatalog::DivisionLoads PassageCatalog::startScriptureDivisions() {
-    using enum DivisionType;
     DivisionLoads loads;
-    for (const DivisionType division : {fia, bsb, chapter, ewe}) {
+    for (const DivisionType division : scriptureDivisions) {
         loads.emplace(division, _divisionPassages.load(division, _language));
     }
     return loads;

@@ -36,6 +36,12 @@ public:
     [[nodiscard]] QList<Pericope> passagesOf(DivisionType division) const;
     [[nodiscard]] const RecentRows& recentRecordings() const;
 
+    /// Starts making the packaged lists that a catalogue of the current scope shows, so that one
+    /// made once they are ready shows them without waiting. Call it once the first screen's
+    /// records are read.
+    static void prepareDivisions(const OrvelAppState& state,
+                                 DivisionPassageService& divisionPassages);
+
     void reload();
     /// After the custom passages were edited.
     void refreshCustomPassages();
@@ -72,7 +78,9 @@ private:
     [[nodiscard]] Scope currentScope() const;
     [[nodiscard]] bool isScripture() const;
     void follow(Topics topics);
-    QCoro::Task<> load();
+    void startLoad();
+    /// `heard` when a notification of the state started the load.
+    QCoro::Task<> load(bool heard);
     /// The lists come from workers, which start on them at once.
     [[nodiscard]] DivisionLoads startScriptureDivisions();
     void finishLoad(TakesRead takes);

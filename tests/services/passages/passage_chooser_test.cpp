@@ -8,6 +8,7 @@
 #include "providers/takes/take_store.h"
 #include "services/passages/custom_passage_editor.h"
 #include "services/passages/division_passage_service.h"
+#include "services/passages/passage_catalog.h"
 #include "services/passages/passage_opening.h"
 #include "services/passages/passage_search.h"
 #include "support/busy_pool.h"
@@ -17,6 +18,8 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+
+#include <QThreadPool>
 
 namespace orvel {
 namespace {
@@ -97,6 +100,34 @@ TEST(DivisionPassageService, ADamagedListIsEmptyAndDamagedTitlesAreIgnored) {
 
     EXPECT_TRUE(test::await(divisions.load(fia, u"en"_s)).isEmpty());
     EXPECT_EQ(test::await(divisions.load(bsb, u"es"_s)).at(1).title, u"The beginning"_s);
+}
+
+// The start makes the first screen's lists early; a catalogue made later must find them made,
+// in the interface language, and take them in at once. Nothing is made for a scope without
+// packaged divisions.
+TEST(DivisionPassageService, ListsPreparedForAScopeAreThereWhenItsCatalogueLoadsThem) {
+    for (const bool scripture : {true, false}) {
+        test::TestInstall install;
+        test::packageSampleLists(install);
+        Project project = test::makeProject();
+        project.projectType = scripture ? ProjectType::ancient : ProjectType::tradition;
+        install->projects().createProject(project);
+        install->settings().setUiLanguage(u"es"_s);
+        DivisionPassageService divisions(install.assets());
+
+        PassageCatalog::prepareDivisions(install.state(), divisions);
+        ASSERT_TRUE(test::waitUntil(
+            [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        test::drainEvents();
+        for (const DivisionType division : {fia, bsb, chapter, ewe}) {
+            EXPECT_EQ(divisions.load(division, u"es"_s).isReady(), scripture)
+                << scripture << static_cast<int>(division);
+            EXPECT_FALSE(divisions.load(division, u"en"_s).isReady());
+        }
+        const PassageCatalog catalog(install.state(), install.preferences(), divisions);
+        EXPECT_EQ(catalog.status(), PassageCatalog::Status::loaded) << scripture;
+        EXPECT_EQ(catalog.passagesOf(bsb).isEmpty(), !scripture);
+    }
 }
 
 TEST_F(PassageChooserTest, SearchesByReferenceAndThenByText) {

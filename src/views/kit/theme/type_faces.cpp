@@ -10,13 +10,17 @@
 
 namespace orvel {
 
-QCoro::Task<> prepareTypeFaces(std::function<bool()> waiting) {
+QCoro::Task<> loadFontList() {
     co_await offThreadInBackground([] {
         QFontDatabase::families();
         // Measured against an image, as fonts are used away from the interface thread.
         const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
         QFontMetricsF(type::bodyMedium.font(), &device).height();
     });
+}
+
+QCoro::Task<> prepareTypeFaces(std::function<bool()> waiting) {
+    co_await loadFontList();
     // Texts that name no font of the kit are drawn in the application's.
     if (!waiting()) {
         co_return;
