@@ -251,8 +251,6 @@ private:
     }
 
     QCoro::Task<> applyTakes(OrderedMap<QString, QString> takeAudio) {
-        const QString identityFingerprint = _identity ? _identity->fingerprint : QString();
-        const QString localFingerprint = _state.identities().localFingerprint();
         const Timestamp now = _state.clock().now();
         for (const BundleRecording& take : _manifest.recordings) {
             const QString audio = takeAudio.value(take.id);
@@ -261,33 +259,7 @@ private:
                 continue;
             }
             _takePassages.insert(take.id, passage);
-            const bool keep = keepPerTakeFieldsForTake({
-                .signerTrusted = _acceptPerTakeAuthors,
-                .takeAuthorFingerprint = take.authorFingerprint,
-                .identityFingerprint = identityFingerprint,
-                .localFingerprint = localFingerprint,
-                .ownFullState = _ownSignerIsLocal,
-            });
-            const ImportedAudio measured = _measured.value(audio);
-            const auto envelope =
-                measured.envelope.isEmpty() ? std::nullopt : std::make_optional(measured.envelope);
-            TranslationRecording incoming =
-                incomingTake(take, {.projectId = _projectId,
-                                    .pericopeId = passage,
-                                    .filePath = audio,
-                                    .envelope = envelope,
-                                    .resourcesBundle = _resources,
-                                    .keepPerTakeFields = keep,
-                                    .acceptPerTakeAuthors = _acceptPerTakeAuthors,
-                                    .stampFingerprint = _stamp,
-                                    .manifestCreatedAt = _manifest.createdAt,
-                                    .now = now});
-            // The length and the size that the bundle declares are the sender's word; the audio
-            // here is measured.
-            if (measured.durationMs > 0) {
-                incoming.durationMs = measured.durationMs;
-            }
-            incoming.fileSizeBytes = QFileInfo(audio).size();
+            const TranslationRecording incoming = receivedTake(take, audio, passage, now);
             // An unproven signer is still a signer: "unattributed" lets the store's edit rules
             // run, where an empty one would let the bundle rewrite anybody's take.
             const RecordingImportResult outcome = co_await guarded(
@@ -298,21 +270,59 @@ private:
             if (const auto stored = storedTakeOf(incoming, outcome)) {
                 _counts.storedDurationsMs.insert(take.id, stored->durationMs);
             }
-            switch (outcome) {
-            case RecordingImportResult::added:
-            case RecordingImportResult::merged:
-                ++_counts.added;
-                break;
-            case RecordingImportResult::updated:
-                ++_counts.updated;
-                break;
-            case RecordingImportResult::unchanged:
-                ++_counts.unchanged;
-                break;
-            }
-            if (outcome != RecordingImportResult::unchanged) {
-                _newlyImported.insert(passage);
-            }
+            count(outcome, passage);
+        }
+    }
+
+    /// The take as it is stored here: the bundle's record, with the audio that came with it.
+    [[nodiscard]] TranslationRecording receivedTake(const BundleRecording& take,
+                                                    const QString& audio, const QString& passage,
+                                                    Timestamp now) const {
+        const bool keep = keepPerTakeFieldsForTake({
+            .signerTrusted = _acceptPerTakeAuthors,
+            .takeAuthorFingerprint = take.authorFingerprint,
+            .identityFingerprint = _identity ? _identity->fingerprint : QString(),
+            .localFingerprint = _state.identities().localFingerprint(),
+            .ownFullState = _ownSignerIsLocal,
+        });
+        const ImportedAudio measured = _measured.value(audio);
+        const auto envelope =
+            measured.envelope.isEmpty() ? std::nullopt : std::make_optional(measured.envelope);
+        TranslationRecording incoming =
+            incomingTake(take, {.projectId = _projectId,
+                                .pericopeId = passage,
+                                .filePath = audio,
+                                .envelope = envelope,
+                                .resourcesBundle = _resources,
+                                .keepPerTakeFields = keep,
+                                .acceptPerTakeAuthors = _acceptPerTakeAuthors,
+                                .stampFingerprint = _stamp,
+                                .manifestCreatedAt = _manifest.createdAt,
+                                .now = now});
+        // The length and the size that the bundle declares are the sender's word; the audio here
+        // is measured.
+        if (measured.durationMs > 0) {
+            incoming.durationMs = measured.durationMs;
+        }
+        incoming.fileSizeBytes = QFileInfo(audio).size();
+        return incoming;
+    }
+
+    void count(RecordingImportResult outcome, const QString& passage) {
+        switch (outcome) {
+        case RecordingImportResult::added:
+        case RecordingImportResult::merged:
+            ++_counts.added;
+            break;
+        case RecordingImportResult::updated:
+            ++_counts.updated;
+            break;
+        case RecordingImportResult::unchanged:
+            ++_counts.unchanged;
+            break;
+        }
+        if (outcome != RecordingImportResult::unchanged) {
+            _newlyImported.insert(passage);
         }
     }
 
