@@ -13,6 +13,8 @@
 #include "screens/translate/swipe_to_refine.h"
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_card_header.h"
+#include "screens/translate/take_list_view.h"
+#include "services/translate/take_list.h"
 #include "views/audio_cards/verse_marker_progress.h"
 
 #include "support/app/test_app.h"
@@ -25,6 +27,7 @@
 #include "utils/files.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
+#include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recorder/recording_panel.h"
@@ -292,6 +295,31 @@ TEST_F(TranslateTab, APassageWithManyTakesGetsItsCardsOverSeveralTurns) {
     app.addTake(test::makeTake(u"take-5"_s));
     ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 5; }));
     EXPECT_EQ(app->all<TakeCard>().front(), first);
+}
+
+TEST_F(TranslateTab, TakesThatComeAndGoWhileTheCardsAreOnTheirWayEndInTheListsOrder) {
+    app.state().selection().selectPericope(test::makePericope(u"passage-2"_s, u"43003019"_s));
+    for (int number = 1; number <= 5; ++number) {
+        app.addTake(test::makeTake(u"take-%1"_s.arg(number)));
+    }
+    app->settle();
+    app.state().selection().selectPericope(test::makePericope());
+    app.addTake(test::makeTake(u"take-6"_s));
+    app.state().takes().removeRecording(u"take-2"_s);
+    app.state().takes().removeRecording(u"take-5"_s);
+
+    const auto& rows = *app->find<TakeListView>().findChild<KeyedColumn*>();
+    const auto expected = [this] {
+        QStringList keys;
+        for (const TakeListEntry& entry : takeListEntries(app.state(), app.l10n())) {
+            keys.append((entry.take.isDeleted() ? u"deleted_"_s : u"take_"_s) + entry.take.id);
+        }
+        return keys;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return rows.keys() == expected(); }))
+        << rows.keys().join(u' ').toStdString() << " | " << expected().join(u' ').toStdString();
+    EXPECT_TRUE(rows.keys().contains(u"take_take-6"_s));
+    EXPECT_FALSE(rows.keys().contains(u"take_take-2"_s));
 }
 
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {

@@ -20,6 +20,7 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -310,6 +311,27 @@ TEST(TextField, AnEmptyFieldOfSeveralLinesShowsItsWholeHint) {
     EXPECT_GT(wrapped->height(), oneLine);
     w.fill(*wrapped, u"Elders"_s);
     EXPECT_EQ(wrapped->height(), oneLine) << "typed text sets the height again";
+}
+
+TEST(TextField, ALongLabelRestsSmallerToFitButNeverBelowItsRaisedSize) {
+    const QString english = u"Name of the community that listens"_s;
+    const QString arabic = u"\u0627\u0633\u0645 \u0627\u0644\u062C\u0645\u0627\u0639\u0629 "
+                           u"\u0627\u0644\u062A\u064A \u062A\u0633\u062A\u0645\u0639"_s;
+    const auto widthAt = [](const QString& label, double size) {
+        return textWidth(label, type::bodyLarge.sized(size));
+    };
+    const struct {
+        QString label;
+        int room;
+        double size;
+    } cases[] = {
+        {english, widthAt(english, 16) + 40, 16}, {english, widthAt(english, 16), 16},
+        {english, widthAt(english, 14), 14},      {arabic, widthAt(arabic, 13), 13},
+        {english, 40, type::bodySmall.size},      {arabic, 0, type::bodySmall.size},
+    };
+    for (const auto& [label, room, size] : cases) {
+        EXPECT_EQ(restingLabelSize(label, room), size) << label.toStdString() << " in " << room;
+    }
 }
 
 TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {

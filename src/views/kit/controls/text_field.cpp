@@ -421,6 +421,15 @@ void TextField::drawOutline(QPainter& painter, const QRectF& labelRect) const {
     painter.restore();
 }
 
+double restingLabelSize(const QString& label, int room) {
+    // Faces are drawn at whole pixel sizes, so each smaller size is a pixel less.
+    double size = type::bodyLarge.size;
+    while (size > type::bodySmall.size && textWidth(label, type::bodyLarge.sized(size)) > room) {
+        size = std::max(size - 1, type::bodySmall.size);
+    }
+    return size;
+}
+
 void TextField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (_options.label.isEmpty()) {
@@ -435,14 +444,13 @@ void TextField::paintEvent(QPaintEvent*) {
     color = !isEnabled() ? colors::disabledContent : (_error.isEmpty() ? color : colors::error);
     const QRect editor = QStyle::visualRect(layoutDirection(), rect(),
                                             _editor->geometry().translated(_frame->pos()));
-    // A label too long for a narrow field rests smaller, as it is once raised, rather than cut.
-    double restingSize = type::bodyLarge.size;
-    while (restingSize > type::bodySmall.size &&
-           textWidth(_options.label, type::bodyLarge.sized(restingSize)) > editor.width()) {
-        restingSize -= 0.5;
+    if (_restingLabel.label != _options.label || _restingLabel.room != editor.width()) {
+        _restingLabel = {.label = _options.label,
+                         .room = editor.width(),
+                         .size = restingLabelSize(_options.label, editor.width())};
     }
     const TextStyle style =
-        type::bodyLarge.sized(between(restingSize, type::bodySmall.size)).colored(color);
+        type::bodyLarge.sized(between(_restingLabel.size, type::bodySmall.size)).colored(color);
     const double start = between(editor.left() + 2, 16);
     const double centre = between(_area ? editor.top() + 13 : editor.center().y(), _frame->y());
     const int labelWidth =

@@ -56,6 +56,10 @@ struct TextFieldOptions {
     Callback onSubmit;
 };
 
+/// The size at which a field's label rests inside it: the size it is given, or smaller, down to
+/// the size it has once raised, so that it fits `room` rather than be cut.
+[[nodiscard]] double restingLabelSize(const QString& label, int room);
+
 /// An outlined field for plain text on one line or several.
 class TextField : public QWidget {
     Q_OBJECT
@@ -131,6 +135,13 @@ private:
     QWidget* _clear = nullptr;
     Label* _note = nullptr;
     Tween _labelRise{this};
+    /// The resting label's size for the width it was measured at, since every paint asks for it.
+    struct RestingLabel {
+        QString label;
+        int room = -1;
+        double size = 0;
+    };
+    mutable RestingLabel _restingLabel;
     bool _settingText = false;
 };
 
