@@ -188,8 +188,10 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const std::chrono::hours shift(journal.holdings().lives);
     shiftServerClocks(serversFolder, shift);
     if (cutsStart) {
+        const auto startFuse = dice.between(0ms, 1s);
+        std::cout << "CUT the start after " << startFuse.count() << " ms" << std::endl;
         journal.begin("start");
-        journal.writeAndKillAfter(dice.between(0ms, 1s));
+        journal.writeAndKillAfter(startFuse);
     }
     RunningApp app(folder, servers, shift);
     const GoneUser goneUser(journal);
