@@ -198,9 +198,10 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     app.whenFinished([&journal] { journal.writeAndEnd(); });
     if (cutsStart) {
         journal.acknowledge();
-        auditFirstScreen(app.window, false);
-        journal.leaveFlow();
     }
+    // Whatever the life before this one broke off, its start as well.
+    auditFirstScreen(app.window, false, true);
+    journal.leaveFlow();
     const UiDriver ui(app.window);
     const auto undoneTold = watchForTakenBackMove(app.window.context(), journal.holdings());
     Translator translator(app.window.context(), ui, journal, dice, onStep);

@@ -354,7 +354,7 @@ void runLastWholeBibleAudit(const QString& folder, const QString& serversFolder)
     state.startCommentLoad();
     require(waitUntil([&] { return state.isInitialLoadDone(); }, 2min), "the comments");
     auditInside(state, journal);
-    auditFirstScreen(app.window, true);
+    auditFirstScreen(app.window, true, false);
     await(app.window.context().preferences.flush());
     auditFromOutside(folder, journal);
 }
