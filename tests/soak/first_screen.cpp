@@ -26,7 +26,7 @@ void auditFirstScreen(const MainWindow& window, bool everyBookHasTakes, bool ope
         state.settings().setTabIndex(tabIndex::choose);
     }
     const DivisionType division = state.selection().divisionType();
-    // Mine may be empty, and the EWE list may be missing from a build.
+    // The EWE list may be missing from a build, and a project of another kind may have no takes.
     const bool coversTheBible = division == DivisionType::chapter ||
                                 division == DivisionType::bsb ||
                                 (division == DivisionType::project && everyBookHasTakes);
