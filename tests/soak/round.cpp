@@ -12,6 +12,7 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
+#include "soak/first_screen.h"
 #include "soak/holdings_audit.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
@@ -163,9 +164,12 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     // end sends it, with the children.
     const bool isTerminated = dice.oneIn(3);
     const bool isGroupTerminated = dice.oneIn(2);
+    // One life in five is cut short within the first second of its start, wherever the lives
+    // before it left the profile.
+    const bool cutsStart = focus.isEmpty() && dice.oneIn(5);
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
-        if (!focus.isEmpty() && !endsFocusedRound(focus, step)) {
+        if (cutsStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {
             return;
         }
         if (--stepsLeft != 0) {
@@ -183,9 +187,21 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     journal.note([](Holdings& holdings) { ++holdings.lives; });
     const std::chrono::hours shift(journal.holdings().lives);
     shiftServerClocks(serversFolder, shift);
+    if (cutsStart) {
+        const auto startFuse = dice.between(0ms, 1s);
+        std::cout << "CUT the start after " << startFuse.count() << " ms" << std::endl;
+        journal.begin("start");
+        journal.writeAndKillAfter(startFuse);
+    }
     RunningApp app(folder, servers, shift);
     const GoneUser goneUser(journal);
     app.whenFinished([&journal] { journal.writeAndEnd(); });
+    if (cutsStart) {
+        journal.acknowledge();
+    }
+    // Whatever the life before this one broke off, its start as well.
+    auditFirstScreen(app.window, false, true);
+    journal.leaveFlow();
     const UiDriver ui(app.window);
     const auto undoneTold = watchForTakenBackMove(app.window.context(), journal.holdings());
     Translator translator(app.window.context(), ui, journal, dice, onStep);

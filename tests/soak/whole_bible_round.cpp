@@ -14,6 +14,7 @@
 #include "services/security/interrupted_wipe.h"
 #include "soak/audit.h"
 #include "soak/dice.h"
+#include "soak/first_screen.h"
 #include "soak/journal.h"
 #include "soak/ping_probe.h"
 #include "soak/running_app.h"
@@ -353,6 +354,7 @@ void runLastWholeBibleAudit(const QString& folder, const QString& serversFolder)
     state.startCommentLoad();
     require(waitUntil([&] { return state.isInitialLoadDone(); }, 2min), "the comments");
     auditInside(state, journal);
+    auditFirstScreen(app.window, true, false);
     await(app.window.context().preferences.flush());
     auditFromOutside(folder, journal);
 }
