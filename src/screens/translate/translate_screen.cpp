@@ -281,6 +281,12 @@ QCoro::Task<> TranslateScreen::offerPendingTake() {
     if (_recorder.isOpen() || _app.state.isStoreUnreadable()) {
         co_return;
     }
+    // The sweep of abandoned sessions keeps them all while a record that may name a file in them
+    // is unread, and the comments are read only after the first screen.
+    co_await guarded(this, _app.state.initialLoadComplete());
+    if (_recorder.isOpen()) {
+        co_return;
+    }
     PendingTakeRecovery& recovery = _recovery.emplace(_app.state, _app.recording, _filing);
     if (!co_await guarded(this, recovery.offerLeftOverTakes(*this))) {
         _app.ui.snackBars.show(_app.l10n().recordingSaveFailed());

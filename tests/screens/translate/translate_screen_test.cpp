@@ -1,6 +1,8 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
+#include "models/recording/pending_take.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/comments/comment_store.h"
 #include "providers/images/image_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -22,9 +24,11 @@
 #include "support/audio/sound.h"
 #include "support/images/photos.h"
 #include "support/key_terms/term_builders.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/json.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/lists/keyed_column.h"
@@ -519,6 +523,43 @@ TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
     app->click(u"Remove"_s);
     EXPECT_TRUE(app->waitForGone(u"wells"_s));
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(path); }));
+}
+
+TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
+    test::ManualClock clock(SystemClock().now());
+    test::TestApp app({.clock = &clock});
+    app.state().selection().selectPericope(test::makePericope());
+    app.state().settings().setTabIndex(tabIndex::translate);
+    const auto session = [&](const QString& name) {
+        return app.profile.supportPath(u"recordings/"_s + name);
+    };
+    TranslationRecording take = test::makeTake();
+    take.filePath =
+        test::writeAudioFile(session(u"edit_taken"_s) + u"/segment_1.m4a"_s, test::tone(440, 1s));
+    app.addTake(take);
+    RefineComment comment = test::makeComment();
+    comment.audioPath = test::writeAudioFile(session(u"edit_commented"_s) + u"/segment_1.m4a"_s,
+                                             test::tone(440, 1s));
+    app.state().comments().addRefineComment(comment);
+    app.save();
+    app.stop();
+
+    const QString marked = session(u"translations_marked"_s);
+    const PendingTake pending{.sessionDirectory = marked,
+                              .segments = {{.id = u"seg_1"_s,
+                                            .filePath = test::writeAudioFile(
+                                                marked + u"/segment_1.m4a"_s, test::tone(440, 1s)),
+                                            .duration = 1s}},
+                              .pericopeId = take.pericopeId};
+    test::makeFile(app.profile.supportPath(u"pending_take.json"_s), toJsonBytes(pending.toJson()));
+    const QString abandoned = test::makeFile(session(u"edit_abandoned"_s) + u"/segment_1.m4a"_s);
+    // The comments are read only after the first screen, and the sweep must wait for them.
+    clock.advance(2h);
+    app.start();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(abandoned); }));
+    for (const QString& kept : {u"edit_taken"_s, u"edit_commented"_s, u"translations_marked"_s}) {
+        EXPECT_TRUE(QDir(session(kept)).exists(u"segment_1.m4a"_s)) << kept.toStdString();
+    }
 }
 
 } // namespace
