@@ -93,7 +93,9 @@ TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnow
     app.fileDialogs.saveTargets.append(saved);
     app->click(app.l10n().exportNRecordings(1));
     app->click(app.l10n().exportDestinationSaveButton());
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(saved); }));
+    // The file is there before the export ends, and Import takes no tap till then.
+    ASSERT_TRUE(
+        waitUntil([&] { return app.snackBarText().startsWith(app.l10n().bundleExported(1)); }));
 
     app.fileDialogs.filesToPick.append({saved});
     app->click(u"share-import"_s);
