@@ -45,22 +45,29 @@ protected:
         std::ignore = app->waitFor(u"share-identity-card"_s);
     }
 
+    /// Exports the passage's takes for review, and returns the file once the export has ended:
+    /// the file is there before that, and Import takes no tap till then.
+    QString exportForReview(int recordings) {
+        app->click(u"share-export"_s);
+        std::ignore = app->waitFor(u"share-export-options"_s);
+        EXPECT_FALSE(app->find(u"share-export-button"_s).isEnabled()) << "no purpose chosen yet";
+        app->click(u"share-bundle-type-0"_s);
+        const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+        app.fileDialogs.saveTargets.append(saved);
+        app->click(app.l10n().exportNRecordings(recordings));
+        app->click(app.l10n().exportDestinationSaveButton());
+        EXPECT_TRUE(waitUntil(
+            [&] { return app.snackBarText().startsWith(app.l10n().bundleExported(recordings)); }));
+        app.context().ui.snackBars.clear();
+        return saved;
+    }
+
     TestApp app;
 };
 
 TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
-    app->click(u"share-export"_s);
-    std::ignore = app->waitFor(u"share-export-options"_s);
-    EXPECT_FALSE(app->find(u"share-export-button"_s).isEnabled()) << "no purpose chosen yet";
-    app->click(u"share-bundle-type-0"_s);
-    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
-    app.fileDialogs.saveTargets.append(saved);
-    app->click(app.l10n().exportNRecordings(2));
-    app->click(app.l10n().exportDestinationSaveButton());
-    ASSERT_TRUE(
-        waitUntil([&] { return app.snackBarText().startsWith(app.l10n().bundleExported(2)); }));
+    const QString saved = exportForReview(2);
     EXPECT_TRUE(QFileInfo::exists(saved));
-    app.context().ui.snackBars.clear();
 
     app.fileDialogs.filesToPick.append({saved});
     app->click(u"share-import"_s);
@@ -86,18 +93,7 @@ TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnow
     passages.load(take.projectId);
     passages.add({.id = take.pericopeId, .title = u"The lost sheep"_s});
     app.state().selection().selectPericope(makePericope(take.pericopeId, {}));
-    app->click(u"share-export"_s);
-    std::ignore = app->waitFor(u"share-export-options"_s);
-    app->click(u"share-bundle-type-0"_s);
-    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
-    app.fileDialogs.saveTargets.append(saved);
-    app->click(app.l10n().exportNRecordings(1));
-    app->click(app.l10n().exportDestinationSaveButton());
-    // The file is there before the export ends, and Import takes no tap till then.
-    ASSERT_TRUE(
-        waitUntil([&] { return app.snackBarText().startsWith(app.l10n().bundleExported(1)); }));
-
-    app.fileDialogs.filesToPick.append({saved});
+    app.fileDialogs.filesToPick.append({exportForReview(1)});
     app->click(u"share-import"_s);
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
     EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
