@@ -292,6 +292,7 @@ private:
             incomingTake(take, {.projectId = _projectId,
                                 .pericopeId = passage,
                                 .filePath = audio,
+                                .fileSizeBytes = QFileInfo(audio).size(),
                                 .envelope = envelope,
                                 .resourcesBundle = _resources,
                                 .keepPerTakeFields = keep,
@@ -299,12 +300,10 @@ private:
                                 .stampFingerprint = _stamp,
                                 .manifestCreatedAt = _manifest.createdAt,
                                 .now = now});
-        // The length and the size that the bundle declares are the sender's word; the audio here
-        // is measured.
+        // The length that the bundle declares is the sender's word; the audio here is measured.
         if (measured.durationMs > 0) {
             incoming.durationMs = measured.durationMs;
         }
-        incoming.fileSizeBytes = QFileInfo(audio).size();
         return incoming;
     }
 

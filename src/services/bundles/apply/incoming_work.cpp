@@ -260,7 +260,7 @@ TranslationRecording incomingTake(const BundleRecording& take, const IncomingTak
         .pericopeId = context.pericopeId,
         .filePath = context.filePath,
         .durationMs = take.durationMs,
-        .fileSizeBytes = take.fileSizeBytes,
+        .fileSizeBytes = context.fileSizeBytes,
         .createdAt = keep && take.createdAt ? *take.createdAt : context.now,
         .label = take.label,
         .orderIndex = 0,

@@ -56,6 +56,8 @@ struct IncomingTakeContext {
     QString projectId;
     QString pericopeId;
     QString filePath;
+    /// The size of the file at `filePath`: the size that a bundle declares is the sender's word.
+    qint64 fileSizeBytes = 0;
     std::optional<QList<double>> envelope;
     bool resourcesBundle = false;
     /// The take's own label times and creation time may be believed.

@@ -227,13 +227,12 @@ private:
                 incomingTake(take, {.projectId = projectId,
                                     .pericopeId = passage,
                                     .filePath = audio,
+                                    .fileSizeBytes = QFileInfo(audio).size(),
                                     .keepPerTakeFields = false,
                                     .acceptPerTakeAuthors = false,
                                     .stampFingerprint = _localFingerprint,
                                     .manifestCreatedAt = _manifest.createdAt,
                                     .now = _now});
-            // The size that the entry declares is the sender's word; the file here is measured.
-            incoming.fileSizeBytes = QFileInfo(audio).size();
             // The receiver becomes the author of a copy that is theirs.
             incoming.id = newUuid();
             incoming.statusEditCount = std::max(take.statusEditCount, 0);
