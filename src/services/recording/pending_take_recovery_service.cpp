@@ -65,6 +65,29 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
     return folders;
 }
 
+/// A profile that was copied or moved keeps markers that name its folders as they were where they
+/// were written, and a sweep would take the folders they mean for abandoned ones. A session folder
+/// of the same name in this profile is the one meant.
+SessionMarker::Content movedInto(SessionMarker::Content marker, const QString& recordingsFolder) {
+    const QString named = QDir::cleanPath(marker.sessionDirectory.value_or(QString()));
+    const QString here = QDir(recordingsFolder).filePath(QFileInfo(named).fileName());
+    if (!isRecordingSessionFolder(named) || isInsideFolder(named, recordingsFolder) ||
+        !QFileInfo(here).isDir()) {
+        return marker;
+    }
+    marker.sessionDirectory = here;
+    if (marker.status == Status::valid) {
+        for (auto& segment : marker.take.segments) {
+            if (isInsideFolder(segment.filePath, named)) {
+                segment.filePath =
+                    QDir(here).filePath(QDir(named).relativeFilePath(segment.filePath));
+            }
+        }
+        marker.take.sessionDirectory = here;
+    }
+    return marker;
+}
+
 RecoveredTake recoveredFrom(const PendingTake& take, const MergedTake& merged) {
     return {
         .path = merged.path,
@@ -102,7 +125,12 @@ QCoro::Task<> PendingTakeRecoveryService::persistOpenSession(const PendingTake& 
 }
 
 QCoro::Task<std::optional<QString>> PendingTakeRecoveryService::markedSessionDirectory() const {
-    co_return (co_await _takeMarker.read()).sessionDirectory;
+    co_return (co_await readTakeMarker()).sessionDirectory;
+}
+
+QCoro::Task<SessionMarker::Content> PendingTakeRecoveryService::readTakeMarker() const {
+    const QString recordingsFolder = _recordingsFolder;
+    co_return movedInto(co_await _takeMarker.read(), recordingsFolder);
 }
 
 QCoro::Task<> PendingTakeRecoveryService::clearMarker() const {
@@ -173,7 +201,7 @@ PendingTakeRecoveryService::loadRecoverable(ReferenceTest isReferencedWithin) co
 QCoro::Task<std::optional<PendingTake>>
 PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
     const auto self = *this;
-    const auto marker = co_await self._takeMarker.read();
+    const auto marker = co_await self.readTakeMarker();
     if (marker.status == Status::damaged) {
         co_await self.clearMarker();
     }
@@ -238,7 +266,7 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     const auto self = *this;
     // The clock is read before the first wait: the sweep may go on after its clock is gone.
     const QDateTime abandonedBefore = (self._clock->now() - abandonedAfter).toDateTime();
-    const auto marked = co_await self._takeMarker.read();
+    const auto marked = co_await self.readTakeMarker();
     if (marked.status == Status::inaccessible) {
         // Any folder might be the one that it protects.
         co_return 0;

@@ -72,6 +72,8 @@ public:
     runRecordingSessionMaintenanceOnLaunch(ReferenceTest isReferencedWithin, bool skip) const;
 
 private:
+    /// The marker, with its folders as they lie in this profile.
+    [[nodiscard]] QCoro::Task<SessionMarker::Content> readTakeMarker() const;
     [[nodiscard]] QCoro::Task<std::optional<PendingTake>>
     loadMarked(ReferenceTest isReferencedWithin) const;
 

@@ -6,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "utils/async.h"
 #include "utils/files.h"
+#include "utils/stored_path.h"
 
 #include <QDir>
 
@@ -251,6 +252,26 @@ TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     await(deleteUnsavedSessionDirectory(never, std::nullopt, session(u"edit_1"_s) + u"/.."_s));
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_EQ(sessions().size(), 1);
+}
+
+TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
+    record(tone(500, 1s));
+    const PendingTake take = openSession();
+    await(service.persistOpenSession(take));
+    reopenEditor();
+    // Copied to another home as a whole, times and all, and opened there more than an hour later.
+    const QString moved = profile.outsidePath(u"moved"_s);
+    ASSERT_TRUE(QDir().rename(profile.supportPath(), moved));
+    clock.advance(90min);
+    const PendingTakeRecoveryService there(moved, rig.recording().ffmpeg, clock);
+
+    EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    const auto offered = await(there.loadRecoverable(never)).value();
+    EXPECT_TRUE(isInsideFolder(offered.sessionDirectory, moved));
+    EXPECT_NEAR(await(there.recover(offered)).value().durationMs, 1000, 25);
+
+    await(there.discard(offered, never));
+    EXPECT_FALSE(QFileInfo::exists(offered.sessionDirectory));
 }
 
 TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
