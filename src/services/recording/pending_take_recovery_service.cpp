@@ -285,7 +285,10 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     });
     int deleted = 0;
     for (const auto& folder : abandoned) {
-        if (!isSamePath(folder, marked.sessionDirectory.value_or(QString())) &&
+        // The age of its files says nothing of a session that is open: the recorder may have
+        // opened it while the sweep ran, and file times may lag the clock.
+        if (!self._openSessions.isOpen(folder) &&
+            !isSamePath(folder, marked.sessionDirectory.value_or(QString())) &&
             !isSamePath(folder, discarded) && !isReferencedWithin(folder) &&
             co_await removeSessionFolder(folder)) {
             ++deleted;

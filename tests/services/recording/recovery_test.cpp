@@ -243,6 +243,19 @@ TEST_F(Recovery, TheLaunchSweepGoesOnAfterItsClockIsGone) {
     EXPECT_TRUE(sessions().isEmpty());
 }
 
+TEST_F(Recovery, TheLaunchSweepLeavesTheSessionsThatEnginesHaveOpen) {
+    record(tone(500, 1s));
+    // The file times lag the clock by more than the sweep's hour, as those of a disk that keeps
+    // the local time do once the time zone has changed.
+    clock.advance(90min);
+    const PendingTakeRecoveryService sweep(profile.supportPath(), rig.recording().ffmpeg, clock,
+                                           rig.recording().openSessions);
+    EXPECT_EQ(await(sweep.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    EXPECT_EQ(sessions().size(), 1);
+    record(tone(700, 1s));
+    EXPECT_NEAR(wholeMilliseconds(editor->totalDuration()), 2000, 25);
+}
+
 TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     const QString foreign = makeFile(profile.outsidePath(u"recordings/mine/a.m4a"_s));
     const PendingTake take = takeIn(QFileInfo(foreign).path());
