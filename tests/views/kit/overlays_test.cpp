@@ -259,6 +259,26 @@ TEST(Sheet, KeepsTheFocusFromAControlMadeAnewUnderItAndGivesItToThatOneBack) {
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == heir; }));
 }
 
+// A control remade under a layer that is about to show, or that closes before it shows, must
+// still get the focus that was kept for it.
+TEST(LayerStack, KeepsTheHeirNamedBeforeALayerShows) {
+    for (const bool showsFirst : {true, false}) {
+        test::TestWindow w;
+        auto* stay = new Button({.text = u"Stay"_s});
+        auto* heir = new Button({.text = u"Heir"_s});
+        w.show(boxed(row({stay, heir})));
+        stay->setFocus(Qt::TabFocusReason);
+        Sheet& sheet = w.ui().sheets.open({.title = u"Over"_s});
+        LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason);
+        EXPECT_FALSE(heir->hasFocus()) << "the keyboard stays in what covers it";
+        if (showsFirst) {
+            w.settle();
+        }
+        sheet.dismiss();
+        EXPECT_TRUE(test::waitUntil([&] { return heir->hasFocus(); })) << showsFirst;
+    }
+}
+
 TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {
     auto w = std::make_unique<test::TestWindow>();
     auto answer = showDestructiveConfirm(w->ui(), u"Delete?"_s, {}, u"Delete"_s);

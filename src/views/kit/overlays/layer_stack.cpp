@@ -64,7 +64,9 @@ void LayerStack::present(Layer& layer) {
         return;
     }
     QWidget* focused = window()->focusWidget();
-    if (Layer* below = _layers.value(index - 1); below && below->isAncestorOf(focused)) {
+    // A control that `focusOrKeep` named since the push is the heir, not the one it replaces.
+    if (Layer* below = _layers.value(index - 1);
+        below && below->isAncestorOf(focused) && !below->_focusWhenCovered) {
         below->_focusWhenCovered = focused;
     }
     layer._presented = true;
@@ -85,10 +87,14 @@ void LayerStack::remove(Layer& layer) {
     }
     _layers.removeOne(&layer);
     showUncovered();
-    if (Layer* uncovered = top(); wasTop && uncovered && layer._presented) {
-        QWidget* focus = uncovered->_focusWhenCovered;
-        (focus && focus->isVisible() && focus->isEnabled() ? focus : uncovered)
-            ->setFocus(Qt::PopupFocusReason);
+    if (Layer* uncovered = top(); wasTop && uncovered) {
+        QWidget* focus = std::exchange(uncovered->_focusWhenCovered, nullptr);
+        const bool usable = focus && focus->isVisible() && focus->isEnabled();
+        // A layer that closed before it showed took no focus, but a control may have been
+        // promised it meanwhile.
+        if (layer._presented || usable) {
+            (usable ? focus : uncovered)->setFocus(Qt::PopupFocusReason);
+        }
     }
     layer.hide();
 }
