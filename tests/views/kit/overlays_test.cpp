@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/action_sheet.h"
@@ -259,6 +260,55 @@ TEST(Sheet, KeepsTheFocusFromAControlMadeAnewUnderItAndGivesItToThatOneBack) {
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == heir; }));
 }
 
+// Enter presses what has the focus, so a dialog opens on its default and never on a destructive
+// action; Escape cancels from there.
+TEST(Sheet, ADialogOpensOnItsDefaultSoThatEnterAndEscapeAnswerIt) {
+    struct Case {
+        const char* name;
+        ConfirmOptions options;
+        Qt::Key key;
+        QString focused;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"Enter confirms",
+         {.title = u"Send?"_s, .confirmLabel = u"Send"_s},
+         Qt::Key_Return,
+         u"Send"_s,
+         true},
+        {"Escape cancels",
+         {.title = u"Send?"_s, .confirmLabel = u"Send"_s},
+         Qt::Key_Escape,
+         u"Send"_s,
+         false},
+        {"Enter cancels a deletion",
+         {.title = u"Delete?"_s, .confirmLabel = u"Delete"_s, .isDestructive = true},
+         Qt::Key_Return,
+         u"Cancel"_s,
+         false},
+    };
+    for (const Case& one : cases) {
+        test::TestWindow w;
+        auto answer = showConfirm(w.ui(), one.options);
+        w.settle();
+        auto* focused = qobject_cast<Button*>(QApplication::focusWidget());
+        ASSERT_TRUE(focused) << one.name;
+        EXPECT_EQ(focused->text(), one.focused) << one.name;
+        w.press(one.key);
+        EXPECT_EQ(test::await(std::move(answer)), one.answer) << one.name;
+    }
+    // Without a default, on the first control.
+    test::TestWindow w;
+    Sheet& dialog = w.ui().sheets.openDialog({.title = u"Pick"_s});
+    auto* first =
+        dialog.add<ListRow>({.title = u"Team"_s, .onTap = [&dialog] { dialog.finish(1); }});
+    auto picked = dialog.result<int>();
+    w.settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(picked)), 1);
+}
+
 // A control remade under a layer that is about to show, or that closes before it shows, must
 // still get the focus that was kept for it.
 TEST(LayerStack, KeepsTheHeirNamedBeforeALayerShows) {
@@ -282,7 +332,7 @@ TEST(LayerStack, KeepsTheHeirNamedBeforeALayerShows) {
 TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {
     auto w = std::make_unique<test::TestWindow>();
     auto answer = showDestructiveConfirm(w->ui(), u"Delete?"_s, {}, u"Delete"_s);
-    w->press(Qt::Key_Return);
+    w->settle();
     w.reset();
     EXPECT_THROW(test::await(std::move(answer)), Cancelled);
 }

@@ -1,6 +1,7 @@
 #include "views/kit/overlays/layer_stack.h"
 
 #include "views/kit/controls/accessibility.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 
@@ -75,7 +76,11 @@ void LayerStack::present(Layer& layer) {
     layer.show();
     if (!layer.isAncestorOf(window()->focusWidget())) {
         // For this reason a text field keeps its selection under its own menu.
-        layer.setFocus(Qt::PopupFocusReason);
+        if (QWidget* first = layer.firstFocus()) {
+            focusStop(*first, Qt::PopupFocusReason);
+        } else {
+            layer.setFocus(Qt::PopupFocusReason);
+        }
     }
     showUncovered();
 }
