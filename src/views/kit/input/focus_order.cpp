@@ -1,5 +1,6 @@
 #include "views/kit/input/focus_order.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
@@ -53,7 +54,40 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
     }
 }
 
+class ArrowFocus : public QObject {
+public:
+    explicit ArrowFocus(QWidget& scope) : QObject(&scope), _scope(scope) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto& press = static_cast<const QKeyEvent&>(*event);
+        const bool up = press.key() == Qt::Key_Up;
+        if ((!up && press.key() != Qt::Key_Down) || press.modifiers() != Qt::NoModifier) {
+            return false;
+        }
+        const QWidgetList stops = focusStops(_scope);
+        const qsizetype index = stops.indexOf(_scope.window()->focusWidget());
+        if (index < 0) {
+            return false;
+        }
+        if (QWidget* next = stops.value(index + (up ? -1 : 1))) {
+            focusStop(*next, up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QWidget& _scope;
+};
+
 } // namespace
+
+void letArrowsMoveFocus(QWidget& scope) {
+    scope.installEventFilter(new ArrowFocus(scope));
+}
 
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     QWidget* current = scope.window()->focusWidget();
