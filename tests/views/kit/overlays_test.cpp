@@ -351,6 +351,41 @@ TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
     EXPECT_EQ(closedFirst, true);
 }
 
+// A sheet of actions and a menu are walked like a list, from where they open.
+TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
+    for (const bool isMenu : {false, true}) {
+        test::TestWindow w;
+        auto& anchor = w.show(new Button({.text = u"More"_s}));
+        QString chosen;
+        const QList<SheetAction> actions{
+            {.label = u"Edit"_s, .action = [&chosen] { chosen = u"Edit"_s; }},
+            {.label = u"Hidden"_s, .enabled = false},
+            {.label = u"Stages"_s, .action = [&chosen] { chosen = u"Stages"_s; }},
+            {.label = u"Remove"_s, .color = colors::error, .action = [] { FAIL(); }}};
+        if (isMenu) {
+            showMenu(w.ui(), &anchor, actions);
+        } else {
+            launch(showActionSheet(w.ui(), &w.window, actions));
+        }
+        ASSERT_TRUE(w.waitFor(u"Stages"_s));
+        w.settle();
+        const auto focused = [] {
+            QWidget* widget = QApplication::focusWidget();
+            return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                          : QString();
+        };
+        for (const auto& [key, expected] :
+             {std::pair(Qt::Key_Up, u"Remove"_s), std::pair(Qt::Key_Up, u"Stages"_s),
+              std::pair(Qt::Key_Up, u"Edit"_s), std::pair(Qt::Key_Up, u"Edit"_s),
+              std::pair(Qt::Key_Down, u"Stages"_s)}) {
+            w.press(key);
+            EXPECT_EQ(focused(), expected) << isMenu;
+        }
+        w.press(Qt::Key_Return);
+        EXPECT_EQ(chosen, u"Stages"_s) << isMenu;
+    }
+}
+
 TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     test::TestWindow w;
     auto* more =

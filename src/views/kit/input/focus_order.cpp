@@ -69,11 +69,18 @@ protected:
             return false;
         }
         const QWidgetList stops = focusStops(_scope);
-        const qsizetype index = stops.indexOf(_scope.window()->focusWidget());
-        if (index < 0) {
+        const QWidget* focused = _scope.window()->focusWidget();
+        const qsizetype index = stops.indexOf(focused);
+        QWidget* next = nullptr;
+        if (index >= 0) {
+            next = stops.value(index + (up ? -1 : 1));
+        } else if (focused == &_scope && !stops.isEmpty()) {
+            // From the scope itself, as a menu that has just opened, to the choice at that end.
+            next = up ? stops.back() : stops.front();
+        } else {
             return false;
         }
-        if (QWidget* next = stops.value(index + (up ? -1 : 1))) {
+        if (next) {
             focusStop(*next, up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         }
         return true;
@@ -86,7 +93,12 @@ private:
 } // namespace
 
 void letArrowsMoveFocus(QWidget& scope) {
-    scope.installEventFilter(new ArrowFocus(scope));
+    auto* filter = new ArrowFocus(scope);
+    scope.installEventFilter(filter);
+    // A scrolling column would take the arrows to scroll before they reach the scope.
+    for (QScrollArea* area : scope.findChildren<QScrollArea*>()) {
+        area->installEventFilter(filter);
+    }
 }
 
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
