@@ -374,10 +374,11 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
             return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
                           : QString();
         };
+        // Never from where it opens straight to the destructive row at the end.
         for (const auto& [key, expected] :
-             {std::pair(Qt::Key_Up, u"Remove"_s), std::pair(Qt::Key_Up, u"Stages"_s),
-              std::pair(Qt::Key_Up, u"Edit"_s), std::pair(Qt::Key_Up, u"Edit"_s),
-              std::pair(Qt::Key_Down, u"Stages"_s)}) {
+             {std::pair(Qt::Key_Up, u"Edit"_s), std::pair(Qt::Key_Up, u"Edit"_s),
+              std::pair(Qt::Key_Down, u"Stages"_s), std::pair(Qt::Key_Down, u"Remove"_s),
+              std::pair(Qt::Key_Down, u"Remove"_s), std::pair(Qt::Key_Up, u"Stages"_s)}) {
             w.press(key);
             EXPECT_EQ(focused(), expected) << isMenu;
         }

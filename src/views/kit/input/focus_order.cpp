@@ -75,8 +75,9 @@ protected:
         if (index >= 0) {
             next = stops.value(index + (up ? -1 : 1));
         } else if (focused == &_scope && !stops.isEmpty()) {
-            // From the scope itself, as a menu that has just opened, to the choice at that end.
-            next = up ? stops.back() : stops.front();
+            // From the scope itself, as a menu that has just opened, either way to the first
+            // choice: the last is where destructive ones stand.
+            next = stops.front();
         } else {
             return false;
         }
