@@ -5,6 +5,7 @@
 #include "providers/settings/settings_store.h"
 #include "views/context/view_context.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -26,12 +27,20 @@ void showLanguagePickerSheet(const ViewContext& app) {
                                     settings.setUiLanguage(code);
                                 }});
         if (isCurrent) {
-            // Queued, since the sheet has no size until it shows.
+            // Queued, since the sheet has no size until it shows. The keyboard starts from the
+            // language in use, as in a group of choices.
             QMetaObject::invokeMethod(
-                choice, [&sheet, choice] { sheet.scroller()->reveal(*choice, 0.5, {}); },
+                choice,
+                [&sheet, choice] {
+                    sheet.scroller()->reveal(*choice, 0.5, {});
+                    if (sheet.hasFocus()) {
+                        choice->setFocus(Qt::PopupFocusReason);
+                    }
+                },
                 Qt::QueuedConnection);
         }
     }
+    letArrowsMoveFocus(*sheet.scroller()->widget());
 }
 
 LanguagePickerButton::LanguagePickerButton(const ViewContext& app)

@@ -54,9 +54,12 @@ QCoro::Task<std::optional<bool>> askWhetherToDiscard(const Ui& ui) {
                            .minWidth = 100,
                            .onTap = [&dialog, discards] { dialog.finish(discards); }});
     };
+    Button* save = answer(l10n.saveButton(), ButtonKind::Filled, false);
     dialog.add(row({.padding = {0, 12, 0, 4}},
                    {spacer(), answer(l10n.discardButton(), ButtonKind::Outlined, true), spacer(),
-                    answer(l10n.saveButton(), ButtonKind::Filled, false), spacer()}));
+                    save, spacer()}));
+    // The keyboard's default keeps the take.
+    dialog.setPrimaryAction(save);
     return dialog.result<bool>();
 }
 

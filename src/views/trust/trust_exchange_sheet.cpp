@@ -12,6 +12,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
@@ -21,6 +22,7 @@
 
 #include <QLineEdit>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -260,6 +262,7 @@ private:
     }
 
     void refresh() {
+        const QPointer<QWidget> focused = QApplication::focusWidget();
         const AppLocalizations& l10n = this->l10n();
         const ExchangeMode mode = _exchange.mode();
         const bool choosing = mode == ExchangeMode::showQr || mode == ExchangeMode::enterCode;
@@ -302,6 +305,27 @@ private:
             _doneCard->show(outcome->member.displayName, {},
                             l10n.trustExchangeNeedTheirHalf(outcome->member.displayName));
         }
+        // The control that led to the next step goes with its own, and the keyboard goes on into
+        // the step that replaced it rather than back to the top of the sheet.
+        if (focused && isAncestorOf(focused) && !focused->isVisible()) {
+            if (QWidget* first = focusStops(*shownStep()).value(0)) {
+                focusStop(*first, Qt::OtherFocusReason);
+            }
+        }
+    }
+
+    [[nodiscard]] QWidget* shownStep() const {
+        switch (_exchange.mode()) {
+        case ExchangeMode::showQr:
+            return _showQr;
+        case ExchangeMode::enterCode:
+            return _enterCode;
+        case ExchangeMode::confirm:
+            return _confirm;
+        case ExchangeMode::done:
+            return _done;
+        }
+        return _showQr;
     }
 
     void copyCode() {

@@ -1,11 +1,15 @@
 #include "app/main_window.h"
 #include "l10n/ui_locale.h"
+#include "models/identity/fingerprint_words.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
 #include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
 #include "utils/hash.h"
+
+#include <QAccessible>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,32 @@ TEST(Welcome, StartsInTheComputersLanguage) {
             WelcomeFlow(app.context().welcome.services, Locale::fromName(locale)).uiLanguage(),
             language);
     }
+}
+
+// By the keyboard alone: the sheet opens on the language in use, as a group of choices does, and
+// the arrows move through the others without leaving the list.
+TEST(Welcome, TheLanguageSheetIsWalkedWithTheArrowKeys) {
+    TestApp app;
+    const QList<FingerprintLanguage> languages = orderedSupportedLanguages();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->click(app.l10n().changeLanguageTooltip());
+    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == languages.first().nativeName; }))
+        << focusedName().toStdString();
+
+    app->press(Qt::Key_Up);
+    EXPECT_EQ(focusedName(), languages.first().nativeName) << "the first stays";
+    for (int step = 1; step <= 2; ++step) {
+        app->press(Qt::Key_Down);
+        EXPECT_EQ(focusedName(), languages.at(step).nativeName);
+    }
+    app->press(Qt::Key_Up);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
 }
 
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {

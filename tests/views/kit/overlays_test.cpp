@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/action_sheet.h"
@@ -259,10 +260,79 @@ TEST(Sheet, KeepsTheFocusFromAControlMadeAnewUnderItAndGivesItToThatOneBack) {
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == heir; }));
 }
 
+// Enter presses what has the focus, so a dialog opens on its default and never on a destructive
+// action; Escape cancels from there.
+TEST(Sheet, ADialogOpensOnItsDefaultSoThatEnterAndEscapeAnswerIt) {
+    struct Case {
+        const char* name;
+        ConfirmOptions options;
+        Qt::Key key;
+        QString focused;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"Enter confirms",
+         {.title = u"Send?"_s, .confirmLabel = u"Send"_s},
+         Qt::Key_Return,
+         u"Send"_s,
+         true},
+        {"Escape cancels",
+         {.title = u"Send?"_s, .confirmLabel = u"Send"_s},
+         Qt::Key_Escape,
+         u"Send"_s,
+         false},
+        {"Enter cancels a deletion",
+         {.title = u"Delete?"_s, .confirmLabel = u"Delete"_s, .isDestructive = true},
+         Qt::Key_Return,
+         u"Cancel"_s,
+         false},
+    };
+    for (const Case& one : cases) {
+        test::TestWindow w;
+        auto answer = showConfirm(w.ui(), one.options);
+        w.settle();
+        auto* focused = qobject_cast<Button*>(QApplication::focusWidget());
+        ASSERT_TRUE(focused) << one.name;
+        EXPECT_EQ(focused->text(), one.focused) << one.name;
+        w.press(one.key);
+        EXPECT_EQ(test::await(std::move(answer)), one.answer) << one.name;
+    }
+    // Without a default, on the first control.
+    test::TestWindow w;
+    Sheet& dialog = w.ui().sheets.openDialog({.title = u"Pick"_s});
+    auto* first =
+        dialog.add<ListRow>({.title = u"Team"_s, .onTap = [&dialog] { dialog.finish(1); }});
+    auto picked = dialog.result<int>();
+    w.settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    w.press(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(picked)), 1);
+}
+
+// A control remade under a layer that is about to show, or that closes before it shows, must
+// still get the focus that was kept for it.
+TEST(LayerStack, KeepsTheHeirNamedBeforeALayerShows) {
+    for (const bool showsFirst : {true, false}) {
+        test::TestWindow w;
+        auto* stay = new Button({.text = u"Stay"_s});
+        auto* heir = new Button({.text = u"Heir"_s});
+        w.show(boxed(row({stay, heir})));
+        stay->setFocus(Qt::TabFocusReason);
+        Sheet& sheet = w.ui().sheets.open({.title = u"Over"_s});
+        LayerStack::focusOrKeep(*heir, Qt::OtherFocusReason);
+        EXPECT_FALSE(heir->hasFocus()) << "the keyboard stays in what covers it";
+        if (showsFirst) {
+            w.settle();
+        }
+        sheet.dismiss();
+        EXPECT_TRUE(test::waitUntil([&] { return heir->hasFocus(); })) << showsFirst;
+    }
+}
+
 TEST(Sheet, CancelsItsWaiterWhenTheWindowGoes) {
     auto w = std::make_unique<test::TestWindow>();
     auto answer = showDestructiveConfirm(w->ui(), u"Delete?"_s, {}, u"Delete"_s);
-    w->press(Qt::Key_Return);
+    w->settle();
     w.reset();
     EXPECT_THROW(test::await(std::move(answer)), Cancelled);
 }
@@ -279,6 +349,42 @@ TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
     w.click(u"Edit"_s);
     w.click(u"Remove"_s);
     EXPECT_EQ(closedFirst, true);
+}
+
+// A sheet of actions and a menu are walked like a list, from where they open.
+TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
+    for (const bool isMenu : {false, true}) {
+        test::TestWindow w;
+        auto& anchor = w.show(new Button({.text = u"More"_s}));
+        QString chosen;
+        const QList<SheetAction> actions{
+            {.label = u"Edit"_s, .action = [&chosen] { chosen = u"Edit"_s; }},
+            {.label = u"Hidden"_s, .enabled = false},
+            {.label = u"Stages"_s, .action = [&chosen] { chosen = u"Stages"_s; }},
+            {.label = u"Remove"_s, .color = colors::error, .action = [] { FAIL(); }}};
+        if (isMenu) {
+            showMenu(w.ui(), &anchor, actions);
+        } else {
+            launch(showActionSheet(w.ui(), &w.window, actions));
+        }
+        ASSERT_TRUE(w.waitFor(u"Stages"_s));
+        w.settle();
+        const auto focused = [] {
+            QWidget* widget = QApplication::focusWidget();
+            return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                          : QString();
+        };
+        // Never from where it opens straight to the destructive row at the end.
+        for (const auto& [key, expected] :
+             {std::pair(Qt::Key_Up, u"Edit"_s), std::pair(Qt::Key_Up, u"Edit"_s),
+              std::pair(Qt::Key_Down, u"Stages"_s), std::pair(Qt::Key_Down, u"Remove"_s),
+              std::pair(Qt::Key_Down, u"Remove"_s), std::pair(Qt::Key_Up, u"Stages"_s)}) {
+            w.press(key);
+            EXPECT_EQ(focused(), expected) << isMenu;
+        }
+        w.press(Qt::Key_Return);
+        EXPECT_EQ(chosen, u"Stages"_s) << isMenu;
+    }
 }
 
 TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {

@@ -143,7 +143,10 @@ TEST_F(Panel, BackAsksBeforeItDiscardsUnsavedWork) {
     EXPECT_FALSE(app->shows(l10n.nextVerse()));
 
     app->goBack();
-    app->click(l10n.saveButton());
+    // Enter keeps the take: "Save" leads back to the recorder.
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(app->waitForGone(l10n.saveRecordingDialog()));
     app->press(Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(host.cancelled, 0);
     app->click(l10n.discardButton());

@@ -295,6 +295,38 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     EXPECT_EQ(member->fingerprint, peer.fingerprint);
 }
 
+// By the keyboard alone: each step that replaces the one the user acted in takes the focus on,
+// and the new circle's dialog answers Enter.
+TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    window.click(window.l10n().enterCode());
+    window.fill(window.find(u"trust-exchange-code-field"_s), buildPublicIdentityTextCode(peer));
+    window.find(u"trust-exchange-enter-code-add"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Return);
+    ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+    const auto focusedText = [] {
+        const auto* button = qobject_cast<const Button*>(QApplication::focusWidget());
+        return button ? button->text() : QString();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return focusedText() == window.l10n().enterCode(); }))
+        << focusedText().toStdString();
+
+    window.press(Qt::Key_Tab);
+    ASSERT_EQ(focusedText(), u"Add to Trust Circle"_s);
+    window.press(Qt::Key_Return);
+    ASSERT_TRUE(window.waitFor(u"New Circle"_s));
+    window.type(u"Team\n"_s);
+    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget() == &window.find(u"trust-exchange-show-my-code"_s);
+    }));
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedText(), u"Done"_s);
+    window.press(Qt::Key_Return);
+    EXPECT_TRUE(await(std::move(sheet)));
+}
+
 // A real code is a few hundred characters. Laying out a pasted book would hold the window for
 // seconds, so the field refuses text far longer than any code, as it refuses any bad code.
 TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {

@@ -1,5 +1,6 @@
 #include "views/kit/input/focus_order.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
@@ -53,7 +54,53 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
     }
 }
 
+class ArrowFocus : public QObject {
+public:
+    explicit ArrowFocus(QWidget& scope) : QObject(&scope), _scope(scope) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto& press = static_cast<const QKeyEvent&>(*event);
+        const bool up = press.key() == Qt::Key_Up;
+        if ((!up && press.key() != Qt::Key_Down) || press.modifiers() != Qt::NoModifier) {
+            return false;
+        }
+        const QWidgetList stops = focusStops(_scope);
+        const QWidget* focused = _scope.window()->focusWidget();
+        const qsizetype index = stops.indexOf(focused);
+        QWidget* next = nullptr;
+        if (index >= 0) {
+            next = stops.value(index + (up ? -1 : 1));
+        } else if (focused == &_scope && !stops.isEmpty()) {
+            // From the scope itself, as a menu that has just opened, either way to the first
+            // choice: the last is where destructive ones stand.
+            next = stops.front();
+        } else {
+            return false;
+        }
+        if (next) {
+            focusStop(*next, up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QWidget& _scope;
+};
+
 } // namespace
+
+void letArrowsMoveFocus(QWidget& scope) {
+    auto* filter = new ArrowFocus(scope);
+    scope.installEventFilter(filter);
+    // A scrolling column would take the arrows to scroll before they reach the scope.
+    for (QScrollArea* area : scope.findChildren<QScrollArea*>()) {
+        area->installEventFilter(filter);
+    }
+}
 
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {
     QWidget* current = scope.window()->focusWidget();

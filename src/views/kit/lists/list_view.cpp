@@ -4,6 +4,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/tooltip.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -283,6 +284,21 @@ void ListView::keyPressEvent(QKeyEvent* event) {
     } else {
         _focusedZone.reset();
         QListView::keyPressEvent(event);
+    }
+}
+
+void ListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    // Qt tells a reader of the list itself after this, which it speaks as a bare "list" unless the
+    // row where the keyboard is comes last; Qt tells of the row only when it changes.
+    QMetaObject::invokeMethod(this, &ListView::announceCurrentRow, Qt::QueuedConnection);
+}
+
+void ListView::announceCurrentRow() {
+    if (hasFocus() && currentIndex().isValid()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -75,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
     void activate(const Target& target);
     void setHovered(const Target& target);
     void stepThroughZones(int step);
+    void announceCurrentRow();
     void paintRow(QPainter& painter, const QModelIndex& index) const;
 
     ListDelegate* _delegate;

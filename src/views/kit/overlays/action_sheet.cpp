@@ -1,6 +1,7 @@
 #include "views/kit/overlays/action_sheet.h"
 
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
@@ -67,6 +68,7 @@ public:
         auto* rows = new ScrollColumn;
         addRows(rows->content(), actions, menuRow, *this, anchor);
         panel().setLayout(padded({0, 8}, rows));
+        letArrowsMoveFocus(*this);
     }
 
 protected:
@@ -99,6 +101,7 @@ QCoro::Task<> showActionSheet(const Ui& ui, QObject* owner, const QList<SheetAct
         sheet.header().add(divider());
     }
     addRows(sheet.body(), actions, sheetRow, sheet, owner);
+    letArrowsMoveFocus(sheet);
     return sheet.closed();
 }
 

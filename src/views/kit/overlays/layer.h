@@ -58,6 +58,9 @@ protected:
     /// Called just before the layer shows, and just before it goes.
     virtual void animateIn() = 0;
     virtual void animateOut() = 0;
+    /// What takes the keyboard as the layer opens, when nothing inside took it already. None
+    /// leaves it with the layer itself.
+    [[nodiscard]] virtual QWidget* firstFocus() { return nullptr; }
 
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;

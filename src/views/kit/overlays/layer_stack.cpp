@@ -1,6 +1,7 @@
 #include "views/kit/overlays/layer_stack.h"
 
 #include "views/kit/controls/accessibility.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 
@@ -64,7 +65,9 @@ void LayerStack::present(Layer& layer) {
         return;
     }
     QWidget* focused = window()->focusWidget();
-    if (Layer* below = _layers.value(index - 1); below && below->isAncestorOf(focused)) {
+    // A control that `focusOrKeep` named since the push is the heir, not the one it replaces.
+    if (Layer* below = _layers.value(index - 1);
+        below && below->isAncestorOf(focused) && !below->_focusWhenCovered) {
         below->_focusWhenCovered = focused;
     }
     layer._presented = true;
@@ -73,7 +76,11 @@ void LayerStack::present(Layer& layer) {
     layer.show();
     if (!layer.isAncestorOf(window()->focusWidget())) {
         // For this reason a text field keeps its selection under its own menu.
-        layer.setFocus(Qt::PopupFocusReason);
+        if (QWidget* first = layer.firstFocus()) {
+            focusStop(*first, Qt::PopupFocusReason);
+        } else {
+            layer.setFocus(Qt::PopupFocusReason);
+        }
     }
     showUncovered();
 }
@@ -85,10 +92,14 @@ void LayerStack::remove(Layer& layer) {
     }
     _layers.removeOne(&layer);
     showUncovered();
-    if (Layer* uncovered = top(); wasTop && uncovered && layer._presented) {
-        QWidget* focus = uncovered->_focusWhenCovered;
-        (focus && focus->isVisible() && focus->isEnabled() ? focus : uncovered)
-            ->setFocus(Qt::PopupFocusReason);
+    if (Layer* uncovered = top(); wasTop && uncovered) {
+        QWidget* focus = std::exchange(uncovered->_focusWhenCovered, nullptr);
+        const bool usable = focus && focus->isVisible() && focus->isEnabled();
+        // A layer that closed before it showed took no focus, but a control may have been
+        // promised it meanwhile.
+        if (layer._presented || usable) {
+            (usable ? focus : uncovered)->setFocus(Qt::PopupFocusReason);
+        }
     }
     layer.hide();
 }

@@ -1,6 +1,7 @@
 #include "views/kit/overlays/sheet.h"
 
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/scroll_column.h"
@@ -246,6 +247,18 @@ QRect Sheet::restingPlace() const {
 
 QPoint Sheet::travel() const {
     return {0, _isDialog ? 16 : panel().height()};
+}
+
+QWidget* Sheet::firstFocus() {
+    // A sheet keeps the focus itself, where Enter presses its primary action all the same and the
+    // first Tab reaches its first row.
+    if (!_isDialog) {
+        return nullptr;
+    }
+    if (_primaryAction && _primaryAction->isVisible() && _primaryAction->isEnabled()) {
+        return _primaryAction;
+    }
+    return focusStops(panel()).value(0);
 }
 
 void Sheet::keyPressEvent(QKeyEvent* event) {

@@ -115,6 +115,8 @@ protected:
 
     [[nodiscard]] QRect restingPlace() const override;
     [[nodiscard]] QPoint travel() const override;
+    /// A dialog opens on its primary action, or else on its first control.
+    [[nodiscard]] QWidget* firstFocus() override;
     void keyPressEvent(QKeyEvent* event) override;
 
     /// A sheet's panel reaches this far below the window, which hides its lower corners.
