@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace orvel {
 namespace {
@@ -273,12 +274,15 @@ QCoro::Task<> AppServices::settleCatalogWithDisk() {
 }
 
 void AppServices::startBackgroundWork(const MainWindow& window) {
-    _connectivity.initialize();
-    // The sweeps, the media cache and the look at the bundle folders, which reads every installed
-    // bundle's manifest, are for later: they start once the first screen is on the screen, so
-    // that on a machine of two processors they do not hold up its first picture. The folders are
-    // read only once the check has loaded the ledgers from preferences that opened.
-    const auto startDeferred = [this] {
+    // The sweeps, the media cache, the look at the bundle folders, which reads every installed
+    // bundle's manifest, and the network's state are for later: they start once the first screen
+    // is on the screen, so that on a machine of two processors they do not hold up its first
+    // picture, which shows nothing of the network. The folders are read only once the check has
+    // loaded the ledgers from preferences that opened.
+    const auto startDeferred = [this, &window] {
+        // In a turn of its own, after the input that waited for the picture: it loads the system's
+        // network plug-in and opens its bus on this thread.
+        QTimer::singleShot(0, &window, [this] { _connectivity.initialize(); });
         launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
         launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
         launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));

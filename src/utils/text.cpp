@@ -133,7 +133,12 @@ std::optional<double> parseDouble(QStringView text) {
 }
 
 QString zeroPadded(qint64 value, int width) {
-    return QString::asprintf("%0*lld", width, value);
+    // Not through a format: the packaged passage lists make thousands of these as a start reads.
+    QString text = QString::number(value);
+    if (const qsizetype missing = width - text.size(); missing > 0) {
+        text.insert(value < 0 ? 1 : 0, QString(missing, u'0'));
+    }
+    return text;
 }
 
 QString joinPresent(const QStringList& parts) {

@@ -38,7 +38,7 @@ namespace orvel {
 /// A finite decimal number with a point, whatever the locale.
 [[nodiscard]] std::optional<double> parseDouble(QStringView text);
 
-/// `value` in ASCII digits, padded with zeros to `width`.
+/// `value` in ASCII digits, with zeros after its sign up to `width` characters in all.
 [[nodiscard]] QString zeroPadded(qint64 value, int width);
 
 /// The parts that are not empty, in their order, with a middle dot between them.

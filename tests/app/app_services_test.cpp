@@ -1,10 +1,13 @@
 #include "app/main_window.h"
+#include "platform/desktop/network_monitor.h"
 #include "providers/projects/project_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/migration/resource_storage_location.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/get_content/get_content_services.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
+#include "services/system/connectivity_provider.h"
 #include "services/system/handoff_staging.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
@@ -47,9 +50,9 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
 }
 
-/// The media cache, the sweeps of old shared files and key term recordings, the comments and the
-/// catalogue's look at the bundle folders are for later screens: they wait for the window to paint
-/// its first one, and no longer than a while when it never does.
+/// The media cache, the sweeps of old shared files and key term recordings, the comments, the
+/// catalogue's look at the bundle folders and the network's state are for later screens: they wait
+/// for the window to paint its first one, and no longer than a while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
     app.stop();
@@ -71,6 +74,7 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     ASSERT_TRUE(orphan.open(QFile::ReadWrite));
     orphan.setFileTime((SystemClock().now() - 1h).toDateTime(), QFile::FileModificationTime);
     orphan.close();
+    app.network.setKinds({ConnectionKind::none});
     app.start();
     ASSERT_EQ(app.window().phase(), StartupPhase::tabs);
     // As when the window becomes active before its first screen is painted.
@@ -78,11 +82,12 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     const ContentCacheProvider& cache = app.context().contentCache;
     const CatalogService& catalog = app.context().catalog;
     const OrvelAppState& state = app.state();
+    const ConnectivityProvider& connectivity = app.context().getContent.services.connectivity;
     EXPECT_FALSE(test::waitUntil(
         [&] {
             return cache.isInitialized() || !QFile::exists(stale) || catalog.isInitialized() ||
                    !catalog.installedBundles().isEmpty() || !orphan.exists() ||
-                   state.isInitialLoadDone();
+                   state.isInitialLoadDone() || !connectivity.isOnline();
         },
         500ms));
     EXPECT_TRUE(catalog.hasStoredState());
@@ -92,6 +97,7 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     ASSERT_TRUE(test::waitUntil([&app] { return app.window().hasShownFirstFrame(); }));
     EXPECT_TRUE(test::waitUntil([&] { return cache.isInitialized() && !QFile::exists(stale); }));
     EXPECT_TRUE(test::waitUntil([&] { return !orphan.exists(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !connectivity.isOnline(); }));
     // The comments are the last of the stored records to be read.
     EXPECT_TRUE(test::waitUntil([&] { return state.isInitialLoadDone(); }));
     EXPECT_TRUE(test::waitUntil([&] {

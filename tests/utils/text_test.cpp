@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace orvel {
 namespace {
@@ -43,6 +44,17 @@ TEST(Text, ParsesPlainNumbersOnly) {
     EXPECT_EQ(parseDouble(u"1.5e1"), 15.0);
     for (const char16_t* text : {u"nan", u"inf", u"1,5", u"1e999"}) {
         EXPECT_EQ(parseDouble(text), std::nullopt);
+    }
+}
+
+TEST(Text, PadsNumbersWithZerosAfterTheirSign) {
+    const std::tuple<qint64, int, QString> cases[] = {
+        {7, 3, u"007"_s},     {0, 2, u"00"_s},
+        {1234, 2, u"1234"_s}, {-5, 3, u"-05"_s},
+        {-5, 1, u"-5"_s},     {std::numeric_limits<qint64>::min(), 3, u"-9223372036854775808"_s},
+    };
+    for (const auto& [value, width, text] : cases) {
+        EXPECT_EQ(zeroPadded(value, width), text) << value << " " << width;
     }
 }
 

@@ -16,8 +16,6 @@
 namespace orvel {
 namespace {
 
-const Pattern subjectAnchorPattern(uR"(^\s*(\d+\.\d+)\s*-\s*(\d+\.\d+)\s*$)");
-
 /// One row of a table, pointing into it: a copy of every row would hold the tables twice.
 struct ApmRow {
     QString id;
@@ -450,6 +448,7 @@ ApmPassageStage apmPassageStage(const QStringList& trail, bool doneStepComplete)
 }
 
 std::optional<ApmAnchor> apmDiscussionAnchor(const Json& segments, const QString& subject) {
+    static const Pattern subjectAnchorPattern(uR"(^\s*(\d+\.\d+)\s*-\s*(\d+\.\d+)\s*$)");
     for (const ApmSegmentLayer& layer : decodeApmSegments(segments)) {
         if (!layer.regions.isEmpty()) {
             const ApmRegion& region = layer.regions.front();

@@ -13,8 +13,6 @@
 namespace orvel {
 namespace {
 
-const Pattern apmUsfmMarker(uR"(\\([cv])\s*(\d+)\s*(?:[-–]\s*(\d+))?)");
-
 constexpr int chapterUnit = 1000;
 constexpr int highestMarkerNumber = 999;
 
@@ -105,6 +103,7 @@ QString apmNormalizeTranscriptionUsfm(const QString& transcription, int endChapt
     if (isBlank(transcription)) {
         return {};
     }
+    static const Pattern apmUsfmMarker(uR"(\\([cv])\s*(\d+)\s*(?:[-–]\s*(\d+))?)");
     const QList<Pattern::Match> matches = apmUsfmMarker.allMatches(transcription);
     if (matches.isEmpty()) {
         return {};

@@ -19,21 +19,28 @@
 namespace orvel {
 namespace {
 
-const Pattern passagePrefixPattern(uR"(^\s*Passage\s+\d+\s*[_:]\s*)");
-const Pattern passageNameInExport(uR"(Passage\s+\d+\s*[_:]\s*)", {.ignoreCase = true});
-const Pattern chapterVerseSeparatorPattern(uR"((?<=\d)[._](?=\d))");
-const Pattern avttExportTimestamp(uR"([-_ ]*\d{4}_\d{2}_\d{2}T\d{2}_\d{2}_\d{2}(\.\d+)?Z?$)");
-const Pattern avttExportFlavorSuffix(uR"((?:[-_ ]+(?:Version[-_ ]*\d+|V\d+|FT|Shadow|BT))+$)",
-                                     {.ignoreCase = true});
-const Pattern leadingToolWord(uR"(^AVTT[-_ ]*)", {.ignoreCase = true});
-const Pattern bookPartPattern(uR"(^(\d?\s*[^\d]+?)\s*(?=\d))");
-const Pattern rangeListSeparator(uR"(\s*(?:;|,|\band\b)\s*)");
-const Pattern leadingChapter(uR"(^\s*(\d+))");
-const Pattern usfmRefPattern(uR"(([0-9A-Za-z]{2,4})\s+(\d+)\s*:\s*(\d+))");
-const Pattern possessive(uR"(['’]s(?=\s|$))");
-const Pattern ordinalWord(uR"(\b(first|1st|second|2nd|third|3rd|iii|ii|i)\b)");
-const Pattern notLetterOrNumber(uR"([^\p{L}\p{N}\s])");
-const Pattern whiteSpaceRun(uR"(\s+)");
+/// Compiled when a name is first read rather than as the program loads, since most runs read none.
+struct NamePatterns {
+    Pattern passagePrefixPattern{uR"(^\s*Passage\s+\d+\s*[_:]\s*)"};
+    Pattern passageNameInExport{uR"(Passage\s+\d+\s*[_:]\s*)", {.ignoreCase = true}};
+    Pattern chapterVerseSeparatorPattern{uR"((?<=\d)[._](?=\d))"};
+    Pattern avttExportTimestamp{uR"([-_ ]*\d{4}_\d{2}_\d{2}T\d{2}_\d{2}_\d{2}(\.\d+)?Z?$)"};
+    Pattern avttExportFlavorSuffix{uR"((?:[-_ ]+(?:Version[-_ ]*\d+|V\d+|FT|Shadow|BT))+$)",
+                                   {.ignoreCase = true}};
+    Pattern leadingToolWord{uR"(^AVTT[-_ ]*)", {.ignoreCase = true}};
+    Pattern bookPartPattern{uR"(^(\d?\s*[^\d]+?)\s*(?=\d))"};
+    Pattern rangeListSeparator{uR"(\s*(?:;|,|\band\b)\s*)"};
+    Pattern leadingChapter{uR"(^\s*(\d+))"};
+    Pattern usfmRefPattern{uR"(([0-9A-Za-z]{2,4})\s+(\d+)\s*:\s*(\d+))"};
+    Pattern possessive{uR"(['’]s(?=\s|$))"};
+    Pattern ordinalWord{uR"(\b(first|1st|second|2nd|third|3rd|iii|ii|i)\b)"};
+    Pattern notLetterOrNumber{uR"([^\p{L}\p{N}\s])"};
+};
+
+const NamePatterns& namePatterns() {
+    static const NamePatterns patterns;
+    return patterns;
+}
 
 constexpr int chapterUnit = 1000;
 constexpr int bookUnit = 1000000;
@@ -93,18 +100,19 @@ std::optional<int> resolveBookInLabel(const QString& label) {
     if (const auto book = canonicalBookNumber(trim(label))) {
         return book;
     }
-    QString normal = possessive.replaceAll(label.toLower(), u"");
-    normal = ordinalWord.replaceAll(normal, [](const Pattern::Match& match) -> QString {
-        const QString word = match.captured(1);
-        if (word == u"first" || word == u"1st" || word == u"i") {
-            return u"1"_s;
-        }
-        if (word == u"second" || word == u"2nd" || word == u"ii") {
-            return u"2"_s;
-        }
-        return u"3"_s;
-    });
-    normal = notLetterOrNumber.replaceAll(normal, u" ");
+    QString normal = namePatterns().possessive.replaceAll(label.toLower(), u"");
+    normal =
+        namePatterns().ordinalWord.replaceAll(normal, [](const Pattern::Match& match) -> QString {
+            const QString word = match.captured(1);
+            if (word == u"first" || word == u"1st" || word == u"i") {
+                return u"1"_s;
+            }
+            if (word == u"second" || word == u"2nd" || word == u"ii") {
+                return u"2"_s;
+            }
+            return u"3"_s;
+        });
+    normal = namePatterns().notLetterOrNumber.replaceAll(normal, u" ");
     const QStringList tokens = splitWords(normal);
     if (tokens.isEmpty()) {
         return std::nullopt;
@@ -165,7 +173,7 @@ private:
         if (_lastChapter || piece.contains(u':')) {
             return false;
         }
-        const auto match = leadingChapter.firstMatch(piece);
+        const auto match = namePatterns().leadingChapter.firstMatch(piece);
         const auto chapter = match ? chapterOrVerse(match->captured(1)) : std::nullopt;
         const int verses = chapter ? staticVerseCount(_book, *chapter) : 0;
         if (verses <= 0) {
@@ -199,17 +207,18 @@ private:
 };
 
 NameRanges rangesFromFilename(const QString& name) {
-    const QString text = trim(removeMatch(passagePrefixPattern, name));
-    const auto bookMatch = text.isEmpty() ? std::nullopt : bookPartPattern.firstMatch(text);
+    const QString text = trim(removeMatch(namePatterns().passagePrefixPattern, name));
+    const auto bookMatch =
+        text.isEmpty() ? std::nullopt : namePatterns().bookPartPattern.firstMatch(text);
     const auto book = bookMatch ? resolveBookInLabel(bookMatch->captured(1)) : std::nullopt;
     if (!book) {
         return {};
     }
-    const QString rest =
-        chapterVerseSeparatorPattern.replaceAll(text.mid(bookMatch->capturedEnd(0)), u":");
+    const QString rest = namePatterns().chapterVerseSeparatorPattern.replaceAll(
+        text.mid(bookMatch->capturedEnd(0)), u":");
     NameRanges result{.book = book};
     RangeListReader reader(*book);
-    for (const QString& piece : rangeListSeparator.split(rest)) {
+    for (const QString& piece : namePatterns().rangeListSeparator.split(rest)) {
         if (!isBlank(piece) && !reader.read(piece, result.ranges)) {
             return {.book = book};
         }
@@ -224,7 +233,7 @@ struct UsfmRef {
 };
 
 std::optional<UsfmRef> usfmRefInLine(const QString& line) {
-    const auto match = usfmRefPattern.firstMatch(line);
+    const auto match = namePatterns().usfmRefPattern.firstMatch(line);
     if (!match) {
         return std::nullopt;
     }
@@ -298,8 +307,8 @@ bool stemSuffixIdentifiesPassage(const QString& text) {
 }
 
 QString cleanTitle(const QString& text) {
-    QString title = removeMatch(passagePrefixPattern, text);
-    title = collapseWhitespace(chapterVerseSeparatorPattern.replaceAll(title, u":"));
+    QString title = removeMatch(namePatterns().passagePrefixPattern, text);
+    title = collapseWhitespace(namePatterns().chapterVerseSeparatorPattern.replaceAll(title, u":"));
     return title.isEmpty() ? trim(text) : title;
 }
 
@@ -335,13 +344,13 @@ QString avttPassageStem(const QString& fileName) {
 }
 
 QString avttPassageNameFromExportStem(const QString& stem) {
-    QString text = removeMatch(leadingToolWord, trim(stem));
-    text = trim(removeMatch(avttExportTimestamp, text));
-    text = trim(removeMatch(avttExportFlavorSuffix, text));
+    QString text = removeMatch(namePatterns().leadingToolWord, trim(stem));
+    text = trim(removeMatch(namePatterns().avttExportTimestamp, text));
+    text = trim(removeMatch(namePatterns().avttExportFlavorSuffix, text));
     if (text.isEmpty()) {
         return trim(stem);
     }
-    if (const auto match = passageNameInExport.firstMatch(text)) {
+    if (const auto match = namePatterns().passageNameInExport.firstMatch(text)) {
         return trim(text.mid(match->capturedStart(0)));
     }
     const QStringList parts = text.split(u'-');
@@ -409,7 +418,8 @@ QString avttProjectNameFromZip(const QString& fileName) {
     if (const qsizetype zip = name.toLower().lastIndexOf(u".zip"); zip > 0) {
         name.truncate(zip);
     }
-    name = trim(removeMatch(avttExportTimestamp, removeMatch(leadingToolWord, name)));
+    name = trim(removeMatch(namePatterns().avttExportTimestamp,
+                            removeMatch(namePatterns().leadingToolWord, name)));
     if (name.isEmpty()) {
         return fileName;
     }

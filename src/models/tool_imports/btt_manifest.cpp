@@ -12,8 +12,6 @@
 namespace orvel {
 namespace {
 
-const Pattern bttTakePattern(uR"(_c(\d+)_v(\d+)(?:-(\d+))?_t(\d+)\.wav$)", {.ignoreCase = true});
-
 constexpr int bookCountInCanon = 66;
 
 /// A chapter or verse; none when missing or when no verse could have it.
@@ -95,6 +93,8 @@ std::optional<BttManifest> parseBttManifest(const Json& json) {
 }
 
 std::optional<BttTakeName> parseBttTakeName(const QString& fileName) {
+    static const Pattern bttTakePattern(uR"(_c(\d+)_v(\d+)(?:-(\d+))?_t(\d+)\.wav$)",
+                                        {.ignoreCase = true});
     const auto match = bttTakePattern.firstMatch(fileName);
     if (!match) {
         return std::nullopt;

@@ -30,10 +30,6 @@ QString stripTags(const QString& html) {
     return decodeText(removeHtmlTags(html));
 }
 
-const Pattern indentAttribute(uR"re(data-indent="(\d+)")re");
-const Pattern listTypeAttribute(uR"re(type="([^"]*)")re");
-const Pattern spanKindAttribute(uR"re(data-bnType="([^"]*)")re");
-
 std::optional<QString> quotedAttribute(const QString& attributes, const Pattern& attribute) {
     if (const auto match = attribute.firstMatch(attributes)) {
         return match->captured(1);
@@ -50,6 +46,7 @@ std::optional<QString> hrefOf(const QString& attributes) {
 }
 
 TextStyle spanStyle(const QString& attributes, const TextStyle& base) {
+    static const Pattern spanKindAttribute(uR"re(data-bnType="([^"]*)")re");
     const QString kind = quotedAttribute(attributes, spanKindAttribute).value_or(QString());
     if (kind == u"footnote") {
         return base.sized(base.size * footnoteScale).colored(faded(base.color, footnoteOpacity));
@@ -236,6 +233,7 @@ QString listMarker(const QString& tag, const QString& attributes, int index) {
     if (tag == u"ul") {
         return u"•"_s;
     }
+    static const Pattern listTypeAttribute(uR"re(type="([^"]*)")re");
     if (quotedAttribute(attributes, listTypeAttribute) == u"a") {
         return QString(QChar(u'a' + index % 26)) + u'.';
     }
@@ -283,6 +281,7 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                            .parts = parts,
                            .layout = {.spaceAbove = heading->above, .spaceBelow = heading->below}});
         } else if (block.tag == u"p") {
+            static const Pattern indentAttribute(uR"re(data-indent="(\d+)")re");
             const TextStyle style = bodyStyle().withLeading(1.5);
             const int level =
                 quotedAttribute(block.attributes, indentAttribute).value_or(u"0"_s).toInt();
