@@ -20,11 +20,10 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/trust/qr_code_view.h"
 
-#include <QLineEdit>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace orvel {
 namespace {
