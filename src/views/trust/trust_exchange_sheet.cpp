@@ -20,11 +20,10 @@
 #include "views/kit/overlays/snack_bar.h"
 #include "views/trust/qr_code_view.h"
 
-#include <QLineEdit>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 namespace orvel {
 namespace {
@@ -308,24 +307,33 @@ private:
         // The control that led to the next step goes with its own, and the keyboard goes on into
         // the step that replaced it rather than back to the top of the sheet.
         if (focused && isAncestorOf(focused) && !focused->isVisible()) {
-            if (QWidget* first = focusStops(*shownStep()).value(0)) {
-                focusStop(*first, Qt::OtherFocusReason);
+            if (QWidget* entry = stepEntry()) {
+                focusStop(*entry, Qt::OtherFocusReason);
             }
         }
     }
 
-    [[nodiscard]] QWidget* shownStep() const {
+    /// Where the keyboard enters the step shown: at its first control, but a verified code at its
+    /// main action, since the button above that starts over and throws the code away.
+    [[nodiscard]] QWidget* stepEntry() const {
+        QWidget* step = _showQr;
         switch (_exchange.mode()) {
         case ExchangeMode::showQr:
-            return _showQr;
+            break;
         case ExchangeMode::enterCode:
-            return _enterCode;
+            step = _enterCode;
+            break;
         case ExchangeMode::confirm:
-            return _confirm;
+            if (_addPeer->isVisible() && _addPeer->isEnabled()) {
+                return _addPeer;
+            }
+            step = _confirm;
+            break;
         case ExchangeMode::done:
-            return _done;
+            step = _done;
+            break;
         }
-        return _showQr;
+        return focusStops(*step).value(0);
     }
 
     void copyCode() {

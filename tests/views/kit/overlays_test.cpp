@@ -375,11 +375,16 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
                           : QString();
         };
         // Never from where it opens straight to the destructive row at the end.
-        for (const auto& [key, expected] :
-             {std::pair(Qt::Key_Up, u"Edit"_s), std::pair(Qt::Key_Up, u"Edit"_s),
-              std::pair(Qt::Key_Down, u"Stages"_s), std::pair(Qt::Key_Down, u"Remove"_s),
-              std::pair(Qt::Key_Down, u"Remove"_s), std::pair(Qt::Key_Up, u"Stages"_s)}) {
-            w.press(key);
+        // A number pad's arrows as well.
+        const std::tuple<Qt::Key, Qt::KeyboardModifiers, QString> steps[] = {
+            {Qt::Key_Up, {}, u"Edit"_s},
+            {Qt::Key_Up, {}, u"Edit"_s},
+            {Qt::Key_Down, Qt::KeypadModifier, u"Stages"_s},
+            {Qt::Key_Down, {}, u"Remove"_s},
+            {Qt::Key_Down, {}, u"Remove"_s},
+            {Qt::Key_Up, Qt::KeypadModifier, u"Stages"_s}};
+        for (const auto& [key, modifiers, expected] : steps) {
+            w.press(key, modifiers);
             EXPECT_EQ(focused(), expected) << isMenu;
         }
         w.press(Qt::Key_Return);

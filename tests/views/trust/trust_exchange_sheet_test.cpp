@@ -309,11 +309,9 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
         const auto* button = qobject_cast<const Button*>(QApplication::focusWidget());
         return button ? button->text() : QString();
     };
-    EXPECT_TRUE(test::waitUntil([&] { return focusedText() == window.l10n().enterCode(); }))
+    // On the main action, not on the button above it that would throw the verified code away.
+    ASSERT_TRUE(test::waitUntil([&] { return focusedText() == u"Add to Trust Circle"_s; }))
         << focusedText().toStdString();
-
-    window.press(Qt::Key_Tab);
-    ASSERT_EQ(focusedText(), u"Add to Trust Circle"_s);
     window.press(Qt::Key_Return);
     ASSERT_TRUE(window.waitFor(u"New Circle"_s));
     window.type(u"Team\n"_s);

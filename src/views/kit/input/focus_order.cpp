@@ -65,7 +65,9 @@ protected:
         }
         const auto& press = static_cast<const QKeyEvent&>(*event);
         const bool up = press.key() == Qt::Key_Up;
-        if ((!up && press.key() != Qt::Key_Down) || press.modifiers() != Qt::NoModifier) {
+        // The arrows of a number pad without Num Lock come with the keypad's modifier.
+        if ((!up && press.key() != Qt::Key_Down) ||
+            (press.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return false;
         }
         const QWidgetList stops = focusStops(_scope);
