@@ -95,10 +95,9 @@ void BriefInterviewScreen::save() {
 
 QCoro::Task<> BriefInterviewScreen::discard() {
     const AppLocalizations& l10n = _app.l10n();
-    const bool confirmed =
-        co_await guarded(this, showConfirm(_app.ui, {.title = l10n.briefDiscardDraftTitle(),
-                                                     .message = l10n.briefDiscardDraftBody(),
-                                                     .confirmLabel = l10n.discardButton()}));
+    const bool confirmed = co_await guarded(
+        this, showDestructiveConfirm(_app.ui, l10n.briefDiscardDraftTitle(),
+                                     l10n.briefDiscardDraftBody(), l10n.discardButton()));
     if (confirmed) {
         _interview->discard();
         _app.ui.pages.goBack();

@@ -112,6 +112,12 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->settle();
     EXPECT_FALSE(app.state().assist().activeBrief());
 
+    // Enter alone never throws the interview away.
+    app->click(app.l10n().briefDiscardDraftTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefDiscardDraftTitle()));
+    EXPECT_TRUE(app.state().assist().activeBriefDraft());
     app->click(app.l10n().briefDiscardDraftTooltip());
     app->click(app.l10n().discardButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
