@@ -164,6 +164,8 @@ TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
     app.save();
     app.restart();
     EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+    // The tabs come before the comments are read.
+    test::await(app.state().allRecordsRead());
     EXPECT_EQ(idsOfComments(), (QStringList{u"held"_s, u"stored"_s}));
 }
 

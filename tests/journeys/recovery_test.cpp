@@ -354,17 +354,25 @@ TEST(RecoveryCutShort, ByClosingTheWindowIsWholeOrTakenBackAtTheNextStart) {
         ASSERT_TRUE(test::waitUntil([&] { return moments[moment](fresh); })) << moment;
         fresh.requestClose();
         ASSERT_TRUE(test::waitUntil([&] { return fresh.hasEnded(); })) << moment;
+        // Closed at once on a busy machine, the window may end before the restore was noted at
+        // all, and then the next start is a first run with nothing to take back.
+        const bool noted = readRestoreJournal(fresh.context().preferences).has_value();
+        const bool begun = noted || !fresh.state().identities().localFingerprint().isEmpty();
         fresh.stop();
         fresh.start();
         const auto settled = [&] {
             return fresh.window().phase() == StartupPhase::tabs ||
-                   fresh->shows(fresh.l10n().welcomeRecoverTakenBack());
+                   fresh->shows(fresh.l10n().welcomeRecoverTakenBack()) ||
+                   (!begun && fresh.window().phase() == StartupPhase::welcome);
         };
-        ASSERT_TRUE(test::waitUntil(settled)) << moment;
+        ASSERT_TRUE(test::waitUntil(settled))
+            << moment << ": " << fresh->visibleTexts().join(u" | ").toStdString();
         if (fresh.window().phase() == StartupPhase::tabs) {
             const auto takes = fresh.state().takes().recordingsForProjectId(u"project-2"_s);
             ASSERT_EQ(takes.size(), 1) << moment;
             EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(takes[0].filePath)), 440, 5) << moment;
+            // The tabs come before the comments are read.
+            test::await(fresh.state().allRecordsRead());
             EXPECT_EQ(fresh.state().takes().refineCommentsForProjectId(u"project-2"_s).size(), 1);
         } else {
             EXPECT_FALSE(fresh.context().identity.identity()) << moment;

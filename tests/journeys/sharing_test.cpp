@@ -70,8 +70,11 @@ struct Team {
         ASSERT_TRUE(app->waitForGone(l10n().doneButton()));
     }
 
-    /// Exports a bundle of the selected passage through the Share tab, to a file of `name`.
+    /// Exports a bundle of the selected passage through the Share tab, to a file of `name`, and
+    /// returns once the export has ended: the file is there before that, and the export's only
+    /// message comes at its end.
     QString exportBundle(const QString& name, std::optional<BundleType> type) {
+        app.context().ui.snackBars.clear();
         showShareTab();
         app->click(u"share-export"_s);
         EXPECT_TRUE(app->waitFor(u"share-export-options"_s));

@@ -194,7 +194,8 @@ TEST_F(RefineScreenTest, ASinglePictureIsCroppedFirstAndOpensFromItsBubble) {
     openInRefine(app);
     attach(l10n.uploadImage(), {makePictureFile(app, u"a.png"_s)});
     ASSERT_TRUE(app->waitFor(l10n.cropImageTitle()));
-    app->click(l10n.doneButton());
+    // Done takes no tap until the picture has been decoded.
+    app->clickWhenReady(l10n.doneButton());
     app->click(l10n.sendTooltip());
     app->click(l10n.openImage());
     EXPECT_TRUE(app->find<ImagePager>().current() == commentsOn(app).value(0).images.value(0));

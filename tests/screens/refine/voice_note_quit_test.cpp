@@ -32,6 +32,8 @@ void recordNote(TestApp& app, std::chrono::milliseconds sound) {
 /// The take's one comment, as the next start reads it.
 void expectNoteOfOneSecondAfterARestart(TestApp& app) {
     app.restart();
+    // The tabs come before the comments are read.
+    await(app.state().allRecordsRead());
     const QList<RefineComment> comments = commentsOn(app);
     ASSERT_EQ(comments.size(), 1);
     ASSERT_TRUE(comments[0].audioPath);
@@ -77,6 +79,7 @@ TEST(VoiceNoteQuit, ANoteWithoutSoundLeavesNothingBehind) {
     app.requestClose();
     ASSERT_TRUE(waitUntil([&] { return app.hasEnded(); }));
     app.restart();
+    await(app.state().allRecordsRead());
     EXPECT_TRUE(commentsOn(app).isEmpty());
     EXPECT_TRUE(noteFiles(app).isEmpty());
 }

@@ -139,12 +139,15 @@ TEST_F(WelcomeImport, AFailedImportKeepsAnIdentityThatItDidNotMake) {
     const auto entries = app.secrets.entries;
     app->click(u"Continue"_s);
     pickOnSetupStep({brokenAvttExport()});
+    // Continue takes no tap while the picked export is being read.
+    ASSERT_TRUE(app->waitFor(u"1 recording ready to import"_s));
     app->type(u"Ana"_s);
     app->click(u"Continue"_s);
     ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
     EXPECT_TRUE(app.secrets.entries == entries);
 
     pickOnSetupStep({samples.filePath(u"btt_mark.zip"_s)});
+    ASSERT_TRUE(app->waitFor(u"2 recordings ready to import"_s));
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs());
     EXPECT_EQ(app.state().projects().activeProject()->name, u"Mark — Kiswahili"_s);

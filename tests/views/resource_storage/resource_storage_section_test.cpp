@@ -144,7 +144,8 @@ TEST_F(ResourceStorageOnACard, AMoveThatOutlivesItsSectionAndActivityEndsQuietly
     const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
     ASSERT_TRUE(app->waitFor(moveLabel));
     app->click(moveLabel);
-    ASSERT_TRUE(scope.resourceStorage.migrationRunning());
+    // The move itself starts once the card's free space has been read.
+    ASSERT_TRUE(test::waitUntil([&] { return scope.resourceStorage.migrationRunning(); }));
     delete section;
     activity.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !scope.resourceStorage.migrationRunning(); }));
