@@ -74,7 +74,7 @@ SessionMarker::Content movedInto(SessionMarker::Content marker, const QString& r
     const QString named = QDir::cleanPath(marker.sessionDirectory.value_or(QString()));
     const QFileInfo here(QDir(recordingsFolder).filePath(QFileInfo(named).fileName()));
     if (!isRecordingSessionFolder(named) || isInsideFolder(named, recordingsFolder) ||
-        !here.isDir() || here.isSymLink()) {
+        !here.isDir() || here.isSymLink() || here.isJunction()) {
         return marker;
     }
     if (marker.status != Status::valid) {
@@ -218,10 +218,11 @@ PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
     if (marker.status != Status::valid) {
         co_return std::nullopt;
     }
-    if (!isSamePath(QFileInfo(QDir::cleanPath(marker.take.sessionDirectory)).path(),
-                    self._recordingsFolder)) {
-        // Another profile's session: its recovery would merge into that folder and then tidy away
-        // the other profile's files that no record here names.
+    const QFileInfo folder(QDir::cleanPath(marker.take.sessionDirectory));
+    if (!isSamePath(folder.path(), self._recordingsFolder) || folder.isSymLink() ||
+        folder.isJunction()) {
+        // Not a session of this profile: its recovery would merge into that folder and then tidy
+        // away the files there that no record here names.
         co_await self.clearMarker();
         co_return std::nullopt;
     }

@@ -328,6 +328,50 @@ TEST_F(Recovery, TheUnsavedTakeOfAnotherProfileIsNotOfferedHere) {
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), files);
 }
 
+TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
+    const QString victim =
+        writeAudioFile(profile.outsidePath(u"victim/segment_1.m4a"_s), tone(500, 1s));
+    const QString linked = profile.supportPath(u"recordings/edit_linked"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_TRUE(QFile::link(QFileInfo(victim).path(), linked));
+    const QString theirs =
+        writeAudioFile(profile.outsidePath(u"recordings/edit_7/segment_1.m4a"_s), tone(500, 1s));
+    const QString saved =
+        QFileInfo(
+            writeAudioFile(profile.supportPath(u"recordings/translations_saved/final_output.m4a"_s),
+                           tone(500, 1s)))
+            .path();
+    const QString finished = session(u"translations_finished"_s, {u"final_output.m4a"_s});
+    const auto isReferenced = [&](const QString& path) {
+        return isSamePath(path, saved) || isInsideFolder(path, saved);
+    };
+    const auto listing = [](const QString& file) {
+        return PendingTake{.sessionDirectory = QFileInfo(file).path(),
+                           .segments = {{.id = u"seg_1"_s, .filePath = file, .duration = 1s}},
+                           .pericopeId = u"passage"_s};
+    };
+    PendingTake escaping = listing(theirs);
+    escaping.sessionDirectory =
+        saved + u"/"_s + QDir(saved).relativeFilePath(QFileInfo(theirs).path());
+    clock.advance(90min);
+
+    for (const PendingTake& marker :
+         {listing(linked + u"/segment_1.m4a"_s), listing(theirs), escaping,
+          listing(saved + u"/final_output.m4a"_s), listing(finished + u"/segment_1.m4a"_s)}) {
+        await(service.persistOpenSession(marker));
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        if (const auto offered = await(service.loadRecoverable(isReferenced))) {
+            EXPECT_EQ(offered->sessionDirectory, saved);
+            await(service.discard(*offered, isReferenced));
+        }
+        for (const QString& kept :
+             {victim, theirs, saved + u"/final_output.m4a"_s, finished + u"/final_output.m4a"_s}) {
+            EXPECT_TRUE(QFileInfo::exists(kept))
+                << kept.toStdString() << " after " << marker.sessionDirectory.toStdString();
+        }
+    }
+}
+
 TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
     const QString folder =
         session(u"edit_2"_s, {u"final_output.m4a"_s, u"segment_1.m4a"_s, u"shared.m4a"_s});
