@@ -165,8 +165,9 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const bool isTerminated = dice.oneIn(3);
     const bool isGroupTerminated = dice.oneIn(2);
     // One life in five is cut short within the first second of its start, wherever the lives
-    // before it left the profile.
-    const bool cutsStart = focus.isEmpty() && dice.oneIn(5);
+    // before it left the profile. The first life is not: before its start, it makes the profile
+    // that the soak holds every later life to.
+    const bool cutsStart = focus.isEmpty() && dice.oneIn(5) && journal.holdings().lives > 0;
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
         if (cutsStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {

@@ -67,25 +67,35 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
 
 /// A profile that was copied or moved keeps markers that name its folders as they were where they
 /// were written, and a sweep would take the folders they mean for abandoned ones. A session folder
-/// of the same name in this profile is the one meant.
+/// of the same name in this profile is the one meant once it holds a file that the marker lists
+/// there: one that only shares the name belongs to another session, which the empty scan of a
+/// marker read into it would delete.
 SessionMarker::Content movedInto(SessionMarker::Content marker, const QString& recordingsFolder) {
     const QString named = QDir::cleanPath(marker.sessionDirectory.value_or(QString()));
-    const QString here = QDir(recordingsFolder).filePath(QFileInfo(named).fileName());
+    const QFileInfo here(QDir(recordingsFolder).filePath(QFileInfo(named).fileName()));
     if (!isRecordingSessionFolder(named) || isInsideFolder(named, recordingsFolder) ||
-        !QFileInfo(here).isDir()) {
+        !here.isDir() || here.isSymLink() || here.isJunction()) {
         return marker;
     }
-    marker.sessionDirectory = here;
-    if (marker.status == Status::valid) {
-        for (auto& segment : marker.take.segments) {
-            if (isInsideFolder(segment.filePath, named)) {
-                segment.filePath =
-                    QDir(here).filePath(QDir(named).relativeFilePath(segment.filePath));
-            }
-        }
-        marker.take.sessionDirectory = here;
+    if (marker.status != Status::valid) {
+        // Only ever read to keep the folder.
+        marker.sessionDirectory = here.filePath();
+        return marker;
     }
-    return marker;
+    PendingTake take = marker.take;
+    bool holdsListedFile = false;
+    for (auto& segment : take.segments) {
+        const QString listed = QDir::cleanPath(segment.filePath);
+        if (isInsideFolder(listed, named)) {
+            segment.filePath = QDir(here.filePath()).filePath(QDir(named).relativeFilePath(listed));
+            holdsListedFile = holdsListedFile || QFileInfo(segment.filePath).isFile();
+        }
+    }
+    if (!holdsListedFile) {
+        return marker;
+    }
+    take.sessionDirectory = here.filePath();
+    return {.status = marker.status, .sessionDirectory = take.sessionDirectory, .take = take};
 }
 
 RecoveredTake recoveredFrom(const PendingTake& take, const MergedTake& merged) {
@@ -208,6 +218,14 @@ PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
     if (marker.status != Status::valid) {
         co_return std::nullopt;
     }
+    const QFileInfo folder(QDir::cleanPath(marker.take.sessionDirectory));
+    if (!isSamePath(folder.path(), self._recordingsFolder) || folder.isSymLink() ||
+        folder.isJunction()) {
+        // Not a session of this profile: its recovery would merge into that folder and then tidy
+        // away the files there that no record here names.
+        co_await self.clearMarker();
+        co_return std::nullopt;
+    }
     const auto scanned = co_await scanPendingTake(self._ffmpeg, marker.take);
     // Its recorder is still filling it, and wrote the marker for a crash to come: just after it
     // started, the capture's file holds nothing yet, as that of a take that was lost would.
@@ -218,7 +236,11 @@ PendingTakeRecoveryService::loadMarked(ReferenceTest isReferencedWithin) const {
         co_return marker.take;
     }
     if (scanned.take.segments.isEmpty()) {
-        co_await self.discard(marker.take, isReferencedWithin);
+        // Nothing is left to offer, but what else the folder holds was not the user's to lose: a
+        // finished take whose record is gone, or another session that waits its turn.
+        co_await deleteUnsavedSessionDirectory(isReferencedWithin, std::nullopt,
+                                               marker.take.sessionDirectory);
+        co_await self.clearMarker();
         co_return std::nullopt;
     }
     co_return scanned.take;

@@ -192,7 +192,8 @@ TEST_F(Recovery, ARecordingKilledBeforeItsFirstFragmentGivesUpOnlyThatRecording)
     await(service.persistOpenSession(take));
     EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
     EXPECT_FALSE(hasMarker());
-    EXPECT_TRUE(sessions().isEmpty());
+    // What the recovery above merged was never stored, and only a user may let it go.
+    EXPECT_TRUE(QFileInfo::exists(QDir(take.sessionDirectory).filePath(u"final_output.m4a"_s)));
 }
 
 TEST_F(Recovery, ASessionDiscardedWhileRecordingComesBackWhole) {
@@ -285,6 +286,90 @@ TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
 
     await(there.discard(offered, never));
     EXPECT_FALSE(QFileInfo::exists(offered.sessionDirectory));
+}
+
+TEST_F(Recovery, AMarkerWithNothingLeftTakesOnlyTheFolderThatItMeant) {
+    // Of another home, and naming a folder that shares only its name with a session here.
+    const QString elsewhere = profile.outsidePath(u"recordings/edit_7"_s);
+    PendingTake foreign = takeIn(elsewhere);
+    foreign.segments[0].filePath = elsewhere + u"/segment_1.m4a"_s;
+    const QString sameName = session(u"edit_7"_s, {u"segment_9.m4a"_s});
+    // A finished take whose record is gone.
+    const QString finished = session(u"translations_done"_s, {u"final_output.m4a"_s});
+
+    for (const auto& [marker, kept] :
+         {std::pair{foreign, sameName}, {takeIn(finished), finished}}) {
+        await(service.persistOpenSession(marker));
+        EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+        EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+        EXPECT_FALSE(hasMarker());
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 1) << kept.toStdString();
+    }
+}
+
+TEST_F(Recovery, TheUnsavedTakeOfAnotherProfileIsNotOfferedHere) {
+    record(tone(500, 1s));
+    PendingTake take = openSession();
+    reopenEditor();
+    // Its session lies where another profile keeps its own, and this one has none of that name.
+    const QString elsewhere =
+        profile.outsidePath(u"recordings/"_s) + QFileInfo(take.sessionDirectory).fileName();
+    ASSERT_TRUE(QDir().mkpath(profile.outsidePath(u"recordings"_s)));
+    ASSERT_TRUE(QDir().rename(take.sessionDirectory, elsewhere));
+    for (auto& segment : take.segments) {
+        segment.filePath.replace(take.sessionDirectory, elsewhere);
+    }
+    take.sessionDirectory = elsewhere;
+    const QStringList files = QDir(elsewhere).entryList(QDir::Files);
+    await(service.persistOpenSession(take));
+
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+    EXPECT_FALSE(hasMarker());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), files);
+}
+
+TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
+    const QString victim =
+        writeAudioFile(profile.outsidePath(u"victim/segment_1.m4a"_s), tone(500, 1s));
+    const QString linked = profile.supportPath(u"recordings/edit_linked"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_TRUE(QFile::link(QFileInfo(victim).path(), linked));
+    const QString theirs =
+        writeAudioFile(profile.outsidePath(u"recordings/edit_7/segment_1.m4a"_s), tone(500, 1s));
+    const QString saved =
+        QFileInfo(
+            writeAudioFile(profile.supportPath(u"recordings/translations_saved/final_output.m4a"_s),
+                           tone(500, 1s)))
+            .path();
+    const QString finished = session(u"translations_finished"_s, {u"final_output.m4a"_s});
+    const auto isReferenced = [&](const QString& path) {
+        return isSamePath(path, saved) || isInsideFolder(path, saved);
+    };
+    const auto listing = [](const QString& file) {
+        return PendingTake{.sessionDirectory = QFileInfo(file).path(),
+                           .segments = {{.id = u"seg_1"_s, .filePath = file, .duration = 1s}},
+                           .pericopeId = u"passage"_s};
+    };
+    PendingTake escaping = listing(theirs);
+    escaping.sessionDirectory =
+        saved + u"/"_s + QDir(saved).relativeFilePath(QFileInfo(theirs).path());
+    clock.advance(90min);
+
+    for (const PendingTake& marker :
+         {listing(linked + u"/segment_1.m4a"_s), listing(theirs), escaping,
+          listing(saved + u"/final_output.m4a"_s), listing(finished + u"/segment_1.m4a"_s)}) {
+        await(service.persistOpenSession(marker));
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        if (const auto offered = await(service.loadRecoverable(isReferenced))) {
+            EXPECT_EQ(offered->sessionDirectory, saved);
+            await(service.discard(*offered, isReferenced));
+        }
+        for (const QString& kept :
+             {victim, theirs, saved + u"/final_output.m4a"_s, finished + u"/final_output.m4a"_s}) {
+            EXPECT_TRUE(QFileInfo::exists(kept))
+                << kept.toStdString() << " after " << marker.sessionDirectory.toStdString();
+        }
+    }
 }
 
 TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {

@@ -343,6 +343,27 @@ TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
     EXPECT_TRUE(QFile::exists(unfiled.segments[0].filePath));
 }
 
+TEST_F(Filing, ALeftOverTakeOfAnotherProfileIsNeitherOfferedNorTidiedAway) {
+    // Its marker names a session where another profile keeps its own work.
+    const QString elsewhere = install.outsidePath(u"recordings/translations_9"_s);
+    const PendingTake theirs{
+        .sessionDirectory = elsewhere,
+        .segments = {{.id = u"seg_1"_s,
+                      .filePath = test::writeAudioFile(elsewhere + u"/segment_1.m4a"_s,
+                                                       test::tone(440, 1s)),
+                      .duration = 1s}},
+        .pericopeId = u"passage-1"_s,
+        .projectId = u"project-1"_s};
+    std::ignore = test::writeAudioFile(elsewhere + u"/segment_2.m4a"_s, test::tone(440, 1s));
+    ScriptedQuestions questions(recovery, {{theirs, PendingTakeAnswer::recover}});
+
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_TRUE(takes().isEmpty());
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files),
+              (QStringList{u"segment_1.m4a"_s, u"segment_2.m4a"_s}));
+}
+
 TEST_F(Filing, NoLeftOverTakeIsOfferedWhileTheRecorderIsOpenOrAfterOneIsPutOff) {
     ScriptedQuestions questions(recovery,
                                 {{pendingIn(u"translations_1"_s), std::nullopt},
