@@ -80,11 +80,15 @@ public:
     }
 
     [[nodiscard]] Pericope passage(int place, BookNames& names) const {
+        return passage(place, id(place), names);
+    }
+
+    [[nodiscard]] Pericope passage(int place, QString id, BookNames& names) const {
         const QString& text = range(place);
         const QStringView firstBound = QStringView(text).left(text.indexOf(u'-'));
         const QString& bookName = names.of(parseInt64(firstBound).value_or(0) / verseKeyBookUnit);
         const auto formatted = names.format(text);
-        return {.id = id(place),
+        return {.id = std::move(id),
                 .book = bookName,
                 .reference = formatted && !bookName.isEmpty()
                                  ? trim(formatted->mid(bookName.size()))
@@ -129,12 +133,13 @@ QList<Pericope> passagesOfTakes(const std::vector<const TranslationRecording*>& 
         }
         const TakePassages passages(*take);
         for (int place = 0; place < passages.count(); ++place) {
-            const QString id = passages.id(place);
-            if (!seen.contains(id)) {
-                seen.insert(id);
+            QString id = passages.id(place);
+            const qsizetype known = seen.size();
+            seen.insert(id);
+            if (seen.size() != known) {
                 const QString& range = passages.range(place);
-                placed.push_back(
-                    {std::tuple(range.isEmpty(), range, id), passages.passage(place, names)});
+                placed.push_back({std::tuple(range.isEmpty(), range, id),
+                                  passages.passage(place, std::move(id), names)});
             }
         }
     }

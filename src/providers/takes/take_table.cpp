@@ -255,7 +255,11 @@ TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
 }
 
 TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
-    std::ranges::sort(rows, {}, &Row::order);
+    // A list filed while the table loads is in store order already, and looking costs far less
+    // than sorting thousands of takes again.
+    if (!std::ranges::is_sorted(rows, {}, &Row::order)) {
+        std::ranges::sort(rows, {}, &Row::order);
+    }
     Takes takes(rows.size());
     std::ranges::transform(rows, takes.begin(), [](const Row* row) { return &row->take; });
     return takes;
