@@ -288,6 +288,29 @@ TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
     EXPECT_FALSE(QFileInfo::exists(offered.sessionDirectory));
 }
 
+TEST_F(Recovery, AMovedProfileKeepsTheTakeThatWaitedItsTurn) {
+    record(tone(500, 1s));
+    await(service.persistOpenSession(openSession()));
+    reopenEditor();
+    record(tone(700, 2s));
+    const PendingTake waiting = openSession();
+    await(service.persistWaitingSession(waiting));
+    reopenEditor();
+    const QString moved = profile.outsidePath(u"moved"_s);
+    ASSERT_TRUE(QDir().rename(profile.supportPath(), moved));
+    clock.advance(90min);
+    const PendingTakeRecoveryService there(moved, rig.recording().ffmpeg, clock);
+
+    EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    await(there.discard(await(there.loadRecoverable(never)).value(), never));
+    EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    const auto offered = await(there.loadRecoverable(never)).value();
+    EXPECT_EQ(QFileInfo(offered.sessionDirectory).fileName(),
+              QFileInfo(waiting.sessionDirectory).fileName());
+    EXPECT_TRUE(isInsideFolder(offered.sessionDirectory, moved));
+    EXPECT_NEAR(await(there.recover(offered)).value().durationMs, 2000, 25);
+}
+
 TEST_F(Recovery, AMarkerWithNothingLeftTakesOnlyTheFolderThatItMeant) {
     // Of another home, and naming a folder that shares only its name with a session here.
     const QString elsewhere = profile.outsidePath(u"recordings/edit_7"_s);
