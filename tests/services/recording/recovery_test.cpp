@@ -395,6 +395,34 @@ TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
     }
 }
 
+TEST_F(Recovery, ARecoveryWritesNothingThroughALinkInItsFolder) {
+    const QString folder = session(u"edit_1"_s, {});
+    const QString segment = writeAudioFile(folder + u"/segment_1.m4a"_s, tone(500, 2s));
+    // An edit of a saved take that was left as it was is copied, any other take is encoded.
+    const AudioSegment untouched{.id = u"seg_1"_s,
+                                 .filePath = segment,
+                                 .duration = 2s,
+                                 .savedRanges = {TimeRange{.end = 2s}}};
+    const AudioSegment recorded{.id = u"seg_1"_s, .filePath = segment, .duration = 2s};
+
+    for (const AudioSegment& only : {untouched, recorded}) {
+        const QString victim = writeAudioFile(
+            profile.outsidePath(u"victim_%1.m4a"_s.arg(only.savedRanges.size())), tone(300, 1s));
+        const QByteArray victimBytes = readFile(victim);
+        const QString output = folder + u"/final_output.m4a"_s;
+        QFile::remove(output);
+        ASSERT_TRUE(QFile::link(victim, output));
+        await(service.persistOpenSession(
+            {.sessionDirectory = folder, .segments = {only}, .pericopeId = u"passage"_s}));
+
+        const auto recovered =
+            await(service.recover(await(service.loadRecoverable(never)).value())).value();
+        EXPECT_TRUE(readFile(victim) == victimBytes) << victim.toStdString();
+        EXPECT_FALSE(QFileInfo(recovered.path).isSymLink());
+        EXPECT_NEAR(recovered.durationMs, 2000, 25);
+    }
+}
+
 TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
     const QString folder =
         session(u"edit_2"_s, {u"final_output.m4a"_s, u"segment_1.m4a"_s, u"shared.m4a"_s});
