@@ -423,6 +423,21 @@ TEST_F(Recovery, ARecoveryWritesNothingThroughALinkInItsFolder) {
     }
 }
 
+TEST_F(Recovery, AMarkerIsWrittenOverNoLinkThatLiesInItsWay) {
+    const QString waitingIn = session(u"translations_2"_s);
+    const std::pair<QString, QString> markers[] = {
+        {markerPath, session(u"translations_1"_s)},
+        {waitingIn + u"/pending_take.json"_s, waitingIn}};
+    for (const auto& [marker, folder] : markers) {
+        const QString victim = makeFile(profile.outsidePath(u"victim"_s), "kept");
+        ASSERT_TRUE(QFile::link(victim, marker + u".tmp"_s));
+        await(service.persistSession(takeIn(folder), SessionMarker::Place::none));
+        EXPECT_EQ(readFile(victim), "kept") << marker.toStdString();
+        EXPECT_TRUE(QFileInfo(marker).isFile());
+        QFile::remove(victim);
+    }
+}
+
 TEST_F(Recovery, SavingReleasesOnlyWhatNothingNeeds) {
     const QString folder =
         session(u"edit_2"_s, {u"final_output.m4a"_s, u"segment_1.m4a"_s, u"shared.m4a"_s});
