@@ -268,10 +268,13 @@ TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     EXPECT_EQ(sessions().size(), 1);
 }
 
-TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
+TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTakes) {
     record(tone(500, 1s));
-    const PendingTake take = openSession();
-    await(service.persistOpenSession(take));
+    await(service.persistOpenSession(openSession()));
+    reopenEditor();
+    record(tone(700, 2s));
+    const PendingTake waiting = openSession();
+    await(service.persistWaitingSession(waiting));
     reopenEditor();
     // Copied to another home as a whole, times and all, and opened there more than an hour later.
     const QString moved = profile.outsidePath(u"moved"_s);
@@ -283,32 +286,16 @@ TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
     const auto offered = await(there.loadRecoverable(never)).value();
     EXPECT_TRUE(isInsideFolder(offered.sessionDirectory, moved));
     EXPECT_NEAR(await(there.recover(offered)).value().durationMs, 1000, 25);
-
     await(there.discard(offered, never));
     EXPECT_FALSE(QFileInfo::exists(offered.sessionDirectory));
-}
 
-TEST_F(Recovery, AMovedProfileKeepsTheTakeThatWaitedItsTurn) {
-    record(tone(500, 1s));
-    await(service.persistOpenSession(openSession()));
-    reopenEditor();
-    record(tone(700, 2s));
-    const PendingTake waiting = openSession();
-    await(service.persistWaitingSession(waiting));
-    reopenEditor();
-    const QString moved = profile.outsidePath(u"moved"_s);
-    ASSERT_TRUE(QDir().rename(profile.supportPath(), moved));
-    clock.advance(90min);
-    const PendingTakeRecoveryService there(moved, rig.recording().ffmpeg, clock);
-
+    // The session that waited behind it comes next, from its place here.
     EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
-    await(there.discard(await(there.loadRecoverable(never)).value(), never));
-    EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
-    const auto offered = await(there.loadRecoverable(never)).value();
-    EXPECT_EQ(QFileInfo(offered.sessionDirectory).fileName(),
+    const auto next = await(there.loadRecoverable(never)).value();
+    EXPECT_EQ(QFileInfo(next.sessionDirectory).fileName(),
               QFileInfo(waiting.sessionDirectory).fileName());
-    EXPECT_TRUE(isInsideFolder(offered.sessionDirectory, moved));
-    EXPECT_NEAR(await(there.recover(offered)).value().durationMs, 2000, 25);
+    EXPECT_TRUE(isInsideFolder(next.sessionDirectory, moved));
+    EXPECT_NEAR(await(there.recover(next)).value().durationMs, 2000, 25);
 }
 
 TEST_F(Recovery, AMarkerWithNothingLeftTakesOnlyTheFolderThatItMeant) {
