@@ -48,6 +48,10 @@ SessionMarker::Content readMarker(const QString& path) {
 }
 
 void writeMarker(const QString& path, const PendingTake& take) {
+    // A link in the sibling's place would have the write go wherever it leads.
+    if (const QFileInfo sibling(siblingOf(path)); sibling.isSymLink() || sibling.isJunction()) {
+        QFile::remove(sibling.filePath());
+    }
     // The sibling is whole and on the disk before it takes the marker's name, and one sync of the
     // folder makes that name durable: a marker write is on the way of every recording's change.
     writeFileDurably(siblingOf(path), toJsonBytes(take.toJson()), {.syncName = false});

@@ -276,8 +276,12 @@ QCoro::Task<MergedTake> mergeSegments(Ffmpeg ffmpeg, QList<AudioSegment> segment
                                       QString sessionDirectory, int processors) {
     MergedTake merged{.path = QDir(sessionDirectory).filePath(finalOutputFileName)};
     if (isUntouchedSavedTake(segments)) {
+        // Written beside it and renamed over it, as the encoder's file is: a link left in its
+        // place is replaced, and what it leads to is never written.
+        const ScratchFile copy(merged.path);
         co_await offThread(
-            [from = segments.first().filePath, to = merged.path] { copyFileDurably(from, to); });
+            [from = segments.first().filePath, to = copy.path()] { copyFileDurably(from, to); });
+        co_await copy.commit();
         merged.duration = segments.first().duration;
     } else {
         const auto spans = co_await normalised(ffmpeg, spansOf(segments), merged.path, processors);

@@ -268,10 +268,13 @@ TEST_F(Recovery, NoMarkerCanDeleteAFolderOfSomeoneElse) {
     EXPECT_EQ(sessions().size(), 1);
 }
 
-TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
+TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTakes) {
     record(tone(500, 1s));
-    const PendingTake take = openSession();
-    await(service.persistOpenSession(take));
+    await(service.persistOpenSession(openSession()));
+    reopenEditor();
+    record(tone(700, 2s));
+    const PendingTake waiting = openSession();
+    await(service.persistWaitingSession(waiting));
     reopenEditor();
     // Copied to another home as a whole, times and all, and opened there more than an hour later.
     const QString moved = profile.outsidePath(u"moved"_s);
@@ -283,9 +286,16 @@ TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTake) {
     const auto offered = await(there.loadRecoverable(never)).value();
     EXPECT_TRUE(isInsideFolder(offered.sessionDirectory, moved));
     EXPECT_NEAR(await(there.recover(offered)).value().durationMs, 1000, 25);
-
     await(there.discard(offered, never));
     EXPECT_FALSE(QFileInfo::exists(offered.sessionDirectory));
+
+    // The session that waited behind it comes next, from its place here.
+    EXPECT_EQ(await(there.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    const auto next = await(there.loadRecoverable(never)).value();
+    EXPECT_EQ(QFileInfo(next.sessionDirectory).fileName(),
+              QFileInfo(waiting.sessionDirectory).fileName());
+    EXPECT_TRUE(isInsideFolder(next.sessionDirectory, moved));
+    EXPECT_NEAR(await(there.recover(next)).value().durationMs, 2000, 25);
 }
 
 TEST_F(Recovery, AMarkerWithNothingLeftTakesOnlyTheFolderThatItMeant) {
@@ -369,6 +379,49 @@ TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
             EXPECT_TRUE(QFileInfo::exists(kept))
                 << kept.toStdString() << " after " << marker.sessionDirectory.toStdString();
         }
+    }
+}
+
+TEST_F(Recovery, ARecoveryWritesNothingThroughALinkInItsFolder) {
+    const QString folder = session(u"edit_1"_s, {});
+    const QString segment = writeAudioFile(folder + u"/segment_1.m4a"_s, tone(500, 2s));
+    // An edit of a saved take that was left as it was is copied, any other take is encoded.
+    const AudioSegment untouched{.id = u"seg_1"_s,
+                                 .filePath = segment,
+                                 .duration = 2s,
+                                 .savedRanges = {TimeRange{.end = 2s}}};
+    const AudioSegment recorded{.id = u"seg_1"_s, .filePath = segment, .duration = 2s};
+
+    for (const AudioSegment& only : {untouched, recorded}) {
+        const QString victim = writeAudioFile(
+            profile.outsidePath(u"victim_%1.m4a"_s.arg(only.savedRanges.size())), tone(300, 1s));
+        const QByteArray victimBytes = readFile(victim);
+        const QString output = folder + u"/final_output.m4a"_s;
+        QFile::remove(output);
+        ASSERT_TRUE(QFile::link(victim, output));
+        await(service.persistOpenSession(
+            {.sessionDirectory = folder, .segments = {only}, .pericopeId = u"passage"_s}));
+
+        const auto recovered =
+            await(service.recover(await(service.loadRecoverable(never)).value())).value();
+        EXPECT_TRUE(readFile(victim) == victimBytes) << victim.toStdString();
+        EXPECT_FALSE(QFileInfo(recovered.path).isSymLink());
+        EXPECT_NEAR(recovered.durationMs, 2000, 25);
+    }
+}
+
+TEST_F(Recovery, AMarkerIsWrittenOverNoLinkThatLiesInItsWay) {
+    const QString waitingIn = session(u"translations_2"_s);
+    const std::pair<QString, QString> markers[] = {
+        {markerPath, session(u"translations_1"_s)},
+        {waitingIn + u"/pending_take.json"_s, waitingIn}};
+    for (const auto& [marker, folder] : markers) {
+        const QString victim = makeFile(profile.outsidePath(u"victim"_s), "kept");
+        ASSERT_TRUE(QFile::link(victim, marker + u".tmp"_s));
+        await(service.persistSession(takeIn(folder), SessionMarker::Place::none));
+        EXPECT_EQ(readFile(victim), "kept") << marker.toStdString();
+        EXPECT_TRUE(QFileInfo(marker).isFile());
+        QFile::remove(victim);
     }
 }
 
