@@ -202,13 +202,18 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     const qint64 stretches = readers == 1 ? 1 : readers * stretchesPerReader;
     const qint64 span = (last - first) / stretches + 1;
     const auto startOf = [first, span](qint64 stretch) { return first + stretch * span; };
+    // The last stretch ends at the last row: the start of one after it could lie beyond the
+    // largest rowid.
+    const auto endOf = [&startOf, stretches, last](qint64 stretch) {
+        return stretch + 1 == stretches ? last : startOf(stretch + 1) - 1;
+    };
     // None for a stretch that is not read yet.
     std::vector<std::optional<std::vector<StoredRow>>> read(static_cast<size_t>(stretches));
     std::atomic<qint64> next = 0;
     const auto readStretches = [&](SqliteConnection& reader) {
         for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
             std::vector<StoredRow> rows;
-            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
+            readRows(reader, startOf(stretch), endOf(stretch), filter, rows);
             read[static_cast<size_t>(stretch)] = std::move(rows);
         }
     };
@@ -239,7 +244,7 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
         if (auto& held = read[static_cast<size_t>(stretch)]) {
             std::ranges::move(*held, std::back_inserter(rows));
         } else {
-            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
+            readRows(connection, startOf(stretch), endOf(stretch), filter, rows);
         }
     }
     return rows;
