@@ -195,7 +195,8 @@ TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
     const std::vector<PreferenceRow> expected = store().rows(list);
     profile.closePreferences();
     SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
+        .execute("UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
+                 "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
     EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
 }
 
