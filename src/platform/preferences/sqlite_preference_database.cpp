@@ -198,17 +198,31 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
                                    const RowFilter& filter, qint64 mostReaders) {
     const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
     const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
-    const qint64 readers = std::clamp<qint64>((last - first) / rowsPerReader, 1, mostReaders);
+    // Rowids may lie anywhere between the smallest and the largest 64-bit value, so their range is
+    // counted without a sign.
+    const auto range = static_cast<quint64>(last) - static_cast<quint64>(first);
+    const qint64 readers = std::clamp<qint64>(
+        static_cast<qint64>(std::min(range / static_cast<quint64>(rowsPerReader),
+                                     static_cast<quint64>(std::max<qint64>(mostReaders, 1)))),
+        1, mostReaders);
     const qint64 stretches = readers == 1 ? 1 : readers * stretchesPerReader;
-    const qint64 span = (last - first) / stretches + 1;
-    const auto startOf = [first, span](qint64 stretch) { return first + stretch * span; };
+    const quint64 span = range / static_cast<quint64>(stretches) + 1;
+    const auto startOf = [first, span](qint64 stretch) {
+        return static_cast<qint64>(static_cast<quint64>(first) +
+                                   static_cast<quint64>(stretch) * span);
+    };
+    // The last stretch ends at the last row: the start of one after it could lie beyond the
+    // largest rowid.
+    const auto endOf = [&startOf, stretches, last](qint64 stretch) {
+        return stretch + 1 == stretches ? last : startOf(stretch + 1) - 1;
+    };
     // None for a stretch that is not read yet.
     std::vector<std::optional<std::vector<StoredRow>>> read(static_cast<size_t>(stretches));
     std::atomic<qint64> next = 0;
     const auto readStretches = [&](SqliteConnection& reader) {
         for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
             std::vector<StoredRow> rows;
-            readRows(reader, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
+            readRows(reader, startOf(stretch), endOf(stretch), filter, rows);
             read[static_cast<size_t>(stretch)] = std::move(rows);
         }
     };
@@ -239,7 +253,7 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
         if (auto& held = read[static_cast<size_t>(stretch)]) {
             std::ranges::move(*held, std::back_inserter(rows));
         } else {
-            readRows(connection, startOf(stretch), startOf(stretch + 1) - 1, filter, rows);
+            readRows(connection, startOf(stretch), endOf(stretch), filter, rows);
         }
     }
     return rows;

@@ -185,6 +185,21 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     EXPECT_EQ(sides[1].side.read(), "other side");
 }
 
+// SQLite may give a row a rowid far beyond the others, and the readers' stretches of the file then
+// span more rowids than memory could hold rows.
+TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        store().putRow(list, row(id));
+    }
+    ASSERT_TRUE(await(store().flush()));
+    const std::vector<PreferenceRow> expected = store().rows(list);
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
+                 "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
+    EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
+}
+
 // The rows of many lists lie mixed in the file, and stretches of it go to different readers. Two
 // of the lists are long enough to be filed by threads of their own.
 TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
