@@ -274,9 +274,12 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& pat
             snapshot.unreadLists.append(key);
         }
     }
-    snapshot.lastSideId =
-        std::ranges::max({connection.queryInteger("SELECT max(id) FROM side_values"),
-                          connection.queryInteger("SELECT max(side_id) FROM list_rows")});
+    // A file from elsewhere may hold text or blobs as ids, which SQLite orders above every number:
+    // the largest id is taken among the numbers, below the empty text, so that a new value never
+    // takes the id of a stored one. The indexes still find it at once.
+    snapshot.lastSideId = std::ranges::max(
+        {connection.queryInteger("SELECT max(id) FROM side_values WHERE id < ''"),
+         connection.queryInteger("SELECT max(side_id) FROM list_rows WHERE side_id < ''")});
     return snapshot;
 }
 
