@@ -200,6 +200,62 @@ TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
     EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
 }
 
+// A file from elsewhere may hold side ids of another type, which SQLite orders above every number:
+// a new value must still take an id that no stored one has, or it would write over that one.
+TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds) {
+    const char* const damage[] = {
+        "UPDATE list_rows SET side_id = 'x' WHERE id = 'b'; "
+        "INSERT INTO side_values VALUES ('x', 'text id')",
+        "UPDATE list_rows SET side_id = x'01' WHERE id = 'b'; "
+        "INSERT INTO side_values VALUES (x'01', 'blob id')",
+    };
+    for (const char* sql : damage) {
+        test::TempProfile fresh;
+        fresh.preferences().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
+        fresh.preferences().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
+        ASSERT_TRUE(await(fresh.preferences().flush()));
+        fresh.closePreferences();
+        SqliteConnection(fresh.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+            .execute(sql);
+
+        fresh.reopenPreferences().putRow(list,
+                                         {.id = u"c"_s, .json = "3", .side = SideValue("new")});
+        ASSERT_TRUE(await(fresh.preferences().flush()));
+        const auto rows = fresh.reopenPreferences().rows(list);
+        ASSERT_EQ(rows.size(), 3) << sql;
+        EXPECT_EQ(rows[0].side.read(), "first") << sql;
+        EXPECT_EQ(rows[2].side.read(), "new") << sql;
+    }
+}
+
+// Positions from elsewhere may lie anywhere in 64 bits, and rows are still put after, between and
+// before them.
+TEST_F(Preferences, PutsRowsAmongPositionsAtTheEndsOfTheirRange) {
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        store().putRow(list, row(id));
+    }
+    store().putRow(list, row(u"d"_s, u"other"_s));
+    ASSERT_TRUE(await(store().flush()));
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("UPDATE list_rows SET position = -9223372036854775808 WHERE id = 'a'; "
+                 "UPDATE list_rows SET position = 9223372036854775807 WHERE id = 'c'; "
+                 "UPDATE list_rows SET group_position = 9223372036854775807 WHERE id = 'd'");
+    profile.reopenPreferences();
+    ASSERT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+
+    // Put after the last position, a row or group shares it, and follows by its name.
+    store().putRow(list, row(u"e"_s));
+    store().putRow(list, row(u"f"_s, u"z"_s));
+    EXPECT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s, u"f"_s}));
+    store().replaceRows(list, {row(u"e"_s), row(u"c"_s), row(u"x"_s), row(u"a"_s), row(u"b"_s)});
+    const QStringList expected{u"e"_s, u"c"_s, u"x"_s, u"a"_s, u"b"_s};
+    EXPECT_EQ(ids(), expected);
+    ASSERT_TRUE(await(store().flush()));
+    profile.reopenPreferences();
+    EXPECT_EQ(ids(), expected);
+}
+
 // The rows of many lists lie mixed in the file, and stretches of it go to different readers. Two
 // of the lists are long enough to be filed by threads of their own.
 TEST_F(Preferences, ReadsManyListsWhoseRowsLieMixedInTheFile) {
