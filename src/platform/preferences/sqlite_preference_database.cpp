@@ -283,12 +283,14 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& pat
     return snapshot;
 }
 
+// The columns are named, so that a column added to a table by another hand does not stop every
+// write.
 void writeValues(SqliteConnection& connection, const PreferenceChanges& changes) {
     auto remove = connection.prepare("DELETE FROM preferences WHERE key = ?");
     for (const auto& key : changes.removedValues) {
         remove.bind(key).step();
     }
-    auto put = connection.prepare("REPLACE INTO preferences VALUES (?, ?, ?)");
+    auto put = connection.prepare("REPLACE INTO preferences (key, type, value) VALUES (?, ?, ?)");
     for (const auto& [key, value] : changes.values) {
         const auto [type, bytes] = std::visit(ValueEncoder(), value);
         put.bind(key, static_cast<qint64>(type), bytes).step();
@@ -301,12 +303,14 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
     for (const auto& [key, group, id] : changes.removedRows) {
         remove.bind(key, group, id).step();
     }
-    auto put = connection.prepare("REPLACE INTO list_rows VALUES (?, ?, ?, ?, ?, ?, ?)");
+    auto put = connection.prepare(
+        "REPLACE INTO list_rows (key, group_id, id, group_position, position, side_id, json) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (const auto& row : changes.rows) {
         const auto& [key, group, id] = row.address;
         put.bind(key, group, id, row.groupPosition, row.position, row.sideId, row.json).step();
     }
-    auto putSide = connection.prepare("REPLACE INTO side_values VALUES (?, ?)");
+    auto putSide = connection.prepare("REPLACE INTO side_values (id, bytes) VALUES (?, ?)");
     for (const auto& [id, value] : changes.sideValues) {
         putSide.bind(id, value.read().value_or(QByteArray())).step();
     }

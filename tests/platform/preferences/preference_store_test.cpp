@@ -228,6 +228,26 @@ TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds
     }
 }
 
+TEST_F(Preferences, WritesToAFileWhoseTablesHaveColumnsAddedByAnotherHand) {
+    store().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
+    ASSERT_TRUE(await(store().flush()));
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("ALTER TABLE preferences ADD COLUMN note TEXT; "
+                 "ALTER TABLE list_rows ADD COLUMN note TEXT DEFAULT 'kept'; "
+                 "ALTER TABLE side_values ADD COLUMN note TEXT");
+
+    profile.reopenPreferences().setInt(key, 1);
+    store().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
+    ASSERT_TRUE(await(store().flush()));
+    PreferenceStore& reopened = profile.reopenPreferences();
+    EXPECT_EQ(reopened.getInt(key), 1);
+    const auto rows = reopened.rows(list);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].side.read(), "first");
+    EXPECT_EQ(rows[1].side.read(), "second");
+}
+
 // Positions from elsewhere may lie anywhere in 64 bits, and rows are still put after, between and
 // before them.
 TEST_F(Preferences, PutsRowsAmongPositionsAtTheEndsOfTheirRange) {
