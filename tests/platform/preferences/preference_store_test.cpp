@@ -13,6 +13,13 @@ namespace {
 
 using test::await;
 
+/// Closes the profile's store and changes its file by another hand.
+void alterFile(test::TempProfile& profile, const char* sql) {
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute(sql);
+}
+
 class Preferences : public testing::Test {
 protected:
     PreferenceStore& store() { return profile.preferences(); }
@@ -193,10 +200,8 @@ TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
     }
     ASSERT_TRUE(await(store().flush()));
     const std::vector<PreferenceRow> expected = store().rows(list);
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
-                 "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
+    alterFile(profile, "UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
+                       "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
     EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
 }
 
@@ -214,9 +219,7 @@ TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds
         fresh.preferences().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
         fresh.preferences().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
         ASSERT_TRUE(await(fresh.preferences().flush()));
-        fresh.closePreferences();
-        SqliteConnection(fresh.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-            .execute(sql);
+        alterFile(fresh, sql);
 
         fresh.reopenPreferences().putRow(list,
                                          {.id = u"c"_s, .json = "3", .side = SideValue("new")});
@@ -231,11 +234,9 @@ TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds
 TEST_F(Preferences, WritesToAFileWhoseTablesHaveColumnsAddedByAnotherHand) {
     store().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
     ASSERT_TRUE(await(store().flush()));
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("ALTER TABLE preferences ADD COLUMN note TEXT; "
-                 "ALTER TABLE list_rows ADD COLUMN note TEXT DEFAULT 'kept'; "
-                 "ALTER TABLE side_values ADD COLUMN note TEXT");
+    alterFile(profile, "ALTER TABLE preferences ADD COLUMN note TEXT; "
+                       "ALTER TABLE list_rows ADD COLUMN note TEXT DEFAULT 'kept'; "
+                       "ALTER TABLE side_values ADD COLUMN note TEXT");
 
     profile.reopenPreferences().setInt(key, 1);
     store().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
@@ -256,11 +257,9 @@ TEST_F(Preferences, PutsRowsAmongPositionsAtTheEndsOfTheirRange) {
     }
     store().putRow(list, row(u"d"_s, u"other"_s));
     ASSERT_TRUE(await(store().flush()));
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET position = -9223372036854775808 WHERE id = 'a'; "
-                 "UPDATE list_rows SET position = 9223372036854775807 WHERE id = 'c'; "
-                 "UPDATE list_rows SET group_position = 9223372036854775807 WHERE id = 'd'");
+    alterFile(profile, "UPDATE list_rows SET position = -9223372036854775808 WHERE id = 'a'; "
+                       "UPDATE list_rows SET position = 9223372036854775807 WHERE id = 'c'; "
+                       "UPDATE list_rows SET group_position = 9223372036854775807 WHERE id = 'd'");
     profile.reopenPreferences();
     ASSERT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
 
@@ -318,9 +317,7 @@ TEST_F(Preferences, KeepsAGroupTogetherWhenItsRowsDisagreeOnItsPlace) {
         store().putRow(list, each);
         ASSERT_TRUE(await(store().flush()));
     }
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET group_position = group_position + 2 WHERE id = 'c'");
+    alterFile(profile, "UPDATE list_rows SET group_position = group_position + 2 WHERE id = 'c'");
     EXPECT_EQ(profile.reopenPreferences().getString(list), uR"({"h":["b"],"g":["a","c"]})"_s);
 }
 
