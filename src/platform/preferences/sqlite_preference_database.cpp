@@ -274,12 +274,13 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& pat
             snapshot.unreadLists.append(key);
         }
     }
-    // A file from elsewhere may hold text or blobs as ids, which SQLite orders above every number:
-    // the largest id is taken among the numbers, below the empty text, so that a new value never
-    // takes the id of a stored one. The indexes still find it at once.
+    // A file from elsewhere may hold any id: text and blobs, which SQLite orders above every
+    // number, and numbers so large that counting on from them would overflow. New ids count on
+    // from the largest below a bound that no store reaches by counting, and so never meet a stored
+    // one. The indexes find it at once.
     snapshot.lastSideId = std::ranges::max(
-        {connection.queryInteger("SELECT max(id) FROM side_values WHERE id < ''"),
-         connection.queryInteger("SELECT max(side_id) FROM list_rows WHERE side_id < ''")});
+        {connection.queryInteger("SELECT max(id) FROM side_values WHERE id < (1 << 62)"),
+         connection.queryInteger("SELECT max(side_id) FROM list_rows WHERE side_id < (1 << 62)")});
     return snapshot;
 }
 

@@ -205,29 +205,39 @@ TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
     EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
 }
 
-// A file from elsewhere may hold side ids of another type, which SQLite orders above every number:
-// a new value must still take an id that no stored one has, or it would write over that one.
+// A file from elsewhere may hold side ids of another type, which SQLite orders above every number,
+// or one so large that counting on from it would overflow: a new value must still take an id that
+// no stored one has, or it would write over that one.
 TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds) {
-    const char* const damage[] = {
-        "UPDATE list_rows SET side_id = 'x' WHERE id = 'b'; "
-        "INSERT INTO side_values VALUES ('x', 'text id')",
-        "UPDATE list_rows SET side_id = x'01' WHERE id = 'b'; "
-        "INSERT INTO side_values VALUES (x'01', 'blob id')",
+    const std::pair<const char*, std::optional<QByteArray>> damage[] = {
+        {"UPDATE list_rows SET side_id = 'x' WHERE id = 'b'; "
+         "INSERT INTO side_values VALUES ('x', 'text id')",
+         std::nullopt},
+        {"UPDATE list_rows SET side_id = x'01' WHERE id = 'b'; "
+         "INSERT INTO side_values VALUES (x'01', 'blob id')",
+         std::nullopt},
+        {"UPDATE list_rows SET side_id = 9223372036854775807 WHERE id = 'b'; "
+         "UPDATE side_values SET id = 9223372036854775807 WHERE id = 2",
+         "second"},
     };
-    for (const char* sql : damage) {
+    for (const auto& [sql, second] : damage) {
         test::TempProfile fresh;
         fresh.preferences().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
         fresh.preferences().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
         ASSERT_TRUE(await(fresh.preferences().flush()));
         alterFile(fresh, sql);
 
-        fresh.reopenPreferences().putRow(list,
-                                         {.id = u"c"_s, .json = "3", .side = SideValue("new")});
-        ASSERT_TRUE(await(fresh.preferences().flush()));
+        for (const QString& id : {u"c"_s, u"d"_s}) {
+            fresh.reopenPreferences().putRow(
+                list, {.id = id, .json = "3", .side = SideValue(id.toUtf8())});
+            ASSERT_TRUE(await(fresh.preferences().flush()));
+        }
         const auto rows = fresh.reopenPreferences().rows(list);
-        ASSERT_EQ(rows.size(), 3) << sql;
+        ASSERT_EQ(rows.size(), 4) << sql;
         EXPECT_EQ(rows[0].side.read(), "first") << sql;
-        EXPECT_EQ(rows[2].side.read(), "new") << sql;
+        EXPECT_EQ(rows[1].side.read(), second) << sql;
+        EXPECT_EQ(rows[2].side.read(), "c") << sql;
+        EXPECT_EQ(rows[3].side.read(), "d") << sql;
     }
 }
 
