@@ -122,6 +122,11 @@ void prepareFile(SqliteConnection& connection) {
                        "PRAGMA journal_size_limit = 4194304; PRAGMA secure_delete = FAST;");
     const qint64 version = connection.queryInteger("PRAGMA user_version");
     if (version == 0) {
+        // Only a file with nothing in it is new: one with tables of another kind, or what a log
+        // from another file made of this one, is not ours to fill.
+        if (connection.queryInteger("SELECT count(*) FROM sqlite_master") != 0) {
+            throw PreferenceException("The preferences file holds tables of another kind");
+        }
         connection.execute(createSchema);
     } else if (version != schemaVersion) {
         throw PreferenceException("The preferences were written by a newer version");
@@ -374,6 +379,10 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead()
 
 SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
+    // SQLite takes any log beside the file for the file's own. Until the file proves sound, a
+    // failure must leave both as they are: copying a log from another file into this one would
+    // destroy what it holds.
+    connection.setCheckpointOnClose(false);
     prepareFile(connection);
     connection.execute("BEGIN IMMEDIATE");
     return connection;
@@ -381,6 +390,7 @@ SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
 
 void SqlitePreferenceDatabase::finishOpening(SqliteConnection connection) {
     connection.execute("COMMIT");
+    connection.setCheckpointOnClose(true);
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");

@@ -495,5 +495,26 @@ TEST_F(Preferences, ADamagedFileIsUnreadableNotEmptyAndIsLeftAlone) {
     EXPECT_EQ(store().getInt(key), 1);
 }
 
+// A log left beside a file restored from elsewhere belongs to another file, and SQLite would take
+// it for this one's.
+TEST_F(Preferences, ALogFromAnotherFileLeavesTheStoreUnreadableAndTheFileAsItWas) {
+    store().setInt(key, 1);
+    profile.closePreferences();
+    const QString path = profile.folders().preferencesPath();
+    const QByteArray sound = readFile(path);
+    const QString otherPath = test::makeFile(profile.outsidePath(u"other.sqlite"_s), {});
+    SqliteConnection other(otherPath, SqliteConnection::Access::readWrite);
+    other.execute("PRAGMA journal_mode = WAL; CREATE TABLE notes (text); "
+                  "INSERT INTO notes VALUES ('elsewhere')");
+    QFile::remove(path + u"-wal"_s);
+    ASSERT_TRUE(QFile::copy(otherPath + u"-wal"_s, path + u"-wal"_s));
+
+    EXPECT_THROW(await(store().open()), PreferenceException);
+    profile.closePreferences();
+    EXPECT_EQ(readFile(path), sound);
+    QFile::remove(path + u"-wal"_s);
+    EXPECT_EQ(profile.reopenPreferences().getInt(key), 1);
+}
+
 } // namespace
 } // namespace orvel
