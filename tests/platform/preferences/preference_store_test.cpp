@@ -13,6 +13,15 @@ namespace {
 
 using test::await;
 
+/// The bytes of each row's side value.
+std::vector<std::optional<QByteArray>> sidesOf(const std::vector<PreferenceRow>& rows) {
+    std::vector<std::optional<QByteArray>> sides;
+    for (const PreferenceRow& each : rows) {
+        sides.push_back(each.side.read());
+    }
+    return sides;
+}
+
 /// Closes the profile's store and changes its file by another hand.
 void alterFile(test::TempProfile& profile, const char* sql) {
     profile.closePreferences();
@@ -186,10 +195,8 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     PreferenceStore& reopened = profile.reopenPreferences();
     EXPECT_EQ(reopened.rows(list), expected);
     reopened.putRow(key, {.id = u"other"_s, .json = "2", .side = SideValue("other side")});
-    const auto sides = profile.reopenPreferences().rows(key);
-    ASSERT_EQ(sides.size(), 2);
-    EXPECT_EQ(sides[0].side.read(), "side");
-    EXPECT_EQ(sides[1].side.read(), "other side");
+    EXPECT_THAT(sidesOf(profile.reopenPreferences().rows(key)),
+                testing::ElementsAre("side", "other side"));
 }
 
 // SQLite may give a row a rowid far beyond the others, and the readers' stretches of the file then
@@ -232,12 +239,9 @@ TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds
                 list, {.id = id, .json = "3", .side = SideValue(id.toUtf8())});
             ASSERT_TRUE(await(fresh.preferences().flush()));
         }
-        const auto rows = fresh.reopenPreferences().rows(list);
-        ASSERT_EQ(rows.size(), 4) << sql;
-        EXPECT_EQ(rows[0].side.read(), "first") << sql;
-        EXPECT_EQ(rows[1].side.read(), second) << sql;
-        EXPECT_EQ(rows[2].side.read(), "c") << sql;
-        EXPECT_EQ(rows[3].side.read(), "d") << sql;
+        EXPECT_THAT(sidesOf(fresh.reopenPreferences().rows(list)),
+                    testing::ElementsAre("first", second, "c", "d"))
+            << sql;
     }
 }
 
@@ -253,10 +257,7 @@ TEST_F(Preferences, WritesToAFileWhoseTablesHaveColumnsAddedByAnotherHand) {
     ASSERT_TRUE(await(store().flush()));
     PreferenceStore& reopened = profile.reopenPreferences();
     EXPECT_EQ(reopened.getInt(key), 1);
-    const auto rows = reopened.rows(list);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].side.read(), "first");
-    EXPECT_EQ(rows[1].side.read(), "second");
+    EXPECT_THAT(sidesOf(reopened.rows(list)), testing::ElementsAre("first", "second"));
 }
 
 // Positions from elsewhere may lie anywhere in 64 bits, and rows are still put after, between and
