@@ -392,6 +392,11 @@ void PreferenceContents::replaceGroup(const QString& key, const QString& group,
     for (const auto& id : std::as_const(leftOver)) {
         removeRow({key, group, id});
     }
+    // The group holds just these rows now, in rising positions, and a row put later follows the
+    // last of them: also when they were numbered anew.
+    if (!positions.empty()) {
+        _lists[key][group].lastEntryPosition = positions.back();
+    }
 }
 
 void PreferenceContents::replaceRows(const QString& key, std::vector<PreferenceRow> rows) {

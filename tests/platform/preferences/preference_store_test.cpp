@@ -279,7 +279,9 @@ TEST_F(Preferences, PutsRowsAmongPositionsAtTheEndsOfTheirRange) {
     store().putRow(list, row(u"f"_s, u"z"_s));
     EXPECT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s, u"f"_s}));
     store().replaceRows(list, {row(u"e"_s), row(u"c"_s), row(u"x"_s), row(u"a"_s), row(u"b"_s)});
-    const QStringList expected{u"e"_s, u"c"_s, u"x"_s, u"a"_s, u"b"_s};
+    store().putRow(list, row(u"y"_s));
+    store().putRow(list, row(u"w"_s));
+    const QStringList expected{u"e"_s, u"c"_s, u"x"_s, u"a"_s, u"b"_s, u"y"_s, u"w"_s};
     EXPECT_EQ(ids(), expected);
     ASSERT_TRUE(await(store().flush()));
     profile.reopenPreferences();
