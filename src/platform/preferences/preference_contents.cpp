@@ -3,9 +3,11 @@
 #include "platform/preferences/preference_exception.h"
 
 #include <QThread>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <future>
+#include <limits>
 #include <tuple>
 
 namespace orvel {
@@ -15,6 +17,14 @@ namespace {
 constexpr qint64 positionGap = 1 << 20;
 /// A list of at least this many rows is worth a thread of its own to file.
 constexpr qsizetype rowsFiledApart = 2048;
+constexpr qint64 lastPosition = std::numeric_limits<qint64>::max();
+
+/// Positions from a file written elsewhere may lie anywhere in 64 bits. A step past the last one
+/// stays on it, and rows that share a position keep the order of their ids.
+qint64 stepPast(qint64 position, qint64 step) {
+    qint64 next = 0;
+    return qAddOverflow(position, step, &next) ? lastPosition : next;
+}
 
 } // namespace
 
@@ -345,7 +355,7 @@ void PreferenceContents::remove(const QString& key) {
 void PreferenceContents::putRow(const QString& key, PreferenceRow row) {
     const auto* group = findGroup(key, row.group);
     const auto* entry = findEntry({key, row.group, row.id});
-    const qint64 appended = (group ? group->lastEntryPosition : 0) + positionGap;
+    const qint64 appended = stepPast(group ? group->lastEntryPosition : 0, positionGap);
     place(key, std::move(row), entry ? entry->position : appended);
 }
 
@@ -381,6 +391,11 @@ void PreferenceContents::replaceGroup(const QString& key, const QString& group,
     // Removing last keeps the group, and so its place in the list, alive throughout.
     for (const auto& id : std::as_const(leftOver)) {
         removeRow({key, group, id});
+    }
+    // The group holds just these rows now, in rising positions, and a row put later follows the
+    // last of them: also when they were numbered anew.
+    if (!positions.empty()) {
+        _lists[key][group].lastEntryPosition = positions.back();
     }
 }
 
@@ -516,15 +531,28 @@ std::vector<qint64> PreferenceContents::positionsFor(const QString& key, const Q
     qint64 previous = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const auto* entry = findEntry({key, group, rows[i].id});
-        const auto waiting = static_cast<qint64>(i - positions.size());
-        if (!entry || entry->position - previous <= waiting) {
+        const auto waiting = static_cast<quint64>(i - positions.size());
+        if (!entry || entry->position <= previous) {
             continue;
         }
-        const qint64 step = (entry->position - previous) / (waiting + 1);
+        // Counted without a sign, since positions may lie as far apart as the ends of 64 bits.
+        const quint64 gap = static_cast<quint64>(entry->position) - static_cast<quint64>(previous);
+        if (gap <= waiting) {
+            continue;
+        }
+        const quint64 step = gap / (waiting + 1);
         while (positions.size() < i) {
-            positions.push_back(previous += step);
+            positions.push_back(previous =
+                                    static_cast<qint64>(static_cast<quint64>(previous) + step));
         }
         positions.push_back(previous = entry->position);
+    }
+    const auto trailing = static_cast<qint64>(rows.size() - positions.size());
+    if (previous > lastPosition - trailing * positionGap) {
+        // A row kept in place lies so near the last position that those after it would not fit:
+        // the group is numbered anew.
+        positions.clear();
+        previous = 0;
     }
     while (positions.size() < rows.size()) {
         positions.push_back(previous += positionGap);
@@ -558,7 +586,7 @@ void PreferenceContents::place(const QString& key, PreferenceRow row, qint64 pos
     }
     auto& group = _lists[key][row.group];
     if (group.entries.isEmpty()) {
-        group.position = ++_lastGroupPosition;
+        group.position = _lastGroupPosition = stepPast(_lastGroupPosition, 1);
     }
     group.lastEntryPosition = std::max(group.lastEntryPosition, position);
 

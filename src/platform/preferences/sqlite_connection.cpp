@@ -102,8 +102,13 @@ SqliteConnection::SqliteConnection(const QString& path, Access access)
     if (access == Access::readOnly) {
         // A reader may be the last to close a file that another process writes, and must leave it
         // as it is.
-        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        setCheckpointOnClose(false);
     }
+}
+
+void SqliteConnection::setCheckpointOnClose(bool checkpoint) {
+    sqlite3_db_config(_connection.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, checkpoint ? 0 : 1,
+                      nullptr);
 }
 
 SqliteStatement SqliteConnection::prepare(const char* sql) {

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] qint64 queryInteger(const char* sql);
     /// Whether the file was renamed or deleted since it was opened.
     [[nodiscard]] bool hasMoved();
+    /// Whether closing the last connection to the file copies its log into it, as it does unless
+    /// the connection is read-only.
+    void setCheckpointOnClose(bool checkpoint);
 
 private:
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> _connection;

@@ -122,6 +122,11 @@ void prepareFile(SqliteConnection& connection) {
                        "PRAGMA journal_size_limit = 4194304; PRAGMA secure_delete = FAST;");
     const qint64 version = connection.queryInteger("PRAGMA user_version");
     if (version == 0) {
+        // Only a file with nothing in it is new: one with tables of another kind, or what a log
+        // from another file made of this one, is not ours to fill.
+        if (connection.queryInteger("SELECT count(*) FROM sqlite_master") != 0) {
+            throw PreferenceException("The preferences file holds tables of another kind");
+        }
         connection.execute(createSchema);
     } else if (version != schemaVersion) {
         throw PreferenceException("The preferences were written by a newer version");
@@ -274,18 +279,24 @@ PreferenceSnapshot readSnapshot(SqliteConnection& connection, const QString& pat
             snapshot.unreadLists.append(key);
         }
     }
-    snapshot.lastSideId =
-        std::ranges::max({connection.queryInteger("SELECT max(id) FROM side_values"),
-                          connection.queryInteger("SELECT max(side_id) FROM list_rows")});
+    // A file from elsewhere may hold any id: text and blobs, which SQLite orders above every
+    // number, and numbers so large that counting on from them would overflow. New ids count on
+    // from the largest below a bound that no store reaches by counting, and so never meet a stored
+    // one. The indexes find it at once.
+    snapshot.lastSideId = std::ranges::max(
+        {connection.queryInteger("SELECT max(id) FROM side_values WHERE id < (1 << 62)"),
+         connection.queryInteger("SELECT max(side_id) FROM list_rows WHERE side_id < (1 << 62)")});
     return snapshot;
 }
 
+// The columns are named, so that a column added to a table by another hand does not stop every
+// write.
 void writeValues(SqliteConnection& connection, const PreferenceChanges& changes) {
     auto remove = connection.prepare("DELETE FROM preferences WHERE key = ?");
     for (const auto& key : changes.removedValues) {
         remove.bind(key).step();
     }
-    auto put = connection.prepare("REPLACE INTO preferences VALUES (?, ?, ?)");
+    auto put = connection.prepare("REPLACE INTO preferences (key, type, value) VALUES (?, ?, ?)");
     for (const auto& [key, value] : changes.values) {
         const auto [type, bytes] = std::visit(ValueEncoder(), value);
         put.bind(key, static_cast<qint64>(type), bytes).step();
@@ -298,12 +309,14 @@ void writeRows(SqliteConnection& connection, const PreferenceChanges& changes) {
     for (const auto& [key, group, id] : changes.removedRows) {
         remove.bind(key, group, id).step();
     }
-    auto put = connection.prepare("REPLACE INTO list_rows VALUES (?, ?, ?, ?, ?, ?, ?)");
+    auto put = connection.prepare(
+        "REPLACE INTO list_rows (key, group_id, id, group_position, position, side_id, json) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (const auto& row : changes.rows) {
         const auto& [key, group, id] = row.address;
         put.bind(key, group, id, row.groupPosition, row.position, row.sideId, row.json).step();
     }
-    auto putSide = connection.prepare("REPLACE INTO side_values VALUES (?, ?)");
+    auto putSide = connection.prepare("REPLACE INTO side_values (id, bytes) VALUES (?, ?)");
     for (const auto& [id, value] : changes.sideValues) {
         putSide.bind(id, value.read().value_or(QByteArray())).step();
     }
@@ -366,6 +379,10 @@ std::optional<PreferenceSnapshot> SqlitePreferenceDatabase::loadSinceReadAhead()
 
 SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
     SqliteConnection connection(_path, SqliteConnection::Access::readWrite);
+    // SQLite takes any log beside the file for the file's own. Until the file proves sound, a
+    // failure must leave both as they are: copying a log from another file into this one would
+    // destroy what it holds.
+    connection.setCheckpointOnClose(false);
     prepareFile(connection);
     connection.execute("BEGIN IMMEDIATE");
     return connection;
@@ -373,6 +390,7 @@ SqliteConnection SqlitePreferenceDatabase::beginOpening() const {
 
 void SqlitePreferenceDatabase::finishOpening(SqliteConnection connection) {
     connection.execute("COMMIT");
+    connection.setCheckpointOnClose(true);
     // Only now is it certain that no handle still refers to a value that lost its row.
     connection.tryExecute("DELETE FROM side_values WHERE rowid IN (SELECT rowid FROM side_values"
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");

@@ -2,6 +2,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvel {
 namespace {
 
@@ -19,6 +22,11 @@ public:
         QList<double> samples(bytes.size() / bytesPerSample);
         if (!samples.isEmpty()) {
             qFromLittleEndian<quint64>(bytes.constData(), samples.size(), samples.data());
+        }
+        // The file may have come from elsewhere, and a level that is no number or lies outside
+        // 0 to 1 gives a bar no height that can be drawn.
+        for (double& level : samples) {
+            level = std::isnan(level) ? 0.0 : std::clamp(level, 0.0, 1.0);
         }
         return samples;
     }

@@ -13,6 +13,22 @@ namespace {
 
 using test::await;
 
+/// The bytes of each row's side value.
+std::vector<std::optional<QByteArray>> sidesOf(const std::vector<PreferenceRow>& rows) {
+    std::vector<std::optional<QByteArray>> sides;
+    for (const PreferenceRow& each : rows) {
+        sides.push_back(each.side.read());
+    }
+    return sides;
+}
+
+/// Closes the profile's store and changes its file by another hand.
+void alterFile(test::TempProfile& profile, const char* sql) {
+    profile.closePreferences();
+    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute(sql);
+}
+
 class Preferences : public testing::Test {
 protected:
     PreferenceStore& store() { return profile.preferences(); }
@@ -179,10 +195,8 @@ TEST_F(Preferences, ReadsEveryRowOfALongListOnceAndInItsOrder) {
     PreferenceStore& reopened = profile.reopenPreferences();
     EXPECT_EQ(reopened.rows(list), expected);
     reopened.putRow(key, {.id = u"other"_s, .json = "2", .side = SideValue("other side")});
-    const auto sides = profile.reopenPreferences().rows(key);
-    ASSERT_EQ(sides.size(), 2);
-    EXPECT_EQ(sides[0].side.read(), "side");
-    EXPECT_EQ(sides[1].side.read(), "other side");
+    EXPECT_THAT(sidesOf(profile.reopenPreferences().rows(key)),
+                testing::ElementsAre("side", "other side"));
 }
 
 // SQLite may give a row a rowid far beyond the others, and the readers' stretches of the file then
@@ -193,11 +207,85 @@ TEST_F(Preferences, ReadsAListWhoseRowidsLieFarApart) {
     }
     ASSERT_TRUE(await(store().flush()));
     const std::vector<PreferenceRow> expected = store().rows(list);
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
-                 "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
+    alterFile(profile, "UPDATE list_rows SET rowid = -9223372036854775808 WHERE id = 'a'; "
+                       "UPDATE list_rows SET rowid = 9223372036854775807 WHERE id = 'c'");
     EXPECT_EQ(profile.reopenPreferences().rows(list), expected);
+}
+
+// A file from elsewhere may hold side ids of another type, which SQLite orders above every number,
+// or one so large that counting on from it would overflow: a new value must still take an id that
+// no stored one has, or it would write over that one.
+TEST_F(Preferences, GivesANewSideValueAnIdThatNoStoredOneHasWhateverTheFileHolds) {
+    const std::pair<const char*, std::optional<QByteArray>> damage[] = {
+        {"UPDATE list_rows SET side_id = 'x' WHERE id = 'b'; "
+         "INSERT INTO side_values VALUES ('x', 'text id')",
+         std::nullopt},
+        {"UPDATE list_rows SET side_id = x'01' WHERE id = 'b'; "
+         "INSERT INTO side_values VALUES (x'01', 'blob id')",
+         std::nullopt},
+        {"UPDATE list_rows SET side_id = 9223372036854775807 WHERE id = 'b'; "
+         "UPDATE side_values SET id = 9223372036854775807 WHERE id = 2",
+         "second"},
+    };
+    for (const auto& [sql, second] : damage) {
+        test::TempProfile fresh;
+        fresh.preferences().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
+        fresh.preferences().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
+        ASSERT_TRUE(await(fresh.preferences().flush()));
+        alterFile(fresh, sql);
+
+        for (const QString& id : {u"c"_s, u"d"_s}) {
+            fresh.reopenPreferences().putRow(
+                list, {.id = id, .json = "3", .side = SideValue(id.toUtf8())});
+            ASSERT_TRUE(await(fresh.preferences().flush()));
+        }
+        EXPECT_THAT(sidesOf(fresh.reopenPreferences().rows(list)),
+                    testing::ElementsAre("first", second, "c", "d"))
+            << sql;
+    }
+}
+
+TEST_F(Preferences, WritesToAFileWhoseTablesHaveColumnsAddedByAnotherHand) {
+    store().putRow(list, {.id = u"a"_s, .json = "1", .side = SideValue("first")});
+    ASSERT_TRUE(await(store().flush()));
+    alterFile(profile, "ALTER TABLE preferences ADD COLUMN note TEXT; "
+                       "ALTER TABLE list_rows ADD COLUMN note TEXT DEFAULT 'kept'; "
+                       "ALTER TABLE side_values ADD COLUMN note TEXT");
+
+    profile.reopenPreferences().setInt(key, 1);
+    store().putRow(list, {.id = u"b"_s, .json = "2", .side = SideValue("second")});
+    ASSERT_TRUE(await(store().flush()));
+    PreferenceStore& reopened = profile.reopenPreferences();
+    EXPECT_EQ(reopened.getInt(key), 1);
+    EXPECT_THAT(sidesOf(reopened.rows(list)), testing::ElementsAre("first", "second"));
+}
+
+// Positions from elsewhere may lie anywhere in 64 bits, and rows are still put after, between and
+// before them.
+TEST_F(Preferences, PutsRowsAmongPositionsAtTheEndsOfTheirRange) {
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        store().putRow(list, row(id));
+    }
+    store().putRow(list, row(u"d"_s, u"other"_s));
+    ASSERT_TRUE(await(store().flush()));
+    alterFile(profile, "UPDATE list_rows SET position = -9223372036854775808 WHERE id = 'a'; "
+                       "UPDATE list_rows SET position = 9223372036854775807 WHERE id = 'c'; "
+                       "UPDATE list_rows SET group_position = 9223372036854775807 WHERE id = 'd'");
+    profile.reopenPreferences();
+    ASSERT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
+
+    // Put after the last position, a row or group shares it, and follows by its name.
+    store().putRow(list, row(u"e"_s));
+    store().putRow(list, row(u"f"_s, u"z"_s));
+    EXPECT_EQ(ids(), QStringList({u"a"_s, u"b"_s, u"c"_s, u"e"_s, u"d"_s, u"f"_s}));
+    store().replaceRows(list, {row(u"e"_s), row(u"c"_s), row(u"x"_s), row(u"a"_s), row(u"b"_s)});
+    store().putRow(list, row(u"y"_s));
+    store().putRow(list, row(u"w"_s));
+    const QStringList expected{u"e"_s, u"c"_s, u"x"_s, u"a"_s, u"b"_s, u"y"_s, u"w"_s};
+    EXPECT_EQ(ids(), expected);
+    ASSERT_TRUE(await(store().flush()));
+    profile.reopenPreferences();
+    EXPECT_EQ(ids(), expected);
 }
 
 // The rows of many lists lie mixed in the file, and stretches of it go to different readers. Two
@@ -242,9 +330,7 @@ TEST_F(Preferences, KeepsAGroupTogetherWhenItsRowsDisagreeOnItsPlace) {
         store().putRow(list, each);
         ASSERT_TRUE(await(store().flush()));
     }
-    profile.closePreferences();
-    SqliteConnection(profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
-        .execute("UPDATE list_rows SET group_position = group_position + 2 WHERE id = 'c'");
+    alterFile(profile, "UPDATE list_rows SET group_position = group_position + 2 WHERE id = 'c'");
     EXPECT_EQ(profile.reopenPreferences().getString(list), uR"({"h":["b"],"g":["a","c"]})"_s);
 }
 
@@ -410,6 +496,27 @@ TEST_F(Preferences, ADamagedFileIsUnreadableNotEmptyAndIsLeftAlone) {
     test::makeFile(path, sound);
     await(store().open());
     EXPECT_EQ(store().getInt(key), 1);
+}
+
+// A log left beside a file restored from elsewhere belongs to another file, and SQLite would take
+// it for this one's.
+TEST_F(Preferences, ALogFromAnotherFileLeavesTheStoreUnreadableAndTheFileAsItWas) {
+    store().setInt(key, 1);
+    profile.closePreferences();
+    const QString path = profile.folders().preferencesPath();
+    const QByteArray sound = readFile(path);
+    const QString otherPath = test::makeFile(profile.outsidePath(u"other.sqlite"_s), {});
+    SqliteConnection other(otherPath, SqliteConnection::Access::readWrite);
+    other.execute("PRAGMA journal_mode = WAL; CREATE TABLE notes (text); "
+                  "INSERT INTO notes VALUES ('elsewhere')");
+    QFile::remove(path + u"-wal"_s);
+    ASSERT_TRUE(QFile::copy(otherPath + u"-wal"_s, path + u"-wal"_s));
+
+    EXPECT_THROW(await(store().open()), PreferenceException);
+    profile.closePreferences();
+    EXPECT_EQ(readFile(path), sound);
+    QFile::remove(path + u"-wal"_s);
+    EXPECT_EQ(profile.reopenPreferences().getInt(key), 1);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "providers/takes/stored_waveform.h"
 #include "providers/takes/take_copy_journal.h"
 #include "stores_fixture.h"
 #include "support/busy_pool.h"
@@ -6,6 +7,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -84,6 +89,22 @@ TEST_F(TakeStorage, ANewWaveformLeavesMemoryOnceStoredAndIsReadBackWhenWanted) {
     EXPECT_FALSE(held.waveformSamples.isLoaded());
     EXPECT_EQ(held.waveformSamples.samples(), test::makeWaveform(500).samples());
     EXPECT_EQ(profile.disk().counts().sideValuesRead, 1);
+}
+
+TEST(StoredWaveform, ReadsEveryStoredLevelAsOneFromZeroToOne) {
+    const QList<double> stored{0.25,
+                               std::nan(""),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               -0.5,
+                               1.5,
+                               1.0};
+    QByteArray bytes(stored.size() * qsizetype(sizeof(double)), Qt::Uninitialized);
+    qToLittleEndian<quint64>(stored.constData(), stored.size(), bytes.data());
+    // And the odd bytes of a value cut short.
+    bytes.append("\x01\x02\x03");
+    EXPECT_EQ(waveformFromSideValue(SideValue(bytes)).samples(),
+              QList<double>({0.25, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0}));
 }
 
 // An import holds hundreds of waveforms, first as it converts, then inside one batch.
