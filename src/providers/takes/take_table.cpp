@@ -12,6 +12,8 @@
 #include "utils/stored_path.h"
 #include "utils/text_pool.h"
 
+#include <tuple>
+
 namespace orvel {
 namespace {
 
@@ -170,8 +172,8 @@ TakeTable::Takes TakeTable::inBook(int book) const {
 }
 
 QList<int> TakeTable::booksChangedSince(quint64 revision) const {
-    // The books of the takes listed since the load are known only once the lookups are made.
-    static_cast<void>(lookups());
+    // A take listed before the lookups were made tells its books only when they are.
+    std::ignore = lookups();
     QList<int> books;
     for (const auto [book, changedAt] : _bookRevisions.asKeyValueRange()) {
         if (changedAt > revision) {
@@ -350,7 +352,9 @@ void TakeTable::setIndexed(Row& row, bool indexed) {
         _core.media().releaseCounted(MediaKind::audio, row.countedFile);
     }
     touch(take.projectId);
-    row.listedAt = _revision;
+    if (indexed) {
+        row.listedAt = _revision;
+    }
     for (const int book : std::as_const(books)) {
         _bookRevisions.insert(book, _revision);
     }

@@ -122,10 +122,12 @@ private:
     /// The same, into the empty place made for it under its take's id.
     Row& place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> row);
     Row release(const QString& id);
-    /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
+    /// Lists the take in the indexes, and in the lookups once they are made, or takes it out of
+    /// them. It is listed only while out.
     void setIndexed(Row& row, bool indexed);
     [[nodiscard]] const Lookups& lookups() const;
-    /// Gives the books of the take's reference.
+    /// Lists the take in the lookups, or takes it out of them, and gives the books of its
+    /// reference.
     static QList<int> setLookedUp(Lookups& lookups, const Row& row, bool listed);
     void save(Row& row);
 
@@ -146,7 +148,8 @@ private:
 
     quint64 _revision = 0;
     QHash<QString, quint64> _projectRevisions;
-    /// Of the books of takes that are listed in the lookups or were taken out of the indexes.
+    /// The revision of each book's last change, as far as it is known: a take listed while there
+    /// are no lookups tells its books when they are made.
     mutable QHash<int, quint64> _bookRevisions;
 };
 
