@@ -12,6 +12,8 @@
 #include "utils/stored_path.h"
 #include "utils/text_pool.h"
 
+#include <tuple>
+
 namespace orvel {
 namespace {
 
@@ -65,6 +67,17 @@ bool setTakeListed(QHash<Key, IdSet>& index, const Key& key, const QString& id, 
     return setListed(index, key, id, false);
 }
 
+/// Every book that a reference names, given its ranges.
+QList<int> booksNamedBy(const QString& reference, const QList<IndexRange>& ranges) {
+    QList<int> books = booksInIndexReference(reference);
+    for (const IndexRange range : ranges) {
+        if (!books.contains(range.book())) {
+            books.append(range.book());
+        }
+    }
+    return books;
+}
+
 } // namespace
 
 TakeTable::TakeTable(StoreCore& core) : _core(core), _stored(core, u"translation_recordings"_s) {}
@@ -97,6 +110,7 @@ void TakeTable::clear() {
         release(id);
     }
     _stored.clear();
+    _lookups.reset();
     _hasUnresolvedPath = false;
     ++_generation;
 }
@@ -109,12 +123,7 @@ const TranslationRecording* TakeTable::find(const QString& id) const {
 TakeTable::Takes TakeTable::all() const {
     // Several readers ask in turn right after a load, and sorting thousands of takes is not free.
     if (!_allInStoreOrder) {
-        std::vector<const Row*> rows;
-        rows.reserve(_rows.size());
-        for (const auto& [id, row] : _rows) {
-            rows.push_back(row.get());
-        }
-        _allInStoreOrder = inStoreOrder(std::move(rows));
+        _allInStoreOrder = inStoreOrder(rowsInStoreOrder());
     }
     return *_allInStoreOrder;
 }
@@ -133,18 +142,18 @@ TakeTable::Takes TakeTable::withPericopeId(const QString& pericopeId) const {
             }
         }
     }
-    for (const QString& id : _filedElsewhereByPericopeId.value(pericopeId)) {
+    for (const QString& id : lookups().filedElsewhereByPericopeId.value(pericopeId)) {
         rows.push_back(&rowOf(id));
     }
     return inStoreOrder(std::move(rows));
 }
 
 TakeTable::Takes TakeTable::withSourceId(const QString& sourceRecordingId) const {
-    return inStoreOrder(_bySourceId.value(sourceRecordingId));
+    return inStoreOrder(lookups().bySourceId.value(sourceRecordingId));
 }
 
 TakeTable::Takes TakeTable::withReference(const QString& indexReference) const {
-    return inStoreOrder(_byReference.value(indexReference));
+    return inStoreOrder(lookups().byReference.value(indexReference));
 }
 
 TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
@@ -159,10 +168,12 @@ TakeTable::Takes TakeTable::inProjects(const QSet<QString>& projectIds) const {
 }
 
 TakeTable::Takes TakeTable::inBook(int book) const {
-    return inStoreOrder(_byBook.value(book));
+    return inStoreOrder(lookups().byBook.value(book));
 }
 
 QList<int> TakeTable::booksChangedSince(quint64 revision) const {
+    // A take listed before the lookups were made tells its books only when they are.
+    std::ignore = lookups();
     QList<int> books;
     for (const auto [book, changedAt] : _bookRevisions.asKeyValueRange()) {
         if (changedAt > revision) {
@@ -182,15 +193,16 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
     if (indexReference.isEmpty()) {
         return takes;
     }
+    const Lookups& lookedUp = lookups();
     QSet<QString> references{indexReference};
     if (covering.asSingleRange) {
-        for (const QString& reference : _referencesByRange.value(indexReference)) {
+        for (const QString& reference : lookedUp.referencesByRange.value(indexReference)) {
             references.insert(reference);
         }
     }
     if (covering.byOverlap) {
         for (const IndexRange range : parseIndexRanges(indexReference)) {
-            for (const auto inBook = _referencesByBook.value(range.book());
+            for (const auto inBook = lookedUp.referencesByBook.value(range.book());
                  const QString& reference : inBook) {
                 if (indexRangesOverlap(indexReference, reference)) {
                     references.insert(reference);
@@ -201,7 +213,7 @@ TakeTable::Takes TakeTable::covering(const QString& passageId, const QString& in
     // A take has one reference, so no two references list the same one.
     std::vector<const Row*> elsewhere;
     for (const QString& reference : std::as_const(references)) {
-        for (const QString& id : _byReference.value(reference)) {
+        for (const QString& id : lookedUp.byReference.value(reference)) {
             if (const Row& row = rowOf(id); row.passageId != passageId) {
                 elsewhere.push_back(&row);
             }
@@ -243,6 +255,16 @@ std::optional<TranslationRecording> TakeTable::remove(const QString& id) {
     const Row row = release(id);
     _stored.remove({row.take.id, row.passageId});
     return row.take;
+}
+
+std::vector<const TakeTable::Row*> TakeTable::rowsInStoreOrder() const {
+    std::vector<const Row*> rows;
+    rows.reserve(_rows.size());
+    for (const auto& [id, row] : _rows) {
+        rows.push_back(row.get());
+    }
+    std::ranges::sort(rows, {}, &Row::order);
+    return rows;
 }
 
 TakeTable::Takes TakeTable::inStoreOrder(const Ids& ids) const {
@@ -314,60 +336,86 @@ TakeTable::Row TakeTable::release(const QString& id) {
     return row;
 }
 
-void TakeTable::setIndexed(const Row& row, bool indexed) {
+void TakeTable::setIndexed(Row& row, bool indexed) {
     const TranslationRecording& take = row.take;
-    if (take.pericopeId != row.passageId) {
-        setTakeListed(_filedElsewhereByPericopeId, take.pericopeId, take.id, indexed);
-    }
     setTakeListed(_byProject, take.projectId, take.id, indexed);
-    if (take.sourceRecordingId) {
-        setTakeListed(_bySourceId, *take.sourceRecordingId, take.id, indexed);
-    }
-
-    // The ranges and books of a reference are worked out only when it comes into use.
-    const QString& reference = take.indexReference;
-    const bool changesUse = setTakeListed(_byReference, reference, take.id, indexed);
     QList<int> books;
-    if (changesUse && indexed) {
-        for (const QString& range : splitIndexReferences(reference)) {
-            if (range != reference) {
-                setListed(_referencesByRange, range, reference, true);
-            }
-        }
-        books = booksInIndexReference(reference);
-        for (const IndexRange range : parseIndexRanges(reference)) {
-            setListed(_referencesByBook, range.book(), reference, true);
-            if (!books.contains(range.book())) {
-                books.append(range.book());
-            }
-        }
-        _booksByReference.insert(reference, books);
-    } else if (changesUse) {
-        for (const QString& range : splitIndexReferences(reference)) {
-            if (range != reference) {
-                setListed(_referencesByRange, range, reference, false);
-            }
-        }
-        for (const IndexRange range : parseIndexRanges(reference)) {
-            setListed(_referencesByBook, range.book(), reference, false);
-        }
-        books = _booksByReference.take(reference);
-    } else {
-        books = _booksByReference.value(reference);
+    if (_lookups) {
+        books = setLookedUp(*_lookups, row, indexed);
+    } else if (!indexed) {
+        // Lookups made later will not know that the take was ever here.
+        books = booksNamedBy(take.indexReference, parseIndexRanges(take.indexReference));
     }
-    for (const int book : std::as_const(books)) {
-        setTakeListed(_byBook, book, take.id, indexed);
-    }
-
     if (indexed) {
         _core.media().retainCounted(MediaKind::audio, row.countedFile);
     } else {
         _core.media().releaseCounted(MediaKind::audio, row.countedFile);
     }
     touch(take.projectId);
+    if (indexed) {
+        row.listedAt = _revision;
+    }
     for (const int book : std::as_const(books)) {
         _bookRevisions.insert(book, _revision);
     }
+}
+
+const TakeTable::Lookups& TakeTable::lookups() const {
+    if (!_lookups) {
+        Lookups& lookups = _lookups.emplace();
+        // In store order, so that each list is in that order already.
+        for (const Row* row : rowsInStoreOrder()) {
+            for (const int book : setLookedUp(lookups, *row, true)) {
+                quint64& changedAt = _bookRevisions[book];
+                changedAt = std::max(changedAt, row->listedAt);
+            }
+        }
+    }
+    return *_lookups;
+}
+
+QList<int> TakeTable::setLookedUp(Lookups& lookups, const Row& row, bool listed) {
+    const TranslationRecording& take = row.take;
+    if (take.pericopeId != row.passageId) {
+        setTakeListed(lookups.filedElsewhereByPericopeId, take.pericopeId, take.id, listed);
+    }
+    if (take.sourceRecordingId) {
+        setTakeListed(lookups.bySourceId, *take.sourceRecordingId, take.id, listed);
+    }
+
+    // The ranges and books of a reference are worked out only when it comes into use.
+    const QString& reference = take.indexReference;
+    const bool changesUse = setTakeListed(lookups.byReference, reference, take.id, listed);
+    QList<int> books;
+    if (changesUse && listed) {
+        for (const QString& range : splitIndexReferences(reference)) {
+            if (range != reference) {
+                setListed(lookups.referencesByRange, range, reference, true);
+            }
+        }
+        const QList<IndexRange> ranges = parseIndexRanges(reference);
+        for (const IndexRange range : ranges) {
+            setListed(lookups.referencesByBook, range.book(), reference, true);
+        }
+        books = booksNamedBy(reference, ranges);
+        lookups.booksByReference.insert(reference, books);
+    } else if (changesUse) {
+        for (const QString& range : splitIndexReferences(reference)) {
+            if (range != reference) {
+                setListed(lookups.referencesByRange, range, reference, false);
+            }
+        }
+        for (const IndexRange range : parseIndexRanges(reference)) {
+            setListed(lookups.referencesByBook, range.book(), reference, false);
+        }
+        books = lookups.booksByReference.take(reference);
+    } else {
+        books = lookups.booksByReference.value(reference);
+    }
+    for (const int book : std::as_const(books)) {
+        setTakeListed(lookups.byBook, book, take.id, listed);
+    }
+    return books;
 }
 
 void TakeTable::save(Row& row) {

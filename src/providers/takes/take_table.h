@@ -89,9 +89,31 @@ private:
         /// The place of the passage, and the take's own.
         std::pair<quint64, quint64> order{};
         SideValue storedWaveform{};
+        /// The revision at which the take was last listed, which its books take on when the
+        /// lookups are made.
+        quint64 listedAt = 0;
+    };
+
+    /// The indexes that the first screen never asks for. They are made from the rows when first
+    /// asked for, as working out the books and ranges of thousands of references would hold up the
+    /// first picture, and kept in step from then on.
+    struct Lookups {
+        /// Of the takes filed under another passage than their own, by their own: the others are
+        /// found under their passage.
+        Index filedElsewhereByPericopeId;
+        Index bySourceId;
+        Index byReference;
+        /// These two hold references, not takes. A reference that is its one range is not listed
+        /// under it, since whoever asks for the range asks for the reference itself as well.
+        Index referencesByRange;
+        QHash<int, QSet<QString>> referencesByBook;
+        QHash<int, Ids> byBook;
+        /// Of each reference in use, every book that it names, so that a change parses none.
+        QHash<QString, QList<int>> booksByReference;
     };
 
     [[nodiscard]] const Row& rowOf(const QString& id) const { return *_rows.find(id)->second; }
+    [[nodiscard]] std::vector<const Row*> rowsInStoreOrder() const;
     [[nodiscard]] Takes inStoreOrder(const Ids& ids) const;
     [[nodiscard]] static Takes inStoreOrder(std::vector<const Row*> rows);
     [[nodiscard]] std::optional<QString> acceptLoaded(std::unique_ptr<Row> row);
@@ -100,8 +122,13 @@ private:
     /// The same, into the empty place made for it under its take's id.
     Row& place(std::unique_ptr<Row>& slot, std::unique_ptr<Row> row);
     Row release(const QString& id);
-    /// Lists the take in the indexes, or takes it out of them. It is listed only while out.
-    void setIndexed(const Row& row, bool indexed);
+    /// Lists the take in the indexes, and in the lookups once they are made, or takes it out of
+    /// them. It is listed only while out.
+    void setIndexed(Row& row, bool indexed);
+    [[nodiscard]] const Lookups& lookups() const;
+    /// Lists the take in the lookups, or takes it out of them, and gives the books of its
+    /// reference.
+    static QList<int> setLookedUp(Lookups& lookups, const Row& row, bool listed);
     void save(Row& row);
 
     StoreCore& _core;
@@ -116,23 +143,14 @@ private:
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;
     QHash<QString, Passage> _byPassage;
-    /// Of the takes filed under another passage than their own, by their own: the others are
-    /// found under their passage.
-    Index _filedElsewhereByPericopeId;
-    Index _bySourceId;
     Index _byProject;
-    Index _byReference;
-    /// These two hold references, not takes. A reference that is its one range is not listed
-    /// under it, since whoever asks for the range asks for the reference itself as well.
-    Index _referencesByRange;
-    QHash<int, QSet<QString>> _referencesByBook;
-    QHash<int, Ids> _byBook;
-    /// Of each reference in use, every book that it names, so that a change parses none.
-    QHash<QString, QList<int>> _booksByReference;
+    mutable std::optional<Lookups> _lookups;
 
     quint64 _revision = 0;
     QHash<QString, quint64> _projectRevisions;
-    QHash<int, quint64> _bookRevisions;
+    /// The revision of each book's last change, as far as it is known: a take listed while there
+    /// are no lookups tells its books when they are made.
+    mutable QHash<int, quint64> _bookRevisions;
 };
 
 } // namespace orvel

@@ -183,5 +183,33 @@ TEST_F(Takes, TellsWhichBooksChangedAndWhatIsInThem) {
               QList<int>());
 }
 
+// A load leaves the books and references of its takes to be worked out when first asked for, and
+// what changes before that is told all the same.
+TEST_F(Takes, AfterALoadTellsWhatChangedBeforeTheFirstQuestion) {
+    const QString exodus = u"02001001-02001005"_s;
+    addTake(a, placed(a, john));
+    addTake(b, placed(b, genesis + u';' + john));
+    addTake(u"c"_s, placed(u"c"_s, exodus));
+    const auto sorted = [](QList<int> books) {
+        std::ranges::sort(books);
+        return books;
+    };
+    // The removal comes last, as each case starts again from what the one before left.
+    const std::pair<std::function<void()>, QList<int>> cases[] = {
+        {[] {}, QList<int>()},
+        {[this] { takes().setRecordingStatus(b, RecordingStatus::refined); }, QList{1, 43}},
+        {[this] { takes().removeRecording(u"c"_s); }, QList{2}},
+    };
+    for (const auto& [change, books] : cases) {
+        restart();
+        const quint64 loaded = takes().revision();
+        change();
+        EXPECT_EQ(sorted(takes().booksChangedSince(loaded)), books);
+        EXPECT_EQ(sorted(takes().booksChangedSince(0)), (QList{1, 2, 43}));
+        EXPECT_EQ(idsOf(takes().recordingsInBookForProjects(43, {context.activeId})), "a b");
+        EXPECT_EQ(idsOf(takes().recordingsForPericope({.id = a, .indexReference = john})), "a b");
+    }
+}
+
 } // namespace
 } // namespace orvel
