@@ -191,6 +191,36 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last, const Row
     }
 }
 
+/// The stretches of rowids that the readers of a large list share out between them. Rowids may lie
+/// anywhere between the smallest and the largest 64-bit value, so their range is counted without a
+/// sign, and the last stretch ends at the last row: the start of one after it could lie beyond the
+/// largest rowid.
+struct RowStretches {
+    RowStretches(qint64 firstRow, qint64 lastRow, qint64 mostReaders)
+        : first(firstRow), last(lastRow) {
+        const auto range = static_cast<quint64>(last) - static_cast<quint64>(first);
+        readers = static_cast<qint64>(std::clamp(range / static_cast<quint64>(rowsPerReader),
+                                                 quint64{1}, static_cast<quint64>(mostReaders)));
+        count = readers == 1 ? 1 : readers * stretchesPerReader;
+        span = range / static_cast<quint64>(count) + 1;
+    }
+
+    [[nodiscard]] qint64 startOf(qint64 stretch) const {
+        return static_cast<qint64>(static_cast<quint64>(first) +
+                                   static_cast<quint64>(stretch) * span);
+    }
+
+    [[nodiscard]] qint64 endOf(qint64 stretch) const {
+        return stretch + 1 == count ? last : startOf(stretch + 1) - 1;
+    }
+
+    qint64 first;
+    qint64 last;
+    qint64 readers = 1;
+    qint64 count = 1;
+    quint64 span = 1;
+};
+
 /// Up to `mostReaders` readers share a large list out between them, each on a connection of its
 /// own. Each takes the next stretch of the file as soon as it is free, so that a reader whose
 /// processor is busy with other work reads less. Either the caller holds the write lock, or it
@@ -201,38 +231,21 @@ void readRows(SqliteConnection& connection, qint64 first, qint64 last, const Row
 /// worker free.
 std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& path,
                                    const RowFilter& filter, qint64 mostReaders) {
-    const qint64 first = connection.queryInteger("SELECT min(rowid) FROM list_rows");
-    const qint64 last = connection.queryInteger("SELECT max(rowid) FROM list_rows");
-    // Rowids may lie anywhere between the smallest and the largest 64-bit value, so their range is
-    // counted without a sign.
-    const auto range = static_cast<quint64>(last) - static_cast<quint64>(first);
-    const qint64 readers = std::clamp<qint64>(
-        static_cast<qint64>(std::min(range / static_cast<quint64>(rowsPerReader),
-                                     static_cast<quint64>(std::max<qint64>(mostReaders, 1)))),
-        1, mostReaders);
-    const qint64 stretches = readers == 1 ? 1 : readers * stretchesPerReader;
-    const quint64 span = range / static_cast<quint64>(stretches) + 1;
-    const auto startOf = [first, span](qint64 stretch) {
-        return static_cast<qint64>(static_cast<quint64>(first) +
-                                   static_cast<quint64>(stretch) * span);
-    };
-    // The last stretch ends at the last row: the start of one after it could lie beyond the
-    // largest rowid.
-    const auto endOf = [&startOf, stretches, last](qint64 stretch) {
-        return stretch + 1 == stretches ? last : startOf(stretch + 1) - 1;
-    };
+    const RowStretches stretches(connection.queryInteger("SELECT min(rowid) FROM list_rows"),
+                                 connection.queryInteger("SELECT max(rowid) FROM list_rows"),
+                                 mostReaders);
     // None for a stretch that is not read yet.
-    std::vector<std::optional<std::vector<StoredRow>>> read(static_cast<size_t>(stretches));
+    std::vector<std::optional<std::vector<StoredRow>>> read(static_cast<size_t>(stretches.count));
     std::atomic<qint64> next = 0;
     const auto readStretches = [&](SqliteConnection& reader) {
-        for (qint64 stretch = next++; stretch < stretches; stretch = next++) {
+        for (qint64 stretch = next++; stretch < stretches.count; stretch = next++) {
             std::vector<StoredRow> rows;
-            readRows(reader, startOf(stretch), endOf(stretch), filter, rows);
+            readRows(reader, stretches.startOf(stretch), stretches.endOf(stretch), filter, rows);
             read[static_cast<size_t>(stretch)] = std::move(rows);
         }
     };
     std::vector<std::future<void>> others;
-    for (qint64 reader = 1; reader < readers; ++reader) {
+    for (qint64 reader = 1; reader < stretches.readers; ++reader) {
         others.push_back(std::async(std::launch::async, [&path, &readStretches] {
             SqliteConnection own(path, SqliteConnection::Access::readOnly);
             own.execute(mapForReading);
@@ -254,11 +267,12 @@ std::vector<StoredRow> readAllRows(SqliteConnection& connection, const QString& 
     }
     std::vector<StoredRow> rows;
     rows.reserve(count);
-    for (qint64 stretch = 0; stretch < stretches; ++stretch) {
+    for (qint64 stretch = 0; stretch < stretches.count; ++stretch) {
         if (auto& held = read[static_cast<size_t>(stretch)]) {
             std::ranges::move(*held, std::back_inserter(rows));
         } else {
-            readRows(connection, startOf(stretch), endOf(stretch), filter, rows);
+            readRows(connection, stretches.startOf(stretch), stretches.endOf(stretch), filter,
+                     rows);
         }
     }
     return rows;
