@@ -128,8 +128,10 @@ void prepareFile(SqliteConnection& connection) {
             throw PreferenceException("The preferences file holds tables of another kind");
         }
         connection.execute(createSchema);
-    } else if (version != schemaVersion) {
+    } else if (version > schemaVersion) {
         throw PreferenceException("The preferences were written by a newer version");
+    } else if (version != schemaVersion) {
+        throw PreferenceException("The preferences name a version that no release wrote");
     }
     connection.execute(createSideIdIndex);
 }
