@@ -13,8 +13,13 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace orvel {
 
@@ -106,16 +111,11 @@ void ComposerBar::submit() {
 }
 
 void ComposerBar::refresh() {
-    using State = VoiceNoteRecorder::State;
     const AppLocalizations& l10n = _ui.l10n();
     const VoiceNoteRecorder& recorder = _composer.voiceNote();
-    const State state = recorder.state();
 
     refreshChips();
     _images->setImages(_composer.pendingImages());
-    _recordingRow->setVisible(state == State::recording || state == State::paused);
-    _previewRow->setVisible(state == State::previewing);
-    _textRow->setVisible(state == State::idle);
 
     _add->setTooltip(l10n.moreActions());
     _add->setBusy(_composer.isAttaching());
@@ -126,6 +126,36 @@ void ComposerBar::refresh() {
     _record->setVisible(!_composer.hasTextOrImages());
     _record->setEnabled(!_composer.isAttaching());
     _record->setBusy(recorder.isBusy());
+    showRows();
+}
+
+void ComposerBar::showRows() {
+    using State = VoiceNoteRecorder::State;
+    const State state = _composer.voiceNote().state();
+    // A row that hides with the keyboard in it would hand it on to the stage's navigation, where
+    // the next space would leave the tab with the note: the row that shows takes it instead.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool rowHadKeyboard =
+        focused &&
+        std::ranges::any_of(std::initializer_list<QWidget*>{_recordingRow, _previewRow, _textRow},
+                            [&focused](const QWidget* part) {
+                                return part->isVisible() && part->isAncestorOf(focused);
+                            });
+    _recordingRow->setVisible(state == State::recording || state == State::paused);
+    _previewRow->setVisible(state == State::previewing);
+    _textRow->setVisible(state == State::idle);
+    if (!rowHadKeyboard || focused->isVisible()) {
+        return;
+    }
+    if (state == State::previewing) {
+        _previewRow->keyboardEntry()->setFocus(Qt::OtherFocusReason);
+    } else if (state != State::idle) {
+        _recordingRow->keyboardEntry()->setFocus(Qt::OtherFocusReason);
+    } else if (_record->isVisibleTo(_textRow)) {
+        _record->setFocus(Qt::OtherFocusReason);
+    } else {
+        _field->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ComposerBar::refreshChips() {

@@ -11,6 +11,8 @@ class CommentComposer;
 class ContextChip;
 class IconButton;
 class PendingImageStrip;
+class PreviewRow;
+class RecordingRow;
 class RefinePlayer;
 class RefineSelection;
 class TextField;
@@ -33,6 +35,7 @@ private:
     void showMediaSheet();
     void submit();
     void refresh();
+    void showRows();
     void refreshChips();
 
     Ui _ui;
@@ -42,8 +45,8 @@ private:
     ContextChip* _quoteChip;
     ContextChip* _replyChip;
     PendingImageStrip* _images;
-    QWidget* _recordingRow;
-    QWidget* _previewRow;
+    RecordingRow* _recordingRow;
+    PreviewRow* _previewRow;
     QWidget* _textRow = nullptr;
     IconButton* _add = nullptr;
     TextField* _field = nullptr;

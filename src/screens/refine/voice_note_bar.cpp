@@ -45,6 +45,10 @@ QSize VoiceNoteBar::sizeHint() const {
     return {preferredWidth, QWidget::sizeHint().height()};
 }
 
+QWidget* VoiceNoteBar::playButton() const {
+    return _playPause;
+}
+
 void VoiceNoteBar::refresh() {
     showPlayOrPause(*_playPause, _player.isPlaying(), _ui.l10n());
     _progress->setTrack({.durationMs = _player.durationMs()});

@@ -28,6 +28,7 @@ public:
     VoiceNoteBar(const Ui& ui, VoiceNotePlayer& player, Place place);
 
     [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QWidget* playButton() const;
 
 private:
     void refresh();

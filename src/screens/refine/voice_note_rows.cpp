@@ -93,6 +93,10 @@ RecordingRow::RecordingRow(const Ui& ui, CommentComposer& composer)
     _refresher.on(&_recorder, &VoiceNoteRecorder::levelsChanged);
 }
 
+QWidget* RecordingRow::keyboardEntry() const {
+    return _pauseOrResume;
+}
+
 void RecordingRow::refresh() {
     const AppLocalizations& l10n = _ui.l10n();
     const bool paused = isPaused(_recorder);
@@ -113,9 +117,10 @@ void RecordingRow::refresh() {
 PreviewRow::PreviewRow(const Ui& ui, CommentComposer& composer) {
     VoiceNoteRecorder& recorder = composer.voiceNote();
     IconButton* discard = discardButton(recorder, 44, 22);
-    auto* pill = new Surface(
-        {.color = colors::surfaceContainerHighest, .radius = 24},
-        row({expanded(new VoiceNoteBar(ui, recorder.preview(), VoiceNoteBar::Place::Preview))}));
+    auto* bar = new VoiceNoteBar(ui, recorder.preview(), VoiceNoteBar::Place::Preview);
+    _entry = bar->playButton();
+    auto* pill =
+        new Surface({.color = colors::surfaceContainerHighest, .radius = 24}, row({expanded(bar)}));
     auto* proceed =
         new IconButton({.icon = Icon::Mic, .color = liveRed, .size = 44, .onTap = [&recorder] {
                             launch(recorder.record());

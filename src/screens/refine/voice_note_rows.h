@@ -19,6 +19,9 @@ class RecordingRow : public Surface {
 public:
     RecordingRow(const Ui& ui, CommentComposer& composer);
 
+    /// Where the keyboard goes when the row takes the place of one that held it.
+    [[nodiscard]] QWidget* keyboardEntry() const;
+
 private:
     void refresh();
 
@@ -41,6 +44,13 @@ class PreviewRow : public QWidget {
 
 public:
     PreviewRow(const Ui& ui, CommentComposer& composer);
+
+    /// Where the keyboard goes when the row takes the place of one that held it: the preview's
+    /// play button, since the note plays as the row shows.
+    [[nodiscard]] QWidget* keyboardEntry() const { return _entry; }
+
+private:
+    QWidget* _entry = nullptr;
 };
 
 } // namespace orvel

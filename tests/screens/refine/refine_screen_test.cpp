@@ -17,6 +17,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -266,6 +267,44 @@ TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
     app->click(l10n.playTooltip());
     EXPECT_TRUE(take.isPlaying());
     EXPECT_TRUE(waitUntil([&] { return playerCount() == 1; }));
+}
+
+TEST_F(RefineScreenTest, AVoiceNoteIsRecordedPreviewedAndSentByKeysAlone) {
+    openInRefine(app);
+    const auto& bar = app->find<ComposerBar>();
+    const auto keyboardIsOn = [&](const QString& tooltip) {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && bar.isAncestorOf(focused) && focused->toolTip() == tooltip;
+    };
+    for (auto* button : bar.findChildren<IconButton*>()) {
+        if (button->isVisible() && button->toolTip() == l10n.recordVoiceNote()) {
+            button->setFocus(Qt::TabFocusReason);
+        }
+    }
+    ASSERT_TRUE(keyboardIsOn(l10n.recordVoiceNote()));
+
+    // Each button makes way for another, which the keyboard must meet in the bar: left to the
+    // stage's navigation, the next space would leave the tab.
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return keyboardIsOn(l10n.pauseTooltip()); }));
+    app.audio.microphone()->speak(tone(440, 1s));
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return keyboardIsOn(l10n.resumeTooltip()); }));
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(keyboardIsOn(l10n.previewTooltip()));
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+    EXPECT_TRUE(waitUntil(
+        [&] { return keyboardIsOn(l10n.pauseTooltip()) || keyboardIsOn(l10n.playTooltip()); }));
+
+    for (int step = 0; step < 4 && !keyboardIsOn(l10n.sendTooltip()); ++step) {
+        app->press(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(keyboardIsOn(l10n.sendTooltip()));
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app).size() == 1; }));
+    EXPECT_TRUE(commentsOn(app).front().isAudio());
+    EXPECT_TRUE(waitUntil([&] { return keyboardIsOn(l10n.recordVoiceNote()); }));
 }
 
 TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
