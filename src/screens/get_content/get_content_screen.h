@@ -5,6 +5,7 @@
 #include "views/kit/overlays/page.h"
 
 #include <QBasicTimer>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,7 @@ private:
     void showRows();
     void showRegion();
     void showNothingAvailable(bool searching);
+    void enableImport();
     void showScopeEmpty();
     void scrollToCategoryOnce();
     void openLanguageSheet();
@@ -93,6 +95,8 @@ private:
     Label* _nothingTitle;
     Label* _nothingHint;
     Button* _import;
+    /// Where Qt put the keyboard when it took it from the import button that it disabled.
+    QPointer<QWidget> _importKeyboardHeir;
     Label* _importHint;
     Button* _refresh;
     ScrollColumn* _scopeEmpty;

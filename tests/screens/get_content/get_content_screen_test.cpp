@@ -185,6 +185,22 @@ TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     EXPECT_TRUE(app->shows(app.l10n().catalogRefreshFailed()));
 }
 
+TEST_F(GetContentScreenTest, TheImportButtonHasTheKeyboardBackWhenItsImportEnds) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    openFromChoose(app);
+    const QString text =
+        QDir(app.profile.folders().systemTemporaryDirectory()).filePath(u"a.txt"_s);
+    test::makeFile(text, "no bundle");
+    app.fileDialogs.filesToPick = {{text}};
+    QWidget& import = app->find(app.l10n().importFromFileTitle());
+    import.setFocus(Qt::TabFocusReason);
+
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText().contains(u".orvel"_s); }));
+    EXPECT_TRUE(test::waitUntil([&] { return import.isEnabled() && import.hasFocus(); }));
+}
+
 TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
     openFromChoose(app);
