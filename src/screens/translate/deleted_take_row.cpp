@@ -44,6 +44,10 @@ DeletedTakeRow::DeletedTakeRow(const TranslateContext& app, QString takeId)
     setLayout(column({.maxWidth = readingWidth}, {padded({16, 3}, box)}));
 }
 
+QWidget* DeletedTakeRow::keyboardEntry() const {
+    return _restore;
+}
+
 void DeletedTakeRow::setEntry(const TakeListEntry& entry) {
     const AppLocalizations& l10n = _app.l10n();
     _source->setText(entry.sourceLabel);

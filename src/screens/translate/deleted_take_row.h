@@ -18,6 +18,7 @@ public:
     DeletedTakeRow(const TranslateContext& app, QString takeId);
 
     void setEntry(const TakeListEntry& entry) override;
+    [[nodiscard]] QWidget* keyboardEntry() const override;
 
 private:
     QCoro::Task<> deletePermanently();

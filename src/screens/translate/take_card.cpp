@@ -128,6 +128,10 @@ IconButton* TakeCard::textButton(Icon icon, const QString& kind) {
          }});
 }
 
+QWidget* TakeCard::keyboardEntry() const {
+    return _header->menuButton();
+}
+
 void TakeCard::setEntry(const TakeListEntry& entry) {
     _entry = entry;
     _playback.setTake(entry.take);

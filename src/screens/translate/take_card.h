@@ -26,6 +26,7 @@ public:
 
     void setEntry(const TakeListEntry& entry) override;
     void pausePlayback() override { _playback.pause(); }
+    [[nodiscard]] QWidget* keyboardEntry() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -105,6 +105,10 @@ Label& TakeCardHeader::takeName() const {
     return _name->label();
 }
 
+QWidget* TakeCardHeader::menuButton() const {
+    return _more;
+}
+
 void TakeCardHeader::showAuthor(const TakeListEntry& entry) {
     _you->setTextOrHide(entry.isByYou ? _app.l10n().contributorYou() : QString());
     if (!entry.isByYou) {

@@ -44,6 +44,7 @@ public:
     void setEntry(const TakeListEntry& entry, bool hasMenu);
     /// The text that labels the take.
     [[nodiscard]] Label& takeName() const;
+    [[nodiscard]] QWidget* menuButton() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

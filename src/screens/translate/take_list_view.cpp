@@ -14,8 +14,10 @@
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <utility>
@@ -27,8 +29,17 @@ namespace {
 /// How many cards one turn of the event loop builds: one fits a frame on a modest laptop.
 constexpr int newCardsPerTurn = 1;
 
+const QString deletedPrefix = u"deleted_"_s;
+const QString takePrefix = u"take_"_s;
+
 QString rowKey(const TakeListEntry& entry) {
-    return (entry.take.isDeleted() ? u"deleted_"_s : u"take_"_s) + entry.take.id;
+    return (entry.take.isDeleted() ? deletedPrefix : takePrefix) + entry.take.id;
+}
+
+/// The key of the take's other row: its card's for a removed take, and the other way round.
+QString otherRowKey(const QString& key) {
+    return key.startsWith(deletedPrefix) ? takePrefix + key.sliced(deletedPrefix.size())
+                                         : deletedPrefix + key.sliced(takePrefix.size());
 }
 
 } // namespace
@@ -126,7 +137,15 @@ void TakeListView::showTakes() {
         }
         return new TakeCard(_app, entry.take.id, _cardActions);
     };
+    const QString keyboardRow = rowHoldingKeyboard();
     _rows->sync(shown, rowKey, create, &TakeRow::setEntry);
+    // A take that is removed or restored changes rows: the keyboard goes with it, and not on to
+    // the buttons below the list.
+    if (!keyboardRow.isEmpty() && !_rows->rowFor(keyboardRow)) {
+        if (auto* row = static_cast<TakeRow*>(_rows->rowFor(otherRowKey(keyboardRow)))) {
+            LayerStack::focusOrKeep(*row->keyboardEntry(), Qt::OtherFocusReason);
+        }
+    }
     _scroller->setVisible(!entries.isEmpty());
     showNoTakes(entries.isEmpty());
     if (shown.size() < entries.size() && !std::exchange(_moreToShow, true)) {
@@ -135,6 +154,16 @@ void TakeListView::showTakes() {
             showTakes();
         });
     }
+}
+
+QString TakeListView::rowHoldingKeyboard() const {
+    const QWidget* focused = QApplication::focusWidget();
+    for (const QString& key : _rows->keys()) {
+        if (focused && _rows->rowFor(key)->isAncestorOf(focused)) {
+            return key;
+        }
+    }
+    return {};
 }
 
 void TakeListView::showNoTakes(bool shown) {

@@ -41,6 +41,8 @@ private:
     [[nodiscard]] QWidget* buildNoTakes();
     void refresh();
     void showTakes();
+    /// The key of the row that has the keyboard, or empty.
+    [[nodiscard]] QString rowHoldingKeyboard() const;
     void showNoTakes(bool shown);
 
     const TranslateContext& _app;

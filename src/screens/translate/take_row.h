@@ -12,6 +12,9 @@ public:
     /// Also called when the language changes.
     virtual void setEntry(const TakeListEntry& entry) = 0;
     virtual void pausePlayback() {}
+    /// Where the keyboard goes when this row takes the place of the take's other row, as a
+    /// removed take's row takes that of its card.
+    [[nodiscard]] virtual QWidget* keyboardEntry() const = 0;
 };
 
 } // namespace orvel

@@ -10,6 +10,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
+#include "screens/translate/deleted_take_row.h"
 #include "screens/translate/recorder_reference_layout.h"
 #include "screens/translate/reference_selector.h"
 #include "screens/translate/swipe_to_refine.h"
@@ -83,6 +84,14 @@ protected:
         app->click(row);
     }
     QString outside(const QString& name) { return app.profile.outsidePath(name); }
+    /// Whether the keyboard is on the control called `tooltip` in the one row of its kind.
+    template <typename Row>
+    bool keyboardIsIn(const QString& tooltip) {
+        const QWidget* focused = QApplication::focusWidget();
+        const QList<Row*> rows = app->all<Row>();
+        return focused && focused->toolTip() == tooltip && rows.size() == 1 &&
+               rows.front()->isAncestorOf(focused);
+    }
     bool says(const QString& text) {
         return test::waitUntil([&] { return app.snackBarText() == text; });
     }
@@ -108,6 +117,24 @@ TEST_F(TranslateTab, ATakeIsRenamedRemovedRestoredAndDeletedForGood) {
     app->click(u"Delete permanently"_s);
     EXPECT_TRUE(app->waitFor(u"Tap the mic to start recording"_s));
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(take.filePath); }));
+}
+
+TEST_F(TranslateTab, TheKeyboardStaysWithATakeThatIsRemovedAndRestored) {
+    addTake();
+    // The add button below the list has the same name as the card's menu.
+    const QString more = app.l10n().moreActions();
+    for (auto* button : app->find<TakeCard>().findChildren<QAbstractButton*>()) {
+        if (button->toolTip() == more) {
+            button->setFocus(Qt::TabFocusReason);
+        }
+    }
+    ASSERT_TRUE(keyboardIsIn<TakeCard>(more));
+    app->press(Qt::Key_Space);
+    app->click(u"Remove"_s);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return keyboardIsIn<DeletedTakeRow>(app.l10n().restoreTooltip()); }));
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return keyboardIsIn<TakeCard>(more); }));
 }
 
 TEST_F(TranslateTab, ANoteSaysThatSomeonesTextArrivedUntilItIsDismissed) {
