@@ -68,6 +68,9 @@ void empty(FlexLayout& layout) {
 CappedScrollBox::CappedScrollBox() {
     // A scroll area asks for all the room by default; this one only for what it holds.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The keyboard stops at the controls inside, which scroll into view; the box itself would be
+    // a stop without a ring.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -27,6 +27,7 @@
 #include "support/key_terms/term_builders.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -388,6 +389,23 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     EXPECT_FALSE(app.state().settings().isRecording());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->toolTip(), app.l10n().newRecording());
+}
+
+TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
+    addTake();
+    app->resize(360, 560);
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    // A stop that is none shows no ring, and the keyboard seems lost there.
+    for (int stop = 0; stop < 12; ++stop) {
+        app->press(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(test::isControl(read->role()))
+            << "stop " << stop << ": " << focus->metaObject()->className();
+    }
 }
 
 TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording) {
