@@ -144,7 +144,7 @@ void ComposerBar::showRows() {
     _recordingRow->setVisible(state == State::recording || state == State::paused);
     _previewRow->setVisible(state == State::previewing);
     _textRow->setVisible(state == State::idle);
-    if (!rowHadKeyboard || focused->isVisible()) {
+    if (!rowHadKeyboard || (focused && focused->isVisible())) {
         return;
     }
     if (state == State::previewing) {
