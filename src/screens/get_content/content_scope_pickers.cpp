@@ -146,6 +146,10 @@ ContentScopePickerRow::Button ContentScopePickerRow::makeButton(Icon icon,
     return button;
 }
 
+void ContentScopePickerRow::focusLanguage() {
+    _language.surface->setFocus(Qt::OtherFocusReason);
+}
+
 void ContentScopePickerRow::set(const QString& languageLabel, const QString& bookLabel,
                                 bool isBookChosen, const AppLocalizations& l10n) {
     _language.label->setText(scopePickerButtonText(languageLabel));

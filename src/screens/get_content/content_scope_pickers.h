@@ -47,6 +47,7 @@ public:
 
     void set(const QString& languageLabel, const QString& bookLabel, bool isBookChosen,
              const AppLocalizations& l10n);
+    void focusLanguage();
 
 private:
     struct Button {

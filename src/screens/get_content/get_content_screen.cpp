@@ -287,7 +287,12 @@ void GetContentScreen::showScopeEmpty() {
         auto* row = new ListRow({.title = contentLanguageEndonym(code),
                                  .icon = Icon::RadioButtonUnchecked,
                                  .padding = {0, 4},
-                                 .onTap = [this, code] { _controller->selectLanguage(code); }});
+                                 .onTap = [this, code] {
+                                     // The row goes with the choice; the keyboard goes to the
+                                     // language button, which names it from now on.
+                                     _pickers->focusLanguage();
+                                     _controller->selectLanguage(code);
+                                 }});
         row->setObjectName(u"content-language-recovery-"_s + code);
         content.add(row);
     }

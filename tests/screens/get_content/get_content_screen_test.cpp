@@ -13,6 +13,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +120,8 @@ TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveConte
         EXPECT_EQ(controller.region(), ContentListRegion::scopeEmpty);
         app->click(u"content-language-recovery-eng"_s);
         EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
+        EXPECT_TRUE(app->find<ContentScopePickerRow>().isAncestorOf(QApplication::focusWidget()))
+            << "the keyboard is not lost with the row";
         EXPECT_EQ(controller.recentLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
 
         controller.selectLanguage(std::nullopt);
