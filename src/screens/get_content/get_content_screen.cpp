@@ -290,7 +290,9 @@ void GetContentScreen::showScopeEmpty() {
                                  .onTap = [this, code] {
                                      // The row goes with the choice; the keyboard goes to the
                                      // language button, which names it from now on.
-                                     _pickers->focusLanguage();
+                                     if (_scopeEmpty->isAncestorOf(QApplication::focusWidget())) {
+                                         _pickers->focusLanguage();
+                                     }
                                      _controller->selectLanguage(code);
                                  }});
         row->setObjectName(u"content-language-recovery-"_s + code);

@@ -120,6 +120,10 @@ TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveConte
         EXPECT_EQ(controller.region(), ContentListRegion::scopeEmpty);
         app->click(u"content-language-recovery-eng"_s);
         EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
+        controller.selectLanguage(u"spa"_s);
+        app->find(u"content-language-recovery-eng"_s).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        EXPECT_EQ(controller.selectedLanguage(), u"eng"_s);
         EXPECT_TRUE(app->find<ContentScopePickerRow>().isAncestorOf(QApplication::focusWidget()))
             << "the keyboard is not lost with the row";
         EXPECT_EQ(controller.recentLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
