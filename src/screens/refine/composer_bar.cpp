@@ -10,16 +10,12 @@
 #include "utils/async.h"
 #include "views/images/image_crop_screen.h"
 #include "views/images/media_source_sheet.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTextEdit>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace orvel {
 
@@ -132,30 +128,23 @@ void ComposerBar::refresh() {
 void ComposerBar::showRows() {
     using State = VoiceNoteRecorder::State;
     const State state = _composer.voiceNote().state();
+    QWidget* entry = _field;
+    if (state == State::previewing) {
+        entry = _previewRow->keyboardEntry();
+    } else if (state != State::idle) {
+        entry = _recordingRow->keyboardEntry();
+    } else if (_record->isVisibleTo(_textRow)) {
+        entry = _record;
+    }
     // A row that hides with the keyboard in it would hand it on to the stage's navigation, where
     // the next space would leave the tab with the note: the row that shows takes it instead.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    const bool rowHadKeyboard =
-        focused &&
-        std::ranges::any_of(std::initializer_list<QWidget*>{_recordingRow, _previewRow, _textRow},
-                            [&focused](const QWidget* part) {
-                                return part->isVisible() && part->isAncestorOf(focused);
-                            });
-    _recordingRow->setVisible(state == State::recording || state == State::paused);
-    _previewRow->setVisible(state == State::previewing);
-    _textRow->setVisible(state == State::idle);
-    if (!rowHadKeyboard || (focused && focused->isVisible())) {
-        return;
-    }
-    if (state == State::previewing) {
-        _previewRow->keyboardEntry()->setFocus(Qt::OtherFocusReason);
-    } else if (state != State::idle) {
-        _recordingRow->keyboardEntry()->setFocus(Qt::OtherFocusReason);
-    } else if (_record->isVisibleTo(_textRow)) {
-        _record->setFocus(Qt::OtherFocusReason);
-    } else {
-        _field->setFocus(Qt::OtherFocusReason);
-    }
+    handFocusOn(
+        [&] {
+            _recordingRow->setVisible(state == State::recording || state == State::paused);
+            _previewRow->setVisible(state == State::previewing);
+            _textRow->setVisible(state == State::idle);
+        },
+        {{_recordingRow, entry}, {_previewRow, entry}, {_textRow, entry}});
 }
 
 void ComposerBar::refreshChips() {

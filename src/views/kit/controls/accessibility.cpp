@@ -403,12 +403,19 @@ QList<QPointer<QWidget>> namesakes(const QWidget& holder, const Call& call) {
 } // namespace
 
 void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs) {
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    change();
+    // Which control holds the keyboard is known only before the change, which may remove what had
+    // it from within that control.
+    const QWidget* focused = QApplication::focusWidget();
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> holders;
     for (const FocusHeir& pair : heirs) {
-        if (focused && pair.control == focused && !pair.control->isVisible() &&
-            pair.heir->isVisible()) {
-            pair.heir->setFocus(Qt::OtherFocusReason);
+        if (focused && (pair.control == focused || pair.control->isAncestorOf(focused))) {
+            holders.emplaceBack(pair.control, pair.heir);
+        }
+    }
+    change();
+    for (const auto& [control, heir] : holders) {
+        if (control && heir && !control->isVisible() && heir->isVisible()) {
+            heir->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

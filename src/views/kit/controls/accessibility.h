@@ -44,8 +44,8 @@ struct FocusHeir {
     QWidget* control;
     QWidget* heir;
 };
-/// Runs `change`; a control of `heirs` that had the focus and hides meanwhile hands it to the first
-/// of its heirs that shows, and not to whatever follows it.
+/// Runs `change`; a control of `heirs` that had the focus, or held what had it, and hides meanwhile
+/// hands it to the first of its heirs that shows, and not to whatever follows it.
 void handFocusOn(const std::function<void()>& change, std::initializer_list<FocusHeir> heirs);
 /// Runs `rebuild`, which makes the content of `holder` anew, so that the keyboard keeps its place:
 /// a control in it that had the focus hands it on to the new control that a reader calls as it did.
