@@ -214,9 +214,10 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
         // Not at once: a signal before the window's watcher exists ends any program.
         journal.terminateAfter(dice.between(50ms, 1s), dice.oneIn(2));
     }
-    RunningApp app(folder, servers, shift);
+    auto running = std::make_unique<RunningApp>(folder, servers, shift);
+    RunningApp& app = *running;
     const GoneUser goneUser(journal);
-    app.whenFinished([&journal] { journal.writeAndEnd(); });
+    closeOnceFinished(running, [&journal] { journal.writeAndEnd(); });
     if (cutsStart || quitsWhileOpening) {
         journal.acknowledge();
     }
