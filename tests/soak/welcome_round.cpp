@@ -84,12 +84,15 @@ void runWelcomeRound(const QString& folder, quint32 seed, const QString& servers
     // ends a program, by a SIGTERM, and must quit cleanly wherever the first run is.
     const auto fuse = dice.between(0ms, dice.oneIn(3) ? 8s : 3s);
     const bool isTerminated = dice.oneIn(3);
+    // Read before the fuse is lit: the servers of a first round may take seconds to be ready, and a
+    // SIGTERM before the window's watcher exists ends any program.
+    const ServerAddresses servers = readServers(serversFolder);
     if (isTerminated) {
         journal.terminateAfter(std::max(fuse, 50ms), dice.oneIn(2));
     } else {
         journal.writeAndKillAfter(fuse);
     }
-    auto running = std::make_unique<RunningApp>(folder, readServers(serversFolder), 0h, true);
+    auto running = std::make_unique<RunningApp>(folder, servers, 0h, true);
     RunningApp& app = *running;
     const GoneUser goneUser(journal);
     if (isTerminated) {
