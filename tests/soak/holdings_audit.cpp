@@ -1,6 +1,7 @@
 #include "soak/holdings_audit.h"
 
 #include "platform/preferences/preference_store.h"
+#include "platform/preferences/sqlite_connection.h"
 #include "providers/orvel_app_state.h"
 #include "providers/takes/take_store.h"
 #include "soak/their_takes.h"
@@ -116,9 +117,12 @@ std::optional<QString> flawOf(const QString& folder, const QString& archive) {
 } // namespace
 
 QStringList storedBackupQueue(const QString& preferencesPath) {
-    PreferenceStore preferences(preferencesPath);
-    await(preferences.open());
-    return backupQueueIn(preferences);
+    // Read-only: opening the store would fold the log that a kill left beside the file into it,
+    // and the start that follows would never meet that log.
+    SqliteConnection connection(preferencesPath, SqliteConnection::Access::readOnly);
+    auto queue = connection.prepare("SELECT value FROM preferences WHERE key = ? AND type = 1");
+    return objectPathsIn(queue.bind(backupQueueKey).step() ? QString::fromUtf8(queue.bytes(0))
+                                                           : QString());
 }
 
 QStringList backupQueueIn(const PreferenceStore& preferences) {

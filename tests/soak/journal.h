@@ -156,8 +156,8 @@ public:
     /// Since `terminateAfter` burnt: the user is gone.
     [[nodiscard]] bool isTerminated() const { return _terminatedAt.load() != 0; }
     /// For the window's end after a SIGTERM: writes the ledger as it was at the signal, prints a
-    /// "QUIT" line with how long the window took, and ends the process with `quitStatus` once the
-    /// leak check has passed.
+    /// "QUIT" line with how long the window and the stores took to close, and ends the process with
+    /// `quitStatus` once the leak check has passed.
     [[noreturn]] void writeAndEnd();
 
     /// How a round that ended by a clean quit after a SIGTERM ends.

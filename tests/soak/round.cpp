@@ -13,6 +13,7 @@
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
 #include "soak/first_screen.h"
+#include "soak/gone_user.h"
 #include "soak/holdings_audit.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
@@ -27,6 +28,7 @@
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QThreadPool>
 #include <QTimer>
@@ -105,51 +107,20 @@ std::unique_ptr<QTimer> watchForTakenBackMove(const AppScope& app, Holdings atSt
     return watch;
 }
 
-/// Once the user has gone, as a SIGTERM says, no input reaches the window any more.
-class GoneUser final : public QObject {
-public:
-    explicit GoneUser(const Journal& journal) : _journal(journal) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (_journal.isTerminated() && isInput(event->type())) {
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static bool isInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    const Journal& _journal;
-};
-
 } // namespace
 
 void runRound(const QString& folder, quint32 seed, const QString& serversFolder) {
     Dice dice(seed);
     Journal journal(journalPathIn(folder));
+    // "cut-start" does the work of an unfocused round, but times its lives in sixes: the first is
+    // killed at work, the four after it within the first second of their start, each on the log
+    // that the kill before it left beside the preferences, and the last is asked to quit during
+    // its start or just after it.
+    const bool focusesOnStarts = qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"cut-start"_s;
+    const int lifeInSix = journal.holdings().lives % 6;
     // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
     // enough that some kills come after the window has acknowledged it.
-    const QString focus = qEnvironmentVariable("ORVEL_SOAK_FOCUS");
+    const QString focus = focusesOnStarts ? QString() : qEnvironmentVariable("ORVEL_SOAK_FOCUS");
     // Counting steps, not time, spreads the kills alike on a slow machine and a fast one. Half of
     // them come just after a click, while its files are being written.
     int stepsLeft = focus.isEmpty() ? dice.between(1, 8) : dice.between(1, 3);
@@ -162,15 +133,19 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const auto fuse = dice.between(0ms, dice.oneIn(2) ? soon : late);
     // A third of the lives end as a desktop ends a program, by a SIGTERM: alone, or as a session's
     // end sends it, with the children.
-    const bool isTerminated = dice.oneIn(3);
+    const bool isTerminated = dice.oneIn(3) && !focusesOnStarts;
     const bool isGroupTerminated = dice.oneIn(2);
     // One life in five is cut short within the first second of its start, wherever the lives
     // before it left the profile. The first life is not: before its start, it makes the profile
     // that the soak holds every later life to.
-    const bool cutsStart = focus.isEmpty() && dice.oneIn(5) && journal.holdings().lives > 0;
+    const bool cutsStart = focusesOnStarts
+                               ? lifeInSix >= 1 && lifeInSix <= 4
+                               : focus.isEmpty() && dice.oneIn(5) && journal.holdings().lives > 0;
+    const bool quitsOnStart = focusesOnStarts && lifeInSix == 5;
+    const bool quitsWhileOpening = quitsOnStart && dice.oneIn(2);
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
-        if (cutsStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {
+        if (cutsStart || quitsOnStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {
             return;
         }
         if (--stepsLeft != 0) {
@@ -188,17 +163,30 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     journal.note([](Holdings& holdings) { ++holdings.lives; });
     const std::chrono::hours shift(journal.holdings().lives);
     shiftServerClocks(serversFolder, shift);
+    if (focusesOnStarts) {
+        std::cout << "LOG of " << QFileInfo(foldersOf(folder).preferencesPath() + u"-wal"_s).size()
+                  << " bytes beside the preferences at the start" << std::endl;
+    }
     if (cutsStart) {
         const auto startFuse = dice.between(0ms, 1s);
         std::cout << "CUT the start after " << startFuse.count() << " ms" << std::endl;
         journal.begin("start");
         journal.writeAndKillAfter(startFuse);
     }
-    RunningApp app(folder, servers, shift);
+    if (quitsWhileOpening) {
+        journal.begin("start");
+        // Not at once: a signal before the window's watcher exists ends any program.
+        journal.terminateAfter(dice.between(50ms, 1s), dice.oneIn(2));
+    }
+    auto running = std::make_unique<RunningApp>(folder, servers, shift);
+    RunningApp& app = *running;
     const GoneUser goneUser(journal);
-    app.whenFinished([&journal] { journal.writeAndEnd(); });
-    if (cutsStart) {
+    closeOnceFinished(running, [&journal] { journal.writeAndEnd(); });
+    if (cutsStart || quitsWhileOpening) {
         journal.acknowledge();
+    }
+    if (quitsOnStart && !quitsWhileOpening) {
+        journal.terminateAfter(dice.between(0ms, 300ms), dice.oneIn(2));
     }
     // Whatever the life before this one broke off, its start as well.
     auditFirstScreen(app.window, false, true);

@@ -7,6 +7,8 @@ rounds_per_profile=20
 [[ ${ORVEL_SOAK_FOCUS:-} == restore ]] && rounds_per_profile=1
 # A first run ends once; a few lives may break it off first.
 [[ ${ORVEL_SOAK_FOCUS:-} == welcome ]] && rounds_per_profile=3
+# The last start before the audit follows four that were cut short.
+[[ ${ORVEL_SOAK_FOCUS:-} == cut-start ]] && rounds_per_profile=11
 # Each bundle is moved once, in a few lives.
 [[ ${ORVEL_SOAK_FOCUS:-} == move ]] && rounds_per_profile=4
 killed=137

@@ -9,6 +9,7 @@
 #include "utils/json.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace orvel::test {
 
@@ -46,6 +47,16 @@ ResourceStorageOperations storageOperationsFor(const QString& chosenFolder) {
     return {.listRemovableVolumes = [chosenFolder] {
         return QList<Json>{Json{{"path", chosenFolder.toStdString()}}};
     }};
+}
+
+void closeOnceFinished(std::unique_ptr<RunningApp>& app, std::function<void()> then) {
+    app->whenFinished([&app, then = std::move(then)] {
+        // Queued, as the launcher ends the event loop: nothing is destroyed inside its own signal.
+        QTimer::singleShot(0, [&app, then] {
+            app.reset();
+            then();
+        });
+    });
 }
 
 QList<QSslCertificate> authoritiesOf(const ServerAddresses& servers) {

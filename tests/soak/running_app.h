@@ -125,4 +125,8 @@ struct RunningApp {
     bool hasFinished = false;
     std::function<void()> onFinished;
 };
+
+/// Once the window has finished, closes the application as its launcher does, which folds the
+/// logs of its stores into their files, and then runs `then`, which ends the process.
+void closeOnceFinished(std::unique_ptr<RunningApp>& app, std::function<void()> then);
 } // namespace orvel::test

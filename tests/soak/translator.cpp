@@ -18,9 +18,29 @@
 #include "views/waveform/waveform_timeline.h"
 
 #include <QDirIterator>
+#include <QPointer>
+
+#include <stdexcept>
 
 namespace orvel::test {
 namespace {
+
+/// The state of the recorder's timeline, looked up at each read: a quit that a SIGTERM asked for
+/// closes the recorder while a step waits, and the step must then find it gone.
+class ShownTimeline {
+public:
+    explicit ShownTimeline(WaveformTimeline& timeline) : _timeline(&timeline) {}
+
+    const WaveformTimelineState* operator->() const {
+        if (!_timeline) {
+            throw std::runtime_error("The recorder has closed");
+        }
+        return &_timeline->state();
+    }
+
+private:
+    QPointer<WaveformTimeline> _timeline;
+};
 
 using namespace std::chrono_literals;
 using std::chrono::duration_cast;
@@ -165,18 +185,18 @@ void Translator::useRecorder() {
 
 void Translator::speak() {
     const AppLocalizations& l10n = _app.l10n();
-    const WaveformTimelineState& shown = timeline().state();
+    const ShownTimeline shown(timeline());
     note([](Owed& owed) { owed.captureBeganAt = nowMs(); });
     clickWhenReady(lengthMs() > 0 ? l10n.continueRecording() : l10n.newRecording(), "record");
-    require([&] { return !shown.liveSamples.isEmpty(); }, "the recording to run");
+    require([&] { return !shown->liveSamples.isEmpty(); }, "the recording to run");
     for (int verses = _dice.between(1, 2); verses > 0; --verses) {
         markVerse();
         idle(_dice.between(500ms, 1400ms));
     }
-    clickWhenReady(shown.insertRecording ? l10n.projectKeyTermStopRecording() : l10n.pauseTooltip(),
-                   "pause");
+    clickWhenReady(
+        shown->insertRecording ? l10n.projectKeyTermStopRecording() : l10n.pauseTooltip(), "pause");
     note([](Owed& owed) { owed.captureEndedAt = nowMs(); });
-    require([&] { return !shown.isCapturing() && _ui.shows(l10n.playTooltip()); }, "the pause");
+    require([&] { return !shown->isCapturing() && _ui.shows(l10n.playTooltip()); }, "the pause");
     note([length = lengthMs()](Owed& owed) {
         owed.lengthMs = length;
         owed.captureBeganAt = owed.captureEndedAt = owed.deliveredMs = 0;
@@ -184,9 +204,9 @@ void Translator::speak() {
 }
 
 void Translator::markVerse() {
-    const WaveformTimelineState& shown = timeline().state();
+    const ShownTimeline shown(timeline());
     const auto isMarked = [&shown](int verse) {
-        return std::ranges::count(shown.verseMarkers + shown.liveMarkers, verse,
+        return std::ranges::count(shown->verseMarkers + shown->liveMarkers, verse,
                                   &TranslationVerseMarker::verseStart) > 0;
     };
     for (int verse = 1; verse <= versesInPassage; ++verse) {
@@ -205,9 +225,9 @@ void Translator::placeCursor() {
 }
 
 void Translator::cut() {
-    const WaveformTimelineState& shown = timeline().state();
+    const ShownTimeline shown(timeline());
     _ui.longPress(timeline(), somewhereOnTimeline());
-    const auto selection = shown.selection.value_or(TimelineSelection());
+    const auto selection = shown->selection.value_or(TimelineSelection());
     const qint64 fromMs = duration_cast<milliseconds>(selection.first).count();
     const qint64 toMs = duration_cast<milliseconds>(selection.second).count();
     const qint64 beforeMs = lengthMs();
@@ -218,7 +238,7 @@ void Translator::cut() {
         owed.lengthMs -= toMs - fromMs;
         owed.lastCutMs += toMs - fromMs;
         owed.lastCutAt = 0;
-        for (const TranslationVerseMarker& marker : shown.verseMarkers) {
+        for (const TranslationVerseMarker& marker : shown->verseMarkers) {
             if (marker.positionMs >= fromMs && marker.positionMs < toMs) {
                 owed.verses.erase(marker.verseStart);
             }

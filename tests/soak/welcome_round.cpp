@@ -7,6 +7,7 @@
 #include "providers/projects/project_store.h"
 #include "services/security/identity_service.h"
 #include "soak/dice.h"
+#include "soak/gone_user.h"
 #include "soak/journal.h"
 #include "soak/running_app.h"
 #include "soak/steward_window.h"
@@ -79,9 +80,24 @@ void runWelcomeRound(const QString& folder, quint32 seed, const QString& servers
     journal.note([](Holdings& holdings) { ++holdings.lives; });
     journal.begin("welcome");
     // Some kills come while the start reads what the last one left, most while the first run
-    // writes the identity, the settings and the project.
-    journal.writeAndKillAfter(dice.between(0ms, dice.oneIn(3) ? 8s : 3s));
-    RunningApp app(folder, readServers(serversFolder), 0h, true);
+    // writes the identity, the settings and the project. A third of the lives end as a desktop
+    // ends a program, by a SIGTERM, and must quit cleanly wherever the first run is.
+    const auto fuse = dice.between(0ms, dice.oneIn(3) ? 8s : 3s);
+    const bool isTerminated = dice.oneIn(3);
+    // Read before the fuse is lit: the servers of a first round may take seconds to be ready, and a
+    // SIGTERM before the window's watcher exists ends any program.
+    const ServerAddresses servers = readServers(serversFolder);
+    if (isTerminated) {
+        journal.terminateAfter(std::max(fuse, 50ms), dice.oneIn(2));
+    } else {
+        journal.writeAndKillAfter(fuse);
+    }
+    auto running = std::make_unique<RunningApp>(folder, servers, 0h, true);
+    RunningApp& app = *running;
+    const GoneUser goneUser(journal);
+    if (isTerminated) {
+        closeOnceFinished(running, [&journal] { journal.writeAndEnd(); });
+    }
     const Watchdog watchdog;
     const AppScope& scope = app.window.context();
     if (settledPhase(app) == StartupPhase::tabs) {
@@ -97,11 +113,21 @@ void runWelcomeRound(const QString& folder, quint32 seed, const QString& servers
         std::cout << "FAULT a first run that ended opened the welcome again" << std::endl;
     }
     const UiDriver ui(app.window);
-    walkFirstRun(scope, ui, dice);
-    require(waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min), "the tabs");
-    journal.note([](Holdings& holdings) { holdings.isWelcomed = true; });
-    journal.acknowledge();
-    std::cout << "DID welcome" << std::endl;
+    try {
+        walkFirstRun(scope, ui, dice);
+        require(waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min),
+                "the tabs");
+        if (!journal.isTerminated()) {
+            journal.note([](Holdings& holdings) { holdings.isWelcomed = true; });
+            journal.acknowledge();
+            std::cout << "DID welcome" << std::endl;
+        }
+    } catch (const std::exception&) {
+        // Once the user has gone, the window is left to quit.
+        if (!journal.isTerminated()) {
+            throw;
+        }
+    }
     std::ignore = waitUntil([] { return false; }, 10min);
     throw std::runtime_error("The kill did not come");
 }

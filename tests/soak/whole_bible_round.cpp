@@ -305,10 +305,11 @@ void runWholeBibleRound(const QString& folder, quint32 seed, const QString& serv
         journal.writeAndKillAfter(fuse);
     }
     const qint64 startedAt = nowMs();
-    RunningApp app(folder, readServers(serversFolder),
-                   std::chrono::hours(journal.holdings().lives));
+    auto running = std::make_unique<RunningApp>(folder, readServers(serversFolder),
+                                                std::chrono::hours(journal.holdings().lives));
+    RunningApp& app = *running;
     if (isTerminated) {
-        app.whenFinished([&journal] { journal.writeAndEnd(); });
+        closeOnceFinished(running, [&journal] { journal.writeAndEnd(); });
     }
     journal.acknowledge();
     std::cout << "OPENED in " << nowMs() - startedAt << " ms" << std::endl;

@@ -2,6 +2,7 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -69,22 +70,59 @@ TEST(Durability, DISABLED_WritesUntilKilled) {
     } while (await(store.flush()));
 }
 
+/// Starts a writer and kills it once it has acknowledged more than `writes`, up to `pauseMs` later.
+/// Returns the last write that it acknowledged.
+qint64 writeUntilKilled(const QString& folder, int writes, quint32 pauseMs) {
+    QProcess writer;
+    start(writer, childCommand(u"WritesUntilKilled"_s), folder);
+    QByteArray output;
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return output.append(writer.readAll()).count("acknowledged") > writes; }));
+    QTest::qSleep(static_cast<int>(QRandomGenerator::global()->bounded(pauseMs + 1)));
+    writer.kill();
+    EXPECT_TRUE(writer.waitForFinished());
+    output += writer.readAll();
+    return output.trimmed().split(' ').last().toLongLong();
+}
+
 TEST(Durability, AKilledProcessLosesNoAcknowledgedWrite) {
     const QTemporaryDir folder;
     for (int round = 0; round < 15; ++round) {
-        QProcess writer;
-        start(writer, childCommand(u"WritesUntilKilled"_s), folder.path());
-        QByteArray output;
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return output.append(writer.readAll()).count("acknowledged") > 1; }));
-        QTest::qSleep(QRandomGenerator::global()->bounded(40));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished());
-        output += writer.readAll();
-        const qint64 acknowledged = output.trimmed().split(' ').last().toLongLong();
-        ASSERT_GT(acknowledged, round) << output.toStdString();
+        const qint64 acknowledged = writeUntilKilled(folder.path(), 1, 40);
+        ASSERT_GT(acknowledged, round);
         EXPECT_GE(wholeTakesIn(storePath(folder.path())), acknowledged);
     }
+}
+
+TEST(Durability, DISABLED_OpensUntilKilled) {
+    std::printf("opening\n");
+    std::fflush(stdout);
+    PreferenceStore store(storePath());
+    store.openBlocking();
+    std::printf("opened\n");
+    std::fflush(stdout);
+    QTest::qSleep(10'000);
+}
+
+TEST(Durability, StartsKilledOnTheLogOfAKillLoseNoAcknowledgedWrite) {
+    const QTemporaryDir folder;
+    const QString log = storePath(folder.path()) + u"-wal"_s;
+    qint64 acknowledged = 0;
+    for (int round = 0; round < 5; ++round) {
+        acknowledged = writeUntilKilled(folder.path(), 20, 0);
+        ASSERT_GT(QFileInfo(log).size(), 0) << "the kill left no log to open";
+        // Each start is killed at a random moment of its opening, which reads the log that the
+        // last kill left, in a few milliseconds.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess opener;
+            start(opener, childCommand(u"OpensUntilKilled"_s), folder.path());
+            ASSERT_TRUE(test::waitUntil([&] { return opener.readAll().contains("opening"); }));
+            QTest::qSleep(QRandomGenerator::global()->bounded(15));
+            opener.kill();
+            ASSERT_TRUE(opener.waitForFinished());
+        }
+    }
+    EXPECT_GE(wholeTakesIn(storePath(folder.path())), acknowledged);
 }
 
 TEST(Durability, DISABLED_FillsTheDisk) {
