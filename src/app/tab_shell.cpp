@@ -64,12 +64,15 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
                   Topic::tab | Topic::activity | Topic::projects | Topic::activeProject |
                       Topic::collections,
                   [this] { refresh(); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](const QWidget*, const QWidget* now) { followFocus(now); });
     refresh();
     QTimer::singleShot(firstFrameWait, this, &TabShell::finishFirstFrame);
     _app.cloudBackup.start();
 }
 
 TabShell::~TabShell() {
+    _landing.clear();
     _app.cloudBackup.stop();
     // Tabs go first: they own their buttons in the app bar, and may change the state as they go.
     disconnect(&_app.state, nullptr, this, nullptr);
@@ -108,6 +111,10 @@ void TabShell::watchForFirstFrame() {
 }
 
 bool TabShell::eventFilter(QObject* watched, QEvent* event) {
+    if (_landing && (watched == _landing || watched == _landed)) {
+        followLanding(*event);
+        return QWidget::eventFilter(watched, event);
+    }
     if ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) &&
         showsCurrentTab()) {
         finishFirstFrame();
@@ -219,6 +226,7 @@ void TabShell::select(Stage& stage) {
         return;
     }
     createTab(stage);
+    _landing.clear();
     const QWidget* focus = QApplication::focusWidget();
     bool focusWasInTab = false;
     if (const Stage* previous = std::exchange(_current, &stage)) {
@@ -232,9 +240,75 @@ void TabShell::select(Stage& stage) {
     // goes with it, rather than to the navigation bar, onto the new tab's first control, so that
     // a screen reader lands on something that it can name.
     if (focusWasInTab) {
-        moveFocusWithin(*stage.tab, nullptr, true);
+        landKeyboard(*stage.tab);
     }
     refreshAppBar();
+}
+
+void TabShell::landKeyboard(QWidget& tab) {
+    // The tab still shows what it showed before the choice, and hears of it only after the shell:
+    // its first control is known once it has caught up. Meanwhile the tab itself holds the
+    // keyboard, so that none of the controls that it is about to replace passes it on.
+    _landing = &tab;
+    if (_landed) {
+        _landed->removeEventFilter(this);
+        _landed.clear();
+    }
+    tab.installEventFilter(this);
+    tab.setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(this, &TabShell::finishLanding, Qt::QueuedConnection);
+}
+
+void TabShell::finishLanding() {
+    // The window's own focus, which it keeps while another application is active. None is left
+    // when the control that held it was deleted.
+    const QWidget* held = _landing ? _landing->window()->focusWidget() : nullptr;
+    if (!_landing || (held && held != _landing)) {
+        return;
+    }
+    // Without a control yet, as while the tab loads, the tab keeps the keyboard and Tab reaches
+    // its first control.
+    QWidget* first = focusStops(*_landing).value(0);
+    if (!first) {
+        _landing->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    _landed = first;
+    first->installEventFilter(this);
+    focusStop(*first, Qt::TabFocusReason);
+}
+
+void TabShell::followLanding(const QEvent& event) {
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::MouseButtonPress) {
+        _landing.clear();
+    } else if (event.type() == QEvent::LayoutRequest) {
+        // What the tab shows has changed, as when what it was loading has come.
+        QMetaObject::invokeMethod(this, &TabShell::finishLanding, Qt::QueuedConnection);
+    }
+}
+
+void TabShell::followFocus(const QWidget* now) {
+    if (!_landing) {
+        return;
+    }
+    if (!now) {
+        QMetaObject::invokeMethod(this, &TabShell::finishLanding, Qt::QueuedConnection);
+    } else if (now != _landing && now != _landed) {
+        _landing.clear();
+    }
+}
+
+bool TabShell::focusNextPrevChild(bool next) {
+    // Qt asks for the next control also when the focused one hides, as when the tab replaces what
+    // it showed.
+    const QWidget* focused = QApplication::focusWidget();
+    if (_landing && _landing->isVisible() && focused && _landing->isAncestorOf(focused) &&
+        !focused->isVisible()) {
+        landKeyboard(*_landing);
+        return true;
+    }
+    _landing.clear();
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TabShell::refreshAppBar() {

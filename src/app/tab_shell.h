@@ -35,6 +35,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Stage {
@@ -51,6 +52,10 @@ private:
     void refresh();
     void refreshDestinations();
     void select(Stage& stage);
+    void landKeyboard(QWidget& tab);
+    void finishLanding();
+    void followLanding(const QEvent& event);
+    void followFocus(const QWidget* now);
     void refreshAppBar();
     void showSavingNotice(bool failing);
 
@@ -59,6 +64,12 @@ private:
     /// The tabs that the navigation bar offers, in its order.
     QList<int> _visibleTabs;
     Stage* _current = nullptr;
+    /// The tab that the keyboard followed a choice to, while it catches up with that choice: until
+    /// the user moves the keyboard on, a control of it that goes away hands it back to the start of
+    /// the tab rather than on to whatever follows.
+    QPointer<QWidget> _landing;
+    /// Where the keyboard landed in it.
+    QPointer<QWidget> _landed;
     bool _refreshing = false;
     bool _firstFrameShown = false;
     /// The window whose frames are watched for the first picture of the current tab.

@@ -8,6 +8,7 @@
 #include "views/context/stage_tab.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/choice_bar.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/page.h"
 
 #include <QApplication>
@@ -103,6 +104,87 @@ TEST_F(Shell, TakesTheKeyboardFocusAlongToTheTabThatAChoiceOpens) {
     app->settle();
     EXPECT_EQ(QApplication::focusWidget(), navigation);
     EXPECT_TRUE(choose.isVisible());
+}
+
+/// A tab that, as a real one, catches up with a choice only after the shell has shown it: each
+/// time it is entered it puts a new control "now N" in the place of the old one, before "later N".
+/// Until `load()`, it shows none of them, as while it loads.
+class CatchingUpTab : public StageTab {
+public:
+    explicit CatchingUpTab(int index) : _index(index), _later(button(u"later %1"_s.arg(index))) {
+        setLayout(column({_rows, _later}));
+        _later->hide();
+        connect(this, &StageTab::entered, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { catchUp(); }, Qt::QueuedConnection);
+        });
+    }
+
+    void load() {
+        _loaded = true;
+        catchUp();
+    }
+
+private:
+    static Button* button(const QString& text) {
+        auto* made = new Button({});
+        made->setText(text);
+        return made;
+    }
+
+    void catchUp() {
+        if (!_loaded) {
+            return;
+        }
+        delete _now;
+        Button* now = button(u"now %1"_s.arg(_index));
+        _rows->add(now);
+        _now = now;
+        _later->show();
+    }
+
+    int _index;
+    FlexLayout* _rows = column();
+    QPointer<Button> _now;
+    Button* _later;
+    bool _loaded = false;
+};
+
+TEST_F(Shell, LandsTheKeyboardAtTheStartOfATabOnlyOnceTheTabHasCaughtUp) {
+    auto* shell = new TabShell(
+        app.context(),
+        {stage<tabIndex::choose>(&AppLocalizations::navChoose),
+         {.index = tabIndex::translate,
+          .icon = Icon::Circle,
+          .label = &AppLocalizations::navTranslate,
+          .create = [](const AppScope&) -> StageTab* { return new CatchingUpTab(2); }}});
+    app.context().ui.pages.setHome(shell);
+    app->settle();
+    const auto chooseByKeyboard = [&] {
+        settings.setTabIndex(tabIndex::choose);
+        app->settle();
+        app->find(u"go 0"_s).setFocus(Qt::TabFocusReason);
+        // As once the keyboard has moved the focus, when a control that goes away hands it on.
+        app.window().setAttribute(Qt::WA_KeyboardFocusChange);
+        settings.setTabIndex(tabIndex::translate);
+        app->settle();
+    };
+    chooseByKeyboard();
+    auto& loading = *app->all<CatchingUpTab>().at(0);
+    EXPECT_EQ(QApplication::focusWidget(), &loading);
+    loading.load();
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"now 2"_s));
+
+    // A tab that still shows the last choice replaces the control that the keyboard reached, and
+    // may do so again.
+    chooseByKeyboard();
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"now 2"_s));
+    loading.load();
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"now 2"_s));
+
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"later 2"_s));
 }
 
 TEST_F(Shell, LeavesTheWholeWindowToARecording) {

@@ -6,14 +6,17 @@
 #include "providers/takes/take_store.h"
 #include "screens/choose/choose_screen.h"
 #include "screens/choose/passage_list.h"
+#include "screens/translate/translate_screen.h"
 #include "support/app/test_app.h"
 #include "support/passages/sample_passages.h"
 
 #include "support/waiting.h"
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
 #include "views/passages/passage_badges.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -138,6 +141,34 @@ TEST_F(ChooseScreenTest, ComingBackBringsTheSelectedPassageIntoView) {
     EXPECT_TRUE(test::waitUntil([&] {
         return list.indexAt({list.width() / 2, 4}).data().toString() == u"Psalms 119:1–176";
     }));
+}
+
+TEST_F(ChooseScreenTest, APassageChosenByKeyboardTakesItToTheStartOfTheStageThatItOpens) {
+    openScripture();
+    app.addTake(test::makeChapterTake(u"rec_1"_s, 1, 1));
+    app.addTake(test::makeChapterTake(u"rec_2"_s, 1, 2));
+    app->click(u"Genesis"_s);
+    const auto chooseByKeyboard = [&](const QString& passage) {
+        app.state().settings().setTabIndex(tabIndex::choose);
+        auto& list = app->find<PassageList>();
+        const QModelIndexList found = list.model()->match(
+            list.model()->index(0, 0), Qt::DisplayRole, passage, 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        list.setFocus(Qt::OtherFocusReason);
+        list.setCurrentIndex(found.first());
+        app->press(Qt::Key_Backtab);
+        app->press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), &list);
+        app->press(Qt::Key_Return);
+        app->settle();
+    };
+    // The second time, the stage still shows the takes of the first passage as it opens.
+    for (const QString& passage : {u"Genesis 1:1–31"_s, u"Genesis 2:1–25"_s}) {
+        chooseByKeyboard(passage);
+        ASSERT_EQ(app.state().settings().currentTabIndex(), tabIndex::translate);
+        EXPECT_EQ(QApplication::focusWidget(), focusStops(app->find<TranslateScreen>()).value(0))
+            << passage.toStdString();
+    }
 }
 
 TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {
