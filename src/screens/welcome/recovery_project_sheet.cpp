@@ -71,9 +71,8 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QStringList>> chooseRecoveryProjects(Ui ui, RecoveryPackageIndex index) {
-    auto& sheet = ui.sheets.show(new RecoveryProjectSheet(ui, std::move(index)));
-    co_return co_await sheet.result<QStringList>();
+Sheet& showRecoveryProjectSheet(const Ui& ui, RecoveryPackageIndex index) {
+    return ui.sheets.show(new RecoveryProjectSheet(ui, std::move(index)));
 }
 
 } // namespace orvel

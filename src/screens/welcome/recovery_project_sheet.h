@@ -6,9 +6,10 @@
 
 namespace orvel {
 
-/// Asks which projects of a package to bring back; all are ticked at first. Ends with the ids in
-/// the index's order, or none when the sheet was closed.
-[[nodiscard]] QCoro::Task<std::optional<QStringList>>
-chooseRecoveryProjects(Ui ui, RecoveryPackageIndex index);
+class Sheet;
+
+/// Asks which projects of a package to bring back; all are ticked at first. Its result is the ids
+/// in the index's order, or none when the sheet was closed.
+Sheet& showRecoveryProjectSheet(const Ui& ui, RecoveryPackageIndex index);
 
 } // namespace orvel

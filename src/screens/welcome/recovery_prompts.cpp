@@ -2,6 +2,7 @@
 
 #include "screens/welcome/recovery_project_sheet.h"
 #include "views/import_failure/import_failure.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/recovery/recovery_qr_sheets.h"
 
@@ -9,7 +10,15 @@ namespace orvel {
 
 QCoro::Task<std::optional<QStringList>>
 SheetRecoveryPrompts::chooseProjects(RecoveryPackageIndex index) {
-    return chooseRecoveryProjects(_ui, std::move(index));
+    Sheet& sheet = showRecoveryProjectSheet(_ui, std::move(index));
+    _projectQuestion = &sheet;
+    return sheet.result<QStringList>();
+}
+
+void SheetRecoveryPrompts::withdrawProjectQuestion() {
+    if (_projectQuestion) {
+        _projectQuestion->dismiss();
+    }
 }
 
 QCoro::Task<std::optional<RecoveryPayload>> SheetRecoveryPrompts::askForRecoveryCode() {

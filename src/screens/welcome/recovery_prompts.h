@@ -8,6 +8,8 @@
 
 namespace orvel {
 
+class Sheet;
+
 /// Asks a recovery's questions in sheets and reports its failures, while `view` is shown.
 class SheetRecoveryPrompts final : public WelcomeRecoveryPrompts {
 public:
@@ -16,12 +18,14 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QStringList>>
     chooseProjects(RecoveryPackageIndex index) override;
     [[nodiscard]] QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override;
+    void withdrawProjectQuestion() override;
     void showFileNotOnDevice() override;
     void showRecoveryFailure(const std::exception_ptr& error, bool keptProjects) override;
 
 private:
     Ui _ui;
     QPointer<QWidget> _view;
+    QPointer<Sheet> _projectQuestion;
 };
 
 } // namespace orvel

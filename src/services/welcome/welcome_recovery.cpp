@@ -41,6 +41,11 @@ auto releasingWake(ScreenWakeService& wake, const QObject* holder) {
     });
 }
 
+/// Whether two paths name the same package, however each was written.
+bool isSamePackage(const QString& one, const QString& other) {
+    return QFileInfo(one) == QFileInfo(other);
+}
+
 } // namespace
 
 /// What one recovery changed, so that a failure knows what to take back.
@@ -130,11 +135,31 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
             }
             path = picked.paths.first();
         }
-        RecoveryPackageContents contents = co_await guarded(this, _packages->inspectPackage(path));
-        const auto chosen = co_await guarded(this, _prompts->chooseProjects(contents.index));
-        if (!chosen || chosen->isEmpty()) {
+        // Two questions about packages at once would cover each other, and the one below would
+        // be left without a recovery to answer when the one on top is answered.
+        if (_offered && isSamePackage(*_offered, path)) {
             co_return;
         }
+        if (_offered) {
+            _prompts->withdrawProjectQuestion();
+        }
+        const int offer = ++_offers;
+        _offered = path;
+        const auto endOffer = qScopeGuard([self = QPointer(this), offer] {
+            if (self && self->_offers == offer) {
+                self->_offered.reset();
+            }
+        });
+        RecoveryPackageContents contents = co_await guarded(this, _packages->inspectPackage(path));
+        if (offer != _offers) {
+            co_return;
+        }
+        const auto chosen = co_await guarded(this, _prompts->chooseProjects(contents.index));
+        if (!chosen || chosen->isEmpty() || offer != _offers) {
+            co_return;
+        }
+        // Answered: the package may be offered again, should this recovery fail.
+        _offered.reset();
         co_await guarded(this, recoverPackage(path, *chosen, std::move(contents), attempt));
     } catch (const std::exception&) {
         failure = std::current_exception();

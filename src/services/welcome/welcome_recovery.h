@@ -69,6 +69,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QStringList>>
     chooseProjects(RecoveryPackageIndex index) = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() = 0;
+    /// Closes the project question on show, if any, which then ends without an answer.
+    virtual void withdrawProjectQuestion() = 0;
     virtual void showFileNotOnDevice() = 0;
     /// A recovery failed. With `keptProjects`, some projects came back all the same.
     virtual void showRecoveryFailure(const std::exception_ptr& error, bool keptProjects) = 0;
@@ -99,7 +101,8 @@ public:
     void offerRestoreTakenBack();
 
     /// A package that reached the application while the welcome shows. It starts once nothing
-    /// else runs, at most once per request.
+    /// else runs, at most once per request. One package is offered at a time: the offer of the
+    /// same package answers for it, and a newer package takes the place of another's offer.
     void handOver(const QString& path, int requestId);
     /// Starts a package handed over, if one waits and nothing else runs any more.
     void startWhenFree();
@@ -137,6 +140,10 @@ private:
     std::unique_ptr<BundleImportApplyService> _apply;
     std::unique_ptr<TrustCircleService> _circles;
     bool _recovering = false;
+    /// The package on offer, from its inspection until its project question is answered, and
+    /// the count of offers, which tells an offer that another replaced.
+    std::optional<QString> _offered;
+    int _offers = 0;
     int _handledRequestId = -1;
     std::optional<QString> _handedOver;
 };

@@ -364,6 +364,58 @@ TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
     }
 }
 
+/// Cuts a restore of `package` short once its first project is in, and starts again, which takes
+/// the restore back and offers the package again.
+void cutARestoreShort(TestApp& app, const QString& package) {
+    app.window().openFile(package);
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    const QMetaObject::Connection watch =
+        QObject::connect(&app.state(), &OrvelAppState::changed, [&] {
+            if (!app.state().takes().recordingsForProjectId(u"mark"_s).isEmpty()) {
+                app.profile.disk().setFailing(true);
+                app.secrets.hanging = true;
+            }
+        });
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
+    QObject::disconnect(watch);
+    app.stop();
+    app.secrets.hanging = false;
+    app.profile.disk().setFailing(false);
+    app.start();
+}
+
+TEST(WelcomeRecovery, APackageHandedOverAgainAfterATakeBackIsRecoveredFromTheSheetShown) {
+    // When the package arrives again, measured from the start that took the restore back.
+    const std::pair<const char*, std::function<void(TestApp&)>> moments[] = {
+        {"at once", [](TestApp&) {}},
+        {"once the offer shows",
+         [](TestApp& app) {
+             ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+         }},
+        {"once the start has settled", [](TestApp& app) {
+             ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+             app->settle();
+         }}};
+    EarlierInstall earlier;
+    for (const auto& [name, wait] : moments) {
+        SCOPED_TRACE(name);
+        TestApp app({.install = Install::empty});
+        cutARestoreShort(app, earlier.package);
+        ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
+        wait(app);
+        app.window().handleLaunch(earlier.package);
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+        app->settle();
+        EXPECT_EQ(app.window().findChildren<QWidget*>(u"welcome-recover-selected"_s).size(), 1);
+        app->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(reachesTabs(app)) << app->visibleTexts().join(u" | "_s).toStdString();
+        EXPECT_EQ(app.state().projects().projects().size(), 2);
+        app->settle();
+        EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+    }
+}
+
 /// Answers the recovery's questions by closing them, and counts them.
 struct ClosingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex) override {
@@ -373,6 +425,7 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
+    void withdrawProjectQuestion() override {}
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override {}
 
@@ -400,11 +453,15 @@ TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
     EXPECT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
 }
 
-/// Chooses every project of a package once `answer` is settled, and counts the failures shown.
+/// Chooses every project of a package once `answer` is settled, unless the question was withdrawn
+/// meanwhile, and counts the failures shown.
 struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex index) override {
-        ++asked;
+        const int question = ++asked;
         co_await answer.task();
+        if (question <= withdrawnUpTo) {
+            co_return std::nullopt;
+        }
         QStringList ids;
         for (const RecoveryPackageProjectEntry& entry : index.projects) {
             ids.append(entry.id);
@@ -414,32 +471,43 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
+    void withdrawProjectQuestion() override { withdrawnUpTo = asked; }
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
 
     Promise<> answer;
     int asked = 0;
+    int withdrawnUpTo = 0;
     int failures = 0;
 };
 
-TEST(WelcomeRecovery, RunsOneRecoveryWhenTwoQuestionsAreAnsweredTogether) {
+TEST(WelcomeRecovery, OffersOnePackageAtATime) {
     EarlierInstall earlier;
+    EarlierInstall other;
     TestApp app({.install = Install::empty});
     WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     WaitingPrompts prompts;
     flow.recovery().setPrompts(&prompts);
     bool finished = false;
     QObject::connect(&flow, &WelcomeFlow::finished, [&] { finished = true; });
-    // The user's own recovery asks which projects, and a package arrives meanwhile.
+    // The user's own recovery asks which projects, and the same package arrives meanwhile: the
+    // question on show answers for both.
     launch(flow.recovery().recoverFromBackup(earlier.package));
+    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 1; }));
     flow.recovery().handOver(earlier.package, 1);
-    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
+    app->settle();
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(prompts.withdrawnUpTo, 0);
 
+    // Another package takes the place of that question.
+    flow.recovery().handOver(other.package, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return prompts.asked == 2; }));
+    EXPECT_EQ(prompts.withdrawnUpTo, 1);
     prompts.answer.resolve();
     ASSERT_TRUE(test::waitUntil([&] { return finished; }));
     app->settle();
     EXPECT_EQ(prompts.failures, 0);
-    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_EQ(app.state().identities().localFingerprint(), other.identity.fingerprint);
     EXPECT_EQ(app.state().projects().projects().size(), 2);
     EXPECT_TRUE(app.context().identity.identity());
 }
