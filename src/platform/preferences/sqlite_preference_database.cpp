@@ -473,8 +473,13 @@ void SqlitePreferenceDatabase::reopenIfReadOnly() {
     if (_writer && _writer->hasMoved()) {
         throw PreferenceException("The preferences file is no longer where it was opened");
     }
-    // The connections of one process share what SQLite knows of a file, so the old one goes first.
+    // The connections of one process share what SQLite knows of a file, its log's index among it,
+    // and one made while the index could only be read keeps it so: the old ones go first.
     _writer.reset();
+    {
+        const std::scoped_lock lock(_readerMutex);
+        _reader.reset();
+    }
     _writer.emplace(_path, SqliteConnection::Access::readWriteExisting);
     _writer->execute(commitSettings);
     _writer->execute(setOpenPageCache);

@@ -242,6 +242,8 @@ TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
     addTake(*store);
     EXPECT_FALSE(await(store->flush()));
     EXPECT_TRUE(store->isSavingFailing());
+    // A side value read meanwhile keeps a connection of its own open.
+    EXPECT_EQ(store->rows(list).front().side.read(), waveformOf(1));
 
     setRights(QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); }));
