@@ -85,9 +85,11 @@ SqliteConnection::SqliteConnection(const QString& path, Access access)
     : _connection(nullptr, sqlite3_close_v2) {
     configureSqlite();
     // A connection is used by one thread at a time, so SQLite need not lock it at every call.
-    const int flags = SQLITE_OPEN_NOMUTEX |
-                      (access == Access::readOnly ? SQLITE_OPEN_READONLY
-                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int openFlags = access == Access::readOnly ? SQLITE_OPEN_READONLY
+                          : access == Access::readWriteExisting
+                              ? SQLITE_OPEN_READWRITE
+                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = SQLITE_OPEN_NOMUTEX | openFlags;
     sqlite3* connection = nullptr;
     const int result = sqlite3_open_v2(path.toUtf8().constData(), &connection, flags, nullptr);
     _connection.reset(connection);
@@ -138,6 +140,10 @@ bool SqliteConnection::hasMoved() {
         throw PreferenceException(sqlite3_errstr(result));
     }
     return moved != 0;
+}
+
+bool SqliteConnection::isReadOnly() const {
+    return sqlite3_db_readonly(_connection.get(), "main") == 1;
 }
 
 } // namespace orvel

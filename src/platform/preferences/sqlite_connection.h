@@ -55,7 +55,12 @@ private:
 /// An open SQLite file, for one thread at a time. Failures are `PreferenceException`s.
 class SqliteConnection {
 public:
-    enum class Access { readOnly, readWrite };
+    enum class Access {
+        readOnly,
+        readWrite,
+        /// As `readWrite`, but never makes the file.
+        readWriteExisting,
+    };
 
     SqliteConnection(const QString& path, Access access);
 
@@ -67,6 +72,9 @@ public:
     [[nodiscard]] qint64 queryInteger(const char* sql);
     /// Whether the file was renamed or deleted since it was opened.
     [[nodiscard]] bool hasMoved();
+    /// Whether the connection may only read: SQLite opens a file that it may not write for reading
+    /// alone, even when asked for both.
+    [[nodiscard]] bool isReadOnly() const;
     /// Whether closing the last connection to the file copies its log into it, as it does unless
     /// the connection is read-only.
     void setCheckpointOnClose(bool checkpoint);

@@ -115,11 +115,14 @@ PreferenceValue decodeValue(ValueType type, const QByteArray& bytes) {
     return ok ? value : PreferenceValue();
 }
 
+/// What each connection that commits is told. Without a size limit the log would stay as long as
+/// the largest import, and be read at every start.
+constexpr auto commitSettings = "PRAGMA synchronous = FULL; PRAGMA journal_size_limit = 4194304;"
+                                "PRAGMA secure_delete = FAST;";
+
 void prepareFile(SqliteConnection& connection) {
-    // Without a size limit the log would stay as long as the largest import, and be read at every
-    // start.
-    connection.execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-                       "PRAGMA journal_size_limit = 4194304; PRAGMA secure_delete = FAST;");
+    connection.execute("PRAGMA journal_mode = WAL");
+    connection.execute(commitSettings);
     const qint64 version = connection.queryInteger("PRAGMA user_version");
     if (version == 0) {
         // Only a file with nothing in it is new: one with tables of another kind, or what a log
@@ -412,6 +415,7 @@ void SqlitePreferenceDatabase::finishOpening(SqliteConnection connection) {
                           " WHERE id NOT IN (SELECT side_id FROM list_rows))");
     connection.execute(setOpenPageCache);
     _writer = std::move(connection);
+    _opened = true;
 }
 
 bool SqlitePreferenceDatabase::isUnchanged(ReadAhead& readAhead) {
@@ -426,9 +430,10 @@ bool SqlitePreferenceDatabase::isUnchanged(ReadAhead& readAhead) {
 }
 
 void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
-    if (!_writer) {
+    if (!_opened) {
         throw PreferenceException("The preferences are not open");
     }
+    reopenIfReadOnly();
     try {
         _writer->execute("BEGIN IMMEDIATE");
         if (changes.clearFirst) {
@@ -438,6 +443,11 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
         writeValues(*_writer, changes);
         writeRows(*_writer, changes);
         _writer->execute("COMMIT");
+        // SQLite goes on writing a file that was deleted or moved, where no later start finds what
+        // it holds.
+        if (_writer->hasMoved()) {
+            throw PreferenceException("The preferences file is no longer where it was opened");
+        }
     } catch (...) {
         _writer->tryExecute("ROLLBACK");
         // On a full disk, emptying the log may free just the room that the next attempt needs.
@@ -450,6 +460,31 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
         if (_writer->queryInteger("PRAGMA wal_checkpoint(TRUNCATE)") != 0) {
             throw PreferenceException("The erased preferences are still being read");
         }
+    }
+}
+
+void SqlitePreferenceDatabase::reopenIfReadOnly() {
+    if (_writer && !_writer->isReadOnly()) {
+        return;
+    }
+    // A file that could not be written when it was opened stays read-only for that connection, so
+    // only a new one learns that it may be written again. A file of the same name put in place of
+    // the one opened would hold other preferences.
+    if (_writer && _writer->hasMoved()) {
+        throw PreferenceException("The preferences file is no longer where it was opened");
+    }
+    // The connections of one process share what SQLite knows of a file, its log's index among it,
+    // and one made while the index could only be read keeps it so: the old ones go first.
+    _writer.reset();
+    {
+        const std::scoped_lock lock(_readerMutex);
+        _reader.reset();
+    }
+    _writer.emplace(_path, SqliteConnection::Access::readWriteExisting);
+    _writer->execute(commitSettings);
+    _writer->execute(setOpenPageCache);
+    if (_writer->isReadOnly()) {
+        throw PreferenceException("The preferences file may not be written");
     }
 }
 

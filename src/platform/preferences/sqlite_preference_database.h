@@ -40,13 +40,18 @@ private:
     /// Releases the lock, and keeps the connection for the commits.
     void finishOpening(SqliteConnection connection);
     [[nodiscard]] static bool isUnchanged(ReadAhead& readAhead);
+    /// Opens the file afresh for the commits when they could not write it, which throws while
+    /// they still cannot.
+    void reopenIfReadOnly();
     [[nodiscard]] std::optional<QByteArray>
     readOne(const char* what,
             const std::function<std::optional<QByteArray>(SqliteConnection&)>& read);
 
     QString _path;
     QStringList _listsReadLate;
+    /// Empty once the store is open only while opening the file again failed.
     std::optional<SqliteConnection> _writer;
+    bool _opened = false;
     std::optional<ReadAhead> _readAhead;
     std::mutex _readerMutex;
     std::optional<SqliteConnection> _reader;

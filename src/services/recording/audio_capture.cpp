@@ -278,6 +278,10 @@ QCoro::Task<std::optional<CapturedAudio>> AudioCapture::finishFile() {
         if (std::exchange(audio.duration, surviving) > surviving) {
             interrupt(result.reason());
         }
+    } else if (_sampleCount > 0 && !QFileInfo::exists(audio.path)) {
+        // FFmpeg writes on into a file that was deleted or moved away, and took the sound with it.
+        audio.duration = 0us;
+        interrupt(u"The recording's file was removed while it was being written"_s);
     }
     _filePath.clear();
     _paused = false;

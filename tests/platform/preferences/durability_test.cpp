@@ -1,13 +1,18 @@
+#include "platform/preferences/sqlite_preference_database.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
 #include <gmock/gmock.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -175,6 +180,101 @@ TEST(Durability, AFullDiskIsReportedAndKeepsTheOldData) {
     if (child.exitCode() == cannotMount) {
         GTEST_SKIP() << "This system lets no process mount a small disk";
     }
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+/// A store that tries its refused writes again at once.
+std::unique_ptr<PreferenceStore> eagerStore(const QString& path) {
+    auto store = std::make_unique<PreferenceStore>(std::make_shared<SqlitePreferenceDatabase>(path),
+                                                   std::chrono::milliseconds(20));
+    store->openBlocking();
+    return store;
+}
+
+TEST(Durability, AFileTakenFromItsPlaceFailsItsWritesUntilItIsBack) {
+    const QTemporaryDir root;
+    const QString folder = root.filePath(u"profile"_s);
+    const QString moved = root.filePath(u"moved"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        const auto store = eagerStore(storePath(folder));
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        addTake(*store);
+        EXPECT_FALSE(await(store->flush()));
+        EXPECT_TRUE(store->isSavingFailing());
+
+        ASSERT_TRUE(QDir().rename(moved, folder));
+        EXPECT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); }));
+    }
+    EXPECT_EQ(wholeTakesIn(storePath(folder)), 2);
+
+    const auto store = eagerStore(storePath(folder));
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(storePath(folder) + QString::fromLatin1(suffix));
+    }
+    for (int write = 0; write < 2; ++write) {
+        addTake(*store);
+        EXPECT_FALSE(await(store->flush())) << write;
+        EXPECT_TRUE(store->isSavingFailing());
+    }
+}
+
+TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
+    const QString path = storePath();
+    {
+        const auto store = eagerStore(path);
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+    }
+    // SQLite makes the file's log with the file's own rights, so they are changed together.
+    const auto setRights = [&](QFile::Permissions rights) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const QString file = path + QString::fromLatin1(suffix);
+            ASSERT_TRUE(!QFile::exists(file) || QFile::setPermissions(file, rights)) << suffix;
+        }
+    };
+    setRights(QFile::ReadOwner);
+    const auto store = eagerStore(path);
+    addTake(*store);
+    EXPECT_FALSE(await(store->flush()));
+    EXPECT_TRUE(store->isSavingFailing());
+    // A side value read meanwhile keeps a connection of its own open.
+    EXPECT_EQ(store->rows(list).front().side.read(), waveformOf(1));
+
+    setRights(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); }));
+    EXPECT_EQ(wholeTakesIn(path), 2);
+}
+
+TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
+    QStringList command = childCommand(u"WritesOnceTheFileMayBeWritten"_s);
+    // Rights are not checked for the superuser, so the file is tried by an ordinary user, in a
+    // folder that such a user can reach.
+    const bool asSuperuser = ::geteuid() == 0;
+    const QTemporaryDir folder(asSuperuser ? u"/tmp/orvel-rights-XXXXXX"_s
+                                           : QDir::tempPath() + u"/orvel-rights-XXXXXX"_s);
+    if (asSuperuser) {
+        const passwd* user = ::getpwnam("nobody");
+        if (user == nullptr || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty()) {
+            GTEST_SKIP() << "There is no ordinary user to try the rights with";
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), user->pw_uid, user->pw_gid),
+                  0);
+        command = QStringList{u"setpriv"_s,
+                              u"--reuid=%1"_s.arg(user->pw_uid),
+                              u"--regid=%1"_s.arg(user->pw_gid),
+                              u"--clear-groups"_s,
+                              u"env"_s,
+                              u"TMPDIR="_s + folder.path()} +
+                  command;
+    }
+    QProcess child;
+    start(child, command, folder.path());
+    ASSERT_TRUE(child.waitForFinished(static_cast<int>(2 * test::patience.count())));
     const QByteArray output = child.readAll();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

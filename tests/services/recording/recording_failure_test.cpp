@@ -5,6 +5,7 @@
 #include "utils/async.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace orvel {
@@ -104,6 +105,24 @@ TEST_F(RecordingFailure, ASegmentThatWasCutShortIsNotSentAsIfWhole) {
     ASSERT_TRUE(file.resize(file.size() / 2));
     EXPECT_THROW(await(editor->stopRecording()), RecordingException);
     EXPECT_FALSE(files().contains(u"final_output.m4a"_s));
+}
+
+TEST_F(RecordingFailure, AFileRemovedWhileItIsRecordedAddsNothingAndLaterWorkIsSent) {
+    const auto earlier = editor->totalDuration();
+    await(editor->resumeRecording());
+    speak(tone(300, 2s));
+    const QString path = editor->recordingFilePath().value();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }));
+    ASSERT_TRUE(QFile::remove(path));
+    await(editor->pauseRecording());
+    EXPECT_EQ(errors, QStringList{u"Failed to pause recording: The recording's file was removed"
+                                  u" while it was being written"_s});
+    EXPECT_EQ(editor->totalDuration(), earlier);
+
+    record(tone(800, 1s));
+    const Sound take = send();
+    EXPECT_NEAR(pitchOf(part(take, 0s, 1s)), 500, 5);
+    EXPECT_NEAR(pitchOf(part(take, 1s, 2s)), 800, 5);
 }
 
 // These tests have no sound server.
