@@ -135,14 +135,13 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
             }
             path = picked.paths.first();
         }
-        // Two questions about packages at once would cover each other, and the one below would
-        // be left without a recovery to answer when the one on top is answered.
+        // Two questions at once would cover each other, and the one below would be left without
+        // a recovery to answer once the one on top is answered: over the tabs, should that one
+        // end the first run.
         if (_offered && isSamePackage(*_offered, path)) {
             co_return;
         }
-        if (_offered) {
-            _prompts->withdrawProjectQuestion();
-        }
+        _prompts->withdrawQuestion();
         const int offer = ++_offers;
         _offered = path;
         const auto endOffer = qScopeGuard([self = QPointer(this), offer] {

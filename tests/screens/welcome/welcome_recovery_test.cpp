@@ -23,6 +23,7 @@
 #include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QClipboard>
@@ -416,6 +417,33 @@ TEST(WelcomeRecovery, APackageHandedOverAgainAfterATakeBackIsRecoveredFromTheShe
     }
 }
 
+TEST(WelcomeRecovery, APackageHandedOverTakesThePlaceOfTheQuestionForACode) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    const auto askForACode = [&] {
+        app->click(app.l10n().welcomeRecoverQrButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
+        app.window().handleLaunch(earlier.package);
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    };
+    const auto texts = [&] { return app->visibleTexts().join(u" | "_s).toStdString(); };
+
+    // Declining the package leaves the step as it was, with no question left behind.
+    askForACode();
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().welcomeRecoverSelectProjects()));
+    EXPECT_TRUE(app.window().ui().pages.isAtHome()) << texts();
+    EXPECT_FALSE(app.context().identity.identity());
+
+    askForACode();
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(app)) << texts();
+    app->settle();
+    EXPECT_TRUE(app.window().ui().pages.isAtHome()) << "over the tabs: " << texts();
+    EXPECT_EQ(app.state().projects().projects().size(), 2);
+}
+
 /// Answers the recovery's questions by closing them, and counts them.
 struct ClosingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex) override {
@@ -425,7 +453,7 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
-    void withdrawProjectQuestion() override {}
+    void withdrawQuestion() override {}
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override {}
 
@@ -471,7 +499,7 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
-    void withdrawProjectQuestion() override { withdrawnUpTo = asked; }
+    void withdrawQuestion() override { withdrawnUpTo = asked; }
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
 
