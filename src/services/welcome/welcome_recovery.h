@@ -52,6 +52,8 @@ public:
 
     /// Whether something else is being set up, which a package handed over waits for.
     [[nodiscard]] virtual bool isBusy() const = 0;
+    /// The first run has ended, and asks nothing more: the window goes on to the tabs.
+    [[nodiscard]] virtual bool hasFinished() const = 0;
     virtual void setRecovering(bool recovering) = 0;
     virtual void goToRecoveryStep() = 0;
     /// Something to tell the user in passing.

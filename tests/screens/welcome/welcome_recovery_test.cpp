@@ -451,6 +451,7 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
+        ++asked;
         co_return std::nullopt;
     }
     void withdrawQuestion() override {}
@@ -459,6 +460,20 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
 
     int asked = 0;
 };
+
+TEST(WelcomeRecovery, AsksNothingOnceTheFirstRunHasEnded) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    ClosingPrompts prompts;
+    flow.recovery().setPrompts(&prompts);
+    // The package is being read as the run ends.
+    QCoro::Task<> reading = flow.recovery().recoverFromBackup(earlier.package);
+    flow.finishFlow();
+    test::await(std::move(reading));
+    test::await(flow.recovery().recoverFromCode());
+    EXPECT_EQ(prompts.asked, 0);
+}
 
 TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
     EarlierInstall earlier;
