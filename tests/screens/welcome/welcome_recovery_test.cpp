@@ -38,6 +38,7 @@ namespace {
 
 using test::Install;
 using test::TestApp;
+using test::TestAppOptions;
 
 const QString recoveryFailed = u"Recovery failed. Please check the file and try again."_s;
 
@@ -461,26 +462,29 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
     int asked = 0;
 };
 
-TEST(WelcomeRecovery, AsksNothingOnceTheFirstRunHasEnded) {
+/// The first run of an empty install, whose recovery questions are closed as they come.
+struct ClosingFlow {
+    ClosingFlow() { flow.recovery().setPrompts(&prompts); }
+
     EarlierInstall earlier;
-    TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    TestApp app{TestAppOptions{.install = Install::empty}};
+    WelcomeFlow flow{app.context().welcome.services, Locale(u"en"_s)};
     ClosingPrompts prompts;
-    flow.recovery().setPrompts(&prompts);
+};
+
+TEST(WelcomeRecovery, AsksNothingOnceTheFirstRunHasEnded) {
+    ClosingFlow run;
     // The package is being read as the run ends.
-    QCoro::Task<> reading = flow.recovery().recoverFromBackup(earlier.package);
-    flow.finishFlow();
+    QCoro::Task<> reading = run.flow.recovery().recoverFromBackup(run.earlier.package);
+    run.flow.finishFlow();
     test::await(std::move(reading));
-    test::await(flow.recovery().recoverFromCode());
-    EXPECT_EQ(prompts.asked, 0);
+    test::await(run.flow.recovery().recoverFromCode());
+    EXPECT_EQ(run.prompts.asked, 0);
 }
 
 TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
-    EarlierInstall earlier;
-    TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
-    ClosingPrompts prompts;
-    flow.recovery().setPrompts(&prompts);
+    ClosingFlow run;
+    auto& [earlier, app, flow, prompts] = run;
     // As while another recovery, or the creation of an identity, runs.
     flow.setRecovering(true);
     flow.recovery().handOver(earlier.package, 1);
