@@ -281,6 +281,31 @@ bool secretWritten(const TestApp& app, QLatin1StringView key) {
     return app.secrets.calls.contains(u"write "_s + key);
 }
 
+TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTabs) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    // The window holds the ended run while it reads the recovered identity back.
+    const QString identityRead = u"read "_s + secure_keys::deviceIdentity;
+    app.secrets.onCall = [&] {
+        app.secrets.hanging =
+            app.secrets.hanging || (app.secrets.calls.back() == identityRead &&
+                                    secretWritten(app, secure_keys::deviceIdentity));
+    };
+    openRecoveryStep(app);
+    app->click(app.l10n().welcomeRecoverQrButton());
+    QGuiApplication::clipboard()->setText(
+        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
+    app->click(app.l10n().pasteCodeHint());
+    app->click(u"recovery-code-recover"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
+    ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
+
+    app.window().openFile(earlier.package);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.state().settings().pendingImport() == earlier.package; }));
+    EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+}
+
 TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
     const CutAt cuts[] = {
         {"while the identity is stored",
