@@ -185,7 +185,11 @@ QCoro::Task<> MainWindow::resolveUnfinishedImports() {
 }
 
 void MainWindow::showWelcome() {
-    _welcome = new WelcomeScreen(_app.welcome, [this] { launch(_startup.onOnboardingComplete()); });
+    _welcome = new WelcomeScreen(_app.welcome, [this] {
+        // The ended first run takes no more packages: the tabs' import says what becomes of one.
+        _welcome.clear();
+        launch(_startup.onOnboardingComplete());
+    });
     _app.ui.pages.setHome(_welcome);
 }
 

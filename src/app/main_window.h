@@ -79,6 +79,7 @@ private:
     PreloadedCardPrompts _cardPrompts{_app};
     StartupPhase _shownPhase = StartupPhase::checking;
     bool _firstFrameShown = false;
+    /// The first run, while it goes on.
     QPointer<WelcomeScreen> _welcome;
     /// Counts the recovery packages handed to the welcome.
     int _recoveryRequests = 0;

@@ -15,6 +15,7 @@
 #include "soak/first_screen.h"
 #include "soak/gone_user.h"
 #include "soak/holdings_audit.h"
+#include "soak/person_click.h"
 #include "soak/servers.h"
 #include "soak/steward.h"
 #include "soak/their_takes.h"
@@ -347,10 +348,25 @@ bool restore(RunningApp& app, const QString& package, Journal& journal,
                   << qUtf8Printable(ui.visibleTexts().join(u" | "_s)) << std::endl;
         return false;
     }
+    const QString recover = u"welcome-recover-selected"_s;
+    const ClickSpot spot = waitUntilClickable(ui, app.window, recover, 30s);
+    if (!spot.point) {
+        std::cout << "FAULT \"Recover selected\" never became clickable ("
+                  << qUtf8Printable(spot.obstacle)
+                  << "), among: " << qUtf8Printable(ui.visibleTexts().join(u" | "_s)) << std::endl;
+        return false;
+    }
     journal.begin("restore");
     journal.note([](Holdings& holdings) { holdings.restored.clear(); });
     onStep();
-    ui.click(u"welcome-recover-selected"_s);
+    clickAt(ui, app.window, *spot.point);
+    // The answer closes the question at once, and the restore runs behind it.
+    if (!waitUntil([&] { return !ui.shows(l10n.welcomeRecoverSelectProjects()); }, 10s)) {
+        const ClickSpot now = waitUntilClickable(ui, app.window, recover, 1s);
+        std::cout << "FAULT \"Recover selected\" was clicked and nothing started; now it is "
+                  << qUtf8Printable(now.point ? u"clickable"_s : now.obstacle) << std::endl;
+        return false;
+    }
     if (!waitUntil([&] { return app.window.phase() == StartupPhase::tabs; }, 2min)) {
         std::cout << "FAULT the restore did not end, among: "
                   << qUtf8Printable(ui.visibleTexts().join(u" | "_s)) << std::endl;

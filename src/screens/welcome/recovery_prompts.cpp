@@ -11,18 +11,20 @@ namespace orvel {
 QCoro::Task<std::optional<QStringList>>
 SheetRecoveryPrompts::chooseProjects(RecoveryPackageIndex index) {
     Sheet& sheet = showRecoveryProjectSheet(_ui, std::move(index));
-    _projectQuestion = &sheet;
+    _question = &sheet;
     return sheet.result<QStringList>();
 }
 
-void SheetRecoveryPrompts::withdrawProjectQuestion() {
-    if (_projectQuestion) {
-        _projectQuestion->dismiss();
-    }
+QCoro::Task<std::optional<RecoveryPayload>> SheetRecoveryPrompts::askForRecoveryCode() {
+    Sheet& sheet = openRecoveryQrImportSheet(_ui);
+    _question = &sheet;
+    return sheet.result<RecoveryPayload>();
 }
 
-QCoro::Task<std::optional<RecoveryPayload>> SheetRecoveryPrompts::askForRecoveryCode() {
-    return showRecoveryQrImportSheet(_ui);
+void SheetRecoveryPrompts::withdrawQuestion() {
+    if (_question) {
+        _question->dismiss();
+    }
 }
 
 void SheetRecoveryPrompts::showFileNotOnDevice() {

@@ -18,14 +18,15 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QStringList>>
     chooseProjects(RecoveryPackageIndex index) override;
     [[nodiscard]] QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override;
-    void withdrawProjectQuestion() override;
+    void withdrawQuestion() override;
     void showFileNotOnDevice() override;
     void showRecoveryFailure(const std::exception_ptr& error, bool keptProjects) override;
 
 private:
     Ui _ui;
     QPointer<QWidget> _view;
-    QPointer<Sheet> _projectQuestion;
+    /// The sheet of the last question asked, while it lives.
+    QPointer<Sheet> _question;
 };
 
 } // namespace orvel

@@ -390,6 +390,7 @@ void WelcomeFlow::showNotice(const QString& text) {
 }
 
 void WelcomeFlow::finishFlow() {
+    _finished = true;
     _promptDelay.stop();
     launch(_tts->stop());
     emit finished();

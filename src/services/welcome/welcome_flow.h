@@ -35,6 +35,7 @@ public:
 
     [[nodiscard]] WelcomeStep step() const { return _step; }
     [[nodiscard]] bool isBusy() const override;
+    [[nodiscard]] bool hasFinished() const override { return _finished; }
     [[nodiscard]] bool hasPreviousStep() const {
         return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
                _step != WelcomeStep::download;
@@ -131,6 +132,7 @@ private:
     std::optional<ProjectType> _projectType;
     bool _busy = false;
     bool _recovering = false;
+    bool _finished = false;
     /// The stored identity was made here, so it may be removed or replaced.
     bool _ownsIdentity = false;
 };

@@ -105,7 +105,7 @@ void WelcomeRecovery::handOver(const QString& path, int requestId) {
 }
 
 void WelcomeRecovery::startWhenFree() {
-    if (_handedOver && !_host.isBusy()) {
+    if (_handedOver && !_host.isBusy() && !_host.hasFinished()) {
         startHandedOver();
     }
 }
@@ -116,7 +116,7 @@ void WelcomeRecovery::startHandedOver() {
 }
 
 QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
-    if (_recovering || !_prompts) {
+    if (_recovering || !_prompts || _host.hasFinished()) {
         co_return;
     }
     auto attempt = std::make_shared<Attempt>(
@@ -135,14 +135,13 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
             }
             path = picked.paths.first();
         }
-        // Two questions about packages at once would cover each other, and the one below would
-        // be left without a recovery to answer when the one on top is answered.
+        // Two questions at once would cover each other, and the one below would be left without
+        // a recovery to answer once the one on top is answered: over the tabs, should that one
+        // end the first run.
         if (_offered && isSamePackage(*_offered, path)) {
             co_return;
         }
-        if (_offered) {
-            _prompts->withdrawProjectQuestion();
-        }
+        _prompts->withdrawQuestion();
         const int offer = ++_offers;
         _offered = path;
         const auto endOffer = qScopeGuard([self = QPointer(this), offer] {
@@ -151,7 +150,9 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
             }
         });
         RecoveryPackageContents contents = co_await guarded(this, _packages->inspectPackage(path));
-        if (offer != _offers) {
+        // A question that came after the end of the first run would stay over the tabs, with no
+        // recovery left to answer it.
+        if (offer != _offers || _host.hasFinished()) {
             co_return;
         }
         const auto chosen = co_await guarded(this, _prompts->chooseProjects(contents.index));
@@ -312,7 +313,7 @@ QCoro::Task<> WelcomeRecovery::restorePeople(QString path, ExchangeKeyPair excha
 }
 
 QCoro::Task<> WelcomeRecovery::recoverFromCode() {
-    if (_recovering || !_prompts) {
+    if (_recovering || !_prompts || _host.hasFinished()) {
         co_return;
     }
     const auto payload = co_await guarded(this, _prompts->askForRecoveryCode());

@@ -52,6 +52,8 @@ public:
 
     /// Whether something else is being set up, which a package handed over waits for.
     [[nodiscard]] virtual bool isBusy() const = 0;
+    /// The first run has ended, and asks nothing more: the window goes on to the tabs.
+    [[nodiscard]] virtual bool hasFinished() const = 0;
     virtual void setRecovering(bool recovering) = 0;
     virtual void goToRecoveryStep() = 0;
     /// Something to tell the user in passing.
@@ -69,8 +71,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QStringList>>
     chooseProjects(RecoveryPackageIndex index) = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() = 0;
-    /// Closes the project question on show, if any, which then ends without an answer.
-    virtual void withdrawProjectQuestion() = 0;
+    /// Closes the question on show, of either kind, which then ends without an answer.
+    virtual void withdrawQuestion() = 0;
     virtual void showFileNotOnDevice() = 0;
     /// A recovery failed. With `keptProjects`, some projects came back all the same.
     virtual void showRecoveryFailure(const std::exception_ptr& error, bool keptProjects) = 0;
@@ -101,8 +103,9 @@ public:
     void offerRestoreTakenBack();
 
     /// A package that reached the application while the welcome shows. It starts once nothing
-    /// else runs, at most once per request. One package is offered at a time: the offer of the
-    /// same package answers for it, and a newer package takes the place of another's offer.
+    /// else runs, at most once per request. One question is asked at a time: the offer of the
+    /// same package answers for it, and a newer package takes the place of another's offer or of
+    /// the question for a recovery code.
     void handOver(const QString& path, int requestId);
     /// Starts a package handed over, if one waits and nothing else runs any more.
     void startWhenFree();

@@ -184,9 +184,12 @@ QCoro::Task<> showRecoveryQrSheet(RecoveryQrDeps deps, QString fingerprint,
     co_await sheet.closed();
 }
 
+Sheet& openRecoveryQrImportSheet(const Ui& ui) {
+    return ui.sheets.show(new RecoveryCodeImportSheet(ui));
+}
+
 QCoro::Task<std::optional<RecoveryPayload>> showRecoveryQrImportSheet(Ui ui) {
-    auto& sheet = ui.sheets.show(new RecoveryCodeImportSheet(ui));
-    co_return co_await sheet.result<RecoveryPayload>();
+    co_return co_await openRecoveryQrImportSheet(ui).result<RecoveryPayload>();
 }
 
 QCoro::Task<> showRecoveryQr(RecoveryQrDeps deps, IdentityService& identity,

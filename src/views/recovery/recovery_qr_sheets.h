@@ -10,6 +10,7 @@ namespace orvel {
 
 class FileDelivery;
 class IdentityService;
+class Sheet;
 
 struct RecoveryQrDeps {
     Ui ui;
@@ -20,7 +21,9 @@ struct RecoveryQrDeps {
 [[nodiscard]] QCoro::Task<> showRecoveryQrSheet(RecoveryQrDeps deps, QString fingerprint,
                                                 RecoveryPayload payload);
 
-/// Takes a pasted or typed recovery code. Ends with its payload, or none when the sheet was closed.
+/// Takes a pasted or typed recovery code: the sheet finishes with its `RecoveryPayload`.
+Sheet& openRecoveryQrImportSheet(const Ui& ui);
+/// Ends with the payload of that sheet, or none when the sheet was closed.
 [[nodiscard]] QCoro::Task<std::optional<RecoveryPayload>> showRecoveryQrImportSheet(Ui ui);
 
 /// The backup sheet's "Show recovery QR": the code of the loaded identity, or a message when there

@@ -23,6 +23,7 @@
 #include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QClipboard>
@@ -37,6 +38,7 @@ namespace {
 
 using test::Install;
 using test::TestApp;
+using test::TestAppOptions;
 
 const QString recoveryFailed = u"Recovery failed. Please check the file and try again."_s;
 
@@ -279,6 +281,31 @@ bool secretWritten(const TestApp& app, QLatin1StringView key) {
     return app.secrets.calls.contains(u"write "_s + key);
 }
 
+TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTabs) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    // The window holds the ended run while it reads the recovered identity back.
+    const QString identityRead = u"read "_s + secure_keys::deviceIdentity;
+    app.secrets.onCall = [&] {
+        app.secrets.hanging =
+            app.secrets.hanging || (app.secrets.calls.back() == identityRead &&
+                                    secretWritten(app, secure_keys::deviceIdentity));
+    };
+    openRecoveryStep(app);
+    app->click(app.l10n().welcomeRecoverQrButton());
+    QGuiApplication::clipboard()->setText(
+        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
+    app->click(app.l10n().pasteCodeHint());
+    app->click(u"recovery-code-recover"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
+    ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
+
+    app.window().openFile(earlier.package);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.state().settings().pendingImport() == earlier.package; }));
+    EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+}
+
 TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
     const CutAt cuts[] = {
         {"while the identity is stored",
@@ -416,6 +443,33 @@ TEST(WelcomeRecovery, APackageHandedOverAgainAfterATakeBackIsRecoveredFromTheShe
     }
 }
 
+TEST(WelcomeRecovery, APackageHandedOverTakesThePlaceOfTheQuestionForACode) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    openRecoveryStep(app);
+    const auto askForACode = [&] {
+        app->click(app.l10n().welcomeRecoverQrButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
+        app.window().handleLaunch(earlier.package);
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+    };
+    const auto texts = [&] { return app->visibleTexts().join(u" | "_s).toStdString(); };
+
+    // Declining the package leaves the step as it was, with no question left behind.
+    askForACode();
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(app.l10n().welcomeRecoverSelectProjects()));
+    EXPECT_TRUE(app.window().ui().pages.isAtHome()) << texts();
+    EXPECT_FALSE(app.context().identity.identity());
+
+    askForACode();
+    app->click(u"welcome-recover-selected"_s);
+    ASSERT_TRUE(reachesTabs(app)) << texts();
+    app->settle();
+    EXPECT_TRUE(app.window().ui().pages.isAtHome()) << "over the tabs: " << texts();
+    EXPECT_EQ(app.state().projects().projects().size(), 2);
+}
+
 /// Answers the recovery's questions by closing them, and counts them.
 struct ClosingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<QStringList>> chooseProjects(RecoveryPackageIndex) override {
@@ -423,21 +477,39 @@ struct ClosingPrompts final : WelcomeRecoveryPrompts {
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
+        ++asked;
         co_return std::nullopt;
     }
-    void withdrawProjectQuestion() override {}
+    void withdrawQuestion() override {}
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override {}
 
     int asked = 0;
 };
 
-TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
+/// The first run of an empty install, whose recovery questions are closed as they come.
+struct ClosingFlow {
+    ClosingFlow() { flow.recovery().setPrompts(&prompts); }
+
     EarlierInstall earlier;
-    TestApp app({.install = Install::empty});
-    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    TestApp app{TestAppOptions{.install = Install::empty}};
+    WelcomeFlow flow{app.context().welcome.services, Locale(u"en"_s)};
     ClosingPrompts prompts;
-    flow.recovery().setPrompts(&prompts);
+};
+
+TEST(WelcomeRecovery, AsksNothingOnceTheFirstRunHasEnded) {
+    ClosingFlow run;
+    // The package is being read as the run ends.
+    QCoro::Task<> reading = run.flow.recovery().recoverFromBackup(run.earlier.package);
+    run.flow.finishFlow();
+    test::await(std::move(reading));
+    test::await(run.flow.recovery().recoverFromCode());
+    EXPECT_EQ(run.prompts.asked, 0);
+}
+
+TEST(WelcomeRecovery, HoldsAHandedOverPackageUntilNothingElseRuns) {
+    ClosingFlow run;
+    auto& [earlier, app, flow, prompts] = run;
     // As while another recovery, or the creation of an identity, runs.
     flow.setRecovering(true);
     flow.recovery().handOver(earlier.package, 1);
@@ -471,7 +543,7 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
-    void withdrawProjectQuestion() override { withdrawnUpTo = asked; }
+    void withdrawQuestion() override { withdrawnUpTo = asked; }
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
 
