@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextLayout>
 #include <gmock/gmock.h>
 
 namespace orvel::test {
@@ -270,6 +271,31 @@ TEST_F(ShareScreenTest, APreviewOfLyingSizesSaysNoMoreThanABundleMayHold) {
     EXPECT_THAT(app->visibleTexts(), Contains(most));
     app->click(app.l10n().cancelButton());
     EXPECT_TRUE(app->waitForGone(u"share-import-preview"_s));
+}
+
+// A right-to-left sentence carries a bare file ending's dot to its far side: ".orvel" would read
+// "orvel.". The hint keeps the ending as a file manager writes it, in either direction.
+TEST_F(ShareScreenTest, TheImportHintWritesTheFileEndingAsItIsInEitherDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        app.state().settings().setUiLanguage(language);
+        const auto* hint = app->find(u"share-import-bundle-hint"_s).findChild<Label*>();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return hint->text().contains(u"orvel"_s); }));
+        const QString text = hint->text();
+        QTextLayout layout(text, hint->font());
+        QTextOption option;
+        option.setTextDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(100000);
+        layout.endLayout();
+        const qsizetype dot = text.indexOf(u".orvel"_s);
+        ASSERT_GE(dot, 0) << language.toStdString();
+        const auto leftOf = [&](qsizetype index) {
+            return layout.glyphRuns(int(index), 1).constFirst().boundingRect().left();
+        };
+        EXPECT_LT(leftOf(dot), leftOf(dot + 1)) << language.toStdString() << ": the dot leads";
+    }
 }
 
 TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {

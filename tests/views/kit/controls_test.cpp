@@ -30,6 +30,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -295,6 +299,55 @@ TEST(TextField, APasteIntoSeveralLinesKeepsToTheLength) {
         EXPECT_TRUE(field->text().isValidUtf16()) << what;
         w.press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(field->text(), text) << what;
+    }
+}
+
+/// Where the lines of `edit` that its viewport shows begin and end, in the viewport's pixels.
+QList<std::pair<double, double>> shownLines(const QTextEdit& edit) {
+    QList<std::pair<double, double>> shown;
+    const double scrolled = edit.verticalScrollBar()->value();
+    const double bottom = edit.viewport()->height();
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int index = 0; index < layout->lineCount(); ++index) {
+            const QRectF line = layout->lineAt(index).rect().translated(layout->position());
+            const double top = line.top() - scrolled;
+            if (top + line.height() > 0 && top < bottom) {
+                shown.append({top, top + line.height()});
+            }
+        }
+    }
+    return shown;
+}
+
+// A long code pasted into a field of three lines scrolls to its end, and shows three whole lines
+// there, and as the caret climbs back: of the lines beside them, at most the blank margin shows.
+TEST(TextField, ALongPasteShowsWholeLines) {
+    test::TestWindow w;
+    auto* field = new TextField({.hint = u"code"_s, .maxLines = 3, .clearable = true});
+    auto* page = boxed(column({field}));
+    page->setFixedWidth(360);
+    w.show(page);
+    field->textEdit()->setFocus();
+    QGuiApplication::clipboard()->setText(QString(700, u'W'));
+    w.press(Qt::Key_V, Qt::ControlModifier);
+    const QTextEdit& edit = *field->textEdit();
+    const double margin = edit.document()->documentMargin();
+    const int height = edit.viewport()->height();
+    for (const int climbs : {0, 1, 4}) {
+        for (int step = 0; step < climbs; ++step) {
+            w.press(Qt::Key_Up);
+        }
+        w.settle();
+        ASSERT_GT(edit.verticalScrollBar()->value(), 0) << "the code is longer than the field";
+        int whole = 0;
+        for (const auto& [top, bottom] : shownLines(edit)) {
+            const bool isWhole = top >= 0 && bottom <= height;
+            whole += isWhole ? 1 : 0;
+            EXPECT_TRUE(isWhole || bottom <= margin || top >= height - margin)
+                << climbs << ": a line shows from " << top << " to " << bottom << " of " << height;
+        }
+        EXPECT_EQ(whole, 3) << climbs;
     }
 }
 

@@ -15,9 +15,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtMath>
 
 namespace orvel {
@@ -146,6 +149,8 @@ void TextField::createEditor() {
         new ThinScrollBar(*_area);
         connect(_area, &QTextEdit::textChanged, this, &TextField::handleTextChange);
         connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextField::fitLines,
+                Qt::QueuedConnection);
+        connect(_area, &QTextEdit::cursorPositionChanged, this, &TextField::showWholeLines,
                 Qt::QueuedConnection);
     }
     QPalette palette;
@@ -337,6 +342,44 @@ void TextField::fitLines() {
     _area->setFixedHeight(height);
     _frame->setMinimumHeight(height - line - margins +
                              (_options.dense || _options.rounded ? 48 : 56));
+    QMetaObject::invokeMethod(this, &TextField::showWholeLines, Qt::QueuedConnection);
+}
+
+void TextField::showWholeLines() {
+    // The editor scrolls just far enough to show the caret, which leaves a slice of the line
+    // above it at the top: the field is as tall as whole lines, so that slice reads as a line cut
+    // in half. Moving to the nearest line's edge on the caret's side keeps the caret in view.
+    QScrollBar* bar = _area->verticalScrollBar();
+    if (bar->maximum() == 0 || bar->isSliderDown()) {
+        return;
+    }
+    const double margin = _area->document()->documentMargin();
+    const QTextCursor topmost = _area->cursorForPosition({0, qRound(margin)});
+    const QTextBlock block = topmost.block();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout->lineForTextPosition(topmost.positionInBlock());
+    if (!line.isValid()) {
+        return;
+    }
+    const auto topOf = [](const QTextLayout& lines, int index) {
+        return lines.position().y() + lines.lineAt(index).y();
+    };
+    const int above = qRound(topOf(*layout, line.lineNumber()) - margin);
+    const QTextBlock next = block.next();
+    const std::optional<double> nextTop = line.lineNumber() + 1 < layout->lineCount()
+                                              ? std::optional(topOf(*layout, line.lineNumber() + 1))
+                                              : (next.isValid() && next.layout()->lineCount() > 0
+                                                     ? std::optional(topOf(*next.layout(), 0))
+                                                     : std::nullopt);
+    const bool caretBelow = _area->cursorRect().center().y() > _area->viewport()->height() / 2;
+    if (above == bar->value()) {
+        return;
+    }
+    if (caretBelow && nextTop) {
+        bar->setValue(std::min(qRound(*nextTop - margin), bar->maximum()));
+    } else {
+        bar->setValue(above);
+    }
 }
 
 bool TextField::handleKey(QKeyEvent& event) {

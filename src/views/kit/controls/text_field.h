@@ -120,6 +120,7 @@ private:
     void handleTextChange();
     void updateLook();
     void fitLines();
+    void showWholeLines();
     [[nodiscard]] bool handleKey(QKeyEvent& event);
     void alignToReadingDirection();
     void drawOutline(QPainter& painter, const QRectF& labelRect) const;
