@@ -145,6 +145,10 @@ QCoro::Task<> Launcher::start() {
     case SingleInstance::Claim::unavailable:
         showFailure(StartupFailure::profileInUse);
         break;
+    case SingleInstance::Claim::unopenable:
+        // Closing another window would not help: nothing holds the profile.
+        showFailure(StartupFailure::unreadableStore);
+        break;
     }
 }
 

@@ -49,7 +49,7 @@ SingleInstance::~SingleInstance() {
 QCoro::Task<SingleInstance::Claim> SingleInstance::claim(QString path) {
     if (!_lock.isOpen() && !_lock.open(QIODevice::ReadWrite)) {
         qCWarning(lcInstance) << "Could not lock the profile:" << _lock.errorString();
-        co_return Claim::unavailable;
+        co_return Claim::unopenable;
     }
     // The other process has a working folder of its own.
     if (const QFileInfo file(path); file.exists()) {

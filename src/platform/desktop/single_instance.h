@@ -20,8 +20,10 @@ public:
         first,
         /// Another process holds it and has taken the path.
         handedOver,
-        /// Another process holds it and does not answer, or it cannot be locked.
+        /// Another process holds it and does not answer.
         unavailable,
+        /// Its lock cannot be opened, so no process can hold it: the folder may not be written.
+        unopenable,
     };
 
     explicit SingleInstance(const QString& profileDirectory);

@@ -35,5 +35,13 @@ TEST(SingleInstance, ALaterLaunchHandsOverItsPathUntilTheFirstIsGone) {
     EXPECT_EQ(await(std::move(claim)), Claim::first);
 }
 
+TEST(SingleInstance, AProfileWhoseLockCannotBeOpenedIsNotTakenForOneInUse) {
+    const QTemporaryDir profile;
+    // Even for a user whose rights reach every file, a folder cannot be opened as the lock.
+    ASSERT_TRUE(QDir(profile.path()).mkdir(u"instance.lock"_s));
+    SingleInstance instance(profile.path());
+    EXPECT_EQ(await(instance.claim({})), Claim::unopenable);
+}
+
 } // namespace
 } // namespace orvel
