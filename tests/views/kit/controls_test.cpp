@@ -135,6 +135,24 @@ TEST(Controls, ReportOnlyWhatTheUserChanges) {
     EXPECT_EQ(segments->selection(), (QSet{1, 2}));
 }
 
+// The check stands in for the icon of the chosen segment wherever its text shows, in however
+// small letters; where only the icon fits, the icon stays, for it alone says what it chooses.
+TEST(SegmentedButton, MarksTheChosenSegmentWithACheckWhereverItsTextShows) {
+    const auto picture = [](bool showsCheck, int width) {
+        SegmentedButton segments(
+            {.segments = {{.text = u"Show My QR"_s, .icon = Icon::QrCode},
+                          {.text = u"Enter Code"_s, .icon = Icon::ContentPaste}},
+             .showsCheck = showsCheck});
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        return segments.grab().toImage();
+    };
+    const std::pair<int, bool> cases[] = {{400, true}, {200, true}, {90, false}};
+    for (const auto& [width, checked] : cases) {
+        EXPECT_EQ(picture(true, width) != picture(false, width), checked) << width;
+    }
+}
+
 TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     auto* listening = new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s});
     listening->setPressedState(true);
