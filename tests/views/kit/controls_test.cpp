@@ -10,6 +10,7 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
@@ -203,6 +204,22 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
     listening->setPressedState(false);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+
+    // The chosen row of a picker is heard as selected, and no longer once another is chosen; a
+    // row of actions says nothing of a selection.
+    auto* chosenRow = new ListRow({.title = u"English"_s, .selected = true, .onTap = [] {}});
+    auto* actionRow = new ListRow({.title = u"Backup and recovery"_s, .onTap = [] {}});
+    for (ListRow* row : {chosenRow, actionRow}) {
+        row->setParent(&owner);
+    }
+    const auto stateOf = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->state();
+    };
+    EXPECT_TRUE(stateOf(chosenRow).selectable && stateOf(chosenRow).selected);
+    EXPECT_FALSE(stateOf(actionRow).selectable || stateOf(actionRow).selected);
+    chosenRow->setSelected(false);
+    EXPECT_TRUE(stateOf(chosenRow).selectable);
+    EXPECT_FALSE(stateOf(chosenRow).selected);
 
     // What a reader does to a toggle is what a tap does.
     auto* toggle = new SwitchRow({.title = u"Sound"_s});
