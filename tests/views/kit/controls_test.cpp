@@ -12,6 +12,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/controls/section_header.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/controls/state_view.h"
@@ -220,6 +221,17 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     chosenRow->setSelected(false);
     EXPECT_TRUE(stateOf(chosenRow).selectable);
     EXPECT_FALSE(stateOf(chosenRow).selected);
+
+    // A section that folds says whether it is open, and says so again as it opens.
+    auto* folded = new Expander({.title = u"References"_s, .collapsed = true}, label(u"Mark"_s));
+    folded->setParent(&owner);
+    QAccessibleInterface& header = *QAccessible::queryAccessibleInterface(&folded->header());
+    EXPECT_TRUE(header.state().expandable && header.state().collapsed);
+    EXPECT_FALSE(header.state().expanded);
+    folded->setCollapsed(false);
+    EXPECT_TRUE(header.state().expanded);
+    EXPECT_FALSE(header.state().collapsed);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(actionRow)->state().expandable);
 
     // What a reader does to a toggle is what a tap does.
     auto* toggle = new SwitchRow({.title = u"Sound"_s});
