@@ -68,6 +68,12 @@ TEST_F(ChooseScreenTest, AProjectOfStoriesStartsInMineAndCountsSections) {
         app->click(u"Add passage"_s);
         app->fill(app->find(u"Passage title"_s), u"The flood"_s);
         EXPECT_FALSE(app->find(u"Remove"_s).isEnabled());
+        // A reader on the counter's buttons hears what they count.
+        for (const QString& button : {u"Remove"_s, u"Add"_s}) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(button))
+                          ->text(QAccessible::Description),
+                      app.l10n().sectionsLabel());
+        }
         app->click(u"Add"_s);
         app->click(u"Save"_s);
     }
