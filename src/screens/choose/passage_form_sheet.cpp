@@ -94,6 +94,10 @@ void PassageFormSheet::addSectionsCounter() {
         fewer->setEnabled(_form.partCount > 0);
         more->setEnabled(_form.partCount < PassageForm::maxPartCount);
     };
+    // "Remove" and "Add" alone leave a reader asking what of; the label beside them says.
+    for (IconButton* button : {fewer, more}) {
+        button->setAccessibleDescription(l10n.sectionsLabel());
+    }
     fewer->setOnTap([step] { step(-1); });
     more->setOnTap([step] { step(1); });
     step(0);
@@ -116,6 +120,7 @@ void PassageFormSheet::showAddedRanges() {
                     showAddedRanges();
                 },
         });
+        remove->setAccessibleDescription(range.label(l10n.localeName()));
         return new Surface(
             {.color = colors::surfaceContainerHigh, .radius = 12},
             row({.padding = {16, 0, 4, 0}, .spacing = 12},

@@ -193,11 +193,15 @@ int PassageListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant PassageListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole) {
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return isHeader(row) ? headerAt(row).book : bareTile(passageAt(row)).name();
+    case Qt::AccessibleDescriptionRole:
+        return isHeader(row) ? QVariant() : tileAt(row).description(_app.l10n());
+    default:
         return {};
     }
-    return isHeader(index.row()) ? headerAt(index.row()).book
-                                 : bareTile(passageAt(index.row())).name();
 }
 
 } // namespace orvel

@@ -122,18 +122,25 @@ private:
 
     void addFields() {
         const AppLocalizations& l10n = _app.l10n();
+        // Each field is named by the title above it: the two words share one hint.
         _source =
             createField(u"projectKeyTermSourceField"_s,
                         {.hint = l10n.projectKeyTermWordHint(),
+                         .name = l10n.projectKeyTermSourceSection(),
                          .autofocus = _editor.isNewTerm(),
                          .onChanged = std::bind_front(&KeyTermEditor::setSourceText, &_editor)});
-        _rendering = new TermNoteEditor(ui(), _editor, RecordTarget::translation,
-                                        createField(u"projectKeyTermRenderingField"_s,
-                                                    {.hint = l10n.projectKeyTermWordHint()}));
+        const QString rendering = l10n.projectKeyTermTranslationSection();
+        _rendering = new TermNoteEditor(
+            ui(), _editor, RecordTarget::translation,
+            createField(u"projectKeyTermRenderingField"_s,
+                        {.hint = l10n.projectKeyTermWordHint(), .name = rendering}),
+            rendering);
+        const QString remark = l10n.projectKeyTermRemarkSection();
         _remark = new TermNoteEditor(
             ui(), _editor, RecordTarget::remark,
             createField(u"projectKeyTermRemarkField"_s,
-                        {.hint = l10n.projectKeyTermRemarkHint(), .maxLines = 3}));
+                        {.hint = l10n.projectKeyTermRemarkHint(), .name = remark, .maxLines = 3}),
+            remark);
 
         add(section(l10n.projectKeyTermSourceSection(), _source, _readOnlySource));
         add(section(l10n.projectKeyTermTranslationSection(), _rendering));

@@ -23,7 +23,7 @@ QString readOnlyTermText(const QString& text) {
 }
 
 TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target,
-                               TextField* field)
+                               TextField* field, const QString& topic)
     : _ui(ui),
       _editor(editor),
       _target(target),
@@ -51,6 +51,9 @@ TermNoteEditor::TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget
                                    .onTap = [this] { _editor.clearAudio(_target); }})),
       _audioLine(boxed(row({_play, _duration, gap(4), _deleteAudio}))),
       _secondLine(boxed(column({_recordingLine, _audioLine}))) {
+    for (IconButton* control : {_record, _play, _deleteAudio}) {
+        control->setAccessibleDescription(topic);
+    }
     _recordingLine->setMinimumHeight(secondLineHeight);
     _secondLine->setMinimumHeight(secondLineHeight);
     setLayout(column({row({.spacing = 8, .align = Align::Start},

@@ -15,7 +15,10 @@ class KeyTermEditor;
 /// audio.
 class TermNoteEditor final : public QWidget {
 public:
-    TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target, TextField* field);
+    /// `topic` is the title of the note's section, which screen readers hear with each control,
+    /// since the controls of the two notes have the same names.
+    TermNoteEditor(const Ui& ui, KeyTermEditor& editor, RecordTarget target, TextField* field,
+                   const QString& topic);
 
     void refresh();
 

@@ -115,6 +115,22 @@ QString PassageRowTile::name() const {
     return title.isEmpty() ? reference : reference + u" · "_s + title;
 }
 
+QString PassageRowTile::description(const AppLocalizations& l10n) const {
+    QStringList parts;
+    if (status) {
+        parts.append(localizedStatusLabel(l10n, *status));
+    }
+    if (!detail.isEmpty()) {
+        parts.append(detail);
+    }
+    for (const PassageBadge& badge : trailing) {
+        if (!badge.tooltip.isEmpty() && badge.zone != PassageZone::actions) {
+            parts.append(badge.tooltip);
+        }
+    }
+    return parts.join(u", "_s);
+}
+
 void PassageRowTile::draw(QPainter& painter, const QRect& rect, int endRoom) const {
     if (selected) {
         drawBox(painter, rect, {.color = selectedRowColor, .radius = rect.x() > 0 ? 8.0 : 0.0});

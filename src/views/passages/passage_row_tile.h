@@ -37,6 +37,9 @@ struct PassageRowTile {
 
     /// What a screen reader says.
     [[nodiscard]] QString name() const;
+    /// What a screen reader says after the name: the status, the line of detail and what the
+    /// badges tell, which the eye reads off the row.
+    [[nodiscard]] QString description(const AppLocalizations& l10n) const;
     /// `endRoom` is left free for a widget after the badges.
     void draw(QPainter& painter, const QRect& rect, int endRoom = 0) const;
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, Qt::LayoutDirection direction,

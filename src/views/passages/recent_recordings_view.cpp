@@ -73,7 +73,14 @@ public:
     }
 
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
-        return role == Qt::DisplayRole ? tileAt(index).name() : QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return tileAt(index).name();
+        case Qt::AccessibleDescriptionRole:
+            return tileAt(index).description(_app.l10n());
+        default:
+            return {};
+        }
     }
 
 private:

@@ -58,6 +58,8 @@ void addStatusOption(Sheet& sheet, RecordingStatus status, bool isCurrent) {
         .onTap = [&sheet, status] { sheet.finish(RecordingWorkflowPick{status, {}}); },
     });
     option->setObjectName("status-option-"_L1 + codeOf(status));
+    // Its own colours mark the current status to the eye; a reader hears it as the selected one.
+    option->setSelectedState(isCurrent);
 }
 
 /// The sheet of a project with stages, where stage and status are saved together.

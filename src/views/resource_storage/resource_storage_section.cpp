@@ -492,19 +492,22 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
         subtitle += u'\n' + l10n.resourceStorageAbsentCause();
     }
     const bool enabled = !controlsBusy() && candidate.writable;
-    _column->add(new ListRow(
-        {.title = candidate.label,
-         .subtitle = subtitle,
-         .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
-         .iconColor = active ? colors::primary : colors::onSurfaceVariant,
-         .trailing =
-             new IconView({.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
-                                                                                   : Icon::SdCard}),
-         .subtitleStyle = type::bodySmall.muted(),
-         .padding = {0, 4},
-         .dense = true,
-         .enabled = enabled,
-         .onTap = [this, candidate] { launch(selectCandidate(candidate)); }}));
+    auto* tile =
+        new ListRow({.title = candidate.label,
+                     .subtitle = subtitle,
+                     .icon = active ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked,
+                     .iconColor = active ? colors::primary : colors::onSurfaceVariant,
+                     .trailing = new IconView(
+                         {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
+                                                                                  : Icon::SdCard}),
+                     .subtitleStyle = type::bodySmall.muted(),
+                     .padding = {0, 4},
+                     .dense = true,
+                     .enabled = enabled,
+                     .onTap = [this, candidate] { launch(selectCandidate(candidate)); }});
+    // A reader hears the place in use as the selected one, as the eye sees its filled radio.
+    tile->setSelectedState(active);
+    _column->add(tile);
 }
 
 void ResourceStorageSection::addProgress() {

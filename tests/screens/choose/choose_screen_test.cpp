@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "models/projects/stage_labels.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -16,6 +17,7 @@
 #include "views/kit/input/focus_order.h"
 #include "views/passages/passage_badges.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -66,6 +68,12 @@ TEST_F(ChooseScreenTest, AProjectOfStoriesStartsInMineAndCountsSections) {
         app->click(u"Add passage"_s);
         app->fill(app->find(u"Passage title"_s), u"The flood"_s);
         EXPECT_FALSE(app->find(u"Remove"_s).isEnabled());
+        // A reader on the counter's buttons hears what they count.
+        for (const QString& button : {u"Remove"_s, u"Add"_s}) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(button))
+                          ->text(QAccessible::Description),
+                      app.l10n().sectionsLabel());
+        }
         app->click(u"Add"_s);
         app->click(u"Save"_s);
     }
@@ -235,6 +243,38 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
     EXPECT_EQ(opened, u"back_translation"_s);
     EXPECT_EQ(app.state().selection().selectedPericope().value().indexReference,
               take().indexReference);
+}
+
+// A reader on a row hears what its badges show: how many takes it has and which texts.
+TEST_F(ChooseScreenTest, AScreenReaderHearsWhatARowsBadgesShow) {
+    openScripture();
+    addTakeWithText();
+    const auto descriptionOf = [this](const QString& name) {
+        std::optional<QString> told;
+        const bool found = test::waitUntil([&] {
+            QAccessibleInterface* list =
+                QAccessible::queryAccessibleInterface(&app->find<ListView>());
+            for (int index = 0; index < list->childCount(); ++index) {
+                if (QAccessibleInterface* row = list->child(index);
+                    row->text(QAccessible::Name) == name) {
+                    told = row->text(QAccessible::Description);
+                }
+            }
+            return told.has_value();
+        });
+        return found ? *told : u"no row "_s + name;
+    };
+    const AppLocalizations& l10n = app.l10n();
+    const QString told = l10n.recordingCount(1) + u", "_s + l10n.backTranslationLabel();
+    app->click(u"Genesis"_s);
+    EXPECT_EQ(descriptionOf(u"Genesis 1:1–31"_s), told);
+    EXPECT_EQ(descriptionOf(u"Genesis 2:1–25"_s), QString()) << "nothing recorded";
+    // A row of the work done also says how far its takes have come.
+    app->click(u"Recent"_s);
+    const QString recent = descriptionOf(u"Genesis 1:1–31"_s);
+    EXPECT_TRUE(recent.startsWith(localizedStatusLabel(l10n, RecordingStatus::draft) + u", "_s))
+        << recent.toStdString();
+    EXPECT_TRUE(recent.endsWith(u", "_s + l10n.backTranslationLabel())) << recent.toStdString();
 }
 
 TEST_F(ChooseScreenTest, CorrectingAReferenceOffersItsTextsBeforeRemovingThem) {

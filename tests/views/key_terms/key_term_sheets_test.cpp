@@ -13,6 +13,8 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QAccessible>
+
 namespace orvel {
 namespace {
 
@@ -149,6 +151,28 @@ TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
     app->click(button);
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermDeleteAudio()));
     EXPECT_EQ(place(), before);
+}
+
+// The two words share one hint, and the two notes their buttons' names: a reader tells them
+// apart by the title of the section that each stands in.
+TEST_F(KeyTermSheets, AReaderTellsTheEditorsFieldsAndRecordButtonsApart) {
+    showProjectKeyTermSheet(app.context().keyTerms, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().recordVoiceNote()));
+    const AppLocalizations& l10n = app.l10n();
+    QStringList fields;
+    QStringList recorders;
+    for (QWidget* widget : app->all<QWidget>()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        if (node->role() == QAccessible::EditableText) {
+            fields.append(node->text(QAccessible::Name));
+        } else if (node->text(QAccessible::Name) == l10n.recordVoiceNote()) {
+            recorders.append(node->text(QAccessible::Description));
+        }
+    }
+    const QString rendering = l10n.projectKeyTermTranslationSection();
+    const QString remark = l10n.projectKeyTermRemarkSection();
+    EXPECT_EQ(fields, (QStringList{l10n.projectKeyTermSourceSection(), rendering, remark}));
+    EXPECT_EQ(recorders, (QStringList{rendering, remark}));
 }
 
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {

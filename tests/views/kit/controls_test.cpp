@@ -10,7 +10,9 @@
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/controls/section_header.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
 #include "views/kit/controls/state_view.h"
@@ -139,6 +141,24 @@ TEST(Controls, ReportOnlyWhatTheUserChanges) {
     EXPECT_EQ(segments->selection(), (QSet{1, 2}));
 }
 
+// The check stands in for the icon of the chosen segment wherever its text shows, in however
+// small letters; where only the icon fits, the icon stays, for it alone says what it chooses.
+TEST(SegmentedButton, MarksTheChosenSegmentWithACheckWhereverItsTextShows) {
+    const auto picture = [](bool showsCheck, int width) {
+        SegmentedButton segments(
+            {.segments = {{.text = u"Show My QR"_s, .icon = Icon::QrCode},
+                          {.text = u"Enter Code"_s, .icon = Icon::ContentPaste}},
+             .showsCheck = showsCheck});
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        return segments.grab().toImage();
+    };
+    const std::pair<int, bool> cases[] = {{400, true}, {200, true}, {90, false}};
+    for (const auto& [width, checked] : cases) {
+        EXPECT_EQ(picture(true, width) != picture(false, width), checked) << width;
+    }
+}
+
 TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     auto* listening = new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s});
     listening->setPressedState(true);
@@ -189,6 +209,33 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
     listening->setPressedState(false);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+
+    // The chosen row of a picker is heard as selected, and no longer once another is chosen; a
+    // row of actions says nothing of a selection.
+    auto* chosenRow = new ListRow({.title = u"English"_s, .selected = true, .onTap = [] {}});
+    auto* actionRow = new ListRow({.title = u"Backup and recovery"_s, .onTap = [] {}});
+    for (ListRow* row : {chosenRow, actionRow}) {
+        row->setParent(&owner);
+    }
+    const auto stateOf = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->state();
+    };
+    EXPECT_TRUE(stateOf(chosenRow).selectable && stateOf(chosenRow).selected);
+    EXPECT_FALSE(stateOf(actionRow).selectable || stateOf(actionRow).selected);
+    chosenRow->setSelected(false);
+    EXPECT_TRUE(stateOf(chosenRow).selectable);
+    EXPECT_FALSE(stateOf(chosenRow).selected);
+
+    // A section that folds says whether it is open, and says so again as it opens.
+    auto* folded = new Expander({.title = u"References"_s, .collapsed = true}, label(u"Mark"_s));
+    folded->setParent(&owner);
+    QAccessibleInterface& header = *QAccessible::queryAccessibleInterface(&folded->header());
+    EXPECT_TRUE(header.state().expandable && header.state().collapsed);
+    EXPECT_FALSE(header.state().expanded);
+    folded->setCollapsed(false);
+    EXPECT_TRUE(header.state().expanded);
+    EXPECT_FALSE(header.state().collapsed);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(actionRow)->state().expandable);
 
     // What a reader does to a toggle is what a tap does.
     auto* toggle = new SwitchRow({.title = u"Sound"_s});

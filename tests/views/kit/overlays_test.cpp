@@ -351,7 +351,8 @@ TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
     EXPECT_EQ(closedFirst, true);
 }
 
-// A sheet of actions and a menu are walked like a list, from where they open.
+// A sheet of actions and a menu are walked like a list, from where they open, and Home and End
+// reach their ends.
 TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
     for (const bool isMenu : {false, true}) {
         test::TestWindow w;
@@ -382,6 +383,10 @@ TEST(ActionSheet, TheArrowsWalkItsRowsAndEnterChoosesOne) {
             {Qt::Key_Down, Qt::KeypadModifier, u"Stages"_s},
             {Qt::Key_Down, {}, u"Remove"_s},
             {Qt::Key_Down, {}, u"Remove"_s},
+            {Qt::Key_Home, {}, u"Edit"_s},
+            {Qt::Key_End, {}, u"Remove"_s},
+            {Qt::Key_Home, Qt::KeypadModifier, u"Edit"_s},
+            {Qt::Key_End, Qt::KeypadModifier, u"Remove"_s},
             {Qt::Key_Up, Qt::KeypadModifier, u"Stages"_s}};
         for (const auto& [key, modifiers, expected] : steps) {
             w.press(key, modifiers);

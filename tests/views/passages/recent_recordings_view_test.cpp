@@ -11,6 +11,7 @@
 #include "views/kit/lists/list_view.h"
 #include "views/passages/no_passage_selected.h"
 
+#include <QAccessible>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,12 @@ TEST_F(RecentRecordings, NameEachTakeOnceAndOpenItsTexts) {
     EXPECT_TRUE(app->shows(u"Genesis 1:1–5 · The beginning"_s));
     EXPECT_EQ(buttonsOf(0), (QStringList{u"Back Translation"_s, u"Transcription"_s, u"More"_s}));
     EXPECT_EQ(buttonsOf(1), QStringList{u"More"_s});
+    // A screen reader hears the texts that the buttons open, after the row's status and time.
+    QAccessibleInterface* first =
+        QAccessible::queryAccessibleInterface(&app->find<ListView>())->child(0);
+    EXPECT_TRUE(
+        first->text(QAccessible::Description).endsWith(u", Back Translation, Transcription"_s))
+        << first->text(QAccessible::Description).toStdString();
 
     app->rightClick(u"Genesis 1:1–5 · The beginning"_s);
     clickZone(1, u"More"_s);

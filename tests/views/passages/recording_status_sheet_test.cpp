@@ -10,6 +10,7 @@
 #include "support/waiting.h"
 #include "views/passages/stage_tile.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -24,6 +25,17 @@ const ProjectStageList threeStages{
 TEST(RecordingStatusSheet, WithoutStagesTheFirstTapDecides) {
     test::TestWindow window;
     auto pick = showRecordingStatusSheet(window.ui(), draft, 2, {});
+    // A reader hears which of the statuses is the take's.
+    QStringList selected;
+    for (const QString& status : {u"Draft"_s, u"Refined"_s, u"Affirmed"_s}) {
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(&window.find(status))->state();
+        EXPECT_TRUE(state.selectable) << status.toStdString();
+        if (state.selected) {
+            selected.append(status);
+        }
+    }
+    EXPECT_EQ(selected, QStringList{u"Draft"_s});
     window.click(u"Affirmed"_s);
     EXPECT_EQ(test::await(std::move(pick)), (Pick{affirmed, {}}));
 }

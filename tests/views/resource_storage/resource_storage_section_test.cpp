@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTextLayout>
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -112,6 +113,12 @@ TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     EXPECT_TRUE(cardHoldsTheGuide());
     EXPECT_EQ(scope.preferences.getString(u"resource_root_path"_s), card);
     EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    // A reader hears the card as the place in use, and the computer no longer.
+    const auto selected = [this](const QString& place) {
+        return QAccessible::queryAccessibleInterface(&app->find(place))->state().selected;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return selected(u"Kit"_s); }));
+    EXPECT_FALSE(selected(app.l10n().resourceStorageInternalLabel()));
 }
 
 TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {

@@ -228,6 +228,11 @@ public:
         const bool inert =
             tappable && !tappable->isInteractive() && role() != QAccessible::Grouping;
         state.disabled = state.disabled || button.isAnnouncedDisabled() || inert;
+        if (const auto expanded = button.expandedState()) {
+            state.expandable = true;
+            state.expanded = *expanded;
+            state.collapsed = !*expanded;
+        }
         switch (role()) {
         case QAccessible::PageTab:
             state.selectable = true;

@@ -17,21 +17,33 @@ constexpr int leastPadding = 6;
 constexpr int leastChoiceWidth = 40;
 constexpr int shortestUsefulText = 36;
 
-// An icon and a text in the middle of `rect`. Returns the width they took.
-int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColor& iconColor,
-                    const QString& text, TextStyle style) {
-    const int room =
-        rect.width() - 2 * leastPadding - (icon == Icon::None ? 0 : iconSize + iconGap);
+struct FittedText {
+    TextStyle style;
+    int width;
+    bool shows;
+};
+
+// A whole word in smaller letters says more than half of one; a text with an icon beside it goes
+// when too little of it would show, and leaves the icon alone.
+FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextStyle style) {
+    const int room = rect.width() - 2 * leastPadding - (withIcon ? iconSize + iconGap : 0);
     int natural = textWidth(text, style);
-    // A whole word in smaller letters says more than half of one.
     while (natural > room && room >= shortestUsefulText && style.size > type::labelSmall.size) {
         style = style.sized(style.size - 1);
         natural = textWidth(text, style);
     }
-    const bool showsText =
-        natural > 0 && (icon == Icon::None || room >= std::min(natural, shortestUsefulText));
+    return {style, std::min(natural, room),
+            natural > 0 && (!withIcon || room >= std::min(natural, shortestUsefulText))};
+}
+
+// An icon and a text in the middle of `rect`. Returns the width they took.
+int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColor& iconColor,
+                    const QString& text, TextStyle style) {
+    const FittedText fitted = fitText(rect, icon != Icon::None, text, style);
+    const bool showsText = fitted.shows;
+    style = fitted.style;
     const int iconSpace = icon == Icon::None ? 0 : iconSize + (showsText ? iconGap : 0);
-    const int width = iconSpace + (showsText ? std::min(natural, room) : 0);
+    const int width = iconSpace + (showsText ? fitted.width : 0);
     RowCursor line(centeredIn(rect, QSizeF(width, rect.height())).toRect(), directionOf(painter));
     if (icon != Icon::None) {
         drawIcon(painter, line.takeStart(iconSize, iconGap), icon, iconColor, iconSize);
@@ -202,10 +214,9 @@ QSize SegmentedButton::choiceSize(const Choice&) const {
 void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
     drawSegment(painter, paint, colors::secondaryContainer);
     const QColor content = mixed(colors::onSurface, colors::onSecondaryContainer, paint.selected);
-    const int withCheck =
-        textWidth(paint.choice.text, type::labelLarge) + iconSize + iconGap + 2 * leastPadding;
-    const bool checked = _showsCheck && paint.selected > 0.5 && !paint.choice.text.isEmpty() &&
-                         withCheck <= paint.rect.width();
+    // The check stands for the icon only beside the text: alone, the icon says what it chooses.
+    const bool checked = _showsCheck && paint.selected > 0.5 &&
+                         fitText(paint.rect, true, paint.choice.text, type::labelLarge).shows;
     drawIconAndText(painter, paint.rect, checked ? Icon::Check : paint.icon(),
                     colorOr(paint.choice.color, content), paint.choice.text,
                     type::labelLarge.colored(content));

@@ -44,6 +44,11 @@ void ListRow::setSelected(bool selected) {
     Decoration decoration = _resting;
     decoration.color = selected ? selectedRowColor : _resting.color;
     setDecoration(decoration);
+    // A screen reader hears the chosen row of a list as selected. A row that never was stays a
+    // plain button, so that rows of actions are not read out as "not selected".
+    if (selected || selectedState()) {
+        setSelectedState(selected);
+    }
 }
 
 void ListRow::setOnTap(Callback callback) {

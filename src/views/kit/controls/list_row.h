@@ -24,6 +24,7 @@ struct ListRowOptions {
     /// 48 high at least, instead of 56.
     bool dense = false;
     Decoration decoration;
+    /// Shown by its colour, and told to screen readers.
     bool selected = false;
     bool enabled = true;
     /// A row with neither this nor a menu is inert.

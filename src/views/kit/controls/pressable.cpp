@@ -68,6 +68,15 @@ void Pressable::setSelectedState(bool selected) {
     }
 }
 
+void Pressable::setExpandedState(bool expanded) {
+    if (std::exchange(_expandedState, expanded) != expanded) {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        announceStateChange(*this, changed);
+    }
+}
+
 void Pressable::setAnnouncedDisabled(bool disabled) {
     if (std::exchange(_announcedDisabled, disabled) != disabled) {
         QAccessible::State changed;

@@ -45,6 +45,9 @@ public:
     /// Shows screen readers one of a list of items that the owner selects.
     void setSelectedState(bool selected);
     [[nodiscard]] std::optional<bool> selectedState() const { return _selectedState; }
+    /// Shows screen readers a control that opens and closes something, and whether it is open.
+    void setExpandedState(bool expanded);
+    [[nodiscard]] std::optional<bool> expandedState() const { return _expandedState; }
     /// Shows screen readers a control that is unavailable, though it still takes taps, for an
     /// owner that answers them with a notice.
     void setAnnouncedDisabled(bool disabled);
@@ -80,6 +83,7 @@ private:
     QAccessible::Role _accessibleRole = QAccessible::Button;
     std::optional<bool> _pressedState;
     std::optional<bool> _selectedState;
+    std::optional<bool> _expandedState;
     bool _announcedDisabled = false;
 };
 

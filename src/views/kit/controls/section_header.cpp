@@ -21,6 +21,12 @@ SectionHeader::SectionHeader(const Options& options)
             {options.icon == Icon::None ? nullptr : iconView(options.icon, 18, options.accent),
              _title, expanded(divider()), options.trailing, _chevronPlace}));
     setTitle(options.title);
+    setExpandedState(!options.collapsed);
+}
+
+void SectionHeader::setCollapsed(bool collapsed) {
+    _turn.animateTo(collapsed ? 1 : 0);
+    setExpandedState(!collapsed);
 }
 
 void SectionHeader::setTitle(const QString& title) {

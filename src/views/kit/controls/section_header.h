@@ -29,7 +29,7 @@ public:
 
     void setTitle(const QString& title);
     [[nodiscard]] bool isCollapsed() const { return _turn.target() > 0; }
-    void setCollapsed(bool collapsed) { _turn.animateTo(collapsed ? 1 : 0); }
+    void setCollapsed(bool collapsed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -64,27 +64,32 @@ protected:
             return false;
         }
         const auto& press = static_cast<const QKeyEvent&>(*event);
-        const bool up = press.key() == Qt::Key_Up;
+        const int key = press.key();
         // The arrows of a number pad without Num Lock come with the keypad's modifier.
-        if ((!up && press.key() != Qt::Key_Down) ||
+        if ((key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home &&
+             key != Qt::Key_End) ||
             (press.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return false;
         }
         const QWidgetList stops = focusStops(_scope);
         const QWidget* focused = _scope.window()->focusWidget();
         const qsizetype index = stops.indexOf(focused);
-        QWidget* next = nullptr;
-        if (index >= 0) {
-            next = stops.value(index + (up ? -1 : 1));
-        } else if (focused == &_scope && !stops.isEmpty()) {
-            // From the scope itself, as a menu that has just opened, either way to the first
-            // choice: the last is where destructive ones stand.
-            next = stops.front();
-        } else {
+        if (index < 0 && focused != &_scope) {
             return false;
         }
+        const bool back = key == Qt::Key_Up || key == Qt::Key_Home;
+        QWidget* next = nullptr;
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            next = stops.isEmpty() ? nullptr : key == Qt::Key_Home ? stops.front() : stops.back();
+        } else if (index >= 0) {
+            next = stops.value(index + (back ? -1 : 1));
+        } else if (!stops.isEmpty()) {
+            // From the scope itself, as a menu that has just opened, either way to the first
+            // choice, as in a list: the last is where destructive ones stand.
+            next = stops.front();
+        }
         if (next) {
-            focusStop(*next, up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            focusStop(*next, back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         }
         return true;
     }

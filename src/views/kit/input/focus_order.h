@@ -18,8 +18,8 @@ void focusStop(QWidget& stop, Qt::FocusReason reason);
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward);
 
 /// Lets the up and down arrows move the focus between the controls inside `scope`, as through the
-/// choices of a list, stopping at its ends; from `scope` itself they go to the first.
-/// Keys that a control uses itself stay with it.
+/// choices of a list, stopping at its ends; from `scope` itself they go to the first. Home and End
+/// go to the first and the last. Keys that a control uses itself stay with it.
 void letArrowsMoveFocus(QWidget& scope);
 
 } // namespace orvel
