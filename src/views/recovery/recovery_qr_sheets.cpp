@@ -42,6 +42,7 @@ public:
           _delivery(deps.delivery),
           _code(code) {
         _qr->setText(code);
+        _qr->setAccessibleName(deps.ui.l10n().recoveryQrTitle());
         _fingerprint->setText(fingerprint);
         _copy = new IconButton({.icon = Icon::ContentCopy,
                                 .kind = ButtonKind::Outlined,

@@ -50,7 +50,6 @@ void QrCodeView::setText(const QString& text) {
     }
     _text = text;
     _modules = text.isEmpty() ? QImage() : encode(text);
-    setAccessibleName(text);
     update();
 }
 

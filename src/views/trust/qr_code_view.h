@@ -6,7 +6,8 @@
 namespace orvel {
 
 /// A QR code of a text on a white panel with round corners. Its modules fall on whole device
-/// pixels, so that it stays sharp at any scale and a camera reads it from a screen.
+/// pixels, so that it stays sharp at any scale and a camera reads it from a screen. Its text may be
+/// a secret, so a screen reader hears only the name that its holder gives it.
 class QrCodeView : public QWidget {
 public:
     explicit QrCodeView(int side = 220);

@@ -246,6 +246,7 @@ private:
         setAccessibleName(l10n.trustExchangeTitle());
         _modes->setChoices({{.text = l10n.showMyQr(), .icon = Icon::QrCode},
                             {.text = l10n.enterCode(), .icon = Icon::ContentPaste}});
+        _qr->setAccessibleName(l10n.showMyQr());
         _speakOwn->setText(l10n.speakFingerprint());
         _shareHint->setText(l10n.shareYourCode());
         _share->setText(l10n.shareAction());

@@ -42,6 +42,8 @@ TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
     const QString code = encodeRecoveryCode(await(identity.exportSeed()));
     EXPECT_EQ(window.find<QrCodeView>().text(), code);
     EXPECT_GT(window.find<QrCodeView>().moduleCount(), 0);
+    // The code restores the identity: a screen reader must not read it out.
+    EXPECT_EQ(window.find<QrCodeView>().accessibleName(), u"Recovery QR"_s);
     EXPECT_TRUE(window.shows(own.fingerprint));
 
     auto& copy = dynamic_cast<IconButton&>(window.find(u"Copy"_s));

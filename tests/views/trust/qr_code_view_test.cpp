@@ -38,6 +38,8 @@ TEST(QrCodeView, IsReadBackAndSharpAtEveryScale) {
     view.resize(view.sizeHint());
     view.setText(payload);
     ASSERT_GT(view.moduleCount(), 20);
+    // What it encodes may be a secret, which a screen reader would read out.
+    EXPECT_EQ(view.accessibleName(), QString());
     for (const double scale : {1.0, 1.5, 2.0}) {
         const QImage image = drawn(view, scale);
         EXPECT_EQ(decoded(image), payload) << scale;

@@ -82,6 +82,7 @@ TEST_F(TrustExchangeSheetTest, ShowsTheOwnCodeAndCopiesIt) {
     auto sheet = open();
     ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
     EXPECT_EQ(window.find<QrCodeView>().text(), buildPublicIdentityQrPayload(own));
+    EXPECT_EQ(window.find<QrCodeView>().accessibleName(), u"Show My QR"_s);
     EXPECT_TRUE(window.shows(own.fingerprint));
     window.click(u"Copy"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), buildPublicIdentityTextCode(own));
