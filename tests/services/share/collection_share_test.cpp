@@ -193,5 +193,30 @@ TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead
     EXPECT_THAT(view.messages, ElementsAre(failed, u"Progress data exported"_s));
 }
 
+// A workbook asked for while the comments are still being read is of the collection that was
+// shown then, not of what is shown once they are read.
+TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookIsOfTheCollectionShownWhenAskedFor) {
+    install->collections().createCollection(
+        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
+    install->collections().enterCollectionView(u"both"_s);
+    const QString target = install.outsidePath(u"Lake.xlsx"_s);
+    dialogs.saveTargets.append(target);
+    install.disk().setListsUnreadable(false);
+    install.disk().setListsStalled(true);
+    install->retryInitialLoad();
+
+    auto exported = exports.exportPerRecording();
+    install->collections().exitCollectionView();
+    ASSERT_EQ(exports.exportName(), u"Kano"_s);
+    install.disk().setListsStalled(false);
+    await(std::move(exported));
+
+    ASSERT_EQ(dialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(dialogs.suggestedNames.first().startsWith(u"orvel_lake_progress_"_s))
+        << dialogs.suggestedNames.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_THAT(view.messages, ElementsAre(u"Progress data exported"_s));
+}
+
 } // namespace
 } // namespace orvel
