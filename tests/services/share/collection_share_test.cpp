@@ -110,6 +110,16 @@ protected:
         take.filePath = test::writeTakeAudio(install, take.id, test::tone(440, 300ms));
         takes.append(install.addTake(take));
     }
+
+    /// Shows the collection "Lake" of Kano alone, and saves its next file where this says.
+    QString viewLake() {
+        install->collections().createCollection(
+            {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
+        install->collections().enterCollectionView(u"both"_s);
+        const QString target = install.outsidePath(u"Lake.xlsx"_s);
+        dialogs.saveTargets.append(target);
+        return target;
+    }
 };
 
 TEST_F(CollectionShareExportsTest, TheArchiveIsSavedAndSaysWhere) {
@@ -174,11 +184,7 @@ protected:
 // The workbook counts the comments: while they cannot be read it fails before anything is
 // written or offered, and goes once they can be.
 TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead) {
-    install->collections().createCollection(
-        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
-    install->collections().enterCollectionView(u"both"_s);
-    const QString target = install.outsidePath(u"Lake.xlsx"_s);
-    dialogs.saveTargets.append(target);
+    const QString target = viewLake();
     const QString failed = u"Export failed. Please try again."_s;
     await(exports.exportPerRecording());
     EXPECT_THAT(view.messages, ElementsAre(failed));
@@ -196,11 +202,7 @@ TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead
 // A workbook asked for while the comments are still being read is of the collection that was
 // shown then, not of what is shown once they are read.
 TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookIsOfTheCollectionShownWhenAskedFor) {
-    install->collections().createCollection(
-        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
-    install->collections().enterCollectionView(u"both"_s);
-    const QString target = install.outsidePath(u"Lake.xlsx"_s);
-    dialogs.saveTargets.append(target);
+    const QString target = viewLake();
     install.disk().setListsUnreadable(false);
     install.disk().setListsStalled(true);
     install->retryInitialLoad();
