@@ -381,10 +381,11 @@ QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember mem
     showSuccess(_app.l10n().trustCirclesMemberRemoved(member.displayName), 2s);
 }
 
-ProjectTextExportRequestPtr ShareScreen::textRequest(QSet<QString> types,
+ProjectTextExportRequestPtr ShareScreen::textRequest(const QString& projectId, QSet<QString> types,
                                                      ProjectTextExportFormat format,
                                                      ProjectTextFilesMode filesMode) const {
-    return activeProjectTextRequest(_app.state, _app.l10n(), std::move(types), format, filesMode);
+    return projectTextRequest(_app.state, projectId, _app.l10n(), std::move(types), format,
+                              filesMode);
 }
 
 void ShareScreen::showError(const QString& text, std::chrono::milliseconds duration) {
@@ -520,10 +521,8 @@ void ShareScreen::hideToolImportProgress() {
 QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportChoices choices) {
     QList<TranslationRecording> takes = choices.projectTakes;
     takes += choices.currentTakes;
-    const QString projectId = _app.state.projects().activeProject()
-                                  ? _app.state.projects().activeProject()->id
-                                  : QString();
-    const Project* project = _app.state.projects().activeProject();
+    const QString projectId = choices.projectId;
+    const Project* project = _app.state.projects().projectById(projectId);
     auto& sheet = _app.ui.sheets.show(new ExportOptionsSheet(
         _app.ui, std::move(choices),
         {.identity = _app.identity.identity(),
@@ -539,7 +538,7 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
                  return state->projects().stagesFor(take);
              },
          .addSomeone = [this] { return openTrustExchange(); },
-         .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this),
+         .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this, projectId),
                   .textExports = *_services->textExports,
                   .ancientProject = project && project->projectType == ProjectType::ancient,
                   .pickPassages =

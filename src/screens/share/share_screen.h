@@ -47,7 +47,9 @@ private:
     QCoro::Task<> removeTrustMember(TrustCircle circle, TrustMember member);
     void clearRePairNoticeWhenPeersExist();
     void checkPendingImport();
-    [[nodiscard]] ProjectTextExportRequestPtr textRequest(QSet<QString> types,
+    /// A text export of the project that the export options were opened for.
+    [[nodiscard]] ProjectTextExportRequestPtr textRequest(const QString& projectId,
+                                                          QSet<QString> types,
                                                           ProjectTextExportFormat format,
                                                           ProjectTextFilesMode filesMode) const;
 

@@ -21,8 +21,8 @@ class ProjectTextExportService;
 
 /// What the text export section of the export options works from.
 struct TextExportSectionDeps {
-    /// The text export of the active project for the chosen types, format and files; null
-    /// without an active project.
+    /// The text export of the project that the options are for, for the chosen types, format and
+    /// files; null unless that project is the active one.
     std::function<ProjectTextExportRequestPtr(QSet<QString> types, ProjectTextExportFormat,
                                               ProjectTextFilesMode)>
         textRequest;

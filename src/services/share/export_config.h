@@ -30,6 +30,9 @@ struct ExportConfig {
 
 /// What the export options start from.
 struct ExportChoices {
+    /// The project that the options were opened for, and whose takes they offer; empty without an
+    /// active project. The export is of this project even when another becomes active meanwhile.
+    QString projectId;
     QList<TranslationRecording> currentTakes;
     QList<TranslationRecording> projectTakes;
     /// Not deleted.

@@ -142,14 +142,15 @@ QList<BundleRecipient> bundleRecipients(const QList<TrustMember>& members) {
 
 } // namespace
 
-ProjectTextExportRequestPtr activeProjectTextRequest(const OrvelAppState& state,
-                                                     const AppLocalizations& l10n,
-                                                     QSet<QString> types,
-                                                     ProjectTextExportFormat format,
-                                                     ProjectTextFilesMode filesMode) {
+ProjectTextExportRequestPtr projectTextRequest(const OrvelAppState& state, const QString& projectId,
+                                               const AppLocalizations& l10n, QSet<QString> types,
+                                               ProjectTextExportFormat format,
+                                               ProjectTextFilesMode filesMode) {
     const ProjectStore& projects = state.projects();
     const Project* project = projects.activeProject();
-    if (!project) {
+    // The takes and passages below are the active project's: those of another would be sent under
+    // this one's name.
+    if (!project || project->id != projectId) {
         return nullptr;
     }
     auto request = std::make_shared<ProjectTextExportRequest>();
@@ -230,7 +231,13 @@ QCoro::Task<> ShareExports::startExport(bool importing) {
     const QString projectId =
         state.projects().activeProject() ? state.projects().activeProject()->id : QString();
     const auto passage = state.selection().selectedPericope();
+    // What the options show is what is exported: the project and passage are taken now, not
+    // whatever is active once the user confirms.
+    const ExportScope scope{.projectId = projectId,
+                            .selectedReference =
+                                passage ? std::optional(passage->indexReference) : std::nullopt};
     ExportChoices choices{
+        .projectId = projectId,
         .currentTakes = state.takes().currentRecordings(),
         .projectTakes = state.takes().allProjectRecordings(),
         .customPassages = liveCustomPassages(_services.preferences, projectId),
@@ -254,13 +261,13 @@ QCoro::Task<> ShareExports::startExport(bool importing) {
     }
     switch (config->format) {
     case ExportFormat::bundle:
-        co_await runBundleExport(*config);
+        co_await runBundleExport(*config, scope);
         break;
     case ExportFormat::zipFiles:
-        co_await runZipExport(*config);
+        co_await runZipExport(*config, scope);
         break;
     case ExportFormat::text:
-        co_await runTextExport(*config);
+        co_await runTextExport(*config, scope);
         break;
     }
 }
@@ -322,7 +329,12 @@ QList<TranslationRecording> ShareExports::takesForBundle(const ExportConfig& con
     return takes;
 }
 
-QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
+const Project* ShareExports::projectOf(const ExportScope& scope) const {
+    return scope.projectId.isEmpty() ? nullptr
+                                     : _services.state.projects().projectById(scope.projectId);
+}
+
+QCoro::Task<> ShareExports::runBundleExport(ExportConfig config, ExportScope scope) {
     if (!canSealBundle(config)) {
         co_return;
     }
@@ -336,7 +348,7 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
         // The comments are read once the first screen is painted, and go with the bundle.
         co_await guarded(this, state.allRecordsRead());
 
-        const Project* project = state.projects().activeProject();
+        const Project* project = projectOf(scope);
         const bool refineProject = project && project->bundleType == BundleType::refine;
         const QList<TranslationRecording> takes = takesForBundle(config, refineProject);
         // A refine project answers with comments alone.
@@ -346,7 +358,7 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
             failIfCurrent(run, l10n().noActiveProject());
             co_return;
         }
-        const QList<UserImageReference> images = imagesForBundle(config, takes, project->id);
+        const QList<UserImageReference> images = imagesForBundle(config, takes, scope);
         const QString path = co_await guarded(
             this, _services.bundles.exportBundle(
                       bundleRequest(config, *project, takes, files, images), sealing.options));
@@ -381,11 +393,10 @@ QCoro::Task<> ShareExports::runBundleExport(ExportConfig config) {
 
 QList<UserImageReference> ShareExports::imagesForBundle(const ExportConfig& config,
                                                         const QList<TranslationRecording>& takes,
-                                                        const QString& projectId) const {
-    const auto passage = _services.state.selection().selectedPericope();
+                                                        const ExportScope& scope) const {
     return scopedImageReferencesForExport(
-        config.allPassages, passage ? std::optional(passage->indexReference) : std::nullopt, takes,
-        _services.state.images().imageReferencesForProject(projectId));
+        config.allPassages, scope.selectedReference, takes,
+        _services.state.images().imageReferencesForProject(scope.projectId));
 }
 
 BundleExportRequest ShareExports::bundleRequest(const ExportConfig& config, const Project& project,
@@ -421,9 +432,8 @@ void ShareExports::showBundleFailure(int run, const std::exception_ptr& failure,
     }
 }
 
-QCoro::Task<> ShareExports::runZipExport(ExportConfig config) {
-    OrvelAppState& state = _services.state;
-    const Project* project = state.projects().activeProject();
+QCoro::Task<> ShareExports::runZipExport(ExportConfig config, ExportScope scope) {
+    const Project* project = projectOf(scope);
     if (!project) {
         _view.showError(l10n().noActiveProject());
         co_return;
@@ -451,8 +461,9 @@ QCoro::Task<> ShareExports::runZipExport(ExportConfig config) {
     failIfCurrent(run, l10n().exportFailed());
 }
 
-QCoro::Task<> ShareExports::runTextExport(ExportConfig config) {
-    if (!_services.state.projects().activeProject() || !config.textRequest) {
+QCoro::Task<> ShareExports::runTextExport(ExportConfig config, ExportScope scope) {
+    if (!projectOf(scope) || !config.textRequest ||
+        config.textRequest->project.id != scope.projectId) {
         _view.showError(l10n().noActiveProject());
         co_return;
     }

@@ -34,13 +34,13 @@ struct ShareExportServices {
     const ShareContentServices* content = nullptr;
 };
 
-/// What a text export of the active project writes, for the chosen types, format and files; null
-/// without an active project. Its time is set when it is written.
-[[nodiscard]] ProjectTextExportRequestPtr activeProjectTextRequest(const OrvelAppState& state,
-                                                                   const AppLocalizations& l10n,
-                                                                   QSet<QString> types,
-                                                                   ProjectTextExportFormat format,
-                                                                   ProjectTextFilesMode filesMode);
+/// What a text export of the project writes, for the chosen types, format and files; null unless
+/// it is the active project, whose takes and passages the request is made of. Its time is set when
+/// it is written.
+[[nodiscard]] ProjectTextExportRequestPtr
+projectTextRequest(const OrvelAppState& state, const QString& projectId,
+                   const AppLocalizations& l10n, QSet<QString> types,
+                   ProjectTextExportFormat format, ProjectTextFilesMode filesMode);
 
 /// The project exports of the Share tab: a sharing bundle, a recordings archive or a text export,
 /// chosen in the export options, and a starter copy. Each run writes its file, delivers it, says
@@ -79,7 +79,16 @@ private:
     /// How a bundle is signed and sealed, and for whom.
     struct BundleSealing;
 
-    QCoro::Task<> runBundleExport(ExportConfig config);
+    /// What the export options showed besides the takes: their project, and the passage selected.
+    struct ExportScope {
+        QString projectId;
+        std::optional<QString> selectedReference;
+    };
+
+    /// The project that the options were opened for as it is now; none once it is gone or in the
+    /// bin, and then nothing is exported.
+    [[nodiscard]] const Project* projectOf(const ExportScope& scope) const;
+    QCoro::Task<> runBundleExport(ExportConfig config, ExportScope scope);
     /// Says why a trusted bundle cannot be sealed for the circle chosen, and is then false.
     [[nodiscard]] bool canSealBundle(const ExportConfig& config);
     [[nodiscard]] QCoro::Task<BundleSealing> sealBundle(ExportConfig config);
@@ -88,7 +97,7 @@ private:
                                                              bool refineProject) const;
     [[nodiscard]] QList<UserImageReference>
     imagesForBundle(const ExportConfig& config, const QList<TranslationRecording>& takes,
-                    const QString& projectId) const;
+                    const ExportScope& scope) const;
     [[nodiscard]] BundleExportRequest bundleRequest(const ExportConfig& config,
                                                     const Project& project,
                                                     const QList<TranslationRecording>& takes,
@@ -97,8 +106,8 @@ private:
     /// Ends the run with the message that fits the failure, unless a later run took its place.
     void showBundleFailure(int run, const std::exception_ptr& failure,
                            const QList<TrustMember>& skipped);
-    QCoro::Task<> runZipExport(ExportConfig config);
-    QCoro::Task<> runTextExport(ExportConfig config);
+    QCoro::Task<> runZipExport(ExportConfig config, ExportScope scope);
+    QCoro::Task<> runTextExport(ExportConfig config, ExportScope scope);
     QCoro::Task<> exportResourcePack(QList<CatalogEntry> entries);
     /// None when the delivery was cancelled or failed; the staged file goes either way.
     QCoro::Task<std::optional<Route>> routeExportedFile(QString path);

@@ -16,6 +16,7 @@
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/json.h"
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
@@ -84,6 +85,35 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
     EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+}
+
+// A bundle handed over while the options are open makes its own project the active one; the
+// export is still of the project, and the takes, that the options show.
+TEST_F(ShareScreenTest, TheOptionsSendTheProjectTheyShowThoughAnotherBecameActive) {
+    const QString shown = app.state().projects().activeProjectId();
+    Project mark = makeProject(u"mark"_s);
+    mark.name = u"Mark"_s;
+    app.state().projects().createProject(mark);
+    app.state().projects().setActiveProject(shown);
+
+    app->click(u"share-export"_s);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
+    app->click(u"share-bundle-type-0"_s);
+    app.state().projects().setActiveProject(mark.id);
+    const QString saved = app.profile.outsidePath(u"review.orvel"_s);
+    app.fileDialogs.saveTargets.append(saved);
+    app->click(app.l10n().exportNRecordings(2));
+    app->click(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return app.snackBarText().startsWith(app.l10n().bundleExported(2));
+    })) << app.snackBarText().toStdString();
+
+    ZipReader bundle(saved);
+    const ZipEntry* entry = bundle.find(u"manifest.json");
+    ASSERT_TRUE(entry);
+    const Json manifest = parseJson(bundle.read(*entry, qint64(1) << 24));
+    EXPECT_EQ(manifest["project"]["id"].get<std::string>(), shown.toStdString());
+    EXPECT_EQ(manifest["recordings"].size(), 2U);
 }
 
 TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnownHere) {

@@ -110,6 +110,16 @@ protected:
         take.filePath = test::writeTakeAudio(install, take.id, test::tone(440, 300ms));
         takes.append(install.addTake(take));
     }
+
+    /// Shows the collection "Lake" of Kano alone, and saves its next file where this says.
+    QString viewLake() {
+        install->collections().createCollection(
+            {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
+        install->collections().enterCollectionView(u"both"_s);
+        const QString target = install.outsidePath(u"Lake.xlsx"_s);
+        dialogs.saveTargets.append(target);
+        return target;
+    }
 };
 
 TEST_F(CollectionShareExportsTest, TheArchiveIsSavedAndSaysWhere) {
@@ -174,11 +184,7 @@ protected:
 // The workbook counts the comments: while they cannot be read it fails before anything is
 // written or offered, and goes once they can be.
 TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead) {
-    install->collections().createCollection(
-        {.id = u"both"_s, .name = u"Lake"_s, .projectIds = {u"p1"_s}});
-    install->collections().enterCollectionView(u"both"_s);
-    const QString target = install.outsidePath(u"Lake.xlsx"_s);
-    dialogs.saveTargets.append(target);
+    const QString target = viewLake();
     const QString failed = u"Export failed. Please try again."_s;
     await(exports.exportPerRecording());
     EXPECT_THAT(view.messages, ElementsAre(failed));
@@ -191,6 +197,27 @@ TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookFailsUntilTheyAreRead
     await(exports.exportPerRecording());
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_THAT(view.messages, ElementsAre(failed, u"Progress data exported"_s));
+}
+
+// A workbook asked for while the comments are still being read is of the collection that was
+// shown then, not of what is shown once they are read.
+TEST_F(CollectionShareOfUnreadComments, TheProgressWorkbookIsOfTheCollectionShownWhenAskedFor) {
+    const QString target = viewLake();
+    install.disk().setListsUnreadable(false);
+    install.disk().setListsStalled(true);
+    install->retryInitialLoad();
+
+    auto exported = exports.exportPerRecording();
+    install->collections().exitCollectionView();
+    ASSERT_EQ(exports.exportName(), u"Kano"_s);
+    install.disk().setListsStalled(false);
+    await(std::move(exported));
+
+    ASSERT_EQ(dialogs.suggestedNames.size(), 1);
+    EXPECT_TRUE(dialogs.suggestedNames.first().startsWith(u"orvel_lake_progress_"_s))
+        << dialogs.suggestedNames.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_THAT(view.messages, ElementsAre(u"Progress data exported"_s));
 }
 
 } // namespace

@@ -109,7 +109,12 @@ public:
             onProgressHidden();
         }
     }
-    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices) override {
+    /// Called while the export options are open, before they give `exportConfig`.
+    std::function<void(const ExportChoices&)> whileExportOptionsOpen;
+    QCoro::Task<std::optional<ExportConfig>> askExportOptions(ExportChoices choices) override {
+        if (whileExportOptionsOpen) {
+            whileExportOptionsOpen(choices);
+        }
         co_return exportConfig;
     }
     std::shared_ptr<DeliveryView> deliveryView() override {

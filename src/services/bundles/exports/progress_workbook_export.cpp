@@ -30,6 +30,12 @@ ProgressWorkbookExport::ProgressWorkbookExport(ProgressWorkbookServices services
 
 QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryView> view) {
     const OrvelAppState& state = _services.state;
+    // The workbook is of what was shown when it was asked for, however long the wait below.
+    const std::optional<ProgressScope> scope = _host.workbookScope();
+    if (!scope) {
+        co_return;
+    }
+    const QList<Pericope> passages = state.takes().pericopesWithRecordings();
     try {
         // The workbook counts the comments, which are read once the first screen is painted.
         co_await guarded(&_owner, state.allRecordsRead());
@@ -40,12 +46,11 @@ QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryVie
         }
         co_return;
     }
-    const std::optional<ProgressScope> scope = _host.workbookScope();
-    if (!scope) {
+    if (!_host.workbookScope()) {
         co_return;
     }
-    QList<TrackingRow> rows = buildTrackingRows(state, state.takes().pericopesWithRecordings(),
-                                                scope->projectIds, scope->passageRows);
+    QList<TrackingRow> rows =
+        buildTrackingRows(state, passages, scope->projectIds, scope->passageRows);
     if (rows.isEmpty()) {
         co_return;
     }
