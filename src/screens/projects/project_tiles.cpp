@@ -64,6 +64,10 @@ void SelectorTile::setName(const QString& name, bool isCurrent) {
     title().setTextStyle(isCurrent ? type::bodyLarge.bold() : type::bodyLarge);
     _radio->setIcon(isCurrent ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked);
     _radio->setColor(isCurrent ? colors::primary : colors::outline);
+    // The radio's icon is only drawn: a screen reader hears the current tile as the selected one.
+    if (_radio->isVisibleTo(this)) {
+        setSelectedState(isCurrent);
+    }
 }
 
 LiveProjectTile::LiveProjectTile(const AppLocalizations& l10n, const Project& project,

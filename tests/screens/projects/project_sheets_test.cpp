@@ -7,6 +7,7 @@
 #include "screens/projects/project_name_sheets.h"
 #include "screens/projects/project_selector_sheet.h"
 #include "screens/projects/project_stages_sheet.h"
+#include "screens/projects/project_tiles.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
 #include "support/ui/test_window.h"
@@ -98,6 +99,11 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     EXPECT_EQ(test::await(std::move(chosen)), u"id-B"_s);
     EXPECT_FALSE(app.state().collections().isViewingCollection());
     EXPECT_EQ(app->find<ProjectIndicatorButton>().toolTip(), u"B"_s);
+
+    // Which tile is the current one is drawn by a radio icon alone; a screen reader hears it.
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-B"_s)).selectedState(), true);
+    EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-A"_s)).selectedState(), false);
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
