@@ -344,8 +344,13 @@ TEST(ActionSheet, SetsDestructiveRowsLastAndClosesBeforeActing) {
                     {{.label = u"Remove"_s,
                       .color = colors::error,
                       .action = [&] { closedFirst = w.ui().pages.isAtHome(); }},
-                     {.label = u"Edit"_s, .action = [] { FAIL(); }, .enabled = false}});
+                     {.label = u"Edit"_s,
+                      .detail = u"Only the owner can edit it"_s,
+                      .action = [] { FAIL(); },
+                      .enabled = false}});
     EXPECT_LT(w.find(u"Edit"_s).y(), w.find(u"Remove"_s).y());
+    // A screen reader hears the detail that the row shows, here why it cannot be chosen.
+    EXPECT_EQ(w.find(u"Edit"_s).accessibleDescription(), u"Only the owner can edit it"_s);
     w.click(u"Edit"_s);
     w.click(u"Remove"_s);
     EXPECT_EQ(closedFirst, true);

@@ -43,6 +43,7 @@ QWidget* actionRow(const SheetAction& action, const RowMetrics& metrics, Layer& 
         {.minHeight = metrics.height, .onTap = choose},
         row({.padding = {metrics.sidePadding, 8}, .spacing = 16}, {icon, expanded(texts)}));
     tile->setAccessibleName(action.label);
+    tile->setAccessibleDescription(action.detail);
     tile->setEnabled(action.enabled);
     return tile;
 }
