@@ -110,6 +110,14 @@ void WelcomeRecovery::startWhenFree() {
     }
 }
 
+std::optional<QString> WelcomeRecovery::takeWaitingPackage() {
+    std::optional<QString> waiting = std::exchange(_handedOver, std::nullopt);
+    if (waiting && _recovered && isSamePackage(*waiting, *_recovered)) {
+        return std::nullopt;
+    }
+    return waiting;
+}
+
 void WelcomeRecovery::startHandedOver() {
     const QString path = *std::exchange(_handedOver, std::nullopt);
     launch(recoverFromBackup(path));
@@ -221,6 +229,7 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
         qCWarning(lcRecovery) << "A project did not come back; those before it did";
         _prompts->showRecoveryFailure(failure, true);
     }
+    _recovered = path;
     _host.finishFlow();
 }
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -109,6 +110,9 @@ public:
     void handOver(const QString& path, int requestId);
     /// Starts a package handed over, if one waits and nothing else runs any more.
     void startWhenFree();
+    /// Once the first run has ended: the package handed over that still waits, for the import of
+    /// the tabs to say what becomes of it. None when it is the package that was just recovered.
+    [[nodiscard]] std::optional<QString> takeWaitingPackage();
 
 signals:
     void changed();
@@ -149,6 +153,8 @@ private:
     int _offers = 0;
     int _handledRequestId = -1;
     std::optional<QString> _handedOver;
+    /// The package that a completed recovery came from.
+    std::optional<QString> _recovered;
 };
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/welcome/welcome_screen.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/backup/restore_journal.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -304,6 +306,44 @@ TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTa
     EXPECT_TRUE(
         test::waitUntil([&] { return app.state().settings().pendingImport() == earlier.package; }));
     EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+}
+
+TEST(WelcomeRecovery, APackageHeldDuringARecoveryGoesToTheImportOfTheTabs) {
+    EarlierInstall earlier;
+    EarlierInstall other;
+    // Held, as the first run is busy: another package, and the one being recovered again.
+    const std::pair<QString, bool> cases[] = {{other.package, true}, {earlier.package, false}};
+    for (const auto& [held, imported] : cases) {
+        SCOPED_TRACE(imported ? "another package" : "the same package");
+        TestApp app({.install = Install::empty});
+        openRecoveryStep(app);
+        app.fileDialogs.filesToPick = {{earlier.package}};
+        app->click(app.l10n().welcomeRecoverButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+        // Handed over while the recovered identity is being stored.
+        QPointer welcome = app.window().findChild<WelcomeScreen*>();
+        ASSERT_TRUE(welcome);
+        const QString identityWrite = u"write "_s + secure_keys::deviceIdentity;
+        app.secrets.onCall = [&] {
+            if (welcome && app.secrets.calls.back() == identityWrite) {
+                welcome->handOverRecoveryPackage(held, 100);
+                welcome.clear();
+            }
+        };
+        app->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(reachesTabs(app));
+        ASSERT_FALSE(welcome) << "never handed over";
+        const QString alreadySetUp = app.l10n().backupRecoveryAlreadyHasIdentityTitle();
+        if (imported) {
+            EXPECT_TRUE(app->waitFor(alreadySetUp));
+        } else {
+            app->settle();
+            EXPECT_FALSE(app.state().settings().pendingImport());
+            EXPECT_FALSE(app->shows(alreadySetUp));
+        }
+        EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+        EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    }
 }
 
 TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
