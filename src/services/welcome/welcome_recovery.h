@@ -108,7 +108,9 @@ public:
     /// same package answers for it, and a newer package takes the place of another's offer or of
     /// the question for a recovery code.
     void handOver(const QString& path, int requestId);
-    /// Starts a package handed over, if one waits and nothing else runs any more.
+    /// Starts a package handed over, if one waits and nothing else runs any more, the user's own
+    /// picking of a package included. A package that the user picks takes the place of one that
+    /// waited.
     void startWhenFree();
     /// Once the first run has ended: the package handed over that still waits, for the import of
     /// the tabs to say what becomes of it. None when it is the package that was just recovered.
@@ -147,6 +149,8 @@ private:
     std::unique_ptr<BundleImportApplyService> _apply;
     std::unique_ptr<TrustCircleService> _circles;
     bool _recovering = false;
+    /// The user is picking a package.
+    bool _picking = false;
     /// The package on offer, from its inspection until its project question is answered, and
     /// the count of offers, which tells an offer that another replaced.
     std::optional<QString> _offered;

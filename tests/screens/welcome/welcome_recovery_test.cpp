@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/trust_recipients.h"
+#include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -15,6 +16,7 @@
 #include "services/security/trust_circle_service.h"
 #include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_services.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
@@ -583,13 +585,18 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
-    void withdrawQuestion() override { withdrawnUpTo = asked; }
+    void withdrawQuestion() override {
+        withdrawnUpTo = asked;
+        ++withdrawals;
+    }
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
 
     Promise<> answer;
     int asked = 0;
     int withdrawnUpTo = 0;
+    /// Each offer of a package begins by withdrawing the question before it.
+    int withdrawals = 0;
     int failures = 0;
 };
 
@@ -622,6 +629,70 @@ TEST(WelcomeRecovery, OffersOnePackageAtATime) {
     EXPECT_EQ(app.state().identities().localFingerprint(), other.identity.fingerprint);
     EXPECT_EQ(app.state().projects().projects().size(), 2);
     EXPECT_TRUE(app.context().identity.identity());
+}
+
+/// A file picker that stays open until the test answers it.
+struct OpenPicker final : FileDialogs {
+    QCoro::Task<std::optional<QString>> pickSaveTarget(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
+
+    Promise<std::optional<QStringList>> answer;
+    bool opened = false;
+
+private:
+    QCoro::Task<std::optional<QStringList>> pickFiles(PickOptions) override {
+        opened = true;
+        return answer.task();
+    }
+};
+
+TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
+    EarlierInstall picked;
+    EarlierInstall handed;
+    // What the user does with the picker: the package recovered then.
+    const std::tuple<const char*, std::optional<QStringList>, const EarlierInstall*> cases[] = {
+        {"cancels it", std::nullopt, &handed}, {"picks a package", {{picked.package}}, &picked}};
+    for (const auto& [name, answer, recovered] : cases) {
+        SCOPED_TRACE(name);
+        TestApp app({.install = Install::empty});
+        const WelcomeServices& base = app.context().welcome.services;
+        OpenPicker picker;
+        const WelcomeServices services{.localization = base.localization,
+                                       .state = base.state,
+                                       .clock = base.clock,
+                                       .identity = base.identity,
+                                       .bibleMode = base.bibleMode,
+                                       .speech = base.speech,
+                                       .screenWake = base.screenWake,
+                                       .fileDialogs = base.fileDialogs,
+                                       .preferences = base.preferences,
+                                       .folders = base.folders,
+                                       .starterDownload = base.starterDownload,
+                                       .recovery = {.fileDialogs = picker,
+                                                    .backupStates = base.recovery.backupStates,
+                                                    .makePackages = base.recovery.makePackages,
+                                                    .makeApply = base.recovery.makeApply,
+                                                    .makeCircles = base.recovery.makeCircles},
+                                       .cloudBackup = base.cloudBackup,
+                                       .fileDelivery = base.fileDelivery};
+        WelcomeFlow flow(services, Locale(u"en"_s));
+        WaitingPrompts prompts;
+        prompts.answer.resolve();
+        flow.recovery().setPrompts(&prompts);
+        bool finished = false;
+        QObject::connect(&flow, &WelcomeFlow::finished, [&] { finished = true; });
+
+        launch(flow.recovery().recoverFromBackup());
+        ASSERT_TRUE(picker.opened);
+        flow.recovery().handOver(handed.package, 1);
+        app->settle();
+        EXPECT_EQ(prompts.withdrawals, 0) << "an offer began beside the picker";
+        picker.answer.resolve(answer);
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        app->settle();
+        EXPECT_EQ(prompts.asked, 1);
+        EXPECT_EQ(app.state().identities().localFingerprint(), recovered->identity.fingerprint);
+    }
 }
 
 } // namespace
