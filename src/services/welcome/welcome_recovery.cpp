@@ -105,7 +105,7 @@ void WelcomeRecovery::handOver(const QString& path, int requestId) {
 }
 
 void WelcomeRecovery::startWhenFree() {
-    if (_handedOver && !_picking && !_host.isBusy() && !_host.hasFinished()) {
+    if (_handedOver && _pickers == 0 && !_host.isBusy() && !_host.hasFinished()) {
         startHandedOver();
     }
 }
@@ -134,15 +134,16 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
         if (path.isEmpty()) {
             // A package handed over meanwhile waits: the picker stays open beside the window, and
             // would be left over the tabs by a recovery that the package's question started.
-            _picking = true;
-            const auto endPicking = qScopeGuard([self = QPointer(this)] {
+            ++_pickers;
+            auto endPicking = qScopeGuard([self = QPointer(this)] {
                 if (self) {
-                    self->_picking = false;
+                    --self->_pickers;
                 }
             });
             const PickedFiles picked =
                 co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
-            _picking = false;
+            endPicking.dismiss();
+            --_pickers;
             if (!picked.notOnDevice && picked.paths.size() == 1) {
                 // The user's own choice came later, and takes the place of the package.
                 _handedOver.reset();

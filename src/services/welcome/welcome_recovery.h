@@ -149,8 +149,9 @@ private:
     std::unique_ptr<BundleImportApplyService> _apply;
     std::unique_ptr<TrustCircleService> _circles;
     bool _recovering = false;
-    /// The user is picking a package.
-    bool _picking = false;
+    /// The pickers open for the user to pick a package: a new one cancels the one before, whose
+    /// end comes after the new one opened.
+    int _pickers = 0;
     /// The package on offer, from its inspection until its project question is answered, and
     /// the count of offers, which tells an offer that another replaced.
     std::optional<QString> _offered;

@@ -632,31 +632,39 @@ TEST(WelcomeRecovery, OffersOnePackageAtATime) {
 }
 
 /// A file picker that stays open until the test answers it.
-struct OpenPicker final : FileDialogs {
+/// File pickers that stay open until the test answers them. As the desktop's, a new one cancels
+/// the one before.
+struct OpenPickers final : FileDialogs {
     QCoro::Task<std::optional<QString>> pickSaveTarget(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
 
-    Promise<std::optional<QStringList>> answer;
-    bool opened = false;
+    void answer(std::optional<QStringList> paths) { _open.resolve(std::move(paths)); }
+    int opened = 0;
 
 private:
     QCoro::Task<std::optional<QStringList>> pickFiles(PickOptions) override {
-        opened = true;
-        return answer.task();
+        _open.resolve(std::nullopt);
+        _open = {};
+        ++opened;
+        return _open.task();
     }
+
+    Promise<std::optional<QStringList>> _open;
 };
 
 TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
     EarlierInstall picked;
     EarlierInstall handed;
-    // What the user does with the picker: the package recovered then.
-    const std::tuple<const char*, std::optional<QStringList>, const EarlierInstall*> cases[] = {
-        {"cancels it", std::nullopt, &handed}, {"picks a package", {{picked.package}}, &picked}};
-    for (const auto& [name, answer, recovered] : cases) {
+    // How many pickers the user opens, what they do with the last, and the package recovered then.
+    const std::tuple<const char*, int, std::optional<QStringList>, const EarlierInstall*> cases[] =
+        {{"cancels it", 1, std::nullopt, &handed},
+         {"picks a package", 1, {{picked.package}}, &picked},
+         {"opens another and cancels that", 2, std::nullopt, &handed}};
+    for (const auto& [name, pickers, answer, recovered] : cases) {
         SCOPED_TRACE(name);
         TestApp app({.install = Install::empty});
         const WelcomeServices& base = app.context().welcome.services;
-        OpenPicker picker;
+        OpenPickers picker;
         const WelcomeServices services{.localization = base.localization,
                                        .state = base.state,
                                        .clock = base.clock,
@@ -682,12 +690,14 @@ TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
         bool finished = false;
         QObject::connect(&flow, &WelcomeFlow::finished, [&] { finished = true; });
 
-        launch(flow.recovery().recoverFromBackup());
-        ASSERT_TRUE(picker.opened);
-        flow.recovery().handOver(handed.package, 1);
-        app->settle();
-        EXPECT_EQ(prompts.withdrawals, 0) << "an offer began beside the picker";
-        picker.answer.resolve(answer);
+        for (int opened = 1; opened <= pickers; ++opened) {
+            launch(flow.recovery().recoverFromBackup());
+            ASSERT_EQ(picker.opened, opened);
+            flow.recovery().handOver(handed.package, opened);
+            app->settle();
+            EXPECT_EQ(prompts.withdrawals, 0) << "an offer began beside the picker";
+        }
+        picker.answer(answer);
         ASSERT_TRUE(test::waitUntil([&] { return finished; }));
         app->settle();
         EXPECT_EQ(prompts.asked, 1);
