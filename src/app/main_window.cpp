@@ -186,9 +186,14 @@ QCoro::Task<> MainWindow::resolveUnfinishedImports() {
 
 void MainWindow::showWelcome() {
     _welcome = new WelcomeScreen(_app.welcome, [this] {
-        // The ended first run takes no more packages: the tabs' import says what becomes of one.
+        // The ended first run takes no more packages: the tabs' import says what becomes of one,
+        // also of one that waited for the first run to be free.
+        const std::optional<QString> waiting = _welcome->takeWaitingRecoveryPackage();
         _welcome.clear();
         launch(_startup.onOnboardingComplete());
+        if (waiting) {
+            _navigator.importFile(*waiting);
+        }
     });
     _app.ui.pages.setHome(_welcome);
 }

@@ -57,6 +57,10 @@ void WelcomeScreen::handOverRecoveryPackage(const QString& path, int requestId) 
     _flow.recovery().handOver(path, requestId);
 }
 
+std::optional<QString> WelcomeScreen::takeWaitingRecoveryPackage() {
+    return _flow.recovery().takeWaitingPackage();
+}
+
 void WelcomeScreen::showStep() {
     _step = WelcomeStepView::create(_app.ui, _flow);
     _scroller->content().clear();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -25,6 +26,8 @@ public:
     /// A recovery package that reached the application: the recovery starts from it as soon as
     /// nothing else runs, whatever the step, once per request.
     void handOverRecoveryPackage(const QString& path, int requestId);
+    /// Once the first run has ended: a package handed over that it did not get to, if any.
+    [[nodiscard]] std::optional<QString> takeWaitingRecoveryPackage();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

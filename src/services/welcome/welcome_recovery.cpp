@@ -105,9 +105,17 @@ void WelcomeRecovery::handOver(const QString& path, int requestId) {
 }
 
 void WelcomeRecovery::startWhenFree() {
-    if (_handedOver && !_host.isBusy() && !_host.hasFinished()) {
+    if (_handedOver && _pickers == 0 && !_host.isBusy() && !_host.hasFinished()) {
         startHandedOver();
     }
+}
+
+std::optional<QString> WelcomeRecovery::takeWaitingPackage() {
+    std::optional<QString> waiting = std::exchange(_handedOver, std::nullopt);
+    if (waiting && _recovered && isSamePackage(*waiting, *_recovered)) {
+        return std::nullopt;
+    }
+    return waiting;
 }
 
 void WelcomeRecovery::startHandedOver() {
@@ -124,8 +132,23 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
     std::exception_ptr failure;
     try {
         if (path.isEmpty()) {
+            // A package handed over meanwhile waits: the picker stays open beside the window, and
+            // would be left over the tabs by a recovery that the package's question started.
+            ++_pickers;
+            auto endPicking = qScopeGuard([self = QPointer(this)] {
+                if (self) {
+                    --self->_pickers;
+                }
+            });
             const PickedFiles picked =
                 co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
+            endPicking.dismiss();
+            --_pickers;
+            if (!picked.notOnDevice && picked.paths.size() == 1) {
+                // The user's own choice came later, and takes the place of the package.
+                _handedOver.reset();
+            }
+            startWhenFree();
             if (picked.notOnDevice) {
                 _prompts->showFileNotOnDevice();
                 co_return;
@@ -221,6 +244,7 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
         qCWarning(lcRecovery) << "A project did not come back; those before it did";
         _prompts->showRecoveryFailure(failure, true);
     }
+    _recovered = path;
     _host.finishFlow();
 }
 

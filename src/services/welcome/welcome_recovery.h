@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -107,8 +108,13 @@ public:
     /// same package answers for it, and a newer package takes the place of another's offer or of
     /// the question for a recovery code.
     void handOver(const QString& path, int requestId);
-    /// Starts a package handed over, if one waits and nothing else runs any more.
+    /// Starts a package handed over, if one waits and nothing else runs any more, the user's own
+    /// picking of a package included. A package that the user picks takes the place of one that
+    /// waited.
     void startWhenFree();
+    /// Once the first run has ended: the package handed over that still waits, for the import of
+    /// the tabs to say what becomes of it. None when it is the package that was just recovered.
+    [[nodiscard]] std::optional<QString> takeWaitingPackage();
 
 signals:
     void changed();
@@ -143,12 +149,17 @@ private:
     std::unique_ptr<BundleImportApplyService> _apply;
     std::unique_ptr<TrustCircleService> _circles;
     bool _recovering = false;
+    /// The pickers open for the user to pick a package: a new one cancels the one before, whose
+    /// end comes after the new one opened.
+    int _pickers = 0;
     /// The package on offer, from its inspection until its project question is answered, and
     /// the count of offers, which tells an offer that another replaced.
     std::optional<QString> _offered;
     int _offers = 0;
     int _handledRequestId = -1;
     std::optional<QString> _handedOver;
+    /// The package that a completed recovery came from.
+    std::optional<QString> _recovered;
 };
 
 } // namespace orvel

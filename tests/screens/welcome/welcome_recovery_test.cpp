@@ -1,11 +1,13 @@
 #include "app/main_window.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/trust_recipients.h"
+#include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/welcome/welcome_screen.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/backup/restore_journal.h"
@@ -14,6 +16,7 @@
 #include "services/security/trust_circle_service.h"
 #include "services/welcome/welcome_flow.h"
 #include "services/welcome/welcome_recovery.h"
+#include "services/welcome/welcome_services.h"
 #include "support/app/test_app.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -306,6 +310,44 @@ TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTa
     EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
 }
 
+TEST(WelcomeRecovery, APackageHeldDuringARecoveryGoesToTheImportOfTheTabs) {
+    EarlierInstall earlier;
+    EarlierInstall other;
+    // Held, as the first run is busy: another package, and the one being recovered again.
+    const std::pair<QString, bool> cases[] = {{other.package, true}, {earlier.package, false}};
+    for (const auto& [held, imported] : cases) {
+        SCOPED_TRACE(imported ? "another package" : "the same package");
+        TestApp app({.install = Install::empty});
+        openRecoveryStep(app);
+        app.fileDialogs.filesToPick = {{earlier.package}};
+        app->click(app.l10n().welcomeRecoverButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().welcomeRecoverSelectProjects()));
+        // Handed over while the recovered identity is being stored.
+        QPointer welcome = app.window().findChild<WelcomeScreen*>();
+        ASSERT_TRUE(welcome);
+        const QString identityWrite = u"write "_s + secure_keys::deviceIdentity;
+        app.secrets.onCall = [&] {
+            if (welcome && app.secrets.calls.back() == identityWrite) {
+                welcome->handOverRecoveryPackage(held, 100);
+                welcome.clear();
+            }
+        };
+        app->click(u"welcome-recover-selected"_s);
+        ASSERT_TRUE(reachesTabs(app));
+        ASSERT_FALSE(welcome) << "never handed over";
+        const QString alreadySetUp = app.l10n().backupRecoveryAlreadyHasIdentityTitle();
+        if (imported) {
+            EXPECT_TRUE(app->waitFor(alreadySetUp));
+        } else {
+            app->settle();
+            EXPECT_FALSE(app.state().settings().pendingImport());
+            EXPECT_FALSE(app->shows(alreadySetUp));
+        }
+        EXPECT_FALSE(app->shows(app.l10n().welcomeRecoverSelectProjects()));
+        EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    }
+}
+
 TEST(WelcomeRecovery, ARestoreCutShortAnywhereIsTakenBackAndOfferedAgain) {
     const CutAt cuts[] = {
         {"while the identity is stored",
@@ -543,13 +585,18 @@ struct WaitingPrompts final : WelcomeRecoveryPrompts {
     QCoro::Task<std::optional<RecoveryPayload>> askForRecoveryCode() override {
         co_return std::nullopt;
     }
-    void withdrawQuestion() override { withdrawnUpTo = asked; }
+    void withdrawQuestion() override {
+        withdrawnUpTo = asked;
+        ++withdrawals;
+    }
     void showFileNotOnDevice() override {}
     void showRecoveryFailure(const std::exception_ptr&, bool) override { ++failures; }
 
     Promise<> answer;
     int asked = 0;
     int withdrawnUpTo = 0;
+    /// Each offer of a package begins by withdrawing the question before it.
+    int withdrawals = 0;
     int failures = 0;
 };
 
@@ -582,6 +629,80 @@ TEST(WelcomeRecovery, OffersOnePackageAtATime) {
     EXPECT_EQ(app.state().identities().localFingerprint(), other.identity.fingerprint);
     EXPECT_EQ(app.state().projects().projects().size(), 2);
     EXPECT_TRUE(app.context().identity.identity());
+}
+
+/// A file picker that stays open until the test answers it.
+/// File pickers that stay open until the test answers them. As the desktop's, a new one cancels
+/// the one before.
+struct OpenPickers final : FileDialogs {
+    QCoro::Task<std::optional<QString>> pickSaveTarget(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
+
+    void answer(std::optional<QStringList> paths) { _open.resolve(std::move(paths)); }
+    int opened = 0;
+
+private:
+    QCoro::Task<std::optional<QStringList>> pickFiles(PickOptions) override {
+        _open.resolve(std::nullopt);
+        _open = {};
+        ++opened;
+        return _open.task();
+    }
+
+    Promise<std::optional<QStringList>> _open;
+};
+
+TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
+    EarlierInstall picked;
+    EarlierInstall handed;
+    // How many pickers the user opens, what they do with the last, and the package recovered then.
+    const std::tuple<const char*, int, std::optional<QStringList>, const EarlierInstall*> cases[] =
+        {{"cancels it", 1, std::nullopt, &handed},
+         {"picks a package", 1, {{picked.package}}, &picked},
+         {"opens another and cancels that", 2, std::nullopt, &handed}};
+    for (const auto& [name, pickers, answer, recovered] : cases) {
+        SCOPED_TRACE(name);
+        TestApp app({.install = Install::empty});
+        const WelcomeServices& base = app.context().welcome.services;
+        OpenPickers picker;
+        const WelcomeServices services{.localization = base.localization,
+                                       .state = base.state,
+                                       .clock = base.clock,
+                                       .identity = base.identity,
+                                       .bibleMode = base.bibleMode,
+                                       .speech = base.speech,
+                                       .screenWake = base.screenWake,
+                                       .fileDialogs = base.fileDialogs,
+                                       .preferences = base.preferences,
+                                       .folders = base.folders,
+                                       .starterDownload = base.starterDownload,
+                                       .recovery = {.fileDialogs = picker,
+                                                    .backupStates = base.recovery.backupStates,
+                                                    .makePackages = base.recovery.makePackages,
+                                                    .makeApply = base.recovery.makeApply,
+                                                    .makeCircles = base.recovery.makeCircles},
+                                       .cloudBackup = base.cloudBackup,
+                                       .fileDelivery = base.fileDelivery};
+        WelcomeFlow flow(services, Locale(u"en"_s));
+        WaitingPrompts prompts;
+        prompts.answer.resolve();
+        flow.recovery().setPrompts(&prompts);
+        bool finished = false;
+        QObject::connect(&flow, &WelcomeFlow::finished, [&] { finished = true; });
+
+        for (int opened = 1; opened <= pickers; ++opened) {
+            launch(flow.recovery().recoverFromBackup());
+            ASSERT_EQ(picker.opened, opened);
+            flow.recovery().handOver(handed.package, opened);
+            app->settle();
+            EXPECT_EQ(prompts.withdrawals, 0) << "an offer began beside the picker";
+        }
+        picker.answer(answer);
+        ASSERT_TRUE(test::waitUntil([&] { return finished; }));
+        app->settle();
+        EXPECT_EQ(prompts.asked, 1);
+        EXPECT_EQ(app.state().identities().localFingerprint(), recovered->identity.fingerprint);
+    }
 }
 
 } // namespace
