@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
+#include <future>
 #include <gmock/gmock.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -223,6 +224,14 @@ TEST(Durability, AFileTakenFromItsPlaceFailsItsWritesUntilItIsBack) {
     }
 }
 
+/// Sets the rights of the file and of its log, which SQLite makes with the file's own rights.
+void setRights(const QString& path, QFile::Permissions rights) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = path + QString::fromLatin1(suffix);
+        ASSERT_TRUE(QFile::setPermissions(file, rights)) << suffix;
+    }
+}
+
 TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
     const QString path = storePath();
     {
@@ -230,14 +239,7 @@ TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
         addTake(*store);
         ASSERT_TRUE(await(store->flush()));
     }
-    // SQLite makes the file's log with the file's own rights, so they are changed together.
-    const auto setRights = [&](QFile::Permissions rights) {
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            const QString file = path + QString::fromLatin1(suffix);
-            ASSERT_TRUE(!QFile::exists(file) || QFile::setPermissions(file, rights)) << suffix;
-        }
-    };
-    setRights(QFile::ReadOwner);
+    setRights(path, QFile::ReadOwner);
     const auto store = eagerStore(path);
     addTake(*store);
     EXPECT_FALSE(await(store->flush()));
@@ -245,13 +247,83 @@ TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
     // A side value read meanwhile keeps a connection of its own open.
     EXPECT_EQ(store->rows(list).front().side.read(), waveformOf(1));
 
-    setRights(QFile::ReadOwner | QFile::WriteOwner);
+    // The rights come back one file at a time, as a hand or a copying tool gives them back, and a
+    // write tried in between must not keep the file from being written once they are all back.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_FALSE(await(store->flush())) << suffix;
+        ASSERT_TRUE(QFile::setPermissions(path + QString::fromLatin1(suffix),
+                                          QFile::ReadOwner | QFile::WriteOwner));
+    }
     EXPECT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); }));
     EXPECT_EQ(wholeTakesIn(path), 2);
 }
 
-TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
-    QStringList command = childCommand(u"WritesOnceTheFileMayBeWritten"_s);
+/// Reads the side values of these rows on threads of their own until it goes, and tells how many
+/// reads gave other bytes than the row's.
+class SideReaders {
+public:
+    explicit SideReaders(std::vector<PreferenceRow> rows) : _rows(std::move(rows)) {
+        for (int reader = 0; reader < 3; ++reader) {
+            _readers.push_back(std::async(std::launch::async, [this] {
+                while (!_stop) {
+                    for (const auto& row : _rows) {
+                        _wrong += row.side.read() != waveformOf(row.id.toLongLong()) ? 1 : 0;
+                        ++_reads;
+                    }
+                }
+            }));
+        }
+    }
+    ~SideReaders() {
+        _stop = true;
+        for (auto& reader : _readers) {
+            reader.get();
+        }
+        EXPECT_GT(_reads, 0);
+        EXPECT_EQ(_wrong, 0) << "of " << _reads.load();
+    }
+    SideReaders(const SideReaders&) = delete;
+    SideReaders& operator=(const SideReaders&) = delete;
+
+private:
+    std::vector<PreferenceRow> _rows;
+    std::atomic<bool> _stop = false;
+    std::atomic<int> _wrong = 0;
+    std::atomic<int> _reads = 0;
+    std::vector<std::future<void>> _readers;
+};
+
+TEST(Durability, DISABLED_ReadsAndWritesWhileTheRightsFlip) {
+    constexpr int rounds = 20;
+    const QString path = storePath();
+    {
+        const auto store = eagerStore(path);
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+    }
+    const auto writeRights = QFile::ReadOwner | QFile::WriteOwner;
+    for (int round = 0; round < rounds; ++round) {
+        setRights(path, QFile::ReadOwner);
+        const auto store = eagerStore(path);
+        const SideReaders readers(store->rows(list));
+        addTake(*store);
+        EXPECT_FALSE(await(store->flush())) << round;
+        // Each file gets its rights back at a moment of its own, between the attempts, while the
+        // readers open the file anew whenever the commits do.
+        QStringList suffixes{u""_s, u"-wal"_s, u"-shm"_s};
+        while (!suffixes.isEmpty()) {
+            const auto next = QRandomGenerator::global()->bounded(suffixes.size());
+            ASSERT_TRUE(QFile::setPermissions(path + suffixes.takeAt(next), writeRights));
+            QTest::qSleep(static_cast<int>(QRandomGenerator::global()->bounded(30)));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); })) << round;
+    }
+    EXPECT_EQ(wholeTakesIn(path), rounds + 1);
+}
+
+/// Runs a child test as a user whose rights are checked.
+void runAsOrdinaryUser(const QString& test) {
+    QStringList command = childCommand(test);
     // Rights are not checked for the superuser, so the file is tried by an ordinary user, in a
     // folder that such a user can reach.
     const bool asSuperuser = ::geteuid() == 0;
@@ -277,6 +349,14 @@ TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
     ASSERT_TRUE(child.waitForFinished(static_cast<int>(2 * test::patience.count())));
     const QByteArray output = child.readAll();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
+    runAsOrdinaryUser(u"WritesOnceTheFileMayBeWritten"_s);
+}
+
+TEST(Durability, ReadersOnThreadsAndWritesOutlastRightsThatFlip) {
+    runAsOrdinaryUser(u"ReadsAndWritesWhileTheRightsFlip"_s);
 }
 
 } // namespace
