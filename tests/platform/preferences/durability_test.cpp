@@ -224,6 +224,51 @@ TEST(Durability, AFileTakenFromItsPlaceFailsItsWritesUntilItIsBack) {
     }
 }
 
+TEST(Durability, DISABLED_WritesOnThroughFailuresUntilKilled) {
+    const auto store = eagerStore(storePath());
+    for (;;) {
+        addTake(*store);
+        const bool saved = await(store->flush());
+        std::printf("%s %lld\n", saved ? "acknowledged" : "refused",
+                    store->getInt(counter).value_or(0));
+        std::fflush(stdout);
+    }
+}
+
+TEST(Durability, AKilledProcessLosesNoAcknowledgedWriteWhileItsFolderIsMovedAndBack) {
+    const QTemporaryDir root;
+    const QString folder = root.filePath(u"profile"_s);
+    const QString moved = root.filePath(u"moved"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto* random = QRandomGenerator::global();
+    int refusals = 0;
+    for (int round = 0; round < 10; ++round) {
+        QProcess writer;
+        start(writer, childCommand(u"WritesOnThroughFailuresUntilKilled"_s), folder);
+        QByteArray output;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return output.append(writer.readAll()).contains("acknowledged"); }));
+        bool away = false;
+        for (quint32 rename = random->bounded(6); rename > 0; --rename) {
+            ASSERT_TRUE(QDir().rename(away ? moved : folder, away ? folder : moved));
+            away = !away;
+            QTest::qSleep(static_cast<int>(random->bounded(20)));
+        }
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished());
+        if (away) {
+            ASSERT_TRUE(QDir().rename(moved, folder));
+        }
+        output += writer.readAll();
+        refusals += static_cast<int>(output.count("refused"));
+        const auto last = output.lastIndexOf("acknowledged ");
+        const qint64 acknowledged =
+            output.mid(last).split('\n').first().split(' ').last().toLongLong();
+        EXPECT_GE(wholeTakesIn(storePath(folder)), acknowledged) << round;
+    }
+    EXPECT_GT(refusals, 0) << "the folder was never away when a write was tried";
+}
+
 /// Sets the rights of the file and of its log, which SQLite makes with the file's own rights.
 void setRights(const QString& path, QFile::Permissions rights) {
     for (const char* suffix : {"", "-wal", "-shm"}) {
