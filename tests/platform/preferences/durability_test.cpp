@@ -1,4 +1,5 @@
 #include "platform/preferences/sqlite_preference_database.h"
+#include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -7,13 +8,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
 #include <future>
 #include <gmock/gmock.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -366,42 +364,14 @@ TEST(Durability, DISABLED_ReadsAndWritesWhileTheRightsFlip) {
     EXPECT_EQ(wholeTakesIn(path), rounds + 1);
 }
 
-/// Runs a child test as a user whose rights are checked.
-void runAsOrdinaryUser(const QString& test) {
-    QStringList command = childCommand(test);
-    // Rights are not checked for the superuser, so the file is tried by an ordinary user, in a
-    // folder that such a user can reach.
-    const bool asSuperuser = ::geteuid() == 0;
-    const QTemporaryDir folder(asSuperuser ? u"/tmp/orvel-rights-XXXXXX"_s
-                                           : QDir::tempPath() + u"/orvel-rights-XXXXXX"_s);
-    if (asSuperuser) {
-        const passwd* user = ::getpwnam("nobody");
-        if (user == nullptr || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty()) {
-            GTEST_SKIP() << "There is no ordinary user to try the rights with";
-        }
-        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), user->pw_uid, user->pw_gid),
-                  0);
-        command = QStringList{u"setpriv"_s,
-                              u"--reuid=%1"_s.arg(user->pw_uid),
-                              u"--regid=%1"_s.arg(user->pw_gid),
-                              u"--clear-groups"_s,
-                              u"env"_s,
-                              u"TMPDIR="_s + folder.path()} +
-                  command;
-    }
-    QProcess child;
-    start(child, command, folder.path());
-    ASSERT_TRUE(child.waitForFinished(static_cast<int>(2 * test::patience.count())));
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-}
-
 TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
-    runAsOrdinaryUser(u"WritesOnceTheFileMayBeWritten"_s);
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_WritesOnceTheFileMayBeWritten"_s,
+                                     folderVariable);
 }
 
 TEST(Durability, ReadersOnThreadsAndWritesOutlastRightsThatFlip) {
-    runAsOrdinaryUser(u"ReadsAndWritesWhileTheRightsFlip"_s);
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_ReadsAndWritesWhileTheRightsFlip"_s,
+                                     folderVariable);
 }
 
 } // namespace
