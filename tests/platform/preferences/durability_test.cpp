@@ -222,6 +222,12 @@ TEST(Durability, AFileTakenFromItsPlaceFailsItsWritesUntilItIsBack) {
     }
 }
 
+/// The last write that a writer's output acknowledged, or 0.
+qint64 lastAcknowledged(const QByteArray& output) {
+    const auto last = output.lastIndexOf("acknowledged ");
+    return last < 0 ? 0 : output.mid(last).split('\n').first().split(' ').last().toLongLong();
+}
+
 TEST(Durability, DISABLED_WritesOnThroughFailuresUntilKilled) {
     const auto store = eagerStore(storePath());
     for (;;) {
@@ -259,9 +265,7 @@ TEST(Durability, AKilledProcessLosesNoAcknowledgedWriteWhileItsFolderIsMovedAndB
         }
         output += writer.readAll();
         refusals += static_cast<int>(output.count("refused"));
-        const auto last = output.lastIndexOf("acknowledged ");
-        const qint64 acknowledged =
-            output.mid(last).split('\n').first().split(' ').last().toLongLong();
+        const qint64 acknowledged = lastAcknowledged(output);
         EXPECT_GE(wholeTakesIn(storePath(folder)), acknowledged) << round;
     }
     EXPECT_GT(refusals, 0) << "the folder was never away when a write was tried";
@@ -362,6 +366,46 @@ TEST(Durability, DISABLED_ReadsAndWritesWhileTheRightsFlip) {
         ASSERT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); })) << round;
     }
     EXPECT_EQ(wholeTakesIn(path), rounds + 1);
+}
+
+TEST(Durability, DISABLED_KillsWhileTheRightsFlip) {
+    const QString path = storePath();
+    {
+        const auto store = eagerStore(path);
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+    }
+    auto* random = QRandomGenerator::global();
+    qint64 acknowledged = 0;
+    for (int round = 0; round < 8; ++round) {
+        setRights(path, QFile::ReadOwner);
+        QProcess writer;
+        start(writer, childCommand(u"WritesOnThroughFailuresUntilKilled"_s),
+              qEnvironmentVariable(folderVariable));
+        QByteArray output;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return output.append(writer.readAll()).contains("refused");
+        })) << round;
+        QStringList suffixes{u""_s, u"-wal"_s, u"-shm"_s};
+        while (!suffixes.isEmpty()) {
+            QTest::qSleep(static_cast<int>(random->bounded(20)));
+            ASSERT_TRUE(
+                QFile::setPermissions(path + suffixes.takeAt(random->bounded(suffixes.size())),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QTest::qSleep(static_cast<int>(random->bounded(60)));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished());
+        output += writer.readAll();
+        acknowledged = std::max(acknowledged, lastAcknowledged(output));
+        EXPECT_GE(wholeTakesIn(path), acknowledged) << round;
+    }
+    EXPECT_GT(acknowledged, 1) << "no write was acknowledged once the rights were back";
+}
+
+TEST(Durability, AKilledProcessLosesNoAcknowledgedWriteWhileTheRightsFlip) {
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_KillsWhileTheRightsFlip"_s,
+                                     folderVariable);
 }
 
 TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
