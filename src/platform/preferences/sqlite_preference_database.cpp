@@ -483,11 +483,13 @@ void SqlitePreferenceDatabase::reopenUnlessWritable() {
         _reader.reset();
     }
     _writer.emplace(_path, SqliteConnection::Access::readWriteExisting);
-    _writer->execute(commitSettings);
-    _writer->execute(setOpenPageCache);
+    // Before the settings, which read the file: SQLite gives an empty log that it opens the file's
+    // own rights, and would take back those just given to the log while the file has none yet.
     if (_writer->isReadOnly()) {
         throw PreferenceException("The preferences file may not be written");
     }
+    _writer->execute(commitSettings);
+    _writer->execute(setOpenPageCache);
     _writerRefused = false;
 }
 
