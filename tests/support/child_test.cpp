@@ -2,8 +2,16 @@
 
 #include "utils/literals.h"
 
+#include <QDir>
+
+#include "support/waiting.h"
+
 #include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace orvel::test {
 
@@ -22,6 +30,38 @@ std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variab
 std::optional<QString> childTestValue(const char* variable) {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+void runChildTestAsOrdinaryUser(const QString& name, const char* variable) {
+    QStringList command{QCoreApplication::applicationFilePath(),
+                        u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter="_s + name};
+    const bool asSuperuser = ::geteuid() == 0;
+    const QTemporaryDir folder(asSuperuser ? u"/tmp/orvel-rights-XXXXXX"_s
+                                           : QDir::tempPath() + u"/orvel-rights-XXXXXX"_s);
+    if (asSuperuser) {
+        const passwd* user = ::getpwnam("nobody");
+        if (user == nullptr || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty()) {
+            GTEST_SKIP() << "There is no ordinary user to try the rights with";
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), user->pw_uid, user->pw_gid),
+                  0);
+        command = QStringList{u"setpriv"_s,
+                              u"--reuid=%1"_s.arg(user->pw_uid),
+                              u"--regid=%1"_s.arg(user->pw_gid),
+                              u"--clear-groups"_s,
+                              u"env"_s,
+                              u"TMPDIR="_s + folder.path()} +
+                  command;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.first(), command.mid(1));
+    ASSERT_TRUE(child.waitForFinished(static_cast<int>(2 * patience.count())));
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace orvel::test

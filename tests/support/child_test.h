@@ -17,4 +17,9 @@ namespace orvel::test {
 /// child's test has nothing to do.
 [[nodiscard]] std::optional<QString> childTestValue(const char* variable);
 
+/// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
+/// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and
+/// expects it to pass. Skips the calling test when the superuser has no such user to become.
+void runChildTestAsOrdinaryUser(const QString& name, const char* variable);
+
 } // namespace orvel::test

@@ -47,8 +47,7 @@ SingleInstance::~SingleInstance() {
 }
 
 QCoro::Task<SingleInstance::Claim> SingleInstance::claim(QString path) {
-    if (!_lock.isOpen() && !_lock.open(QIODevice::ReadWrite)) {
-        qCWarning(lcInstance) << "Could not lock the profile:" << _lock.errorString();
+    if (!_lock.isOpen() && !openLock()) {
         co_return Claim::unopenable;
     }
     // The other process has a working folder of its own.
@@ -67,6 +66,24 @@ QCoro::Task<SingleInstance::Claim> SingleInstance::claim(QString path) {
     }
     listen();
     co_return Claim::first;
+}
+
+bool SingleInstance::openLock() {
+    if (_lock.open(QIODevice::ReadWrite)) {
+        return true;
+    }
+    const QString reason = _lock.errorString();
+    // A lock needs only to be read, so one that may no longer be written still shows a process
+    // that holds the profile, and that process can still be handed the path.
+    if (_lock.open(QIODevice::ReadOnly)) {
+        if (!tryLock()) {
+            return true;
+        }
+        ::flock(_lock.handle(), LOCK_UN);
+        _lock.close();
+    }
+    qCWarning(lcInstance) << "Could not lock the profile:" << reason;
+    return false;
 }
 
 // Unlike a QLockFile, this lock ends with its process and needs no free space.

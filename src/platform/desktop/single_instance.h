@@ -22,7 +22,8 @@ public:
         handedOver,
         /// Another process holds it and does not answer.
         unavailable,
-        /// Its lock cannot be opened, so no process can hold it: the folder may not be written.
+        /// Its lock cannot be opened for writing, and no process holds it: the folder may not be
+        /// written.
         unopenable,
     };
 
@@ -37,6 +38,8 @@ signals:
     void launchRequested(const QString& path);
 
 private:
+    /// Opens the lock, unless it cannot be written and nothing holds it.
+    [[nodiscard]] bool openLock();
     [[nodiscard]] bool tryLock();
     void listen();
     void receive(QLocalSocket* socket);

@@ -146,4 +146,9 @@ bool SqliteConnection::isReadOnly() const {
     return sqlite3_db_readonly(_connection.get(), "main") == 1;
 }
 
+bool SqliteConnection::refusedWriting() const {
+    constexpr int primaryCode = 0xff;
+    return (sqlite3_extended_errcode(_connection.get()) & primaryCode) == SQLITE_READONLY;
+}
+
 } // namespace orvel

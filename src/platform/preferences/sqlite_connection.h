@@ -75,6 +75,8 @@ public:
     /// Whether the connection may only read: SQLite opens a file that it may not write for reading
     /// alone, even when asked for both.
     [[nodiscard]] bool isReadOnly() const;
+    /// Whether the last statement failed because the file or its log's index may not be written.
+    [[nodiscard]] bool refusedWriting() const;
     /// Whether closing the last connection to the file copies its log into it, as it does unless
     /// the connection is read-only.
     void setCheckpointOnClose(bool checkpoint);

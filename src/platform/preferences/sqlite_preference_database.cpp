@@ -433,7 +433,7 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
     if (!_opened) {
         throw PreferenceException("The preferences are not open");
     }
-    reopenIfReadOnly();
+    reopenUnlessWritable();
     try {
         _writer->execute("BEGIN IMMEDIATE");
         if (changes.clearFirst) {
@@ -449,6 +449,7 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
             throw PreferenceException("The preferences file is no longer where it was opened");
         }
     } catch (...) {
+        _writerRefused = _writer->refusedWriting();
         _writer->tryExecute("ROLLBACK");
         // On a full disk, emptying the log may free just the room that the next attempt needs.
         _writer->tryExecute("PRAGMA wal_checkpoint(PASSIVE)");
@@ -463,13 +464,14 @@ void SqlitePreferenceDatabase::commit(const PreferenceChanges& changes) {
     }
 }
 
-void SqlitePreferenceDatabase::reopenIfReadOnly() {
-    if (_writer && !_writer->isReadOnly()) {
+void SqlitePreferenceDatabase::reopenUnlessWritable() {
+    if (_writer && !_writer->isReadOnly() && !_writerRefused) {
         return;
     }
     // A file that could not be written when it was opened stays read-only for that connection, so
-    // only a new one learns that it may be written again. A file of the same name put in place of
-    // the one opened would hold other preferences.
+    // only a new one learns that it may be written again. So do a log and its index that could not
+    // be written, even once the file itself may be. A file of the same name put in place of the one
+    // opened would hold other preferences.
     if (_writer && _writer->hasMoved()) {
         throw PreferenceException("The preferences file is no longer where it was opened");
     }
@@ -481,11 +483,14 @@ void SqlitePreferenceDatabase::reopenIfReadOnly() {
         _reader.reset();
     }
     _writer.emplace(_path, SqliteConnection::Access::readWriteExisting);
-    _writer->execute(commitSettings);
-    _writer->execute(setOpenPageCache);
+    // Before the settings, which read the file: SQLite gives an empty log that it opens the file's
+    // own rights, and would take back those just given to the log while the file has none yet.
     if (_writer->isReadOnly()) {
         throw PreferenceException("The preferences file may not be written");
     }
+    _writer->execute(commitSettings);
+    _writer->execute(setOpenPageCache);
+    _writerRefused = false;
 }
 
 std::optional<QByteArray> SqlitePreferenceDatabase::readSideValue(qint64 id) {

@@ -40,9 +40,9 @@ private:
     /// Releases the lock, and keeps the connection for the commits.
     void finishOpening(SqliteConnection connection);
     [[nodiscard]] static bool isUnchanged(ReadAhead& readAhead);
-    /// Opens the file afresh for the commits when they could not write it, which throws while
-    /// they still cannot.
-    void reopenIfReadOnly();
+    /// Opens the file afresh for the commits when they could not write it or were refused, which
+    /// throws while they still cannot.
+    void reopenUnlessWritable();
     [[nodiscard]] std::optional<QByteArray>
     readOne(const char* what,
             const std::function<std::optional<QByteArray>(SqliteConnection&)>& read);
@@ -52,6 +52,8 @@ private:
     /// Empty once the store is open only while opening the file again failed.
     std::optional<SqliteConnection> _writer;
     bool _opened = false;
+    /// Whether the writer's last commit was refused because it may not write.
+    bool _writerRefused = false;
     std::optional<ReadAhead> _readAhead;
     std::mutex _readerMutex;
     std::optional<SqliteConnection> _reader;

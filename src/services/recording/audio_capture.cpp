@@ -278,8 +278,9 @@ QCoro::Task<std::optional<CapturedAudio>> AudioCapture::finishFile() {
         if (std::exchange(audio.duration, surviving) > surviving) {
             interrupt(result.reason());
         }
-    } else if (_sampleCount > 0 && !QFileInfo::exists(audio.path)) {
-        // FFmpeg writes on into a file that was deleted or moved away, and took the sound with it.
+    } else if (_sampleCount > 0 && QFileInfo(audio.path).size() == 0) {
+        // FFmpeg writes on into a file that was deleted or moved away, and took the sound with it;
+        // an empty file put in its place would make every later merge of the take fail.
         audio.duration = 0us;
         interrupt(u"The recording's file was removed while it was being written"_s);
     }

@@ -1,4 +1,5 @@
 #include "platform/desktop/single_instance.h"
+#include "support/child_test.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include <QDir>
@@ -41,6 +42,27 @@ TEST(SingleInstance, AProfileWhoseLockCannotBeOpenedIsNotTakenForOneInUse) {
     ASSERT_TRUE(QDir(profile.path()).mkdir(u"instance.lock"_s));
     SingleInstance instance(profile.path());
     EXPECT_EQ(await(instance.claim({})), Claim::unopenable);
+}
+
+constexpr auto profileVariable = "ORVEL_TEST_PROFILE";
+
+TEST(SingleInstance, DISABLED_HandsOverThroughALockThatMayOnlyBeRead) {
+    const QString profile = qEnvironmentVariable(profileVariable);
+    auto first = std::make_unique<SingleInstance>(profile);
+    ASSERT_EQ(await(first->claim({})), Claim::first);
+    ASSERT_TRUE(QFile::setPermissions(profile + u"/instance.lock"_s, QFile::ReadOwner));
+    {
+        SingleInstance later(profile);
+        EXPECT_EQ(await(later.claim({})), Claim::handedOver);
+    }
+    first.reset();
+    SingleInstance later(profile);
+    EXPECT_EQ(await(later.claim({})), Claim::unopenable);
+}
+
+TEST(SingleInstance, ALockThatMayNoLongerBeWrittenStillHandsOverToTheFirst) {
+    test::runChildTestAsOrdinaryUser(
+        u"SingleInstance.DISABLED_HandsOverThroughALockThatMayOnlyBeRead"_s, profileVariable);
 }
 
 } // namespace

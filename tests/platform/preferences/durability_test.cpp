@@ -1,4 +1,5 @@
 #include "platform/preferences/sqlite_preference_database.h"
+#include "support/child_test.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -7,12 +8,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
+#include <future>
 #include <gmock/gmock.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -223,6 +222,63 @@ TEST(Durability, AFileTakenFromItsPlaceFailsItsWritesUntilItIsBack) {
     }
 }
 
+/// The last write that a writer's output acknowledged, or 0.
+qint64 lastAcknowledged(const QByteArray& output) {
+    const auto last = output.lastIndexOf("acknowledged ");
+    return last < 0 ? 0 : output.mid(last).split('\n').first().split(' ').last().toLongLong();
+}
+
+TEST(Durability, DISABLED_WritesOnThroughFailuresUntilKilled) {
+    const auto store = eagerStore(storePath());
+    for (;;) {
+        addTake(*store);
+        const bool saved = await(store->flush());
+        std::printf("%s %lld\n", saved ? "acknowledged" : "refused",
+                    store->getInt(counter).value_or(0));
+        std::fflush(stdout);
+    }
+}
+
+TEST(Durability, AKilledProcessLosesNoAcknowledgedWriteWhileItsFolderIsMovedAndBack) {
+    const QTemporaryDir root;
+    const QString folder = root.filePath(u"profile"_s);
+    const QString moved = root.filePath(u"moved"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto* random = QRandomGenerator::global();
+    int refusals = 0;
+    for (int round = 0; round < 10; ++round) {
+        QProcess writer;
+        start(writer, childCommand(u"WritesOnThroughFailuresUntilKilled"_s), folder);
+        QByteArray output;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return output.append(writer.readAll()).contains("acknowledged"); }));
+        bool away = false;
+        for (quint32 rename = random->bounded(6); rename > 0; --rename) {
+            ASSERT_TRUE(QDir().rename(away ? moved : folder, away ? folder : moved));
+            away = !away;
+            QTest::qSleep(static_cast<int>(random->bounded(20)));
+        }
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished());
+        if (away) {
+            ASSERT_TRUE(QDir().rename(moved, folder));
+        }
+        output += writer.readAll();
+        refusals += static_cast<int>(output.count("refused"));
+        const qint64 acknowledged = lastAcknowledged(output);
+        EXPECT_GE(wholeTakesIn(storePath(folder)), acknowledged) << round;
+    }
+    EXPECT_GT(refusals, 0) << "the folder was never away when a write was tried";
+}
+
+/// Sets the rights of the file and of its log, which SQLite makes with the file's own rights.
+void setRights(const QString& path, QFile::Permissions rights) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = path + QString::fromLatin1(suffix);
+        ASSERT_TRUE(QFile::setPermissions(file, rights)) << suffix;
+    }
+}
+
 TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
     const QString path = storePath();
     {
@@ -230,14 +286,7 @@ TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
         addTake(*store);
         ASSERT_TRUE(await(store->flush()));
     }
-    // SQLite makes the file's log with the file's own rights, so they are changed together.
-    const auto setRights = [&](QFile::Permissions rights) {
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            const QString file = path + QString::fromLatin1(suffix);
-            ASSERT_TRUE(!QFile::exists(file) || QFile::setPermissions(file, rights)) << suffix;
-        }
-    };
-    setRights(QFile::ReadOwner);
+    setRights(path, QFile::ReadOwner);
     const auto store = eagerStore(path);
     addTake(*store);
     EXPECT_FALSE(await(store->flush()));
@@ -245,38 +294,128 @@ TEST(Durability, DISABLED_WritesOnceTheFileMayBeWritten) {
     // A side value read meanwhile keeps a connection of its own open.
     EXPECT_EQ(store->rows(list).front().side.read(), waveformOf(1));
 
-    setRights(QFile::ReadOwner | QFile::WriteOwner);
+    // The rights come back one file at a time, as a hand or a copying tool gives them back, and a
+    // write tried in between must not keep the file from being written once they are all back.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_FALSE(await(store->flush())) << suffix;
+        ASSERT_TRUE(QFile::setPermissions(path + QString::fromLatin1(suffix),
+                                          QFile::ReadOwner | QFile::WriteOwner));
+    }
     EXPECT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); }));
     EXPECT_EQ(wholeTakesIn(path), 2);
 }
 
-TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
-    QStringList command = childCommand(u"WritesOnceTheFileMayBeWritten"_s);
-    // Rights are not checked for the superuser, so the file is tried by an ordinary user, in a
-    // folder that such a user can reach.
-    const bool asSuperuser = ::geteuid() == 0;
-    const QTemporaryDir folder(asSuperuser ? u"/tmp/orvel-rights-XXXXXX"_s
-                                           : QDir::tempPath() + u"/orvel-rights-XXXXXX"_s);
-    if (asSuperuser) {
-        const passwd* user = ::getpwnam("nobody");
-        if (user == nullptr || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty()) {
-            GTEST_SKIP() << "There is no ordinary user to try the rights with";
+/// Reads the side values of these rows on threads of their own until it goes, and tells how many
+/// reads gave other bytes than the row's.
+class SideReaders {
+public:
+    explicit SideReaders(std::vector<PreferenceRow> rows) : _rows(std::move(rows)) {
+        for (int reader = 0; reader < 3; ++reader) {
+            _readers.push_back(std::async(std::launch::async, [this] {
+                while (!_stop) {
+                    for (const auto& row : _rows) {
+                        _wrong += row.side.read() != waveformOf(row.id.toLongLong()) ? 1 : 0;
+                        ++_reads;
+                    }
+                }
+            }));
         }
-        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), user->pw_uid, user->pw_gid),
-                  0);
-        command = QStringList{u"setpriv"_s,
-                              u"--reuid=%1"_s.arg(user->pw_uid),
-                              u"--regid=%1"_s.arg(user->pw_gid),
-                              u"--clear-groups"_s,
-                              u"env"_s,
-                              u"TMPDIR="_s + folder.path()} +
-                  command;
     }
-    QProcess child;
-    start(child, command, folder.path());
-    ASSERT_TRUE(child.waitForFinished(static_cast<int>(2 * test::patience.count())));
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    ~SideReaders() {
+        _stop = true;
+        for (auto& reader : _readers) {
+            reader.get();
+        }
+        EXPECT_GT(_reads, 0);
+        EXPECT_EQ(_wrong, 0) << "of " << _reads.load();
+    }
+    SideReaders(const SideReaders&) = delete;
+    SideReaders& operator=(const SideReaders&) = delete;
+
+private:
+    std::vector<PreferenceRow> _rows;
+    std::atomic<bool> _stop = false;
+    std::atomic<int> _wrong = 0;
+    std::atomic<int> _reads = 0;
+    std::vector<std::future<void>> _readers;
+};
+
+TEST(Durability, DISABLED_ReadsAndWritesWhileTheRightsFlip) {
+    constexpr int rounds = 20;
+    const QString path = storePath();
+    {
+        const auto store = eagerStore(path);
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+    }
+    const auto writeRights = QFile::ReadOwner | QFile::WriteOwner;
+    for (int round = 0; round < rounds; ++round) {
+        setRights(path, QFile::ReadOwner);
+        const auto store = eagerStore(path);
+        const SideReaders readers(store->rows(list));
+        addTake(*store);
+        EXPECT_FALSE(await(store->flush())) << round;
+        // Each file gets its rights back at a moment of its own, between the attempts, while the
+        // readers open the file anew whenever the commits do.
+        QStringList suffixes{u""_s, u"-wal"_s, u"-shm"_s};
+        while (!suffixes.isEmpty()) {
+            const auto next = QRandomGenerator::global()->bounded(suffixes.size());
+            ASSERT_TRUE(QFile::setPermissions(path + suffixes.takeAt(next), writeRights));
+            QTest::qSleep(static_cast<int>(QRandomGenerator::global()->bounded(30)));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !store->isSavingFailing(); })) << round;
+    }
+    EXPECT_EQ(wholeTakesIn(path), rounds + 1);
+}
+
+TEST(Durability, DISABLED_KillsWhileTheRightsFlip) {
+    const QString path = storePath();
+    {
+        const auto store = eagerStore(path);
+        addTake(*store);
+        ASSERT_TRUE(await(store->flush()));
+    }
+    auto* random = QRandomGenerator::global();
+    qint64 acknowledged = 0;
+    for (int round = 0; round < 8; ++round) {
+        setRights(path, QFile::ReadOwner);
+        QProcess writer;
+        start(writer, childCommand(u"WritesOnThroughFailuresUntilKilled"_s),
+              qEnvironmentVariable(folderVariable));
+        QByteArray output;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return output.append(writer.readAll()).contains("refused");
+        })) << round;
+        QStringList suffixes{u""_s, u"-wal"_s, u"-shm"_s};
+        while (!suffixes.isEmpty()) {
+            QTest::qSleep(static_cast<int>(random->bounded(20)));
+            ASSERT_TRUE(
+                QFile::setPermissions(path + suffixes.takeAt(random->bounded(suffixes.size())),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QTest::qSleep(static_cast<int>(random->bounded(60)));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished());
+        output += writer.readAll();
+        acknowledged = std::max(acknowledged, lastAcknowledged(output));
+        EXPECT_GE(wholeTakesIn(path), acknowledged) << round;
+    }
+    EXPECT_GT(acknowledged, 1) << "no write was acknowledged once the rights were back";
+}
+
+TEST(Durability, AKilledProcessLosesNoAcknowledgedWriteWhileTheRightsFlip) {
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_KillsWhileTheRightsFlip"_s,
+                                     folderVariable);
+}
+
+TEST(Durability, AFileThatMayNotBeWrittenIsWrittenOnceItMay) {
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_WritesOnceTheFileMayBeWritten"_s,
+                                     folderVariable);
+}
+
+TEST(Durability, ReadersOnThreadsAndWritesOutlastRightsThatFlip) {
+    test::runChildTestAsOrdinaryUser(u"Durability.DISABLED_ReadsAndWritesWhileTheRightsFlip"_s,
+                                     folderVariable);
 }
 
 } // namespace

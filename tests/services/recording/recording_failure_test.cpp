@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -107,22 +109,46 @@ TEST_F(RecordingFailure, ASegmentThatWasCutShortIsNotSentAsIfWhole) {
     EXPECT_FALSE(files().contains(u"final_output.m4a"_s));
 }
 
-TEST_F(RecordingFailure, AFileRemovedWhileItIsRecordedAddsNothingAndLaterWorkIsSent) {
-    const auto earlier = editor->totalDuration();
-    await(editor->resumeRecording());
-    speak(tone(300, 2s));
-    const QString path = editor->recordingFilePath().value();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }));
-    ASSERT_TRUE(QFile::remove(path));
-    await(editor->pauseRecording());
-    EXPECT_EQ(errors, QStringList{u"Failed to pause recording: The recording's file was removed"
-                                  u" while it was being written"_s});
-    EXPECT_EQ(editor->totalDuration(), earlier);
+TEST_F(RecordingFailure, AFileTakenAwayWhileItIsRecordedAddsNothingAndLaterWorkIsSent) {
+    const QString lost = u"Failed to pause recording: The recording's file was removed while it was"
+                         u" being written"_s;
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> interfere;
+        bool kept;
+    } cases[] = {
+        {"removed", [](const QString& path) { return QFile::remove(path); }, false},
+        // Playing the whole take would fail on a segment whose file holds nothing.
+        {"replaced by an empty file",
+         [](const QString& path) {
+             return QFile::remove(path) && QFile(path).open(QFile::WriteOnly);
+         },
+         false},
+        {"moved away and back",
+         [](const QString& path) {
+             return QFile::rename(path, path + u".away"_s) &&
+                    QFile::rename(path + u".away"_s, path);
+         },
+         true},
+    };
+    for (const auto& [name, interfere, kept] : cases) {
+        errors.clear();
+        const auto earlier = editor->totalDuration();
+        await(editor->resumeRecording());
+        speak(tone(300, 1s));
+        const QString path = editor->recordingFilePath().value();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; })) << name;
+        ASSERT_TRUE(interfere(path)) << name;
+        await(editor->pauseRecording());
+        EXPECT_EQ(errors, kept ? QStringList() : QStringList{lost}) << name;
+        EXPECT_EQ(editor->totalDuration() > earlier, kept) << name;
+    }
 
     record(tone(800, 1s));
     const Sound take = send();
     EXPECT_NEAR(pitchOf(part(take, 0s, 1s)), 500, 5);
-    EXPECT_NEAR(pitchOf(part(take, 1s, 2s)), 800, 5);
+    EXPECT_NEAR(pitchOf(part(take, 1s, 2s)), 300, 5);
+    EXPECT_NEAR(pitchOf(part(take, 2s, 3s)), 800, 5);
 }
 
 // These tests have no sound server.
