@@ -26,6 +26,7 @@ void showLanguagePickerSheet(const ViewContext& app) {
                                     sheet.dismiss();
                                     settings.setUiLanguage(code);
                                 }});
+        choice->setSelectedState(isCurrent);
         if (isCurrent) {
             // Queued, since the sheet has no size until it shows. The keyboard starts from the
             // language in use, as in a group of choices.

@@ -67,11 +67,18 @@ TEST(Welcome, TheLanguageSheetIsWalkedWithTheArrowKeys) {
     ASSERT_TRUE(test::waitUntil([&] { return focusedName() == languages.first().nativeName; }))
         << focusedName().toStdString();
 
+    // The language in use is marked by a check that a screen reader cannot see.
+    const auto focusedIsSelected = [] {
+        return QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().selected;
+    };
+    EXPECT_TRUE(focusedIsSelected());
+
     app->press(Qt::Key_Up);
     EXPECT_EQ(focusedName(), languages.first().nativeName) << "the first stays";
     for (int step = 1; step <= 2; ++step) {
         app->press(Qt::Key_Down);
         EXPECT_EQ(focusedName(), languages.at(step).nativeName);
+        EXPECT_FALSE(focusedIsSelected());
     }
     app->press(Qt::Key_Up);
     app->press(Qt::Key_Return);
