@@ -25,6 +25,17 @@ bool isButtonEvent(const QEvent& event) {
     return isMouse && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
 }
 
+/// Keeps `value` as the state that screen readers are told of and, when it differs from the one
+/// they know, tells them which of their states `mark` sets changed.
+template <typename State, typename Mark>
+void changeState(QWidget& control, State& known, bool value, Mark mark) {
+    if (std::exchange(known, value) != value) {
+        QAccessible::State changed;
+        mark(changed);
+        announceStateChange(control, changed);
+    }
+}
+
 } // namespace
 
 Pressable::Pressable() {
@@ -52,37 +63,27 @@ void Pressable::setTooltip(const QString& tooltip) {
 }
 
 void Pressable::setPressedState(bool on) {
-    if (std::exchange(_pressedState, on) != on) {
-        QAccessible::State changed;
-        changed.pressed = true;
-        changed.checked = true;
-        announceStateChange(*this, changed);
-    }
+    changeState(*this, _pressedState, on, [](QAccessible::State& state) {
+        state.pressed = true;
+        state.checked = true;
+    });
 }
 
 void Pressable::setSelectedState(bool selected) {
-    if (std::exchange(_selectedState, selected) != selected) {
-        QAccessible::State changed;
-        changed.selected = true;
-        announceStateChange(*this, changed);
-    }
+    changeState(*this, _selectedState, selected,
+                [](QAccessible::State& state) { state.selected = true; });
 }
 
 void Pressable::setExpandedState(bool expanded) {
-    if (std::exchange(_expandedState, expanded) != expanded) {
-        QAccessible::State changed;
-        changed.expanded = true;
-        changed.collapsed = true;
-        announceStateChange(*this, changed);
-    }
+    changeState(*this, _expandedState, expanded, [](QAccessible::State& state) {
+        state.expanded = true;
+        state.collapsed = true;
+    });
 }
 
 void Pressable::setAnnouncedDisabled(bool disabled) {
-    if (std::exchange(_announcedDisabled, disabled) != disabled) {
-        QAccessible::State changed;
-        changed.disabled = true;
-        announceStateChange(*this, changed);
-    }
+    changeState(*this, _announcedDisabled, disabled,
+                [](QAccessible::State& state) { state.disabled = true; });
 }
 
 void Pressable::setOnLongPress(Callback callback) {
