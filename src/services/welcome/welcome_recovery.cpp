@@ -132,31 +132,11 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
     std::exception_ptr failure;
     try {
         if (path.isEmpty()) {
-            // A package handed over meanwhile waits: the picker stays open beside the window, and
-            // would be left over the tabs by a recovery that the package's question started.
-            ++_pickers;
-            auto endPicking = qScopeGuard([self = QPointer(this)] {
-                if (self) {
-                    --self->_pickers;
-                }
-            });
-            const PickedFiles picked =
-                co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
-            endPicking.dismiss();
-            --_pickers;
-            if (!picked.notOnDevice && picked.paths.size() == 1) {
-                // The user's own choice came later, and takes the place of the package.
-                _handedOver.reset();
-            }
-            startWhenFree();
-            if (picked.notOnDevice) {
-                _prompts->showFileNotOnDevice();
+            std::optional<QString> picked = co_await guarded(this, pickPackage());
+            if (!picked) {
                 co_return;
             }
-            if (picked.paths.size() != 1) {
-                co_return;
-            }
-            path = picked.paths.first();
+            path = *std::move(picked);
         }
         // Two questions at once would cover each other, and the one below would be left without
         // a recovery to answer once the one on top is answered: over the tabs, should that one
@@ -191,6 +171,32 @@ QCoro::Task<> WelcomeRecovery::recoverFromBackup(QString path) {
     if (failure) {
         co_await guarded(this, fail(failure, attempt));
     }
+}
+
+QCoro::Task<std::optional<QString>> WelcomeRecovery::pickPackage() {
+    // A package handed over meanwhile waits: the picker stays open beside the window, and would be
+    // left over the tabs by a recovery that the package's question started.
+    ++_pickers;
+    auto endPicking = qScopeGuard([self = QPointer(this)] {
+        if (self) {
+            --self->_pickers;
+        }
+    });
+    const PickedFiles picked = co_await guarded(this, _services.fileDialogs.pickFilesSafely({}));
+    endPicking.dismiss();
+    --_pickers;
+    if (!picked.notOnDevice && picked.paths.size() == 1) {
+        // The user's own choice came later, and takes the place of the package.
+        _handedOver.reset();
+    }
+    startWhenFree();
+    if (picked.notOnDevice) {
+        _prompts->showFileNotOnDevice();
+    }
+    if (picked.notOnDevice || picked.paths.size() != 1) {
+        co_return std::nullopt;
+    }
+    co_return picked.paths.first();
 }
 
 QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,

@@ -124,6 +124,8 @@ private:
 
     void setRecovering(bool recovering);
     void startHandedOver();
+    /// The package that the user picks, once the picker has closed; none if no single one was.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> pickPackage();
     [[nodiscard]] QCoro::Task<> recoverPackage(QString path, QStringList chosen,
                                                RecoveryPackageContents contents,
                                                std::shared_ptr<Attempt> attempt);
