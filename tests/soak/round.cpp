@@ -156,15 +156,8 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     }
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
-        if (trouble && endsFocusedRound(focus, step)) {
-            if (dice.oneIn(2)) {
-                trouble->strike(dice.between(0ms, 400ms), dice.between(50ms, 2500ms),
-                                dice.oneIn(3));
-            }
-        } else if (trouble && troubleKind == DiskTrouble::Kind::profileAway) {
-            // What is recorded while the profile is away cannot reach it, so its user waits for
-            // the disk to come back, while the window goes on working.
-            std::ignore = waitUntil([&] { return !trouble->isStruck(); }, 30s);
+        if (trouble && endsFocusedRound(focus, step) && dice.oneIn(2)) {
+            trouble->strike(dice.between(0ms, 400ms), dice.between(50ms, 2500ms), dice.oneIn(3));
         }
         if (cutsStart || quitsOnStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {
             return;
@@ -236,6 +229,11 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     for (;;) {
         try {
             if (trouble) {
+                // A take cannot be recorded into or opened from a profile that is away, so its
+                // user waits for the disk to come back, while the window goes on working.
+                if (troubleKind == DiskTrouble::Kind::profileAway) {
+                    std::ignore = waitUntil([&] { return !trouble->isStruck(); }, 30s);
+                }
                 translator.doSomething();
             } else if (focus == u"foreign-import"_s) {
                 // The receiver records too, so that an import has takes of the receiver's to spare.
