@@ -83,11 +83,21 @@ bool Translator::recoverTakes(bool mayPutOff) {
     // A kill may have come while an import had made its own project the active one.
     _app.state.projects().setActiveProject(translatorsProject);
     _ui.click(_app.l10n().navTranslate());
+    const QString failed = _app.l10n().recordingSaveFailed();
     for (;;) {
         // Twice, because a marker that moves during one search can escape it.
         require(
-            [this] { return _ui.shows(recoverButton) || !(hasUnsavedTake() || hasUnsavedTake()); },
+            [&] {
+                return _ui.shows(recoverButton) || !(hasUnsavedTake() || hasUnsavedTake()) ||
+                       _app.ui.snackBars.currentText() == failed;
+            },
             "the offer of an unsaved take");
+        if (!_ui.shows(recoverButton) && (hasUnsavedTake() || hasUnsavedTake())) {
+            // A recovery that the disk refused leaves the take on it; its user works on, and a
+            // later start must still bring it back.
+            std::cout << "UNRECOVERED a take that the window could not save" << std::endl;
+            return false;
+        }
         if (!_ui.shows(recoverButton)) {
             return true;
         }
