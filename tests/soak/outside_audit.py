@@ -13,6 +13,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 TRANSLATORS_PROJECT = "project-1"
@@ -24,6 +25,9 @@ JOURNAL_KEYS = ("first_run_restore_journal", "unfinished_bundle_imports",
 JOURNAL_PREFIXES = ("tool_import_journal/",)
 AUDIO_SUFFIXES = (".m4a", ".wav", ".mp3", ".opus", ".ogg")
 # The tags by which the source id of a take names the tool whose export it came from.
+# A backup export stays in the shared working folder this long by the application's clock, which
+# runs an hour ahead in every life, as another window may still be handing it on.
+HANDOFF_RETENTION_S = 4 * 3600
 IMPORT_TAGS = ("-ptfimport-", "-import-", "-trimport-")
 # A passage that an import made; one that the user made is named after the time instead.
 IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
@@ -271,12 +275,21 @@ def is_resumable_part(path):
         not os.path.exists(path[:-len(".part")])
 
 
-def audit_leftovers(folder):
+def is_kept_handoff(path, lives):
+    """A backup export that its start may keep yet: one younger than the handoff retention."""
+    name = os.path.basename(path).lower()
+    return name.startswith("orvel_backup_") and name.endswith(".orvel-backup") and \
+        os.path.getmtime(path) >= time.time() + lives * 3600 - HANDOFF_RETENTION_S
+
+
+def audit_leftovers(folder, lives):
     """No staging, part or extracting file outlives its work, but a download's part that is to
-    be resumed, nor an empty file of audio."""
+    be resumed, a backup export within its retention, nor an empty file of audio."""
     temporary = os.path.join(folder, "orvel_studio")
     for base, _, names in os.walk(temporary):
         for name in names:
+            if is_kept_handoff(os.path.join(base, name), lives):
+                continue
             fault(f"the working file {os.path.join(base, name)} outlived its work")
     for base, folders, names in os.walk(folder):
         for name in folders:
@@ -505,7 +518,7 @@ def main(folder, holdings_path):
     audit_journals(preferences)
     audit_deleted(takes, projects, holdings)
     audit_content(files, os.path.join(folder, "chosen"), holdings, preferences)
-    audit_leftovers(folder)
+    audit_leftovers(folder, holdings.get("lives", 0))
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
     audit_foreign(files, takes, rows, holdings)

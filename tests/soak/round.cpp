@@ -12,6 +12,7 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "soak/audit.h"
+#include "soak/disk_trouble.h"
 #include "soak/first_screen.h"
 #include "soak/gone_user.h"
 #include "soak/holdings_audit.h"
@@ -88,6 +89,8 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
         {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
         {u"workbook"_s, {u"export a workbook"_s, u"acknowledged"_s}},
+        {u"profile-away"_s, {u"rename"_s, u"comment"_s}},
+        {u"unwritable-preferences"_s, {u"rename"_s, u"comment"_s, u"send"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
 }
@@ -144,8 +147,18 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
                                : focus.isEmpty() && dice.oneIn(5) && journal.holdings().lives > 0;
     const bool quitsOnStart = focusesOnStarts && lifeInSix == 5;
     const bool quitsWhileOpening = quitsOnStart && dice.oneIn(2);
+    // A disk in trouble strikes around the steps that write preferences, so that kills come
+    // before, while and after it holds.
+    const auto troubleKind = DiskTrouble::forFocus(focus);
+    std::optional<DiskTrouble> trouble;
+    if (troubleKind) {
+        trouble.emplace(folder, *troubleKind);
+    }
     const auto onStep = [&](const char* step) {
         std::cout << "STEP " << step << std::endl;
+        if (trouble && endsFocusedRound(focus, step) && dice.oneIn(2)) {
+            trouble->strike(dice.between(0ms, 400ms), dice.between(50ms, 2500ms), dice.oneIn(3));
+        }
         if (cutsStart || quitsOnStart || (!focus.isEmpty() && !endsFocusedRound(focus, step))) {
             return;
         }
@@ -159,6 +172,13 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
         }
     };
 
+    // A start finds the profile's folder where it was; the preference file may still refuse to
+    // be written for a while.
+    if (trouble && DiskTrouble::isUnwritableAlone(folder) && dice.oneIn(3)) {
+        trouble->healAfter(dice.between(0ms, 3s));
+    } else {
+        DiskTrouble::heal(folder);
+    }
     const ServerAddresses servers = readServers(serversFolder);
     auditBackupBeforeStart(folder, serversFolder, journal);
     journal.note([](Holdings& holdings) { ++holdings.lives; });
@@ -208,7 +228,14 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     const Watchdog watchdog;
     for (;;) {
         try {
-            if (focus == u"foreign-import"_s) {
+            if (trouble) {
+                // A take cannot be recorded into or opened from a profile that is away, so its
+                // user waits for the disk to come back, while the window goes on working.
+                if (troubleKind == DiskTrouble::Kind::profileAway) {
+                    std::ignore = waitUntil([&] { return !trouble->isStruck(); }, 30s);
+                }
+                translator.doSomething();
+            } else if (focus == u"foreign-import"_s) {
                 // The receiver records too, so that an import has takes of the receiver's to spare.
                 if (journal.ledger().empty() || dice.oneIn(4)) {
                     // An import makes its project the active one, and a kill may have come since.
@@ -238,6 +265,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
 }
 
 void runLastAudit(const QString& folder, const QString& serversFolder) {
+    DiskTrouble::heal(folder);
     Dice dice(0);
     Journal journal(journalPathIn(folder));
     const ServerAddresses servers = readServers(serversFolder);

@@ -20,10 +20,14 @@
 #include <QDirIterator>
 #include <QPointer>
 
+#include <iostream>
 #include <stdexcept>
 
 namespace orvel::test {
 namespace {
+
+/// A disk stays in trouble for seconds at most; a take refused this often is not coming back.
+constexpr int maxSendAttempts = 10;
 
 /// The state of the recorder's timeline, looked up at each read: a quit that a SIGTERM asked for
 /// closes the recorder while a step waits, and the step must then find it gone.
@@ -79,11 +83,21 @@ bool Translator::recoverTakes(bool mayPutOff) {
     // A kill may have come while an import had made its own project the active one.
     _app.state.projects().setActiveProject(translatorsProject);
     _ui.click(_app.l10n().navTranslate());
+    const QString failed = _app.l10n().recordingSaveFailed();
     for (;;) {
         // Twice, because a marker that moves during one search can escape it.
         require(
-            [this] { return _ui.shows(recoverButton) || !(hasUnsavedTake() || hasUnsavedTake()); },
+            [&] {
+                return _ui.shows(recoverButton) || !(hasUnsavedTake() || hasUnsavedTake()) ||
+                       _app.ui.snackBars.currentText() == failed;
+            },
             "the offer of an unsaved take");
+        if (!_ui.shows(recoverButton) && (hasUnsavedTake() || hasUnsavedTake())) {
+            // A recovery that the disk refused leaves the take on it; its user works on, and a
+            // later start must still bring it back.
+            std::cout << "UNRECOVERED a take that the window could not save" << std::endl;
+            return false;
+        }
         if (!_ui.shows(recoverButton)) {
             return true;
         }
@@ -253,8 +267,23 @@ void Translator::cut() {
 }
 
 void Translator::send() {
-    clickWhenReady(_app.l10n().sendTooltip(), "send");
-    require([this] { return _ui.all<RecordingPanel>().isEmpty(); }, "the recorder to close");
+    const QString failed = _app.l10n().recordingSaveFailed();
+    const auto isClosed = [this] { return _ui.all<RecordingPanel>().isEmpty(); };
+    // A disk that refuses the take's record leaves the recorder open with the take in it, and
+    // says so; its user sends again once the disk may be written.
+    for (int attempt = 1;; ++attempt) {
+        clickWhenReady(_app.l10n().sendTooltip(), "send");
+        require([&] { return isClosed() || _app.ui.snackBars.currentText() == failed; },
+                "the recorder to close");
+        if (isClosed()) {
+            break;
+        }
+        std::cout << "UNSENT " << attempt << ": the take's record was not written" << std::endl;
+        if (attempt == maxSendAttempts) {
+            throw std::runtime_error("The take could not be sent");
+        }
+        std::ignore = waitUntil([this] { return _app.ui.snackBars.currentText().isEmpty(); }, 10s);
+    }
     const auto take = takeIn(_app.state, _chapter);
     if (!take || std::abs(take->durationMs - _journal.ledger()[_chapter].lengthMs) > 100) {
         throw std::runtime_error("The take was not stored as it was sent");
