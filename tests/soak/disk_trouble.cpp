@@ -95,26 +95,27 @@ DiskTrouble::DiskTrouble(QString folder, Kind kind) : _folder(std::move(folder))
 
 void DiskTrouble::strike(std::chrono::milliseconds delay, std::chrono::milliseconds lasting,
                          bool isFolderInPlace) {
-    if (_isStruck.exchange(true)) {
+    if (_isStruck->exchange(true)) {
         return;
     }
-    std::thread([this, delay, lasting, isFolderInPlace] {
+    // A copy, since the round may end while the trouble lasts.
+    std::thread([trouble = *this, delay, lasting, isFolderInPlace] {
         std::this_thread::sleep_for(delay);
-        takeAway(isFolderInPlace);
+        trouble.takeAway(isFolderInPlace);
         std::this_thread::sleep_for(lasting);
-        heal(_folder);
+        heal(trouble._folder);
         std::cout << "TROUBLE given back after " << lasting.count() << " ms" << std::endl;
-        _isStruck = false;
+        *trouble._isStruck = false;
     }).detach();
 }
 
 void DiskTrouble::healAfter(std::chrono::milliseconds delay) {
-    _isStruck = true;
+    *_isStruck = true;
     std::cout << "TROUBLE left at the start, for " << delay.count() << " ms" << std::endl;
-    std::thread([this, delay] {
+    std::thread([folder = _folder, isStruck = _isStruck, delay] {
         std::this_thread::sleep_for(delay);
-        heal(_folder);
-        _isStruck = false;
+        heal(folder);
+        *isStruck = false;
     }).detach();
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace orvel::test {
@@ -32,7 +33,7 @@ public:
     void healAfter(std::chrono::milliseconds delay);
 
     /// Whether something is taken away, or about to be.
-    [[nodiscard]] bool isStruck() const { return _isStruck; }
+    [[nodiscard]] bool isStruck() const { return *_isStruck; }
 
     /// Gives back whatever a kill left taken away of the soak profile in `folder`, so that the
     /// next start finds the disk whole. Prints a "MADE ANEW" line for a profile folder that was
@@ -47,7 +48,8 @@ private:
 
     QString _folder;
     Kind _kind;
-    std::atomic<bool> _isStruck = false;
+    /// Shared with the threads of the strikes, which may outlive this when the round ends.
+    std::shared_ptr<std::atomic<bool>> _isStruck = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace orvel::test
