@@ -255,6 +255,14 @@ TEST(WelcomeRecovery, DrawsItsWholePictureInALowWindow) {
     }
 }
 
+/// Pastes the earlier install's recovery code into the sheet on show, and recovers from it.
+void recoverWithCodeOf(EarlierInstall& earlier, TestApp& app) {
+    QGuiApplication::clipboard()->setText(
+        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
+    app->click(app.l10n().pasteCodeHint());
+    app->click(u"recovery-code-recover"_s);
+}
+
 TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
@@ -265,10 +273,7 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     app->click(u"recovery-code-recover"_s);
     EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
 
-    QGuiApplication::clipboard()->setText(
-        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
-    app->click(app.l10n().pasteCodeHint());
-    app->click(u"recovery-code-recover"_s);
+    recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
@@ -297,10 +302,7 @@ TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTa
     };
     openRecoveryStep(app);
     app->click(app.l10n().welcomeRecoverQrButton());
-    QGuiApplication::clipboard()->setText(
-        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
-    app->click(app.l10n().pasteCodeHint());
-    app->click(u"recovery-code-recover"_s);
+    recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
     ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
 
@@ -495,10 +497,7 @@ TEST(WelcomeRecovery, ARecoveryFromACodeClosesThePickerOfAPackage) {
 
     app->click(app.l10n().welcomeRecoverQrButton());
     ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
-    QGuiApplication::clipboard()->setText(
-        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
-    app->click(app.l10n().pasteCodeHint());
-    app->click(u"recovery-code-recover"_s);
+    recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_FALSE(app.fileDialogs.isPickerOpen()) << "left over the tabs";
     app->settle();
