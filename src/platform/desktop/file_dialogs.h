@@ -43,6 +43,8 @@ public:
     /// Each gives none when the dialog was cancelled.
     virtual QCoro::Task<std::optional<QString>> pickSaveTarget(QString suggestedName) = 0;
     virtual QCoro::Task<std::optional<QString>> pickFolder(QString title) = 0;
+    /// Closes the dialog on show, if any, which then gives what it gives when cancelled.
+    virtual void cancel() = 0;
 
 protected:
     /// None when cancelled; an empty text stands for a chosen file that has no local path.

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +47,32 @@ void claimSharedName(const QString& path) {
     }
 }
 
+/// What tells one folder from another that takes its path.
+struct FolderIdentity {
+    dev_t device{};
+    ino_t inode{};
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> identityOf(const QString& path) {
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderIdentity{.device = status.st_dev, .inode = status.st_ino};
+}
+
 } // namespace
 
-AppFolders::AppFolders(Locations locations) : _locations(std::move(locations)) {}
+/// Shared by the copies, which may look from several threads at once.
+struct AppFolders::ProfilePlace {
+    std::mutex mutex;
+    std::optional<FolderIdentity> found;
+};
+
+AppFolders::AppFolders(Locations locations)
+    : _locations(std::move(locations)), _place(std::make_shared<ProfilePlace>()) {}
 
 AppFolders AppFolders::ofCurrentUser() {
     using Paths = QStandardPaths;
@@ -85,8 +110,19 @@ std::optional<QString> AppFolders::downloadsDirectory() const {
 }
 
 QString AppFolders::profileDirectory() const {
-    makePrivateFolder(_locations.profile);
-    return _locations.profile;
+    const QString& path = _locations.profile;
+    const std::scoped_lock lock(_place->mutex);
+    if (!_place->found) {
+        makePrivateFolder(path);
+        _place->found = identityOf(path);
+        if (!_place->found) {
+            fail(path, "cannot be opened");
+        }
+    } else if (identityOf(path) != _place->found) {
+        // A folder made again here would take in what belongs in the one that went away.
+        fail(path, "is no longer where it was opened");
+    }
+    return path;
 }
 
 QString AppFolders::preferencesPath() const {

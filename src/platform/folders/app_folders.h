@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -14,6 +15,11 @@ public:
 };
 
 /// Where one profile keeps its things. A small value: copy it freely.
+///
+/// The profile folder is made only where none was found by the first look of this value and its
+/// copies. Once found, it is the folder that was found: while it is renamed, removed or replaced,
+/// everything under it fails, and nothing is made in its place, where work would be hidden once the
+/// real folder came back.
 class AppFolders {
 public:
     struct Locations {
@@ -42,13 +48,17 @@ public:
     [[nodiscard]] QString documentsDirectory() const { return _locations.documents; }
     [[nodiscard]] std::optional<QString> downloadsDirectory() const;
 
-    /// Owner-only and made when missing; throws `FolderException`.
+    /// Owner-only and made when missing at the first look; throws `FolderException`, also when the
+    /// folder found then is no longer at its path.
     [[nodiscard]] QString profileDirectory() const;
     [[nodiscard]] QString preferencesPath() const;
     [[nodiscard]] QString secretsPath() const;
 
 private:
+    struct ProfilePlace;
+
     Locations _locations;
+    std::shared_ptr<ProfilePlace> _place;
 };
 
 } // namespace orvel

@@ -23,10 +23,7 @@ constexpr std::chrono::milliseconds lastWriteRetry = 16s;
 
 OpenSessionMarker::OpenSessionMarker(const RecorderSession& session,
                                      const RecordingServices& services, const OrvelAppState& state)
-    : _session(session), _state(state), _clock(services.clock) {
-    if (services.folders.applicationSupportPathOrNull()) {
-        _recovery.emplace(services);
-    }
+    : _session(session), _state(state), _clock(services.clock), _services(services) {
     _turnEnd.setSingleShot(true);
     connect(&_turnEnd, &QTimer::timeout, this, [this] { _newest->endTurn(); });
     _retryTimer.setSingleShot(true);
@@ -61,7 +58,8 @@ std::optional<PendingTake> OpenSessionMarker::openSessionTake() const {
 }
 
 QCoro::Task<std::optional<QString>> OpenSessionMarker::markedSessionDirectory() const {
-    return _recovery ? _recovery->markedSessionDirectory() : readyTask(std::optional<QString>());
+    const PendingTakeRecoveryService* marker = recovery();
+    return marker ? marker->markedSessionDirectory() : readyTask(std::optional<QString>());
 }
 
 void OpenSessionMarker::setDragging(bool dragging) {
@@ -71,13 +69,13 @@ void OpenSessionMarker::setDragging(bool dragging) {
 
 QCoro::Task<bool> OpenSessionMarker::persistNow(QList<double> waveform) {
     auto take = openSessionTake();
-    if (!take || !_recovery) {
+    if (!take || !recovery()) {
         co_return false;
     }
     take->waveform = std::move(waveform);
     const Fingerprint written = fingerprint();
     try {
-        co_await guarded(this, _recovery->persistSession(std::move(*take), _newest));
+        co_await guarded(this, recovery()->persistSession(std::move(*take), _newest));
     } catch (const std::exception& error) {
         noteFailure(error);
         co_return false;
@@ -120,7 +118,7 @@ OpenSessionMarker::Fingerprint OpenSessionMarker::fingerprint() const {
 void OpenSessionMarker::offerIfChanged() {
     // Once written, it also has to follow a change that was taken back.
     const bool isNeeded = _session.isDirty() || _newest->place() != Place::none;
-    if (_closed || _dragging || _session.isLoading() || !isNeeded || !_recovery) {
+    if (_closed || _dragging || _session.isLoading() || !isNeeded || !recovery()) {
         return;
     }
     Fingerprint now = fingerprint();
@@ -140,7 +138,7 @@ void OpenSessionMarker::offerIfChanged() {
 
 QCoro::Task<> OpenSessionMarker::writeNewest() {
     try {
-        co_await guarded(this, _recovery->persistNewestSession(_newest));
+        co_await guarded(this, recovery()->persistNewestSession(_newest));
         _retryInterval = firstWriteRetry;
     } catch (const std::exception& error) {
         noteFailure(error);
@@ -152,6 +150,17 @@ void OpenSessionMarker::noteFailure(const std::exception& error) {
     // The next change writes again; a disk that keeps refusing is asked less and less often.
     _fingerprint.reset();
     _retryTimer.start(std::exchange(_retryInterval, std::min(2 * _retryInterval, lastWriteRetry)));
+}
+
+const PendingTakeRecoveryService* OpenSessionMarker::recovery() const {
+    if (!_recovery) {
+        try {
+            _recovery.emplace(_services);
+        } catch (const FolderException& error) {
+            qCDebug(lcMarker) << "No folder to note the session down in:" << error.what();
+        }
+    }
+    return _recovery ? &*_recovery : nullptr;
 }
 
 void OpenSessionMarker::addLiveSegment(EditList& edits, TakeTimeline& timeline) const {

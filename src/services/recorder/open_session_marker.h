@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/recording/pending_take_recovery_service.h"
+#include "services/recording/recording_services.h"
 
 #include <QTimer>
 
@@ -59,12 +60,16 @@ private:
     void noteFailure(const std::exception& error);
     /// Changes both as if the running recording ended now.
     void addLiveSegment(EditList& edits, TakeTimeline& timeline) const;
+    /// Null while there is no folder for the application. A profile that was away when the
+    /// recorder opened may come back while it is open, and what is recorded then is noted down.
+    [[nodiscard]] const PendingTakeRecoveryService* recovery() const;
 
     const RecorderSession& _session;
     const OrvelAppState& _state;
     const Clock& _clock;
-    /// None on a system without a folder for the application, where nothing can be recorded.
-    std::optional<PendingTakeRecoveryService> _recovery;
+    RecordingServices _services;
+    /// Made once there is a folder for the application.
+    mutable std::optional<PendingTakeRecoveryService> _recovery;
     /// The session's newest take on its way to the disk, and where its takes went.
     std::shared_ptr<SessionMarker::Newest> _newest = std::make_shared<SessionMarker::Newest>();
     /// Tells the write of the newest take that the turn of the event loop that gave it has ended.

@@ -325,6 +325,10 @@ QCoro::Task<bool> AudioEditorService::beginCapture(std::optional<Duration> inser
     }
     if (_sessionDirectory.isEmpty()) {
         openNewSession(sessionPrefixOf(defaultPackId));
+    } else if (!QFileInfo(_sessionDirectory).isDir()) {
+        // It went away, with the profile perhaps. One made again in its place would hide what is
+        // recorded into it once the real one came back.
+        throw RecordingException("The session's folder is missing: "_L1 + _sessionDirectory);
     }
     if (insertPosition) {
         _lastInsertDuration.reset();

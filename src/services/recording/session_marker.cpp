@@ -48,6 +48,11 @@ SessionMarker::Content readMarker(const QString& path) {
 }
 
 void writeMarker(const QString& path, const PendingTake& take) {
+    // A folder that went away, with the profile perhaps, is not made again: a marker there would
+    // be hidden once the real one came back, and would lead the recording's next files there.
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo(folder).isDir()) {
+        throw FileError(folder, u"The folder is missing"_s);
+    }
     // A link in the sibling's place would have the write go wherever it leads.
     if (const QFileInfo sibling(siblingOf(path)); sibling.isSymLink() || sibling.isJunction()) {
         QFile::remove(sibling.filePath());

@@ -391,6 +391,7 @@ void WelcomeFlow::showNotice(const QString& text) {
 
 void WelcomeFlow::finishFlow() {
     _finished = true;
+    _recovery->cancelPicking();
     _promptDelay.stop();
     launch(_tts->stop());
     emit finished();

@@ -118,6 +118,12 @@ std::optional<QString> WelcomeRecovery::takeWaitingPackage() {
     return waiting;
 }
 
+void WelcomeRecovery::cancelPicking() {
+    if (_pickers > 0) {
+        _services.fileDialogs.cancel();
+    }
+}
+
 void WelcomeRecovery::startHandedOver() {
     const QString path = *std::exchange(_handedOver, std::nullopt);
     launch(recoverFromBackup(path));

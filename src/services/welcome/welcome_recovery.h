@@ -115,6 +115,9 @@ public:
     /// Once the first run has ended: the package handed over that still waits, for the import of
     /// the tabs to say what becomes of it. None when it is the package that was just recovered.
     [[nodiscard]] std::optional<QString> takeWaitingPackage();
+    /// Cancels the pickers of a package that are still open. Once the first run has ended, one
+    /// left over the tabs would pick for nothing.
+    void cancelPicking();
 
 signals:
     void changed();

@@ -64,10 +64,14 @@ QCoro::Task<std::optional<QStringList>> SystemFileDialogs::pickFiles(PickOptions
     return show(dialog);
 }
 
-QFileDialog& SystemFileDialogs::newDialog() {
+void SystemFileDialogs::cancel() {
     if (_dialog) {
         _dialog->reject();
     }
+}
+
+QFileDialog& SystemFileDialogs::newDialog() {
+    cancel();
     _dialog = new QFileDialog(_window);
     _dialog->setAttribute(Qt::WA_QuitOnClose, false);
     _dialog->setDirectory(QFileInfo(_lastFolder).isDir() ? _lastFolder : QDir::homePath());

@@ -23,6 +23,7 @@ public:
 
     QCoro::Task<std::optional<QString>> pickSaveTarget(QString suggestedName) override;
     QCoro::Task<std::optional<QString>> pickFolder(QString title) override;
+    void cancel() override;
 
 private:
     QCoro::Task<std::optional<QStringList>> pickFiles(PickOptions options) override;

@@ -1,7 +1,10 @@
 #include "support/platform/temp_profile.h"
 #include "utils/literals.h"
 #include <QDir>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
+
+#include <functional>
 #include <unistd.h>
 
 namespace orvel {
@@ -23,6 +26,45 @@ TEST(AppFolders, TheTemporaryFolderIsPrivateAndNeverSomeoneElses) {
     }
     ASSERT_TRUE(QDir().rmdir(path) && QFile::link(profile.supportPath(), path));
     EXPECT_THROW((void)profile.folders().orvelTempDirectory(), FolderException);
+}
+
+TEST(AppFolders, AProfileThatWentAwayIsNeverMadeAgainInItsPlace) {
+    const QTemporaryDir root;
+    const QString kept = root.filePath(u"kept"_s);
+    const auto away = [&](const QString& path) { ASSERT_TRUE(QDir().rename(path, kept)); };
+    const auto back = [&](const QString& path) {
+        ASSERT_TRUE(QDir(path).removeRecursively() && QDir().rename(kept, path));
+    };
+    const auto replaced = [&](const QString& path) {
+        away(path);
+        ASSERT_TRUE(QDir().mkpath(QDir(path).filePath(u"files"_s)));
+    };
+    const std::tuple<const char*, std::vector<std::function<void(const QString&)>>, bool> cases[] =
+        {{"renamed", {away}, false},
+         {"replaced by a new folder", {replaced}, false},
+         {"renamed and then put back", {away, back}, true}};
+    for (const auto& [name, changes, usable] : cases) {
+        SCOPED_TRACE(name);
+        QDir(kept).removeRecursively();
+        const AppFolders folders = test::profileFoldersIn(root.filePath(QString::fromUtf8(name)));
+        // A copy made before the first look shares what that look found.
+        const AppFolders copy = folders;
+        const QString profile = folders.profileDirectory();
+        const QString support = copy.orvelApplicationSupportDirectory();
+        for (const auto& change : changes) {
+            change(profile);
+        }
+        const bool wasThere = QFileInfo::exists(profile);
+        EXPECT_EQ(folders.applicationSupportPathOrNull().has_value(), usable);
+        EXPECT_EQ(QFileInfo::exists(profile), wasThere) << "the profile was made again";
+        if (usable) {
+            EXPECT_EQ(copy.orvelApplicationSupportDirectory(), support);
+            continue;
+        }
+        EXPECT_THROW((void)copy.profileDirectory(), FolderException);
+        EXPECT_THROW((void)folders.preferencesPath(), FolderException);
+        EXPECT_FALSE(QFileInfo::exists(support) && !wasThere);
+    }
 }
 
 TEST(AppFolders, AProfileWithoutAnAbsolutePathHasNoFolders) {

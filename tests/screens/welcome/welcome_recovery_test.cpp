@@ -255,6 +255,14 @@ TEST(WelcomeRecovery, DrawsItsWholePictureInALowWindow) {
     }
 }
 
+/// Pastes the earlier install's recovery code into the sheet on show, and recovers from it.
+void recoverWithCodeOf(EarlierInstall& earlier, TestApp& app) {
+    QGuiApplication::clipboard()->setText(
+        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
+    app->click(app.l10n().pasteCodeHint());
+    app->click(u"recovery-code-recover"_s);
+}
+
 TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
@@ -265,10 +273,7 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     app->click(u"recovery-code-recover"_s);
     EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
 
-    QGuiApplication::clipboard()->setText(
-        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
-    app->click(app.l10n().pasteCodeHint());
-    app->click(u"recovery-code-recover"_s);
+    recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
@@ -297,10 +302,7 @@ TEST(WelcomeRecovery, APackageThatArrivesAsTheFirstRunEndsGoesToTheImportOfTheTa
     };
     openRecoveryStep(app);
     app->click(app.l10n().welcomeRecoverQrButton());
-    QGuiApplication::clipboard()->setText(
-        encodeRecoveryCode(test::await(earlier.identities.exportSeed())));
-    app->click(app.l10n().pasteCodeHint());
-    app->click(u"recovery-code-recover"_s);
+    recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(test::waitUntil([&] { return app.secrets.hanging; }));
     ASSERT_EQ(app.window().phase(), StartupPhase::welcome);
 
@@ -485,6 +487,24 @@ TEST(WelcomeRecovery, APackageHandedOverAgainAfterATakeBackIsRecoveredFromTheShe
     }
 }
 
+TEST(WelcomeRecovery, ARecoveryFromACodeClosesThePickerOfAPackage) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    app.fileDialogs.keepsPickersOpen = true;
+    openRecoveryStep(app);
+    app->click(u"welcome-recover-from-backup"_s);
+    ASSERT_TRUE(app.fileDialogs.isPickerOpen());
+
+    app->click(app.l10n().welcomeRecoverQrButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
+    recoverWithCodeOf(earlier, app);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_FALSE(app.fileDialogs.isPickerOpen()) << "left over the tabs";
+    app->settle();
+    EXPECT_TRUE(app.window().ui().pages.isAtHome());
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+}
+
 TEST(WelcomeRecovery, APackageHandedOverTakesThePlaceOfTheQuestionForACode) {
     EarlierInstall earlier;
     TestApp app({.install = Install::empty});
@@ -631,27 +651,6 @@ TEST(WelcomeRecovery, OffersOnePackageAtATime) {
     EXPECT_TRUE(app.context().identity.identity());
 }
 
-/// A file picker that stays open until the test answers it.
-/// File pickers that stay open until the test answers them. As the desktop's, a new one cancels
-/// the one before.
-struct OpenPickers final : FileDialogs {
-    QCoro::Task<std::optional<QString>> pickSaveTarget(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return std::nullopt; }
-
-    void answer(std::optional<QStringList> paths) { _open.resolve(std::move(paths)); }
-    int opened = 0;
-
-private:
-    QCoro::Task<std::optional<QStringList>> pickFiles(PickOptions) override {
-        _open.resolve(std::nullopt);
-        _open = {};
-        ++opened;
-        return _open.task();
-    }
-
-    Promise<std::optional<QStringList>> _open;
-};
-
 TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
     EarlierInstall picked;
     EarlierInstall handed;
@@ -664,7 +663,8 @@ TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
         SCOPED_TRACE(name);
         TestApp app({.install = Install::empty});
         const WelcomeServices& base = app.context().welcome.services;
-        OpenPickers picker;
+        test::ScriptedFileDialogs picker;
+        picker.keepsPickersOpen = true;
         const WelcomeServices services{.localization = base.localization,
                                        .state = base.state,
                                        .clock = base.clock,
@@ -692,12 +692,12 @@ TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
 
         for (int opened = 1; opened <= pickers; ++opened) {
             launch(flow.recovery().recoverFromBackup());
-            ASSERT_EQ(picker.opened, opened);
+            ASSERT_EQ(picker.pickRequests.size(), opened);
             flow.recovery().handOver(handed.package, opened);
             app->settle();
             EXPECT_EQ(prompts.withdrawals, 0) << "an offer began beside the picker";
         }
-        picker.answer(answer);
+        picker.answerOpenPicker(answer);
         ASSERT_TRUE(test::waitUntil([&] { return finished; }));
         app->settle();
         EXPECT_EQ(prompts.asked, 1);

@@ -34,6 +34,13 @@ protected:
     }
 
     void open(RecorderOptions options = test::threeVerseOptions()) {
+        startOpening(std::move(options));
+        ASSERT_TRUE(test::waitUntil(
+            [this] { return (session().isIdle() && !folder().isEmpty()) || host.cancelled > 0; }));
+    }
+
+    /// Without waiting for the session to open.
+    void startOpening(RecorderOptions options) {
         host.cancelled = 0;
         recorder.reset();
         recorder = std::make_unique<RecorderController>(
@@ -41,8 +48,6 @@ protected:
             std::move(options), host.callbacks());
         QObject::connect(&session(), &RecorderSession::noticed,
                          [this](const RecorderNotice& notice) { notices.append(notice.kind); });
-        ASSERT_TRUE(test::waitUntil(
-            [this] { return (session().isIdle() && !folder().isEmpty()) || host.cancelled > 0; }));
     }
 
     /// A stored take of three verses of 2 s, at 300, 600 and 900 Hz.

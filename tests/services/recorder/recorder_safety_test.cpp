@@ -180,6 +180,21 @@ TEST_F(RecorderCrash, AMarkerThatCouldNotBeWrittenIsTriedAgainWhileTheRecordingR
     EXPECT_EQ(pitchesOf(recoverNext().path), QList({300, 300}));
 }
 
+TEST_F(RecorderCrash, ATakeIsNotedDownInAProfileThatCameBackWhileTheRecorderWasOpen) {
+    const QString home = install.folders().profileDirectory();
+    const QString away = install.outsidePath(u"away"_s);
+    ASSERT_TRUE(QDir().mkpath(install.outsidePath({})) && QDir().rename(home, away));
+    startOpening(test::threeVerseOptions());
+    ASSERT_TRUE(test::waitUntil([this] { return notices.contains(Notice::startFailed); }));
+    EXPECT_FALSE(QFileInfo::exists(home));
+
+    ASSERT_TRUE(QDir().rename(away, home));
+    startRecording();
+    speak(500, 1s);
+    EXPECT_TRUE(waitUntilHolds(markerPath(), "seg_live"));
+    stopRecording();
+}
+
 TEST_F(Recorder, ClearsItsMarkerEvenWhenStoringTheTakeRemovesIt) {
     open();
     record(300, 1s);

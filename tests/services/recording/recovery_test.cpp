@@ -298,6 +298,28 @@ TEST_F(Recovery, AMovedProfileKeepsItsUnsavedTakes) {
     EXPECT_NEAR(await(there.recover(next)).value().durationMs, 2000, 25);
 }
 
+TEST_F(Recovery, ASessionWhoseProfileIsAwayRecordsAndNotesNothingInItsPlace) {
+    record(tone(500, 1s));
+    await(service.persistOpenSession(openSession()));
+    const QString home = profile.folders().profileDirectory();
+    const QString away = profile.outsidePath(u"away"_s);
+    ASSERT_TRUE(QDir().mkpath(profile.outsidePath({})) && QDir().rename(home, away));
+
+    EXPECT_THROW(await(editor->startRecording()), RecordingException);
+    EXPECT_THROW(await(editor->startInsertRecordingAtPosition(500ms)), RecordingException);
+    EXPECT_THROW(await(service.persistOpenSession(openSession())), FileError);
+    EXPECT_THROW(await(service.persistWaitingSession(openSession())), FileError);
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+
+    // Back in its place, the session goes on where it was.
+    ASSERT_TRUE(QDir().rename(away, home));
+    record(tone(700, 1s));
+    await(service.persistOpenSession(openSession()));
+    const Sound take = send();
+    EXPECT_NEAR(pitchOf(part(take, 0s, 1s)), 500, 5);
+    EXPECT_NEAR(pitchOf(part(take, 1s, 2s)), 700, 5);
+}
+
 TEST_F(Recovery, AMarkerWithNothingLeftTakesOnlyTheFolderThatItMeant) {
     // Of another home, and naming a folder that shares only its name with a session here.
     const QString elsewhere = profile.outsidePath(u"recordings/edit_7"_s);

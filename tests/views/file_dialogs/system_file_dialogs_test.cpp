@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <gmock/gmock.h>
 
 namespace orvel {
@@ -43,7 +44,7 @@ TEST_F(FileDialogsTest, GivesWhatWasChosenAndSuggestsANameBesideIt) {
     EXPECT_EQ(await(std::move(saving)), profile.outsidePath(u"pack.orvel"_s));
 }
 
-TEST_F(FileDialogsTest, LeavesTheWindowFreeAndGivesWayToTheNextDialog) {
+TEST_F(FileDialogsTest, LeavesTheWindowFreeAndGivesWayToTheNextDialogOrToACancel) {
     auto first = dialogs.pickFilesSafely({});
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -52,6 +53,13 @@ TEST_F(FileDialogsTest, LeavesTheWindowFreeAndGivesWayToTheNextDialog) {
     EXPECT_EQ(await(std::move(first)), PickedFiles());
     dialog().close();
     EXPECT_EQ(await(std::move(second)), std::nullopt);
+
+    auto third = dialogs.pickFilesSafely({});
+    const QPointer<QFileDialog> shown = &dialog();
+    dialogs.cancel();
+    EXPECT_EQ(await(std::move(third)), PickedFiles());
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    dialogs.cancel();
 }
 
 } // namespace
