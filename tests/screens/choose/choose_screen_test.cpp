@@ -245,6 +245,32 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
               take().indexReference);
 }
 
+// A reader on a book's header hears whether the book is open, and opens it as a tap does.
+TEST_F(ChooseScreenTest, AReaderHearsWhetherABookIsOpen) {
+    openScripture();
+    QAccessibleInterface& list = *QAccessible::queryAccessibleInterface(&app->find<ListView>());
+    const auto header = [&list](const QString& book) -> QAccessibleInterface* {
+        for (int index = 0; index < list.childCount(); ++index) {
+            if (list.child(index)->text(QAccessible::Name) == book) {
+                return list.child(index);
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* genesis = header(u"Genesis"_s);
+    ASSERT_TRUE(genesis);
+    EXPECT_TRUE(genesis->state().expandable);
+    EXPECT_TRUE(genesis->state().collapsed);
+    genesis->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(app->waitFor(u"Genesis 1:1–31"_s));
+    EXPECT_EQ(header(u"Genesis"_s), genesis) << "the header stays what the reader holds";
+    EXPECT_TRUE(genesis->state().expanded);
+    EXPECT_FALSE(genesis->state().collapsed);
+    const QAccessibleInterface* chapter = header(u"Genesis 1:1–31"_s);
+    ASSERT_TRUE(chapter);
+    EXPECT_FALSE(chapter->state().expandable) << "a passage neither opens nor closes";
+}
+
 // A reader on a row hears what its badges show: how many takes it has and which texts.
 TEST_F(ChooseScreenTest, AScreenReaderHearsWhatARowsBadgesShow) {
     openScripture();
