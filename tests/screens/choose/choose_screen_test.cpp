@@ -245,10 +245,16 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
               take().indexReference);
 }
 
-// A reader on a book's header hears whether the book is open, and opens it as a tap does.
-TEST_F(ChooseScreenTest, AReaderHearsWhetherABookIsOpen) {
+// A reader hears which division's passages a list holds; on a book's header, whether the book is
+// open, and opens it as a tap does.
+TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpen) {
     openScripture();
     QAccessibleInterface& list = *QAccessible::queryAccessibleInterface(&app->find<ListView>());
+    EXPECT_EQ(list.text(QAccessible::Name), app.l10n().divisionChapter());
+    app->click(app.l10n().divisionMine());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return list.text(QAccessible::Name) == app.l10n().divisionMine(); }));
+    app->click(app.l10n().divisionChapter());
     const auto header = [&list](const QString& book) -> QAccessibleInterface* {
         for (int index = 0; index < list.childCount(); ++index) {
             if (list.child(index)->text(QAccessible::Name) == book) {
