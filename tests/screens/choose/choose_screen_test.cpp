@@ -267,6 +267,9 @@ TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpe
     ASSERT_TRUE(genesis);
     EXPECT_TRUE(genesis->state().expandable);
     EXPECT_TRUE(genesis->state().collapsed);
+    EXPECT_EQ(genesis->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()})
+        << "a header has no menu";
     genesis->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(app->waitFor(u"Genesis 1:1–31"_s));
     EXPECT_EQ(header(u"Genesis"_s), genesis) << "the header stays what the reader holds";

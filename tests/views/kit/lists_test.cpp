@@ -191,7 +191,8 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
 }
 
 // A reader's row does what a tap or a menu of the row does, and offers nothing else: a heading that
-// takes no tap offers nothing, and a group's header says whether it is open.
+// takes no tap offers nothing, a row without a menu no menu, and a group's header says whether it
+// is open.
 TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
     QStandardItemModel model;
     for (const QString& name : {u"heading"_s, u"book"_s, u"passage"_s}) {
@@ -199,6 +200,7 @@ TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
     }
     model.item(0)->setEnabled(false);
     model.item(1)->setData(false, ListView::expandedRole);
+    model.item(2)->setData(true, ListView::menuRole);
     test::TestWindow w;
     auto& list = w.show(new ListView(&model, new RowWithButton));
     QStringList events;
@@ -236,6 +238,7 @@ TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
         events.append(u"menu "_s + index.data().toString());
     });
     EXPECT_EQ(actionsOf(2), pressOrMenu);
+    EXPECT_EQ(actionsOf(1), press) << "a row without a menu of its own";
     EXPECT_EQ(actionsOf(0), QStringList()) << "a heading has no menu either";
     row(2)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
     EXPECT_EQ(events.last(), u"menu passage"_s);

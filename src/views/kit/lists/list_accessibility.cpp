@@ -85,7 +85,7 @@ public:
             return {};
         }
         QStringList names{pressAction()};
-        if (_list->offersRowMenu()) {
+        if (_index.data(ListView::menuRole).toBool() && _list->offersRowMenu()) {
             names.append(showMenuAction());
         }
         return names;

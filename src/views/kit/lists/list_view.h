@@ -44,6 +44,9 @@ public:
     /// Whether a row that opens and closes the rows under it, as a group's header, is open. Rows
     /// that neither open nor close give nothing.
     static constexpr int expandedRole = Qt::UserRole + 0x4b1;
+    /// Whether a row has a menu for `rowMenuRequested` to open. Only a row that says so offers
+    /// screen readers its menu, so that none offers one that opens nothing.
+    static constexpr int menuRole = Qt::UserRole + 0x4b2;
 
     /// Takes the delegate, not the model.
     ListView(QAbstractItemModel* model, ListDelegate* delegate);
