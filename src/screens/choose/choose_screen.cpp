@@ -138,6 +138,7 @@ QWidget* ChooseScreen::fillBody() {
         return _coverage;
     }
     _list->setBottomPadding(_chooser.division() == DivisionType::custom ? roomForAddButton : 16);
+    _list->setAccessibleName(divisionName(_chooser.division(), _app.l10n()));
     _list->setPassages(passages);
     if (passages.isEmpty()) {
         fillEmptyState();

@@ -46,6 +46,14 @@ Choice segmentOf(DivisionType division, const Project* project, const AppLocaliz
     return {};
 }
 
+} // namespace
+
+QString divisionName(DivisionType division, const AppLocalizations& l10n) {
+    return segmentOf(division, nullptr, l10n).text;
+}
+
+namespace {
+
 QString descriptionOf(DivisionType division, bool isCollection, const AppLocalizations& l10n) {
     switch (division) {
     case DivisionType::fia:

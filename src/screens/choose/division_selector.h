@@ -11,6 +11,9 @@ class Label;
 class PassageChooser;
 class SegmentedButton;
 
+/// What the selector calls a division, which also names the list of its passages to a reader.
+[[nodiscard]] QString divisionName(DivisionType division, const AppLocalizations& l10n);
+
 /// The divisions that are on offer, over a line that says what the chosen one is.
 class DivisionSelector : public QWidget {
     Q_OBJECT

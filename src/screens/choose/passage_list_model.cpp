@@ -199,6 +199,10 @@ QVariant PassageListModel::data(const QModelIndex& index, int role) const {
         return isHeader(row) ? headerAt(row).book : bareTile(passageAt(row)).name();
     case Qt::AccessibleDescriptionRole:
         return isHeader(row) ? QVariant() : tileAt(row).description(_app.l10n());
+    case ListView::menuRole:
+        return _hasActions && !isHeader(row);
+    case ListView::expandedRole:
+        return isHeader(row) ? QVariant(_chooser.isBookExpanded(bookAt(row))) : QVariant();
     default:
         return {};
     }

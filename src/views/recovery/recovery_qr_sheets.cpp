@@ -108,6 +108,7 @@ public:
         _field = new TextField({.hint = u"orvel-recovery..."_s,
                                 .maxLines = 3,
                                 .clearable = true,
+                                .autofocus = true,
                                 .onChanged = [this](const QString&) { clearError(); }});
         _field->setObjectName(u"recovery-code-field"_s);
         // The clear button changes the text too, and ends the error like typing does.
@@ -124,6 +125,8 @@ public:
             setTitle(l10n.recoveryQrImportTitle());
             setAccessibleName(l10n.recoveryQrImportTitle());
             _hint->setText(l10n.recoveryQrImportHint());
+            // The line above the field says what it takes; its hint is only an example.
+            _field->setName(l10n.recoveryQrImportHint());
             _paste->setText(l10n.pasteCodeHint());
             _recover->setText(l10n.welcomeRecoverImportButton());
             refresh();

@@ -251,6 +251,8 @@ private:
         _shareHint->setText(l10n.shareYourCode());
         _share->setText(l10n.shareAction());
         _paste->setText(l10n.pasteCodeHint());
+        // The hint is only an example of a code; a reader calls the field by what it is for.
+        _field->setName(l10n.enterCode());
         _verify->setText(l10n.addToCircle());
         _verified->setText(l10n.codeVerified());
         _startOver->setText(l10n.enterCode());

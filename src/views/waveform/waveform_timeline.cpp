@@ -43,9 +43,10 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
       _input(new WaveformInput(_view, *_viewport)),
       _lane(new TermMarkRow),
       _zoomControls(new WaveformZoomControls(ui)) {
+    // While the microphone is open, the take grows where it records, long before it is stored.
     makeTimeline(*_view,
-                 {.positionMs = [this] { return wholeMilliseconds(state().playbackPosition); },
-                  .lengthMs = [this] { return wholeMilliseconds(state().totalDuration); }});
+                 {.positionMs = [this] { return wholeMilliseconds(state().activePosition()); },
+                  .lengthMs = [this] { return wholeMilliseconds(state().lengthWithLive()); }});
     setLayoutDirection(Qt::LeftToRight);
     _lane->setParent(_view);
     _zoomControls->setParent(this);
@@ -122,6 +123,7 @@ void WaveformTimeline::setPlaybackPosition(std::chrono::microseconds position) {
 
 void WaveformTimeline::appendLiveSample(double level) {
     _viewport->appendLiveSample(level);
+    announceTimelineMoved(*_view);
 }
 
 void WaveformTimeline::scrollToPosition(std::chrono::microseconds position) {

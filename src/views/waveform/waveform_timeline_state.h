@@ -50,6 +50,19 @@ struct WaveformTimelineState {
     bool hasKeyTerms = false;
 
     [[nodiscard]] bool isCapturing() const { return recording || insertRecording; }
+
+    static constexpr std::chrono::milliseconds liveSampleLength{100};
+    /// The take's length with what is being recorded into it, as the recorder counts it.
+    [[nodiscard]] std::chrono::microseconds lengthWithLive() const {
+        return totalDuration + liveSamples.size() * liveSampleLength;
+    }
+    /// Where the audio is being recorded while the microphone is open, else where it plays.
+    [[nodiscard]] std::chrono::microseconds activePosition() const {
+        if (insertRecording && insertPosition) {
+            return *insertPosition + liveSamples.size() * liveSampleLength;
+        }
+        return recording ? lengthWithLive() : playbackPosition;
+    }
 };
 
 } // namespace orvel

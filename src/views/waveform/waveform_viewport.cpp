@@ -10,7 +10,7 @@
 namespace orvel {
 
 namespace {
-constexpr qint64 liveSampleMs = 100;
+constexpr qint64 liveSampleMs = WaveformTimelineState::liveSampleLength.count();
 constexpr double compactBelowHeight = 90;
 constexpr double insertEdgeMargin = 40;
 } // namespace

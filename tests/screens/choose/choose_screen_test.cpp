@@ -245,6 +245,41 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
               take().indexReference);
 }
 
+// A reader hears which division's passages a list holds; on a book's header, whether the book is
+// open, and opens it as a tap does.
+TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpen) {
+    openScripture();
+    QAccessibleInterface& list = *QAccessible::queryAccessibleInterface(&app->find<ListView>());
+    EXPECT_EQ(list.text(QAccessible::Name), app.l10n().divisionChapter());
+    app->click(app.l10n().divisionMine());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return list.text(QAccessible::Name) == app.l10n().divisionMine(); }));
+    app->click(app.l10n().divisionChapter());
+    const auto header = [&list](const QString& book) -> QAccessibleInterface* {
+        for (int index = 0; index < list.childCount(); ++index) {
+            if (list.child(index)->text(QAccessible::Name) == book) {
+                return list.child(index);
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* genesis = header(u"Genesis"_s);
+    ASSERT_TRUE(genesis);
+    EXPECT_TRUE(genesis->state().expandable);
+    EXPECT_TRUE(genesis->state().collapsed);
+    EXPECT_EQ(genesis->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()})
+        << "a header has no menu";
+    genesis->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(app->waitFor(u"Genesis 1:1–31"_s));
+    EXPECT_EQ(header(u"Genesis"_s), genesis) << "the header stays what the reader holds";
+    EXPECT_TRUE(genesis->state().expanded);
+    EXPECT_FALSE(genesis->state().collapsed);
+    const QAccessibleInterface* chapter = header(u"Genesis 1:1–31"_s);
+    ASSERT_TRUE(chapter);
+    EXPECT_FALSE(chapter->state().expandable) << "a passage neither opens nor closes";
+}
+
 // A reader on a row hears what its badges show: how many takes it has and which texts.
 TEST_F(ChooseScreenTest, AScreenReaderHearsWhatARowsBadgesShow) {
     openScripture();

@@ -21,6 +21,7 @@ inline bool isControl(QAccessible::Role role) {
     case QAccessible::EditableText:
     case QAccessible::ComboBox:
     case QAccessible::Slider:
+    case QAccessible::MenuItem:
         return true;
     default:
         return false;

@@ -528,7 +528,7 @@ TEST(KitText, ItsOwnMenuIsNamedAsAReaderCallsTheTextOrFieldItWasOpenedOn) {
         ASSERT_TRUE(w.waitFor(w.l10n().selectAll())) << name.toStdString();
         QAccessibleInterface& menu =
             *QAccessible::queryAccessibleInterface(w.window.layers().top());
-        EXPECT_EQ(menu.role(), QAccessible::Dialog);
+        EXPECT_EQ(menu.role(), QAccessible::PopupMenu);
         EXPECT_EQ(menu.text(QAccessible::Name), name);
         w.goBack();
         ASSERT_TRUE(w.waitForGone(w.l10n().selectAll()));

@@ -7,6 +7,8 @@
 #include "views/kit/lists/list_view.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -186,6 +188,81 @@ TEST(ListView, RowsAndTheirButtonsAnswerMouseAndKeyboard) {
         w.press(key);
     }
     EXPECT_EQ(events.join(u' '), u"row400 zone399 menu398 menu397 row1 zone1"_s);
+}
+
+// A reader's row does what a tap or a menu of the row does, and offers nothing else: a heading that
+// takes no tap offers nothing, a row without a menu no menu, and a group's header says whether it
+// is open.
+TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
+    QStandardItemModel model;
+    for (const QString& name : {u"heading"_s, u"book"_s, u"passage"_s}) {
+        model.appendRow(new QStandardItem(name));
+    }
+    model.item(0)->setEnabled(false);
+    model.item(1)->setData(false, ListView::expandedRole);
+    model.item(2)->setData(true, ListView::menuRole);
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    QStringList events;
+    QObject::connect(&list, &ListView::rowTapped, [&events](const QModelIndex& index) {
+        events.append(u"tap "_s + index.data().toString());
+    });
+
+    QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
+    EXPECT_EQ(reader.role(), QAccessible::List);
+    ASSERT_EQ(reader.childCount(), 3);
+    const auto row = [&reader](int index) { return reader.child(index); };
+    const auto actionsOf = [&](int index) {
+        QAccessibleActionInterface* actions = row(index)->actionInterface();
+        return actions ? actions->actionNames() : QStringList();
+    };
+    const QStringList press{QAccessibleActionInterface::pressAction()};
+    const QStringList pressOrMenu{QAccessibleActionInterface::pressAction(),
+                                  QAccessibleActionInterface::showMenuAction()};
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(row(index)->role(), QAccessible::ListItem) << index;
+        EXPECT_EQ(row(index)->text(QAccessible::Name), model.item(index)->text());
+        EXPECT_EQ(row(index)->parent(), &reader) << index;
+        EXPECT_EQ(reader.indexOfChild(row(index)), index);
+        EXPECT_EQ(reader.childAt(row(index)->rect().center().x(), row(index)->rect().center().y()),
+                  row(index));
+        EXPECT_EQ(actionsOf(index), index == 0 ? QStringList() : press) << index;
+        for (const QString& action : {QAccessibleActionInterface::toggleAction(),
+                                      QAccessibleActionInterface::pressAction()}) {
+            row(index)->actionInterface()->doAction(action);
+        }
+    }
+    EXPECT_EQ(events.join(u", "_s), u"tap book, tap passage"_s);
+
+    QObject::connect(&list, &ListView::rowMenuRequested, [&events](const QModelIndex& index) {
+        events.append(u"menu "_s + index.data().toString());
+    });
+    EXPECT_EQ(actionsOf(2), pressOrMenu);
+    EXPECT_EQ(actionsOf(1), press) << "a row without a menu of its own";
+    EXPECT_EQ(actionsOf(0), QStringList()) << "a heading has no menu either";
+    row(2)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(events.last(), u"menu passage"_s);
+
+    const auto opening = [&](int index) -> std::optional<bool> {
+        const QAccessible::State state = row(index)->state();
+        if (!state.expandable) {
+            return std::nullopt;
+        }
+        EXPECT_NE(state.expanded, state.collapsed) << index;
+        return state.expanded;
+    };
+    EXPECT_EQ(opening(1), false);
+    EXPECT_EQ(opening(2), std::nullopt);
+    model.item(1)->setData(true, ListView::expandedRole);
+    EXPECT_EQ(opening(1), true);
+
+    // A row that stays keeps what a reader holds of it, under its new place.
+    QAccessibleInterface* passage = row(2);
+    model.removeRow(0);
+    EXPECT_EQ(reader.childCount(), 2);
+    EXPECT_EQ(reader.indexOfChild(passage), 1);
+    EXPECT_EQ(row(1), passage);
+    EXPECT_EQ(passage->text(QAccessible::Name), u"passage"_s);
 }
 
 /// As many rows of 20 as the text has lines.

@@ -431,13 +431,20 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     EXPECT_EQ(top()->text(QAccessible::Name), u"Rename"_s);
     w.ui().pages.returnHome();
 
-    // By the keyboard, as a screen reader's user opens it, and by the mouse.
+    // By the keyboard, as a screen reader's user opens it, and by the mouse. A sheet of actions
+    // and a menu are menus of items to a reader.
+    const auto expectMenuOf = [&](const QString& item) {
+        EXPECT_EQ(top()->role(), QAccessible::PopupMenu) << item.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&w.find(item))->role(),
+                  QAccessible::MenuItem);
+    };
     more->setFocus(Qt::TabFocusReason);
     w.press(Qt::Key_Space);
-    EXPECT_EQ(top()->role(), QAccessible::Dialog);
+    expectMenuOf(u"Export"_s);
     EXPECT_EQ(top()->text(QAccessible::Name), u"More actions"_s);
     w.goBack();
     w.click(*plain);
+    expectMenuOf(u"Copy"_s);
     EXPECT_EQ(top()->text(QAccessible::Name), u"Plain"_s);
     w.goBack();
     // And by the reader's own action.
@@ -450,6 +457,7 @@ TEST(Layer, TellsAScreenReaderWhatOpensNamedByItsTitleOrElseByWhatOpenedIt) {
     w.click(u"Copy"_s);
     EXPECT_TRUE(test::waitUntil([&] { return w.shows(u"Done"_s) && !w.shows(u"Copy"_s); }));
     EXPECT_EQ(top()->text(QAccessible::Name), u"Copy"_s);
+    EXPECT_EQ(top()->role(), QAccessible::Dialog) << "a sheet that is no menu stays a dialog";
     w.goBack();
 
     // What opens later, on its own, is named by its first text, or else by nothing.

@@ -11,6 +11,8 @@
 #include "views/kit/controls/text_field.h"
 #include "views/trust/qr_code_view.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -72,6 +74,14 @@ TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
     auto sheet = showRecoveryQrImportSheet(window.ui());
     ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
     EXPECT_FALSE(recoverButton().isEnabled());
+    // The field takes the keyboard at once, and a reader calls it by what it takes.
+    const auto& field = window.find<TextField>();
+    EXPECT_TRUE(field.isAncestorOf(QApplication::focusWidget()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+        u"Scan a recovery QR or paste a recovery code."_s);
     fillCode(u"   "_s);
     EXPECT_FALSE(recoverButton().isEnabled()) << "only spaces";
 

@@ -120,7 +120,7 @@ std::pair<int, int> inkAtTheEnds(const QImage& image) {
 }
 
 // A code is Latin in every interface: in a mirrored window its hint must not show its dots at its
-// start, and a reader still hears the hint as it is written.
+// start, and a reader still hears the hint as it is written, after the field's own name.
 TEST_F(TrustExchangeSheetTest, TheCodeFieldShowsItsHintInOrderInAMirroredWindow) {
     window.localization.setLanguage(u"ar"_s);
     auto sheet = open();
@@ -130,7 +130,9 @@ TEST_F(TrustExchangeSheetTest, TheCodeFieldShowsItsHintInOrderInAMirroredWindow)
     // The hint begins with "o" and ends with dots, which are lower than any letter.
     const auto [start, end] = inkAtTheEnds(field.textEdit()->viewport()->grab().toImage());
     EXPECT_GT(start, end) << "the dots follow the code";
-    EXPECT_EQ(field.textEdit()->accessibleName(), u"orvel:eyJ2IjoxLC..."_s);
+    EXPECT_EQ(field.textEdit()->accessibleName(), window.l10n().enterCode());
+    EXPECT_TRUE(field.textEdit()->accessibleDescription().startsWith(u"orvel:eyJ2IjoxLC..."_s))
+        << field.textEdit()->accessibleDescription().toStdString();
     window.goBack();
     EXPECT_FALSE(await(std::move(sheet)));
 }

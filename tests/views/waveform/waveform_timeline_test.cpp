@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 namespace orvel {
@@ -231,6 +232,44 @@ TEST_F(WaveformTimelineTest, KeepsTheEndOfARecordingInView) {
     timeline->setFixedWidth(timeline->width() / 2);
     QCoreApplication::sendPostedEvents();
     EXPECT_NEAR(timeline->xOf(60'100ms), timeline->width() - 40, 1);
+}
+
+// A reader hears the take's length and where it records as it grows, not only once it is stored.
+TEST_F(WaveformTimelineTest, TellsAReaderWhereTheTakeStandsWhileItRecords) {
+    QWidget* track = nullptr;
+    for (QWidget* part : timeline->findChildren<QWidget*>()) {
+        if (QAccessible::queryAccessibleInterface(part)->valueInterface()) {
+            track = part;
+        }
+    }
+    ASSERT_TRUE(track);
+    QAccessibleValueInterface& value =
+        *QAccessible::queryAccessibleInterface(track)->valueInterface();
+    const struct {
+        const char* what;
+        bool recording;
+        std::optional<microseconds> insertAt;
+        int liveSamples;
+        int second;
+        int lastSecond;
+    } cases[] = {
+        {"played to ten seconds", false, {}, 0, 10, 60},
+        {"recording at the end", true, {}, 25, 62, 62},
+        {"inserting at five seconds", true, 5s, 20, 7, 62},
+    };
+    for (const auto& [what, recording, insertAt, liveSamples, second, lastSecond] : cases) {
+        WaveformTimelineState shown = state;
+        shown.recording = recording;
+        shown.insertRecording = insertAt.has_value();
+        shown.insertPosition = insertAt;
+        shown.playbackPosition = 10'200ms;
+        timeline->setState(shown);
+        for (int sample = 0; sample < liveSamples; ++sample) {
+            timeline->appendLiveSample(0.5);
+        }
+        EXPECT_EQ(value.currentValue().toInt(), second) << what;
+        EXPECT_EQ(value.maximumValue().toInt(), lastSecond) << what;
+    }
 }
 
 TEST(WaveformBars, ReachFullHeightAtMinusFiveOrAtALouderPeak) {

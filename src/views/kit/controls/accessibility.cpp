@@ -64,15 +64,21 @@ public:
     }
 };
 
-/// A page is named by its title; a sheet, dialog or menu is a dialog to a reader, which speaks its
-/// name as the focus enters it. One without a title is named after the control that opened it,
-/// or else by its first text. The bottom layer, which nothing opened, is the window's content:
-/// without a title of its own it goes by the window's name, and not by whatever text comes first.
+constexpr const char* menuProperty = "orvelMenu";
+
+/// A page is named by its title; a sheet or dialog is a dialog to a reader, and one that only
+/// offers actions a menu, which it speaks by name as the focus enters it. One without a title is
+/// named after the control that opened it, or else by its first text. The bottom layer, which
+/// nothing opened, is the window's content: without a title of its own it goes by the window's
+/// name, and not by whatever text comes first.
 class LayerAccessibility final : public QAccessibleWidget {
 public:
-    explicit LayerAccessibility(Layer* layer)
-        : QAccessibleWidget(layer, qobject_cast<Popup*>(layer) ? QAccessible::Dialog
-                                                               : QAccessible::Client) {}
+    explicit LayerAccessibility(Layer* layer) : QAccessibleWidget(layer) {}
+
+    // Read each time: what the layer is may be said only after it was first asked.
+    [[nodiscard]] QAccessible::Role role() const override {
+        return roleOf(*static_cast<const Layer*>(widget()));
+    }
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         const QString text = QAccessibleWidget::text(kind);
@@ -92,6 +98,13 @@ public:
     }
 
 private:
+    static QAccessible::Role roleOf(const Layer& layer) {
+        if (!qobject_cast<const Popup*>(&layer)) {
+            return QAccessible::Client;
+        }
+        return layer.property(menuProperty).toBool() ? QAccessible::PopupMenu : QAccessible::Dialog;
+    }
+
     static bool isBottom(const Layer& layer) {
         const auto* stack = qobject_cast<const LayerStack*>(layer.parentWidget());
         return stack && !stack->all().isEmpty() && stack->all().front() == &layer;
@@ -344,6 +357,11 @@ void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
         installed.append(factory);
         QAccessible::installFactory(factory);
     }
+}
+
+void makeMenu(QWidget& layer) {
+    useKitAccessibility();
+    layer.setProperty(menuProperty, true);
 }
 
 void makeAlert(QWidget& widget, const QString& text) {

@@ -18,6 +18,10 @@ void useKitAccessibility();
 /// pieces outside the kit that paint what a reader must meet.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
+/// Makes a sheet or menu that only offers actions to choose from a menu to a reader, rather than a
+/// dialog. Its rows say that they are its items themselves.
+void makeMenu(QWidget& layer);
+
 /// Tells screen readers that some of the states of `widget` changed.
 void announceStateChange(QWidget& widget, QAccessible::State changed);
 /// Makes a message that comes and goes by itself, such as a snack bar, an alert named by its text.

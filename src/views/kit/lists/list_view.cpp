@@ -1,7 +1,9 @@
 #include "views/kit/lists/list_view.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/input/long_press.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/list_accessibility.h"
 #include "views/kit/overlays/tooltip.h"
 
 #include <QAccessible>
@@ -16,6 +18,16 @@ namespace orvel {
 QList<RowZone> ListDelegate::zones(const QRect&, const QModelIndex&, Qt::LayoutDirection) const {
     return {};
 }
+
+namespace {
+
+QAccessibleInterface* listViewAccessibility(const QString& className, QObject* object) {
+    return className == QLatin1StringView(ListView::staticMetaObject.className())
+               ? listAccessibility(*static_cast<ListView*>(object))
+               : nullptr;
+}
+
+} // namespace
 
 class ListView::Adapter : public QAbstractItemDelegate {
 public:
@@ -45,6 +57,7 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
     : _delegate(delegate),
       _scrollBar(new ThinScrollBar(*this)),
       _longPress(new LongPressRecognizer(viewport())) {
+    installAccessibleFactory(listViewAccessibility);
     delegate->setParent(this);
     setItemDelegate(new Adapter(this));
     setModel(model);
@@ -54,8 +67,7 @@ ListView::ListView(QAbstractItemModel* model, ListDelegate* delegate)
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     connect(_longPress, &LongPressRecognizer::longPressed, this, [this] {
-        if (isSignalConnected(QMetaMethod::fromSignal(&ListView::rowMenuRequested)) &&
-            _pressed.index.isValid()) {
+        if (offersRowMenu() && _pressed.index.isValid()) {
             viewport()->update();
             emit rowMenuRequested(std::exchange(_pressed, {}).index);
         }
@@ -151,6 +163,10 @@ void ListView::activate(const Target& target) {
     } else if (target.index.isValid()) {
         emit rowTapped(target.index);
     }
+}
+
+bool ListView::offersRowMenu() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ListView::rowMenuRequested));
 }
 
 void ListView::setHovered(const Target& target) {

@@ -36,11 +36,18 @@ public:
 
 /// A long list: a model and a delegate, not a widget for each row. Rows keep to the reading width.
 /// A row whose flags lack `Qt::ItemIsEnabled` is inert, as a heading is. `Qt::DisplayRole` names a
-/// row for screen readers.
+/// row for screen readers, and `Qt::AccessibleDescriptionRole` describes it.
 class ListView : public QListView {
     Q_OBJECT
 
 public:
+    /// Whether a row that opens and closes the rows under it, as a group's header, is open. Rows
+    /// that neither open nor close give nothing.
+    static constexpr int expandedRole = Qt::UserRole + 0x4b1;
+    /// Whether a row has a menu for `rowMenuRequested` to open. Only a row that says so offers
+    /// screen readers its menu, so that none offers one that opens nothing.
+    static constexpr int menuRole = Qt::UserRole + 0x4b2;
+
     /// Takes the delegate, not the model.
     ListView(QAbstractItemModel* model, ListDelegate* delegate);
 
@@ -80,6 +87,7 @@ protected:
 
 private:
     class Adapter;
+    friend class ListRowAccessibility;
 
     /// What the pointer is over: a row and, perhaps, one of its buttons.
     struct Target {
@@ -94,6 +102,8 @@ private:
     void placeHeading();
     [[nodiscard]] Target targetAt(QPoint position) const;
     void activate(const Target& target);
+    /// Whether the owner answers a row's menu.
+    [[nodiscard]] bool offersRowMenu() const;
     void setHovered(const Target& target);
     void stepThroughZones(int step);
     void announceCurrentRow();

@@ -1,5 +1,6 @@
 #include "views/kit/overlays/action_sheet.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flow_layout.h"
@@ -42,6 +43,7 @@ QWidget* actionRow(const SheetAction& action, const RowMetrics& metrics, Layer& 
     auto* tile = new Tappable(
         {.minHeight = metrics.height, .onTap = choose},
         row({.padding = {metrics.sidePadding, 8}, .spacing = 16}, {icon, expanded(texts)}));
+    tile->setAccessibleRole(QAccessible::MenuItem);
     tile->setAccessibleName(action.label);
     tile->setAccessibleDescription(action.detail);
     tile->setEnabled(action.enabled);
@@ -70,6 +72,7 @@ public:
         addRows(rows->content(), actions, menuRow, *this, anchor);
         panel().setLayout(padded({0, 8}, rows));
         letArrowsMoveFocus(*this);
+        makeMenu(*this);
     }
 
 protected:
@@ -103,6 +106,8 @@ QCoro::Task<> showActionSheet(const Ui& ui, QObject* owner, const QList<SheetAct
     }
     addRows(sheet.body(), actions, sheetRow, sheet, owner);
     letArrowsMoveFocus(sheet);
+    // A sheet of actions is a menu that rises from the bottom.
+    makeMenu(sheet);
     return sheet.closed();
 }
 
