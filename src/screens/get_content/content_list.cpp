@@ -113,8 +113,17 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
-        return index.isValid() && role == Qt::DisplayRole ? QVariant(spokenName(rowAt(index)))
-                                                          : QVariant();
+        if (!index.isValid()) {
+            return {};
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+            return spokenName(rowAt(index));
+        case ListView::menuRole:
+            return rowAt(index).hasMore;
+        default:
+            return {};
+        }
     }
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() && outlineAt(index).isTappable() ? Qt::ItemIsEnabled

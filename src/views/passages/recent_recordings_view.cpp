@@ -78,6 +78,8 @@ public:
             return tileAt(index).name();
         case Qt::AccessibleDescriptionRole:
             return tileAt(index).description(_app.l10n());
+        case ListView::menuRole:
+            return static_cast<bool>(_content.onActions);
         default:
             return {};
         }

@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTextLayout>
 
@@ -384,6 +385,26 @@ TEST(ContentList, WorksOutHeadersAsTheyShowAndTellsWhenAShownOneChanges) {
               u"\u2068Web\u2069 · \u2068English\u2069, 1 of 1 on this device"_s);
     EXPECT_EQ(list.rows().at(1).subtitle, u"1 of 1 on this device"_s)
         << "the other is worked out once it is asked for";
+
+    // A reader is offered the menu of a row that has one, as a right click opens it, and no other.
+    QSignalSpy menus(&list, &ContentList::menuRequested);
+    const auto offersMenu = [&list](int row) {
+        return QAccessible::queryAccessibleInterface(&list.view())
+            ->child(row)
+            ->actionInterface()
+            ->actionNames()
+            .contains(QAccessibleActionInterface::showMenuAction());
+    };
+    ASSERT_TRUE(list.rows().at(0).hasMore);
+    EXPECT_TRUE(offersMenu(0));
+    QAccessible::queryAccessibleInterface(&list.view())
+        ->child(0)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(menus.size(), 1);
+    list.setRows(builderOf(sections));
+    ASSERT_FALSE(list.rows().at(0).hasMore);
+    EXPECT_FALSE(offersMenu(0));
 }
 
 } // namespace

@@ -93,7 +93,9 @@ TEST_F(RecentRecordings, NameEachTakeOnceAndOpenItsTexts) {
 
     app->rightClick(u"Genesis 1:1–5 · The beginning"_s);
     clickZone(1, u"More"_s);
-    EXPECT_EQ(actionsAsked, 2);
+    // A reader opens the same menu from the row.
+    first->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(actionsAsked, 3);
     app->click(u"John 3:16–17"_s);
     EXPECT_EQ(opened, QStringList{u"john-3"_s});
 
@@ -115,6 +117,10 @@ TEST_F(RecentRecordings, OfferNoActionsWithoutThemAndSayWhyNothingIsThere) {
     EXPECT_TRUE(buttonsOf(0).isEmpty());
     app->rightClick(u"Genesis 1:1–5 · The beginning"_s);
     EXPECT_TRUE(opened.isEmpty());
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(&app->find<ListView>())->child(0);
+    EXPECT_FALSE(row->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
 
     auto& view = app->find<RecentRecordingsView>();
     view.setContent({.isSearching = true});
