@@ -1,4 +1,6 @@
 #include "app/app_navigator.h"
+#include "l10n/app_localizations.h"
+#include "l10n/ui_locale.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
@@ -138,6 +140,22 @@ TEST_F(RefineScreenTest, AnotherTakeStartsAfresh) {
     EXPECT_TRUE(app->shows(l10n.expandText()));
     EXPECT_FALSE(app->shows(u"from 0:02 to 0:04"_s));
     EXPECT_FALSE(app->shows(u"Text of comment-1"_s));
+}
+
+TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
+    app.state().settings().setUiLanguage(u"ar"_s);
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"Mine"_s;
+    openInRefine(app, take);
+    const AppLocalizations arabic = lookupAppLocalizations(Locale("ar"));
+    const QStringList texts = app->visibleTexts();
+    const auto subtitle =
+        std::ranges::find_if(texts, [](const QString& text) { return text.contains(u"Mine"_s); });
+    ASSERT_NE(subtitle, texts.end());
+    // A Latin name beside the date would otherwise carry the date's day number to its side.
+    EXPECT_TRUE(subtitle->startsWith(u"\u2068Mine\u2069  ·  \u2068"_s)) << subtitle->toStdString();
+    EXPECT_TRUE(subtitle->endsWith(u"\u2068"_s + arabic.commentCount(0) + u"\u2069"_s))
+        << subtitle->toStdString();
 }
 
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
