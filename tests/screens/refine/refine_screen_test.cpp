@@ -172,6 +172,21 @@ TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabW
     EXPECT_TRUE(app->waitFor(u'"' + line + u'"'));
 }
 
+TEST_F(RefineScreenTest, AVersePlayedAloneStaysTheShownVerseOnceItHasEnded) {
+    openInRefine(app);
+    app->click(track(), pointAt(track(), 5200));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+    // Its end is where the next verse starts, and the player stops a little past it.
+    for (ScriptedPlayer* player : app.audio.players()) {
+        if (player->state() == PlayerState::playing) {
+            player->advanceTo(12'010ms);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return !isPlaying(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->all<QuotableText>().size() == 1; }));
+    EXPECT_EQ(app->find<QuotableText>().toPlainText(), u"2 Light was with God from the start."_s);
+}
+
 TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
     openInRefine(app);
     app.state().comments().addRefineComment(makeComment());
