@@ -269,6 +269,33 @@ TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReac
     EXPECT_FALSE(commentsOn(app).first().hasReactions());
 }
 
+TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChosen) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment(u"comment-1"_s));
+    app.state().comments().addRefineComment(makeComment(u"comment-2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->all<CommentBubble>().size() == 2; }));
+    const CommentBubble& first = *app->all<CommentBubble>().first();
+    const auto keyboardIsOnReactionButton = [&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && first.isAncestorOf(focused) &&
+               focused->toolTip() == l10n.addReactionTooltip();
+    };
+    for (auto* button : first.findChildren<IconButton*>()) {
+        if (button->toolTip() == l10n.addReactionTooltip()) {
+            button->setFocus(Qt::TabFocusReason);
+        }
+    }
+    ASSERT_TRUE(keyboardIsOnReactionButton());
+
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"👍"_s));
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app).first().hasReactions(); }));
+    // The footer is made anew with the reaction's chip in it.
+    EXPECT_TRUE(waitUntil(keyboardIsOnReactionButton));
+}
+
 TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
     openInRefine(app);
     const RefinePlayer& take = app->find<RefineScreen>().player();
