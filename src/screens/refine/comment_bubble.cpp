@@ -14,6 +14,7 @@
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
 #include "views/images/image_viewer.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -177,6 +178,11 @@ QWidget* CommentBubble::createImages() const {
 }
 
 void CommentBubble::showFooter() {
+    // A reaction chosen by keyboard makes the footer anew, and the keyboard stays where it was.
+    rebuildKeepingFocus(*this, [this] { fillFooter(); });
+}
+
+void CommentBubble::fillFooter() {
     const AppLocalizations& l10n = _app.l10n();
     const QString time = _shown.time.isEmpty() ? QString() : u"  ·  "_s + _shown.time;
     _footer->clear();

@@ -47,6 +47,7 @@ private:
 
     void showContent();
     void showFooter();
+    void fillFooter();
     [[nodiscard]] QWidget* createReferenceChip();
     [[nodiscard]] QWidget* createQuoteBlock();
     [[nodiscard]] QWidget* createImages() const;

@@ -1,5 +1,6 @@
 #include "screens/refine/refine_screen.h"
 
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/formats/time_format.h"
 #include "providers/comments/comment_store.h"
@@ -118,9 +119,12 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
     const AppLocalizations& l10n = _app.l10n();
     const QList<RefineComment> comments = _app.state.comments().refineCommentsFor(take.id);
     const QString name = take.label.value_or(QString());
-    const QStringList facts{name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name,
-                            formatTimestamp(take.createdAt, _app.clock.now(), l10n),
-                            l10n.commentCount(comments.size())};
+    // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
+    // the date's day number over to its side.
+    const QStringList facts{
+        isolated(name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name),
+        isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
+        isolated(l10n.commentCount(comments.size()))};
     _infoBar->set({.icon = Icon::AutoFixHigh,
                    .title = passage.title.isEmpty()
                                 ? formatPericopeBookReference(passage.book, l10n, passage.reference)

@@ -60,8 +60,17 @@ void VerseTextPanel::revealQuote(ScrollColumn& page) {
 }
 
 std::optional<qsizetype> VerseTextPanel::activeVerse() const {
-    return _player.isStopped() ? std::nullopt
-                               : activeVerseTextIndex(_markers, _player.positionMs());
+    if (_player.isStopped()) {
+        return std::nullopt;
+    }
+    // A verse played alone pauses where the next one starts, and it is still the one heard.
+    if (const auto scoped = _player.scopedVerse()) {
+        const auto marker = std::ranges::find(_markers, _player.markers().at(*scoped));
+        if (marker != _markers.end()) {
+            return marker - _markers.begin();
+        }
+    }
+    return activeVerseTextIndex(_markers, _player.positionMs());
 }
 
 void VerseTextPanel::followPlayer() {

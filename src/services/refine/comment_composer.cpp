@@ -36,6 +36,11 @@ bool isBeingRecorded(VoiceNoteRecorder::State state) {
            state == VoiceNoteRecorder::State::paused;
 }
 
+/// A note is in hand that only its send button would keep.
+bool isUnsent(VoiceNoteRecorder::State state) {
+    return isBeingRecorded(state) || state == VoiceNoteRecorder::State::previewing;
+}
+
 } // namespace
 
 CommentComposer::CommentComposer(const ComposerServices& services, RefineSelection& selection)
@@ -202,7 +207,7 @@ RefineComment CommentComposer::draftFor(const QString& takeId) const {
 }
 
 bool CommentComposer::holdExit(DesktopQuitBarrier& barrier) {
-    if (!_exitHeld && isBeingRecorded(_voiceNote.state())) {
+    if (!_exitHeld && isUnsent(_voiceNote.state())) {
         _exitHeld = true;
         launch(sendThenQuit(&barrier));
     }
@@ -222,6 +227,8 @@ QCoro::Task<bool> CommentComposer::sendRecordingNow() {
     }
     if (isBeingRecorded(_voiceNote.state())) {
         co_await finishAndSendRecording();
+    } else if (_voiceNote.state() == VoiceNoteRecorder::State::previewing) {
+        submit();
     }
     co_return !isBeingRecorded(_voiceNote.state());
 }

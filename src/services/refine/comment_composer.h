@@ -52,9 +52,9 @@ public:
     /// Does nothing without text, pictures or a finished voice note.
     void submit();
     QCoro::Task<> finishAndSendRecording();
-    /// For a close request: while a voice note is being recorded, holds the application's end,
-    /// sends the note as its send button would and then lets the end go on. False when no note is
-    /// being recorded, and nothing is held.
+    /// For a close request: while a voice note is being recorded or waits in its preview, holds the
+    /// application's end, sends the note as its send button would and then lets the end go on.
+    /// False when no note is in hand, and nothing is held.
     [[nodiscard]] bool holdExit(DesktopQuitBarrier& barrier);
 
 signals:
@@ -67,7 +67,7 @@ signals:
 
 private:
     [[nodiscard]] QCoro::Task<> sendThenQuit(DesktopQuitBarrier* barrier);
-    /// False when the note being recorded could not be sent, and is still held.
+    /// False when the note being recorded could not be finished, and is still held.
     [[nodiscard]] QCoro::Task<bool> sendRecordingNow();
     [[nodiscard]] QCoro::Task<> voiceNoteSettled();
     QCoro::Task<> attach(std::function<QCoro::Task<>()> start);

@@ -69,6 +69,10 @@ std::optional<int> RefinePlayer::currentMarker() const {
                         : markerIndexAt(offsets(), positionMs()).value_or(0);
 }
 
+std::optional<int> RefinePlayer::scopedVerse() const {
+    return _scopedVerse ? std::optional(_scopedVerse->window.index) : std::nullopt;
+}
+
 void RefinePlayer::togglePlay() {
     const qint64 position = positionMs();
     const milliseconds duration(durationMs());

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] const QList<qint64>& offsets() const { return _player.offsets(); }
     /// The verse that was tapped, or else the one at the playhead.
     [[nodiscard]] std::optional<int> currentMarker() const;
+    /// The verse that was tapped to be played alone, also once it has played to its end.
+    [[nodiscard]] std::optional<int> scopedVerse() const;
 
     /// Plays the selected range when there is one.
     void togglePlay();

@@ -1,4 +1,6 @@
 #include "app/app_navigator.h"
+#include "l10n/app_localizations.h"
+#include "l10n/ui_locale.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/selection/selection_store.h"
@@ -140,6 +142,22 @@ TEST_F(RefineScreenTest, AnotherTakeStartsAfresh) {
     EXPECT_FALSE(app->shows(u"Text of comment-1"_s));
 }
 
+TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
+    app.state().settings().setUiLanguage(u"ar"_s);
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"Mine"_s;
+    openInRefine(app, take);
+    const AppLocalizations arabic = lookupAppLocalizations(Locale("ar"));
+    const QStringList texts = app->visibleTexts();
+    const auto subtitle =
+        std::ranges::find_if(texts, [](const QString& text) { return text.contains(u"Mine"_s); });
+    ASSERT_NE(subtitle, texts.end());
+    // A Latin name beside the date would otherwise carry the date's day number to its side.
+    EXPECT_TRUE(subtitle->startsWith(u"\u2068Mine\u2069  ·  \u2068"_s)) << subtitle->toStdString();
+    EXPECT_TRUE(subtitle->endsWith(u"\u2068"_s + arabic.commentCount(0) + u"\u2069"_s))
+        << subtitle->toStdString();
+}
+
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
     openInRefine(app);
     const QString line = u"2 Light was with God from the start."_s;
@@ -152,6 +170,21 @@ TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabW
     EXPECT_FALSE(isPlaying());
     app->find<QuotableText>().selectAll();
     EXPECT_TRUE(app->waitFor(u'"' + line + u'"'));
+}
+
+TEST_F(RefineScreenTest, AVersePlayedAloneStaysTheShownVerseOnceItHasEnded) {
+    openInRefine(app);
+    app->click(track(), pointAt(track(), 5200));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+    // Its end is where the next verse starts, and the player stops a little past it.
+    for (ScriptedPlayer* player : app.audio.players()) {
+        if (player->state() == PlayerState::playing) {
+            player->advanceTo(12'010ms);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return !isPlaying(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->all<QuotableText>().size() == 1; }));
+    EXPECT_EQ(app->find<QuotableText>().toPlainText(), u"2 Light was with God from the start."_s);
 }
 
 TEST_F(RefineScreenTest, AReplyQuotesWhatItAnswersAndBlankTextSendsNothing) {
@@ -234,6 +267,33 @@ TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReac
     EXPECT_TRUE(isPlaying());
     app->click(u"👍"_s);
     EXPECT_FALSE(commentsOn(app).first().hasReactions());
+}
+
+TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChosen) {
+    openInRefine(app);
+    app.state().comments().addRefineComment(makeComment(u"comment-1"_s));
+    app.state().comments().addRefineComment(makeComment(u"comment-2"_s));
+    ASSERT_TRUE(waitUntil([&] { return app->all<CommentBubble>().size() == 2; }));
+    const CommentBubble& first = *app->all<CommentBubble>().first();
+    const auto keyboardIsOnReactionButton = [&] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused && first.isAncestorOf(focused) &&
+               focused->toolTip() == l10n.addReactionTooltip();
+    };
+    for (auto* button : first.findChildren<IconButton*>()) {
+        if (button->toolTip() == l10n.addReactionTooltip()) {
+            button->setFocus(Qt::TabFocusReason);
+        }
+    }
+    ASSERT_TRUE(keyboardIsOnReactionButton());
+
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"👍"_s));
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return commentsOn(app).first().hasReactions(); }));
+    // The footer is made anew with the reaction's chip in it.
+    EXPECT_TRUE(waitUntil(keyboardIsOnReactionButton));
 }
 
 TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {

@@ -41,8 +41,8 @@ void expectNoteOfOneSecondAfterARestart(TestApp& app) {
     EXPECT_TRUE(QFileInfo(*comments[0].audioPath).isFile());
 }
 
-TEST(VoiceNoteQuit, ANoteBeingRecordedIsSentBeforeTheApplicationEnds) {
-    enum class Before { nothing, pause, send };
+TEST(VoiceNoteQuit, AnUnsentNoteIsSentBeforeTheApplicationEnds) {
+    enum class Before { nothing, pause, send, preview };
     struct Case {
         const char* name;
         Before before;
@@ -53,6 +53,8 @@ TEST(VoiceNoteQuit, ANoteBeingRecordedIsSentBeforeTheApplicationEnds) {
         {"paused", Before::pause, false},
         {"at a log-out", Before::nothing, true},
         {"while its own send is under way", Before::send, false},
+        {"waiting in its preview", Before::preview, false},
+        {"waiting in its preview at a log-out", Before::preview, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -62,6 +64,10 @@ TEST(VoiceNoteQuit, ANoteBeingRecordedIsSentBeforeTheApplicationEnds) {
             app->click(app.l10n().pauseTooltip());
         } else if (each.before == Before::send) {
             app->click(app.l10n().sendVoiceNote());
+        } else if (each.before == Before::preview) {
+            app->click(app.l10n().pauseTooltip());
+            app->click(app.l10n().previewTooltip());
+            ASSERT_TRUE(app->waitFor(app.l10n().continueRecording()));
         }
         if (each.isShutdown) {
             app.window().closeForShutdown();
