@@ -9,6 +9,7 @@
 #include "views/kit/overlays/tooltip.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -143,6 +144,14 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab ||
         (key != 0 && isBackKey(static_cast<const QKeyEvent&>(event)))) {
         window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    // Shift+F10 opens the menu of what has the focus, as the Menu key does.
+    if (key == Qt::Key_F10 &&
+        static_cast<const QKeyEvent&>(event).modifiers() == Qt::ShiftModifier) {
+        const QPoint centre = child.rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, child.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&child, &menu);
+        return menu.isAccepted();
     }
     // Whatever scrolls would take Alt+Left for a plain arrow key.
     if (key == Qt::Key_Left && isBackKey(static_cast<const QKeyEvent&>(event))) {

@@ -60,14 +60,17 @@ TEST(ListRow, TellsTapsFromMenusAndFromItsOwnButtons) {
     w.rightClick(*tile);
     w.press(Qt::Key_Tab);
     w.press(Qt::Key_Return);
-    EXPECT_EQ(events, u"tbmmt"_s);
+    // Shift+F10 opens the menu as the menu key does; F10 alone opens nothing.
+    w.press(Qt::Key_F10);
+    w.press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(events, u"tbmmtm"_s);
 
     more->setBusy(true);
     w.click(*more);
     more->setBusy(false);
     more->setEnabled(false);
     w.click(*more);
-    EXPECT_EQ(events, u"tbmmt"_s);
+    EXPECT_EQ(events, u"tbmmtm"_s);
 }
 
 TEST(StatusPill, ItsSizeFollowsItsLabel) {
