@@ -50,6 +50,15 @@ TEST(ApmReferences, VerseMarkersComeFromTheVerseLayerOnly) {
     EXPECT_EQ(verses(apmVerseMarkers(layers, u"42002001-42003004"_s)),
               (QList<std::pair<int, qint64>>{{1001, 0}, {1002, 3457}, {3001, 7000}}));
     EXPECT_TRUE(apmVerseMarkers(layers.first(1), u"42001001-42001004"_s).isEmpty());
+
+    // Numbers that no passage has, and times that no recording lasts, make no marker.
+    const QList<ApmSegmentLayer> outsized{{u"Verse"_s,
+                                           {{1, 2, u"2147482:2000000000"_s},
+                                            {1, 2, u"2:2147483647"_s},
+                                            {1e300, 2e300, u"2:1"_s},
+                                            {9, 10, u"3:2"_s}}}};
+    EXPECT_EQ(verses(apmVerseMarkers(outsized, u"42002001-42003004"_s)),
+              (QList<std::pair<int, qint64>>{{3002, 9000}}));
 }
 
 TEST(ApmReferences, TranscriptionsBecomeChapterAndVerseLines) {
