@@ -316,6 +316,54 @@ TEST_F(HostileToolExports, EmptyAndForeignAudioBecomeErrorsBesideWhatCameIn) {
     EXPECT_EQ(view.errors.size(), 1);
 }
 
+TEST_F(HostileToolExports, TimecodesAndVerseLayersWithOutsizedNumbersMarkOnlyRealVerses) {
+    const QByteArray mp3 = test::encodedAudio(test::spokenWords(u"Prepare the way"_s), u"a.mp3"_s);
+    const QByteArray timecodes = "1e300\t2e300\tLUK 1:2\n"
+                                 "-5\t1\tLUK 1:3\n"
+                                 "0.5\t0.9\tLUK 2147483647:2147483647\n"
+                                 "0.2\t0.4\tLUK 1:1\0\xFF\xFE\n"
+                                 "nan\tinf\tLUK 1:4\n";
+    const QByteArray utf16 =
+        "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(u"0.1\t0.2\tLUK 1:5\n"), 28);
+    importAndCheck(zip(u"AVTT-Numbers.zip"_s, {{u"Luke 1.1-4-audio.mp3"_s, mp3},
+                                               {u"Luke 1.1-4-timecodes.txt"_s, timecodes},
+                                               {u"Luke 1.5-6-audio.mp3"_s, mp3 + "x"},
+                                               {u"Luke 1.5-6-timecodes.txt"_s, utf16}}));
+    for (const TranslationRecording& take : takesOf(u"Hostile"_s)) {
+        for (const TranslationVerseMarker& marker : take.verseMarkers) {
+            EXPECT_GE(marker.positionMs, 0);
+            EXPECT_LE(marker.positionMs, take.durationMs);
+            EXPECT_TRUE(marker.verseStart >= 1 && marker.verseStart <= 999) << marker.verseStart;
+        }
+    }
+
+    const Json layers = toJsonText(Json::array(
+        {{{"name", "Verse"},
+          {"regionInfo",
+           {{"regions",
+             Json::array({{{"start", 0.1}, {"end", 0.2}, {"label", "2147482:2000000000"}},
+                          {{"start", 1e300}, {"end", 2e300}, {"label", "1:2"}},
+                          {{"start", 0.3}, {"end", 0.4}, {"label", "2:1"}}})}}}}}));
+    const QString path = install.outsidePath(u"layers.ptf"_s);
+    test::ApmExportFixture()
+        .project(u"7"_s, u"Layers"_s, u"Hausa"_s)
+        .row(u"passages"_s, apmRow(u"10"_s, {{"book", "LUK"},
+                                             {"start-chapter", 1},
+                                             {"start-verse", 1},
+                                             {"end-chapter", 2},
+                                             {"end-verse", 2}}))
+        .row(u"mediafiles"_s,
+             apmRow(u"20"_s, {{"passage-id", 10}, {"version-number", 1}, {"segments", layers}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"20"_s, {{"audio-url", "media/a.mp3"}}))
+        .file(u"media/a.mp3"_s, mp3)
+        .write(path);
+    importAndCheck(path, u"Layers"_s);
+    const TakeList layered = takesOf(u"Layers"_s);
+    ASSERT_EQ(layered.size(), 1);
+    EXPECT_EQ(layered.first().verseMarkers,
+              (QList<TranslationVerseMarker>{{.verseStart = 2001, .positionMs = 300}}));
+}
+
 TEST_F(HostileToolExports, WavChunksThatLieAboutTheirSizesGiveWhatTheyHold) {
     const QByteArray speech = speech48k();
     const QByteArray cuePoint = u32(1) + QByteArray(16, '\0') + u32(48000);
