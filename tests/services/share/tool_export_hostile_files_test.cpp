@@ -419,6 +419,20 @@ TEST_F(HostileToolExports, BttManifestsThatClimbOrOverflowStayInsideTheImport) {
                                            {u"passwd"_s, wav}}));
 }
 
+TEST_F(HostileToolExports, ATakeListedTwiceComesInOnce) {
+    const QByteArray wav = wavWith({fmtChunk(48000), test::riffChunk("data", speech48k())});
+    const Json twice =
+        Json::array({{{"name", "mrk_c01_v01-02_t1.wav"}}, {{"name", "mrk_c01_v01-02_t1.wav"}}});
+    const Json chunks = Json::array({{{"startv", 1}, {"endv", 2}, {"takes", twice}},
+                                     {{"startv", 1}, {"endv", 2}, {"takes", twice}},
+                                     {{"startv", 3}, {"endv", 4}, {"takes", twice}}});
+    importAndCheck(zip(u"twice.zip"_s, {{u"manifest.json"_s, bttManifest(chunks)},
+                                        {u"a/mrk_c01_v01-02_t1.wav"_s, wav},
+                                        {u"b/mrk_c01_v01-02_t1.wav"_s, wav + "x"}}));
+    EXPECT_EQ(takesOf(u"Hostile"_s).size(), 1);
+    EXPECT_THAT(view.errors, IsEmpty());
+}
+
 TEST_F(HostileToolExports, TablesInOtherEncodingsOrWithDuplicateIdsImportAsTheyRead) {
     const QByteArray mp3 = test::encodedAudio(test::spokenWords(u"Behold your God"_s), u"a.mp3"_s);
     const QString path = install.outsidePath(u"duplicates.ptf"_s);
