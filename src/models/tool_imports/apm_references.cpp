@@ -1,5 +1,6 @@
 #include "models/tool_imports/apm_references.h"
 
+#include "models/tool_imports/import_source.h"
 #include "models/verse_text/marker_text.h"
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
@@ -164,7 +165,9 @@ QList<TranslationVerseMarker> apmMarkersAndText(const ApmPassage& passage, const
     if (indexReference.isEmpty()) {
         return {};
     }
+    // Only as many as a take keeps: the merge compares every verse with every marker.
     QList<TranslationVerseMarker> markers = apmVerseMarkers(media.segments, indexReference);
+    markers.resize(std::min(markers.size(), mostImportedVerseMarkers));
     if (isBlank(media.transcription)) {
         return markers;
     }
@@ -173,8 +176,9 @@ QList<TranslationVerseMarker> apmMarkersAndText(const ApmPassage& passage, const
     if (usfm.isEmpty()) {
         return markers;
     }
-    const VerseTextImportResult verses = parseUsfm(usfm, indexReference);
-    return mergeImportedVerseText(std::move(markers), verses.verses, u"transcription").markers;
+    QList<VerseText> verses = parseUsfm(usfm, indexReference).verses;
+    verses.resize(std::min(verses.size(), mostImportedVerseMarkers));
+    return mergeImportedVerseText(std::move(markers), verses, u"transcription").markers;
 }
 
 } // namespace orvel

@@ -25,9 +25,6 @@ namespace orvel {
 namespace {
 
 constexpr int earliestPlausibleYear = 2000;
-// More than the longest book has verses. An export that marks more on one take is damaged, and
-// every view that draws the take would stall on such a list.
-constexpr qsizetype mostVerseMarkers = 2500;
 
 } // namespace
 
@@ -114,7 +111,8 @@ TranslationRecording importedTake(const ImportedTakeFacts& facts) {
     take.createdAt = facts.createdAt;
     take.label = facts.label;
     take.indexReference = facts.indexReference;
-    take.verseMarkers = facts.markers.first(std::min(facts.markers.size(), mostVerseMarkers));
+    take.verseMarkers =
+        facts.markers.first(std::min(facts.markers.size(), mostImportedVerseMarkers));
     take.sourceFileChecksum = facts.sourceChecksum;
     take.sourceRecordingId = facts.sourceId;
     take.authorFingerprint = facts.fingerprint;

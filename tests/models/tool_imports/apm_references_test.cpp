@@ -61,6 +61,30 @@ TEST(ApmReferences, VerseMarkersComeFromTheVerseLayerOnly) {
               (QList<std::pair<int, qint64>>{{3002, 9000}}));
 }
 
+TEST(ApmReferences, ATakeKeepsNoMoreVersesThanABookHas) {
+    // A passage that claims five chapters of 999 verses, each transcribed.
+    ApmPassage passage{.id = u"1"_s,
+                       .book = u"PSA"_s,
+                       .bookNumber = 19,
+                       .startChapter = 1,
+                       .startVerse = 1,
+                       .endChapter = 5,
+                       .endVerse = 999};
+    QString transcription;
+    for (int chapter = 1; chapter <= 5; ++chapter) {
+        for (int verse = 1; verse <= 999; ++verse) {
+            transcription += u"\\v %1 said "_s.arg(verse);
+        }
+    }
+    ApmMedia media{.id = u"2"_s, .transcription = transcription};
+    media.segments = {{u"Verse"_s, {{0.5, 1, u"1:1"_s}}}};
+    const QList<TranslationVerseMarker> markers = apmMarkersAndText(passage, media);
+    ASSERT_EQ(markers.size(), 2500);
+    EXPECT_EQ(markers.last().verseStart, 1001);
+    EXPECT_EQ(markers.last().positionMs, 500);
+    EXPECT_EQ(markers.last().transcription, u"said"_s);
+}
+
 TEST(ApmReferences, TranscriptionsBecomeChapterAndVerseLines) {
     const QString text = u"intro \\v 1 In the  beginning \\v 2 God \\v 1 Next"_s;
     EXPECT_EQ(apmNormalizeTranscriptionUsfm(text, 2, 1),
