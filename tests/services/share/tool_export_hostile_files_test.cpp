@@ -2,14 +2,13 @@
 // the Share tab's import road as a user would: nothing may crash, write outside the application's
 // folders, leave working files behind, or keep half an import while saying that it came in.
 
-#include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/share/share_import_rig.h"
+#include "services/share/tool_export_samples.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/riff_wave.h"
-#include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "utils/json.h"
@@ -115,17 +114,19 @@ QByteArray bttManifest(const Json& chunks) {
     return QByteArray::fromStdString(manifest.dump());
 }
 
+/// The attributes of a passage of `book` from verse 1 of `firstChapter` to `lastVerse` of
+/// `lastChapter`.
+Json passageAttributes(const char* book, int firstChapter, int lastChapter, int lastVerse) {
+    return {{"book", book},
+            {"start-chapter", firstChapter},
+            {"start-verse", 1},
+            {"end-chapter", lastChapter},
+            {"end-verse", lastVerse}};
+}
+
 class HostileToolExports : public testing::Test, protected test::ShareImportRig {
 protected:
-    void SetUp() override {
-        const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
-        install->identities().setLocalFingerprint(own.fingerprint);
-        install->projects().createProject(test::makeProject(u"earlier"_s));
-        install->projects().setActiveProject(u"earlier"_s);
-        test::writeSampleApmExport(samples);
-        test::writeSampleAvttExport(samples);
-        test::writeSampleBttExport(samples);
-    }
+    void SetUp() override { test::prepareToolImports(*this, samples); }
 
     [[nodiscard]] QString zip(const QString& name,
                               const QList<std::pair<QString, QByteArray>>& entries,
@@ -283,11 +284,7 @@ TEST_F(HostileToolExports, EntryNamesThatClimbOrLinkStayInsideTheImport) {
     {
         test::ApmExportFixture()
             .project(u"7"_s, u"Linked"_s, u"Hausa"_s)
-            .row(u"passages"_s, apmRow(u"10"_s, {{"book", "LUK"},
-                                                 {"start-chapter", 1},
-                                                 {"start-verse", 1},
-                                                 {"end-chapter", 1},
-                                                 {"end-verse", 2}}))
+            .row(u"passages"_s, apmRow(u"10"_s, passageAttributes("LUK", 1, 1, 2)))
             .row(u"mediafiles"_s, apmRow(u"20"_s, {{"passage-id", 10}, {"version-number", 1}}))
             .row(u"attachedmediafiles"_s, apmRow(u"20"_s, {{"audio-url", "media/a.mp3"}}))
             .file(u"media/a.mp3"_s, install.supportPath(u"recordings"_s).toUtf8())
@@ -347,11 +344,7 @@ TEST_F(HostileToolExports, TimecodesAndVerseLayersWithOutsizedNumbersMarkOnlyRea
     const QString path = install.outsidePath(u"layers.ptf"_s);
     test::ApmExportFixture()
         .project(u"7"_s, u"Layers"_s, u"Hausa"_s)
-        .row(u"passages"_s, apmRow(u"10"_s, {{"book", "LUK"},
-                                             {"start-chapter", 1},
-                                             {"start-verse", 1},
-                                             {"end-chapter", 2},
-                                             {"end-verse", 2}}))
+        .row(u"passages"_s, apmRow(u"10"_s, passageAttributes("LUK", 1, 2, 2)))
         .row(u"mediafiles"_s,
              apmRow(u"20"_s, {{"passage-id", 10}, {"version-number", 1}, {"segments", layers}}))
         .row(u"attachedmediafiles"_s, apmRow(u"20"_s, {{"audio-url", "media/a.mp3"}}))
@@ -438,16 +431,8 @@ TEST_F(HostileToolExports, TablesInOtherEncodingsOrWithDuplicateIdsImportAsTheyR
     const QString path = install.outsidePath(u"duplicates.ptf"_s);
     test::ApmExportFixture()
         .project(u"7"_s, u"Twice"_s, u"Hausa"_s)
-        .row(u"passages"_s, apmRow(u"10"_s, {{"book", "LUK"},
-                                             {"start-chapter", 1},
-                                             {"start-verse", 1},
-                                             {"end-chapter", 1},
-                                             {"end-verse", 2}}))
-        .row(u"passages"_s, apmRow(u"10"_s, {{"book", "MRK"},
-                                             {"start-chapter", 9},
-                                             {"start-verse", 1},
-                                             {"end-chapter", 9},
-                                             {"end-verse", 2}}))
+        .row(u"passages"_s, apmRow(u"10"_s, passageAttributes("LUK", 1, 1, 2)))
+        .row(u"passages"_s, apmRow(u"10"_s, passageAttributes("MRK", 9, 9, 2)))
         .row(u"mediafiles"_s, apmRow(u"20"_s, {{"passage-id", 10}, {"version-number", 1}}))
         .row(u"mediafiles"_s, apmRow(u"20"_s, {{"passage-id", 10}, {"version-number", 2}}))
         .row(u"attachedmediafiles"_s, apmRow(u"20"_s, {{"audio-url", "media/a.mp3"}}))
