@@ -141,12 +141,7 @@ protected:
     }
 
     [[nodiscard]] const Project* projectNamed(const QString& name) {
-        for (const Project& project : install->projects().projects()) {
-            if (project.name == name) {
-                return install->projects().projectById(project.id);
-            }
-        }
-        return nullptr;
+        return test::projectNamed(*this, name);
     }
 
     [[nodiscard]] TakeList takesOf(const QString& name) {

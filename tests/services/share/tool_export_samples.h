@@ -23,4 +23,14 @@ inline void prepareToolImports(ShareImportRig& rig, const QDir& samples) {
     writeSampleBttExport(samples);
 }
 
+/// The install's project of that name, or null.
+[[nodiscard]] inline const Project* projectNamed(ShareImportRig& rig, const QString& name) {
+    for (const Project& project : rig.install->projects().projects()) {
+        if (project.name == name) {
+            return rig.install->projects().projectById(project.id);
+        }
+    }
+    return nullptr;
+}
+
 } // namespace orvel::test
