@@ -1,9 +1,11 @@
 #include "models/tool_imports/apm_references.h"
 
+#include "models/tool_imports/import_source.h"
 #include "models/verse_text/marker_text.h"
 #include "scripture/book_names.h"
 #include "scripture/index_reference.h"
 #include "scripture/usfm_reader.h"
+#include "scripture/verse_key.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/text.h"
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int chapterUnit = 1000;
 constexpr int highestMarkerNumber = 999;
+/// Far beyond any recording, and still a whole number of milliseconds.
+constexpr double longestPositionMs = 9.0e15;
 
 std::optional<int> markerNumber(const QString& digits) {
     const auto number = parseInt(digits);
@@ -88,12 +92,16 @@ QList<TranslationVerseMarker> apmVerseMarkers(const QList<ApmSegmentLayer>& laye
     for (const ApmRegion& region : layer->regions) {
         const auto chapter = labelPart(region.label, 0);
         const auto verse = labelPart(region.label, 1);
-        if (!chapter || !verse || *chapter < 1 || *verse < 1 ||
-            (spansChapters && *chapter > std::numeric_limits<int>::max() / chapterUnit - 1)) {
+        // A number that no chapter or verse has would make a key of another verse, or none.
+        const auto isVerseNumber = [](std::optional<int> number) {
+            return number && *number >= 1 && *number <= highestChapterOrVerse;
+        };
+        const double positionMs = std::round(region.start * 1000.0);
+        if (!isVerseNumber(chapter) || !isVerseNumber(verse) || positionMs > longestPositionMs) {
             continue;
         }
         markers.append({.verseStart = spansChapters ? *chapter * chapterUnit + *verse : *verse,
-                        .positionMs = qint64(std::round(region.start * 1000.0))});
+                        .positionMs = qint64(positionMs)});
     }
     return sortTranslationVerseMarkersByPosition(std::move(markers));
 }
@@ -157,7 +165,9 @@ QList<TranslationVerseMarker> apmMarkersAndText(const ApmPassage& passage, const
     if (indexReference.isEmpty()) {
         return {};
     }
+    // Only as many as a take keeps: the merge compares every verse with every marker.
     QList<TranslationVerseMarker> markers = apmVerseMarkers(media.segments, indexReference);
+    markers.resize(std::min(markers.size(), mostImportedVerseMarkers));
     if (isBlank(media.transcription)) {
         return markers;
     }
@@ -166,8 +176,9 @@ QList<TranslationVerseMarker> apmMarkersAndText(const ApmPassage& passage, const
     if (usfm.isEmpty()) {
         return markers;
     }
-    const VerseTextImportResult verses = parseUsfm(usfm, indexReference);
-    return mergeImportedVerseText(std::move(markers), verses.verses, u"transcription").markers;
+    QList<VerseText> verses = parseUsfm(usfm, indexReference).verses;
+    verses.resize(std::min(verses.size(), mostImportedVerseMarkers));
+    return mergeImportedVerseText(std::move(markers), verses, u"transcription").markers;
 }
 
 } // namespace orvel

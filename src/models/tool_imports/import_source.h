@@ -11,6 +11,10 @@ namespace orvel {
 
 struct TranslationRecording;
 
+/// The most verse markers an imported take keeps: more than the longest book has verses. An export
+/// that marks more on one take is damaged, and every view that draws the take would stall on them.
+inline constexpr qsizetype mostImportedVerseMarkers = 2500;
+
 /// The `sourceRecordingId` of an imported take: the same for one identity, tool (`tag`), place in
 /// the export (`key`) and audio.
 [[nodiscard]] QString toolImportSourceId(const QString& audioChecksum, const QString& fingerprint,

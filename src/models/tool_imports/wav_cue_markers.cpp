@@ -242,13 +242,20 @@ std::optional<WavPcm16> readWavPcm16(QByteArrayView bytes) {
         return std::nullopt;
     }
     const qint64 frameBytes = qint64(channels) * 2;
-    const qint64 frames = data->size / frameBytes;
-    WavPcm16 pcm{.sampleRate = int(sampleRate)};
-    pcm.samples.resize(frames);
-    for (qint64 frame = 0; frame < frames; ++frame) {
-        pcm.samples[frame] = qint16(readU16(bytes, data->dataStart + frame * frameBytes));
+    return WavPcm16{.sampleRate = int(sampleRate),
+                    .frames = bytes.sliced(data->dataStart, data->size / frameBytes * frameBytes),
+                    .frameBytes = frameBytes};
+}
+
+qsizetype WavPcm16::copySamples(qsizetype first, std::span<qint16> into) const {
+    first = std::clamp<qsizetype>(first, 0, frameCount());
+    const qsizetype count = std::min<qsizetype>(std::ssize(into), frameCount() - first);
+    const auto* data = reinterpret_cast<const unsigned char*>(frames.data()) + first * frameBytes;
+    for (qsizetype index = 0; index < count; ++index) {
+        const unsigned char* at = data + index * frameBytes;
+        into[size_t(index)] = qint16(quint16(at[0] | at[1] << 8));
     }
-    return pcm;
+    return count;
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <span>
 
 // Reads what a RIFF/WAVE file held in memory says of its verses and of its first channel. Both
 // readers take any bytes: a damaged file gives less, never an error.
@@ -21,10 +22,18 @@ struct WavCueMarker {
 
 std::ostream& operator<<(std::ostream& stream, const WavCueMarker& marker);
 
+/// The first channel of a file's 16-bit PCM, read in place: the bytes it was read from must outlive
+/// it. A take's WAV may inflate to gigabytes, and its samples are never copied.
 struct WavPcm16 {
     int sampleRate = 1;
-    /// One per frame: the first channel.
-    QList<qint16> samples;
+    /// Whole frames only.
+    QByteArrayView frames;
+    qsizetype frameBytes = 2;
+
+    [[nodiscard]] qsizetype frameCount() const { return frames.size() / frameBytes; }
+    /// The first channel's samples of the frames from `first` on, as many as `into` holds and the
+    /// file has. Gives how many were copied.
+    qsizetype copySamples(qsizetype first, std::span<qint16> into) const;
 };
 
 /// The cue points labelled with a verse number, else the markers the artist field lists, in the
@@ -33,5 +42,7 @@ struct WavPcm16 {
 
 /// None unless the file holds 16-bit PCM.
 [[nodiscard]] std::optional<WavPcm16> readWavPcm16(QByteArrayView bytes);
+/// The samples would outlive the bytes.
+std::optional<WavPcm16> readWavPcm16(const QByteArray&& bytes) = delete;
 
 } // namespace orvel

@@ -15,6 +15,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -22,7 +23,27 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr qsizetype tokenLength = 32;
+/// How long the comments' work holds the window at most before it lets it take a turn.
+constexpr auto longestHold = 16ms;
+
+/// An export may bring thousands of comments, each stored on the window's thread: now and then
+/// the window takes a turn.
+class WindowTurns {
+public:
+    [[nodiscard]] QCoro::Task<> take(OrvelAppState& state) {
+        if (_since.isValid() && _since.elapsed() < longestHold.count()) {
+            co_return;
+        }
+        co_await guarded(&state, delay(0ms));
+        _since.start();
+    }
+
+private:
+    QElapsedTimer _since;
+};
 
 struct AudioJob {
     ZipEntry entry;
@@ -42,9 +63,12 @@ struct Prepared {
     std::optional<QString> staleHome;
 };
 
+// Walked as a const copy: a shared list that is walked as non-const copies every comment of the
+// take, and this runs for each comment that an import stores.
 std::optional<RefineComment> storedComment(const OrvelAppState& state, const QString& takeId,
                                            const QString& commentId) {
-    for (const RefineComment& comment : state.comments().refineSessionFor(takeId).comments) {
+    const RefineSession session = state.comments().refineSessionFor(takeId);
+    for (const RefineComment& comment : session.comments) {
         if (comment.id == commentId) {
             return comment;
         }
@@ -116,7 +140,8 @@ QHash<QString, QString> homesOfComments(const OrvelAppState& state,
             return;
         }
         remembered.insert(takeId);
-        for (const RefineComment& comment : state.comments().refineSessionFor(takeId).comments) {
+        const RefineSession session = state.comments().refineSessionFor(takeId);
+        for (const RefineComment& comment : session.comments) {
             if (!homeByCommentId.contains(comment.id)) {
                 homeByCommentId.insert(comment.id, takeId);
             }
@@ -300,8 +325,10 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
                       .exportKey = !apm.projectId.isEmpty()     ? apm.projectId
                                    : !apm.projectName.isEmpty() ? apm.projectName
                                                                 : input.projectId};
+    WindowTurns turns;
     for (const ApmComment& comment : apm.comments) {
         co_await guarded(&state, planComment(state, &planning, comment));
+        co_await turns.take(state);
     }
     if (!planning.jobs.isEmpty()) {
         co_await guarded(&state,
@@ -315,6 +342,7 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     const Timestamp now = state.clock().now();
     for (Prepared& item : planning.prepared) {
         storeComment(state, planning, item, now);
+        co_await turns.take(state);
     }
     co_return planning.counts;
 }

@@ -108,7 +108,8 @@ QString passageFor(ImportPassageLookup& passages, const ApmPassage& passage) {
 }
 
 ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString& passageId,
-                    const StagedSource& staged, Timestamp now) {
+                    const StagedSource& staged, QList<TranslationVerseMarker> markers,
+                    Timestamp now) {
     const QString label = apmPassageLabel(take.passage);
     const QString key = apmTakeKey(take.passage.id, take.media.id);
     const Timestamp createdAt = isPlausibleImportTime(take.media.createdAt) ? *take.media.createdAt
@@ -122,7 +123,7 @@ ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString&
                  .passageId = passageId,
                  .label = label,
                  .indexReference = apmIndexReference(take.passage),
-                 .markers = apmMarkersAndText(take.passage, take.media),
+                 .markers = std::move(markers),
                  .status = take.isNewest ? statusOf(take.passage.stage) : RecordingStatus::draft,
                  .sourceChecksum = staged.checksum,
                  .sourceId = toolImportSourceId(staged.checksum, apm.fingerprint, sourceTag, key),
@@ -153,8 +154,14 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
             apm->run->advance();
             continue;
         }
+        // A transcription may run to megabytes.
+        QList<TranslationVerseMarker> markers =
+            co_await guarded(&state, offThread([passage = take.passage, media = take.media] {
+                return apmMarkersAndText(passage, media);
+            }));
         apm->jobOrigins.append(origin);
-        apm->jobs.append(jobOf(*apm, take, passageId, staged, state.clock().now()));
+        apm->jobs.append(
+            jobOf(*apm, take, passageId, staged, std::move(markers), state.clock().now()));
     }
 }
 

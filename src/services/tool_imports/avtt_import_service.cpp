@@ -58,14 +58,15 @@ QCoro::Task<std::optional<ToolImportJob>>
 stageAvttGroup(OrvelAppState& state, ImportPassageLookup* passages, AvttStaging staging,
                QString key, AvttPassageFiles files, int jobIndex, QString knownChecksum) {
     const QString stem = avttPassageStem(baseNameOf(files.audio->name));
-    std::optional<QString> timecodes;
-    if (files.timecodes) {
-        timecodes = co_await guarded(
-            &state, offThread([archive = staging.archive, entry = *files.timecodes] {
-                return timecodesText(*archive, entry);
-            }));
-    }
-    const auto ref = deriveAvttPassageRef(stem, timecodes);
+    // A label track may hold a million lines: it is read, and the reference drawn from it, off
+    // the interface's thread.
+    const auto [timecodes, ref] = co_await guarded(
+        &state, offThread([archive = staging.archive, timecodesEntry = files.timecodes, stem] {
+            const std::optional<QString> text =
+                timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
+                               : std::nullopt;
+            return std::pair(text, deriveAvttPassageRef(stem, text));
+        }));
     const QString title = avttTitleFromStem(stem);
     const QString indexReference = ref ? ref->indexReference : QString();
     const QString passageId =
@@ -80,12 +81,14 @@ stageAvttGroup(OrvelAppState& state, ImportPassageLookup* passages, AvttStaging 
     if (staged.presentTakeId) {
         co_return std::nullopt;
     }
-    const QList<TranslationVerseMarker> markers =
-        ref && timecodes
-            ? parseSectionMarkers(avttTimecodesInsideIndexReference(*timecodes, indexReference),
-                                  indexReference)
-                  .markers
-            : QList<TranslationVerseMarker>();
+    QList<TranslationVerseMarker> markers;
+    if (ref && timecodes) {
+        markers = co_await guarded(&state, offThread([text = *timecodes, indexReference] {
+            return parseSectionMarkers(avttTimecodesInsideIndexReference(text, indexReference),
+                                       indexReference)
+                .markers;
+        }));
+    }
     const Timestamp modified = files.audio->modifiedAt.toLocal();
     co_return ToolImportJob{
         .stagedPath = staged.path,

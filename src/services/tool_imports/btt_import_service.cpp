@@ -14,8 +14,8 @@
 #include "services/tool_imports/run_bounded.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
+#include "utils/checksum.h"
 #include "utils/files.h"
-#include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -58,15 +59,21 @@ QList<TranslationVerseMarker> cueMarkers(QByteArrayView wav) {
     return sortTranslationVerseMarkersByPosition(std::move(markers));
 }
 
-/// The entry's bytes, also written out as the job's source file.
-QByteArray stageWav(ZipReader& archive, const ZipEntry& entry, const QString& path) {
-    const QByteArray bytes = archive.read(entry, entry.size);
-    writeFileUnsynced(path, [&](QIODevice& file) {
-        if (file.write(bytes) != bytes.size()) {
-            throw FileError(path, file.errorString());
-        }
-    });
-    return bytes;
+/// What the staged WAV says of its verses and its waveform. The file is read through a map, so
+/// that no WAV is held in memory however far it inflated.
+std::pair<QList<TranslationVerseMarker>, QList<double>> readStagedWav(const QString& path,
+                                                                      bool marksVerses) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(path, file.errorString());
+    }
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped) {
+        throw FileError(path, file.errorString());
+    }
+    const QByteArrayView wav(reinterpret_cast<const char*>(mapped), mapped ? size : 0);
+    return {marksVerses ? cueMarkers(wav) : QList<TranslationVerseMarker>(), bttWavPeaks(wav)};
 }
 
 /// Where a take goes.
@@ -105,36 +112,29 @@ struct BttStaging {
 /// Stages the take's WAV and reads its cues and peaks. None when its passage has it already.
 QCoro::Task<std::optional<ToolImportJob>> stageBttTake(OrvelAppState& state, BttStaging staging,
                                                        BttTake take, BttPlace place, int jobIndex,
-                                                       QString checksum) {
-    const QString stagedPath = QDir(staging.folder).filePath(u"src_%1.wav"_s.arg(jobIndex));
-    const QByteArray wav = co_await guarded(
-        &state, offThread([archive = staging.archive, entry = take.entry, stagedPath] {
-            return stageWav(*archive, entry, stagedPath);
-        }));
-    if (checksum.isEmpty()) {
-        checksum = co_await guarded(&state, offThread([wav] { return sha256Hex(wav); }));
-    }
-    if (importSourceHolder(state, place.passageId, checksum)) {
-        co_await guarded(&state, offThread([stagedPath] { QFile::remove(stagedPath); }));
+                                                       QString knownChecksum) {
+    const StagedSource staged = co_await guarded(
+        &state, stageImportSource(state, staging.archive, take.entry, staging.folder, jobIndex,
+                                  place.passageId, knownChecksum));
+    if (staged.presentTakeId) {
         co_return std::nullopt;
     }
     const bool marksVerses = !place.indexReference.isEmpty() && take.endVerse > take.startVerse;
-    const auto [markers, peaks] = co_await guarded(&state, offThread([wav, marksVerses] {
-        return std::pair(marksVerses ? cueMarkers(wav) : QList<TranslationVerseMarker>(),
-                         bttWavPeaks(wav));
-    }));
+    const auto [markers, peaks] = co_await guarded(
+        &state,
+        offThread([path = staged.path, marksVerses] { return readStagedWav(path, marksVerses); }));
     const Timestamp modified = take.entry.modifiedAt.toLocal();
     co_return ToolImportJob{
-        .stagedPath = stagedPath,
+        .stagedPath = staged.path,
         .label = place.title,
         .take = {.projectId = staging.projectId,
                  .passageId = place.passageId,
                  .label = place.title,
                  .indexReference = place.indexReference,
                  .markers = markers,
-                 .sourceChecksum = checksum,
-                 .sourceId =
-                     toolImportSourceId(checksum, staging.fingerprint, sourceTag, takeKey(take)),
+                 .sourceChecksum = staged.checksum,
+                 .sourceId = toolImportSourceId(staged.checksum, staging.fingerprint, sourceTag,
+                                                takeKey(take)),
                  .createdAt = isPlausibleImportTime(modified) ? modified : state.clock().now(),
                  .fingerprint = staging.fingerprint},
         // Written now, so that hundreds of waveforms do not wait in memory.
@@ -145,14 +145,24 @@ QCoro::Task<std::optional<ToolImportJob>> stageBttTake(OrvelAppState& state, Btt
 
 QList<double> bttWavPeaks(QByteArrayView wav) {
     const auto pcm = readWavPcm16(wav);
-    if (!pcm || pcm->samples.isEmpty()) {
+    if (!pcm || pcm->frameCount() == 0) {
         return {};
     }
-    const auto durationMs =
-        qint64(std::round(double(pcm->samples.size()) * 1000.0 / pcm->sampleRate));
+    const qint64 frames = pcm->frameCount();
+    const auto durationMs = qint64(std::round(double(frames) * 1000.0 / pcm->sampleRate));
     const qsizetype count =
         std::clamp<qsizetype>(durationMs * peaksPerSecond / 1000, fewestPeaks, mostPeaks);
-    return legacyPeaksFromPcm16(std::span(pcm->samples.constData(), pcm->samples.size()), count);
+    // Window by window, so that only one window's samples are ever copied out of the file.
+    QList<double> peaks;
+    peaks.reserve(count);
+    std::vector<qint16> window;
+    for (qint64 index = 0; index < count; ++index) {
+        const qint64 first = index * frames / count;
+        window.resize(size_t(std::max<qint64>(1, (index + 1) * frames / count - first)));
+        const qsizetype copied = pcm->copySamples(first, window);
+        peaks += legacyPeaksFromPcm16(std::span(window).first(size_t(copied)), 1);
+    }
+    return peaks;
 }
 
 BttScan scanBttTakes(const QString& path, const QString& fingerprint, const QString& tempFolder) {
@@ -169,10 +179,14 @@ BttScan scanBttTakes(const QString& path, const QString& fingerprint, const QStr
         const QString staging = folder.filePath(u"take.wav"_s);
         BttScan scan;
         for (const BttTake& take : resolveBttTakes(*opened.archive, *opened.contents, false)) {
-            const QString checksum = sha256Hex(stageWav(*opened.archive, take.entry, staging));
-            scan.checksums.insert(takeKey(take), checksum);
+            writeArchiveEntryToFile(*opened.archive, take.entry, staging);
+            const auto checksum = sha256OfFileBlocking(staging);
+            if (!checksum) {
+                return {};
+            }
+            scan.checksums.insert(takeKey(take), *checksum);
             scan.sourceIds.append(
-                toolImportSourceId(checksum, fingerprint, sourceTag, takeKey(take)));
+                toolImportSourceId(*checksum, fingerprint, sourceTag, takeKey(take)));
         }
         scan.sourceIds.sort();
         return scan;

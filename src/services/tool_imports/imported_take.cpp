@@ -111,7 +111,8 @@ TranslationRecording importedTake(const ImportedTakeFacts& facts) {
     take.createdAt = facts.createdAt;
     take.label = facts.label;
     take.indexReference = facts.indexReference;
-    take.verseMarkers = facts.markers;
+    take.verseMarkers =
+        facts.markers.first(std::min(facts.markers.size(), mostImportedVerseMarkers));
     take.sourceFileChecksum = facts.sourceChecksum;
     take.sourceRecordingId = facts.sourceId;
     take.authorFingerprint = facts.fingerprint;

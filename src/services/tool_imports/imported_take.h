@@ -73,6 +73,7 @@ struct ImportedTakeFacts {
     QString passageId;
     QString label;
     QString indexReference;
+    /// In the order of their positions; only the first few thousand are kept.
     QList<TranslationVerseMarker> markers;
     RecordingStatus status = RecordingStatus::draft;
     QString sourceChecksum;

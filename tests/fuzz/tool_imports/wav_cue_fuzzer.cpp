@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (const auto pcm = orvel::readWavPcm16(bytes)) {
-        if (pcm->sampleRate < 1 || pcm->samples.size() * 2 > bytes.size()) {
+        if (pcm->sampleRate < 1 || pcm->frameCount() * pcm->frameBytes > bytes.size()) {
+            std::abort();
+        }
+        std::vector<qint16> samples(static_cast<std::size_t>(pcm->frameCount()) + 1);
+        if (pcm->copySamples(0, samples) != pcm->frameCount() ||
+            pcm->copySamples(pcm->frameCount(), samples) != 0) {
             std::abort();
         }
     }

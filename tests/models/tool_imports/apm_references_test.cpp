@@ -50,6 +50,39 @@ TEST(ApmReferences, VerseMarkersComeFromTheVerseLayerOnly) {
     EXPECT_EQ(verses(apmVerseMarkers(layers, u"42002001-42003004"_s)),
               (QList<std::pair<int, qint64>>{{1001, 0}, {1002, 3457}, {3001, 7000}}));
     EXPECT_TRUE(apmVerseMarkers(layers.first(1), u"42001001-42001004"_s).isEmpty());
+
+    // Numbers that no passage has, and times that no recording lasts, make no marker.
+    const QList<ApmSegmentLayer> outsized{{u"Verse"_s,
+                                           {{1, 2, u"2147482:2000000000"_s},
+                                            {1, 2, u"2:2147483647"_s},
+                                            {1e300, 2e300, u"2:1"_s},
+                                            {9, 10, u"3:2"_s}}}};
+    EXPECT_EQ(verses(apmVerseMarkers(outsized, u"42002001-42003004"_s)),
+              (QList<std::pair<int, qint64>>{{3002, 9000}}));
+}
+
+TEST(ApmReferences, ATakeKeepsNoMoreVersesThanABookHas) {
+    // A passage that claims five chapters of 999 verses, each transcribed.
+    ApmPassage passage{.id = u"1"_s,
+                       .book = u"PSA"_s,
+                       .bookNumber = 19,
+                       .startChapter = 1,
+                       .startVerse = 1,
+                       .endChapter = 5,
+                       .endVerse = 999};
+    QString transcription;
+    for (int chapter = 1; chapter <= 5; ++chapter) {
+        for (int verse = 1; verse <= 999; ++verse) {
+            transcription += u"\\v %1 said "_s.arg(verse);
+        }
+    }
+    ApmMedia media{.id = u"2"_s, .transcription = transcription};
+    media.segments = {{u"Verse"_s, {{0.5, 1, u"1:1"_s}}}};
+    const QList<TranslationVerseMarker> markers = apmMarkersAndText(passage, media);
+    ASSERT_EQ(markers.size(), 2500);
+    EXPECT_EQ(markers.last().verseStart, 1001);
+    EXPECT_EQ(markers.last().positionMs, 500);
+    EXPECT_EQ(markers.last().transcription, u"said"_s);
 }
 
 TEST(ApmReferences, TranscriptionsBecomeChapterAndVerseLines) {

@@ -2,6 +2,8 @@
 #include "support/tool_exports/riff_wave.h"
 #include "utils/literals.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -27,7 +29,8 @@ TEST(WavCueMarkers, PlaceLabelledVersesAtTheFileRate) {
     wave.sampleRate = 4000;
     wave.data = test::pcm16({1, 2});
     EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{1, 23}}));
-    EXPECT_EQ(readWavPcm16(wave.bytes())->sampleRate, 4000);
+    const QByteArray slow = wave.bytes();
+    EXPECT_EQ(readWavPcm16(slow)->sampleRate, 4000);
 }
 
 TEST(WavCueMarkers, FallBackToTheArtistFieldOnlyWithoutLabelledCues) {
@@ -63,19 +66,25 @@ TEST(WavCueMarkers, KeepWhatCameBeforeAChunkThatRunsPastTheEnd) {
 
 TEST(WavPcm16, ReadsTheFirstChannelOfSixteenBitPcmOnly) {
     RiffWave wave{.channels = 2, .data = test::pcm16({1, -1, 2, -2, 3, -3}) + "x"};
-    const auto pcm = readWavPcm16(wave.bytes());
+    const QByteArray bytes = wave.bytes();
+    const auto pcm = readWavPcm16(bytes);
     ASSERT_TRUE(pcm);
-    EXPECT_EQ(pcm->samples, (QList<qint16>{1, 2, 3}));
+    ASSERT_EQ(pcm->frameCount(), 3);
+    std::array<qint16, 4> samples{};
+    EXPECT_EQ(pcm->copySamples(1, samples), 2);
+    EXPECT_EQ(samples, (std::array<qint16, 4>{2, 3, 0, 0}));
     EXPECT_EQ(pcm->sampleRate, 44100);
 
     wave = {.bitsPerSample = 24,
             .data = QByteArray(6, '\0'),
             .cues = {{.id = 1, .sampleOffset = 0, .label = u"1"_s}}};
-    EXPECT_FALSE(readWavPcm16(wave.bytes()));
-    EXPECT_EQ(parseWavCueMarkers(wave.bytes()).size(), 1);
+    const QByteArray deep = wave.bytes();
+    EXPECT_FALSE(readWavPcm16(deep));
+    EXPECT_EQ(parseWavCueMarkers(deep).size(), 1);
     wave.bitsPerSample = 32;
     wave.formatTag = 3;
-    EXPECT_FALSE(readWavPcm16(wave.bytes()));
+    const QByteArray floating = wave.bytes();
+    EXPECT_FALSE(readWavPcm16(floating));
 
     for (const QByteArray& bytes : {QByteArray("RIFF1234WAV"), QByteArray("RIFX0000WAVE")}) {
         EXPECT_TRUE(parseWavCueMarkers(bytes).isEmpty()) << bytes.constData();

@@ -7,6 +7,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/share/share_import_rig.h"
+#include "services/share/tool_export_samples.h"
 #include "services/share/tool_import_messages.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/sample_exports.h"
@@ -41,12 +42,7 @@ protected:
     [[nodiscard]] QString sample(const QString& name) const { return samples.filePath(name); }
 
     [[nodiscard]] const Project* projectNamed(const QString& name) {
-        for (const Project& project : install->projects().projects()) {
-            if (project.name == name) {
-                return install->projects().projectById(project.id);
-            }
-        }
-        return nullptr;
+        return test::projectNamed(*this, name);
     }
 
     [[nodiscard]] int takesIn(const QString& projectId) {

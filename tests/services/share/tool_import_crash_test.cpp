@@ -3,14 +3,13 @@
 // they were then. The next start takes back what was begun, and a second attempt makes one project.
 
 #include "platform/preferences/preference_store.h"
-#include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/share/share_import_rig.h"
+#include "services/share/tool_export_samples.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/records/builders.h"
-#include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
 #include "utils/folder_tree.h"
@@ -54,13 +53,7 @@ void copyTree(const QString& from, const QString& to) {
 class ToolImportInterruption : public testing::Test, protected test::ShareImportRig {
 protected:
     void SetUp() override {
-        const DeviceIdentity own = await(identity.createIdentity(u"Amina"_s, u"en"_s));
-        install->identities().setLocalFingerprint(own.fingerprint);
-        install->projects().createProject(test::makeProject(u"earlier"_s));
-        install->projects().setActiveProject(u"earlier"_s);
-        test::writeSampleApmExport(samples);
-        test::writeSampleAvttExport(samples);
-        test::writeSampleBttExport(samples);
+        test::prepareToolImports(*this, samples);
         install.settle();
     }
 

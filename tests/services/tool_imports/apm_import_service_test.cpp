@@ -12,6 +12,7 @@
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/checksum.h"
 #include "utils/hash.h"
 #include "utils/json.h"
@@ -221,6 +222,21 @@ TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {
     QDirIterator temp(install.folders().orvelTempDirectory(), QDir::Files,
                       QDirIterator::Subdirectories);
     EXPECT_FALSE(temp.hasNext()) << temp.next().toStdString();
+}
+
+TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
+    constexpr int comments = 2000;
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}));
+    for (int index = 0; index < comments; ++index) {
+        fixture.row(u"comments"_s, apmRow(QString::number(index),
+                                          {{"discussion-id", "d1"}, {"comment-text", "Slower"}}));
+    }
+    const QString path = writeExport(fixture);
+
+    const test::WindowBeat beat;
+    EXPECT_EQ(import(path).commentsImported, comments);
+    EXPECT_LT(beat.longestPause(), 1000);
 }
 
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {

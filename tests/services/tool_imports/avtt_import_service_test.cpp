@@ -108,6 +108,30 @@ TEST_F(AvttImport, ImportsEachPassageWithItsMarkersOnce) {
     EXPECT_EQ(install->takes().recordingsFor(luke.id).size(), 2);
 }
 
+TEST_F(AvttImport, ATakeKeepsNoMoreMarkersThanABookHasVerses) {
+    // A few megabytes of label track that mark the same verses over and over.
+    QByteArray timecodes;
+    for (int line = 0; line < 100000; ++line) {
+        timecodes += QByteArray::number(line / 100000.0, 'f', 5) +
+                     "\t0.9\tLUK 1:" + QByteArray::number(1 + line % 4) + "\n";
+    }
+    const QString path =
+        writeExport(u"AVTT-Long_2024_05_01T10_20_30Z.zip"_s,
+                    {{u"Luke 1.1-4-audio.mp3"_s,
+                      test::encodedAudio(test::spokenWords(u"Many have set out"_s), u"a.mp3"_s)},
+                     {u"Luke 1.1-4-timecodes.txt"_s, timecodes}});
+
+    ASSERT_EQ(import(path),
+              (AvttImportResult{.takesImported = 1, .takesWithMarkers = 1, .passagesTouched = 1}));
+    const TakeList takes = install->takes().recordingsForProjectId(u"p1"_s);
+    ASSERT_EQ(takes.size(), 1);
+    const QList<TranslationVerseMarker>& markers = takes.first().verseMarkers;
+    ASSERT_EQ(markers.size(), 2500);
+    // The earliest are kept.
+    EXPECT_EQ(markers.first().positionMs, 0);
+    EXPECT_EQ(markers.last().positionMs, 25);
+}
+
 TEST_F(AvttImport, LeavesNoFileBehindWhenFfmpegCannotRun) {
     const QString path =
         writeExport(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s,

@@ -1,3 +1,4 @@
+#include "models/recording/waveform_samples.h"
 #include "models/takes/translation_recording.h"
 #include "platform/audio/ffmpeg.h"
 #include "providers/identities/identity_store.h"
@@ -14,6 +15,16 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <atomic>
+#include <malloc.h>
+#include <sanitizer/allocator_interface.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,9 +58,10 @@ protected:
         return path;
     }
 
-    BttImportResult import(const QString& path, BttImportOptions options = {}) {
+    BttImportResult import(const QString& path, BttImportOptions options = {},
+                           Ffmpeg ffmpeg = Ffmpeg::locate()) {
         BttImportService service(install.state(), install.preferences(), install.folders(),
-                                 Ffmpeg::locate());
+                                 std::move(ffmpeg));
         return test::await(service.importZip(path, std::move(options)));
     }
 
@@ -128,6 +140,74 @@ TEST_F(BttImport, AnImportThatOutlivesItsStoreEndsQuietly) {
     EXPECT_TRUE(test::endsCancelled(service.importZip(path, {}), [&] { install.restart(); }));
 }
 
+/// The heap that the process held at once, at most, while `work` ran, above what it held before;
+/// sampled every few milliseconds. Memory that was freed, or that maps a file, is not counted.
+template <typename Work>
+qint64 peakHeapDuring(Work work) {
+    const auto heap = [] {
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+        return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+        return qint64(mallinfo2().uordblks);
+#endif
+    };
+    const qint64 before = heap();
+    std::atomic<qint64> peak = before;
+    std::atomic<bool> done = false;
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), heap());
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return peak - before;
+}
+
+TEST_F(BttImport, AWavThatInflatesToHundredsOfMegabytesIsNeverHeldInMemory) {
+    constexpr qint64 silenceBytes = qint64(256) << 20;
+    const QString wav = install.outsidePath(u"silence.wav"_s);
+    ASSERT_TRUE(QDir().mkpath(install.outsidePath(u""_s)));
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray header = test::RiffWave{.sampleRate = 48000}.bytes();
+        qToLittleEndian<quint32>(quint32(header.size() - 8 + silenceBytes), header.data() + 4);
+        qToLittleEndian<quint32>(quint32(silenceBytes), header.data() + header.size() - 4);
+        file.write(header);
+        // Sparse: the test holds none of it either.
+        ASSERT_TRUE(file.resize(header.size() + silenceBytes));
+    }
+    const QString path = install.outsidePath(u"bomb.zip"_s);
+    ZipWriter writer(path);
+    writer.addBytes(u"manifest.json"_s, R"({"book": {"slug": "mrk"}, "manifest": [{"chapter": 1,
+        "chunks": [{"startv": 1, "endv": 3, "takes": [{"name": "mrk_c01_v01-03_t1.wav"}]}]}]})");
+    writer.addFile(u"mrk_c01_v01-03_t1.wav"_s, wav);
+    writer.finish();
+    QFile::remove(wav);
+    ASSERT_LT(QFileInfo(path).size(), 4 << 20);
+
+    constexpr qint64 allowance = 64 << 20;
+    EXPECT_LT(
+        peakHeapDuring([&] {
+            EXPECT_EQ(
+                scanBttTakes(path, fingerprint, install.outsidePath(u"scan"_s)).sourceIds.size(),
+                1);
+        }),
+        allowance)
+        << "scanning";
+    EXPECT_LT(
+        peakHeapDuring([&] {
+            EXPECT_EQ(
+                import(path, {}, Ffmpeg(install.outsidePath(u"no-such-ffmpeg"_s))).errors.size(),
+                1);
+        }),
+        allowance)
+        << "importing";
+}
+
 TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
     const auto peaksOf = [](std::chrono::milliseconds length, int bits = 16) {
         const auto samples = qsizetype(length.count() * 8);
@@ -141,6 +221,20 @@ TEST(BttWavPeaks, FollowTheLengthWithinBounds) {
     EXPECT_EQ(peaksOf(200ms), 50);
     EXPECT_EQ(peaksOf(25min), 12000);
     EXPECT_EQ(peaksOf(3500ms, 24), 0);
+
+    // Read window by window from the file, they are the peaks of all its first channel's samples.
+    QList<qint16> samples;
+    for (int index = 0; index < 12345; ++index) {
+        samples.append(qint16((index * 7919) % 65536 - 32768));
+    }
+    QList<qint16> left;
+    for (qsizetype index = 0; index + 1 < samples.size(); index += 2) {
+        left.append(samples[index]);
+    }
+    const QByteArray stereo =
+        test::RiffWave{.channels = 2, .sampleRate = 8000, .data = test::pcm16(samples)}.bytes();
+    EXPECT_EQ(bttWavPeaks(stereo),
+              legacyPeaksFromPcm16(std::span(left.constData(), left.size()), qsizetype(77)));
 }
 
 } // namespace
