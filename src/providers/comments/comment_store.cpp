@@ -217,14 +217,19 @@ void CommentStore::deleteRefineComment(const QString& takeId, const QString& com
 
 bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     Q_ASSERT(_isRead);
-    const QList<RefineComment> comments = refineSessionFor(incoming.recordingId).comments;
-    const auto local = std::ranges::find(comments, incoming.id, &RefineComment::id);
-    const bool isNew = local == comments.end();
+    // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
+    const RefineSession* session = findSession(incoming.recordingId);
+    const qsizetype place =
+        session ? std::ranges::find(session->comments, incoming.id, &RefineComment::id) -
+                      session->comments.cbegin()
+                : 0;
+    const bool isNew = !session || place == session->comments.size();
     if (isNew) {
         append(incoming);
     } else {
-        const CommentMerge merge = mergeRefineComment(*local, withoutMissingAudio(incoming));
-        replace(_threads[incoming.recordingId], local - comments.begin(), merge.comment);
+        const CommentMerge merge =
+            mergeRefineComment(session->comments.at(place), withoutMissingAudio(incoming));
+        replace(_threads[incoming.recordingId], place, merge.comment);
         _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
     }
     _core.notify(Topic::comments);
