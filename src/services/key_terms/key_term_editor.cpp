@@ -299,7 +299,8 @@ QCoro::Task<> KeyTermEditor::deleteTerm() {
 }
 
 QCoro::Task<> KeyTermEditor::requestClose() {
-    if (_closing || _busy) {
+    // A refresh ends in a save of the term, which the sheet stays to report.
+    if (_closing || isBusy()) {
         co_return;
     }
     _closing = true;

@@ -82,7 +82,7 @@ public:
     /// Replaces the stored term's seeded passages by those its sources give now, and says how
     /// that went. The hand-set passages stay.
     QCoro::Task<> refreshPassages(TermPassageSources load);
-    /// Ends the editing, after asking when that loses something.
+    /// Ends the editing, after asking when that loses something. Ignored while the editor is busy.
     QCoro::Task<> requestClose();
 
     /// Stops the microphone and quietly saves the term, or a draft when the term cannot be saved.

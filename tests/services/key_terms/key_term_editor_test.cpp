@@ -391,6 +391,8 @@ TEST_F(TermEditing, RefreshedPassagesLandOnTheTermAsItIsAfterTheWait) {
     EXPECT_TRUE(editor->isRefreshing());
     EXPECT_FALSE(editor->canSave());
     EXPECT_FALSE(editor->canRefreshPassages());
+    test::await(editor->requestClose());
+    EXPECT_FALSE(isFinished);
     ProjectKeyTerm meanwhile = *liveKeyTerm(install.state(), term.id);
     meanwhile.translation.text = u"Mchungaji"_s;
     install->keyTerms().saveProjectKeyTerm(meanwhile, projectId);
