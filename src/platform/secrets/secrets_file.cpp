@@ -82,6 +82,7 @@ void SecretsFile::writeKey(const QByteArray& key) const {
 }
 
 void SecretsFile::remove() const {
+    requireFolderOf(_path);
     std::filesystem::remove(nativePath(_path));
     std::filesystem::remove(nativePath(keyFilePath()));
 }

@@ -39,7 +39,8 @@ public:
                const SecureStore::Entries& entries) const;
     /// Writes the key file, as `write` writes the store.
     void writeKey(const QByteArray& key) const;
-    /// Deletes the file and its key file.
+    /// Deletes the file and its key file; refuses where the folder is missing, since they may be
+    /// in the folder that went away.
     void remove() const;
 
     /// For a desktop without a keychain: an owner-only file beside this one.

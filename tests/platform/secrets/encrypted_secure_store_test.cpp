@@ -129,6 +129,7 @@ TEST_F(Secrets, WhileTheProfileIsAwayNothingReadsAsEmptyOrMakesItAgain) {
     for (EncryptedSecureStore* store : {&unkeyed, &loaded, &unloaded}) {
         EXPECT_THROW(await(store->write(u"other"_s, secret)), SecureStoreException);
     }
+    EXPECT_THROW(await(loaded.removeAll()), SecureStoreException) << "nothing certain was removed";
     EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
 
     ASSERT_TRUE(QDir().rename(away, home));
