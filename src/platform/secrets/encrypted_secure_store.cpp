@@ -127,9 +127,7 @@ QCoro::Task<EncryptedSecureStore::FileKey> EncryptedSecureStore::createKey() {
     if (hasKeychain) {
         co_await guarded(this, _keychain.writeKey(key.place.keychainName(), key.bytes));
     } else {
-        co_await guarded(this, offThread([path = _file.keyFilePath(), key] {
-                             writeFileDurably(path, key.bytes, {.ownerOnly = true});
-                         }));
+        co_await guarded(this, offThread([file = _file, key] { file.writeKey(key.bytes); }));
     }
     // Nothing is sealed with a key that has not been seen to come back.
     if (co_await guarded(this, fetchKey(key.place)) != key.bytes) {

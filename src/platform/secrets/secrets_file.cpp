@@ -22,6 +22,19 @@ std::filesystem::path nativePath(const QString& path) {
     return QFileInfo(path).filesystemFilePath();
 }
 
+/// The store lies in the profile's folder. Where that is away, nothing can be told of the file, and
+/// a write must not make the folder again: the real one, with the real secrets, may come back.
+void requireFolderOf(const QString& path) {
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        throw SecureStoreException("The secure store's folder is missing");
+    }
+}
+
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+    requireFolderOf(path);
+    writeFileDurably(path, bytes, {.ownerOnly = true});
+}
+
 } // namespace
 
 SecretsKeyPlace SecretsKeyPlace::fresh(Home home) {
@@ -43,6 +56,7 @@ SecureStore::Entries SecretsFile::Sealed::open(const QByteArray& key) const {
 }
 
 std::optional<SecretsFile::Sealed> SecretsFile::read() const {
+    requireFolderOf(_path);
     // Unlike QFile::exists, this throws when the system cannot tell.
     if (!std::filesystem::exists(std::filesystem::symlink_status(nativePath(_path)))) {
         return std::nullopt;
@@ -60,10 +74,15 @@ void SecretsFile::write(const SecretsKeyPlace& keyPlace, const QByteArray& key,
                         const SecureStore::Entries& entries) const {
     const QByteArray bytes = signature.toByteArray() + static_cast<char>(keyPlace.home) +
                              keyPlace.id + aesGcmSeal(key, toJsonBytes(encodeJson(entries)));
-    writeFileDurably(_path, bytes, {.ownerOnly = true});
+    writeInPlace(_path, bytes);
+}
+
+void SecretsFile::writeKey(const QByteArray& key) const {
+    writeInPlace(keyFilePath(), key);
 }
 
 void SecretsFile::remove() const {
+    requireFolderOf(_path);
     std::filesystem::remove(nativePath(_path));
     std::filesystem::remove(nativePath(keyFilePath()));
 }

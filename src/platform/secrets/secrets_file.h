@@ -32,11 +32,15 @@ public:
 
     explicit SecretsFile(QString path) : _path(std::move(path)) {}
 
-    /// None only when it is certain that there is no file.
+    /// None only when it is certain that there is no file: never while its folder is missing.
     [[nodiscard]] std::optional<Sealed> read() const;
+    /// Refuses where the folder is missing, rather than making it.
     void write(const SecretsKeyPlace& keyPlace, const QByteArray& key,
                const SecureStore::Entries& entries) const;
-    /// Deletes the file and its key file.
+    /// Writes the key file, as `write` writes the store.
+    void writeKey(const QByteArray& key) const;
+    /// Deletes the file and its key file; refuses where the folder is missing, since they may be
+    /// in the folder that went away.
     void remove() const;
 
     /// For a desktop without a keychain: an owner-only file beside this one.

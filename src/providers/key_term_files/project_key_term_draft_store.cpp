@@ -175,8 +175,10 @@ QCoro::Task<ProjectKeyTermDraftLoad> ProjectKeyTermDraftStore::loadFor(QString p
 
 QCoro::Task<> ProjectKeyTermDraftStore::clear(QString projectId, QString termId) {
     return _worker.run([folders = _folders, projectId, termId] {
-        if (folders.applicationSupportPathOrNull()) {
+        try {
             DraftFolder(folders).clear(projectId, termId);
+        } catch (const FolderException&) {
+            // The draft is in a profile that is away, and nothing here may stand in for it.
         }
     });
 }

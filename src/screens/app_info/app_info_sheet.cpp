@@ -72,8 +72,12 @@ FlexLayout* deviceFactRow(const AppLocalizations& l10n, const DeviceProfile& dev
 }
 
 QCoro::Task<> loadStorageSize(Label* label, AppFolders folders) {
-    const qint64 bytes =
-        co_await guarded(label, calculateDirectorySize(folders.orvelApplicationSupportDirectory()));
+    // While the profile is away, its size is not known, as the label already says.
+    const auto support = folders.applicationSupportPathOrNull();
+    if (!support) {
+        co_return;
+    }
+    const qint64 bytes = co_await guarded(label, calculateDirectorySize(*support));
     label->setText(formatPhoneLimitsBytes(bytes));
 }
 

@@ -31,10 +31,22 @@ QString safeEntryName(const QString& entryId) {
     return safe + QStringLiteral(".bin");
 }
 
+/// Makes the payloads' folder, and the support folder as the application's folders would, but not
+/// the profile's folder that holds it: one that went away, made again, would hide the payloads
+/// once the real one came back.
+void ensurePayloadFolder(const QString& support, const QString& folder) {
+    if (const QString profile = QFileInfo(support).path();
+        support.isEmpty() || !QFileInfo(profile).isDir()) {
+        throw FileError(profile, QStringLiteral("The folder is missing"));
+    }
+    ensureFolder(folder);
+}
+
 } // namespace
 
 ManagedCloudBackupPayloadFileStore::ManagedCloudBackupPayloadFileStore(const QString& supportFolder)
-    : _folder(QDir(supportFolder).filePath(QStringLiteral("managed_cloud_backup/payloads"))) {}
+    : _support(supportFolder),
+      _folder(QDir(supportFolder).filePath(QStringLiteral("managed_cloud_backup/payloads"))) {}
 
 QString ManagedCloudBackupPayloadFileStore::payloadPath(const QString& entryId) const {
     return QDir(_folder).filePath(safeEntryName(entryId));
@@ -59,10 +71,9 @@ void ManagedCloudBackupPayloadFileStore::checkAgainst(qint64 sizeBytes, const QS
 QCoro::Task<> ManagedCloudBackupPayloadFileStore::savePayload(QByteArray bytes,
                                                               CloudBackupUploadQueueEntry entry) {
     checkAgainst(bytes.size(), sha256Hex(bytes), entry);
-    const QString folder = _folder;
     const QString path = payloadPath(entry.id);
-    co_await offThread([folder, path, bytes] {
-        ensureFolder(folder);
+    co_await offThread([support = _support, folder = _folder, path, bytes] {
+        ensurePayloadFolder(support, folder);
         writeFileDurably(path, bytes);
     });
 }
@@ -70,10 +81,9 @@ QCoro::Task<> ManagedCloudBackupPayloadFileStore::savePayload(QByteArray bytes,
 QCoro::Task<> ManagedCloudBackupPayloadFileStore::adoptPayload(MeasuredPayload payload,
                                                                CloudBackupUploadQueueEntry entry) {
     checkAgainst(payload.sizeBytes, payload.sha256, entry);
-    const QString folder = _folder;
     const QString path = payloadPath(entry.id);
-    co_await offThread([folder, path, from = payload.path] {
-        ensureFolder(folder);
+    co_await offThread([support = _support, folder = _folder, path, from = payload.path] {
+        ensurePayloadFolder(support, folder);
         moveFileDurably(from, path);
     });
 }

@@ -50,6 +50,7 @@ public:
                              const CloudBackupUploadQueueEntry& entry);
 
 private:
+    QString _support;
     QString _folder;
 };
 

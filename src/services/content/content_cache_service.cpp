@@ -44,13 +44,29 @@ Deletion deleteFile(const QString& path) {
     return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
 }
 
+/// The cache's folders may be made again, but not the resource root that holds `cache`: one that
+/// went away, with the profile or a card, made again would take in what belongs in the real one
+/// once that came back.
+void requireRootOf(const QString& cache) {
+    if (const QString root = QFileInfo(cache).path(); !QFileInfo(root).isDir()) {
+        throw FileError(root, u"The folder is missing"_s);
+    }
+}
+
+/// Makes the folder of a cached file's kind, below the cache's folder.
+void ensureKindFolderOf(const QString& file) {
+    const QString kind = QFileInfo(file).path();
+    requireRootOf(QFileInfo(kind).path());
+    ensureFolder(kind);
+}
+
 /// The cached copy, written on workers one call after the other.
 class CacheFile {
 public:
     explicit CacheFile(const QString& path) : _file(path) {}
 
     void open() {
-        ensureFolder(QFileInfo(_file.fileName()).path());
+        ensureKindFolderOf(_file.fileName());
         if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             throw FileError(_file.fileName(), _file.errorString());
         }
@@ -493,7 +509,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
                                       if (!QFileInfo(path).isFile()) {
                                           return std::nullopt;
                                       }
-                                      ensureFolder(QFileInfo(target).path());
+                                      ensureKindFolderOf(target);
                                       copyFileDurably(path, target);
                                       return QFileInfo(target).size();
                                   }));
@@ -633,6 +649,7 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
         _manifestDirty = false;
         co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
                              try {
+                                 requireRootOf(QFileInfo(manifestPath).path());
                                  replaceContentCacheManifest(
                                      serializeStoredContentCacheManifest(entries), manifestPath);
                              } catch (const std::exception& error) {

@@ -31,6 +31,7 @@
 #include "utils/async.h"
 #include "utils/base64.h"
 #include "utils/clock.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -249,13 +250,17 @@ QCoro::Task<QString> ShareImports::startImportFolder() {
 }
 
 QString ShareImports::makeImportFolder() const {
-    const QString parent = _services.state.supportFolder() + u"/recordings"_s;
+    // Asked afresh, so that a profile that went away fails the import rather than being made
+    // again around the new folder.
+    const QString parent = _services.folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
     qint64 stamp = _services.clock.now().millisecondsSinceEpoch();
     QString folder;
     do {
         folder = parent + u"/import_"_s + QString::number(stamp++);
     } while (QFileInfo::exists(folder));
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) {
+        throw FileError(folder, u"The folder could not be made"_s);
+    }
     return folder;
 }
 

@@ -114,6 +114,28 @@ TEST_F(Secrets, ADamagedStoreIsUnreadableUntilItIsWiped) {
     EXPECT_FALSE(QFile::exists(path) || QFile::exists(keyFile));
 }
 
+TEST_F(Secrets, WhileTheProfileIsAwayNothingReadsAsEmptyOrMakesItAgain) {
+    auto unkeyed = start();
+    EXPECT_TRUE(await(unkeyed.readAll()).isEmpty());
+    auto loaded = start();
+    await(loaded.write(seed, secret));
+    const QString home = profile.folders().profileDirectory();
+    const QString away = profile.outsidePath(u"away"_s);
+    ASSERT_TRUE(QDir().mkpath(profile.outsidePath({})) && QDir().rename(home, away));
+
+    auto unloaded = start();
+    EXPECT_THROW(await(unloaded.read(seed)), SecureStoreException);
+    // The first makes its key, the others replace the file.
+    for (EncryptedSecureStore* store : {&unkeyed, &loaded, &unloaded}) {
+        EXPECT_THROW(await(store->write(u"other"_s, secret)), SecureStoreException);
+    }
+    EXPECT_THROW(await(loaded.removeAll()), SecureStoreException) << "nothing certain was removed";
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+
+    ASSERT_TRUE(QDir().rename(away, home));
+    EXPECT_EQ(await(start().readAll()), SecureStore::Entries({{seed, secret}}));
+}
+
 TEST_F(Secrets, AKeyringHoldsTheKeyAndLockedOrGoneMeansUnreadable) {
     ASSERT_TRUE(qEnvironmentVariableIsSet("ORVEL_DESKTOP")) << "Run this under scripts/desktop";
     {

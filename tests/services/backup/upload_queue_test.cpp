@@ -4,9 +4,11 @@
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/json.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,22 @@ TEST_F(UploadQueueTest, PayloadsGoInOnlyWhenTheyMatchTheirEntry) {
     test::await(payloads.sweepPayloadsExcept({"kept/1", "gone"}));
     EXPECT_TRUE(payloads.hasPayload("kept/1"));
     EXPECT_FALSE(payloads.hasPayload("orphan"));
+}
+
+TEST_F(UploadQueueTest, APayloadWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) {
+    ManagedCloudBackupPayloadFileStore payloads(_profile.supportPath());
+    const QByteArray bytes(10, 'x');
+    const CloudBackupUploadQueueEntry entry{
+        .id = "p", .objectSha256 = sha256Hex(bytes), .objectSizeBytes = 10};
+    const auto measured =
+        test::await(payloads.measure(test::makeFile(_profile.outsidePath("payload"), bytes)));
+    const QString home = _profile.folders().profileDirectory();
+    ASSERT_TRUE(QDir().rename(home, _profile.outsidePath("away")));
+
+    EXPECT_THROW(test::await(payloads.savePayload(bytes, entry)), FileError);
+    EXPECT_THROW(test::await(payloads.adoptPayload(measured, entry)), FileError);
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+    EXPECT_TRUE(QFileInfo::exists(measured.path));
 }
 
 } // namespace

@@ -107,6 +107,28 @@ TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
     EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
 }
 
+TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsPlace) {
+    test::await(_cache->initialize());
+    const QString kept = url(u"/kept.mp3"_s);
+    ASSERT_TRUE(test::await(_cache->downloadUrl(kept)));
+    const QString file = test::makeFile(_profile.outsidePath(u"step.m4a"_s), "aac");
+    const QString home = _profile.folders().profileDirectory();
+    const QString away = _profile.outsidePath(u"away"_s);
+    ASSERT_TRUE(QDir().rename(home, away));
+
+    EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/new.png"_s))), std::nullopt);
+    EXPECT_FALSE(test::await(_cache->importLocalFile(url(u"/step.mp3"_s), file)));
+    std::ignore = test::await(_cache->removeUrls({kept}));
+    test::await(_cache->flushManifest());
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+
+    ASSERT_TRUE(QDir().rename(away, home));
+    EXPECT_TRUE(test::await(_cache->downloadUrl(url(u"/new.png"_s))));
+    // Only the folder that holds the cache is never made again.
+    ASSERT_TRUE(QDir(cacheRoot()).removeRecursively());
+    EXPECT_TRUE(test::await(_cache->downloadUrl(url(u"/again.png"_s))));
+}
+
 TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
     test::await(_cache->initialize());
     _server.setScript([](const ReceivedRequest&) {

@@ -427,6 +427,29 @@ TEST_F(ShareFlows, AStarterMakesACopyAndLaterUpdatesIt) {
     EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
 }
 
+TEST_F(ShareFlows, AnImportWhileTheProfileIsAwayFailsAndMakesNothingInItsPlace) {
+    const QString bundle = amina.exportBundle(bundleOf(BundleType::delivery, SecurityLevel::open));
+    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(starter);
+    await(amina.exports.startStarterExport(false));
+    const QString home = bola.install.folders().profileDirectory();
+    const QString away = bola.install.outsidePath(u"away"_s);
+    ASSERT_TRUE(QDir().mkpath(bola.install.outsidePath({})) && QDir().rename(home, away));
+
+    for (const QString& path : {bundle, starter}) {
+        await(bola.imports.importFromPath(path));
+    }
+    EXPECT_THAT(bola.view.errors,
+                ElementsAre(u"Import failed. Please check the file and try again."_s,
+                            u"Couldn't open this starter."_s));
+    EXPECT_TRUE(bola.view.successes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+    EXPECT_FALSE(bola.imports.isImporting());
+
+    ASSERT_TRUE(QDir().rename(away, home));
+    EXPECT_TRUE(bola.importFolders().isEmpty());
+}
+
 // A bundle and a starter carry the comments: while they cannot be read, each fails before
 // anything is written or offered, and goes once they can be.
 TEST_F(ShareFlows, NeitherABundleNorAStarterGoesWithoutTheComments) {
