@@ -86,6 +86,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
          {u"record a term"_s, u"stop a term's recording"_s, u"acknowledged"_s}},
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"copy a spoiled take"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
+        {u"backup"_s, {u"activate backup"_s, u"back up"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
         {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
         {u"workbook"_s, {u"export a workbook"_s, u"acknowledged"_s}},
