@@ -118,27 +118,51 @@ def duration_of(path):
 
 def given_audio(folder):
     """What the imports were given: each audio entry of the exports that the soak hands them, by
-    its SHA-256, with the export, the entry and its length as FFmpeg decodes it."""
-    exports = os.path.join(folder, "outside", "exports")
+    its SHA-256, with the export, the entry and its length as FFmpeg decodes it. The hostile
+    exports of the recording tools are given too, after the samples that they were made from:
+    what of them can be read at all, without a length, as the headers of audio that lies claim
+    more than it holds."""
+    outside = os.path.join(folder, "outside")
+    places = [(os.path.join(outside, "exports"), True),
+              (os.path.join(outside, "hostile", "tools", "samples"), True),
+              (os.path.join(outside, "hostile", "tools"), False)]
     given = {}
-    if not os.path.isdir(exports):
-        return given
     with tempfile.TemporaryDirectory() as scratch:
-        for name in sorted(os.listdir(exports)):
-            path = os.path.join(exports, name)
-            if not zipfile.is_zipfile(path):
+        for place, measures in places:
+            if not os.path.isdir(place):
                 continue
-            with zipfile.ZipFile(path) as archive:
-                for entry in archive.infolist():
-                    if entry.is_dir() or not entry.filename.lower().endswith(AUDIO_SUFFIXES):
-                        continue
-                    data = archive.read(entry)
-                    source = os.path.join(scratch, "source" + os.path.splitext(entry.filename)[1])
-                    with open(source, "wb") as file:
-                        file.write(data)
-                    given[hashlib.sha256(data).hexdigest()] = (path, entry.filename,
-                                                               duration_of(source))
+            for name in sorted(os.listdir(place)):
+                path = os.path.join(place, name)
+                try:
+                    given_by(path, scratch, given, measures)
+                except (zipfile.BadZipFile, OSError, ValueError, EOFError, NotImplementedError):
+                    # A hostile export whose lies stop this reader gives what it read before.
+                    pass
     return given
+
+
+def given_by(path, scratch, given, measures):
+    """Notes each audio entry of the export at `path` in `given`, with its length if `measures`."""
+    if not zipfile.is_zipfile(path):
+        return
+    with zipfile.ZipFile(path) as archive:
+        for entry in archive.infolist():
+            if entry.is_dir() or not entry.filename.lower().endswith(AUDIO_SUFFIXES):
+                continue
+            try:
+                data = archive.read(entry)
+            except (zipfile.BadZipFile, OSError, ValueError, EOFError, NotImplementedError):
+                continue
+            digest = hashlib.sha256(data).hexdigest()
+            if digest in given:
+                continue
+            if not measures:
+                given[digest] = (path, entry.filename, None)
+                continue
+            source = os.path.join(scratch, "source" + os.path.splitext(entry.filename)[1])
+            with open(source, "wb") as file:
+                file.write(data)
+            given[digest] = (path, entry.filename, duration_of(source))
 
 
 def audit_imports(files, takes, given, holdings):
