@@ -297,27 +297,37 @@ void ShareTabFlows::importHostileFile() {
     // A starter of a project that the install holds asks first whether to update it; another
     // copy leaves what is kept as it was. A recording tool's export may say that it came in
     // before, and asks where its takes go: into a project of their own, while the kills fall in
-    // the import that follows too.
+    // the import that follows too. A text export asks which project its text goes to once there
+    // are projects that could take it.
     const QString anotherCopy = _app.l10n().starterMakeAnotherCopy();
     const QString again = _app.l10n().continueButton();
     const QString target = u"share-import-target"_s;
+    const QString textProject = _app.l10n().importTextChooseProject();
     const bool isToolExport = isHostileToolExport(file);
-    bool isTargetChosen = false;
-    const auto asksForTarget = [&] { return isToolExport && !isTargetChosen && _ui.shows(target); };
+    // Each question of where the import goes is answered once: it may show a moment longer.
+    bool isPlaceChosen = false;
+    const auto asksForTarget = [&] { return isToolExport && !isPlaceChosen && _ui.shows(target); };
+    const auto asksForProject = [&] { return !isPlaceChosen && _ui.shows(textProject); };
     for (int turn = 0; turn < 3; ++turn) {
         std::ignore = waitUntil(
             [&] {
                 return !_app.ui.snackBars.currentText().isEmpty() || _ui.shows(anotherCopy) ||
-                       (isToolExport && _ui.shows(again)) || asksForTarget();
+                       (isToolExport && _ui.shows(again)) || asksForTarget() || asksForProject();
             },
             answerTimeout);
         if (_ui.shows(anotherCopy)) {
             _ui.click(anotherCopy);
         } else if (isToolExport && _ui.shows(again)) {
             _ui.click(again);
-        } else if (asksForTarget()) {
+        } else if (asksForTarget() || asksForProject()) {
+            // Two hostile forms of one export are two exports of one name: each new project is
+            // named after its file, as a user tells them apart.
+            if (QWidget* name = _ui.tryFind(u"import-target-name"_s);
+                asksForTarget() && name && name->isEnabled()) {
+                _ui.fill(*name, QFileInfo(file).completeBaseName());
+            }
             _window.clickWhenReady(_app.l10n().importLabel(), "import a hostile file");
-            isTargetChosen = true;
+            isPlaceChosen = true;
         } else {
             break;
         }
