@@ -93,7 +93,72 @@ void writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& 
     writer.finish();
 }
 
+/// Marks the names of the hostile exports of the recording tools.
+const QString toolExportMark = u"-tool-export-"_s;
+
+bool isAudioEntry(const QByteArray& name) {
+    static const QByteArrayList suffixes = {".mp3", ".m4a", ".wav", ".ogg", ".opus", ".webm"};
+    return std::ranges::any_of(
+        suffixes, [&](const QByteArray& suffix) { return name.toLower().endsWith(suffix); });
+}
+
+/// A whole export whose audio lies, in each way by name: each take's audio cut short, noise or
+/// nothing at all, or only the first take's noise, so that the import gets past reading the
+/// export and meets the lies while it converts.
+QList<std::pair<QString, QByteArray>> lyingToolAudio(const QList<LyingEntry>& entries) {
+    const auto lying = [&](bool onlyTheFirst, const std::function<QByteArray(QByteArray)>& lie) {
+        QList<LyingEntry> changed = entries;
+        for (LyingEntry& entry : changed) {
+            if (isAudioEntry(entry.name)) {
+                entry.data = lie(entry.data);
+                if (onlyTheFirst) {
+                    break;
+                }
+            }
+        }
+        return lyingZip(changed);
+    };
+    const QByteArray noise(4096, '\x5a');
+    return {
+        {u"audio-cut-short"_s,
+         lying(false, [](const QByteArray& audio) { return audio.first(audio.size() / 2); })},
+        {u"audio-noise"_s, lying(false, [&](const QByteArray&) { return noise; })},
+        {u"audio-empty"_s, lying(false, [](const QByteArray&) { return QByteArray(); })},
+        {u"audio-first-noise"_s, lying(true, [&](const QByteArray&) { return noise; })},
+    };
+}
+
+/// Writes every hostile form of each recording tool's sample export into `folder`, once.
+void writeHostileToolExports(const QDir& folder, const QString& escapeTo) {
+    if (folder.exists()) {
+        return;
+    }
+    const QDir samples(folder.filePath(u"samples"_s));
+    ensureFolder(samples.path());
+    writeSampleApmExport(samples);
+    writeSampleAvttExport(samples);
+    writeSampleBttExport(samples);
+    const std::pair<QString, QString> tools[] = {
+        {u"apm_two_passages.ptf"_s, u"apm"_s},
+        {u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s, u"avtt"_s},
+        {u"btt_mark.zip"_s, u"btt"_s},
+    };
+    for (const auto& [sample, tool] : tools) {
+        const QByteArray real = readFile(samples.filePath(sample));
+        const QString suffix = u'.' + QFileInfo(sample).suffix();
+        const QList<LyingEntry> entries = entriesOf(real);
+        for (const auto& [form, bytes] :
+             hostileArchives(real, entries, escapeTo, false) + lyingToolAudio(entries)) {
+            writeFileDurably(folder.filePath(tool + toolExportMark + form + suffix), bytes);
+        }
+    }
+}
+
 } // namespace
+
+bool isHostileToolExport(const QString& file) {
+    return QFileInfo(file).fileName().contains(toolExportMark);
+}
 
 QList<std::pair<QString, QByteArray>> hostileArchives(const QByteArray& real,
                                                       const QList<LyingEntry>& entries,
@@ -209,6 +274,11 @@ QStringList hostileFiles(const QString& outside, const QString& escapeTo) {
     }
     for (const QString& name : made.entryList(QDir::Files, QDir::Name)) {
         paths.append(made.filePath(name));
+    }
+    const QDir tools(folder.filePath(u"tools"_s));
+    writeHostileToolExports(tools, escapeTo);
+    for (const QString& name : tools.entryList(QDir::Files, QDir::Name)) {
+        paths.append(tools.filePath(name));
     }
     if (QFileInfo::exists(paths.first())) {
         return paths;

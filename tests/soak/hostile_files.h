@@ -24,6 +24,11 @@ namespace orvel::test {
 
 inline const QString hostileAudioPrefix = QStringLiteral("sharing-bundle-audio-");
 
+/// Among them too, the exports of the recording tools made hostile in every way of
+/// `hostileArchives` but the crowded one, and whole ones whose audio lies. Such an import first
+/// asks where its takes go, and may take the takes whose audio it could read.
+[[nodiscard]] bool isHostileToolExport(const QString& file);
+
 /// Ways to make the archive `real`, whose entries are `entries`, hostile, by name: entries that
 /// climb out, name an absolute place beside `escapeTo` or are links to one, each put before
 /// entries that fail their CRC; every entry twice; sizes that lie short, 4 GB declared where 10

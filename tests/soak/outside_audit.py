@@ -118,27 +118,51 @@ def duration_of(path):
 
 def given_audio(folder):
     """What the imports were given: each audio entry of the exports that the soak hands them, by
-    its SHA-256, with the export, the entry and its length as FFmpeg decodes it."""
-    exports = os.path.join(folder, "outside", "exports")
+    its SHA-256, with the export, the entry and its length as FFmpeg decodes it. The hostile
+    exports of the recording tools are given too, after the samples that they were made from:
+    what of them can be read at all, without a length, as the headers of audio that lies claim
+    more than it holds."""
+    outside = os.path.join(folder, "outside")
+    places = [(os.path.join(outside, "exports"), True),
+              (os.path.join(outside, "hostile", "tools", "samples"), True),
+              (os.path.join(outside, "hostile", "tools"), False)]
     given = {}
-    if not os.path.isdir(exports):
-        return given
     with tempfile.TemporaryDirectory() as scratch:
-        for name in sorted(os.listdir(exports)):
-            path = os.path.join(exports, name)
-            if not zipfile.is_zipfile(path):
+        for place, measures in places:
+            if not os.path.isdir(place):
                 continue
-            with zipfile.ZipFile(path) as archive:
-                for entry in archive.infolist():
-                    if entry.is_dir() or not entry.filename.lower().endswith(AUDIO_SUFFIXES):
-                        continue
-                    data = archive.read(entry)
-                    source = os.path.join(scratch, "source" + os.path.splitext(entry.filename)[1])
-                    with open(source, "wb") as file:
-                        file.write(data)
-                    given[hashlib.sha256(data).hexdigest()] = (path, entry.filename,
-                                                               duration_of(source))
+            for name in sorted(os.listdir(place)):
+                path = os.path.join(place, name)
+                try:
+                    given_by(path, scratch, given, measures)
+                except (zipfile.BadZipFile, OSError, ValueError, EOFError, NotImplementedError):
+                    # A hostile export whose lies stop this reader gives what it read before.
+                    pass
     return given
+
+
+def given_by(path, scratch, given, measures):
+    """Notes each audio entry of the export at `path` in `given`, with its length if `measures`."""
+    if not zipfile.is_zipfile(path):
+        return
+    with zipfile.ZipFile(path) as archive:
+        for entry in archive.infolist():
+            if entry.is_dir() or not entry.filename.lower().endswith(AUDIO_SUFFIXES):
+                continue
+            try:
+                data = archive.read(entry)
+            except (zipfile.BadZipFile, OSError, ValueError, EOFError, NotImplementedError):
+                continue
+            digest = hashlib.sha256(data).hexdigest()
+            if digest in given:
+                continue
+            if not measures:
+                given[digest] = (path, entry.filename, None)
+                continue
+            source = os.path.join(scratch, "source" + os.path.splitext(entry.filename)[1])
+            with open(source, "wb") as file:
+                file.write(data)
+            given[digest] = (path, entry.filename, duration_of(source))
 
 
 def audit_imports(files, takes, given, holdings):
@@ -380,10 +404,13 @@ def values_in(node, key=None):
             yield from values_in(value, key)
 
 
-def audit_foreign(files, takes, rows, holdings):
+def audit_foreign(folder, files, takes, rows, holdings):
     """The bundles of another member of the team are each in whole, their takes with their
     comments and passages, or not at all, and each acknowledged one is in; and no file that an
-    import extracted is left without a record that names it."""
+    import extracted is left without a record that names it. A file that an earlier audit found
+    named was displaced by a later import, which deletes it only once its own records are saved:
+    a kill in between leaves it, as it leaves the audio that a saved take of the user's replaced,
+    and it is only counted."""
     sent = {}
     for path, acknowledged in holdings.get("foreignBundles", {}).items():
         with zipfile.ZipFile(path) as archive:
@@ -438,13 +465,27 @@ def audit_foreign(files, takes, rows, holdings):
     # Takes, comments and the images that a project keeps beside its passages all name files.
     named = set(values_in(list(rows.values())))
     recordings = os.path.join(files, "recordings")
+    state_path = os.path.join(folder, "imported_named.json")
+    state = json.load(open(state_path)) if os.path.exists(state_path) else \
+        {"named": [], "displaced": []}
+    named_before = set(state["named"])
+    displaced = set(state["displaced"])
+    named_now = set()
     for base, _, names in os.walk(recordings):
         if not os.path.relpath(base, recordings).startswith("import_"):
             continue
         for name in names:
             path = os.path.join(base, name)
-            if path not in named and os.path.relpath(path, files) not in named:
+            if path in named or os.path.relpath(path, files) in named:
+                named_now.add(path)
+            elif path in named_before and path not in displaced:
+                print(f"DISPLACED {path} is named by no record since a later import", flush=True)
+                displaced.add(path)
+            elif path not in displaced:
                 fault(f"the imported file {path} is named by no record")
+    with open(state_path, "w") as file:
+        json.dump({"named": sorted(named_before | named_now), "displaced": sorted(displaced)},
+                  file)
 
 
 def audit_unnamed_audio(folder, files, preferences, rows):
@@ -521,7 +562,7 @@ def main(folder, holdings_path):
     audit_leftovers(folder, holdings.get("lives", 0))
     audit_acknowledged(takes, holdings)
     audit_restore(takes, projects, holdings)
-    audit_foreign(files, takes, rows, holdings)
+    audit_foreign(folder, files, takes, rows, holdings)
     audit_unnamed_audio(folder, files, preferences, rows)
     print(f"OUTSIDE {len(takes)} takes in {len(projects)} projects, {len(faults)} faults",
           flush=True)

@@ -86,6 +86,7 @@ bool endsFocusedRound(const QString& focus, const char* step) {
          {u"record a term"_s, u"stop a term's recording"_s, u"acknowledged"_s}},
         {u"copy-to-mine"_s, {u"copy to mine"_s, u"copy a spoiled take"_s, u"acknowledged"_s}},
         {u"recovery-package"_s, {u"export a recovery package"_s, u"acknowledged"_s}},
+        {u"backup"_s, {u"activate backup"_s, u"back up"_s}},
         {u"catalogue"_s, {u"open the catalogue"_s, u"install"_s}},
         {u"delete-project"_s, {u"delete a project"_s, u"deleted"_s}},
         {u"workbook"_s, {u"export a workbook"_s, u"acknowledged"_s}},
@@ -93,6 +94,16 @@ bool endsFocusedRound(const QString& focus, const char* step) {
         {u"unwritable-preferences"_s, {u"rename"_s, u"comment"_s, u"send"_s}},
     };
     return steps.value(focus).contains(QString::fromUtf8(step));
+}
+
+/// How far the machine's clock of a life is set from the servers' time. Where the soak sets it
+/// wrong, a user has set it by hand, or a flat battery has lost it, between two lives: up to two
+/// days behind or ahead. The servers keep their own time.
+std::chrono::hours clockErrorOf(bool setsClockWrong, Dice& dice) {
+    if (!setsClockWrong || dice.oneIn(3)) {
+        return std::chrono::hours(0);
+    }
+    return std::chrono::hours(dice.between(-48, 48));
 }
 
 /// Watches the start tell of a move that it took back, which can only be one never acknowledged.
@@ -122,6 +133,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     // its start or just after it.
     const bool focusesOnStarts = qEnvironmentVariable("ORVEL_SOAK_FOCUS") == u"cut-start"_s;
     const int lifeInSix = journal.holdings().lives % 6;
+    const bool setsClockWrong = qEnvironmentVariableIsSet("ORVEL_SOAK_WRONG_CLOCK");
     // With a focus, only that flow runs, and only its steps may end the round; its fuse is long
     // enough that some kills come after the window has acknowledged it.
     const QString focus = focusesOnStarts ? QString() : qEnvironmentVariable("ORVEL_SOAK_FOCUS");
@@ -184,6 +196,10 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
     journal.note([](Holdings& holdings) { ++holdings.lives; });
     const std::chrono::hours shift(journal.holdings().lives);
     shiftServerClocks(serversFolder, shift);
+    const std::chrono::hours clockError = clockErrorOf(setsClockWrong, dice);
+    if (setsClockWrong) {
+        std::cout << "CLOCK " << clockError.count() << " hours off the servers' time" << std::endl;
+    }
     if (focusesOnStarts) {
         std::cout << "LOG of " << QFileInfo(foldersOf(folder).preferencesPath() + u"-wal"_s).size()
                   << " bytes beside the preferences at the start" << std::endl;
@@ -199,7 +215,7 @@ void runRound(const QString& folder, quint32 seed, const QString& serversFolder)
         // Not at once: a signal before the window's watcher exists ends any program.
         journal.terminateAfter(dice.between(50ms, 1s), dice.oneIn(2));
     }
-    auto running = std::make_unique<RunningApp>(folder, servers, shift);
+    auto running = std::make_unique<RunningApp>(folder, servers, shift + clockError);
     RunningApp& app = *running;
     const GoneUser goneUser(journal);
     closeOnceFinished(running, [&journal] { journal.writeAndEnd(); });

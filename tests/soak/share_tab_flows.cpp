@@ -295,13 +295,42 @@ void ShareTabFlows::importHostileFile() {
     std::optional<PingProbe> probe(std::in_place, mainWindowId());
     _window.clickWhenReady(u"share-import"_s, "import a hostile file");
     // A starter of a project that the install holds asks first whether to update it; another
-    // copy leaves what is kept as it was.
+    // copy leaves what is kept as it was. A recording tool's export may say that it came in
+    // before, and asks where its takes go: into a project of their own, while the kills fall in
+    // the import that follows too. A text export asks which project its text goes to once there
+    // are projects that could take it.
     const QString anotherCopy = _app.l10n().starterMakeAnotherCopy();
-    std::ignore = waitUntil(
-        [&] { return !_app.ui.snackBars.currentText().isEmpty() || _ui.shows(anotherCopy); },
-        answerTimeout);
-    if (_ui.shows(anotherCopy)) {
-        _ui.click(anotherCopy);
+    const QString again = _app.l10n().continueButton();
+    const QString target = u"share-import-target"_s;
+    const QString textProject = _app.l10n().importTextChooseProject();
+    const bool isToolExport = isHostileToolExport(file);
+    // Each question of where the import goes is answered once: it may show a moment longer.
+    bool isPlaceChosen = false;
+    const auto asksForTarget = [&] { return isToolExport && !isPlaceChosen && _ui.shows(target); };
+    const auto asksForProject = [&] { return !isPlaceChosen && _ui.shows(textProject); };
+    for (int turn = 0; turn < 3; ++turn) {
+        std::ignore = waitUntil(
+            [&] {
+                return !_app.ui.snackBars.currentText().isEmpty() || _ui.shows(anotherCopy) ||
+                       (isToolExport && _ui.shows(again)) || asksForTarget() || asksForProject();
+            },
+            answerTimeout);
+        if (_ui.shows(anotherCopy)) {
+            _ui.click(anotherCopy);
+        } else if (isToolExport && _ui.shows(again)) {
+            _ui.click(again);
+        } else if (asksForTarget() || asksForProject()) {
+            // Two hostile forms of one export are two exports of one name: each new project is
+            // named after its file, as a user tells them apart.
+            if (QWidget* name = _ui.tryFind(u"import-target-name"_s);
+                asksForTarget() && name && name->isEnabled()) {
+                _ui.fill(*name, QFileInfo(file).completeBaseName());
+            }
+            _window.clickWhenReady(_app.l10n().importLabel(), "import a hostile file");
+            isPlaceChosen = true;
+        } else {
+            break;
+        }
     }
     QString said;
     if (!_window.waitForSnackBar([&said](const QString& text) {
@@ -321,7 +350,14 @@ void ShareTabFlows::importHostileFile() {
                          said == _app.l10n().importedRecordings(1) ||
                          said == _app.l10n().starterImported() ||
                          said == _app.l10n().starterUpdated();
-    if (bringsLyingAudio && isTaken) {
+    if (isToolExport) {
+        // What it took is held with every other take: each must decode.
+        const QString textOffer = u"share-text-import-offer"_s;
+        if (isTaken && waitUntil([&] { return _ui.shows(textOffer); }, 2s)) {
+            _ui.click(_app.l10n().cancelButton());
+        }
+        _app.state.projects().setActiveProject(translatorsProject);
+    } else if (bringsLyingAudio && isTaken) {
         _window.ui().goBack();
         playTake(_app.state, recordingIdOf(file));
     } else if (isTaken) {

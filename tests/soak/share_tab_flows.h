@@ -28,7 +28,8 @@ public:
     void importOtherToolsExport();
     void importSharedBundle();
     /// Opens a hand-made hostile file in the Share tab, which must refuse it with a message and
-    /// write nothing outside the profile.
+    /// write nothing outside the profile. Of a recording tool's hostile export, it may take the
+    /// takes whose audio it could read, into a project of their own.
     void importHostileFile();
     void exportBundle();
     /// Exports the recordings, or their verse text where a take has some, as files in a ZIP.

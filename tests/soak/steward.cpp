@@ -125,6 +125,11 @@ bool Steward::doFocused(const QString& focus) {
     if (needingATake.contains(focus) && !hasSavedTake()) {
         return false;
     }
+    // Hostile imports break off among takes of the user's own, which none of them may harm.
+    if (focus == u"hostile-import"_s && (!hasSavedTake() || _dice.oneIn(4))) {
+        _app.state.projects().setActiveProject(translatorsProject);
+        return false;
+    }
     // The flows that are one step each.
     const std::pair<QStringView, std::function<void()>> steps[] = {
         {u"catalogue", [this] { installContent(); }},

@@ -52,7 +52,8 @@ public:
     /// Does only the flow that `focus` names, with whatever it needs done first: "tool-import",
     /// "move", "shared-import", "hostile-import", "export", "term-reading", "term-recording",
     /// "copy-to-mine", "recovery-package", "catalogue", "backup", "delete-project" or "workbook".
-    /// False when it needs a saved take first.
+    /// False when the translator is to record first: where the flow needs a saved take, and now
+    /// and then among hostile imports.
     [[nodiscard]] bool doFocused(const QString& focus);
 
 private:
