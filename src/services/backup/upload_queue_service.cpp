@@ -25,6 +25,15 @@ bool comesBefore(const CloudBackupUploadQueueEntry& a, const CloudBackupUploadQu
     return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
 }
 
+// A failed entry waits `retryDelay` from when it failed. One whose wait ends further off than that
+// failed by a clock that was ahead and has since been set right, and is due now rather than once
+// the clock catches up with the wrong time.
+bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
+    return entry.isReady(now) ||
+           (entry.status != CloudBackupUploadStatus::uploading && entry.nextAttemptAt &&
+            *entry.nextAttemptAt > now + ManagedCloudBackupUploadQueueService::retryDelay);
+}
+
 } // namespace
 
 ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
@@ -116,7 +125,7 @@ ManagedCloudBackupUploadQueueService::readyEntries(qsizetype limit) const {
         if (ready.size() >= limit) {
             break;
         }
-        if (entry.isReady(now)) {
+        if (isDue(entry, now)) {
             ready.append(entry);
         }
     }
@@ -200,7 +209,7 @@ std::optional<Timestamp> ManagedCloudBackupUploadQueueService::nextAttemptAt() c
         if (entry.status == CloudBackupUploadStatus::uploading) {
             continue;
         }
-        const Timestamp due = entry.isReady(now) ? now : entry.nextAttemptAt->toUtc();
+        const Timestamp due = isDue(entry, now) ? now : entry.nextAttemptAt->toUtc();
         if (!earliest || due < *earliest) {
             earliest = due;
         }

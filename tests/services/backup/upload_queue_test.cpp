@@ -85,6 +85,17 @@ TEST_F(UploadQueueTest, RetriesAFailedEntryAfterFiveMinutes) {
     EXPECT_FALSE(_queue.markFailed("gone", "x"));
 }
 
+TEST_F(UploadQueueTest, AFailureUnderAClockThatWasAheadIsRetriedOnceTheClockIsSetRight) {
+    _queue.initialize();
+    _queue.enqueue(entryNamed("one"));
+    _clock.advance(43h);
+    ASSERT_TRUE(_queue.markFailed("one", "500 busy"));
+    EXPECT_TRUE(_queue.readyEntries(10).isEmpty());
+    _clock.advance(-43h);
+    EXPECT_EQ(_queue.readyEntries(10).size(), 1);
+    EXPECT_EQ(_queue.nextAttemptAt(), _clock.nowUtc());
+}
+
 TEST_F(UploadQueueTest, LoadsWhatItCanAndResumesCutUploads) {
     _profile.preferences().setString(queueKey,
                                      R"([{"id":"cut","status":"uploading","attemptCount":2},
