@@ -33,11 +33,14 @@ bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
 }
 
 /// Whether the export staging folder, or a file in it, changed since `cutoff`. A staged file is
-/// written and copied out while its export runs.
+/// written and copied out while its export runs. A time beyond the present, by the clock that
+/// stamps files, is no change of this run: an earlier run made it before the clock was set back.
 bool isTouchedSince(const QString& folder, Timestamp cutoff) {
-    const auto isLater = [cutoff](const QFileInfo& entry) {
+    const QDateTime present = QDateTime::currentDateTimeUtc().addSecs(60);
+    const auto isLater = [cutoff, &present](const QFileInfo& entry) {
         const QDateTime modified = entry.lastModified();
-        return !modified.isValid() || Timestamp::fromDateTime(modified) >= cutoff;
+        return !modified.isValid() ||
+               (Timestamp::fromDateTime(modified) >= cutoff && modified <= present);
     };
     return isLater(QFileInfo(folder)) || std::ranges::any_of(listFolder(folder), isLater);
 }

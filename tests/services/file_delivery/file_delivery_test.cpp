@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 
@@ -179,6 +180,15 @@ TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(abandoned).path()));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(outside)) << "a link is never followed";
+
+    // What a run stamped before the clock was set back two days is no export of this run's.
+    const QString stampedAhead = makeFile(temporary + u"/export_3/project.orvel"_s);
+    const auto ahead = std::filesystem::file_time_type::clock::now() + std::chrono::hours(48);
+    for (const QString& path : {stampedAhead, QFileInfo(stampedAhead).path()}) {
+        std::filesystem::last_write_time(path.toStdString(), ahead);
+    }
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(stampedAhead).path()));
 }
 
 } // namespace
