@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -93,6 +94,16 @@ TEST_F(VerseTextSheetTest, AsksBeforeUnsavedTextOfAWholeTakeIsLost) {
     app->click(u"Discard"_s);
     ASSERT_TRUE(isClosed());
     EXPECT_EQ(stored().verseMarkers, saved);
+}
+
+TEST_F(VerseTextSheetTest, AShutdownKeepsUnsavedTextWithoutAsking) {
+    open({{16, {}, 0, u"Before"_s}});
+    app->fill(field(0), u"Typed before the shutdown"_s);
+
+    app.window().closeForShutdown();
+    ASSERT_TRUE(test::waitUntil([this] { return app.hasEnded(); }));
+    const Markers kept{{16, {}, 0, u"Typed before the shutdown"_s}};
+    EXPECT_EQ(stored().verseMarkers, kept);
 }
 
 TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
