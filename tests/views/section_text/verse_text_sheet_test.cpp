@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -116,6 +117,15 @@ TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
     app->click(u"More"_s);
     ASSERT_TRUE(app->waitFor(u"Export text"_s));
     EXPECT_FALSE(app->shows(u"Import text"_s));
+}
+
+TEST_F(VerseTextSheetTest, ReadOnlyTextStartsWhereTheChipsUnderItDo) {
+    open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
+    auto& editor = *field(0).findChild<QTextEdit*>();
+    const QRect first = editor.cursorRect(QTextCursor(editor.document()));
+    // The chips start where the field does, 8 after the verse badge.
+    const int textStart = editor.viewport()->mapTo(&field(0), first.topLeft()).x();
+    EXPECT_LE(std::abs(textStart), 1) << textStart;
 }
 
 TEST_F(VerseTextSheetTest, ABackTranslatorPlacesMarkersWhileTyping) {
