@@ -27,7 +27,11 @@ QuitFlow::QuitFlow(const AppScope& app) : _app(app) {
 }
 
 void QuitFlow::request() {
-    if (_app.lifecycle.askToExit() == ExitAnswer::exit) {
+    ask(ExitAsker::user);
+}
+
+void QuitFlow::ask(ExitAsker asker) {
+    if (_app.lifecycle.askToExit(asker) == ExitAnswer::exit) {
         launch(flushThenFinish());
     }
 }
@@ -39,7 +43,7 @@ void QuitFlow::requestUnattended() {
     // The system may not wait for the editors, so what is already decided goes to the disk now.
     launch(flush());
     QTimer::singleShot(unattendedEditorTimeout, this, [this] { launch(flushThenFinish()); });
-    request();
+    ask(ExitAsker::unattended);
 }
 
 QCoro::Task<> QuitFlow::flushThenFinish() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/task.h"
+#include "views/context/app_lifecycle.h"
 
 #include <QObject>
 
@@ -29,6 +30,7 @@ signals:
     void finished();
 
 private:
+    void ask(ExitAsker asker);
     [[nodiscard]] QCoro::Task<> flushThenFinish();
     [[nodiscard]] QCoro::Task<bool> flush();
 

@@ -12,6 +12,7 @@
 #include "platform/desktop/shutdown_watcher.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/wake_lock.h"
+#include "platform/desktop/window_loss_watcher.h"
 #include "platform/preferences/preference_read_ahead.h"
 #include "platform/speech/speech_devices.h"
 #include "services/content_cache/content_cache_provider.h"
@@ -89,6 +90,7 @@ struct Launcher::RunningApp {
 
     // First, so that it still shields the stores while they make their last save.
     ShutdownWatcher shutdown;
+    WindowLossWatcher windowLoss;
     ProfileStores profile;
     SystemClock clock;
     SystemAudioDevices audio;
@@ -178,10 +180,14 @@ QCoro::Task<> Launcher::run() {
     connect(&window, &MainWindow::finished, this, &Launcher::finished);
     connect(&_app->shutdown, &ShutdownWatcher::shutdownRequested, &window,
             &MainWindow::closeForShutdown);
+    // With its window gone there is nobody to ask, as in a shutdown.
+    connect(&_app->windowLoss, &WindowLossWatcher::windowLost, &window,
+            &MainWindow::closeForShutdown);
     connect(_instance.get(), &SingleInstance::launchRequested, &window, &MainWindow::handleLaunch);
     new FreedMemoryReturn(window);
 
     co_await guarded(this, window.open());
+    _app->windowLoss.watch(window.windowHandle());
     window.openFile(_initialImportPath);
     co_await guarded(this, delay({}));
     _app->services.startBackgroundWork(window);

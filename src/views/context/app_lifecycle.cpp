@@ -1,5 +1,7 @@
 #include "views/context/app_lifecycle.h"
 
+#include <utility>
+
 namespace orvel {
 
 void AppLifecycle::onExitRequest(QObject* owner, std::function<ExitAnswer()> handler) {
@@ -7,7 +9,8 @@ void AppLifecycle::onExitRequest(QObject* owner, std::function<ExitAnswer()> han
     _exitHandlers.append({owner, std::move(handler)});
 }
 
-ExitAnswer AppLifecycle::askToExit() {
+ExitAnswer AppLifecycle::askToExit(ExitAsker asker) {
+    const ExitAsker outer = std::exchange(_asker, asker);
     auto answer = ExitAnswer::exit;
     // A copy, since a handler may open or close an editor.
     for (const auto handlers = _exitHandlers; const auto& handler : handlers) {
@@ -15,6 +18,7 @@ ExitAnswer AppLifecycle::askToExit() {
             answer = ExitAnswer::cancel;
         }
     }
+    _asker = outer;
     return answer;
 }
 

@@ -10,6 +10,9 @@ namespace orvel {
 
 enum class ExitAnswer { exit, cancel };
 
+/// Who is there to answer an exit request: the user, or nobody, as in a log-out or shutdown.
+enum class ExitAsker { user, unattended };
+
 /// What happens to the application as a whole: coming to the front, being put away, being asked
 /// to end.
 class AppLifecycle : public QObject {
@@ -21,7 +24,10 @@ public:
     void onExitRequest(QObject* owner, std::function<ExitAnswer()> handler);
 
     /// Asks every handler, even after one has refused, so that all of them save side by side.
-    [[nodiscard]] ExitAnswer askToExit();
+    [[nodiscard]] ExitAnswer askToExit(ExitAsker asker = ExitAsker::user);
+    /// While the handlers are asked: whether nobody will answer a question, so that an editor
+    /// keeps what it can without asking.
+    [[nodiscard]] bool isExitUnattended() const { return _asker == ExitAsker::unattended; }
 
 signals:
     /// The application became the active one.
@@ -38,6 +44,7 @@ private:
     };
 
     QList<ExitHandler> _exitHandlers;
+    ExitAsker _asker = ExitAsker::user;
 };
 
 } // namespace orvel

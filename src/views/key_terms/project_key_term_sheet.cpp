@@ -146,6 +146,7 @@ private:
         add(section(l10n.projectKeyTermTranslationSection(), _rendering));
         _passage = new SwitchRow(
             {.title = l10n.projectKeyTermAppliesHere(),
+             .subtitleLines = 2,
              .icon = Icon::ArticleOutlined,
              .padding = {0, 4},
              .dense = true,

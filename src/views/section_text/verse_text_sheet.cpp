@@ -18,11 +18,14 @@
 #include "views/section_text/section_text_menu.h"
 #include "views/speech/verse_text_whole_take_help_row.h"
 
+#include <QLoggingCategory>
 #include <QResizeEvent>
 
 namespace orvel {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSectionText, "orvel.sectiontext")
 
 /// In a narrower window the two kinds are told by their icons alone.
 constexpr int labelledToggleMinWidth = 380;
@@ -52,6 +55,7 @@ private:
     void save();
     /// Whether the sheet may go. If not, the user is asked what to do with the texts.
     [[nodiscard]] bool mayLeave();
+    [[nodiscard]] ExitAnswer answerExitRequest();
     QCoro::Task<> askAboutUnsavedText();
 
     const SectionTextContext& _app;
@@ -96,8 +100,7 @@ VerseTextSheet::VerseTextSheet(const SectionTextContext& app,
             dismiss();
         }
     });
-    app.lifecycle.onExitRequest(
-        this, [this] { return mayLeave() ? ExitAnswer::exit : ExitAnswer::cancel; });
+    app.lifecycle.onExitRequest(this, [this] { return answerExitRequest(); });
 }
 
 void VerseTextSheet::layOut() {
@@ -201,6 +204,17 @@ bool VerseTextSheet::mayLeave() {
         launch(askAboutUnsavedText());
     }
     return false;
+}
+
+ExitAnswer VerseTextSheet::answerExitRequest() {
+    if (_app.lifecycle.isExitUnattended() && isOpen() && _editor.isDirty()) {
+        // Nobody will answer the question, and the texts would go with the application.
+        if (!_editor.save()) {
+            qCWarning(lcSectionText) << "Unsaved texts could not be kept as the application ended";
+        }
+        return ExitAnswer::exit;
+    }
+    return mayLeave() ? ExitAnswer::exit : ExitAnswer::cancel;
 }
 
 QCoro::Task<> VerseTextSheet::askAboutUnsavedText() {

@@ -10,6 +10,7 @@
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/controls/toggles.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -179,6 +180,24 @@ TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {
     showProjectKeyTermSheet(app.context().keyTerms,
                             {.passageInView = u"43003016-43003018;41001001-41001003"_s});
     EXPECT_TRUE(app->waitFor(u"John 3:16–18; Mark 1:1–3"_s));
+}
+
+TEST_F(KeyTermSheets, TheEditorsPassageSwitchCutsItsSubtitleAfterTwoLines) {
+    showProjectKeyTermSheet(app.context().keyTerms,
+                            {.passageInView =
+                                 u"43003016-43003018;41001001-41001003;40005003-40005012;"
+                                 "45008028-45008039;49002008-49002010;62004007-62004021;"
+                                 "19023001-19023006;23040028-23040031;42015011-42015032;"
+                                 "46013001-46013013;58011001-58011006;66021001-66021005"_s});
+    ASSERT_TRUE(app->waitFor(u"Applies to this passage"_s));
+    const Label& subtitle = app->find<SwitchRow>().subtitle();
+    const int width = subtitle.width();
+    const auto heightIn = [&](int lines) {
+        return Label({.text = subtitle.text(), .style = subtitle.textStyle(), .maxLines = lines})
+            .heightForWidth(width);
+    };
+    ASSERT_GT(heightIn(0), heightIn(2)) << subtitle.text();
+    EXPECT_EQ(subtitle.heightForWidth(width), heightIn(2));
 }
 
 TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {

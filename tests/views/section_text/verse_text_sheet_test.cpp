@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -95,6 +97,16 @@ TEST_F(VerseTextSheetTest, AsksBeforeUnsavedTextOfAWholeTakeIsLost) {
     EXPECT_EQ(stored().verseMarkers, saved);
 }
 
+TEST_F(VerseTextSheetTest, AShutdownKeepsUnsavedTextWithoutAsking) {
+    open({{16, {}, 0, u"Before"_s}});
+    app->fill(field(0), u"Typed before the shutdown"_s);
+
+    app.window().closeForShutdown();
+    ASSERT_TRUE(test::waitUntil([this] { return app.hasEnded(); }));
+    const Markers kept{{16, {}, 0, u"Typed before the shutdown"_s}};
+    EXPECT_EQ(stored().verseMarkers, kept);
+}
+
 TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
     open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
     app->click(field(0));
@@ -105,6 +117,15 @@ TEST_F(VerseTextSheetTest, ReadOnlyOffersNothingThatWrites) {
     app->click(u"More"_s);
     ASSERT_TRUE(app->waitFor(u"Export text"_s));
     EXPECT_FALSE(app->shows(u"Import text"_s));
+}
+
+TEST_F(VerseTextSheetTest, ReadOnlyTextStartsWhereTheChipsUnderItDo) {
+    open({{16, {}, 0, u"Theirs"_s}}, {.readOnly = true});
+    auto& editor = *field(0).findChild<QTextEdit*>();
+    const QRect first = editor.cursorRect(QTextCursor(editor.document()));
+    // The chips start where the field does, 8 after the verse badge.
+    const int textStart = editor.viewport()->mapTo(&field(0), first.topLeft()).x();
+    EXPECT_LE(std::abs(textStart), 1) << textStart;
 }
 
 TEST_F(VerseTextSheetTest, ABackTranslatorPlacesMarkersWhileTyping) {

@@ -31,6 +31,12 @@ constexpr int labelOverhang = 8;
 constexpr int sidePadding = 14;
 constexpr int naturalWidth = 240;
 
+/// A box that draws nothing leaves nothing to keep the text away from: it lines up with what
+/// stands above and below it.
+bool isBare(const std::optional<Decoration>& box) {
+    return box && !box->color.isValid() && !box->border.isValid() && !box->accent.isValid();
+}
+
 /// The editor of a field with several lines.
 class TextArea final : public QTextEdit {
 public:
@@ -145,7 +151,7 @@ void TextField::createEditor() {
         _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);
         _area->setTabChangesFocus(true);
-        _area->document()->setDocumentMargin(2);
+        _area->document()->setDocumentMargin(isBare(_options.box) ? 0 : 2);
         new ThinScrollBar(*_area);
         connect(_area, &QTextEdit::textChanged, this, &TextField::handleTextChange);
         connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextField::fitLines,
@@ -313,8 +319,8 @@ void TextField::updateLook() {
     _note->setTextOrHide(_error.isEmpty() ? _options.helper : _error);
     static_cast<FlexLayout*>(layout())->setOptions(
         {.padding = {0, _options.label.isEmpty() ? 0 : labelOverhang, 0, 0}});
-    _frameRow->setOptions(
-        {.padding = {sidePadding, 0, _frameRow->count() > 2 ? 4 : sidePadding, 0}});
+    const int side = isBare(_options.box) ? 0 : sidePadding;
+    _frameRow->setOptions({.padding = {side, 0, _frameRow->count() > 2 ? 4 : side, 0}});
     fitLines();
     update();
 }

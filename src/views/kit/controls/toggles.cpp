@@ -76,7 +76,7 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     : ListRow({.title = options.title,
                .subtitle = options.subtitle,
                .subtitleStyle = options.subtitleStyle,
-               .subtitleLines = 4,
+               .subtitleLines = options.subtitleLines,
                .padding = options.padding,
                .dense = options.dense,
                .decoration = {.radius = options.padding.start == 0 ? 8.0 : 0.0},

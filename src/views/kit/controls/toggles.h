@@ -41,6 +41,8 @@ struct ToggleRowOptions {
     QString title;
     QString subtitle;
     TextStyle subtitleStyle = type::bodyMedium.muted();
+    /// A toggle's subtitle tends to explain what it does, which is cut only where a screen says so.
+    int subtitleLines = 4;
     Icon icon = Icon::None;
     QColor iconColor = colors::onSurfaceVariant;
     bool checked = false;

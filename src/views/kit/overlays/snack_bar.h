@@ -10,6 +10,7 @@
 
 namespace orvel {
 
+class LayerStack;
 struct Ui;
 
 enum class SnackBarEnd { TimedOut, Action, Dismissed };
@@ -38,7 +39,7 @@ class SnackBarHost : public QObject {
     Q_OBJECT
 
 public:
-    explicit SnackBarHost(QWidget* window);
+    SnackBarHost(QWidget* window, const LayerStack& layers);
 
     /// An empty text shows nothing.
     void show(const QString& text) { show(SnackBar{.text = text}); }
@@ -55,7 +56,8 @@ public:
     /// The bar that is showing, or null.
     [[nodiscard]] QWidget* view() const { return _view; }
 
-    /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
+    /// Bars stay above `bar`, such as the navigation bar, whenever it is visible and no sheet or
+    /// dialog covers it; over a sheet they keep to the window's bottom, clear of its content.
     void keepAbove(QWidget* bar);
     void place();
 
@@ -73,8 +75,10 @@ private:
     void showNext();
     void end(SnackBarEnd reason);
     [[nodiscard]] QWidget* buildView(const Entry& entry);
+    [[nodiscard]] bool isCovered(const QWidget& floor) const;
 
     QWidget* _window;
+    const LayerStack& _layers;
     std::deque<Entry> _queue;
     QWidget* _view = nullptr;
     QList<QPointer<QWidget>> _floors;
