@@ -66,7 +66,7 @@ KitWindow::KitWindow(Localization& localization)
     : _localization(localization),
       _body(new WindowBody(this)),
       _layers(new LayerStack(this)),
-      _snackBars(new SnackBarHost(this, *_layers)),
+      _snackBars(new SnackBarHost(this)),
       _tooltip(new Tooltip(this)),
       _sheets(std::make_unique<SheetHost>(*this)),
       _pages(std::make_unique<PageStack>(*this)),

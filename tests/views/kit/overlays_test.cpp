@@ -532,7 +532,7 @@ TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {
     EXPECT_EQ(bar->text(QAccessible::Name), u"Saved"_s);
 }
 
-TEST(SnackBar, RisesAboveAFloorThatComesBackUnlessASheetCoversIt) {
+TEST(SnackBar, RisesAboveAFloorThatComesBack) {
     test::TestWindow w;
     auto& content = w.show(new QWidget);
     auto* floor = new QWidget(&content);
@@ -552,12 +552,6 @@ TEST(SnackBar, RisesAboveAFloorThatComesBackUnlessASheetCoversIt) {
     floor->show();
     EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
     floor->move(0, floor->y() - 100);
-    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
-
-    // A sheet covers the floor: the bar keeps to the window's bottom, off the sheet's content.
-    Sheet& sheet = w.ui().sheets.openDialog({.title = u"Pick"_s});
-    EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() > topOfFloor() + 80; }));
-    sheet.dismiss();
     EXPECT_TRUE(test::waitUntil([&] { return bottomOfBar() <= topOfFloor(); }));
 }
 

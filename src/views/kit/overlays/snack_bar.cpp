@@ -6,8 +6,6 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/afterimage.h"
-#include "views/kit/overlays/layer.h"
-#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/ui.h"
 
 #include <QClipboard>
@@ -23,9 +21,8 @@ constexpr int mostWidth = 600;
 constexpr int rise = 16;
 } // namespace
 
-SnackBarHost::SnackBarHost(QWidget* window, const LayerStack& layers)
-    : QObject(window), _window(window), _layers(layers), _entrance(window, 1, [this] { place(); }) {
-    connect(&layers, &LayerStack::changed, this, &SnackBarHost::place);
+SnackBarHost::SnackBarHost(QWidget* window)
+    : QObject(window), _window(window), _entrance(window, 1, [this] { place(); }) {
     _timeout.setSingleShot(true);
     connect(&_timeout, &QTimer::timeout, this, [this] { end(SnackBarEnd::TimedOut); });
 }
@@ -146,19 +143,6 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-bool SnackBarHost::isCovered(const QWidget& floor) const {
-    const QList<Layer*>& layers = _layers.all();
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-        if ((*it)->isAncestorOf(&floor)) {
-            return false;
-        }
-        if ((*it)->isVisible()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void SnackBarHost::place() {
     if (!_view) {
         return;
@@ -168,7 +152,7 @@ void SnackBarHost::place() {
     const int height = naturalHeight(*_view, width);
     int floor = _window->height();
     for (const QPointer<QWidget>& bar : std::as_const(_floors)) {
-        if (bar && bar->isVisible() && !isCovered(*bar)) {
+        if (bar && bar->isVisible()) {
             floor = std::min(floor, bar->mapTo(_window, QPoint()).y());
         }
     }

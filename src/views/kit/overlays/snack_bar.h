@@ -10,7 +10,6 @@
 
 namespace orvel {
 
-class LayerStack;
 struct Ui;
 
 enum class SnackBarEnd { TimedOut, Action, Dismissed };
@@ -39,7 +38,7 @@ class SnackBarHost : public QObject {
     Q_OBJECT
 
 public:
-    SnackBarHost(QWidget* window, const LayerStack& layers);
+    explicit SnackBarHost(QWidget* window);
 
     /// An empty text shows nothing.
     void show(const QString& text) { show(SnackBar{.text = text}); }
@@ -56,8 +55,7 @@ public:
     /// The bar that is showing, or null.
     [[nodiscard]] QWidget* view() const { return _view; }
 
-    /// Bars stay above `bar`, such as the navigation bar, whenever it is visible and no sheet or
-    /// dialog covers it; over a sheet they keep to the window's bottom, clear of its content.
+    /// Bars stay above `bar`, such as the navigation bar, whenever it is visible.
     void keepAbove(QWidget* bar);
     void place();
 
@@ -75,10 +73,8 @@ private:
     void showNext();
     void end(SnackBarEnd reason);
     [[nodiscard]] QWidget* buildView(const Entry& entry);
-    [[nodiscard]] bool isCovered(const QWidget& floor) const;
 
     QWidget* _window;
-    const LayerStack& _layers;
     std::deque<Entry> _queue;
     QWidget* _view = nullptr;
     QList<QPointer<QWidget>> _floors;
