@@ -24,7 +24,7 @@ struct ProfileStores {
     AppFolders folders;
     PreferenceStore preferences;
     SystemKeychain keychain;
-    EncryptedSecureStore secrets{folders.secretsPath(), keychain};
+    EncryptedSecureStore secrets{folders, keychain};
 };
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "platform/secrets/encrypted_secure_store.h"
 
+#include "platform/folders/app_folders.h"
 #include "platform/secrets/keychain.h"
 #include "utils/async.h"
 #include "utils/crypto/aes_gcm.h"
@@ -36,7 +37,10 @@ std::optional<SecretsKeyPlace> keyPlaceIfReadable(const SecretsFile& file) {
 } // namespace
 
 EncryptedSecureStore::EncryptedSecureStore(QString path, Keychain& keychain)
-    : _file(std::move(path)), _keychain(keychain) {}
+    : _file([file = SecretsFile(std::move(path))] { return file; }), _keychain(keychain) {}
+
+EncryptedSecureStore::EncryptedSecureStore(const AppFolders& folders, Keychain& keychain)
+    : _file([folders] { return SecretsFile(folders.secretsPath()); }), _keychain(keychain) {}
 
 QCoro::Task<std::optional<QString>> EncryptedSecureStore::read(QString key) {
     const Entries entries = co_await readAll();
@@ -59,7 +63,8 @@ QCoro::Task<> EncryptedSecureStore::removeAll() {
     const auto turn = co_await guarded(this, _calls.next());
     _entries.reset();
     _key.reset();
-    const auto removeFile = [file = _file] {
+    const auto removeFile = [locate = _file] {
+        const SecretsFile file = locate();
         auto place = keyPlaceIfReadable(file);
         file.remove();
         return place;
@@ -92,7 +97,8 @@ QCoro::Task<SecureStore::Entries> EncryptedSecureStore::update(std::function<voi
 }
 
 QCoro::Task<> EncryptedSecureStore::load() {
-    const auto sealed = co_await guarded(this, offThread([file = _file] { return file.read(); }));
+    const auto sealed =
+        co_await guarded(this, offThread([locate = _file] { return locate().read(); }));
     if (!sealed) {
         _entries = Entries();
         co_return;
@@ -106,8 +112,8 @@ QCoro::Task<> EncryptedSecureStore::save(Entries entries) {
     if (!_key) {
         _key = co_await createKey();
     }
-    co_await guarded(this, offThread([file = _file, key = *_key, entries] {
-                         file.write(key.place, key.bytes, entries);
+    co_await guarded(this, offThread([locate = _file, key = *_key, entries] {
+                         locate().write(key.place, key.bytes, entries);
                      }));
     _entries = entries;
 }
@@ -117,7 +123,7 @@ QCoro::Task<QByteArray> EncryptedSecureStore::fetchKey(SecretsKeyPlace place) {
         return _keychain.readKey(place.keychainName());
     }
     warnAboutKeyFile();
-    return offThread([path = _file.keyFilePath()] { return readFile(path, aesKeyBytes); });
+    return offThread([locate = _file] { return readFile(locate().keyFilePath(), aesKeyBytes); });
 }
 
 QCoro::Task<EncryptedSecureStore::FileKey> EncryptedSecureStore::createKey() {
@@ -127,7 +133,7 @@ QCoro::Task<EncryptedSecureStore::FileKey> EncryptedSecureStore::createKey() {
     if (hasKeychain) {
         co_await guarded(this, _keychain.writeKey(key.place.keychainName(), key.bytes));
     } else {
-        co_await guarded(this, offThread([file = _file, key] { file.writeKey(key.bytes); }));
+        co_await guarded(this, offThread([locate = _file, key] { locate().writeKey(key.bytes); }));
     }
     // Nothing is sealed with a key that has not been seen to come back.
     if (co_await guarded(this, fetchKey(key.place)) != key.bytes) {

@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class AppFolders;
 class Keychain;
 
 /// Secrets in one encrypted file whose key the keychain holds. On a desktop without a keychain the
@@ -17,6 +18,9 @@ class Keychain;
 class EncryptedSecureStore final : public QObject, public SecureStore {
 public:
     EncryptedSecureStore(QString path, Keychain& keychain);
+    /// The store of a profile, found afresh at every look: while the profile is away, or another
+    /// folder stands in its place, every call fails rather than reading as an empty store.
+    EncryptedSecureStore(const AppFolders& folders, Keychain& keychain);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<Entries> readAll() override;
@@ -38,7 +42,8 @@ private:
     QCoro::Task<FileKey> createKey();
     QCoro::Task<> forgetKey(SecretsKeyPlace place);
 
-    SecretsFile _file;
+    /// Where the file is now. Called on the pool too, and may throw.
+    std::function<SecretsFile()> _file;
     Keychain& _keychain;
     TurnQueue _calls;
     /// None until the file has been read.

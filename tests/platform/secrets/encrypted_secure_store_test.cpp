@@ -3,6 +3,7 @@
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -52,7 +53,7 @@ private:
 
 class Secrets : public testing::Test {
 protected:
-    [[nodiscard]] EncryptedSecureStore start() { return {path, keychain}; }
+    [[nodiscard]] EncryptedSecureStore start() { return {profile.folders(), keychain}; }
 
     void expectUnreadableAndUntouched() {
         const QByteArray before = readFile(path);
@@ -131,6 +132,14 @@ TEST_F(Secrets, WhileTheProfileIsAwayNothingReadsAsEmptyOrMakesItAgain) {
     }
     EXPECT_THROW(await(loaded.removeAll()), SecureStoreException) << "nothing certain was removed";
     EXPECT_FALSE(QFileInfo::exists(home)) << "the profile was made again";
+
+    // Another folder in its place holds none of its secrets.
+    ASSERT_TRUE(QDir().mkdir(home));
+    auto standIn = start();
+    EXPECT_THROW(await(standIn.readAll()), SecureStoreException);
+    EXPECT_THROW(await(standIn.write(seed, secret)), SecureStoreException);
+    EXPECT_TRUE(listFolder(home).isEmpty());
+    ASSERT_TRUE(QDir().rmdir(home));
 
     ASSERT_TRUE(QDir().rename(away, home));
     EXPECT_EQ(await(start().readAll()), SecureStore::Entries({{seed, secret}}));

@@ -1,5 +1,6 @@
 #include "services/content/install/content_bundle_service.h"
 
+#include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "services/resource_root/resource_contents.h"
@@ -335,7 +336,14 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
 std::optional<QString> ContentBundleService::getContentPath(const QString& publisher,
                                                             const QString& languageCode,
                                                             qint64 bookNumber) const {
-    const QString root = resourceRoot();
+    QString root;
+    try {
+        root = resourceRoot();
+    } catch (const FolderException& error) {
+        // Asked synchronously, also by the window: a profile that is away holds no bundle now.
+        qCInfo(logBundles) << "No resource root:" << error.what();
+        return std::nullopt;
+    }
     const auto folder = resolvedContentBundleDirectory(root, publisher, languageCode, bookNumber);
     // A folder reached through a link is not the bundle's: what reads or exports it would reach
     // outside the root.

@@ -387,6 +387,16 @@ TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
 }
 
+TEST_F(ContentBundleInstall, FindsNoBundleWhileTheProfileIsAway) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"a.txt"_s}}));
+    const QString place = profile.folders().profileDirectory();
+    const QString kept = profile.outsidePath(u"kept"_s);
+    ASSERT_TRUE(QDir().mkpath(profile.outsidePath(u""_s)) && QDir().rename(place, kept));
+    EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
+    ASSERT_TRUE(QDir().rename(kept, place));
+    EXPECT_EQ(service().getContentPath(u"qv"_s, u"eng"_s, 40), guide());
+}
+
 TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     // Blanks stay in the folder's name, but not in the record.
     const auto installed =
