@@ -244,6 +244,24 @@ TEST_F(BackupSheetTest, BacksANewProjectUpOnlyWhereTheIdentityBacksOthersUp) {
     EXPECT_EQ(_backend.requestsTo(u"enroll-project"_s).size(), 2);
 }
 
+TEST_F(BackupSheetTest, LeavesTheStagesAloneWhileANewProjectIsBeingBackedUp) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _backend.holdAnswers(u"enroll-project"_s);
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app->click(app.l10n().welcomeCloudBackupTitle());
+    app->click(app.l10n().createProject());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeSettingUp()));
+    app->click(u"create-stages-row"_s);
+    EXPECT_FALSE(app->shows(app.l10n().stageModeNumbered()));
+    _backend.releaseHeldAnswers();
+    const std::optional<Project> luke = test::await(std::move(created));
+    ASSERT_TRUE(luke);
+    EXPECT_TRUE(luke->stages.isUnset());
+}
+
 TEST_F(BackupSheetTest, KeepsANewProjectWhoseBackupFails) {
     test::TestApp app(withBackend());
     activate(app);
