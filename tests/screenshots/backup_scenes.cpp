@@ -1,12 +1,24 @@
+#include "app/main_window.h"
+#include "platform/desktop/network_monitor.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screenshots/scene.h"
 #include "services/backup/backup_state_service.h"
+#include "support/backend/stand_in_backend.h"
+#include "support/manual_clock.h"
+#include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
+#include "support/waiting.h"
 #include "views/context/navigator.h"
+
+#include <QApplication>
+#include <QDebug>
 
 namespace orvel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 CloudBackupState enrolledState(const TestApp& app, qint64 pending, const QString& error = {}) {
     return {.projectId = u"bp-"_s + QString::number(pending),
@@ -66,6 +78,156 @@ const Scene cloud("backup-cloud", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->find(app.l10n().backupRecoveryCloudNeedsAttention());
     shoot(u"backup-cloud-attention"_s);
 });
+
+/// The clock and backend of the live scene, which outlive the applications of its languages.
+ManualClock& liveClock() {
+    static ManualClock clock;
+    return clock;
+}
+
+StandInBackend& liveBackend() {
+    static StandInBackend backend(liveClock());
+    return backend;
+}
+
+TestAppOptions liveOptions() {
+    liveBackend().heal();
+    return {.clock = &liveClock(),
+            .cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
+                liveBackend().baseUrl().toString(), {}, liveBackend().anonKey()),
+            .trustsTestServers = true};
+}
+
+std::optional<CloudBackupState> activeState(const TestApp& app) {
+    ManagedCloudBackupStateService& states = app.context().backup.cloud.states;
+    if (!states.isInitialized()) {
+        return std::nullopt;
+    }
+    return states.stateForLocalProject(app.state().projects().activeProjectId());
+}
+
+/// Says what a screen reader or the keyboard alone would miss in the window as it shows now.
+void report(const TestApp& app, const QString& where) {
+    const AccessibleReading reading = readAccessibly(app.window());
+    for (const QString& fault :
+         reading.faults + tabbingFaults(app.driver(), app.window(), reading.reachable)) {
+        qWarning().noquote() << where << "accessibility:" << fault;
+    }
+}
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        qFatal("backup-live: %s", what);
+    }
+}
+
+const Scene live(
+    "backup-live",
+    [](TestApp& app, const Shoot& shoot) {
+        StandInBackend& backend = liveBackend();
+        const qsizetype confirmedBefore = backend.confirmedCheckpoints().size();
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        std::ignore = app->find(app.l10n().backupRecoveryCloudActivateButton());
+        app->click(app.l10n().backupRecoveryCloudActivateButton());
+        require(
+            waitUntil([&] { return backend.confirmedCheckpoints().size() > confirmedBefore; }, 60s),
+            "the first checkpoint was not confirmed");
+        require(waitUntil(
+                    [&] {
+                        const auto state = activeState(app);
+                        return state && state->lastSuccessfulBackupAt &&
+                               state->pendingUploadCount == 0;
+                    },
+                    60s),
+                "the first backup was not recorded");
+        drainEvents();
+        shoot(u"backup-live-enrolled"_s);
+        app->goBack();
+        std::ignore = app->find(app.l10n().backupRecoveryCloudReady());
+        shoot(u"backup-live-status-ready"_s);
+
+        backend.failAlways(u"put"_s, {.status = 503, .body = R"({"error":"storage busy"})"});
+        app.addTake(makeTake(u"rec_live_1"_s));
+        liveClock().advance(61s);
+        require(waitUntil(
+                    [&] {
+                        const auto state = activeState(app);
+                        return state && !state->lastError.isEmpty();
+                    },
+                    60s),
+                "the failed upload was not recorded");
+        std::ignore = app->find(app.l10n().backupRecoveryCloudNeedsAttention());
+        report(app, u"failed"_s);
+        shoot(u"backup-live-status-failed"_s);
+        app->click(app.l10n().backupRecoveryCloudNeedsAttention());
+        std::ignore = app->find(app.l10n().backupRecoveryCloudTab());
+        drainEvents();
+        shoot(u"backup-live-sheet-failed"_s);
+
+        backend.heal();
+        // A person takes a moment to come back and try again.
+        liveClock().advance(5s);
+        const qsizetype confirmedAfterFailure = backend.confirmedCheckpoints().size();
+        auto* main = app.window().findChild<QWidget*>(u"cloudBackupMainButton"_s);
+        require(main != nullptr, "no main button");
+        // The keyboard alone: round to the button and press it.
+        for (int step = 0; step < 40 && QApplication::focusWidget() != main; ++step) {
+            app->press(Qt::Key_Tab);
+        }
+        require(QApplication::focusWidget() == main, "the keyboard never reached the button");
+        app->press(Qt::Key_Return);
+        require(
+            waitUntil([&] { return backend.confirmedCheckpoints().size() > confirmedAfterFailure; },
+                      60s),
+            "the retried checkpoint was not confirmed");
+        require(waitUntil(
+                    [&] {
+                        const auto state = activeState(app);
+                        return state && state->lastError.isEmpty();
+                    },
+                    60s),
+                "the retry was not recorded");
+        require(waitUntil([&] { return main->isEnabled(); }, 60s), "the sheet stayed busy");
+        drainEvents();
+        shoot(u"backup-live-sheet-retried"_s);
+        // What failed before is tried again once its wait is over.
+        liveClock().advance(300s);
+        require(waitUntil(
+                    [&] {
+                        liveClock().advance(1s);
+                        const auto state = activeState(app);
+                        return state && state->pendingUploadCount == 0;
+                    },
+                    60s),
+                "the failed uploads were not tried again");
+        drainEvents();
+        shoot(u"backup-live-sheet-sent"_s);
+
+        app.network.setKinds({});
+        std::ignore = app->find(app.l10n().cloudBackupPausedOffline());
+        shoot(u"backup-live-sheet-offline"_s);
+        app->goBack();
+        app.addTake(makeTake(u"rec_live_2"_s));
+        liveClock().advance(61s);
+        std::ignore = app->find(app.l10n().cloudBackupOfflineTooltip());
+        shoot(u"backup-live-status-offline"_s);
+        const qsizetype confirmedOffline = backend.confirmedCheckpoints().size();
+        app.network.setKinds({ConnectionKind::wifi});
+        require(waitUntil([&] { return backend.confirmedCheckpoints().size() > confirmedOffline; },
+                          60s),
+                "what waited offline was not sent once back online");
+        require(waitUntil(
+                    [&] {
+                        const auto state = activeState(app);
+                        return state && state->pendingUploadCount == 0;
+                    },
+                    60s),
+                "the pending count did not come down");
+        std::ignore = app->find(app.l10n().backupRecoveryCloudReady());
+        report(app, u"back online"_s);
+        shoot(u"backup-live-status-back"_s);
+    },
+    liveOptions);
 
 } // namespace
 } // namespace orvel::test

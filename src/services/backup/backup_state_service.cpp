@@ -35,8 +35,16 @@ ManagedCloudBackupStateService::ManagedCloudBackupStateService(PreferenceStore& 
 void ManagedCloudBackupStateService::initialize() {
     States loaded;
     qsizetype readable = 0;
-    const std::optional<QString> text = _preferences.getString(statesKey);
-    if (text && !text->isEmpty()) {
+    std::optional<QString> text;
+    bool otherType = false;
+    try {
+        text = _preferences.getString(statesKey);
+    } catch (const PreferenceTypeException&) {
+        otherType = true;
+    }
+    if (otherType) {
+        _preferences.remove(statesKey);
+    } else if (text && !text->isEmpty()) {
         const auto json = tryParseJson(*text);
         if (!json || !json->is_object()) {
             _preferences.remove(statesKey);

@@ -42,7 +42,14 @@ ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
 
 void ManagedCloudBackupUploadQueueService::initialize() {
     QList<CloudBackupUploadQueueEntry> loaded;
-    if (const auto text = _preferences.getString(queueKey); text && !text->isEmpty()) {
+    std::optional<QString> text;
+    try {
+        text = _preferences.getString(queueKey);
+    } catch (const PreferenceTypeException&) {
+        // As damaged as text that is no list: the next change replaces it.
+        qCWarning(logQueue) << "The stored upload queue is no text";
+    }
+    if (text && !text->isEmpty()) {
         if (const auto json = tryParseJson(*text); json && json->is_array()) {
             for (const Json& item : *json) {
                 if (!item.is_object()) {

@@ -1,4 +1,5 @@
 #include "models/projects/project.h"
+#include "platform/preferences/preference_store.h"
 #include "services/backup/backup_eligibility.h"
 #include "services/backup/backup_state_service.h"
 #include "support/manual_clock.h"
@@ -6,6 +7,8 @@
 #include "utils/json.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvel {
 namespace {
@@ -38,10 +41,14 @@ TEST_F(BackupStateServiceTest, LoadsOnlyUsableStates) {
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(stored().size(), 1U);
 
-    _profile.preferences().setString(statesKey, "[1]");
-    _states.initialize();
-    EXPECT_TRUE(_states.statesByLocalProjectId().isEmpty());
-    EXPECT_FALSE(_profile.preferences().containsKey(statesKey));
+    for (const auto& damage : std::initializer_list<std::function<void(PreferenceStore&)>>{
+             [](PreferenceStore& store) { store.setString(statesKey, "[1]"); },
+             [](PreferenceStore& store) { store.setInt(statesKey, 7); }}) {
+        damage(_profile.preferences());
+        ASSERT_NO_THROW(_states.initialize());
+        EXPECT_TRUE(_states.statesByLocalProjectId().isEmpty());
+        EXPECT_FALSE(_profile.preferences().containsKey(statesKey));
+    }
 }
 
 TEST_F(BackupStateServiceTest, SkipsOddMembersWithoutRewritingAtOnce) {

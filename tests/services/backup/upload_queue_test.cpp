@@ -117,6 +117,15 @@ TEST_F(UploadQueueTest, LoadsWhatItCanAndResumesCutUploads) {
     EXPECT_TRUE(damaged.entries().isEmpty());
     EXPECT_EQ(*_profile.preferences().getString(queueKey), "{\"id\":1}");
 
+    // A value of another type is as damaged as text that is no list, and the next change
+    // replaces it.
+    ManagedCloudBackupUploadQueueService otherType(_profile.preferences(), _clock);
+    _profile.preferences().setInt(queueKey, 7);
+    ASSERT_NO_THROW(otherType.initialize());
+    EXPECT_TRUE(otherType.entries().isEmpty());
+    (void)otherType.enqueue(entryNamed("next"));
+    EXPECT_EQ(stored().size(), 1);
+
     ManagedCloudBackupUploadQueueService early(_profile.preferences(), _clock);
     EXPECT_THROW((void)early.entries(), CloudBackupStateError);
 }

@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace orvel {
 
 Json HlcTimestamp::toJson() const {
@@ -61,11 +63,17 @@ ManagedCloudBackupHlcService::ManagedCloudBackupHlcService(std::optional<HlcTime
 
 HlcTimestamp ManagedCloudBackupHlcService::next() {
     const Timestamp now = _clock.nowUtc();
-    HlcTimestamp stamp = _last && !(now > _last->wallTime)
-                             ? HlcTimestamp{.wallTime = _last->wallTime.toUtc(),
-                                            .counter = _last->counter + 1,
-                                            .nodeId = _nodeId}
-                             : HlcTimestamp{.wallTime = now, .counter = 0, .nodeId = _nodeId};
+    HlcTimestamp stamp{.wallTime = now, .counter = 0, .nodeId = _nodeId};
+    if (_last && !(now > _last->wallTime)) {
+        // A stored stamp may carry any counter. One that cannot grow moves on to the next
+        // microsecond, which still orders after it.
+        stamp.wallTime = _last->wallTime.toUtc();
+        if (_last->counter < std::numeric_limits<qint64>::max()) {
+            stamp.counter = _last->counter + 1;
+        } else {
+            stamp.wallTime = stamp.wallTime + std::chrono::microseconds(1);
+        }
+    }
     _last = stamp;
     return stamp;
 }

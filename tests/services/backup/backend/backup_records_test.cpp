@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -132,6 +134,20 @@ TEST(HybridLogicalClock, NeverGoesBackwards) {
 
     EXPECT_THROW(ManagedCloudBackupHlcService(std::nullopt, "", clock), std::invalid_argument);
     EXPECT_NO_THROW(ManagedCloudBackupHlcService(std::nullopt, " ", clock));
+}
+
+TEST(HybridLogicalClock, StaysAheadOfAStoredStampWhoseCounterIsSpent) {
+    test::ManualClock clock(utc("2025-03-01T09:00:00Z"));
+    const auto stored = HlcTimestamp::fromJson(
+        json(R"({"wallTime":"2025-03-01T10:00:00Z","counter":9223372036854775807,"nodeId":"me"})"));
+    ASSERT_EQ(stored.counter, std::numeric_limits<qint64>::max());
+
+    ManagedCloudBackupHlcService service(stored, "me", clock);
+    const HlcTimestamp first = service.next();
+    const HlcTimestamp second = service.next();
+    EXPECT_TRUE(stored.compareTo(first) < 0) << first.toString();
+    EXPECT_TRUE(first.compareTo(second) < 0) << second.toString();
+    EXPECT_EQ(first, (HlcTimestamp{stored.wallTime + std::chrono::microseconds(1), 0, "me"}));
 }
 
 TEST(HybridLogicalClock, OrdersAndReadsStamps) {
