@@ -102,7 +102,9 @@ QCoro::Task<> PassageActions::editReference(Pericope pericope) {
     if (!verseText.isEmpty() && !co_await guarded(this, confirmLossOf(verseText))) {
         co_return;
     }
-    if (_app.state.takes().updatePassageReference(corrected->indexReference, pericope) > 0) {
+    // The markers are gone once it says so, so it says so only once that is kept.
+    if (_app.state.takes().updatePassageReference(corrected->indexReference, pericope) > 0 &&
+        co_await guarded(this, _app.state.flush())) {
         tell(_app.l10n().referenceUpdated());
     }
 }

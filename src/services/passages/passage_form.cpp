@@ -28,10 +28,12 @@ std::optional<int> readNumber(const QString& text, int least, const QString& err
     return number;
 }
 
-/// A limit of 0 is unknown.
-void requireAtMost(std::optional<int> number, int limit, const QString& error) {
-    if (limit > 0 && number > limit) {
-        throw PassageFormException(error);
+/// A limit of 0 is unknown, as for a book outside the table. Even then a number that no verse key
+/// can hold would make a reference of another book, or none at all.
+void requireAtMost(std::optional<int> number, int limit, const QString& error,
+                   const QString& unknownLimitError) {
+    if (limit > 0 ? number > limit : number > highestChapterOrVerse) {
+        throw PassageFormException(limit > 0 ? error : unknownLimitError);
     }
 }
 
@@ -98,23 +100,24 @@ BibleReferenceRange RangeEntry::toRange(const AppLocalizations& l10n) const {
     const int bookNumber = bookNumberOf(*this);
     const QString tooManyChapters = l10n.errorMaxChapters(localizeBookName(book, l10n.localeName()),
                                                           staticChapterCount(bookNumber));
-    const auto requireVerseIn = [&](int chapterNumber, std::optional<int> verse) {
+    const auto requireVerseIn = [&](int chapterNumber, std::optional<int> verse,
+                                    const QString& invalid) {
         const int verses = staticVerseCount(bookNumber, chapterNumber);
-        requireAtMost(verse, verses, l10n.errorMaxVerses(chapterNumber, verses));
+        requireAtMost(verse, verses, l10n.errorMaxVerses(chapterNumber, verses), invalid);
     };
 
     const auto first = readNumber(chapter, 1, l10n.errorInvalidChapter());
     if (!first) {
         throw PassageFormException(l10n.errorEnterChapter());
     }
-    requireAtMost(first, maxChapters(), tooManyChapters);
+    requireAtMost(first, maxChapters(), tooManyChapters, l10n.errorInvalidChapter());
     const auto firstVerse = readNumber(startVerse, 1, l10n.errorInvalidStartVerse());
-    requireVerseIn(*first, firstVerse);
+    requireVerseIn(*first, firstVerse, l10n.errorInvalidStartVerse());
     const auto last = crossesChapters ? readNumber(endChapter, *first, l10n.errorEndChapter(*first))
                                       : std::nullopt;
-    requireAtMost(last, maxChapters(), tooManyChapters);
+    requireAtMost(last, maxChapters(), tooManyChapters, l10n.errorInvalidChapter());
     const auto lastVerse = readNumber(endVerse, 1, l10n.errorInvalidEndVerse());
-    requireVerseIn(last.value_or(*first), lastVerse);
+    requireVerseIn(last.value_or(*first), lastVerse, l10n.errorInvalidEndVerse());
 
     if (firstVerse) {
         if (lastVerse && last.value_or(*first) == *first && *lastVerse < *firstVerse) {

@@ -13,15 +13,16 @@ namespace orvel {
 QList<Pericope> findByReference(const QList<Pericope>& pericopes, const BibleReference& reference) {
     static const Pattern bounds(uR"((\d{8})-(\d{8}))");
     const int key = reference.verseKey();
+    const auto holdsKey = [key](const Pattern::Match& match) {
+        return match.capturedView(1).toInt() <= key && key <= match.capturedView(2).toInt();
+    };
     QList<Pericope> found;
     for (const Pericope& pericope : pericopes) {
-        // A chapter's or a study passage's id names no verses: its index reference does.
-        auto match = bounds.firstMatch(pericope.id);
-        if (!match) {
-            match = bounds.firstMatch(pericope.indexReference);
-        }
-        if (match && match->capturedView(1).toInt() <= key &&
-            key <= match->capturedView(2).toInt()) {
+        // A chapter's, a study passage's or an own passage's id names no verses: any range of its
+        // index reference does.
+        const auto match = bounds.firstMatch(pericope.id);
+        if (match ? holdsKey(*match)
+                  : std::ranges::any_of(bounds.allMatches(pericope.indexReference), holdsKey)) {
             found.append(pericope);
         }
     }

@@ -326,9 +326,14 @@ TEST_F(ChooseScreenTest, CorrectingAReferenceOffersItsTextsBeforeRemovingThem) {
 
     submitChapter(u"2"_s);
     ASSERT_TRUE(app->waitFor(u"Copy text"_s));
+    // It says so only once the change would outlive the application.
+    app.profile.disk().setStalled(true);
     app->click(u"Update"_s);
     EXPECT_TRUE(app->waitFor(u"Genesis 2:1–25"_s));
-    EXPECT_EQ(app.snackBarText(), u"Reference updated"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    EXPECT_EQ(app.snackBarText(), QString());
+    app.profile.disk().setStalled(false);
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == u"Reference updated"_s; }));
     EXPECT_TRUE(take().verseMarkers.isEmpty());
 
     tapZone(1, PassageZone::actions);

@@ -15,14 +15,25 @@ namespace {
 
 const AppLocalizations english;
 
-RangeEntry john(const char* chapter, const char* start = "", const char* end = "",
-                const char* endChapter = "") {
-    return {u"John"_s,
+RangeEntry inBook(const QString& book, const char* chapter, const char* start = "",
+                  const char* end = "", const char* endChapter = "") {
+    return {book,
             QString::fromUtf8(chapter),
             QString::fromUtf8(start),
             QString::fromUtf8(end),
             QString::fromUtf8(endChapter),
             *endChapter != '\0'};
+}
+
+RangeEntry john(const char* chapter, const char* start = "", const char* end = "",
+                const char* endChapter = "") {
+    return inBook(u"John"_s, chapter, start, end, endChapter);
+}
+
+/// A passage stored under a book name outside the table, whose bounds are therefore unknown.
+RangeEntry unlisted(const char* chapter, const char* start = "", const char* end = "",
+                    const char* endChapter = "") {
+    return inBook(u"Enoch"_s, chapter, start, end, endChapter);
 }
 
 QString refusalOf(const std::function<void()>& step) {
@@ -66,6 +77,7 @@ TEST(PassageForm, SaysWhatIsWrongWithARange) {
         {john(""), u"Enter a chapter number"_s},
         {john("x"), u"Invalid chapter number"_s},
         {john("22"), u"John has only 21 chapters"_s},
+        {john("3000000"), u"John has only 21 chapters"_s},
         {john("3", "0"), u"Invalid start verse"_s},
         {john("3", "37"), u"Chapter 3 has only 36 verses"_s},
         {john("3", "1", "", "2"), u"End chapter must be ≥ 3"_s},
@@ -75,6 +87,12 @@ TEST(PassageForm, SaysWhatIsWrongWithARange) {
         {john("3", "16", "2", "3"), u"End verse must be ≥ 16"_s},
         {john("3", "", "", "4"), u"Enter a start verse for a range"_s},
         {john("3", "", "5"), u"Enter a start verse"_s},
+        // An index reference has three digits for a chapter and three for a verse.
+        {unlisted("1000"), u"Invalid chapter number"_s},
+        {unlisted("3000000", "1"), u"Invalid chapter number"_s},
+        {unlisted("3", "1000"), u"Invalid start verse"_s},
+        {unlisted("3", "1", "", "2147483647"), u"Invalid chapter number"_s},
+        {unlisted("3", "1", "2147483647"), u"Invalid end verse"_s},
     };
     for (const auto& [entry, refusal] : cases) {
         PassageForm form(PassageFormMode::reference);

@@ -25,6 +25,10 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
          .book = u"Luke"_s,
          .title = u"Simeon"_s,
          .indexReference = u"42002025-42002035"_s},
+        // An own passage of two ranges, with no reference text of its own.
+        {.id = u"custom-1735689600000"_s,
+         .title = u"Two visits"_s,
+         .indexReference = u"42001005-42001010;42003001-42003006"_s},
     };
     const struct {
         const QList<Pericope>& list;
@@ -45,6 +49,9 @@ TEST(PassageSearch, FindsAChapterByItsBookAndChapterOrAVerseInIt) {
         {sections, u"Luke 2:14"_s, {u"bsb-42002008-42002020"_s}},
         {sections, u"Luke 2:30"_s, {u"bsb-42002021-42002040"_s, u"fia-3"_s}},
         {sections, u"Luke 2:45"_s, {}},
+        {sections, u"Luke 1:7"_s, {u"custom-1735689600000"_s}},
+        {sections, u"Luke 3:2"_s, {u"custom-1735689600000"_s}},
+        {sections, u"Luke 1:20"_s, {}},
         {sections, u"shepherd"_s, {u"bsb-42002008-42002020"_s}},
     };
     for (const auto& [list, query, ids] : cases) {
