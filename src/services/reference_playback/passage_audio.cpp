@@ -95,7 +95,8 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
     if ((!play || _engine.landsPaused(generation)) && _playhead.isPlaying()) {
         _playhead.setState(PlayerState::paused);
     }
-    _playhead.moveTo(milliseconds(target), milliseconds(total));
+    // The engine may have told the length of a file without verse times while it loaded.
+    _playhead.moveTo(milliseconds(target), milliseconds(_timeline.totalMs()));
     emit changed();
     co_return true;
 }

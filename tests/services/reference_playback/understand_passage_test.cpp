@@ -65,17 +65,17 @@ TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesPlaysToTheEndOfItsFile) 
     mark.audioSegments = {{root + u"/bibles/bsb/mrk_001.mp3"_s, 0.0, 0.0}};
     mark.verseMarkers.clear();
     const QString key = scripturePassageKey(mark);
+    run(controller->steps().play(step()));
+    device().setDuration(20'000ms);
     run(controller->scripture().play(mark));
     ASSERT_EQ(controller->card().state(), PlayerState::playing);
+    EXPECT_EQ(controller->card().duration(), 20'000ms) << "as the engine said while it loaded";
     device().advanceTo(40ms);
     settle();
     EXPECT_EQ(controller->card().state(), PlayerState::playing) << "not over at its first report";
-
-    emit device().durationChanged(20'000ms);
     device().advanceTo(3000ms);
     settle();
     EXPECT_EQ(controller->card().position(), 3000ms);
-    EXPECT_EQ(controller->card().duration(), 20'000ms);
     run(controller->scripture().seekRelative(mark, 5));
     EXPECT_EQ(device().position(), 8000ms);
 
