@@ -14,15 +14,42 @@ qint64 toMs(double seconds) {
 
 } // namespace
 
-PassageTimeline::PassageTimeline(const ScripturePassage& passage)
-    : _totalMs(passage.totalDuration().count()) {
+PassageTimeline::PassageTimeline(const ScripturePassage& passage) {
     _segments.reserve(passage.audioSegments.size());
     qint64 offset = 0;
+    // Summed in seconds as the passage's own total is, from the segments whose end is known.
+    double totalMs = 0;
     for (const ScriptureAudioSegment& segment : passage.audioSegments) {
         Segment entry{segment.audioUrl, toMs(segment.startSeconds), toMs(segment.endSeconds),
                       offset};
-        offset += std::llround((segment.endSeconds - segment.startSeconds) * 1000);
+        if (entry.endMs <= entry.startMs) {
+            entry.endMs = entry.startMs;
+            entry.toFileEnd = true;
+            entry.lengthKnown = false;
+        } else {
+            offset += std::llround((segment.endSeconds - segment.startSeconds) * 1000);
+            totalMs += (segment.endSeconds - segment.startSeconds) * 1000;
+        }
         _segments.append(std::move(entry));
+    }
+    _totalMs = std::llround(totalMs);
+}
+
+bool PassageTimeline::isOpenEnded(int segment) const {
+    return segment >= 0 && segment < _segments.size() && !_segments[segment].lengthKnown;
+}
+
+void PassageTimeline::setFileLength(const QString& url, qint64 fileMs) {
+    qint64 moved = 0;
+    for (Segment& segment : _segments) {
+        segment.offsetMs += moved;
+        if (segment.toFileEnd && segment.url == url) {
+            const qint64 endMs = std::max(fileMs, segment.startMs);
+            moved += endMs - segment.endMs;
+            _totalMs += endMs - segment.endMs;
+            segment.endMs = endMs;
+            segment.lengthKnown = true;
+        }
     }
 }
 
@@ -61,8 +88,13 @@ std::optional<qint64> PassageTimeline::passageTimeAt(int segment, qint64 fileMs)
     }
     const int index = std::clamp(segment, 0, int(_segments.size()) - 1);
     const Segment& entry = _segments[index];
-    if (fileMs < entry.startMs - foreignPositionMarginMs ||
-        fileMs > entry.endMs + foreignPositionMarginMs) {
+    if (fileMs < entry.startMs - foreignPositionMarginMs) {
+        return std::nullopt;
+    }
+    if (!entry.lengthKnown) {
+        return entry.offsetMs + std::max<qint64>(fileMs - entry.startMs, 0);
+    }
+    if (fileMs > entry.endMs + foreignPositionMarginMs) {
         return std::nullopt;
     }
     const qint64 inside = std::clamp<qint64>(fileMs - entry.startMs, 0, segmentLengthMs(index));

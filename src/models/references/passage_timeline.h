@@ -11,7 +11,9 @@ namespace orvel {
 
 /// A passage's recorded audio laid end to end on one timeline, though its segments may lie in
 /// several chapter files. Built once per passage, so that turning a file position into passage
-/// time costs the same at any point of a long chapter.
+/// time costs the same at any point of a long chapter. A segment that ends where it starts, as a
+/// chapter without verse timings does, runs to the end of its file, whose length only the engine
+/// can tell once it holds the file.
 class PassageTimeline {
 public:
     /// Engine positions this far outside the loaded segment still belong to a former source.
@@ -42,6 +44,12 @@ public:
     /// millisecond or so.
     [[nodiscard]] qint64 totalMs() const { return _totalMs; }
 
+    /// The segment runs to the end of its file, whose length is not known yet.
+    [[nodiscard]] bool isOpenEnded(int segment) const;
+    /// Gives the segments that run to the end of the file at `url` that file's length, and moves
+    /// what follows them.
+    void setFileLength(const QString& url, qint64 fileMs);
+
     /// The segment that holds the time, clamped to the passage; the last one at its very end.
     [[nodiscard]] std::optional<FilePosition> locate(qint64 passageMs) const;
     /// Passage time of a position reported for the segment's file; none when it lies so far
@@ -54,6 +62,9 @@ private:
         qint64 startMs = 0;
         qint64 endMs = 0;
         qint64 offsetMs = 0;
+        /// Runs to the end of its file, which `endMs` is once the file's length is known.
+        bool toFileEnd = false;
+        bool lengthKnown = true;
     };
 
     QList<Segment> _segments;

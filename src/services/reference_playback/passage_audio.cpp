@@ -26,10 +26,28 @@ using std::chrono::milliseconds;
 
 PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead,
                            SharedEngine& engine, PassageAudioHost& host, QObject* parent)
-    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {}
+    : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {
+    connect(&_engine, &SharedEngine::durationChanged, this, &PassageAudio::handleDuration);
+}
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
-    _timeline = passage ? PassageTimeline(*passage) : PassageTimeline();
+    _timeline = passage ? timelineOf(*passage) : PassageTimeline();
+}
+
+PassageTimeline PassageAudio::timelineOf(const ScripturePassage& passage) const {
+    PassageTimeline timeline(passage);
+    for (int segment = 0; segment < timeline.segmentCount(); ++segment) {
+        const QString& address = timeline.audioUrl(segment);
+        if (const auto known = _fileLengths.constFind(address);
+            timeline.isOpenEnded(segment) && known != _fileLengths.cend()) {
+            timeline.setFileLength(address, *known);
+        }
+    }
+    return timeline;
+}
+
+qint64 PassageAudio::totalMsOf(const ScripturePassage& passage) const {
+    return timelineOf(passage).totalMs();
 }
 
 bool PassageAudio::isSwitchingSegment() const {
@@ -77,7 +95,8 @@ QCoro::Task<bool> PassageAudio::positionAt(qint64 ms, bool play, bool forceReloa
     if ((!play || _engine.landsPaused(generation)) && _playhead.isPlaying()) {
         _playhead.setState(PlayerState::paused);
     }
-    _playhead.moveTo(milliseconds(target), milliseconds(total));
+    // The engine may have told the length of a file without verse times while it loaded.
+    _playhead.moveTo(milliseconds(target), milliseconds(_timeline.totalMs()));
     emit changed();
     co_return true;
 }
@@ -228,6 +247,19 @@ void PassageAudio::handlePosition(milliseconds position) {
         launch(_host.stop());
         return;
     }
+}
+
+void PassageAudio::handleDuration(milliseconds duration) {
+    const int segment = _playhead.segment();
+    if (duration <= 0ms || _host.ignoresPositions() || !_host.playedPassage() ||
+        !_timeline.isOpenEnded(segment)) {
+        return;
+    }
+    const QString address = _timeline.audioUrl(segment);
+    _fileLengths.insert(address, duration.count());
+    _timeline.setFileLength(address, duration.count());
+    _playhead.moveTo(_playhead.position(), milliseconds(_timeline.totalMs()));
+    emit changed();
 }
 
 // Streams that never start

@@ -7,6 +7,7 @@
 #include "services/reference_playback/playback_core_services.h"
 #include "utils/task.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
@@ -70,6 +71,8 @@ public:
     void setPassage(const ScripturePassage* passage);
     /// The timeline of the passage played now; empty when none.
     [[nodiscard]] const PassageTimeline& timeline() const { return _timeline; }
+    /// The passage's total with the lengths of its files that the engine has told so far.
+    [[nodiscard]] qint64 totalMsOf(const ScripturePassage& passage) const;
     /// A chapter file is being loaded or sought in; the engine's events are not news.
     [[nodiscard]] bool isSwitchingSegment() const;
     /// Where on the timeline the load or seek under way goes; none when none is under way.
@@ -89,6 +92,8 @@ public:
     [[nodiscard]] bool playNextFileIfAny();
     /// An engine position of the passage's current chapter file.
     void handlePosition(std::chrono::milliseconds position);
+    /// The engine's length of the loaded file, which a segment without an end of its own runs to.
+    void handleDuration(std::chrono::milliseconds duration);
     /// The audio cannot be had: lets the engine go and reads the passage aloud from the verse
     /// that it had reached, or gives the notice.
     [[nodiscard]] QCoro::Task<> fallBack();
@@ -108,6 +113,8 @@ private:
                                             bool forceReload, quint64 generation);
     /// Opens the file after `segment` while that one plays, so that the join is not heard.
     void preloadAfter(const PassageTimeline& timeline, int segment);
+    /// The passage's timeline with the file lengths learnt so far.
+    [[nodiscard]] PassageTimeline timelineOf(const ScripturePassage& passage) const;
 
     PlaybackCoreServices _services;
     LivePlayhead& _playhead;
@@ -115,6 +122,9 @@ private:
     PassageAudioHost& _host;
     /// Made once per passage: the engine's positions come many times a second.
     PassageTimeline _timeline;
+    /// The engine's lengths of chapter files that a segment runs to the end of, by address, so
+    /// that a passage made active again knows them before the file is loaded again.
+    QHash<QString, qint64> _fileLengths;
     std::chrono::milliseconds _landing{};
 };
 

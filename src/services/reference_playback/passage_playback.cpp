@@ -44,8 +44,8 @@ PassagePlayback::PassagePlayback(CardPlaybackParts parts, ScriptureRangeSelectio
 
 void PassagePlayback::activate(const ScripturePassage& passage) {
     const bool usesTts = _modes.scriptureShouldUseTts(passage);
-    const milliseconds total =
-        usesTts ? _modes.scriptureTtsTimeline(passage).duration : passage.totalDuration();
+    const milliseconds total = usesTts ? _modes.scriptureTtsTimeline(passage).duration
+                                       : milliseconds(_audio.totalMsOf(passage));
     _card.activateScripture(passage, _states.savedStateFor(scripturePassageKey(passage)), usesTts,
                             total);
 }
@@ -263,8 +263,10 @@ QCoro::Task<> PassagePlayback::moveTo(bool active, bool playing, qint64 target) 
 
 QCoro::Task<> PassagePlayback::seekRelative(ScripturePassage passage, int seconds) {
     const PreservedPlaybackState state = _states.viewStateFor(scripturePassageKey(passage));
+    const qint64 total = _modes.passageUsesTts(passage) ? _modes.playbackTotalMs(passage)
+                                                        : _audio.totalMsOf(passage);
     const qint64 target = std::clamp<qint64>(state.position.count() + qint64(seconds) * 1000, 0,
-                                             std::max<qint64>(_modes.playbackTotalMs(passage), 0));
+                                             std::max<qint64>(total, 0));
     co_await seekAbsolute(std::move(passage), milliseconds(target));
 }
 

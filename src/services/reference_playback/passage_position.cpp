@@ -18,7 +18,8 @@ PassagePositionStep passagePositionStep(const PassageTimeline& timeline, int seg
     if (preview && *passageMs >= preview->endMs) {
         return {Kind::finishPreview, *passageMs};
     }
-    if (fileMs < timeline.segmentEndMs(playing)) {
+    // A file of unknown length ends only as the engine says it has.
+    if (timeline.isOpenEnded(playing) || fileMs < timeline.segmentEndMs(playing)) {
         return {Kind::show, *passageMs};
     }
     return {playing + 1 < timeline.segmentCount() ? Kind::nextFile : Kind::end, *passageMs};

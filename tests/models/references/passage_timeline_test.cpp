@@ -43,6 +43,25 @@ TEST(PassageTimeline, TakesOnlyPositionsNearTheLoadedSegment) {
     EXPECT_EQ(PassageTimeline().locate(0), std::nullopt);
 }
 
+TEST(PassageTimeline, ASegmentWithoutAnEndRunsToTheEndOfItsFileOnceItsLengthIsKnown) {
+    ScripturePassage passage;
+    passage.audioSegments = {{u"/a.mp3"_s, 0.0, 0.0}, {u"/b.mp3"_s, 0.5, 3.5}};
+    PassageTimeline timeline(passage);
+    EXPECT_TRUE(timeline.isOpenEnded(0));
+    EXPECT_FALSE(timeline.isOpenEnded(1));
+    EXPECT_EQ(timeline.totalMs(), 3000);
+    EXPECT_EQ(timeline.passageTimeAt(0, 90'000), 90'000) << "any place of its file is its own";
+
+    timeline.setFileLength(u"/b.mp3"_s, 60'000);
+    EXPECT_EQ(timeline.totalMs(), 3000) << "a segment with an end keeps it";
+    timeline.setFileLength(u"/a.mp3"_s, 20'000);
+    EXPECT_FALSE(timeline.isOpenEnded(0));
+    EXPECT_EQ(timeline.totalMs(), 23'000);
+    EXPECT_EQ(timeline.segmentStartOffsetMs(1), 20'000);
+    EXPECT_EQ(timeline.locate(21'000), (PassageTimeline::FilePosition{1, 1500}));
+    EXPECT_EQ(timeline.passageTimeAt(0, 90'000), std::nullopt);
+}
+
 TEST(PassageTimeline, ASpeedChangeKeepsThePlaceInsideTheVerse) {
     const ScriptureTtsTimeline slow{{{1, 0, u"a"_s, {}}, {2, 4000, u"b"_s, {}}}, 8000ms};
     const ScriptureTtsTimeline fast{{{1, 0, u"a"_s, {}}, {2, 2000, u"b"_s, {}}}, 4000ms};

@@ -39,6 +39,13 @@ TEST(PassagePositionStep, MovesThePlayheadOrHandsOnAtTheEndOfAFile) {
     }
 }
 
+TEST(PassagePositionStep, AFileOfUnknownLengthEndsOnlyWithTheEngine) {
+    ScripturePassage whole;
+    whole.audioSegments = {{u"/content/a.mp3"_s, 0.0, 0.0}};
+    EXPECT_EQ(passagePositionStep(PassageTimeline(whole), 0, 40, std::nullopt),
+              (PassagePositionStep{Kind::show, 40}));
+}
+
 TEST(PassagePositionStep, APassageWithoutFilesIgnoresEveryPosition) {
     EXPECT_EQ(passagePositionStep(PassageTimeline(), 0, 1000, std::nullopt), PassagePositionStep{});
 }

@@ -59,6 +59,39 @@ TEST_F(UnderstandPlaybackTest, PlaysAPassageOverTwoChapterFilesOnOneTimeline) {
     EXPECT_EQ(foreignTicks, 0);
 }
 
+TEST_F(UnderstandPlaybackTest, AChapterWithoutVerseTimesPlaysToTheEndOfItsFile) {
+    // As a Bible whose chapter audio has no verse timings gives it: the whole file.
+    ScripturePassage mark = passage();
+    mark.audioSegments = {{root + u"/bibles/bsb/mrk_001.mp3"_s, 0.0, 0.0}};
+    mark.verseMarkers.clear();
+    const QString key = scripturePassageKey(mark);
+    run(controller->steps().play(step()));
+    device().setDuration(20'000ms);
+    run(controller->scripture().play(mark));
+    ASSERT_EQ(controller->card().state(), PlayerState::playing);
+    EXPECT_EQ(controller->card().duration(), 20'000ms) << "as the engine said while it loaded";
+    device().advanceTo(40ms);
+    settle();
+    EXPECT_EQ(controller->card().state(), PlayerState::playing) << "not over at its first report";
+    device().advanceTo(3000ms);
+    settle();
+    EXPECT_EQ(controller->card().position(), 3000ms);
+    run(controller->scripture().seekRelative(mark, 5));
+    EXPECT_EQ(device().position(), 8000ms);
+
+    // Parked and played again, it goes on from where it was, its length known.
+    run(controller->steps().play(step()));
+    EXPECT_EQ(controller->states().viewStateFor(key).position, 8000ms);
+    run(controller->scripture().play(mark));
+    EXPECT_EQ(device().position(), 8000ms);
+    EXPECT_EQ(controller->card().duration(), 20'000ms);
+
+    device().complete();
+    settle();
+    EXPECT_EQ(controller->card().key(), std::nullopt);
+    EXPECT_EQ(controller->states().viewStateFor(key).position, 0ms);
+}
+
 TEST_F(UnderstandPlaybackTest, DropsPositionsOfAnotherFileAndOfTheEngineSettling) {
     const ScripturePassage mark = passage();
     run(controller->scripture().seekAbsolute(mark, 4500ms));
