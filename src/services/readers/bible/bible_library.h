@@ -30,7 +30,11 @@ struct BibleVerse {
     std::optional<double> end;
 
     [[nodiscard]] int lastNumber() const { return endNumber.value_or(number); }
-    [[nodiscard]] bool isTimed() const { return start && end && *end >= *start; }
+    /// Times before the file's start, or beyond a day's recording, are no times of a chapter.
+    [[nodiscard]] bool isTimed() const {
+        constexpr double longestChapterSeconds = 24.0 * 60 * 60;
+        return start && end && *start >= 0 && *end >= *start && *end <= longestChapterSeconds;
+    }
 
     bool operator==(const BibleVerse&) const = default;
 };

@@ -258,6 +258,12 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
     makeFile(plain + u"/44/book.json"_s, R"({"book_number": 44, "chapters": [)");
     makeFile(plain + u"/45/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 45));
     makeFile(plain + u"/45/book.json"_s, R"({"book_number": 80, "chapters": []})");
+    makeFile(plain + u"/46/manifest.json"_s, manifest(u"plain"_s, u"eng"_s, 46));
+    makeFile(plain + u"/46/book.json"_s, R"({"book_number": 46,
+        "chapters": [{"number": 1, "audio_url": "https://media.test/1CO_001.mp3",
+                      "verses": [{"number": 1, "text": "Before.", "start": -5, "end": 2}]},
+                     {"number": 2, "audio_url": "https://media.test/1CO_002.mp3",
+                      "verses": [{"number": 1, "text": "Ages.", "start": 0, "end": 1e300}]}]})");
     const QString otherLanguage = bundles + u"/plain/spa/43"_s;
     makeFile(otherLanguage + u"/manifest.json"_s, manifest(u"plain"_s, u"spa"_s, 43));
     makeFile(otherLanguage + u"/book.json"_s, R"({"book_number": 43,
@@ -274,6 +280,14 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
               (ScriptureAudioSegment{.audioUrl = u"https://media.test/LUK_001.mp3"_s}));
     EXPECT_TRUE(passage->verseMarkers.isEmpty())
         << "after audio of unknown length no offset can be known";
+    // Times before the file's start or beyond any recording's length are none at all.
+    for (const int chapter : {1, 2}) {
+        const QString verse = QString::number(46000001 + chapter * 1000);
+        const auto untimed = service.findPassage(verse + u'-' + verse);
+        ASSERT_TRUE(untimed);
+        ASSERT_EQ(untimed->audioSegments.size(), 1);
+        EXPECT_EQ(untimed->audioSegments[0].endSeconds, 0) << "chapter " << chapter;
+    }
     const auto timed = service.findPassage(u"42002001-42002001"_s);
     ASSERT_TRUE(timed);
     ASSERT_EQ(timed->verseMarkers.size(), 1);
