@@ -446,10 +446,19 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
     const ExchangePublicKey senderKey =
         ownSenderKey(probe, recovering.identity, entry.bundleFilename);
     co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
-    co_return co_await guarded(
+    BundleImportResult opened = co_await guarded(
         this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
                                               recovering.identity.fingerprint, senderKey,
                                               recovering.reservedPath));
+    // The user chose the project by what the index says of it, and its folder, the backup state
+    // and a restore's taking back go by that id: a bundle of another project would bring what
+    // nobody chose, and leave behind what a crash must take back.
+    if (opened.manifest.project.id != entry.id) {
+        throw RecoveryPackageException(
+            u"Project bundle holds another project than the package lists: "_s +
+            entry.bundleFilename);
+    }
+    co_return opened;
 }
 
 QCoro::Task<std::optional<RecoveryCollaborators>>

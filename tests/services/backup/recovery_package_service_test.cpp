@@ -441,6 +441,21 @@ TEST_F(RecoveryPackageDefects, RefuseBundlesThatTheRecoveredIdentityDidNotSeal) 
               u"Project bundle was not sealed by the recovered identity: projects/b.orvel");
     EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"a"_s)));
 
+    // Sealed by the identity, but of another project than the index lists it as.
+    const QString misfiled = variant([&](Entries& entries) {
+        const QByteArray a = std::ranges::find(entries, u"projects/a.orvel"_s,
+                                               &std::pair<QString, QByteArray>::first)
+                                 ->second;
+        for (auto& [name, bytes] : entries) {
+            if (name == u"projects/b.orvel") {
+                bytes = a;
+            }
+        }
+    });
+    EXPECT_EQ(importFailure(misfiled, {u"b"_s}),
+              u"Project bundle holds another project than the package lists: projects/b.orvel");
+    EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"b"_s)));
+
     // Another identity cannot open the package's projects at all.
     EXPECT_NE(failureOf([&] {
                   (void)test::await(other.packages.importSelectedProjects(
