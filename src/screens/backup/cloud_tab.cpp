@@ -88,7 +88,9 @@ void CloudTabView::refresh() {
                          false);
     setShown(*_status, !status.text.isEmpty());
     _status->setMessage(status.text, status.isError);
-    setShown(*_summary, status.text.isEmpty() && !tab.enablingTarget);
+    // Before the states are loaded the card would sum up nothing: the list shows the loading.
+    setShown(*_summary,
+             status.text.isEmpty() && !tab.enablingTarget && !_controller.isInitializing());
     const SummaryStyle style = summaryStyleOf(cloudSummaryLook(tab.selectedStates, tab.settled));
     _summary->setDecoration({.color = style.fill, .radius = 12});
     _summaryIcon->setIcon(style.icon);

@@ -278,5 +278,18 @@ TEST_F(BackupSheetTest, OffersOnlyTheLocalTabForAResourceProject) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
 }
 
+TEST_F(BackupSheetTest, OffersNothingUntilItKnowsWhatIsEnrolled) {
+    test::TestApp app;
+    addSecondBackedUpProject(app);
+    // As a locked keychain that keeps the sheet from reading the identity.
+    app.secrets.hanging = true;
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudTab()));
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudNoEligibleProjects()));
+    EXPECT_FALSE(app->find(u"cloudBackupMainButton"_s).isEnabled());
+}
+
 } // namespace
 } // namespace orvel
