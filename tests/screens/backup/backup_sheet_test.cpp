@@ -1,4 +1,5 @@
 #include "app/cloud_backup_automation.h"
+#include "app/main_window.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -11,10 +12,14 @@
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/overlays/layer.h"
+#include "views/kit/overlays/layer_stack.h"
+#include <QAccessible>
 
 #include <QDir>
 #include <QFileInfo>
@@ -289,6 +294,38 @@ TEST_F(BackupSheetTest, OffersNothingUntilItKnowsWhatIsEnrolled) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudNoEligibleProjects()));
     EXPECT_FALSE(app->find(u"cloudBackupMainButton"_s).isEnabled());
+}
+
+QStringList readerFaults(test::TestApp& app) {
+    app->settle();
+    QWidget* layer = app.window().layers().top();
+    QWidget& top = layer ? *layer : app.window();
+    test::AccessibleReading found = test::readAccessibly(top);
+    if (layer && QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+        found.faults.append(u"no name: the sheet"_s);
+    }
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+}
+
+TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "cloud";
+        // A row is ticked by the keyboard, and a reader hears that it is.
+        QWidget& luke = app->find(u"Luke"_s);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
+        luke.setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
+        app->click(app.l10n().backupRecoveryLocalTab());
+        app->clickWhenReady(app.l10n().backupRecoveryShowQrButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "qr";
+    }
 }
 
 } // namespace
