@@ -105,8 +105,16 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
         .payload = RecoveryPayload::fromBytes(archive.read(*payload, maxPayloadBytes)),
         .index =
             RecoveryPackageIndex::fromJson(parseJson(archive.read(*index, maxIndexBytes)), now)};
+    // Looked up by name, as a package may list many projects: a search through every entry for
+    // each of them would let a small hostile file keep the check busy for minutes.
+    QSet<QString> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile) {
+            files.insert(entry.name);
+        }
+    }
     for (const RecoveryPackageProjectEntry& project : contents.index.projects) {
-        if (!findFile(archive, project.bundleFilename)) {
+        if (!files.contains(project.bundleFilename)) {
             throw RecoveryPackageException(u"Recovery package missing project bundle: "_s +
                                            project.bundleFilename);
         }

@@ -343,6 +343,27 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
     }
 }
 
+TEST_F(RecoveryPackageDefects, AreFoundInTimeInAPackageThatListsVeryManyProjects) {
+    // A few megabytes that list tens of thousands of projects, the last of them without its
+    // bundle: checking each against every entry would take longer than anyone waits.
+    constexpr int listed = 40'000;
+    const QString path = _install.profile.outsidePath(u"many.orvel-backup"_s);
+    ZipWriter writer(path, ZipCompression::store);
+    writer.addBytes(u"recovery.bin"_s, _entries.first().second);
+    Json projects = Json::array();
+    for (int i = 0; i < listed; ++i) {
+        const QString bundle = u"projects/p%1.orvel"_s.arg(i);
+        projects.push_back({{"id", u"p%1"_s.arg(i)}, {"name", "P"}, {"bundleFilename", bundle}});
+        if (i + 1 < listed) {
+            writer.addBytes(bundle, {});
+        }
+    }
+    writer.addBytes(u"index.json"_s, toJsonBytes(Json{{"version", 1}, {"projects", projects}}));
+    writer.finish();
+    EXPECT_EQ(failureOf([&] { (void)test::await(_install.packages.inspectPackage(path)); }),
+              u"Recovery package missing project bundle: projects/p%1.orvel"_s.arg(listed - 1));
+}
+
 TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {
     const QString twiceA = withProjects([](Json& projects) { projects.push_back(projects[0]); });
     const QString sameBundle = withProjects(
