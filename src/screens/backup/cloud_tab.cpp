@@ -12,6 +12,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 
@@ -189,14 +190,16 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     clearRows();
     if (tab.listed.size() > 1) {
         const QList<Project> listed = tab.listed;
-        // Beside the two buttons a narrow window leaves the count little room: it wraps whole.
         _count = label({}, type::labelLarge.muted());
         _selectAll = new Button(
             {.kind = ButtonKind::Text, .onTap = [this, listed] { _controller.selectAll(listed); }});
         _deselectAll = new Button({.kind = ButtonKind::Text,
                                    .onTap = [this, listed] { _controller.deselectAll(listed); }});
-        _rows->add(row({.spacing = 8, .align = Align::Center},
-                       {expanded(_count), _selectAll, _deselectAll}));
+        // Where the two buttons leave the count too little room, it takes a line above them and
+        // breaks only between its words.
+        _rows->add(new AdaptiveControlRow(
+            {.spacing = 8, .titleMayWrap = true},
+            {{.view = _count, .flexible = true}, {.view = _selectAll}, {.view = _deselectAll}}));
     }
     for (const Project& project : tab.listed) {
         ProjectRow shown{

@@ -192,16 +192,30 @@ TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
 }
 
 TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
-    // Beside the two buttons, Lao's count needs more than two lines of a narrow window.
-    test::TestApp app({.language = u"lo"_s});
-    addSecondBackedUpProject(app);
-    app->resize(360, 560);
-    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-    const QString count = app.l10n().backupRecoverySelected(2, 2);
-    ASSERT_TRUE(app->waitFor(count));
-    const auto* shown = dynamic_cast<const Label*>(&app->find(count));
-    ASSERT_NE(shown, nullptr);
-    EXPECT_FALSE(shown->isElided());
+    // Beside the two buttons, Lao's count needs more than two lines of a narrow window, and
+    // French buttons leave it hardly a word's width.
+    for (const QString& language : {u"lo"_s, u"fr"_s}) {
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        const QString count = app.l10n().backupRecoverySelected(2, 2);
+        ASSERT_TRUE(app->waitFor(count));
+        app->settle();
+        const auto* shown = dynamic_cast<const Label*>(&app->find(count));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isElided()) << language.toStdString();
+        // Each breaks only between its words.
+        for (const QString& text : {count, app.l10n().selectAll(), app.l10n().deselectAll()}) {
+            const QWidget& widget = app->find(text);
+            const QFontMetrics metrics(widget.font());
+            qsizetype longestWord = 0;
+            for (const QString& word : text.split(u' ')) {
+                longestWord = std::max<qsizetype>(longestWord, metrics.horizontalAdvance(word));
+            }
+            EXPECT_GE(widget.width(), longestWord) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
