@@ -202,6 +202,20 @@ std::shared_ptr<StoredZipWriter> openPackageWriter(const QString& path, const QB
     return writer;
 }
 
+/// The package's writer, with the payload in, at a path of its own among the staged exports: the
+/// start sweep finds what a kill leaves of it, as it holds the seeds. Blocks.
+std::shared_ptr<StoredZipWriter> openStagedPackageWriter(const AppFolders& folders,
+                                                         const QString& fileName,
+                                                         const QByteArray& payload) {
+    const QString staged = newExportStagingPath(folders, fileName);
+    try {
+        return openPackageWriter(staged, payload);
+    } catch (...) {
+        deleteTreeQuietly(QFileInfo(staged).absolutePath());
+        throw;
+    }
+}
+
 /// Seals the people for the identity alone and adds them. The sealed archive is staged where the
 /// start sweep finds it, should a kill cut the export short. Blocks.
 void addCollaborators(StoredZipWriter& zip, const AppFolders& folders,
@@ -298,10 +312,15 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
     const QString folder = _folders.orvelTempDirectory();
     const QString path = co_await guarded(
         this, choosePackagePath(folder, recoveryPackageFileName(request.projects.size(), now)));
+    // Named as a package only once it is whole.
     std::shared_ptr<StoredZipWriter> zip =
-        co_await guarded(this, offThread([path, payload = request.payload.toBytes()] {
-                             return openPackageWriter(path, payload);
+        co_await guarded(this, offThread([folders = _folders, name = QFileInfo(path).fileName(),
+                                          payload = request.payload.toBytes()] {
+                             return openStagedPackageWriter(folders, name, payload);
                          }));
+    const auto unstage = [staged = zip->path()] {
+        deleteTreeQuietly(QFileInfo(staged).absolutePath());
+    };
     try {
         RecoveryPackageIndex index{
             .createdAt = now.toLocal(),
@@ -316,13 +335,17 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
         co_await guarded(this, offThread([zip, folders = _folders, request, self] {
                              addCollaborators(*zip, folders, request, self);
                          }));
-        co_await guarded(
-            this, offThread([zip, bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
-                zip->addBytes(indexEntryName.toString(), bytes);
-                zip->finish();
-            }));
+        co_await guarded(this,
+                         offThread([zip, path, unstage,
+                                    bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
+                             zip->addBytes(indexEntryName.toString(), bytes);
+                             zip->finish();
+                             moveFileDurably(zip->path(), path);
+                             unstage();
+                         }));
     } catch (...) {
         zip->abort();
+        unstage();
         throw;
     }
     co_return path;

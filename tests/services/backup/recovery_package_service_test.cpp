@@ -234,31 +234,37 @@ TEST(RecoveryPackage, TakesANewNameBesideAPackageThatMayStillBeInUse) {
     EXPECT_EQ(install.exportPackage({install.project(u"a"_s)}), stale);
 }
 
-TEST(RecoveryPackage, ASnapshotThatAKillLeftIsGoneAfterTheNextStart) {
+TEST(RecoveryPackage, WhatAKillLeftOfAnExportIsGoneAfterTheNextStart) {
     Install install;
     {
         const std::scoped_lock lock(syncedLock);
         synced.clear();
     }
     const QString package = install.exportPackage({install.project(u"a"_s)});
-    QString snapshot;
-    {
+    QStringList written;
+    for (const QString& prefix : {u"collaborators"_s, u"orvel_backup_"_s}) {
         const std::scoped_lock lock(syncedLock);
-        const auto found = std::ranges::find_if(synced, [](const QString& path) {
-            return QFileInfo(path).fileName().startsWith(u"collaborators");
+        const auto found = std::ranges::find_if(synced, [&](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(prefix);
         });
-        ASSERT_NE(found, synced.end());
-        snapshot = *found;
+        ASSERT_NE(found, synced.end()) << prefix.toStdString();
+        written.append(*found);
     }
-    EXPECT_FALSE(QFile::exists(snapshot));
-    // As a kill between sealing the people and adding them to the package leaves it.
-    test::makeFile(snapshot, "sealed people");
+    // The package, which holds the seeds, is written elsewhere and takes its name once whole.
+    EXPECT_NE(written[1], package);
+    for (const QString& path : written) {
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+        // As a kill while the people are sealed, or while the package is written, leaves them.
+        test::makeFile(path, "cut short");
+    }
 
     install.clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
     const AppFolders folders = install.profile.folders();
     test::await(sweepStaleBackupExportsAtStartup(folders, install.clock));
     test::await(sweepAbandonedExportStagingAtStartup(folders, install.clock));
-    EXPECT_FALSE(QFile::exists(snapshot)) << qPrintable(snapshot);
+    for (const QString& path : written) {
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    }
     EXPECT_TRUE(QFile::exists(package)) << "a package stays for its hand-off";
 }
 
