@@ -101,6 +101,18 @@ TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
     EXPECT_EQ(await(std::move(sheet)), payload);
 }
 
+TEST_F(RecoveryCodeSheets, TakeATypedCodeByTheKeyboardAlone) {
+    const RecoveryPayload payload{.signingSeed = QByteArray(32, 'a'),
+                                  .exchangeSeed = QByteArray(32, 'b'),
+                                  .displayName = u"Amina"_s};
+    auto sheet = showRecoveryQrImportSheet(window.ui());
+    ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
+    // No code holds a line break: Enter recovers, as on every sheet.
+    window.type(encodeRecoveryCode(payload));
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(await(std::move(sheet)), payload);
+}
+
 TEST_F(RecoveryCodeSheets, EndWithNothingWhenClosed) {
     auto sheet = showRecoveryQrImportSheet(window.ui());
     ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
