@@ -101,11 +101,14 @@ void CloudTabView::refresh() {
         l10n, [this](Timestamp time) { return formatTime(time); }, tab.selected.size(),
         tab.selectedStates));
 
+    // While an action runs the main button is busy, which ignores taps and keeps the keyboard's
+    // focus: disabled, it would send the focus on round to what closes the sheet.
+    const bool busy = _controller.isBusy();
     if (tab.enablingTarget) {
         fillEnablingPanel(*tab.enablingTarget);
         _main->setText(l10n.backupRecoveryCloudActivateButton());
         _main->setKind(ButtonKind::Filled);
-        _main->setEnabled(!_controller.isExporting() && !_controller.isBusy() && online);
+        _main->setEnabled(busy || (!_controller.isExporting() && online));
         _main->setOnTap([this, target = *tab.enablingTarget] {
             launch(_controller.activateCloudBackup(target));
         });
@@ -113,12 +116,15 @@ void CloudTabView::refresh() {
         fillList(tab);
         _main->setText(cloudBackupButtonLabel(l10n, status.isError, tab.selectedStates));
         _main->setKind(tab.settled ? ButtonKind::Outlined : ButtonKind::Filled);
-        _main->setEnabled(tab.canBackUp);
+        _main->setEnabled(busy || tab.canBackUp);
         _main->setOnTap([this] { launch(_controller.backUpToCloud()); });
     }
     _main->setIcon(Icon::CloudSync);
-    _main->setBusy(_controller.isBusy());
+    _main->setBusy(busy);
     _turnOff->setText(l10n.backupRecoveryCloudDisableButton());
+    if (!tab.canTurnOff && _turnOff->hasFocus() && _main->isEnabled()) {
+        _main->setFocus(Qt::OtherFocusReason);
+    }
     setShown(*_turnOff, tab.canTurnOff);
 }
 

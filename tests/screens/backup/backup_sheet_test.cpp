@@ -20,6 +20,7 @@
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include <QAccessible>
+#include <QApplication>
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,6 +110,29 @@ TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
     EXPECT_TRUE(app->shows(app.l10n().backupRecoveryCloudNotActive()));
     app->goBack();
     EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"cloudBackupStatus"_s); }));
+}
+
+TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    // A second press of the key must not land on what closes the sheet.
+    app->find(u"cloudBackupMainButton"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudComplete(1)));
+    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudButton());
+
+    app->find(app.l10n().backupRecoveryCloudDisableButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
+    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudEnableButton());
 }
 
 TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
