@@ -133,6 +133,15 @@ TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
     app->press(Qt::Key_Space);
     ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
     EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudEnableButton());
+
+    // An export that fails before it asks where the package goes.
+    app->click(app.l10n().backupRecoveryLocalTab());
+    app->find(u"recovery-export"_s).setFocus(Qt::TabFocusReason);
+    app.secrets.unreadable = true;
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().backupRecoveryFailed(); }));
+    EXPECT_EQ(focusedName(), app.l10n().exportLabel());
 }
 
 TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
