@@ -54,6 +54,9 @@ const Scene cloud("backup-cloud", [](TestApp& app, const Shoot& shoot) {
     app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
     std::ignore = app->find(app.l10n().backupRecoveryCloudButton());
     shoot(u"backup-cloud-projects"_s);
+    app->click(app.l10n().backupRecoveryCloudButton());
+    std::ignore = app->find(app.l10n().retryButton());
+    shoot(u"backup-cloud-retry"_s);
     app->goBack();
 
     states.saveState(first, enrolledState(app, 2));

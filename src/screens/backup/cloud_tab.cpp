@@ -12,6 +12,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 
@@ -88,7 +89,9 @@ void CloudTabView::refresh() {
                          false);
     setShown(*_status, !status.text.isEmpty());
     _status->setMessage(status.text, status.isError);
-    setShown(*_summary, status.text.isEmpty() && !tab.enablingTarget);
+    // Before the states are loaded the card would sum up nothing: the list shows the loading.
+    setShown(*_summary,
+             status.text.isEmpty() && !tab.enablingTarget && !_controller.isInitializing());
     const SummaryStyle style = summaryStyleOf(cloudSummaryLook(tab.selectedStates, tab.settled));
     _summary->setDecoration({.color = style.fill, .radius = 12});
     _summaryIcon->setIcon(style.icon);
@@ -98,11 +101,14 @@ void CloudTabView::refresh() {
         l10n, [this](Timestamp time) { return formatTime(time); }, tab.selected.size(),
         tab.selectedStates));
 
+    // While an action runs the main button is busy, which ignores taps and keeps the keyboard's
+    // focus: disabled, it would send the focus on round to what closes the sheet.
+    const bool busy = _controller.isBusy();
     if (tab.enablingTarget) {
         fillEnablingPanel(*tab.enablingTarget);
         _main->setText(l10n.backupRecoveryCloudActivateButton());
         _main->setKind(ButtonKind::Filled);
-        _main->setEnabled(!_controller.isExporting() && !_controller.isBusy() && online);
+        _main->setEnabled(busy || (!_controller.isExporting() && online));
         _main->setOnTap([this, target = *tab.enablingTarget] {
             launch(_controller.activateCloudBackup(target));
         });
@@ -110,12 +116,15 @@ void CloudTabView::refresh() {
         fillList(tab);
         _main->setText(cloudBackupButtonLabel(l10n, status.isError, tab.selectedStates));
         _main->setKind(tab.settled ? ButtonKind::Outlined : ButtonKind::Filled);
-        _main->setEnabled(tab.canBackUp);
+        _main->setEnabled(busy || tab.canBackUp);
         _main->setOnTap([this] { launch(_controller.backUpToCloud()); });
     }
     _main->setIcon(Icon::CloudSync);
-    _main->setBusy(_controller.isBusy());
+    _main->setBusy(busy);
     _turnOff->setText(l10n.backupRecoveryCloudDisableButton());
+    if (!tab.canTurnOff && _turnOff->hasFocus() && _main->isEnabled()) {
+        _main->setFocus(Qt::OtherFocusReason);
+    }
     setShown(*_turnOff, tab.canTurnOff);
 }
 
@@ -187,14 +196,16 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     clearRows();
     if (tab.listed.size() > 1) {
         const QList<Project> listed = tab.listed;
-        // Beside the two buttons a narrow window leaves the count little room: it wraps whole.
         _count = label({}, type::labelLarge.muted());
         _selectAll = new Button(
             {.kind = ButtonKind::Text, .onTap = [this, listed] { _controller.selectAll(listed); }});
         _deselectAll = new Button({.kind = ButtonKind::Text,
                                    .onTap = [this, listed] { _controller.deselectAll(listed); }});
-        _rows->add(row({.spacing = 8, .align = Align::Center},
-                       {expanded(_count), _selectAll, _deselectAll}));
+        // Where the two buttons leave the count too little room, it takes a line above them and
+        // breaks only between its words.
+        _rows->add(new AdaptiveControlRow(
+            {.spacing = 8, .titleMayWrap = true},
+            {{.view = _count, .flexible = true}, {.view = _selectAll}, {.view = _deselectAll}}));
     }
     for (const Project& project : tab.listed) {
         ProjectRow shown{

@@ -105,8 +105,16 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
         .payload = RecoveryPayload::fromBytes(archive.read(*payload, maxPayloadBytes)),
         .index =
             RecoveryPackageIndex::fromJson(parseJson(archive.read(*index, maxIndexBytes)), now)};
+    // Looked up by name, as a package may list many projects: a search through every entry for
+    // each of them would let a small hostile file keep the check busy for minutes.
+    QSet<QString> files;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (entry.isFile) {
+            files.insert(entry.name);
+        }
+    }
     for (const RecoveryPackageProjectEntry& project : contents.index.projects) {
-        if (!findFile(archive, project.bundleFilename)) {
+        if (!files.contains(project.bundleFilename)) {
             throw RecoveryPackageException(u"Recovery package missing project bundle: "_s +
                                            project.bundleFilename);
         }
@@ -192,6 +200,20 @@ std::shared_ptr<StoredZipWriter> openPackageWriter(const QString& path, const QB
         throw;
     }
     return writer;
+}
+
+/// The package's writer, with the payload in, at a path of its own among the staged exports: the
+/// start sweep finds what a kill leaves of it, as it holds the seeds. Blocks.
+std::shared_ptr<StoredZipWriter> openStagedPackageWriter(const AppFolders& folders,
+                                                         const QString& fileName,
+                                                         const QByteArray& payload) {
+    const QString staged = newExportStagingPath(folders, fileName);
+    try {
+        return openPackageWriter(staged, payload);
+    } catch (...) {
+        deleteTreeQuietly(QFileInfo(staged).absolutePath());
+        throw;
+    }
 }
 
 /// Seals the people for the identity alone and adds them. The sealed archive is staged where the
@@ -290,10 +312,15 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
     const QString folder = _folders.orvelTempDirectory();
     const QString path = co_await guarded(
         this, choosePackagePath(folder, recoveryPackageFileName(request.projects.size(), now)));
+    // Named as a package only once it is whole.
     std::shared_ptr<StoredZipWriter> zip =
-        co_await guarded(this, offThread([path, payload = request.payload.toBytes()] {
-                             return openPackageWriter(path, payload);
+        co_await guarded(this, offThread([folders = _folders, name = QFileInfo(path).fileName(),
+                                          payload = request.payload.toBytes()] {
+                             return openStagedPackageWriter(folders, name, payload);
                          }));
+    const auto unstage = [staged = zip->path()] {
+        deleteTreeQuietly(QFileInfo(staged).absolutePath());
+    };
     try {
         RecoveryPackageIndex index{
             .createdAt = now.toLocal(),
@@ -308,13 +335,17 @@ QCoro::Task<QString> RecoveryPackageService::exportPackage(RecoveryPackageExport
         co_await guarded(this, offThread([zip, folders = _folders, request, self] {
                              addCollaborators(*zip, folders, request, self);
                          }));
-        co_await guarded(
-            this, offThread([zip, bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
-                zip->addBytes(indexEntryName.toString(), bytes);
-                zip->finish();
-            }));
+        co_await guarded(this,
+                         offThread([zip, path, unstage,
+                                    bytes = toJsonBytes(index.toJson(), JsonStyle::twoSpaces)] {
+                             zip->addBytes(indexEntryName.toString(), bytes);
+                             zip->finish();
+                             moveFileDurably(zip->path(), path);
+                             unstage();
+                         }));
     } catch (...) {
         zip->abort();
+        unstage();
         throw;
     }
     co_return path;
@@ -446,10 +477,19 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
     const ExchangePublicKey senderKey =
         ownSenderKey(probe, recovering.identity, entry.bundleFilename);
     co_await guarded(this, offThread([folder] { ensureFolder(folder); }));
-    co_return co_await guarded(
+    BundleImportResult opened = co_await guarded(
         this, _bundles->importEncryptedBundle(bundle, folder, recovering.exchangeKeyPair,
                                               recovering.identity.fingerprint, senderKey,
                                               recovering.reservedPath));
+    // The user chose the project by what the index says of it, and its folder, the backup state
+    // and a restore's taking back go by that id: a bundle of another project would bring what
+    // nobody chose, and leave behind what a crash must take back.
+    if (opened.manifest.project.id != entry.id) {
+        throw RecoveryPackageException(
+            u"Project bundle holds another project than the package lists: "_s +
+            entry.bundleFilename);
+    }
+    co_return opened;
 }
 
 QCoro::Task<std::optional<RecoveryCollaborators>>

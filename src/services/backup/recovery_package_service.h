@@ -69,7 +69,8 @@ public:
     /// Decrypts and extracts the chosen projects, each into its own folder under
     /// "recovered_imports", as the recovered identity (`identity`, whose exchange key pair is
     /// `exchangeKeyPair`). Every bundle must have been sealed by that identity, by fingerprint and
-    /// both keys. A failure deletes the folders that it created.
+    /// both keys, and hold the project that the index lists it as. A failure deletes the folders
+    /// that it created.
     [[nodiscard]] QCoro::Task<RecoveryPackageImportResult>
     importSelectedProjects(QString path, QStringList selectedProjectIds,
                            ExchangeKeyPair exchangeKeyPair, DeviceIdentity identity,

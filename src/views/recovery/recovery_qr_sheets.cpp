@@ -105,8 +105,10 @@ public:
                              .kind = ButtonKind::Outlined,
                              .fullWidth = true,
                              .onTap = [this] { pasteFromClipboard(); }});
+        // A code wraps, but never holds a line break: Enter recovers, as on every sheet.
         _field = new TextField({.hint = u"orvel-recovery..."_s,
                                 .maxLines = 3,
+                                .enterSubmits = true,
                                 .clearable = true,
                                 .autofocus = true,
                                 .onChanged = [this](const QString&) { clearError(); }});

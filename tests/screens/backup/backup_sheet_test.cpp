@@ -1,4 +1,5 @@
 #include "app/cloud_backup_automation.h"
+#include "app/main_window.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -11,10 +12,15 @@
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/context/navigator.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/overlays/layer.h"
+#include "views/kit/overlays/layer_stack.h"
+#include <QAccessible>
+#include <QApplication>
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,6 +112,38 @@ TEST_F(BackupSheetTest, ActivatingBacksTheProjectUpAndListsIt) {
     EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"cloudBackupStatus"_s); }));
 }
 
+TEST_F(BackupSheetTest, KeepsTheKeyboardOnItsButtonsWhileTheyWork) {
+    test::TestApp app(withBackend());
+    activate(app);
+    _clock.advance(1s);
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudButton()));
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    // A second press of the key must not land on what closes the sheet.
+    app->find(u"cloudBackupMainButton"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudComplete(1)));
+    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudButton());
+
+    app->find(app.l10n().backupRecoveryCloudDisableButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudDisabledMessage()));
+    EXPECT_EQ(focusedName(), app.l10n().backupRecoveryCloudEnableButton());
+
+    // An export that fails before it asks where the package goes.
+    app->click(app.l10n().backupRecoveryLocalTab());
+    app->find(u"recovery-export"_s).setFocus(Qt::TabFocusReason);
+    app.secrets.unreadable = true;
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().backupRecoveryFailed(); }));
+    EXPECT_EQ(focusedName(), app.l10n().exportLabel());
+}
+
 TEST_F(BackupSheetTest, HeaderTurnsRedWhenAnUploadFailsAndGreenOnceItsRetrySucceeds) {
     test::TestApp app(withBackend());
     activate(app);
@@ -187,16 +225,30 @@ TEST_F(BackupSheetTest, KeepsItsRowsInPlaceWhileTheChoiceChanges) {
 }
 
 TEST_F(BackupSheetTest, ShowsTheWholeCountOfChosenProjectsInANarrowWindow) {
-    // Beside the two buttons, Lao's count needs more than two lines of a narrow window.
-    test::TestApp app({.language = u"lo"_s});
-    addSecondBackedUpProject(app);
-    app->resize(360, 560);
-    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
-    const QString count = app.l10n().backupRecoverySelected(2, 2);
-    ASSERT_TRUE(app->waitFor(count));
-    const auto* shown = dynamic_cast<const Label*>(&app->find(count));
-    ASSERT_NE(shown, nullptr);
-    EXPECT_FALSE(shown->isElided());
+    // Beside the two buttons, Lao's count needs more than two lines of a narrow window, and
+    // French buttons leave it hardly a word's width.
+    for (const QString& language : {u"lo"_s, u"fr"_s}) {
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        const QString count = app.l10n().backupRecoverySelected(2, 2);
+        ASSERT_TRUE(app->waitFor(count));
+        app->settle();
+        const auto* shown = dynamic_cast<const Label*>(&app->find(count));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isElided()) << language.toStdString();
+        // Each breaks only between its words.
+        for (const QString& text : {count, app.l10n().selectAll(), app.l10n().deselectAll()}) {
+            const QWidget& widget = app->find(text);
+            const QFontMetrics metrics(widget.font());
+            qsizetype longestWord = 0;
+            for (const QString& word : text.split(u' ')) {
+                longestWord = std::max<qsizetype>(longestWord, metrics.horizontalAdvance(word));
+            }
+            EXPECT_GE(widget.width(), longestWord) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(BackupSheetTest, ExportsARecoveryPackageFromTheInformationSheet) {
@@ -294,6 +346,51 @@ TEST_F(BackupSheetTest, OffersOnlyTheLocalTabForAResourceProject) {
     EXPECT_TRUE(app->waitFor(app.l10n().backupRecoveryTitle()));
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudTab()));
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+}
+
+TEST_F(BackupSheetTest, OffersNothingUntilItKnowsWhatIsEnrolled) {
+    test::TestApp app;
+    addSecondBackedUpProject(app);
+    // As a locked keychain that keeps the sheet from reading the identity.
+    app.secrets.hanging = true;
+    app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+    ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryCloudTab()));
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
+    EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudNoEligibleProjects()));
+    EXPECT_FALSE(app->find(u"cloudBackupMainButton"_s).isEnabled());
+}
+
+QStringList readerFaults(test::TestApp& app) {
+    app->settle();
+    QWidget* layer = app.window().layers().top();
+    QWidget& top = layer ? *layer : app.window();
+    test::AccessibleReading found = test::readAccessibly(top);
+    if (layer && QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Name).isEmpty()) {
+        found.faults.append(u"no name: the sheet"_s);
+    }
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+}
+
+TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = language});
+        addSecondBackedUpProject(app);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(2, 2)));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "cloud";
+        // A row is ticked by the keyboard, and a reader hears that it is.
+        QWidget& luke = app->find(u"Luke"_s);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
+        luke.setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
+        app->click(app.l10n().backupRecoveryLocalTab());
+        app->clickWhenReady(app.l10n().backupRecoveryShowQrButton());
+        ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "qr";
+    }
 }
 
 } // namespace

@@ -122,5 +122,47 @@ TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
     EXPECT_EQ(failureOf(request()).message(), "managed_cloud_backup_requires_reconnect");
 }
 
+TEST_F(ManualBackupTest, ProjectBackupRefusesBeforeReadingAnythingAndStampsWhatItQueues) {
+    int reads = 0;
+    const auto counted = [&reads, this] {
+        ManagedCloudBackupProjectBackupContent content = request().content;
+        content.accessors.recordingsForProject = [&reads](const QString&) {
+            ++reads;
+            return QList<TranslationRecording>();
+        };
+        return content;
+    };
+    const CloudBackupState active{.projectId = "b1", .orgId = "o1", .enabled = true};
+    const std::pair<CloudBackupState, QString> refusals[] = {
+        {active.copyWith(
+             {.enrollmentStatus = CloudBackupEnrollmentStatus::paused, .requiresAuthRebind = true}),
+         "Managed backup is not active for this project"},
+        {active.copyWith({.requiresAuthRebind = true}), "managed_cloud_backup_requires_reconnect"},
+        {{.projectId = "b1", .orgId = " ", .enabled = true},
+         "Managed backup state is missing org or project identifiers"},
+    };
+    _queue.ensureInitialized();
+    for (const auto& [state, message] : refusals) {
+        try {
+            (void)test::await(_backups.backUpNow({.cloudState = state, .content = counted()}));
+            ADD_FAILURE() << message.toStdString();
+        } catch (const ManagedCloudBackupProjectBackupException& error) {
+            EXPECT_EQ(error.message(), message);
+            EXPECT_FALSE(error.reason());
+        }
+    }
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(_queue.pendingCount(), 0);
+
+    // Without a stamp, given or kept on the state, no inventory can say how far it covers.
+    ManagedCloudBackupProjectBackupContent unstamped = counted();
+    unstamped.coversThroughHlc.reset();
+    const auto result =
+        test::await(_backups.backUpNow({.cloudState = active, .content = unstamped}));
+    EXPECT_FALSE(result.checkpointResult.entry.hlc);
+    EXPECT_EQ(_queue.pendingCount(), 1);
+    EXPECT_EQ(result.uploadResult.attemptedCount, 0);
+}
+
 } // namespace
 } // namespace orvel

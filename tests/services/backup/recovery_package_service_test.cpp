@@ -234,31 +234,37 @@ TEST(RecoveryPackage, TakesANewNameBesideAPackageThatMayStillBeInUse) {
     EXPECT_EQ(install.exportPackage({install.project(u"a"_s)}), stale);
 }
 
-TEST(RecoveryPackage, ASnapshotThatAKillLeftIsGoneAfterTheNextStart) {
+TEST(RecoveryPackage, WhatAKillLeftOfAnExportIsGoneAfterTheNextStart) {
     Install install;
     {
         const std::scoped_lock lock(syncedLock);
         synced.clear();
     }
     const QString package = install.exportPackage({install.project(u"a"_s)});
-    QString snapshot;
-    {
+    QStringList written;
+    for (const QString& prefix : {u"collaborators"_s, u"orvel_backup_"_s}) {
         const std::scoped_lock lock(syncedLock);
-        const auto found = std::ranges::find_if(synced, [](const QString& path) {
-            return QFileInfo(path).fileName().startsWith(u"collaborators");
+        const auto found = std::ranges::find_if(synced, [&](const QString& path) {
+            return QFileInfo(path).fileName().startsWith(prefix);
         });
-        ASSERT_NE(found, synced.end());
-        snapshot = *found;
+        ASSERT_NE(found, synced.end()) << prefix.toStdString();
+        written.append(*found);
     }
-    EXPECT_FALSE(QFile::exists(snapshot));
-    // As a kill between sealing the people and adding them to the package leaves it.
-    test::makeFile(snapshot, "sealed people");
+    // The package, which holds the seeds, is written elsewhere and takes its name once whole.
+    EXPECT_NE(written[1], package);
+    for (const QString& path : written) {
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+        // As a kill while the people are sealed, or while the package is written, leaves them.
+        test::makeFile(path, "cut short");
+    }
 
     install.clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
     const AppFolders folders = install.profile.folders();
     test::await(sweepStaleBackupExportsAtStartup(folders, install.clock));
     test::await(sweepAbandonedExportStagingAtStartup(folders, install.clock));
-    EXPECT_FALSE(QFile::exists(snapshot)) << qPrintable(snapshot);
+    for (const QString& path : written) {
+        EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    }
     EXPECT_TRUE(QFile::exists(package)) << "a package stays for its hand-off";
 }
 
@@ -341,6 +347,27 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
     for (const auto& [path, message] : cases) {
         EXPECT_TRUE(inspectFailure(path).startsWith(message)) << inspectFailure(path).toStdString();
     }
+}
+
+TEST_F(RecoveryPackageDefects, AreFoundInTimeInAPackageThatListsVeryManyProjects) {
+    // A few megabytes that list tens of thousands of projects, the last of them without its
+    // bundle: checking each against every entry would take longer than anyone waits.
+    constexpr int listed = 40'000;
+    const QString path = _install.profile.outsidePath(u"many.orvel-backup"_s);
+    ZipWriter writer(path, ZipCompression::store);
+    writer.addBytes(u"recovery.bin"_s, _entries.first().second);
+    Json projects = Json::array();
+    for (int i = 0; i < listed; ++i) {
+        const QString bundle = u"projects/p%1.orvel"_s.arg(i);
+        projects.push_back({{"id", u"p%1"_s.arg(i)}, {"name", "P"}, {"bundleFilename", bundle}});
+        if (i + 1 < listed) {
+            writer.addBytes(bundle, {});
+        }
+    }
+    writer.addBytes(u"index.json"_s, toJsonBytes(Json{{"version", 1}, {"projects", projects}}));
+    writer.finish();
+    EXPECT_EQ(failureOf([&] { (void)test::await(_install.packages.inspectPackage(path)); }),
+              u"Recovery package missing project bundle: projects/p%1.orvel"_s.arg(listed - 1));
 }
 
 TEST_F(RecoveryPackageDefects, FailTheImportOfWhatIsChosen) {
@@ -440,6 +467,21 @@ TEST_F(RecoveryPackageDefects, RefuseBundlesThatTheRecoveredIdentityDidNotSeal) 
     EXPECT_EQ(importFailure(swapped, {u"a"_s, u"b"_s}),
               u"Project bundle was not sealed by the recovered identity: projects/b.orvel");
     EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"a"_s)));
+
+    // Sealed by the identity, but of another project than the index lists it as.
+    const QString misfiled = variant([&](Entries& entries) {
+        const QByteArray a = std::ranges::find(entries, u"projects/a.orvel"_s,
+                                               &std::pair<QString, QByteArray>::first)
+                                 ->second;
+        for (auto& [name, bytes] : entries) {
+            if (name == u"projects/b.orvel") {
+                bytes = a;
+            }
+        }
+    });
+    EXPECT_EQ(importFailure(misfiled, {u"b"_s}),
+              u"Project bundle holds another project than the package lists: projects/b.orvel");
+    EXPECT_FALSE(QFileInfo::exists(_install.recoveredFolder(u"b"_s)));
 
     // Another identity cannot open the package's projects at all.
     EXPECT_NE(failureOf([&] {

@@ -4,6 +4,7 @@
 #include "services/backup/recovery_package_service.h"
 #include "services/security/identity_service.h"
 #include "support/delivery/delivery_rig.h"
+#include "support/platform/temp_profile.h"
 #include "support/state/test_install.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -98,6 +99,32 @@ TEST_F(RecoveryExportFlow, ASheetClosedWhileThePackageIsMadeLeavesNoPackageAndSa
     EXPECT_EQ(flags, QList<bool>{true});
     window.settle();
     EXPECT_EQ(window.snackBarText(), QString());
+}
+
+TEST_F(RecoveryExportFlow, SaysItFailedAndLeavesNoPackageWhenItCannotBeMadeOrSaved) {
+    // A file where the folder to save into would be.
+    const QString blocked = test::makeFile(install.outsidePath(u"stick"_s));
+    const std::tuple<std::string_view, std::function<void()>, bool> failures[] = {
+        {"the seeds cannot be read", [this] { rig.secrets.unreadable = true; }, false},
+        {"the copy cannot be written",
+         [this, blocked] { rig.dialogs.saveTargets = {blocked + u"/team.orvel-backup"_s}; }, true},
+    };
+    for (const auto& [what, fail, asks] : failures) {
+        rig.secrets.unreadable = false;
+        flags.clear();
+        window.ui().snackBars.clear();
+        fail();
+        auto flow = start();
+        if (asks) {
+            ASSERT_TRUE(window.waitFor(u"Save to device"_s)) << what;
+            window.click(u"Save to device"_s);
+        }
+        EXPECT_FALSE(await(std::move(flow))) << what;
+        EXPECT_EQ(flags, (QList<bool>{true, false})) << what;
+        EXPECT_TRUE(packagesLeft().isEmpty()) << what;
+        window.settle();
+        EXPECT_EQ(window.snackBarText(), u"Backup failed. Please try again."_s) << what;
+    }
 }
 
 TEST_F(RecoveryExportFlow, SaysWhenThereIsNoIdentity) {

@@ -28,7 +28,8 @@ TEST(RecoveryLocalTab, OffersOnlyWhatTheSheetCanDoNow) {
     };
     const Case cases[] = {
         {{.initialising = false, .hasProjects = true}, true, true},
-        {{.initialising = false, .exporting = true, .hasProjects = true}, false, false},
+        // Busy, it takes no tap but keeps the keyboard's focus.
+        {{.initialising = false, .exporting = true, .hasProjects = true}, true, false},
         {{.initialising = false, .cloudBusy = true, .hasProjects = true}, false, false},
     };
     for (const Case& entry : cases) {
@@ -40,6 +41,9 @@ TEST(RecoveryLocalTab, OffersOnlyWhatTheSheetCanDoNow) {
         EXPECT_EQ(showQr.isEnabled(), entry.qrEnabled);
     }
 
+    tab.setFlags({.initialising = false, .exporting = true, .hasProjects = true});
+    window.click(exportButton);
+    EXPECT_EQ(exports, 0);
     tab.setFlags({.initialising = false, .hasProjects = true});
     window.click(exportButton);
     window.click(showQr);

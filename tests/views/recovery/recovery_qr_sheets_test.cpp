@@ -35,6 +35,10 @@ protected:
     [[nodiscard]] QWidget& recoverButton() const { return window.find(u"recovery-code-recover"_s); }
 
     void fillCode(const QString& text) { window.fill(window.find(u"recovery-code-field"_s), text); }
+
+    const RecoveryPayload payload{.signingSeed = QByteArray(32, 'a'),
+                                  .exchangeSeed = QByteArray(32, 'b'),
+                                  .displayName = u"Amina"_s};
 };
 
 TEST_F(RecoveryCodeSheets, ShowTheRecoveryCodeToCopyAndShare) {
@@ -68,9 +72,6 @@ TEST_F(RecoveryCodeSheets, SayWhenThereIsNoIdentity) {
 }
 
 TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
-    const RecoveryPayload payload{.signingSeed = QByteArray(32, 'a'),
-                                  .exchangeSeed = QByteArray(32, 'b'),
-                                  .displayName = u"Amina"_s};
     auto sheet = showRecoveryQrImportSheet(window.ui());
     ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
     EXPECT_FALSE(recoverButton().isEnabled());
@@ -98,6 +99,15 @@ TEST_F(RecoveryCodeSheets, TakeAPastedCodeAndRefuseAWrongOne) {
     QGuiApplication::clipboard()->setText(u"  \n"_s + encodeRecoveryCode(payload) + u" \n"_s);
     window.click(u"Paste code here"_s);
     window.click(recoverButton());
+    EXPECT_EQ(await(std::move(sheet)), payload);
+}
+
+TEST_F(RecoveryCodeSheets, TakeATypedCodeByTheKeyboardAlone) {
+    auto sheet = showRecoveryQrImportSheet(window.ui());
+    ASSERT_TRUE(window.waitFor(u"Recover identity"_s));
+    // No code holds a line break: Enter recovers, as on every sheet.
+    window.type(encodeRecoveryCode(payload));
+    window.press(Qt::Key_Return);
     EXPECT_EQ(await(std::move(sheet)), payload);
 }
 

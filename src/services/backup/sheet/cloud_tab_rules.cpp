@@ -61,7 +61,8 @@ CloudTab CloudTab::derive(const CloudTabInputs& inputs) {
     CloudTab tab;
     const bool approved = ManagedCloudBackupStateService::hasLocalCloudBackupApprovalForIdentity(
         inputs.fingerprint, inputs.states);
-    if (inputs.active && !approved &&
+    // Until the states are loaded, an enrolled project would look like one to enrol.
+    if (inputs.active && !inputs.initializing && !approved &&
         !hasCompleteCloudBackupEnrollment(inputs.states.find(inputs.active->id))) {
         tab.enablingTarget = inputs.active;
     }

@@ -128,6 +128,14 @@ TEST(CloudTab, OffersToEnrolTheActiveProjectUntilTheIdentityHasEnrolledOne) {
     EXPECT_TRUE(offline.canAct);
     EXPECT_FALSE(offline.canBackUp);
     EXPECT_FALSE(offline.canTurnOff);
+
+    // Before the states are loaded nothing is known to be enrolled: nothing is offered yet.
+    const CloudTab loading = CloudTab::derive({.projects = {active, other},
+                                               .active = active,
+                                               .fingerprint = owner,
+                                               .initializing = true});
+    EXPECT_FALSE(loading.enablingTarget);
+    EXPECT_FALSE(loading.canAct);
 }
 
 TEST(CloudTab, ChoosesEveryEnrolledProjectWithoutTheIdentitysApproval) {
