@@ -15,6 +15,8 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -59,12 +61,15 @@ TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsR
     app->settle();
     EXPECT_EQ(assistant.requests.size(), 1);
 
-    app->fill(app->find<TextField>(), u" Young readers "_s);
-    app->click(app.l10n().sendTooltip());
+    // Enter sends, as in every conversation; Shift+Enter starts a line of the answer.
+    app->fill(app->find<TextField>(), u" Young"_s);
+    app->press(Qt::Key_Return, Qt::ShiftModifier);
+    app->type(u"readers "_s);
+    app->press(Qt::Key_Return);
     ASSERT_TRUE(app->waitFor(u"Brief ready — 83% complete"_s));
     ASSERT_EQ(assistant.requests.size(), 2);
     EXPECT_EQ(assistant.requests[1].history.last(),
-              (BriefTurn{BriefTurnRole::user, u"Young readers"_s}));
+              (BriefTurn{BriefTurnRole::user, u"Young\nreaders"_s}));
     EXPECT_EQ(assistant.requests[1].partialBrief, firstBrief);
     app->fill(app->find<TextField>(), u"For the youth group"_s);
     app->click(app.l10n().briefSaveButton());
@@ -249,6 +254,41 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
 
     answer.resolve({u"Anyone else?"_s});
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
+}
+
+// The keyboard stays in what covers the conversation when the answer comes, and finds the answer
+// field once it is uncovered.
+TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {
+    test::TestApp app;
+    makeAssistUsable(app);
+    Promise<BriefInterviewAnswer> answer;
+    BriefContext context = app.context().brief;
+    context.backendConfigured = true;
+    context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
+        return answerWhenResolved(answer);
+    };
+    app.state().assist().saveBriefDraftSession(
+        {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    app->click(app.l10n().briefDiscardDraftTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
+    QWidget* dialog = QApplication::focusWidget();
+    ASSERT_TRUE(dialog);
+
+    answer.resolve({u"Anyone else?"_s});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.state().assist().activeBriefDraft()->history.size() == 3; }));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), dialog);
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefDiscardDraftTitle()));
+    EXPECT_TRUE(app->shows(u"Anyone else?"_s));
+    app->type(u"Elders"_s);
+    EXPECT_EQ(app->find<TextField>().text(), u"Elders");
 }
 
 TEST_F(InterviewUnderWay, DictationAddsOneBlankAndGivesWayToReadingAloud) {
