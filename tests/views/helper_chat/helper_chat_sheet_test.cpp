@@ -23,6 +23,7 @@
 #include "views/kit/theme/text_style.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -351,6 +353,32 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
         << "the label alone, without the seconds that the last opening waited";
     _backend.releaseHeldAnswers();
     EXPECT_TRUE(app->waitFor(u"A fresh start."_s));
+}
+
+// An answer that comes while a turn's actions cover the chat leaves the keyboard in them; the
+// question line takes it once they have gone.
+TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboardInThem) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"It reads well."_s));
+    ask(app, u"Is verse 2 clear?"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    openTurnActions(app, 0);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
+    QWidget* actions = QApplication::focusWidget();
+    ASSERT_TRUE(actions);
+
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(test::waitUntil([&] { return storedThread(app)->turns.size() == 3; }));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), actions);
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(app.l10n().helperStar()));
+    EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
