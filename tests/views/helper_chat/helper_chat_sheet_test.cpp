@@ -8,6 +8,7 @@
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
@@ -18,6 +19,7 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
@@ -379,6 +381,35 @@ TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboard
     app->press(Qt::Key_Escape);
     ASSERT_TRUE(app->waitForGone(app.l10n().helperStar()));
     EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
+}
+
+TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestAppOptions withLanguage = options();
+        withLanguage.language = language;
+        test::TestApp app(withLanguage);
+        makeAssistUsable(app);
+        const auto faults = [&app] {
+            app->settle();
+            QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+            const test::AccessibleReading found = test::readAccessibly(*top);
+            return found.faults + test::tabbingFaults(app.driver(), *top, found.reachable);
+        };
+        _backend.answerChat(answer(u"Hello."_s));
+        openRefineChat(app);
+        ASSERT_TRUE(app->waitFor(u"Hello."_s));
+        _backend.answerChat(answer(u"It reads well."_s));
+        ask(app, u"Is verse 2 clear?"_s);
+        ASSERT_TRUE(app->waitFor(u"It reads well."_s));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " chat";
+        app->click(app.l10n().moreActions());
+        ASSERT_TRUE(app->waitFor(app.l10n().helperStartNewConversation()));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " options";
+        app->goBack();
+        openTurnActions(app, 2);
+        ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " turn actions";
+    }
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
