@@ -224,11 +224,10 @@ QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswe
     co_return co_await answer.task();
 }
 
-TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
-    test::ManualClock clock;
-    test::TestApp app({.clock = &clock});
+/// An interview left at the assistant's first question, whose next answer comes once `answer` is
+/// resolved.
+BriefContext awaitingAnswer(test::TestApp& app, Promise<BriefInterviewAnswer>& answer) {
     makeAssistUsable(app);
-    Promise<BriefInterviewAnswer> answer;
     BriefContext context = app.context().brief;
     context.backendConfigured = true;
     context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
@@ -236,6 +235,14 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     };
     app.state().assist().saveBriefDraftSession(
         {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    return context;
+}
+
+TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
+    test::ManualClock clock;
+    test::TestApp app({.clock = &clock});
+    Promise<BriefInterviewAnswer> answer;
+    const BriefContext context = awaitingAnswer(app, answer);
     BriefViewScreen::push(context);
     app->click(app.l10n().briefContinueDraft());
     app->fill(app->find<TextField>(), u"Children"_s);
@@ -260,15 +267,8 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
 // field once it is uncovered.
 TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {
     test::TestApp app;
-    makeAssistUsable(app);
     Promise<BriefInterviewAnswer> answer;
-    BriefContext context = app.context().brief;
-    context.backendConfigured = true;
-    context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
-        return answerWhenResolved(answer);
-    };
-    app.state().assist().saveBriefDraftSession(
-        {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    const BriefContext context = awaitingAnswer(app, answer);
     BriefViewScreen::push(context);
     app->click(app.l10n().briefContinueDraft());
     app->fill(app->find<TextField>(), u"Children"_s);
