@@ -281,7 +281,9 @@ void BriefInterviewScreen::showReview() {
                            .align = TextAlign::Center}));
     addBriefSections(*review, draft, l10n);
     if (!_app.state.assist().activeBriefVersions().isEmpty()) {
-        _reason = new TextField({.hint = l10n.briefReasonHint(), .maxLines = reasonMaxLines});
+        _reason = new TextField({.hint = l10n.briefReasonHint(),
+                                 .name = l10n.briefWhatChanged(),
+                                 .maxLines = reasonMaxLines});
         review->add(label(l10n.briefWhatChanged(), type::labelLarge));
         review->add(_reason);
     }

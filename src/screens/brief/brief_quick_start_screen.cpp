@@ -87,9 +87,12 @@ BriefQuickStartScreen::BriefQuickStartScreen(const BriefContext& app)
     app.ui.onLanguage(this, [=, this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.briefQuickStartTitle(), Icon::Explore);
         intro->setText(l10n.briefQuickStartIntro());
+        // A reader names each field by the question above it, and gives its example after.
         audienceLabel->setText(l10n.briefQuickStartAudienceLabel());
+        _audience->setName(l10n.briefQuickStartAudienceLabel());
         _audience->setHint(l10n.briefQuickStartAudienceHint());
         approachLabel->setText(l10n.briefQuickStartApproachLabel());
+        _approach->setName(l10n.briefQuickStartApproachLabel());
         _approach->setHint(l10n.briefQuickStartApproachHint());
         _save->setText(l10n.briefQuickStartSave());
     });

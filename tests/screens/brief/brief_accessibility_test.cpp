@@ -29,6 +29,17 @@ QStringList faultsOf(test::TestApp& app) {
     return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
 }
 
+/// The name and the description that a reader gives of each text field that shows, from the top.
+QList<std::pair<QString, QString>> fieldReadings(test::TestApp& app) {
+    QList<std::pair<QString, QString>> readings;
+    for (TextField* field : app->all<TextField>()) {
+        QWidget* editor = field->focusProxy() ? field->focusProxy() : field;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(editor);
+        readings.append({node->text(QAccessible::Name), node->text(QAccessible::Description)});
+    }
+    return readings;
+}
+
 class BriefAccessibility : public testing::TestWithParam<QString> {};
 
 TEST_P(BriefAccessibility, NamesAndReachesEveryControlOfTheBriefsPages) {
@@ -40,6 +51,11 @@ TEST_P(BriefAccessibility, NamesAndReachesEveryControlOfTheBriefsPages) {
     EXPECT_EQ(faultsOf(app), QStringList()) << "empty";
     app->click(app.l10n().briefQuickStartButton());
     EXPECT_EQ(faultsOf(app), QStringList()) << "quick start";
+    // A field goes by the question above it; its example is what a reader gives after.
+    const QList<std::pair<QString, QString>> questions = {
+        {app.l10n().briefQuickStartAudienceLabel(), app.l10n().briefQuickStartAudienceHint()},
+        {app.l10n().briefQuickStartApproachLabel(), app.l10n().briefQuickStartApproachHint()}};
+    EXPECT_EQ(fieldReadings(app), questions);
     app->goBack();
 
     app.state().assist().finalizeBriefVersion(
@@ -77,8 +93,11 @@ TEST_P(BriefAccessibility, NamesAndReachesEveryControlOfTheBriefsPages) {
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
-              app.l10n().briefReasonHint());
+              app.l10n().briefWhatChanged());
     EXPECT_EQ(faultsOf(app), QStringList()) << "review";
+    const QList<std::pair<QString, QString>> reason = {
+        {app.l10n().briefWhatChanged(), app.l10n().briefReasonHint()}};
+    EXPECT_EQ(fieldReadings(app), reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(, BriefAccessibility, testing::Values(u"en"_s, u"ar"_s),
