@@ -19,6 +19,7 @@
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -89,10 +90,19 @@ void BriefInterviewScreen::send() {
     launch(_interview->answer(text));
 }
 
-void BriefInterviewScreen::save() {
-    if (_interview->save(_reason ? _reason->text().trimmed() : QString())) {
+QCoro::Task<> BriefInterviewScreen::save() {
+    _saving = true;
+    show();
+    // The page goes only once the version is on the disk, where nothing can take it away.
+    const bool kept =
+        co_await guarded(this, _interview->save(_reason ? _reason->text().trimmed() : QString()));
+    _saving = false;
+    if (kept) {
         _app.ui.pages.goBack();
+        co_return;
     }
+    show();
+    _app.ui.snackBars.showError(_app.l10n().briefQuickStartSaveFailed());
 }
 
 QCoro::Task<> BriefInterviewScreen::discard() {
@@ -301,13 +311,20 @@ void BriefInterviewScreen::showReview() {
     }
     auto* keepRefining = new Button({.text = l10n.briefKeepRefining(),
                                      .kind = ButtonKind::Outlined,
-                                     .enabled = !waiting,
+                                     .enabled = !waiting && !_saving,
                                      .onTap = [this] { _interview->keepRefining(); }});
     auto* saveButton = new Button({.text = l10n.briefSaveButton(),
-                                   .enabled = !waiting && draft.hasMinimalContent(),
-                                   .onTap = [this] { save(); }});
+                                   .enabled = !waiting && !_saving && draft.hasMinimalContent(),
+                                   .onTap = [this] { launch(save()); }});
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 12, .justify = Align::Center},
                       {keepRefining, saveButton}));
+    if (_reason) {
+        _reason->setEnabled(!_saving);
+    }
+    // While the version is saved, the keyboard waits on the page.
+    if (_saving) {
+        return;
+    }
     if (_reason) {
         _keyboardEntry = _reason;
     } else if (saveButton->isEnabled()) {

@@ -31,7 +31,7 @@ private:
     BriefInterviewScreen(const BriefContext& app, std::optional<TranslationBrief> seed);
 
     void send();
-    void save();
+    QCoro::Task<> save();
     QCoro::Task<> discard();
     void toggleDictation();
     void showDictation();
@@ -48,6 +48,8 @@ private:
     BriefInterview* _interview;
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
+    /// The review's brief is being saved.
+    bool _saving = false;
     bool _speechStarted = false;
     VoiceTyping _voiceTyping;
 

@@ -129,6 +129,25 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
 }
 
+// The review closes only once the new version is on the disk.
+TEST(BriefInterview, SavesTheReviewedBriefBeforeItCloses) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{{}, true, firstBrief}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSaveButton()));
+    app.profile.disk().setStalled(true);
+    app->click(app.l10n().briefSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().briefReadyHeader(firstBrief.completenessScore)));
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(app->waitFor(u"Version 1 · 67% complete"_s));
+    EXPECT_EQ(app.state().assist().activeBriefVersions().size(), 1);
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+}
+
 TEST(BriefInterview, IsNotOfferedOfflineOrWithoutAnAssistant) {
     test::TestApp app;
     ScriptedInterviewer assistant;
