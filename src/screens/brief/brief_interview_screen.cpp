@@ -18,7 +18,10 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -87,10 +90,19 @@ void BriefInterviewScreen::send() {
     launch(_interview->answer(text));
 }
 
-void BriefInterviewScreen::save() {
-    if (_interview->save(_reason ? _reason->text().trimmed() : QString())) {
+QCoro::Task<> BriefInterviewScreen::save() {
+    _saving = true;
+    show();
+    // The page goes only once the version is on the disk, where nothing can take it away.
+    const bool kept =
+        co_await guarded(this, _interview->save(_reason ? _reason->text().trimmed() : QString()));
+    _saving = false;
+    if (kept) {
         _app.ui.pages.goBack();
+        co_return;
     }
+    show();
+    _app.ui.snackBars.showError(_app.l10n().briefQuickStartSaveFailed());
 }
 
 QCoro::Task<> BriefInterviewScreen::discard() {
@@ -117,7 +129,8 @@ void BriefInterviewScreen::showDictation() {
         return;
     }
     const bool listening = _voiceTyping.isListening();
-    _dictate->setVisible(listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
+    // Before it is laid out the button has no parent, and showing it would open it as a window.
+    setShown(*_dictate, listening || _voiceTyping.isAvailable(_app.ui.localization.language()));
     _dictate->setIcon(listening ? Icon::Stop : Icon::Mic);
     _dictate->setPressedState(listening);
     _dictate->setColor(listening ? colors::error : colors::onSurfaceVariant);
@@ -170,6 +183,12 @@ void BriefInterviewScreen::showSpeakingTurn() {
 }
 
 void BriefInterviewScreen::show() {
+    // The redraw takes the focused control away with the rest, and a keyboard must not be left
+    // with nowhere to go on. Only the app bar stays; the page's opening gives the first focus.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool keyboardStays =
+        !isVisible() || (focused && focused != this && isAncestorOf(focused) &&
+                         !_content->parentWidget()->isAncestorOf(focused));
     const QString typed = _answer ? _answer->text() : QString();
     const QString reason = _reason ? _reason->text() : QString();
     _content->clear();
@@ -178,6 +197,7 @@ void BriefInterviewScreen::show() {
     _dictate = nullptr;
     _reason = nullptr;
     _floorHint = nullptr;
+    _keyboardEntry = this;
     _discard->setVisible(_interview->hasAssistant() &&
                          (!_interview->turns().isEmpty() || _interview->draft()));
     if (!_interview->hasAssistant()) {
@@ -194,6 +214,13 @@ void BriefInterviewScreen::show() {
     }
     if (_reason) {
         _reason->setText(reason);
+    }
+    if (!keyboardStays) {
+        // Only a control that shows takes the focus, and the new ones show on the next turn; one
+        // that a dialog covers takes it once the dialog has gone.
+        QTimer::singleShot(0, _keyboardEntry, [entry = _keyboardEntry] {
+            LayerStack::focusOrKeep(*entry, Qt::OtherFocusReason);
+        });
     }
 }
 
@@ -233,6 +260,7 @@ void BriefInterviewScreen::showConversation() {
     }
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,
+                             .enterSubmits = true,
                              .onSubmit = [this] { send(); }});
     _answer->setEnabled(!waiting);
     auto* sendButton = new IconButton({.icon = Icon::Send,
@@ -249,7 +277,7 @@ void BriefInterviewScreen::showConversation() {
         scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
     });
     if (!waiting) {
-        _answer->setFocus();
+        _keyboardEntry = _answer;
     }
 }
 
@@ -263,7 +291,9 @@ void BriefInterviewScreen::showReview() {
                            .align = TextAlign::Center}));
     addBriefSections(*review, draft, l10n);
     if (!_app.state.assist().activeBriefVersions().isEmpty()) {
-        _reason = new TextField({.hint = l10n.briefReasonHint(), .maxLines = reasonMaxLines});
+        _reason = new TextField({.hint = l10n.briefReasonHint(),
+                                 .name = l10n.briefWhatChanged(),
+                                 .maxLines = reasonMaxLines});
         review->add(label(l10n.briefWhatChanged(), type::labelLarge));
         review->add(_reason);
     }
@@ -279,14 +309,29 @@ void BriefInterviewScreen::showReview() {
         _floorHint->setMaximumHeight(height() / floorHintHeightDivisor);
         _content->add(_floorHint);
     }
+    auto* keepRefining = new Button({.text = l10n.briefKeepRefining(),
+                                     .kind = ButtonKind::Outlined,
+                                     .enabled = !waiting && !_saving,
+                                     .onTap = [this] { _interview->keepRefining(); }});
+    auto* saveButton = new Button({.text = l10n.briefSaveButton(),
+                                   .enabled = !waiting && !_saving && draft.hasMinimalContent(),
+                                   .onTap = [this] { launch(save()); }});
     _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 12, .justify = Align::Center},
-                      {new Button({.text = l10n.briefKeepRefining(),
-                                   .kind = ButtonKind::Outlined,
-                                   .enabled = !waiting,
-                                   .onTap = [this] { _interview->keepRefining(); }}),
-                       new Button({.text = l10n.briefSaveButton(),
-                                   .enabled = !waiting && draft.hasMinimalContent(),
-                                   .onTap = [this] { save(); }})}));
+                      {keepRefining, saveButton}));
+    if (_reason) {
+        _reason->setEnabled(!_saving);
+    }
+    // While the version is saved, the keyboard waits on the page.
+    if (_saving) {
+        return;
+    }
+    if (_reason) {
+        _keyboardEntry = _reason;
+    } else if (saveButton->isEnabled()) {
+        _keyboardEntry = saveButton;
+    } else if (keepRefining->isEnabled()) {
+        _keyboardEntry = keepRefining;
+    }
 }
 
 void BriefInterviewScreen::resizeEvent(QResizeEvent* event) {

@@ -31,7 +31,7 @@ private:
     BriefInterviewScreen(const BriefContext& app, std::optional<TranslationBrief> seed);
 
     void send();
-    void save();
+    QCoro::Task<> save();
     QCoro::Task<> discard();
     void toggleDictation();
     void showDictation();
@@ -48,6 +48,8 @@ private:
     BriefInterview* _interview;
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
+    /// The review's brief is being saved.
+    bool _saving = false;
     bool _speechStarted = false;
     VoiceTyping _voiceTyping;
 
@@ -62,6 +64,8 @@ private:
     TextField* _reason = nullptr;
     /// Holds the hint below a draft that cannot be saved yet, within a fifth of the page.
     QWidget* _floorHint = nullptr;
+    /// Where the keyboard goes on after a redraw: the control that the page asks for next.
+    QWidget* _keyboardEntry = nullptr;
 };
 
 } // namespace orvel

@@ -75,8 +75,9 @@ BriefQuickStartScreen::BriefQuickStartScreen(const BriefContext& app)
       _approach(new TextField({.maxLines = answerMaxLines,
                                .enterSubmits = true,
                                .onChanged = [this](const QString&) { refresh(); },
-                               .onSubmit = [this] { save(); }})),
-      _save(new Button({.icon = Icon::Check, .fullWidth = true, .onTap = [this] { save(); }})) {
+                               .onSubmit = [this] { launch(save()); }})),
+      _save(new Button(
+          {.icon = Icon::Check, .fullWidth = true, .onTap = [this] { launch(save()); }})) {
     auto* intro = label({}, type::bodyLarge);
     auto* audienceLabel = label({}, type::titleSmall);
     auto* approachLabel = label({}, type::titleSmall);
@@ -87,9 +88,12 @@ BriefQuickStartScreen::BriefQuickStartScreen(const BriefContext& app)
     app.ui.onLanguage(this, [=, this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.briefQuickStartTitle(), Icon::Explore);
         intro->setText(l10n.briefQuickStartIntro());
+        // A reader names each field by the question above it, and gives its example after.
         audienceLabel->setText(l10n.briefQuickStartAudienceLabel());
+        _audience->setName(l10n.briefQuickStartAudienceLabel());
         _audience->setHint(l10n.briefQuickStartAudienceHint());
         approachLabel->setText(l10n.briefQuickStartApproachLabel());
+        _approach->setName(l10n.briefQuickStartApproachLabel());
         _approach->setHint(l10n.briefQuickStartApproachHint());
         _save->setText(l10n.briefQuickStartSave());
     });
@@ -106,25 +110,30 @@ void BriefQuickStartScreen::refresh() {
     _save->setEnabled(meetsFloor() && !_saving);
 }
 
-void BriefQuickStartScreen::save() {
+QCoro::Task<> BriefQuickStartScreen::save() {
     if (!meetsFloor() || _saving) {
-        return;
+        co_return;
     }
     _saving = true;
     refresh();
-    const Timestamp now = _app.clock.now();
-    TranslationBrief brief{.targetAudience = trim(_audience->text()),
-                           .translationPhilosophy = trim(_approach->text()),
-                           .createdAt = now,
-                           .updatedAt = now};
-    brief.completenessScore = brief.estimateCompleteness();
-    AssistStore& assist = _app.state.assist();
-    const qsizetype versionsBefore = assist.activeBriefVersions().size();
-    assist.finalizeBriefVersion(brief);
-    // Without an active project nothing was kept, and that is no success.
-    if (assist.activeBriefVersions().size() > versionsBefore) {
+    if (!_saved) {
+        const Timestamp now = _app.clock.now();
+        TranslationBrief brief{.targetAudience = trim(_audience->text()),
+                               .translationPhilosophy = trim(_approach->text()),
+                               .createdAt = now,
+                               .updatedAt = now};
+        brief.completenessScore = brief.estimateCompleteness();
+        AssistStore& assist = _app.state.assist();
+        const qsizetype versionsBefore = assist.activeBriefVersions().size();
+        assist.finalizeBriefVersion(brief);
+        // Without an active project nothing was kept, and that is no success.
+        _saved = assist.activeBriefVersions().size() > versionsBefore;
+    }
+    // The form goes only once the brief is on the disk; asked again after a refusal, it waits for
+    // the disk once more rather than save a second version.
+    if (_saved && co_await guarded(this, _app.state.flush())) {
         finish(true);
-        return;
+        co_return;
     }
     _saving = false;
     refresh();

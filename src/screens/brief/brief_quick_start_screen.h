@@ -27,13 +27,15 @@ private:
 
     [[nodiscard]] bool meetsFloor() const;
     void refresh();
-    void save();
+    QCoro::Task<> save();
 
     const BriefContext& _app;
     TextField* _audience;
     TextField* _approach;
     Button* _save;
     bool _saving = false;
+    /// The form's brief is the project's latest version, though maybe not yet on the disk.
+    bool _saved = false;
 };
 
 /// What the assistant's first sheet chose.

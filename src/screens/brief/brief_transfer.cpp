@@ -62,6 +62,9 @@ QCoro::Task<> importBrief(BriefContext app, QPointer<QObject> owner) {
     case BriefImportOutcome::imported:
         app.ui.snackBars.show(l10n.briefImportedMessage());
         break;
+    case BriefImportOutcome::notYetSaved:
+        // The window already says that the latest changes are not saved yet.
+        break;
     }
 }
 

@@ -20,6 +20,11 @@ Q_LOGGING_CATEGORY(briefFiles, "orvel.brief.files")
 constexpr qint64 briefFileLimitBytes = 1 << 20;
 
 std::optional<QString> readBriefText(const QString& path) {
+    // A pipe or a device would hold the reading up for as long as nothing writes to it.
+    if (!QFileInfo(path).isFile()) {
+        qCInfo(briefFiles) << "A brief file is not a file";
+        return std::nullopt;
+    }
     try {
         return decodeUtf8(readFile(path, briefFileLimitBytes));
     } catch (const std::exception& error) {

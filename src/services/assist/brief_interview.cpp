@@ -69,12 +69,15 @@ void BriefInterview::keepRefining() {
     emit changed();
 }
 
-bool BriefInterview::save(const QString& reason) {
-    if (!_draft || !_draft->hasMinimalContent()) {
-        return false;
+QCoro::Task<bool> BriefInterview::save(QString reason) {
+    if (!_saved) {
+        if (!_draft || !_draft->hasMinimalContent()) {
+            co_return false;
+        }
+        _state.assist().finalizeBriefVersion(*_draft, _turns, reason);
+        _saved = true;
     }
-    _state.assist().finalizeBriefVersion(*_draft, _turns, reason);
-    return true;
+    co_return co_await guarded(this, _state.flush());
 }
 
 void BriefInterview::discard() {

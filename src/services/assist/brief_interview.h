@@ -52,9 +52,10 @@ public:
     QCoro::Task<> answer(QString text);
     /// Leaves the proposal and goes on with the conversation.
     void keepRefining();
-    /// Saves the proposal as the next version, with the reason given; false when there is none
-    /// that may be saved.
-    bool save(const QString& reason);
+    /// Saves the proposal as the next version, with the reason given, and answers once it is on the
+    /// disk. False when there is none that may be saved, or the disk has not taken it: asked again,
+    /// it then saves no second version but waits for the disk once more.
+    QCoro::Task<bool> save(QString reason);
     /// Forgets the conversation.
     void discard();
 
@@ -72,6 +73,8 @@ private:
     std::optional<TranslationBrief> _draft;
     bool _waiting = false;
     bool _failed = false;
+    /// The proposal is the project's latest version, though maybe not yet on the disk.
+    bool _saved = false;
 };
 
 } // namespace orvel

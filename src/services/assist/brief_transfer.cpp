@@ -51,7 +51,8 @@ QCoro::Task<BriefImportOutcome> importBriefFile(OrvelAppState& state, QString pa
         co_return BriefImportOutcome::belowFloor;
     }
     state.assist().finalizeBriefVersion(*brief, {}, reason);
-    co_return BriefImportOutcome::imported;
+    co_return co_await guarded(owner, state.flush()) ? BriefImportOutcome::imported
+                                                     : BriefImportOutcome::notYetSaved;
 }
 
 } // namespace orvel

@@ -44,12 +44,15 @@ enum class BriefImportOutcome {
     invalid,
     /// A brief, but with less in it than a brief must have.
     belowFloor,
+    /// The next version, on the disk.
     imported,
+    /// The next version, which the disk has not taken yet: it stays pending, as every change does.
+    notYetSaved,
 };
 
 /// Reads the brief file at `path` and, when it holds a usable brief, saves it as the active
-/// project's next version, for `reason`. Ends quietly, changing nothing, once `owner` went while
-/// the file was read.
+/// project's next version, for `reason`, and answers once that is on the disk. Ends quietly,
+/// changing nothing, once `owner` went while the file was read.
 [[nodiscard]] QCoro::Task<BriefImportOutcome>
 importBriefFile(OrvelAppState& state, QString path, QString reason, QPointer<QObject> owner);
 

@@ -23,6 +23,7 @@
 #include "views/kit/layout/surface.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -190,9 +191,10 @@ void HelperChatSheet::refresh() {
     _offline->setVisible(!online);
     const bool mayAsk = online && !sending;
     if (mayAsk && !_input->isEnabled()) {
-        // The line lost the focus while it waited; the next question goes there.
+        // The line lost the focus while it waited; the next question goes there, once what may
+        // have opened over the chat meanwhile has gone.
         _input->setEnabled(true);
-        _input->field().setFocus();
+        LayerStack::focusOrKeep(_input->field(), Qt::OtherFocusReason);
     }
     _input->setEnabled(mayAsk);
 }

@@ -15,6 +15,8 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -59,12 +61,15 @@ TEST(BriefInterview, AnAmendmentLeftMidwayContinuesAfterARestartAndSavesWithItsR
     app->settle();
     EXPECT_EQ(assistant.requests.size(), 1);
 
-    app->fill(app->find<TextField>(), u" Young readers "_s);
-    app->click(app.l10n().sendTooltip());
+    // Enter sends, as in every conversation; Shift+Enter starts a line of the answer.
+    app->fill(app->find<TextField>(), u" Young"_s);
+    app->press(Qt::Key_Return, Qt::ShiftModifier);
+    app->type(u"readers "_s);
+    app->press(Qt::Key_Return);
     ASSERT_TRUE(app->waitFor(u"Brief ready — 83% complete"_s));
     ASSERT_EQ(assistant.requests.size(), 2);
     EXPECT_EQ(assistant.requests[1].history.last(),
-              (BriefTurn{BriefTurnRole::user, u"Young readers"_s}));
+              (BriefTurn{BriefTurnRole::user, u"Young\nreaders"_s}));
     EXPECT_EQ(assistant.requests[1].partialBrief, firstBrief);
     app->fill(app->find<TextField>(), u"For the youth group"_s);
     app->click(app.l10n().briefSaveButton());
@@ -121,6 +126,25 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->click(app.l10n().briefDiscardDraftTooltip());
     app->click(app.l10n().discardButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
+    EXPECT_FALSE(app.state().assist().activeBriefDraft());
+}
+
+// The review closes only once the new version is on the disk.
+TEST(BriefInterview, SavesTheReviewedBriefBeforeItCloses) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{{}, true, firstBrief}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefSaveButton()));
+    app.profile.disk().setStalled(true);
+    app->click(app.l10n().briefSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().briefReadyHeader(firstBrief.completenessScore)));
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(app->waitFor(u"Version 1 · 67% complete"_s));
+    EXPECT_EQ(app.state().assist().activeBriefVersions().size(), 1);
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
 }
 
@@ -219,11 +243,10 @@ QCoro::Task<BriefInterviewAnswer> answerWhenResolved(Promise<BriefInterviewAnswe
     co_return co_await answer.task();
 }
 
-TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
-    test::ManualClock clock;
-    test::TestApp app({.clock = &clock});
+/// An interview left at the assistant's first question, whose next answer comes once `answer` is
+/// resolved.
+BriefContext awaitingAnswer(test::TestApp& app, Promise<BriefInterviewAnswer>& answer) {
     makeAssistUsable(app);
-    Promise<BriefInterviewAnswer> answer;
     BriefContext context = app.context().brief;
     context.backendConfigured = true;
     context.interview = [&answer](QList<BriefTurn>, std::optional<TranslationBrief>, QString) {
@@ -231,6 +254,14 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
     };
     app.state().assist().saveBriefDraftSession(
         {.history = {{BriefTurnRole::assistant, u"Who is it for?"_s}}});
+    return context;
+}
+
+TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
+    test::ManualClock clock;
+    test::TestApp app({.clock = &clock});
+    Promise<BriefInterviewAnswer> answer;
+    const BriefContext context = awaitingAnswer(app, answer);
     BriefViewScreen::push(context);
     app->click(app.l10n().briefContinueDraft());
     app->fill(app->find<TextField>(), u"Children"_s);
@@ -249,6 +280,34 @@ TEST(BriefInterview, ReadingATurnAloudWhileWaitingKeepsTheWaitCounting) {
 
     answer.resolve({u"Anyone else?"_s});
     EXPECT_TRUE(app->waitFor(u"Anyone else?"_s));
+}
+
+// The keyboard stays in what covers the conversation when the answer comes, and finds the answer
+// field once it is uncovered.
+TEST(BriefInterview, AnAnswerThatComesUnderADialogLeavesTheKeyboardInTheDialog) {
+    test::TestApp app;
+    Promise<BriefInterviewAnswer> answer;
+    const BriefContext context = awaitingAnswer(app, answer);
+    BriefViewScreen::push(context);
+    app->click(app.l10n().briefContinueDraft());
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperThinking()));
+    app->click(app.l10n().briefDiscardDraftTooltip());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefDiscardDraftTitle()));
+    QWidget* dialog = QApplication::focusWidget();
+    ASSERT_TRUE(dialog);
+
+    answer.resolve({u"Anyone else?"_s});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.state().assist().activeBriefDraft()->history.size() == 3; }));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), dialog);
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(app.l10n().briefDiscardDraftTitle()));
+    EXPECT_TRUE(app->shows(u"Anyone else?"_s));
+    app->type(u"Elders"_s);
+    EXPECT_EQ(app->find<TextField>().text(), u"Elders");
 }
 
 TEST_F(InterviewUnderWay, DictationAddsOneBlankAndGivesWayToReadingAloud) {

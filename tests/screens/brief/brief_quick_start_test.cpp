@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -54,6 +55,35 @@ TEST_F(BriefQuickStartTest, SavesTheFirstVersionFromTheEmptyBriefOnlyWithBothAns
     EXPECT_EQ(brief->completenessScore, 33);
     EXPECT_TRUE(brief->stakeholders.isEmpty());
     EXPECT_TRUE(app.state().assist().hasMinimalBrief());
+}
+
+// The form closes only once the brief is on the disk, so that nothing it said was saved is lost
+// by a crash. A disk that refuses the brief leaves the form open with the failure, and asking
+// again saves no second version.
+TEST_F(BriefQuickStartTest, ClosesOnlyOnceTheBriefIsOnTheDisk) {
+    BriefViewScreen::push(app.context().brief);
+    app->click(app.l10n().briefQuickStartButton());
+    answer(u"Young adults"_s, u"Meaning first"_s);
+    app.profile.disk().setStalled(true);
+    app->click(app.l10n().briefQuickStartSave());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    app->settle();
+    EXPECT_TRUE(app->shows(app.l10n().briefQuickStartTitle()));
+    EXPECT_FALSE(maySave()) << "while it saves";
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(app->waitFor(u"Version 1 · 33% complete"_s));
+
+    launch(BriefQuickStartScreen::open(app.context().brief,
+                                       QPointer<QObject>(static_cast<QObject*>(&app.window()))));
+    answer(u"Young adults in town"_s, u"Meaning first"_s);
+    app.profile.disk().setFailing(true);
+    app->click(app.l10n().briefQuickStartSave());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefQuickStartSaveFailed()));
+    EXPECT_TRUE(app->shows(app.l10n().briefQuickStartTitle()));
+    app.profile.disk().setFailing(false);
+    app->click(app.l10n().briefQuickStartSave());
+    ASSERT_TRUE(app->waitFor(u"Version 2 · 33% complete"_s));
+    EXPECT_EQ(app.state().assist().activeBriefVersions().size(), 2);
 }
 
 TEST_F(BriefQuickStartTest, AsksBeforeReplacingAnUnfinishedInterviewAndKeepsItUntilSaved) {

@@ -128,6 +128,35 @@ TEST(BriefScreens, AnImportChangesNothingUnlessTheFileIsAUsableBrief) {
     EXPECT_FALSE(app->shows(app.l10n().moreActions()));
 }
 
+// "Brief imported" is said once the version is on the disk; of one that the disk refuses, the
+// window says that the latest changes are not saved yet, and it is saved once the disk takes it.
+TEST(BriefScreens, AnImportIsSaidToBeDoneOnlyOnceItIsOnTheDisk) {
+    test::TestApp app;
+    BriefViewScreen::push(app.context().brief);
+    app.fileDialogs.filesToPick = {
+        {writeFile(app, u"brief.json"_s, encodeBriefForExport(firstBrief))}};
+    app.profile.disk().setStalled(true);
+    app->click(app.l10n().briefImportButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.profile.disk().isHoldingCommit(); }));
+    app->settle();
+    EXPECT_NE(app.snackBarText(), app.l10n().briefImportedMessage());
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().briefImportedMessage(); }));
+
+    app.context().ui.snackBars.clear();
+    app.fileDialogs.filesToPick = {
+        {writeFile(app, u"again.json"_s, encodeBriefForExport(secondBrief()))}};
+    app.profile.disk().setFailing(true);
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefImportButton());
+    EXPECT_TRUE(app->waitFor(app.l10n().savingFailingNotice()));
+    EXPECT_NE(app.snackBarText(), app.l10n().briefImportedMessage());
+    app.profile.disk().setFailing(false);
+    app.save();
+    EXPECT_EQ(app.state().assist().activeBriefVersions().size(), 2);
+}
+
 TEST(BriefScreens, CopyAndDeleteActOnTheWholeBrief) {
     test::TestApp app;
     app.state().assist().finalizeBriefVersion(firstBrief);

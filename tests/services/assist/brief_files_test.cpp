@@ -7,7 +7,14 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +39,26 @@ TEST(BriefFiles, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
     test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
+}
+
+// Only a file is read: a pipe would hold the reading up until something wrote to it, and a device
+// would never end.
+TEST(BriefFiles, ReadsNoPipeOrDeviceThatIsNamedAsABrief) {
+    test::TempProfile profile;
+    const QString pipe = profile.folders().orvelTempDirectory() + u"/brief.json"_s;
+    ASSERT_TRUE(QDir().mkpath(profile.folders().orvelTempDirectory()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Lets a reading that waits for a writer go on, whatever the test found.
+    const auto release = qScopeGuard([&pipe] {
+        const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            close(writer);
+        }
+    });
+    EXPECT_EQ(test::await(readBriefFile(pipe)), std::nullopt);
+    const QString device = profile.folders().orvelTempDirectory() + u"/zero.json"_s;
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, device));
+    EXPECT_EQ(test::await(readBriefFile(device)), std::nullopt);
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "views/compliance/compliance_report_card.h"
 
+#include "app/main_window.h"
+
 #include "providers/assist/assist_store.h"
 #include "providers/settings/settings_store.h"
 #include "support/assist/assist_rig.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/compliance/compliance_report_context.h"
 #include "views/compliance/compliance_report_view.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/immersive_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/speech/sentence_text.h"
 
 namespace orvel {
@@ -105,6 +110,26 @@ TEST_F(ComplianceReportCardTest, FoldingDropsTheRequestAndMaximisingFoldsTheCard
     EXPECT_EQ(app->all<ImmersiveSheetLayer>().size(), 1);
     EXPECT_TRUE(showsReport(u"Close to the brief."_s)) << "the sheet shows the saved report";
     EXPECT_EQ(bodiesOf(u"assess_back_translation"_s).size(), 2);
+}
+
+TEST_F(ComplianceReportCardTest, AScreenReaderAndTheKeyboardReachEveryControlOfTheReport) {
+    const auto faults = [this] {
+        app->settle();
+        QWidget* layer = static_cast<KitWindow&>(app.window()).layers().top();
+        QWidget& top = layer ? *layer : app.window();
+        const test::AccessibleReading found = test::readAccessibly(top);
+        return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+    };
+    showCard();
+    EXPECT_EQ(faults(), QStringList()) << "folded";
+    backend.answerAi(u"assess_back_translation"_s, reportAnswer());
+    app->click(app.l10n().expandText());
+    ASSERT_TRUE(showsReport(u"Close to the brief."_s));
+    EXPECT_EQ(faults(), QStringList()) << "open";
+    app->click(app.l10n().maximizeStep());
+    ASSERT_TRUE(app->waitFor(app.l10n().orvelAssistTitle()));
+    ASSERT_TRUE(showsReport(u"Close to the brief."_s));
+    EXPECT_EQ(faults(), QStringList()) << "sheet";
 }
 
 TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterfaceLanguage) {

@@ -8,6 +8,7 @@
 #include "support/assist/assist_setup.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
@@ -18,11 +19,13 @@
 #include "views/helper_chat/helper_input_bar.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/theme/text_style.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -31,6 +34,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -351,6 +355,61 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
         << "the label alone, without the seconds that the last opening waited";
     _backend.releaseHeldAnswers();
     EXPECT_TRUE(app->waitFor(u"A fresh start."_s));
+}
+
+// An answer that comes while a turn's actions cover the chat leaves the keyboard in them; the
+// question line takes it once they have gone.
+TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboardInThem) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.answerChat(answer(u"Hello."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    _backend.holdAnswers(u"assist-chat"_s);
+    _backend.answerChat(answer(u"It reads well."_s));
+    ask(app, u"Is verse 2 clear?"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    openTurnActions(app, 0);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
+    QWidget* actions = QApplication::focusWidget();
+    ASSERT_TRUE(actions);
+
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(test::waitUntil([&] { return storedThread(app)->turns.size() == 3; }));
+    app->settle();
+    EXPECT_EQ(QApplication::focusWidget(), actions);
+    app->press(Qt::Key_Escape);
+    ASSERT_TRUE(app->waitForGone(app.l10n().helperStar()));
+    EXPECT_TRUE(app->find<HelperInputBar>().field().hasFocus());
+}
+
+TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestAppOptions withLanguage = options();
+        withLanguage.language = language;
+        test::TestApp app(withLanguage);
+        makeAssistUsable(app);
+        const auto faults = [&app] {
+            app->settle();
+            QWidget* top = static_cast<KitWindow&>(app.window()).layers().top();
+            const test::AccessibleReading found = test::readAccessibly(*top);
+            return found.faults + test::tabbingFaults(app.driver(), *top, found.reachable);
+        };
+        _backend.answerChat(answer(u"Hello."_s));
+        openRefineChat(app);
+        ASSERT_TRUE(app->waitFor(u"Hello."_s));
+        _backend.answerChat(answer(u"It reads well."_s));
+        ask(app, u"Is verse 2 clear?"_s);
+        ASSERT_TRUE(app->waitFor(u"It reads well."_s));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " chat";
+        app->click(app.l10n().moreActions());
+        ASSERT_TRUE(app->waitFor(app.l10n().helperStartNewConversation()));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " options";
+        app->goBack();
+        openTurnActions(app, 2);
+        ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
+        EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " turn actions";
+    }
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {
