@@ -18,6 +18,7 @@
 #include "utils/async.h"
 #include "utils/json.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -76,6 +77,15 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().signatureVerified()));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().trustedAuthor())) << "its own work";
+    // The author's mark follows the name, not the card's far edge.
+    auto& name = dynamic_cast<Label&>(app->find(u"Amina"_s));
+    const auto marks = app->all<IconView>();
+    const auto mark = std::ranges::find_if(marks, [&name](const IconView* icon) {
+        return icon->icon() == Icon::Verified && icon->parentWidget() == name.parentWidget();
+    });
+    ASSERT_NE(mark, marks.end());
+    const int nameEnd = name.x() + name.fontMetrics().horizontalAdvance(name.text());
+    EXPECT_LE((*mark)->x() - nameEnd, 12);
     // Takes without a label are named by their verses, not by the passage's id.
     EXPECT_THAT(app->visibleTexts(), Contains(u"John 1:1–3"_s));
     EXPECT_THAT(app->visibleTexts(), testing::Not(Contains(u"passage-1"_s)));
