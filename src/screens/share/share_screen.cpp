@@ -41,6 +41,7 @@
 #include "views/trust/trust_circles_section.h"
 #include "views/trust/trust_exchange_sheet.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace orvel {
@@ -280,6 +281,16 @@ QWidget* ShareScreen::importHint() {
 }
 
 void ShareScreen::refreshLastImport() {
+    const bool hadFocus = _lastImportHolder->isAncestorOf(QApplication::focusWidget());
+    // The card is made anew at every change of the screen: the keyboard stays on its button.
+    rebuildKeepingFocus(*_lastImportHolder, [this] { fillLastImport(); });
+    // Once the card is gone, the keyboard goes on from the control before it.
+    if (hadFocus && !_imports.lastImport()) {
+        _resourceImportCard->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ShareScreen::fillLastImport() {
     auto* holder = static_cast<FlexLayout*>(_lastImportHolder->layout());
     holder->clear();
     const auto& result = _imports.lastImport();

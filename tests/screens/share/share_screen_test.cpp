@@ -94,7 +94,24 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     ASSERT_TRUE(
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
-    EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+
+    // The keyboard stays on the summary's button while the screen changes, and goes on from the
+    // control before it once the summary is gone.
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->find(app.l10n().dismissTooltip()).setFocus(Qt::TabFocusReason);
+    Project renamed = *app.state().projects().activeProject();
+    renamed.name = u"Renamed"_s;
+    app.state().projects().updateProject(renamed);
+    app->settle();
+    EXPECT_EQ(focusedName(), app.l10n().dismissTooltip());
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitForGone(u"share-last-import"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"share-resources-import"_s));
 }
 
 // A bundle handed over while the options are open makes its own project the active one; the
