@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/share/action_card.h"
+#include "screens/share/export_take_row.h"
 #include "screens/share/import_sheets.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/bundle_limits.h"
@@ -157,6 +158,29 @@ TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnow
     EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
     EXPECT_THAT(app->visibleTexts(),
                 testing::Not(Contains(app.l10n().customPassageFallbackTitle())));
+}
+
+// Takes of two passages may share a title; a reader hears what the eye sees that tells them apart.
+TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
+    TranslationRecording elsewhere = makeTake(u"rec_3"_s, u"passage-2"_s);
+    elsewhere.indexReference = u"43002001-43002004"_s;
+    elsewhere.durationMs = 65'000;
+    elsewhere.status = RecordingStatus::affirmed;
+    app.addTake(elsewhere);
+    app->click(u"share-export"_s);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
+    app->click(u"share-bundle-type-0"_s);
+    app->click(app.l10n().exportAllPassages());
+    app->settle();
+    QStringList descriptions;
+    for (QWidget* widget : app->all<QWidget>()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        if (node && node->role() == QAccessible::CheckBox &&
+            node->text(QAccessible::Name) == exportTakeTitle(app.l10n(), elsewhere)) {
+            descriptions.append(node->text(QAccessible::Description));
+        }
+    }
+    EXPECT_THAT(descriptions, Contains(u"John 2:1–4 · 1:05, "_s + app.l10n().statusAffirmed()));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
