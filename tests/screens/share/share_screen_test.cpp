@@ -390,8 +390,8 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     }
 }
 
-TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
-    TestApp app;
+/// Views a collection of two projects with a take each, on the Share tab.
+void showCollection(TestApp& app) {
     for (const QString& id : {u"north"_s, u"south"_s}) {
         Project project = makeProject(id);
         project.name = id == u"north" ? u"North team"_s : u"South team"_s;
@@ -405,6 +405,24 @@ TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
     app.navigator().enterCollectionView(u"both"_s);
     app.navigator().showTab(tabIndex::share);
     ASSERT_TRUE(app->waitFor(u"collection-share-export"_s));
+}
+
+// The chips are made anew at each change; one chosen by keyboard keeps the keyboard.
+TEST(CollectionShareScreen, AFilterChosenByKeyboardKeepsTheKeyboard) {
+    TestApp app;
+    showCollection(app);
+    app->find(app.l10n().statusDraft()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    app->settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
+              app.l10n().statusDraft());
+}
+
+TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
+    TestApp app;
+    showCollection(app);
     EXPECT_FALSE(app->find(u"collection-share-export"_s).isEnabled()) << "nothing chosen yet";
 
     app->click(app.l10n().collectionShareOrganizeByProject());
