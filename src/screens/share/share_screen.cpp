@@ -550,6 +550,11 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
              },
          .addSomeone = [this] { return openTrustExchange(); },
          .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this, projectId),
+                  .isProjectActive =
+                      [state = &_app.state, projectId] {
+                          return !projectId.isEmpty() &&
+                                 state->projects().activeProjectId() == projectId;
+                      },
                   .textExports = *_services->textExports,
                   .ancientProject = project && project->projectType == ProjectType::ancient,
                   .pickPassages =

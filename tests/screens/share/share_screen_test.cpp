@@ -7,14 +7,20 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/share/action_card.h"
+#include "screens/share/export_options_sheet.h"
 #include "screens/share/export_take_row.h"
 #include "screens/share/import_sheets.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/bundle_limits.h"
+#include "services/bundles/exports/project_text_export_service.h"
 #include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
 #include "support/content/fixture_content.h"
 #include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json.h"
@@ -388,6 +394,36 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     for (const auto& [milliseconds, shown] : cases) {
         EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
     }
+}
+
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
+TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
+    TestWindow window;
+    const TempProfile profile;
+    ScriptedSecureStore secrets;
+    ManualClock clock;
+    TrustCircleService circles(secrets, clock);
+    ProjectTextExportService texts(profile.folders());
+    const QList<TranslationRecording> takes{makeTakeWithVerses(), makeTakeWithVerses(u"rec_2"_s)};
+    int requests = 0;
+    auto* sheet = new ExportOptionsSheet(
+        window.ui(), {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+        {.circles = circles,
+         .isOwnRecording = [](const TranslationRecording&) { return true; },
+         .text = {.textRequest =
+                      [&requests](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+                          ++requests;
+                          return ProjectTextExportRequestPtr();
+                      },
+                  .isProjectActive = [] { return true; },
+                  .textExports = texts}});
+    window.ui().sheets.show(sheet);
+    window.click(u"share-bundle-type-0"_s);
+    window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
+    window.settle();
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(window.find(window.ui().l10n().exportFormatText()).isEnabled());
 }
 
 /// Views a collection of two projects with a take each, on the Share tab.
