@@ -9,6 +9,7 @@
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/file_delivery/sheet_delivery_view.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/choice_bar.h"
@@ -259,9 +260,16 @@ void CollectionShareScreen::refreshActions(bool somethingToExport) {
 }
 
 void CollectionShareScreen::refreshChips() {
+    // The chips are made anew at every change, a tap on one included: the keyboard stays on it.
+    rebuildKeepingFocus(*_chips, [this] { fillChips(); });
+}
+
+void CollectionShareScreen::fillChips() {
     QLayout* layout = _chips->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Hidden at once, so that the focus leaves it before it is deleted.
+            widget->hide();
             widget->deleteLater();
         }
         delete item;

@@ -49,6 +49,7 @@ private:
     void refreshModes();
     void refreshActions(bool somethingToExport);
     void refreshChips();
+    void fillChips();
     void addStatusChips(QLayout& layout);
     /// The chip of a stage, or with none of the takes without one.
     [[nodiscard]] QWidget* stageChip(const QString& text, const QColor& color,

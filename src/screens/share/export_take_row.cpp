@@ -54,13 +54,14 @@ QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
     auto* framedPill =
         new Surface({.color = visuals.fillColor, .radius = 8, .border = visuals.borderColor},
                     padded({6, 2}, pill));
-    framedPill->setToolTip(stage ? localizedStageName(l10n, stages, *stage) : statusText);
+    const QString stageName = stage ? localizedStageName(l10n, stages, *stage) : QString();
+    framedPill->setToolTip(stage ? stageName : statusText);
     const QString title = exportTakeTitle(l10n, take);
+    const QString subtitle = exportTakeSubtitle(take, options.passageLabel, options.allPassages);
     auto* texts =
         column({.spacing = 2},
                {row({.spacing = 6}, {label(title, type::bodyLarge, 1), framedPill, spacer()}),
-                label(exportTakeSubtitle(take, options.passageLabel, options.allPassages),
-                      type::bodyMedium.muted(), 1)});
+                label(subtitle, type::bodyMedium.muted(), 1)});
     auto* content = row({.padding = {0, 6}, .spacing = 12},
                         {check,
                          new IconView({.icon = Icon::Audiotrack,
@@ -73,6 +74,12 @@ QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
         content);
     rowWidget->setInteractive(canSend);
     rowWidget->setText(title);
+    // Titles repeat across passages: a reader hears what tells the takes apart, as the eye sees it.
+    QStringList details{subtitle, statusText};
+    if (stage) {
+        details.append(stageName);
+    }
+    rowWidget->setAccessibleDescription(details.join(l10n.listSeparator()));
     rowWidget->setAccessibleRole(QAccessible::CheckBox);
     rowWidget->setCheckable(true);
     rowWidget->setChecked(chosen);

@@ -10,6 +10,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/toggles.h"
+#include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -56,16 +57,16 @@ QWidget* authorCard(const AppLocalizations& l10n, const ImportSheetAuthor& shown
          .color = strong,
          .boxSize = 44,
          .box = {.color = trusted ? colors::green100 : colors::orange100, .radius = 22}});
-    auto* details = column(
-        {.spacing = 2},
-        {row({.spacing = 6},
-             {expanded(label(author.displayName.isEmpty() ? author.fingerprint : author.displayName,
-                             type::titleSmall.bold(), 1)),
-              new IconView({.icon = trusted ? Icon::Verified : Icon::HelpOutline,
-                            .size = 16,
-                            .color = strong})}),
-         label(trusted ? l10n.trustedAuthor() : l10n.unknownAuthor(),
-               type::bodySmall.colored(strong))});
+    // The mark belongs to the name: it follows it rather than the card's far edge.
+    auto* nameLine = new TrailingHugRow(
+        label(author.displayName.isEmpty() ? author.fingerprint : author.displayName,
+              type::titleSmall.bold(), 1),
+        new IconView(
+            {.icon = trusted ? Icon::Verified : Icon::HelpOutline, .size = 16, .color = strong}),
+        6);
+    auto* details = column({.spacing = 2},
+                           {nameLine, label(trusted ? l10n.trustedAuthor() : l10n.unknownAuthor(),
+                                            type::bodySmall.colored(strong))});
     if (!author.fingerprint.isEmpty()) {
         details->add(
             row({.spacing = 4},

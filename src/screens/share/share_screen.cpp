@@ -41,6 +41,7 @@
 #include "views/trust/trust_circles_section.h"
 #include "views/trust/trust_exchange_sheet.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace orvel {
@@ -280,6 +281,16 @@ QWidget* ShareScreen::importHint() {
 }
 
 void ShareScreen::refreshLastImport() {
+    const bool hadFocus = _lastImportHolder->isAncestorOf(QApplication::focusWidget());
+    // The card is made anew at every change of the screen: the keyboard stays on its button.
+    rebuildKeepingFocus(*_lastImportHolder, [this] { fillLastImport(); });
+    // Once the card is gone, the keyboard goes on from the control before it.
+    if (hadFocus && !_imports.lastImport()) {
+        _resourceImportCard->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ShareScreen::fillLastImport() {
     auto* holder = static_cast<FlexLayout*>(_lastImportHolder->layout());
     holder->clear();
     const auto& result = _imports.lastImport();
@@ -539,6 +550,11 @@ QCoro::Task<std::optional<ExportConfig>> ShareScreen::askExportOptions(ExportCho
              },
          .addSomeone = [this] { return openTrustExchange(); },
          .text = {.textRequest = std::bind_front(&ShareScreen::textRequest, this, projectId),
+                  .isProjectActive =
+                      [state = &_app.state, projectId] {
+                          return !projectId.isEmpty() &&
+                                 state->projects().activeProjectId() == projectId;
+                      },
                   .textExports = *_services->textExports,
                   .ancientProject = project && project->projectType == ProjectType::ancient,
                   .pickPassages =

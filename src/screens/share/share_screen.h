@@ -38,6 +38,7 @@ private:
     void refresh();
     void refreshIdentity();
     void refreshLastImport();
+    void fillLastImport();
     [[nodiscard]] QWidget* identityCard();
     [[nodiscard]] QWidget* importHint();
 

@@ -27,7 +27,7 @@ TextExportSheetSection::TextExportSheetSection(const Ui& ui, TextExportSectionDe
     : QObject(parent), _ui(ui), _deps(std::move(deps)), _textTypes(bothTextTypes()) {}
 
 bool TextExportSheetSection::hasActiveProject() const {
-    return static_cast<bool>(_deps.textRequest({}, _format, _filesMode));
+    return _deps.isProjectActive();
 }
 
 void TextExportSheetSection::refreshPlan() {

@@ -26,6 +26,9 @@ struct TextExportSectionDeps {
     std::function<ProjectTextExportRequestPtr(QSet<QString> types, ProjectTextExportFormat,
                                               ProjectTextFilesMode)>
         textRequest;
+    /// Whether that project is the active one; asked at every change of the options, so it is
+    /// quick, where a request holds all the project's takes.
+    std::function<bool()> isProjectActive;
     ProjectTextExportService& textExports;
     /// Whether the active project is of the ancient type, whose text goes out by chapter.
     bool ancientProject = false;

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "models/projects/project.h"
+#include "utils/text.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace orvel {
+
+/// Whether a name that a file suggests is that of a project, blanks at the ends and case aside.
+[[nodiscard]] inline bool isSameProjectName(const QString& name, const QString& other) {
+    return trim(name).toLower() == trim(other).toLower();
+}
 
 /// Where the takes of another tool's export are to go, as the user is asked it.
 struct ImportTargetQuestion {

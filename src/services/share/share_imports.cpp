@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/bundles/owned_file_kind.h"
+#include "models/tool_imports/avtt_names.h"
 #include "platform/desktop/file_dialogs.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
@@ -548,7 +549,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     const Project* active = projects.activeProject();
     std::optional<Project> target = std::move(targetProject);
     if (!target) {
-        target = co_await guarded(this, chooseTextTarget());
+        target = co_await guarded(this, chooseTextTarget(path));
         if (!target) {
             co_return false;
         }
@@ -575,7 +576,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     co_return reportTextImport(result);
 }
 
-QCoro::Task<std::optional<Project>> ShareImports::chooseTextTarget() {
+QCoro::Task<std::optional<Project>> ShareImports::chooseTextTarget(QString path) {
     const Project* active = _services.state.projects().activeProject();
     QList<Project> candidates;
     for (const Project& project : _services.state.projects().projects()) {
@@ -587,12 +588,20 @@ QCoro::Task<std::optional<Project>> ShareImports::chooseTextTarget() {
         _view.showError(l10n().importTextNoProject());
         co_return std::nullopt;
     }
-    const auto activeCandidate = std::ranges::find_if(candidates, [active](const Project& project) {
-        return active && project.id == active->id;
+    // The project that the file is named after, else the open one.
+    const QString named = avttProjectNameFromZip(QFileInfo(path).fileName());
+    auto preselected = std::ranges::find_if(candidates, [&named](const Project& project) {
+        return isSameProjectName(project.name, named);
     });
-    const Project preselected =
-        activeCandidate != candidates.end() ? *activeCandidate : candidates.first();
-    co_return co_await guarded(this, _view.chooseTextProject(candidates, preselected));
+    if (preselected == candidates.end()) {
+        preselected = std::ranges::find_if(candidates, [active](const Project& project) {
+            return active && project.id == active->id;
+        });
+    }
+    if (preselected == candidates.end()) {
+        preselected = candidates.begin();
+    }
+    co_return co_await guarded(this, _view.chooseTextProject(candidates, *preselected));
 }
 
 bool ShareImports::reportTextImport(const UsfmTextImportResult& result) {

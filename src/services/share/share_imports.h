@@ -109,7 +109,7 @@ private:
     /// among the projects that may take it.
     QCoro::Task<bool> importTextExport(QString path, std::optional<Project> targetProject = {});
     /// The owned project that the texts go to, as the user chooses it.
-    [[nodiscard]] QCoro::Task<std::optional<Project>> chooseTextTarget();
+    [[nodiscard]] QCoro::Task<std::optional<Project>> chooseTextTarget(QString path);
     /// Says what came of the text import; true when texts came in.
     bool reportTextImport(const UsfmTextImportResult& result);
     /// One picked file that holds text of `textType`; none, with the reason shown, otherwise.

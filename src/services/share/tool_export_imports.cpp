@@ -34,10 +34,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logToolImport, "orvel.share.tool_import")
 
-QString comparableName(const QString& name) {
-    return trim(name).toLower();
-}
-
 /// How the flows of the three tools differ.
 struct ToolExportRules {
     /// The scanning state ends once the coverage is known, rather than right after the scan.
@@ -164,7 +160,7 @@ QCoro::Task<std::optional<ImportTargetChoice>> ToolExportImports::chooseTarget(T
     }
     const bool nameMatches =
         found.singleHolder ||
-        (offered && comparableName(offered->name) == comparableName(found.scan.suggestedName));
+        (offered && isSameProjectName(offered->name, found.scan.suggestedName));
     ImportTargetQuestion question{.takeCount = int(found.scan.sourceIds.size()),
                                   .suggestedName = found.scan.suggestedName,
                                   .existingProject = offered,

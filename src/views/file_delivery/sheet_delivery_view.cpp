@@ -17,13 +17,18 @@ public:
         Sheet& sheet = _ui.sheets.open({.title = l10n.exportDestinationTitle()});
         const auto offer = [&sheet](ExportDestination destination, const QString& text, Icon icon,
                                     ButtonKind kind) {
-            sheet.add<Button>({.text = text,
-                               .icon = icon,
-                               .kind = kind,
-                               .height = 56,
-                               .iconSize = 24,
-                               .fullWidth = true,
-                               .onTap = [&sheet, destination] { sheet.finish(destination); }});
+            auto* button =
+                sheet.add<Button>({.text = text,
+                                   .icon = icon,
+                                   .kind = kind,
+                                   .height = 56,
+                                   .iconSize = 24,
+                                   .fullWidth = true,
+                                   .onTap = [&sheet, destination] { sheet.finish(destination); }});
+            // Enter takes the filled choice, as it does the filled button of any sheet.
+            if (kind == ButtonKind::Filled) {
+                sheet.setPrimaryAction(button);
+            }
         };
         offer(ExportDestination::saveToDevice, l10n.exportDestinationSaveButton(), Icon::SaveAlt,
               ButtonKind::Filled);

@@ -7,17 +7,25 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "screens/share/action_card.h"
+#include "screens/share/export_options_sheet.h"
+#include "screens/share/export_take_row.h"
 #include "screens/share/import_sheets.h"
 #include "services/backup/recovery_package_service.h"
 #include "services/bundles/bundle_limits.h"
+#include "services/bundles/exports/project_text_export_service.h"
 #include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
 #include "support/content/fixture_content.h"
 #include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/json.h"
 #include "utils/zip/zip_reader.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -76,6 +84,15 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().signatureVerified()));
     EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().trustedAuthor())) << "its own work";
+    // The author's mark follows the name, not the card's far edge.
+    auto& name = dynamic_cast<Label&>(app->find(u"Amina"_s));
+    const auto marks = app->all<IconView>();
+    const auto mark = std::ranges::find_if(marks, [&name](const IconView* icon) {
+        return icon->icon() == Icon::Verified && icon->parentWidget() == name.parentWidget();
+    });
+    ASSERT_NE(mark, marks.end());
+    const int nameEnd = name.x() + name.fontMetrics().horizontalAdvance(name.text());
+    EXPECT_LE((*mark)->x() - nameEnd, 12);
     // Takes without a label are named by their verses, not by the passage's id.
     EXPECT_THAT(app->visibleTexts(), Contains(u"John 1:1–3"_s));
     EXPECT_THAT(app->visibleTexts(), testing::Not(Contains(u"passage-1"_s)));
@@ -84,7 +101,24 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     ASSERT_TRUE(
         waitUntil([&] { return app.state().settings().currentTabIndex() == tabIndex::choose; }));
     app.navigator().showTab(tabIndex::share);
-    EXPECT_TRUE(app->waitFor(u"share-last-import"_s));
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+
+    // The keyboard stays on the summary's button while the screen changes, and goes on from the
+    // control before it once the summary is gone.
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->find(app.l10n().dismissTooltip()).setFocus(Qt::TabFocusReason);
+    Project renamed = *app.state().projects().activeProject();
+    renamed.name = u"Renamed"_s;
+    app.state().projects().updateProject(renamed);
+    app->settle();
+    EXPECT_EQ(focusedName(), app.l10n().dismissTooltip());
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitForGone(u"share-last-import"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"share-resources-import"_s));
 }
 
 // A bundle handed over while the options are open makes its own project the active one; the
@@ -130,6 +164,29 @@ TEST_F(ShareScreenTest, NamesATakeOfAPassageThatTheBundleLeftOutByThePassageKnow
     EXPECT_THAT(app->visibleTexts(), Contains(u"The lost sheep"_s));
     EXPECT_THAT(app->visibleTexts(),
                 testing::Not(Contains(app.l10n().customPassageFallbackTitle())));
+}
+
+// Takes of two passages may share a title; a reader hears what the eye sees that tells them apart.
+TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
+    TranslationRecording elsewhere = makeTake(u"rec_3"_s, u"passage-2"_s);
+    elsewhere.indexReference = u"43002001-43002004"_s;
+    elsewhere.durationMs = 65'000;
+    elsewhere.status = RecordingStatus::affirmed;
+    app.addTake(elsewhere);
+    app->click(u"share-export"_s);
+    ASSERT_TRUE(app->waitFor(u"share-export-options"_s));
+    app->click(u"share-bundle-type-0"_s);
+    app->click(app.l10n().exportAllPassages());
+    app->settle();
+    QStringList descriptions;
+    for (QWidget* widget : app->all<QWidget>()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        if (node && node->role() == QAccessible::CheckBox &&
+            node->text(QAccessible::Name) == exportTakeTitle(app.l10n(), elsewhere)) {
+            descriptions.append(node->text(QAccessible::Description));
+        }
+    }
+    EXPECT_THAT(descriptions, Contains(u"John 2:1–4 · 1:05, "_s + app.l10n().statusAffirmed()));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
@@ -339,8 +396,38 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     }
 }
 
-TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
-    TestApp app;
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
+TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
+    TestWindow window;
+    const TempProfile profile;
+    ScriptedSecureStore secrets;
+    ManualClock clock;
+    TrustCircleService circles(secrets, clock);
+    ProjectTextExportService texts(profile.folders());
+    const QList<TranslationRecording> takes{makeTakeWithVerses(), makeTakeWithVerses(u"rec_2"_s)};
+    int requests = 0;
+    auto* sheet = new ExportOptionsSheet(
+        window.ui(), {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+        {.circles = circles,
+         .isOwnRecording = [](const TranslationRecording&) { return true; },
+         .text = {.textRequest =
+                      [&requests](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+                          ++requests;
+                          return ProjectTextExportRequestPtr();
+                      },
+                  .isProjectActive = [] { return true; },
+                  .textExports = texts}});
+    window.ui().sheets.show(sheet);
+    window.click(u"share-bundle-type-0"_s);
+    window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
+    window.settle();
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(window.find(window.ui().l10n().exportFormatText()).isEnabled());
+}
+
+/// Views a collection of two projects with a take each, on the Share tab.
+void showCollection(TestApp& app) {
     for (const QString& id : {u"north"_s, u"south"_s}) {
         Project project = makeProject(id);
         project.name = id == u"north" ? u"North team"_s : u"South team"_s;
@@ -354,6 +441,24 @@ TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
     app.navigator().enterCollectionView(u"both"_s);
     app.navigator().showTab(tabIndex::share);
     ASSERT_TRUE(app->waitFor(u"collection-share-export"_s));
+}
+
+// The chips are made anew at each change; one chosen by keyboard keeps the keyboard.
+TEST(CollectionShareScreen, AFilterChosenByKeyboardKeepsTheKeyboard) {
+    TestApp app;
+    showCollection(app);
+    app->find(app.l10n().statusDraft()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    app->settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name),
+              app.l10n().statusDraft());
+}
+
+TEST(CollectionShareScreen, SendsTheTakesOfEveryProjectInAFolderOfItsOwn) {
+    TestApp app;
+    showCollection(app);
     EXPECT_FALSE(app->find(u"collection-share-export"_s).isEnabled()) << "nothing chosen yet";
 
     app->click(app.l10n().collectionShareOrganizeByProject());

@@ -57,8 +57,11 @@ public:
     QCoro::Task<std::optional<StarterExistingCopyChoice>> askStarterExistingCopy(QString) override {
         co_return starterChoice;
     }
+    /// The project that each question about a text's project started on.
+    QStringList textProjectsPreselected;
     QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project>,
                                                           Project preselected) override {
+        textProjectsPreselected.append(preselected.name);
         co_return preselected;
     }
     /// The answers of the text offer, in turn; none once they run out.

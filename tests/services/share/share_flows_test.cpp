@@ -575,6 +575,39 @@ TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
     EXPECT_EQ(markers[1].backTranslation, u"Written"_s);
 }
 
+TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) {
+    for (const auto& [id, name] : {std::pair(u"p1"_s, u"Kano"_s), {u"luke"_s, u"Luke Texts"_s}}) {
+        Project ancient = id == project.id ? project : test::makeProject(id);
+        ancient.name = name;
+        ancient.projectType = ProjectType::ancient;
+        ancient.creatorFingerprint = amina.own.fingerprint;
+        if (id == project.id) {
+            amina.install->projects().updateProject(ancient);
+        } else {
+            amina.install->projects().createProject(ancient);
+        }
+    }
+    amina.install->projects().setActiveProject(project.id);
+    const std::pair<QString, QString> cases[] = {
+        {u"AVTT-Luke-Texts_2024_05_01T10_20_30Z.ZIP"_s, u"Luke Texts"_s},
+        {u"  luke TEXTS .zip"_s, u"Luke Texts"_s},
+        {u"texts.zip"_s, u"Kano"_s}};
+    for (const auto& [fileName, preselected] : cases) {
+        const QString path = amina.install.outsidePath(fileName);
+        QDir().mkpath(QFileInfo(path).path());
+        {
+            ZipWriter zip(path);
+            zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
+            zip.finish();
+        }
+        amina.view.textProjectsPreselected.clear();
+        amina.install->projects().setActiveProject(project.id);
+        await(amina.imports.importFromPath(path));
+        EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(preselected))
+            << fileName.toStdString();
+    }
+}
+
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString text = amina.install.outsidePath(u"notes.txt"_s);
     const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
