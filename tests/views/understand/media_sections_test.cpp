@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
 #include "views/kit/controls/section_header.h"
@@ -229,6 +230,50 @@ TEST_F(MediaTest, AVideoIsFetchedOnlyWhenAllowedAndALeftPageNeverTouchesTheSheet
     server.dropConnections();
     app->settle();
     EXPECT_EQ(metered.shownState(), u"confirm"_s);
+}
+
+TEST_F(MediaTest, TheSheetsAreNamedAndReachedByTheKeyboardInEachState) {
+    const QString inside = root + u"/map.png"_s;
+    QImage(8, 8, QImage::Format_RGB32).save(inside);
+    const QList<FiaMediaItem> pictures{
+        {.title = u"Map"_s, .imageUrl = inside},
+        {.title = u"Remote"_s, .imageUrl = u"https://127.0.0.1:9/a"_s}};
+    const QList<FiaVideoItem> videos{
+        {.title = u"First"_s, .videoUrl = u"https://127.0.0.1:9/v"_s},
+        {.title = u"Second"_s, .videoUrl = u"https://127.0.0.1:9/w"_s}};
+    const std::pair<std::string_view, std::function<QWidget*()>> sheets[] = {
+        {"a picture",
+         [&] {
+             return new MediaPreviewSheet(app.context().ui, sheetServices(), pictures, 0,
+                                          {.online = false});
+         }},
+        {"a picture that could not be fetched",
+         [&] {
+             auto* sheet = new MediaPreviewSheet(app.context().ui, sheetServices(), pictures, 1,
+                                                 {.online = true});
+             EXPECT_TRUE(waitUntil([sheet] { return sheet->shownState() == u"gate"; }));
+             return sheet;
+         }},
+        {"a video offline",
+         [&] {
+             return new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 1,
+                                         {.online = false}, 1);
+         }},
+        {"a video on mobile data",
+         [&] {
+             return new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 0,
+                                         {.online = true, .unmetered = false}, 1);
+         }},
+    };
+    for (const auto& [what, make] : sheets) {
+        QWidget& sheet = app.show(make());
+        app->settle();
+        test::AccessibleReading reading = test::readAccessibly(sheet);
+        EXPECT_FALSE(reading.reachable.isEmpty()) << what;
+        EXPECT_EQ(reading.faults + test::tabbingFaults(app.driver(), sheet, reading.reachable),
+                  QStringList())
+            << what;
+    }
 }
 
 TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
