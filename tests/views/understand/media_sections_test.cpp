@@ -9,6 +9,7 @@
 #include "support/network/test_authority.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/clock.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,35 @@ TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     app->settle();
     EXPECT_EQ(fetches, 1) << "one download per address while the chip shows";
     EXPECT_FALSE(chip.thumbnailFile().has_value());
+}
+
+TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
+    // Noise, which neither compresses nor decodes quickly.
+    QImage heavy(4000, 4000, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < heavy.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(heavy.scanLine(y));
+        noise.fillRange(line, heavy.width());
+    }
+    const QString path = root + u"/thumbnail.png"_s;
+    ASSERT_TRUE(heavy.save(path));
+    test::WindowBeat beat;
+    FiaVideoChip chip(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+    ASSERT_TRUE(waitUntil([&] { return chip.showsThumbnail(); }));
+    // A turn of the loop after the decode, which tells how long the last one waited.
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+
+    // A notice of the cache decodes nothing again.
+    test::WindowBeat again;
+    emit app.context().contentCache.changed();
+    app->settle();
+    again.stop();
+    EXPECT_TRUE(chip.showsThumbnail());
+    EXPECT_LT(again.longestPause(), beat.elapsed() / 2);
 }
 
 TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {
