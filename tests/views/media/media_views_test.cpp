@@ -156,6 +156,22 @@ TEST_F(MediaViews, AFileThatIsNoVideoShowsTheErrorMark) {
     EXPECT_TRUE(missing.hasFailed());
 }
 
+// A fetched "video" may be a list of other files: none of them is opened.
+TEST_F(MediaViews, AFileThatPointsAtOtherFilesPlaysNoneOfThem) {
+    const QString real = makeVideo(folder.filePath(u"neighbour.mp4"_s));
+    const std::pair<const char*, QString> lists[] = {
+        {"an edit list", u"# mpv EDL v0\n"_s + real + u"\n"_s},
+        {"a playlist", u"#EXTM3U\n#EXTINF:4,Neighbour\n"_s + real + u"\n"_s},
+        {"a list of paths", u"[playlist]\nFile1="_s + real + u"\nNumberOfEntries=1\n"_s},
+    };
+    for (const auto& [what, text] : lists) {
+        const QString path = test::makeFile(folder.filePath(u"step.mp4"_s), text.toUtf8());
+        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = path}));
+        EXPECT_TRUE(test::waitUntil([&] { return view.hasFailed(); })) << what;
+        EXPECT_FALSE(view.player() && view.player()->duration()) << what;
+    }
+}
+
 TEST_F(MediaViews, TheGateOffersRetryOnlyWhenOnline) {
     const AppLocalizations& l10n = app.l10n();
     int retries = 0;
