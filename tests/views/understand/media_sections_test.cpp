@@ -14,9 +14,12 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/understand/media_sheets.h"
 #include "views/understand/study_guide_media_section.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -108,6 +111,45 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
     section->setPericopes({withMedia(u"eng"_s, {map}, {})});
     app->settle();
     EXPECT_EQ(section->findChild<SectionHeader*>()->accessibleName(), l10n.imagesType());
+}
+
+TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {
+    auto* section = new StudyGuideMediaSection(
+        app.context().ui, {.guides = app.context().content.guides,
+                           .cache = app.context().contentCache,
+                           .screenWake = app.context().screenWake,
+                           .resourceRoot = [this] { return std::optional(root); }});
+    app.show(new ScrollColumn({}, {section}));
+    section->setConditions({.uiLanguage = u"en"_s, .online = false});
+    const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
+    const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
+    section->setPericopes({withMedia(u"eng"_s, {map}, {video})});
+    app->settle();
+    for (const QString& title : {u"Map"_s, u"Story"_s}) {
+        QWidget& chip = app->find(title);
+        chip.setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] {
+            return !app->all<MediaPreviewSheet>().isEmpty() ||
+                   !app->all<VideoPlayerSheet>().isEmpty();
+        })) << title.toStdString();
+        app->settle();
+        QWidget* content = app->all<MediaPreviewSheet>().isEmpty()
+                               ? static_cast<QWidget*>(app->all<VideoPlayerSheet>().front())
+                               : app->all<MediaPreviewSheet>().front();
+        QWidget* sheet = content->parentWidget();
+        while (sheet && !qobject_cast<Sheet*>(sheet)) {
+            sheet = sheet->parentWidget();
+        }
+        ASSERT_NE(sheet, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == sheet || sheet->isAncestorOf(focus))
+            << title.toStdString() << ": the keyboard goes into the sheet";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), title);
+        app->goBack();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &chip; }))
+            << title.toStdString();
+    }
 }
 
 TEST_F(MediaTest, APictureSheetStartsInsideItsPagesAndFetchesOnlyWhatItMay) {
