@@ -69,6 +69,17 @@ protected:
 
     static void ensureFolder(const QString& path) { QDir().mkpath(path); }
 
+    /// The media section of the tab, shown alone.
+    StudyGuideMediaSection* showSection() {
+        auto* section = new StudyGuideMediaSection(
+            app.context().ui, {.guides = app.context().content.guides,
+                               .cache = app.context().contentCache,
+                               .screenWake = app.context().screenWake,
+                               .resourceRoot = [this] { return std::optional(root); }});
+        app.show(new ScrollColumn({}, {section}));
+        return section;
+    }
+
     [[nodiscard]] MediaSheetServices sheetServices() {
         return {.cache = app.context().contentCache,
                 .screenWake = app.context().screenWake,
@@ -84,12 +95,7 @@ protected:
 };
 
 TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
-    auto* section = new StudyGuideMediaSection(
-        app.context().ui, {.guides = app.context().content.guides,
-                           .cache = app.context().contentCache,
-                           .screenWake = app.context().screenWake,
-                           .resourceRoot = [this] { return std::optional(root); }});
-    app.show(new ScrollColumn({}, {section}));
+    StudyGuideMediaSection* section = showSection();
     section->setConditions({.uiLanguage = u"en"_s});
     const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
     const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
@@ -114,12 +120,7 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
 }
 
 TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {
-    auto* section = new StudyGuideMediaSection(
-        app.context().ui, {.guides = app.context().content.guides,
-                           .cache = app.context().contentCache,
-                           .screenWake = app.context().screenWake,
-                           .resourceRoot = [this] { return std::optional(root); }});
-    app.show(new ScrollColumn({}, {section}));
+    StudyGuideMediaSection* section = showSection();
     section->setConditions({.uiLanguage = u"en"_s, .online = false});
     const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
     const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
