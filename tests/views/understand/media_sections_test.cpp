@@ -11,6 +11,7 @@
 #include "support/waiting.h"
 #include "support/window_beat.h"
 #include "utils/clock.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -114,9 +115,24 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
     EXPECT_TRUE(app->shows(u"Map"_s));
     EXPECT_EQ(section->findChildren<FiaVideoChip*>().size(), 2);
 
-    section->setPericopes({withMedia(u"eng"_s, {map}, {})});
-    app->settle();
-    EXPECT_EQ(section->findChild<SectionHeader*>()->accessibleName(), l10n.imagesType());
+    // The icon says what the language has, as its passage changes.
+    const auto header = [section] {
+        const auto headers = section->findChildren<SectionHeader*>();
+        EXPECT_EQ(headers.size(), 1);
+        return headers.value(0);
+    };
+    const std::tuple<QList<FiaMediaItem>, QList<FiaVideoItem>, QString, Icon> kinds[] = {
+        {{map}, {}, l10n.imagesType(), Icon::Image},
+        {{}, {video}, l10n.videosType(), Icon::Videocam},
+        {{map}, {video}, l10n.imagesType() + u" · "_s + l10n.videosType(), Icon::Image},
+    };
+    for (const auto& [pictures, videos, title, icon] : kinds) {
+        section->setPericopes({withMedia(u"eng"_s, pictures, videos)});
+        app->settle();
+        ASSERT_NE(header(), nullptr);
+        EXPECT_EQ(header()->accessibleName(), title);
+        EXPECT_EQ(header()->findChild<IconView*>()->icon(), icon) << title.toStdString();
+    }
 }
 
 TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {
