@@ -40,7 +40,7 @@ struct StudyGuideMediaSection::Row {
 class StudyGuideMediaSection::LanguageGroup : public QWidget {
 public:
     explicit LanguageGroup(StudyGuideMediaSection& section)
-        : _section(section), _row(new FadingChipRow({}, {.padding = {16, 4}, .spacing = 8})) {
+        : _section(section), _row(new FadingChipRow({}, {.padding = {12, 4}, .spacing = 8})) {
         setLayout(column({_row}));
     }
 
