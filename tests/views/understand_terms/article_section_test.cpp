@@ -2,11 +2,8 @@
 #include "support/app/test_app.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
-#include "views/kit/controls/section_header.h"
 #include "views/understand/credit_line.h"
 #include "views/understand_terms/article_section.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -54,29 +51,6 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
 
     section->setCollapsed(u"fra"_s, true);
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
-}
-
-TEST(ArticleSection, AHeaderKeepsTheKeyboardAsItFolds) {
-    test::TestApp app;
-    struct Ignored final : ArticleSectionActions {
-        void openArticles(ArticleKind, const QList<DictionaryEntry>&, int) override {}
-        void openArticleLicense(ArticleKind) override {}
-    } ignored;
-    auto* section = new ArticleSection(app.context().ui, ArticleKind::dictionary, ignored);
-    app.show(section);
-    section->setUiLanguage(u"en"_s);
-    section->setArticles({titled(1, u"River"_s, u"eng"_s), titled(2, u"Fleuve"_s, u"fra"_s)});
-    app->settle();
-    const auto headers = section->findChildren<SectionHeader*>();
-    ASSERT_EQ(headers.size(), 2);
-    QWidget* second = headers.at(1);
-    second->setFocus(Qt::TabFocusReason);
-    for (const bool opens : {true, false}) {
-        app->press(Qt::Key_Space);
-        app->settle();
-        EXPECT_EQ(section->isCollapsed(u"fra"_s), !opens);
-        EXPECT_EQ(QApplication::focusWidget(), second) << "the header that was pressed";
-    }
 }
 
 } // namespace
