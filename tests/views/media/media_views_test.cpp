@@ -11,6 +11,7 @@
 #include "views/media/desktop_video_view.h"
 #include "views/media/media_gate.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -154,6 +155,18 @@ TEST_F(MediaViews, AFileThatIsNoVideoShowsTheErrorMark) {
     auto& missing = app.show(
         new DesktopVideoView(app.l10n(), screenWake, {.path = folder.filePath(u"gone.mp4"_s)}));
     EXPECT_TRUE(missing.hasFailed());
+}
+
+// The content may live in any folder the user chose, whatever its name.
+TEST_F(MediaViews, AVideoPlaysWhateverItsFolderIsNamed) {
+    for (const QString& name : {u"Films%20and%41udio"_s, u"#1 & 50% ?"_s, u"أفلام"_s}) {
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(name)));
+        const QString video = makeVideo(folder.filePath(name + u"/step.mp4"_s));
+        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return view.hasFailed() || (view.player() && view.player()->duration()); }));
+        EXPECT_FALSE(view.hasFailed()) << name.toStdString();
+    }
 }
 
 // A fetched "video" may be a list of other files: none of them is opened.
