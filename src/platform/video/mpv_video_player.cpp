@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <mpv/client.h>
 
@@ -90,7 +91,8 @@ MpvVideoPlayer::MpvVideoPlayer(const QString& path, QObject* parent) : QObject(p
                                       &MpvVideoPlayer::drainEvents, Qt::QueuedConnection);
         },
         this);
-    _address = QFile::encodeName(u"file://"_s + file.absoluteFilePath());
+    // mpv reads escapes in a file address, so every character that could start one is escaped.
+    _address = QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded();
 }
 
 MpvVideoPlayer::~MpvVideoPlayer() {

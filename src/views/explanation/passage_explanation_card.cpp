@@ -33,6 +33,8 @@ namespace {
 constexpr int textHeightLimit = 220;
 /// How long the text's box takes to follow a change of the text's height.
 constexpr std::chrono::milliseconds textResize{180};
+/// The prompt's one button, as large a target as an icon button's.
+constexpr int promptButtonHeight = 48;
 
 bool isOnline(const ExplanationCardContext& app) {
     return app.connectivity.isOnline();
@@ -260,6 +262,7 @@ QWidget* PassageExplanationCard::makePromptBody() {
              new Button({.text = error.isEmpty() ? l10n.assistExplainButton() : l10n.retryButton(),
                          .icon = error.isEmpty() ? Icon::AutoAwesome : Icon::Refresh,
                          .kind = ButtonKind::Text,
+                         .height = promptButtonHeight,
                          .onTap = [this] { _app.explanations.generate(_passage, _request); }})}));
 }
 

@@ -28,10 +28,12 @@ QList<LanguageRow> LanguageFolds::rows(
 }
 
 SectionHeader* LanguageFolds::makeHeader(const QString& language, bool collapsed, Icon icon,
-                                         QColor accent, std::function<void()> onToggled) {
+                                         QColor accent, std::function<void()> onToggled,
+                                         Padding padding) {
     return new SectionHeader({.icon = icon,
                               .collapsed = collapsed,
                               .accent = accent,
+                              .padding = padding,
                               .onToggle = [this, language, onToggled = std::move(onToggled)] {
                                   _collapsed[language] = !isCollapsed(language);
                                   onToggled();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/icon_names.h"
 
 #include <QColor>
@@ -36,9 +37,13 @@ struct LanguageRow {
 /// while any language is open. The order of the languages is the section's own.
 class LanguageFolds {
 public:
+    /// With `foldedAtFirst`, a language that the user has not opened yet is folded.
+    explicit LanguageFolds(bool foldedAtFirst = false) : _foldedAtFirst(foldedAtFirst) {}
+
     [[nodiscard]] bool isCollapsed(const QString& language) const {
-        return _collapsed.value(language, false);
+        return _collapsed.value(language, _foldedAtFirst);
     }
+    void setCollapsed(const QString& language, bool collapsed) { _collapsed[language] = collapsed; }
 
     /// `addItems` appends an open language's own rows.
     [[nodiscard]] QList<LanguageRow>
@@ -48,12 +53,14 @@ public:
 
     /// The header of `language`, whose tap flips its fold and then runs `onToggled`.
     [[nodiscard]] SectionHeader* makeHeader(const QString& language, bool collapsed, Icon icon,
-                                            QColor accent, std::function<void()> onToggled);
+                                            QColor accent, std::function<void()> onToggled,
+                                            Padding padding = {16, 4});
     /// The section's title, followed by the language's own name when several languages show.
     static void updateHeader(SectionHeader& header, const QString& title, const QString& language,
                              bool severalLanguages, bool collapsed);
 
 private:
+    bool _foldedAtFirst;
     QHash<QString, bool> _collapsed;
 };
 

@@ -18,7 +18,7 @@
 #include "views/media/media_gate.h"
 
 #include <QDir>
-#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -98,20 +98,21 @@ QWidget* meteredConfirm(const AppLocalizations& l10n, Callback onConfirm) {
                 FlexItem(confirm)}));
 }
 
-/// A small round picture of a video, or none when the file is missing or not a picture.
-std::optional<QIcon> roundThumbnail(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
-        return std::nullopt;
-    }
+/// A small round picture of a video, or none when the file is missing or not a picture. Made off
+/// the interface's thread: a thumbnail may be any size.
+std::optional<QImage> roundThumbnail(const QString& path) {
+    QImageReader reader(path);
     // Drawn at twice its size, so that it stays sharp on a dense screen.
     constexpr int side = chipIconSize * 2;
-    QPixmap round(side, side);
+    if (const QSize size = reader.size(); size.isValid() && !size.isEmpty()) {
+        // Only as much of it is decoded as fills the circle, where the format allows.
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
     round.fill(colors::transparent);
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -122,7 +123,7 @@ std::optional<QIcon> roundThumbnail(const QString& path) {
         QRect(0, 0, side, side),
         image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     painter.end();
-    return QIcon(round);
+    return round;
 }
 
 } // namespace
@@ -528,13 +529,32 @@ void FiaVideoChip::refresh() {
             launch(_cache.downloadUrl(*remote));
         }
     }
-    MediaChip* chip = _chip;
-    if (const auto icon = file ? roundThumbnail(*file) : std::nullopt) {
-        chip->setAvatar(*icon);
-    } else {
-        chip->setAvatar({});
-        chip->setIcon(Icon::Videocam);
+    // Every notice of the cache comes here; the same file is decoded only once.
+    if (file == _decodedFrom) {
+        return;
     }
+    _decodedFrom = file;
+    ++_decodes;
+    showPlaceholder();
+    if (file) {
+        launch(showThumbnail(*file, _decodes));
+    }
+}
+
+QCoro::Task<> FiaVideoChip::showThumbnail(QString path, int decode) {
+    const std::optional<QImage> round =
+        co_await guarded(this, offThread([path] { return roundThumbnail(path); }));
+    if (decode != _decodes || !round) {
+        co_return;
+    }
+    _chip->setAvatar(QIcon(QPixmap::fromImage(*round)));
+    _showsThumbnail = true;
+}
+
+void FiaVideoChip::showPlaceholder() {
+    _chip->setAvatar({});
+    _chip->setIcon(Icon::Videocam);
+    _showsThumbnail = false;
 }
 
 } // namespace orvel

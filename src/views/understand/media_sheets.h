@@ -172,15 +172,23 @@ public:
     void setOnline(bool online);
     /// The thumbnail's file, once there is one.
     [[nodiscard]] std::optional<QString> thumbnailFile() const;
+    /// The thumbnail stands in the place of the chip's icon.
+    [[nodiscard]] bool showsThumbnail() const { return _showsThumbnail; }
 
 private:
     void refresh();
+    QCoro::Task<> showThumbnail(QString path, int decode);
+    void showPlaceholder();
 
     ContentCacheProvider& _cache;
     QString _thumbnail;
     bool _online = true;
     QString _lastRequested;
     MediaChip* _chip;
+    /// The file last decoded, and the count of decodes, of which only the last may show.
+    std::optional<QString> _decodedFrom;
+    int _decodes = 0;
+    bool _showsThumbnail = false;
 };
 
 } // namespace orvel

@@ -40,7 +40,7 @@ struct StudyGuideMediaSection::Row {
 class StudyGuideMediaSection::LanguageGroup : public QWidget {
 public:
     explicit LanguageGroup(StudyGuideMediaSection& section)
-        : _section(section), _row(new FadingChipRow({}, {.padding = {16, 4}, .spacing = 8})) {
+        : _section(section), _row(new FadingChipRow({}, {.padding = {12, 4}, .spacing = 8})) {
         setLayout(column({_row}));
     }
 
@@ -134,13 +134,7 @@ bool StudyGuideMediaSection::isEmpty() const {
 }
 
 QStringList StudyGuideMediaSection::languages() const {
-    QStringList shown;
-    for (const QString& key : _groups->keys()) {
-        if (key.startsWith(u"header:")) {
-            shown.append(key.mid(7));
-        }
-    }
-    return shown;
+    return _shownLanguages;
 }
 
 std::function<QString(const QString&)> StudyGuideMediaSection::videoResolver() const {
@@ -199,6 +193,7 @@ void StudyGuideMediaSection::showVideos(const QList<FiaVideoItem>& items, int in
 void StudyGuideMediaSection::rebuild() {
     const QStringList languages = languagesInFirstAppearance(_pericopes, &FiaPericope::language);
     QList<Row> rows;
+    _shownLanguages.clear();
     for (const QString& language :
          StudyGuideSection::languagesInUiOrder(languages, _conditions.uiLanguage)) {
         QList<FiaPericope> pericopes;
@@ -212,10 +207,13 @@ void StudyGuideMediaSection::rebuild() {
             continue;
         }
         const bool collapsed = _folds.isCollapsed(language);
-        rows.append({.isHeader = true,
-                     .key = u"header:"_s + language,
-                     .media = media,
-                     .collapsed = collapsed});
+        _shownLanguages.append(language);
+        // A header's icon is made with it: one that should show another is made anew.
+        rows.append(
+            {.isHeader = true,
+             .key = u"header:"_s + language + (media.pictures.isEmpty() ? u":videos"_s : QString()),
+             .media = media,
+             .collapsed = collapsed});
         if (!collapsed) {
             rows.append({.isHeader = false, .key = u"chips:"_s + language, .media = media});
         }

@@ -70,6 +70,7 @@ private:
     UnderstandConditions _conditions;
     QList<FiaPericope> _pericopes;
     LanguageFolds _folds;
+    QStringList _shownLanguages;
     KeyedColumn* _groups;
     QList<QPointer<QObject>> _openSheets;
 };

@@ -7,7 +7,9 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/keyed_column.h"
 #include "views/understand/credit_line.h"
+#include "views/understand/language_chip_row.h"
 #include "views/understand/notes_section.h"
 
 #include <algorithm>
@@ -18,6 +20,8 @@ namespace {
 const QString translationWordsInitials = u"Qv"_s;
 constexpr int chipFontSize = 12;
 constexpr double chipTint = 0.08;
+
+using ArticleChips = LanguageChipRow<QList<DictionaryEntry>>;
 
 QString setting(const char* value) {
     return QString::fromUtf8(value).trimmed();
@@ -72,8 +76,8 @@ void showArticleLicense(const Ui& ui, ArticleKind kind, const QString& notice) {
 
 ArticleSection::ArticleSection(const Ui& ui, ArticleKind kind, ArticleSectionActions& actions,
                                QWidget* parent)
-    : QWidget(parent), _ui(ui), _kind(kind), _actions(actions), _column(column({})) {
-    setLayout(_column);
+    : QWidget(parent), _ui(ui), _kind(kind), _actions(actions), _rows(new KeyedColumn) {
+    setLayout(column({_rows}));
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
 }
 
@@ -95,7 +99,7 @@ QStringList ArticleSection::languages() const {
 
 void ArticleSection::setCollapsed(const QString& language, bool collapsed) {
     if (isCollapsed(language) != collapsed) {
-        _collapsed[language] = collapsed;
+        _folds.setCollapsed(language, collapsed);
         rebuild();
     }
 }
@@ -105,41 +109,68 @@ bool ArticleSection::showsCredit() const {
     return std::ranges::any_of(shown, [this](const QString& code) { return !isCollapsed(code); });
 }
 
+// The rows are kept by key, so that a header keeps the keyboard while it folds.
 void ArticleSection::rebuild() {
-    _column->clear();
+    const QList<LanguageRow> rows = _folds.rows(languages(), [](const QString& language,
+                                                                QList<LanguageRow>& rows) {
+        rows.append(
+            {.kind = LanguageRow::Kind::item, .key = u"chips:"_s + language, .language = language});
+    });
+    _rows->sync(
+        rows, &LanguageRow::key, [this](const LanguageRow& item) { return makeRow(item); },
+        [this](QWidget& widget, const LanguageRow& item) { fillRow(widget, item); });
+}
+
+QWidget* ArticleSection::makeRow(const LanguageRow& item) {
+    switch (item.kind) {
+    case LanguageRow::Kind::header:
+        return _folds.makeHeader(item.language, item.collapsed, Icon::Bookmarks,
+                                 articleAccent(_kind), [this] { rebuild(); }, {16, 16, 16, 4});
+    case LanguageRow::Kind::item:
+        return new ArticleChips;
+    case LanguageRow::Kind::credit:
+        return new CreditLine(articleCredit(_ui.l10n(), _kind),
+                              [this] { _actions.openArticleLicense(_kind); });
+    case LanguageRow::Kind::label:
+    case LanguageRow::Kind::tail:
+        break;
+    }
+    return nullptr;
+}
+
+void ArticleSection::fillRow(QWidget& widget, const LanguageRow& item) {
     const AppLocalizations& l10n = _ui.l10n();
-    const QColor accent = articleAccent(_kind);
-    for (const QString& language : languages()) {
+    switch (item.kind) {
+    case LanguageRow::Kind::header:
+        // The language is named even when it is the only one.
+        LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget),
+                                    articleSectionTitle(l10n, _kind), item.language, true,
+                                    item.collapsed);
+        break;
+    case LanguageRow::Kind::item: {
         QList<DictionaryEntry> ofLanguage;
         std::ranges::copy_if(
             _articles, std::back_inserter(ofLanguage),
-            [&language](const DictionaryEntry& article) { return article.language == language; });
-        const bool collapsed = isCollapsed(language);
-        const QString name = contentLanguageEndonym(language, language);
-        _column->add(new SectionHeader(
-            {.icon = Icon::Bookmarks,
-             .title = articleSectionTitle(l10n, _kind) + u" · "_s + name,
-             .collapsed = collapsed,
-             .accent = accent,
-             .padding = {16, 16, 16, 4},
-             .onToggle = [this, language] { setCollapsed(language, !isCollapsed(language)); }}));
-        if (collapsed) {
-            continue;
-        }
-        auto* chips = new FadingChipRow;
-        for (int index = 0; index < ofLanguage.size(); ++index) {
-            chips->content().add(new Chip({.text = ofLanguage[index].title,
-                                           .fill = faded(accent, chipTint),
-                                           .style = type::labelLarge.sized(chipFontSize),
-                                           .onTap = [this, ofLanguage, index] {
-                                               _actions.openArticles(_kind, ofLanguage, index);
-                                           }}));
-        }
-        _column->add(padded({12, 4}, chips));
+            [&item](const DictionaryEntry& article) { return article.language == item.language; });
+        const QColor accent = articleAccent(_kind);
+        static_cast<ArticleChips&>(widget).fill(ofLanguage, [&](FlexLayout& chips) {
+            for (int index = 0; index < ofLanguage.size(); ++index) {
+                chips.add(new Chip({.text = ofLanguage[index].title,
+                                    .fill = faded(accent, chipTint),
+                                    .style = type::labelLarge.sized(chipFontSize),
+                                    .onTap = [this, ofLanguage, index] {
+                                        _actions.openArticles(_kind, ofLanguage, index);
+                                    }}));
+            }
+        });
+        break;
     }
-    if (showsCredit()) {
-        _column->add(new CreditLine(articleCredit(l10n, _kind),
-                                    [this] { _actions.openArticleLicense(_kind); }));
+    case LanguageRow::Kind::credit:
+        static_cast<CreditLine&>(widget).setText(articleCredit(l10n, _kind));
+        break;
+    case LanguageRow::Kind::label:
+    case LanguageRow::Kind::tail:
+        break;
     }
 }
 

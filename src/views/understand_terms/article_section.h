@@ -3,15 +3,15 @@
 #include "models/articles/dictionary_entry.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 
 #include <QColor>
-#include <QHash>
 #include <QWidget>
 
 namespace orvel {
 
 class AppLocalizations;
-class FlexLayout;
+class KeyedColumn;
 
 /// The two kinds of installed articles that explain the words of a passage.
 enum class ArticleKind { translationWords, dictionary };
@@ -54,21 +54,23 @@ public:
     /// The content languages in the order shown.
     [[nodiscard]] QStringList languages() const;
     [[nodiscard]] bool isCollapsed(const QString& language) const {
-        return _collapsed.value(language, true);
+        return _folds.isCollapsed(language);
     }
     void setCollapsed(const QString& language, bool collapsed);
     [[nodiscard]] bool showsCredit() const;
 
 private:
     void rebuild();
+    [[nodiscard]] QWidget* makeRow(const LanguageRow& item);
+    void fillRow(QWidget& widget, const LanguageRow& item);
 
     Ui _ui;
     ArticleKind _kind;
     ArticleSectionActions& _actions;
     QList<DictionaryEntry> _articles;
     QString _uiLanguage;
-    QHash<QString, bool> _collapsed;
-    FlexLayout* _column;
+    LanguageFolds _folds{true};
+    KeyedColumn* _rows;
 };
 
 } // namespace orvel

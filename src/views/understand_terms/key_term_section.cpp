@@ -9,6 +9,8 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/understand/language_chip_row.h"
 #include "views/understand/study_guide_section.h"
 
 namespace orvel {
@@ -17,6 +19,8 @@ namespace {
 constexpr double enrichedChipTint = 0.08;
 constexpr int chipFontSize = 12;
 constexpr int chipIconSize = 16;
+
+using TermChips = LanguageChipRow<KeyTermLanguageGroup>;
 
 } // namespace
 
@@ -48,8 +52,8 @@ QList<KeyTermLanguageGroup> keyTermGroups(const QList<FiaPericope>& pericopes,
 
 KeyTermSection::KeyTermSection(const Ui& ui, const FiaContentService& guides,
                                KeyTermSectionActions& actions, QWidget* parent)
-    : QWidget(parent), _ui(ui), _guides(guides), _actions(actions), _column(column({})) {
-    setLayout(_column);
+    : QWidget(parent), _ui(ui), _guides(guides), _actions(actions), _rows(new KeyedColumn) {
+    setLayout(column({_rows}));
     ui.onLanguage(this, [this](const AppLocalizations&) { rebuild(); });
 }
 
@@ -67,7 +71,7 @@ void KeyTermSection::setUiLanguage(const QString& uiLanguage) {
 
 void KeyTermSection::setCollapsed(const QString& language, bool collapsed) {
     if (isCollapsed(language) != collapsed) {
-        _collapsed[language] = collapsed;
+        _folds.setCollapsed(language, collapsed);
         rebuild();
     }
 }
@@ -79,42 +83,62 @@ void KeyTermSection::regroup() {
     }
 }
 
+// The rows are kept by key, so that a header keeps the keyboard while it folds.
 void KeyTermSection::rebuild() {
-    _column->clear();
-    const QString title = _ui.l10n().keyTermsType();
-    for (const KeyTermLanguageGroup& group : _groups) {
-        const QString language = group.language;
+    QList<LanguageRow> rows;
+    QHash<QString, const KeyTermLanguageGroup*> groups;
+    for (const KeyTermLanguageGroup& group : std::as_const(_groups)) {
+        const QString& language = group.language;
         const bool collapsed = isCollapsed(language);
-        _column->add(new SectionHeader(
-            {.icon = Icon::Key,
-             .title = _groups.size() == 1
-                          ? title
-                          : title + u" · "_s + contentLanguageEndonym(language, language),
-             .collapsed = collapsed,
-             .accent = colors::blue,
-             .padding = {16, 16, 16, 4},
-             .onToggle = [this, language] { setCollapsed(language, !isCollapsed(language)); }}));
-        if (collapsed) {
-            continue;
+        groups.insert(language, &group);
+        rows.append({.kind = LanguageRow::Kind::header,
+                     .key = u"header:"_s + language,
+                     .language = language,
+                     .collapsed = collapsed});
+        if (!collapsed) {
+            rows.append({.kind = LanguageRow::Kind::item,
+                         .key = u"chips:"_s + language,
+                         .language = language});
         }
-        const bool installed = group.keyTermsInstalled;
-        const QList<KeyTermPage> terms = group.terms;
-        auto* chips = new FadingChipRow;
+    }
+    const QString title = _ui.l10n().keyTermsType();
+    const bool severalLanguages = _groups.size() > 1;
+    _rows->sync(
+        rows, &LanguageRow::key,
+        [this](const LanguageRow& item) -> QWidget* {
+            if (item.kind == LanguageRow::Kind::header) {
+                return _folds.makeHeader(item.language, item.collapsed, Icon::Key, colors::blue,
+                                         [this] { rebuild(); }, {16, 16, 16, 4});
+            }
+            return new TermChips;
+        },
+        [&](QWidget& widget, const LanguageRow& item) {
+            if (item.kind == LanguageRow::Kind::header) {
+                LanguageFolds::updateHeader(static_cast<SectionHeader&>(widget), title,
+                                            item.language, severalLanguages, item.collapsed);
+            } else {
+                fillChips(widget, *groups.value(item.language));
+            }
+        });
+}
+
+void KeyTermSection::fillChips(QWidget& widget, const KeyTermLanguageGroup& group) {
+    static_cast<TermChips&>(widget).fill(group, [this, &group](FlexLayout& chips) {
+        const QList<KeyTermPage>& terms = group.terms;
         for (int index = 0; index < terms.size(); ++index) {
             const bool enriched = terms[index].enriched.has_value();
-            chips->content().add(
+            chips.add(
                 new Chip({.text = terms[index].name,
                           .icon = enriched ? Icon::Key : Icon::LabelOutlined,
                           .iconSize = chipIconSize,
                           .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
                           .iconColor = enriched ? colors::blue : QColor(),
                           .style = type::labelLarge.sized(chipFontSize),
-                          .onTap = [this, terms, index, installed] {
+                          .onTap = [this, terms, index, installed = group.keyTermsInstalled] {
                               _actions.openKeyTerms(terms, index, installed);
                           }}));
         }
-        _column->add(padded({12, 4}, chips));
-    }
+    });
 }
 
 } // namespace orvel

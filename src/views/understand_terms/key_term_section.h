@@ -2,8 +2,8 @@
 
 #include "models/guides/fia_records.h"
 #include "views/kit/ui.h"
+#include "views/understand/language_folds.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -11,7 +11,7 @@
 namespace orvel {
 
 class FiaContentService;
-class FlexLayout;
+class KeyedColumn;
 
 /// A key term as a study guide lists it, with the installed entry of that name when there is one.
 struct KeyTermPage {
@@ -63,13 +63,14 @@ public:
     [[nodiscard]] const QList<KeyTermLanguageGroup>& groups() const { return _groups; }
     [[nodiscard]] bool isEmpty() const { return _groups.isEmpty(); }
     [[nodiscard]] bool isCollapsed(const QString& language) const {
-        return _collapsed.value(language, false);
+        return _folds.isCollapsed(language);
     }
     void setCollapsed(const QString& language, bool collapsed);
 
 private:
     void regroup();
     void rebuild();
+    void fillChips(QWidget& widget, const KeyTermLanguageGroup& group);
 
     Ui _ui;
     const FiaContentService& _guides;
@@ -77,8 +78,8 @@ private:
     QList<FiaPericope> _pericopes;
     QString _uiLanguage;
     QList<KeyTermLanguageGroup> _groups;
-    QHash<QString, bool> _collapsed;
-    FlexLayout* _column;
+    LanguageFolds _folds;
+    KeyedColumn* _rows;
 };
 
 } // namespace orvel

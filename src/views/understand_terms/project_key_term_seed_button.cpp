@@ -54,7 +54,9 @@ bool ProjectKeyTermSeedButton::isAdded() const {
 
 void ProjectKeyTermSeedButton::refresh() {
     setShown(*this, isOffered());
-    const bool added = isAdded();
+    // While a press is being saved the button keeps its look: it says the term is there only once
+    // it is on the disk.
+    const bool added = _busy ? _addedWhenPressed : isAdded();
     const AppLocalizations& l10n = _app.l10n();
     _button->setIcon(added ? Icon::Bookmarks : Icon::BookmarksOutlined);
     _button->setColor(added ? colors::primary : faded(colors::onSurfaceVariant, 0.5));
@@ -70,26 +72,34 @@ QCoro::Task<> ProjectKeyTermSeedButton::press() {
     const bool existed = isAdded();
     const ProjectKeyTermSeedCandidate candidate = *_candidate;
     QPointer<ProjectKeyTermSeedButton> self(this);
+    _addedWhenPressed = existed;
     _busy = true;
     refresh();
-    OrvelAppState& state = _app.state;
+    // The sheet that holds the button may close while the term is saved; the application stays.
+    const KeyTermsContext& app = _app;
+    OrvelAppState& state = app.state;
     const QString projectId = state.projects().activeProjectId();
     const std::optional<QString> passage = passageInViewForTerms(state);
     std::optional<ProjectKeyTerm> opened;
+    bool saved = true;
     try {
         const ProjectKeyTermSeedOutcome outcome = seedProjectKeyTerm(
-            candidate, sortedActiveKeyTerms(state), newUuid(), _app.clock.nowUtc());
+            candidate, sortedActiveKeyTerms(state), newUuid(), app.clock.nowUtc());
         if (outcome.action != ProjectKeyTermSeedAction::unchanged) {
             state.keyTerms().saveProjectKeyTerms({outcome.term}, projectId);
+            saved = co_await guarded(&state, state.flush());
         }
         if (existed) {
             opened = outcome.term;
         }
     } catch (const std::exception&) {
-        _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
+        saved = false;
+    }
+    if (!saved) {
+        app.ui.snackBars.show(app.l10n().projectKeyTermSaveFailed());
     }
     if (opened && self && self->_candidate && self->_candidate->source() == candidate.source()) {
-        co_await showProjectKeyTermDetailSheet(_app, *opened, {.passageInView = passage});
+        co_await showProjectKeyTermDetailSheet(app, *opened, {.passageInView = passage});
     }
     if (self) {
         _busy = false;

@@ -39,6 +39,7 @@ private:
     std::optional<ProjectKeyTermSeedCandidate> _candidate;
     IconButton* _button;
     bool _busy = false;
+    bool _addedWhenPressed = false;
 };
 
 /// The glossary buttons of the key-term and article sheets, for the term or article shown. The

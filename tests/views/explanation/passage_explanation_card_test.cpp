@@ -150,9 +150,12 @@ TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
 
     goOnline();
     ASSERT_TRUE(app->waitFor(app.l10n().assistExplainPrompt()));
+    // A target that a finger finds.
+    EXPECT_GE(app->find(app.l10n().assistExplainButton()).height(), 48);
     backend.failNext(u"ai-assist"_s, {});
     app->click(app.l10n().assistExplainButton());
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_GE(app->find(app.l10n().retryButton()).height(), 48);
     backend.answerAi(u"explain_passage"_s, explanation());
     app->click(app.l10n().retryButton());
     EXPECT_TRUE(showsText(u"John prepares the way."_s));

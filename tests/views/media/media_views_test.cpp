@@ -11,6 +11,7 @@
 #include "views/media/desktop_video_view.h"
 #include "views/media/media_gate.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -154,6 +155,34 @@ TEST_F(MediaViews, AFileThatIsNoVideoShowsTheErrorMark) {
     auto& missing = app.show(
         new DesktopVideoView(app.l10n(), screenWake, {.path = folder.filePath(u"gone.mp4"_s)}));
     EXPECT_TRUE(missing.hasFailed());
+}
+
+// The content may live in any folder the user chose, whatever its name.
+TEST_F(MediaViews, AVideoPlaysWhateverItsFolderIsNamed) {
+    for (const QString& name : {u"Films%20and%41udio"_s, u"#1 & 50% ?"_s, u"أفلام"_s}) {
+        ASSERT_TRUE(QDir().mkpath(folder.filePath(name)));
+        const QString video = makeVideo(folder.filePath(name + u"/step.mp4"_s));
+        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = video}));
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return view.hasFailed() || (view.player() && view.player()->duration()); }));
+        EXPECT_FALSE(view.hasFailed()) << name.toStdString();
+    }
+}
+
+// A fetched "video" may be a list of other files: none of them is opened.
+TEST_F(MediaViews, AFileThatPointsAtOtherFilesPlaysNoneOfThem) {
+    const QString real = makeVideo(folder.filePath(u"neighbour.mp4"_s));
+    const std::pair<const char*, QString> lists[] = {
+        {"an edit list", u"# mpv EDL v0\n"_s + real + u"\n"_s},
+        {"a playlist", u"#EXTM3U\n#EXTINF:4,Neighbour\n"_s + real + u"\n"_s},
+        {"a list of paths", u"[playlist]\nFile1="_s + real + u"\nNumberOfEntries=1\n"_s},
+    };
+    for (const auto& [what, text] : lists) {
+        const QString path = test::makeFile(folder.filePath(u"step.mp4"_s), text.toUtf8());
+        auto& view = app.show(new DesktopVideoView(app.l10n(), screenWake, {.path = path}));
+        EXPECT_TRUE(test::waitUntil([&] { return view.hasFailed(); })) << what;
+        EXPECT_FALSE(view.player() && view.player()->duration()) << what;
+    }
 }
 
 TEST_F(MediaViews, TheGateOffersRetryOnlyWhenOnline) {

@@ -7,16 +7,23 @@
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/clock.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/understand/media_sheets.h"
 #include "views/understand/study_guide_media_section.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +70,17 @@ protected:
 
     static void ensureFolder(const QString& path) { QDir().mkpath(path); }
 
+    /// The media section of the tab, shown alone.
+    StudyGuideMediaSection* showSection() {
+        auto* section = new StudyGuideMediaSection(
+            app.context().ui, {.guides = app.context().content.guides,
+                               .cache = app.context().contentCache,
+                               .screenWake = app.context().screenWake,
+                               .resourceRoot = [this] { return std::optional(root); }});
+        app.show(new ScrollColumn({}, {section}));
+        return section;
+    }
+
     [[nodiscard]] MediaSheetServices sheetServices() {
         return {.cache = app.context().contentCache,
                 .screenWake = app.context().screenWake,
@@ -78,12 +96,7 @@ protected:
 };
 
 TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
-    auto* section = new StudyGuideMediaSection(
-        app.context().ui, {.guides = app.context().content.guides,
-                           .cache = app.context().contentCache,
-                           .screenWake = app.context().screenWake,
-                           .resourceRoot = [this] { return std::optional(root); }});
-    app.show(new ScrollColumn({}, {section}));
+    StudyGuideMediaSection* section = showSection();
     section->setConditions({.uiLanguage = u"en"_s});
     const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
     const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
@@ -102,9 +115,58 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
     EXPECT_TRUE(app->shows(u"Map"_s));
     EXPECT_EQ(section->findChildren<FiaVideoChip*>().size(), 2);
 
-    section->setPericopes({withMedia(u"eng"_s, {map}, {})});
+    // The icon says what the language has, as its passage changes.
+    const auto header = [section] {
+        const auto headers = section->findChildren<SectionHeader*>();
+        EXPECT_EQ(headers.size(), 1);
+        return headers.value(0);
+    };
+    const std::tuple<QList<FiaMediaItem>, QList<FiaVideoItem>, QString, Icon> kinds[] = {
+        {{map}, {}, l10n.imagesType(), Icon::Image},
+        {{}, {video}, l10n.videosType(), Icon::Videocam},
+        {{map}, {video}, l10n.imagesType() + u" · "_s + l10n.videosType(), Icon::Image},
+    };
+    for (const auto& [pictures, videos, title, icon] : kinds) {
+        section->setPericopes({withMedia(u"eng"_s, pictures, videos)});
+        app->settle();
+        ASSERT_NE(header(), nullptr);
+        EXPECT_EQ(header()->accessibleName(), title);
+        EXPECT_EQ(header()->findChild<IconView*>()->icon(), icon) << title.toStdString();
+    }
+}
+
+TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {
+    StudyGuideMediaSection* section = showSection();
+    section->setConditions({.uiLanguage = u"en"_s, .online = false});
+    const FiaMediaItem map{.title = u"Map"_s, .imageUrl = u"https://m.example/map.png"_s};
+    const FiaVideoItem video{.title = u"Story"_s, .videoUrl = u"https://m.example/story.mp4"_s};
+    section->setPericopes({withMedia(u"eng"_s, {map}, {video})});
     app->settle();
-    EXPECT_EQ(section->findChild<SectionHeader*>()->accessibleName(), l10n.imagesType());
+    for (const QString& title : {u"Map"_s, u"Story"_s}) {
+        QWidget& chip = app->find(title);
+        chip.setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] {
+            return !app->all<MediaPreviewSheet>().isEmpty() ||
+                   !app->all<VideoPlayerSheet>().isEmpty();
+        })) << title.toStdString();
+        app->settle();
+        QWidget* content = app->all<MediaPreviewSheet>().isEmpty()
+                               ? static_cast<QWidget*>(app->all<VideoPlayerSheet>().front())
+                               : app->all<MediaPreviewSheet>().front();
+        QWidget* sheet = content->parentWidget();
+        while (sheet && !qobject_cast<Sheet*>(sheet)) {
+            sheet = sheet->parentWidget();
+        }
+        ASSERT_NE(sheet, nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == sheet || sheet->isAncestorOf(focus))
+            << title.toStdString() << ": the keyboard goes into the sheet";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), title);
+        app->goBack();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &chip; }))
+            << title.toStdString();
+    }
 }
 
 TEST_F(MediaTest, APictureSheetStartsInsideItsPagesAndFetchesOnlyWhatItMay) {
@@ -231,6 +293,50 @@ TEST_F(MediaTest, AVideoIsFetchedOnlyWhenAllowedAndALeftPageNeverTouchesTheSheet
     EXPECT_EQ(metered.shownState(), u"confirm"_s);
 }
 
+TEST_F(MediaTest, TheSheetsAreNamedAndReachedByTheKeyboardInEachState) {
+    const QString inside = root + u"/map.png"_s;
+    QImage(8, 8, QImage::Format_RGB32).save(inside);
+    const QList<FiaMediaItem> pictures{
+        {.title = u"Map"_s, .imageUrl = inside},
+        {.title = u"Remote"_s, .imageUrl = u"https://127.0.0.1:9/a"_s}};
+    const QList<FiaVideoItem> videos{
+        {.title = u"First"_s, .videoUrl = u"https://127.0.0.1:9/v"_s},
+        {.title = u"Second"_s, .videoUrl = u"https://127.0.0.1:9/w"_s}};
+    const std::pair<std::string_view, std::function<QWidget*()>> sheets[] = {
+        {"a picture",
+         [&] {
+             return new MediaPreviewSheet(app.context().ui, sheetServices(), pictures, 0,
+                                          {.online = false});
+         }},
+        {"a picture that could not be fetched",
+         [&] {
+             auto* sheet = new MediaPreviewSheet(app.context().ui, sheetServices(), pictures, 1,
+                                                 {.online = true});
+             EXPECT_TRUE(waitUntil([sheet] { return sheet->shownState() == u"gate"; }));
+             return sheet;
+         }},
+        {"a video offline",
+         [&] {
+             return new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 1,
+                                         {.online = false}, 1);
+         }},
+        {"a video on mobile data",
+         [&] {
+             return new VideoPlayerSheet(app.context().ui, sheetServices(), videos, 0,
+                                         {.online = true, .unmetered = false}, 1);
+         }},
+    };
+    for (const auto& [what, make] : sheets) {
+        QWidget& sheet = app.show(make());
+        app->settle();
+        test::AccessibleReading reading = test::readAccessibly(sheet);
+        EXPECT_FALSE(reading.reachable.isEmpty()) << what;
+        EXPECT_EQ(reading.faults + test::tabbingFaults(app.driver(), sheet, reading.reachable),
+                  QStringList())
+            << what;
+    }
+}
+
 TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     int fetches = 0;
     test::ScriptedHttpsServer server([&](const test::ReceivedRequest&) {
@@ -250,6 +356,35 @@ TEST_F(MediaTest, AChipAsksForItsThumbnailOnce) {
     app->settle();
     EXPECT_EQ(fetches, 1) << "one download per address while the chip shows";
     EXPECT_FALSE(chip.thumbnailFile().has_value());
+}
+
+TEST_F(MediaTest, AChipDecodesAHeavyThumbnailWithoutHoldingTheWindow) {
+    // Noise, which neither compresses nor decodes quickly.
+    QImage heavy(4000, 4000, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < heavy.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(heavy.scanLine(y));
+        noise.fillRange(line, heavy.width());
+    }
+    const QString path = root + u"/thumbnail.png"_s;
+    ASSERT_TRUE(heavy.save(path));
+    test::WindowBeat beat;
+    FiaVideoChip chip(
+        app.context().contentCache, [](const QString& a) { return a; },
+        {.title = u"Video"_s, .thumbnailUrl = path}, [] {});
+    ASSERT_TRUE(waitUntil([&] { return chip.showsThumbnail(); }));
+    // A turn of the loop after the decode, which tells how long the last one waited.
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
+
+    // A notice of the cache decodes nothing again.
+    test::WindowBeat again;
+    emit app.context().contentCache.changed();
+    app->settle();
+    again.stop();
+    EXPECT_TRUE(chip.showsThumbnail());
+    EXPECT_LT(again.longestPause(), beat.elapsed() / 2);
 }
 
 TEST_F(MediaTest, AChipShownWhileTheCacheLoadsAsksOnceItHasLoaded) {

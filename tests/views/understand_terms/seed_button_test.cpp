@@ -2,6 +2,7 @@
 #include "models/key_terms/key_term_query.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
+#include "support/platform/scripted_disk.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
@@ -13,12 +14,15 @@
 namespace orvel {
 namespace {
 
+ProjectKeyTermSeedCandidate grace() {
+    return {ProjectKeyTermFeed::dictionary, u"Grace"_s,
+            TermSourcePointer(ArticleTermSource{
+                .resourceCode = u"dictionary"_s, .contentId = 7, .language = u"eng"_s})};
+}
+
 TEST(ProjectKeyTermSeedButton, AddsTheTermOnceAndThenOpensIt) {
     test::TestApp app;
-    const ProjectKeyTermSeedCandidate candidate(
-        ProjectKeyTermFeed::dictionary, u"Grace"_s,
-        TermSourcePointer(ArticleTermSource{
-            .resourceCode = u"dictionary"_s, .contentId = 7, .language = u"eng"_s}));
+    const ProjectKeyTermSeedCandidate candidate = grace();
     auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, candidate);
     app.show(button);
     ASSERT_TRUE(button->isOffered());
@@ -27,16 +31,47 @@ TEST(ProjectKeyTermSeedButton, AddsTheTermOnceAndThenOpensIt) {
     EXPECT_EQ(icon.toolTip(), app.l10n().projectKeyTermSeedAdd(1));
 
     app->click(icon);
-    ASSERT_TRUE(test::waitUntil([&] { return button->isAdded(); }));
+    // It says so once the term is saved.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return icon.toolTip() == app.l10n().projectKeyTermSeedAlreadyAdded(); }));
+    EXPECT_TRUE(button->isAdded());
     const QList<ProjectKeyTerm> terms = sortedActiveKeyTerms(app.state());
     ASSERT_EQ(terms.size(), 1);
     EXPECT_EQ(terms.first().sources, QList<TermSourcePointer>{candidate.source()});
     EXPECT_FALSE(app.context().ui.sheets.isShowing());
-    EXPECT_EQ(icon.toolTip(), app.l10n().projectKeyTermSeedAlreadyAdded());
 
     app->click(icon);
     EXPECT_TRUE(test::waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
     EXPECT_EQ(sortedActiveKeyTerms(app.state()).size(), 1);
+}
+
+TEST(ProjectKeyTermSeedButton, SaysTheTermIsAddedOnlyOnceItIsOnTheDisk) {
+    test::TestApp app;
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());
+    app.show(button);
+    auto& icon = *button->findChild<IconButton*>();
+    test::ScriptedDisk& disk = app.profile.disk();
+
+    disk.setStalled(true);
+    app->click(icon);
+    ASSERT_TRUE(test::waitUntil([&] { return disk.isHoldingCommit(); }));
+    app->settle();
+    EXPECT_EQ(icon.toolTip(), app.l10n().projectKeyTermSeedAdd(1)) << "not on the disk yet";
+    disk.setStalled(false);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return icon.toolTip() == app.l10n().projectKeyTermSeedAlreadyAdded(); }));
+    EXPECT_TRUE(icon.isEnabled());
+}
+
+TEST(ProjectKeyTermSeedButton, ADiskThatRefusesTheTermIsReported) {
+    test::TestApp app;
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());
+    app.show(button);
+    app.profile.disk().setFailing(true);
+    app->click(*button->findChild<IconButton*>());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
+    app.profile.disk().setFailing(false);
 }
 
 TEST(ProjectKeyTermSeedButton, IsNotOfferedForABlankWord) {

@@ -1,0 +1,77 @@
+#include "app/app_scope.h"
+#include "services/readers/refresh/installed_content.h"
+#include "support/app/test_app.h"
+#include "utils/literals.h"
+#include "views/kit/controls/section_header.h"
+#include "views/understand_terms/article_section.h"
+#include "views/understand_terms/key_term_section.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+struct Ignored final : KeyTermSectionActions, ArticleSectionActions {
+    void openKeyTerms(const QList<KeyTermPage>&, int, bool) override {}
+    void openArticles(ArticleKind, const QList<DictionaryEntry>&, int) override {}
+    void openArticleLicense(ArticleKind) override {}
+};
+
+FiaPericope listing(const QString& language, const QStringList& terms) {
+    FiaPericope pericope;
+    pericope.language = language;
+    pericope.keyTerms = terms;
+    return pericope;
+}
+
+DictionaryEntry article(qint64 id, const QString& title, const QString& language) {
+    return {.contentId = id, .title = title, .language = language, .content = u"<p>x</p>"_s};
+}
+
+// The second language's header is pressed twice: it opens (or folds) and comes back, and the
+// keyboard stays on it, so that the next Tab goes on to its chips.
+TEST(TermSections, AHeaderKeepsTheKeyboardAsItFolds) {
+    test::TestApp app;
+    Ignored ignored;
+    const AppScope& scope = app.context();
+    const std::pair<const char*, std::function<QWidget*()>> sections[] = {
+        {"key terms",
+         [&]() -> QWidget* {
+             auto* section = new KeyTermSection(scope.ui, scope.content.guides, ignored);
+             section->setUiLanguage(u"en"_s);
+             section->setPericopes({listing(u"eng"_s, {u"repent"_s, u" Repent "_s, u"baptism"_s}),
+                                    listing(u"fra"_s, {u"repentance"_s})});
+             return section;
+         }},
+        {"articles",
+         [&]() -> QWidget* {
+             auto* section = new ArticleSection(scope.ui, ArticleKind::dictionary, ignored);
+             section->setUiLanguage(u"en"_s);
+             section->setArticles(
+                 {article(1, u"River"_s, u"eng"_s), article(2, u"Fleuve"_s, u"fra"_s)});
+             return section;
+         }},
+    };
+    for (const auto& [what, make] : sections) {
+        QWidget& section = app.show(make());
+        app->settle();
+        const auto headers = section.findChildren<SectionHeader*>();
+        ASSERT_EQ(headers.size(), 2) << what;
+        const QPointer<SectionHeader> second = headers.at(1);
+        second->setFocus(Qt::TabFocusReason);
+        const bool collapsed = second->isCollapsed();
+        for (const bool flips : {true, false}) {
+            app->press(Qt::Key_Space);
+            app->settle();
+            ASSERT_FALSE(second.isNull()) << what << ": the header pressed stays";
+            EXPECT_EQ(second->isCollapsed(), flips != collapsed) << what;
+            EXPECT_EQ(QApplication::focusWidget(), second.data()) << what;
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
