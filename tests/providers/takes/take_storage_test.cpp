@@ -302,6 +302,31 @@ TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
 }
 
+// The stored current takes lose the entry of a take that goes, and are kept whole when any of
+// them cannot be read.
+TEST_F(TakeStorage, ACurrentTakeIsForgottenWhenItGoes) {
+    const QString key = u"current_recording_ids"_s;
+    const std::pair<QString, QString> cases[] = {
+        {uR"({"passage-1":"a","passage-2":"b"})"_s, uR"({"passage-2":"b"})"_s},
+        {uR"({"passage-1":"a","passage-2":5})"_s, uR"({"passage-1":"a","passage-2":5})"_s},
+        {u"not JSON"_s, u"not JSON"_s},
+    };
+    for (const auto& [before, after] : cases) {
+        for (const bool softly : {true, false}) {
+            addTake(a);
+            profile.preferences().setString(key, before);
+            restart();
+            if (softly) {
+                takes().softDeleteRecording(a);
+                takes().restoreRecording(a);
+            }
+            takes().removeRecording(a);
+            flush();
+            EXPECT_EQ(profile.preferences().getString(key), after) << before << softly;
+        }
+    }
+}
+
 TEST_F(TakeStorage, AudioThatCannotBeLookedForIsNotLost) {
     const Take take = addTake(a);
     const QString aside = take.filePath + u".aside"_s;
