@@ -36,12 +36,18 @@ public:
     /// Told how many rows a load reads, and in how many groups, before it takes in the first.
     using Expect = std::function<void(size_t rows, size_t groups)>;
 
+    /// Thrown by the `decode` of `load` or `loadStored` for a row that gives no record now but
+    /// stays stored as it is, since what it lacks may come back. It is not an error: the list
+    /// still counts as fully read.
+    struct KeptAside {};
+
     RowList(StoreCore& core, QString preferenceKey);
 
     /// Reads the rows in their order.
     ///
     /// `decode(json, row)` runs on several workers at once and gives an optional record. It throws
-    /// for a row that it cannot read. `accept(record, group)` then takes each record in, and gives
+    /// for a row that it cannot read, or `KeptAside`. `accept(record, group)` then takes each
+    /// record in, and gives
     /// the optional id under which it will be put from now on. A row for which either gives nothing
     /// is obsolete, and goes with the next write. Before the first record is taken in, `expect`
     /// is told how many rows and groups there are.
@@ -204,8 +210,12 @@ QCoro::Task<> RowList::loadSlices(ReadSlice readSlice, TakeIn takeIn, Expect exp
 template <typename Decode, typename Accept>
 QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
     using Record = typename std::invoke_result_t<Decode&, const PreferenceRow&>::value_type;
-    // What a worker made of a row: nothing for a row that it could not read.
-    using Read = std::optional<std::optional<Record>>;
+    /// What a worker made of a row: no record for an obsolete row, unless it said otherwise.
+    struct Read {
+        std::optional<Record> record{};
+        bool unreadable = false;
+        bool keptAside = false;
+    };
 
     co_await loadSlices(
         [&decode, key = _key](const std::vector<PreferenceRow>& rows, size_t first, size_t end) {
@@ -213,10 +223,12 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
             records.reserve(end - first);
             for (size_t place = first; place < end; ++place) {
                 try {
-                    records.emplace_back(decode(rows[place]));
+                    records.push_back({.record = decode(rows[place])});
+                } catch (const KeptAside&) {
+                    records.push_back({.keptAside = true});
                 } catch (const std::exception& error) {
                     warnUnreadable(key, error);
-                    records.emplace_back();
+                    records.push_back({.unreadable = true});
                 }
             }
             return records;
@@ -224,13 +236,13 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
         [this, &accept](const std::vector<PreferenceRow>& rows, size_t place,
                         std::vector<Read> records) {
             bool fullyRead = true;
-            for (Read& record : records) {
+            for (Read& read : records) {
                 const PreferenceRow& row = rows[place++];
-                if (!record) {
+                if (read.unreadable) {
                     fullyRead = false;
-                } else if (*record) {
-                    acceptRow(row, accept(std::move(**record), row.group));
-                } else {
+                } else if (read.record) {
+                    acceptRow(row, accept(std::move(*read.record), row.group));
+                } else if (!read.keptAside) {
                     acceptRow(row, std::nullopt);
                 }
             }

@@ -39,6 +39,11 @@ QCoro::Task<RecordingImportResult> TakeImporter::importOrMergeRecording(Take inc
     if (incoming.projectId.isEmpty()) {
         incoming.projectId = _context.activeProjectId();
     }
+    if (isSourceMaterialOfOwnId(incoming)) {
+        // It is filed apart from the take that has its id, under that id as its source: the
+        // same material again must find that copy, not make another.
+        incoming.sourceRecordingId = incoming.id;
+    }
     const int generation = _table.generation();
     // The store may change while a file is hashed, so the match is looked for again afterwards.
     while (const auto local = matchBySourceId(incoming)) {
@@ -112,9 +117,6 @@ RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSend
 
     if (local) {
         // Source material must not be merged into the translation take that has its id.
-        if (incoming.sourceRecordingId.value_or(QString()).isEmpty()) {
-            incoming.sourceRecordingId = incoming.id;
-        }
         incoming.id = newUuid();
     } else {
         incoming = withAuthorAdoptedMarkers(incoming, localFingerprint);
@@ -125,6 +127,12 @@ RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSend
     _table.append(incoming);
     _core.notify(Topic::takes);
     return RecordingImportResult::added;
+}
+
+bool TakeImporter::isSourceMaterialOfOwnId(const Take& incoming) const {
+    const Take* local = _table.find(incoming.id);
+    return incoming.isSource() && incoming.sourceRecordingId.value_or(QString()).isEmpty() &&
+           local && !local->isSource();
 }
 
 bool TakeImporter::applyHelperText(const Take& incoming, const Take& matched) {

@@ -48,6 +48,8 @@ private:
                                           const TranslationRecording& incoming,
                                           bool localFileHoldsIncomingAudio);
     RecordingImportResult addOrMergeById(TranslationRecording incoming, const TakeSender& sender);
+    /// Source material without a source id whose id a translation take already has.
+    [[nodiscard]] bool isSourceMaterialOfOwnId(const TranslationRecording& incoming) const;
     bool applyHelperText(const TranslationRecording& incoming, const TranslationRecording& matched);
     void store(const TranslationRecording& take);
     void saveHelperWorkArrived();

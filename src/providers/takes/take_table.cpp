@@ -43,7 +43,12 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QSt
     auto take = TranslationRecording::fromStored(row.json, &texts);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
     if (isMediaFileGone(take.filePath, files)) {
-        return std::nullopt;
+        // Audio that is not there now may come back, as a folder that was away does, and the
+        // take's work with it. Only a take that names no audio at all goes.
+        if (take.filePath.isEmpty()) {
+            return std::nullopt;
+        }
+        throw RowList::KeptAside();
     }
     // Thousands of takes are filed under the passages they name, whose text their rows share.
     take.pericopeId =

@@ -21,8 +21,9 @@ public:
 
     explicit TakeTable(StoreCore& core);
 
-    /// Leaves out the takes whose audio is gone, and of two with one id the worse. The texts of
-    /// their markers stay in their stored form until first read.
+    /// Leaves out the takes whose audio is gone, whose rows stay stored until it is back, and of
+    /// two with one id the worse. The texts of their markers stay in their stored form until
+    /// first read.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.

@@ -80,7 +80,11 @@ TEST_F(TakeImport, ATakeWithAKnownIdIsMergedUnlessItIsSourceMaterial) {
     incoming.purpose = RecordingPurpose::source;
     EXPECT_EQ(import(incoming), Result::added);
     EXPECT_EQ(stored(a), own);
-    EXPECT_NE(takes().findRecordingBySourceId(a).value().id, a);
+    const Take copy = takes().findRecordingBySourceId(a).value();
+    EXPECT_NE(copy.id, a);
+    // The same material again finds the copy that it made, rather than making another.
+    EXPECT_EQ(import(incoming), Result::unchanged);
+    EXPECT_EQ(idsOf(takes().recordingsForProjectId(context.activeId)), idsOf(QList{own, copy}));
 
     incoming.purpose = RecordingPurpose::translation;
     EXPECT_EQ(import(incoming), Result::merged);

@@ -185,13 +185,19 @@ TEST_F(TakeStorage, TextInPlaceOfTheRowsIsNotOverwritten) {
     EXPECT_EQ(profile.preferences().rows(takesKey).front().json, "not a list");
 }
 
-TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
+// A take whose audio is away for one start is back with it, even after other writes; one that
+// names no audio goes.
+TEST_F(TakeStorage, LoadLeavesOutTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     const auto put = [this](const QString& group, const Take& take) {
         profile.preferences().putRow(takesKey, {group, take.id, toJsonBytes(take.toJson())});
     };
-    Take lost = newTake(a);
-    QFile::remove(lost.filePath);
-    put(passage, lost);
+    const Take away = newTake(a);
+    const QString aside = away.filePath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(away.filePath, aside));
+    put(passage, away);
+    Take silent = newTake(c);
+    silent.filePath.clear();
+    put(passage, silent);
     Take twin = newTake(b);
     twin.filePath = uR"(media\b.m4a)"_s;
     twin.deletedAt = clock.now();
@@ -203,9 +209,14 @@ TEST_F(TakeStorage, LoadDropsTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_FALSE(takes().recordingsLoadIncomplete());
     EXPECT_EQ(idsOf(takes().takesInProject(context.activeId)), "b");
     EXPECT_EQ(idsOf(takes().recordingsFor(u"elsewhere"_s)), "b");
-    EXPECT_EQ(profile.preferences().rows(takesKey).size(), 3U);
+    EXPECT_EQ(profile.preferences().rows(takesKey).size(), 4U);
     takes().removeRecording(b);
-    EXPECT_FALSE(profile.preferences().containsKey(takesKey));
+    flush();
+    EXPECT_EQ(profile.preferences().rows(takesKey).size(), 1U);
+
+    ASSERT_TRUE(QFile::rename(aside, away.filePath));
+    restart();
+    EXPECT_EQ(stored(a), away);
 }
 
 // A record stays in its row when the row has another name, and a record that comes later never
@@ -300,6 +311,31 @@ TEST_F(TakeStorage, ALongListLoadsInOrderWithItsTwinsAndDamageAnywhere) {
     EXPECT_EQ(idsOf(takes().recordingsFor(passage)), expected.join(u' ').toStdString());
     EXPECT_EQ(idsOf(takes().recordingsFor(u"elsewhere"_s)), "0");
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
+}
+
+// The stored current takes lose the entry of a take that goes, and are kept whole when any of
+// them cannot be read.
+TEST_F(TakeStorage, ACurrentTakeIsForgottenWhenItGoes) {
+    const QString key = u"current_recording_ids"_s;
+    const std::pair<QString, QString> cases[] = {
+        {uR"({"passage-1":"a","passage-2":"b"})"_s, uR"({"passage-2":"b"})"_s},
+        {uR"({"passage-1":"a","passage-2":5})"_s, uR"({"passage-1":"a","passage-2":5})"_s},
+        {u"not JSON"_s, u"not JSON"_s},
+    };
+    for (const auto& [before, after] : cases) {
+        for (const bool softly : {true, false}) {
+            addTake(a);
+            profile.preferences().setString(key, before);
+            restart();
+            if (softly) {
+                takes().softDeleteRecording(a);
+                takes().restoreRecording(a);
+            }
+            takes().removeRecording(a);
+            flush();
+            EXPECT_EQ(profile.preferences().getString(key), after) << before << softly;
+        }
+    }
 }
 
 TEST_F(TakeStorage, AudioThatCannotBeLookedForIsNotLost) {
