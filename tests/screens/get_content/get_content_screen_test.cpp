@@ -1,3 +1,4 @@
+#include "l10n/display_text.h"
 #include "l10n/interface_language.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -13,6 +14,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -305,6 +307,42 @@ TEST_F(GetContentScreenTest, APageOpenedAgainShowsTheEarlierPagesDownloadUntilIt
     EXPECT_TRUE(test::waitUntil([&] {
         return again.controller().index().find(u"ofxguide-eng-41"_s)->occupiedBytes > 0;
     })) << "and lists the disk again";
+}
+
+TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIsOpen) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    ListView& view = page.screen.list().view();
+    const auto rowAt = [&](const auto& matches) {
+        const QList<ContentRow>& rows = page.screen.list().rows();
+        const auto found = std::ranges::find_if(rows, matches);
+        EXPECT_NE(found, rows.end());
+        const auto at = static_cast<int>(found - rows.begin());
+        view.scrollTo(view.model()->index(at, 0));
+        app->settle();
+        return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
+    };
+    const auto isBibleHeader = [](const ContentRow& row) {
+        return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
+    };
+
+    const auto [header, closed] = rowAt(isBibleHeader);
+    ASSERT_TRUE(closed && header.text && header.audio);
+    EXPECT_TRUE(closed->state().expandable);
+    EXPECT_TRUE(closed->state().collapsed);
+    EXPECT_EQ(closed->text(QAccessible::Description),
+              app.l10n().downloadAllText() + u", "_s + isolated(header.text->sizeText) + u"; "_s +
+                  app.l10n().downloadAllAudio() + u", "_s + isolated(header.audio->sizeText));
+
+    closed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(rowAt(isBibleHeader).second->state().expanded);
+    const auto [book, bookNode] =
+        rowAt([](const ContentRow& row) { return row.entryId == u"ofxbible-eng-41"_s; });
+    ASSERT_TRUE(bookNode && book.audio);
+    EXPECT_FALSE(bookNode->state().expandable);
+    EXPECT_EQ(bookNode->text(QAccessible::Description),
+              app.l10n().downloadText() + u", "_s + isolated(book.text->sizeText) + u"; "_s +
+                  app.l10n().downloadAudio() + u", "_s + isolated(book.audio->sizeText));
 }
 
 } // namespace
