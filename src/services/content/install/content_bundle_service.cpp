@@ -313,9 +313,14 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
 }
 
 QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
-    const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
-    const BookFolders listed =
-        co_await whileInstalled(offThread([contentRoot] { return bookFolders(contentRoot); }));
+    const QString root = resourceRoot();
+    // A chosen place that is gone, as a card taken out, holds what it held: its bundles are unread.
+    const bool chosen = configuredResourceRoot(_dependencies.preferences).has_value();
+    const BookFolders listed = co_await whileInstalled(offThread([root, chosen] {
+        BookFolders found = bookFolders(root + u'/' + contentBundlesFolder.toString());
+        found.unlisted = found.unlisted || (chosen && !resourceRootIsReachable(root));
+        return found;
+    }));
     const QStringList& books = listed.books;
     QList<CatalogEntry> entries;
     if (!includeSize) {

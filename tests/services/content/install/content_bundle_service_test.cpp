@@ -1,4 +1,5 @@
 #include "services/content/install/content_bundle_service.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/child_test.h"
 #include "support/content/test_archive.h"
@@ -430,6 +431,20 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }
+}
+
+TEST_F(ContentBundleInstall, SaysSoWhenTheChosenPlaceIsGone) {
+    const QString card = profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    profile.preferences().setString(resourceRootPathKey.toString(), card);
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
+    EXPECT_EQ(test::await(service().listInstalledEntries()).size(), 1);
+    EXPECT_FALSE(service().lastListingSkippedFolders());
+
+    ASSERT_TRUE(QDir().rename(card, card + u"-away"_s));
+    EXPECT_TRUE(test::await(service().listInstalledEntries()).isEmpty());
+    EXPECT_TRUE(service().lastListingSkippedFolders())
+        << "a card taken out still holds its bundles";
 }
 
 // Run as a user whose rights are checked, by the test after it.
