@@ -186,6 +186,31 @@ TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnc
     EXPECT_EQ(_catalogue.server().requests().size(), requests) << "no refresh after a success";
 }
 
+TEST_F(GetContentScreenTest, ShowsTheCatalogueLoadingUntilItsFirstAnswerWithNothingCached) {
+    _catalogue.catalogueSilent = true;
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app->click(app.l10n().getContent());
+    const GetContentController& controller = app->find<GetContentScreen>().controller();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.isRefreshing(); }));
+    app->settle();
+    EXPECT_EQ(controller.region(), ContentListRegion::loading);
+    EXPECT_FALSE(app->shows(app.l10n().catalogEmptyHint())) << "it is online";
+
+    // Only a request that has reached the server has a connection to cut, and one that is asked
+    // again finds no catalogue.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::any_of(_catalogue.server().requests(), [](const auto& request) {
+            return request.path == "/catalog.json";
+        });
+    }));
+    _catalogue.catalogueSilent = false;
+    _catalogue.withholdCatalogue(true);
+    _catalogue.server().dropConnections();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isRefreshing(); }));
+    EXPECT_EQ(controller.region(), ContentListRegion::nothingAvailable);
+    EXPECT_TRUE(app->shows(app.l10n().catalogEmptyHint()));
+}
+
 TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     _catalogue.withholdCatalogue(true);
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
