@@ -11,6 +11,7 @@
 #include "support/content/content_catalogue_server.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
@@ -247,6 +248,23 @@ TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
     app->click(app.l10n().generateDownloadLinks());
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == app.l10n().exportFailed(); }))
         << app.snackBarText().toStdString();
+}
+
+TEST_F(GetContentScreenTest, MakesTheDownloadLinksOfAWholeCatalogueWithoutHoldingTheWindow) {
+    _catalogue.setCatalogue(test::madeUpCatalogue({}, _catalogue.baseUrl()));
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    openFromChoose(app);
+    const QString target = app.profile.outsidePath(u"links.html"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    app.fileDialogs.saveTargets = {target};
+    app->click(app.l10n().moreActions());
+
+    test::WindowBeat beat;
+    app->click(app.l10n().generateDownloadLinks());
+    app->clickWhenReady(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(target).size() > 1'000'000; }));
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {

@@ -603,10 +603,11 @@ TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage
 TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
     const QString target = _app.profile.outsidePath(u"links.html"_s);
     _app.fileDialogs.saveTargets = {target};
-    auto delivering = _transfers->deliverDownloadLinks(u"<p>links</p>"_s, u"John"_s);
+    auto delivering =
+        _transfers->deliverDownloadLinks({entry(u"ofxbible-eng-41"_s)}, false, u"John"_s);
     _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
     test::await(std::move(delivering));
-    EXPECT_EQ(readFile(target), "<p>links</p>");
+    EXPECT_TRUE(readFile(target).contains(entry(u"ofxbible-eng-41"_s).url.toUtf8()));
     const auto staged = [this] {
         return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*.html"_s);
     };
