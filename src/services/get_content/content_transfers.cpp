@@ -228,6 +228,11 @@ QCoro::Task<LocalImportReport> ContentTransfers::importResourcePack(QString path
     if (!result) {
         co_return LocalImportReport{};
     }
+    // A pack that brought nothing in, and left nothing out, did not import.
+    if (result->installedBundleCount == 0 && result->cachedMediaCount == 0 &&
+        result->skippedAppOnlyCount == 0) {
+        co_return LocalImportReport{};
+    }
     if (_context->isShown()) {
         _audio->invalidateAllAudioServices();
     }

@@ -19,6 +19,7 @@
 #include "services/readers/bible/bible_service.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
+#include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/readers/installed_readers.h"
@@ -488,6 +489,18 @@ TEST_F(ContentEngines, APackSaysWhatItLeftOutForUseInTheAppOnly) {
                                         u"1 resource was not added. It cannot be shared."_s}));
     EXPECT_EQ(status(u"ofxdict-eng-0"_s), BundleStatus::installed);
     EXPECT_EQ(status(u"ofxlocked-eng-43"_s), BundleStatus::available);
+}
+
+TEST_F(ContentEngines, APackThatBringsNothingInIsNoImport) {
+    // Its one resource has no files in the pack.
+    const QString pack = test::writeArchive(
+        _app.profile.outsidePath(u"empty.orvel"_s),
+        {{u"pack.json"_s, R"({"format":"orvel-resource-pack","version":1,"resources":[
+            {"catalogId":"ofxbible-eng-41","publisher":"ofxbible","languageCode":"eng",
+             "bookNumber":41,"contentType":"bible_text","version":"1","media":[]}]})"}});
+    test::await(_transfers->importFiles({pack}));
+    EXPECT_EQ(snackBars(), QStringList{u"Import failed. Please check the file and try again."_s});
+    EXPECT_EQ(status(u"ofxbible-eng-41"_s), BundleStatus::available);
 }
 
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
