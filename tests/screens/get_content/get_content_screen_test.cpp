@@ -212,6 +212,23 @@ TEST_F(GetContentScreenTest, ShowsTheCatalogueLoadingUntilItsFirstAnswerWithNoth
     EXPECT_TRUE(app->shows(app.l10n().catalogEmptyHint()));
 }
 
+TEST_F(GetContentScreenTest, TheRefreshButtonHasTheKeyboardBackWhenItsRefreshEnds) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    QWidget& refresh = app->find(app.l10n().refreshCatalog());
+    refresh.setFocus(Qt::TabFocusReason);
+    const auto asked = _catalogue.server().requests().size();
+
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return _catalogue.server().requests().size() > asked && !page.controller().isRefreshing();
+    }));
+    app->settle();
+    EXPECT_TRUE(refresh.isVisible());
+    EXPECT_TRUE(refresh.hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+}
+
 TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     _catalogue.withholdCatalogue(true);
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
