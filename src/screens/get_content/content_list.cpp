@@ -1,6 +1,7 @@
 #include "screens/get_content/content_list.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_text.h"
 #include "screens/get_content/download_affordance.h"
 #include "screens/get_content/text_block_memo.h"
 #include "utils/literals.h"
@@ -64,6 +65,21 @@ QString spokenName(const ContentRow& row) {
     return row.subtitle.isEmpty() ? row.title : row.title + u", "_s + row.subtitle;
 }
 
+/// What a reader hears of a row's download controls, which are drawn and not widgets: each as its
+/// tooltip says, with its size, in reading order.
+QString spokenControls(const ContentRow& row) {
+    QStringList controls;
+    for (const std::optional<Affordance>* control : {&row.text, &row.audio}) {
+        if (*control && !(*control)->tooltip.isEmpty()) {
+            const Affordance& shown = **control;
+            controls.append(shown.sizeText.isEmpty()
+                                ? shown.tooltip
+                                : shown.tooltip + u", "_s + isolated(shown.sizeText));
+        }
+    }
+    return controls.join(u"; "_s);
+}
+
 bool spins(const std::optional<Affordance>& affordance) {
     return affordance && affordance->state == AffordanceState::downloading && !affordance->progress;
 }
@@ -119,6 +135,13 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             return spokenName(rowAt(index));
+        case Qt::AccessibleDescriptionRole:
+            return spokenControls(rowAt(index));
+        case ListView::expandedRole: {
+            // A section that a book scope holds open cannot be closed, so it tells no state.
+            const ContentRow& row = rowAt(index);
+            return row.isCollapsible ? QVariant(row.isExpanded) : QVariant();
+        }
         case ListView::menuRole:
             return rowAt(index).hasMore;
         default:

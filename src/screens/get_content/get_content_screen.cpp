@@ -223,6 +223,13 @@ void GetContentScreen::showRows() {
 
 void GetContentScreen::showRegion() {
     const ContentListRegion region = _controller->region();
+    // A refresh asked for from the empty explanation shows the loading in its place: the keyboard
+    // waits on the page, and goes back to the button once the explanation shows again.
+    QWidget* focused = QApplication::focusWidget();
+    if (region == ContentListRegion::loading && focused && _nothing->isAncestorOf(focused)) {
+        _nothingKeyboard = focused;
+        setFocus(Qt::OtherFocusReason);
+    }
     _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
     _list->parentWidget()->setVisible(region == ContentListRegion::list);
     const bool nothing =
@@ -233,6 +240,12 @@ void GetContentScreen::showRegion() {
         showNothingAvailable(region == ContentListRegion::nothingFound);
     } else if (region == ContentListRegion::scopeEmpty) {
         showScopeEmpty();
+    }
+    if (_nothingKeyboard && region != ContentListRegion::loading) {
+        if (QApplication::focusWidget() == this && _nothingKeyboard->isVisible()) {
+            _nothingKeyboard->setFocus(Qt::OtherFocusReason);
+        }
+        _nothingKeyboard.clear();
     }
 }
 

@@ -97,6 +97,8 @@ private:
     Button* _import;
     /// Where Qt put the keyboard when it took it from the import button that it disabled.
     QPointer<QWidget> _importKeyboardHeir;
+    /// The control of the empty explanation that had the keyboard when the loading took its place.
+    QPointer<QWidget> _nothingKeyboard;
     Label* _importHint;
     Button* _refresh;
     ScrollColumn* _scopeEmpty;

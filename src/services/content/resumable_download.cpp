@@ -208,9 +208,10 @@ qint64 progressTotal(qint64 expectedSize, const HttpResponse& response, qint64 o
 }
 
 /// Appends the body to the partial file, or writes it anew. Whatever happens, what arrived stays
-/// in the partial file for the next attempt.
+/// in the partial file for the next attempt. A body that runs past `expectedSize`, when that is
+/// known, is no longer read: it is not the file, and it must not fill the disk.
 QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, qint64 offset,
-                             qint64 total, ProgressThrottle& progress) {
+                             qint64 total, qint64 expectedSize, ProgressThrottle& progress) {
     const auto file = std::shared_ptr<PartFile>(new PartFile(part), [](PartFile* open) {
         open->closeQuietly();
         delete open;
@@ -221,6 +222,9 @@ QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, 
         co_await offThread([file, bytes = *chunk] { file->append(bytes); });
         offset += chunk->size();
         progress(offset, total);
+        if (expectedSize > 0 && offset > expectedSize) {
+            break;
+        }
     }
     co_await offThread([file] { file->close(); });
     progress.finish();
@@ -255,7 +259,7 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
         const qint64 from = status == 206 ? offset : 0;
         co_await streamIntoPart(*response, transfer.part, status == 206, from,
                                 progressTotal(transfer.verification.expectedSize, *response, from),
-                                progress);
+                                transfer.verification.expectedSize, progress);
         co_return Fetched::streamed;
     }
 }

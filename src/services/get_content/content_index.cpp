@@ -65,11 +65,13 @@ QString searchTextOf(const IndexedEntry& indexed, const LanguageNames& language,
 }
 
 /// The entry as the page lists it, with `onDisk` as the disk's listing has it; none when the
-/// project type does not take it, or when it is app-only content on the device while the terms
-/// are not accepted.
+/// project type does not take it, when no section of the list would show it, or when it is
+/// app-only content on the device while the terms are not accepted.
 std::optional<IndexedEntry> indexedEntry(const CatalogEntry& entry, const ContentIndexInput& input,
                                          const CatalogEntry* onDisk) {
-    if (!entry.supportsProjectType(input.projectType)) {
+    // What no section shows counts nowhere either: a language or book of such entries alone
+    // would offer an empty list.
+    if (!entry.supportsProjectType(input.projectType) || !isListedContentType(entry.contentType)) {
         return std::nullopt;
     }
     BundleStatus status = input.statusOf(entry);

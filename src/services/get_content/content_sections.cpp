@@ -153,6 +153,23 @@ QString sectionLabel(const Category& category, const Group& group) {
     return isolated(title) + u" · "_s + isolated(contentLanguageEndonym(group.language));
 }
 
+} // namespace
+
+bool isListedContentType(ContentType type) {
+    static const QSet<ContentType> listed = [] {
+        QSet<ContentType> types;
+        for (const Category& category : categories(AppLocalizations())) {
+            for (const ContentType taken : category.types) {
+                types.insert(taken);
+            }
+        }
+        return types;
+    }();
+    return listed.contains(type);
+}
+
+namespace {
+
 /// One pass hands every entry to its category, in the order of the categories.
 QList<QList<const IndexedEntry*>> sortIntoCategories(const QList<Category>& all,
                                                      const QList<const IndexedEntry*>& entries) {

@@ -44,6 +44,9 @@ struct ContentSectionOptions {
 narrowContentSections(const QList<ContentSection>& sections,
                       const std::function<bool(const IndexedEntry&)>& keep);
 
+/// Whether a category of the resource list takes content of this kind.
+[[nodiscard]] bool isListedContentType(ContentType type);
+
 /// What groups Bible text by source: its name, else its local name, abbreviation, publisher or id.
 [[nodiscard]] QString bundleSourceGroupKey(const CatalogEntry& entry);
 

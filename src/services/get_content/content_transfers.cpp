@@ -3,6 +3,8 @@
 #include "l10n/display_text.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/folders/app_folders.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
@@ -226,6 +228,11 @@ QCoro::Task<LocalImportReport> ContentTransfers::importResourcePack(QString path
     if (!result) {
         co_return LocalImportReport{};
     }
+    // A pack that brought nothing in, and left nothing out, did not import.
+    if (result->installedBundleCount == 0 && result->cachedMediaCount == 0 &&
+        result->skippedAppOnlyCount == 0) {
+        co_return LocalImportReport{};
+    }
     if (_context->isShown()) {
         _audio->invalidateAllAudioServices();
     }
@@ -320,13 +327,19 @@ QCoro::Task<> ContentTransfers::runExport(QList<CatalogEntry> entries, QString l
     }
 }
 
-QCoro::Task<> ContentTransfers::deliverDownloadLinks(QString html, QString label) {
+QCoro::Task<> ContentTransfers::deliverDownloadLinks(QList<CatalogEntry> entries, bool rightToLeft,
+                                                     QString label) {
     const auto keep = shared_from_this();
     bool failed = false;
     try {
+        // A whole catalogue makes a page of megabytes: it is made on a worker, as it is written.
         const QString path = co_await offThread(
-            [folders = _context->services.folders, name = buildDownloadLinksFileName(label),
-             bytes = html.toUtf8()] { return stageExportFile(folders, name, bytes); });
+            [entries = std::move(entries), l10n = _context->l10n(), rightToLeft,
+             uiLanguage = _context->services.state.settings().uiLanguage(),
+             folders = _context->services.folders, name = buildDownloadLinksFileName(label)] {
+                const QString html = buildDownloadLinksHtml(entries, l10n, rightToLeft, uiLanguage);
+                return stageExportFile(folders, name, html.toUtf8());
+            });
         if (!_context->isShown()) {
             co_await deleteExportStagingFile(path);
             co_return;

@@ -60,8 +60,10 @@ public:
 
     /// Writes the on-device entries into a resource pack and delivers it.
     [[nodiscard]] QCoro::Task<> exportEntries(QList<CatalogEntry> entries, QString label);
-    /// Writes the download-links page under the name that `label` gives and delivers it.
-    [[nodiscard]] QCoro::Task<> deliverDownloadLinks(QString html, QString label);
+    /// Makes the download-links page of `entries`, written right to left when asked, then writes
+    /// it under the name that `label` gives and delivers it.
+    [[nodiscard]] QCoro::Task<> deliverDownloadLinks(QList<CatalogEntry> entries, bool rightToLeft,
+                                                     QString label);
     /// The distinct language name and "-resources", else "resources".
     [[nodiscard]] static QString exportLabelFor(const QList<CatalogEntry>& entries);
 

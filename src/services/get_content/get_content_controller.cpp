@@ -284,7 +284,9 @@ void GetContentController::applySearch() {
 }
 
 ContentListRegion GetContentController::region() const {
-    if (_loading) {
+    // With nothing to show yet, a catalogue on its way is loading: telling someone online to
+    // connect would be wrong.
+    if (_loading || (_refreshing && _index.isEmpty())) {
         return ContentListRegion::loading;
     }
     if (_shownCount > 0) {

@@ -5,7 +5,6 @@
 #include "providers/settings/settings_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/end_user_terms.h"
-#include "services/content/links/download_links_page.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/get_content/audio_downloads.h"
@@ -131,11 +130,10 @@ void GetContentFlows::generateDownloadLinks(bool rightToLeft) {
         _context->view->showMessage(l10n.downloadLinksEmpty());
         return;
     }
-    const QString uiLanguage = services.state.settings().uiLanguage();
-    const QString html = buildDownloadLinksHtml(entries, l10n, rightToLeft, uiLanguage);
-    const QString label = buildResourcePackLabel(services.clock.now(), uiLanguage.toUpper(),
+    const QString label = buildResourcePackLabel(services.clock.now(),
+                                                 services.state.settings().uiLanguage().toUpper(),
                                                  services.state.identities().localFingerprint());
-    launch(_transfers->deliverDownloadLinks(html, label));
+    launch(_transfers->deliverDownloadLinks(std::move(entries), rightToLeft, label));
 }
 
 void GetContentFlows::reclaimAfterListing(bool listingComplete) {

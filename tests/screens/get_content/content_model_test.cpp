@@ -137,6 +137,20 @@ TEST(ContentIndex, ScopesAndCountsKeepBooklessEntriesInEveryBook) {
     EXPECT_EQ(index.availableLanguages(u"spa"_s), (QStringList{u"spa"_s, u"eng"_s}));
 }
 
+TEST(ContentIndex, CountsNothingThatNoSectionShows) {
+    Fixture fixture;
+    // Of a kind that this version does not know, and of one that no section takes.
+    fixture.catalogue = {entry(u"a"_s, ContentType::bibleText, u"eng"_s, 1),
+                         entry(u"b"_s, ContentType::unknown, u"deu"_s, 5),
+                         entry(u"c"_s, ContentType::video, u"fra"_s, 7)};
+    const ContentIndex index = fixture.index();
+    EXPECT_EQ(idsOf(index.inScope({}, {})), QStringList{u"a"_s});
+    EXPECT_EQ(index.scopeCount({}, u"deu"_s), 0);
+    EXPECT_EQ(index.availableLanguages(u"eng"_s), QStringList{u"eng"_s});
+    EXPECT_EQ(index.bookNumbers(), QList<int>{1});
+    EXPECT_EQ(buildContentSections(index.inScope({}, {}), AppLocalizations(), {}).size(), 1);
+}
+
 TEST(ContentIndex, SearchFindsLocalisedBookNamesTypesAndSources) {
     Fixture fixture;
     CatalogEntry samuel = entry(u"a"_s, ContentType::bibleText, u"eng"_s, 9, u"World English"_s);

@@ -1,3 +1,4 @@
+#include "l10n/display_text.h"
 #include "l10n/interface_language.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -10,9 +11,11 @@
 #include "support/content/content_catalogue_server.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -184,6 +187,48 @@ TEST_F(GetContentScreenTest, WithoutACatalogueSaysHowToGetContentAndRefreshesOnc
     EXPECT_EQ(_catalogue.server().requests().size(), requests) << "no refresh after a success";
 }
 
+TEST_F(GetContentScreenTest, ShowsTheCatalogueLoadingUntilItsFirstAnswerWithNothingCached) {
+    _catalogue.catalogueSilent = true;
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    app->click(app.l10n().getContent());
+    const GetContentController& controller = app->find<GetContentScreen>().controller();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.isRefreshing(); }));
+    app->settle();
+    EXPECT_EQ(controller.region(), ContentListRegion::loading);
+    EXPECT_FALSE(app->shows(app.l10n().catalogEmptyHint())) << "it is online";
+
+    // Only a request that has reached the server has a connection to cut, and one that is asked
+    // again finds no catalogue.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::any_of(_catalogue.server().requests(), [](const auto& request) {
+            return request.path == "/catalog.json";
+        });
+    }));
+    _catalogue.catalogueSilent = false;
+    _catalogue.withholdCatalogue(true);
+    _catalogue.server().dropConnections();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isRefreshing(); }));
+    EXPECT_EQ(controller.region(), ContentListRegion::nothingAvailable);
+    EXPECT_TRUE(app->shows(app.l10n().catalogEmptyHint()));
+}
+
+TEST_F(GetContentScreenTest, TheRefreshButtonHasTheKeyboardBackWhenItsRefreshEnds) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    QWidget& refresh = app->find(app.l10n().refreshCatalog());
+    refresh.setFocus(Qt::TabFocusReason);
+    const auto asked = _catalogue.server().requests().size();
+
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return _catalogue.server().requests().size() > asked && !page.controller().isRefreshing();
+    }));
+    app->settle();
+    EXPECT_TRUE(refresh.isVisible());
+    EXPECT_TRUE(refresh.hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+}
+
 TEST_F(GetContentScreenTest, ABadAnswerWithNothingCachedIsAFailure) {
     _catalogue.withholdCatalogue(true);
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
@@ -220,6 +265,23 @@ TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
     app->click(app.l10n().generateDownloadLinks());
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == app.l10n().exportFailed(); }))
         << app.snackBarText().toStdString();
+}
+
+TEST_F(GetContentScreenTest, MakesTheDownloadLinksOfAWholeCatalogueWithoutHoldingTheWindow) {
+    _catalogue.setCatalogue(test::madeUpCatalogue({}, _catalogue.baseUrl()));
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    openFromChoose(app);
+    const QString target = app.profile.outsidePath(u"links.html"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    app.fileDialogs.saveTargets = {target};
+    app->click(app.l10n().moreActions());
+
+    test::WindowBeat beat;
+    app->click(app.l10n().generateDownloadLinks());
+    app->clickWhenReady(app.l10n().exportDestinationSaveButton());
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(target).size() > 1'000'000; }));
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 2) << "of " << beat.elapsed() << " ms";
 }
 
 TEST_F(GetContentScreenTest, ARunningDownloadShowsItsRingOnlyInItsRow) {
@@ -305,6 +367,42 @@ TEST_F(GetContentScreenTest, APageOpenedAgainShowsTheEarlierPagesDownloadUntilIt
     EXPECT_TRUE(test::waitUntil([&] {
         return again.controller().index().find(u"ofxguide-eng-41"_s)->occupiedBytes > 0;
     })) << "and lists the disk again";
+}
+
+TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIsOpen) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    ListView& view = page.screen.list().view();
+    const auto rowAt = [&](const auto& matches) {
+        const QList<ContentRow>& rows = page.screen.list().rows();
+        const auto found = std::ranges::find_if(rows, matches);
+        EXPECT_NE(found, rows.end());
+        const auto at = static_cast<int>(found - rows.begin());
+        view.scrollTo(view.model()->index(at, 0));
+        app->settle();
+        return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
+    };
+    const auto isBibleHeader = [](const ContentRow& row) {
+        return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
+    };
+
+    const auto [header, closed] = rowAt(isBibleHeader);
+    ASSERT_TRUE(closed && header.text && header.audio);
+    EXPECT_TRUE(closed->state().expandable);
+    EXPECT_TRUE(closed->state().collapsed);
+    EXPECT_EQ(closed->text(QAccessible::Description),
+              app.l10n().downloadAllText() + u", "_s + isolated(header.text->sizeText) + u"; "_s +
+                  app.l10n().downloadAllAudio() + u", "_s + isolated(header.audio->sizeText));
+
+    closed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(rowAt(isBibleHeader).second->state().expanded);
+    const auto [book, bookNode] =
+        rowAt([](const ContentRow& row) { return row.entryId == u"ofxbible-eng-41"_s; });
+    ASSERT_TRUE(bookNode && book.audio);
+    EXPECT_FALSE(bookNode->state().expandable);
+    EXPECT_EQ(bookNode->text(QAccessible::Description),
+              app.l10n().downloadText() + u", "_s + isolated(book.text->sizeText) + u"; "_s +
+                  app.l10n().downloadAudio() + u", "_s + isolated(book.audio->sizeText));
 }
 
 } // namespace

@@ -97,6 +97,17 @@ TEST_F(ResumableDownloadTest, InstallsNothingOfAWrongFile) {
     EXPECT_FALSE(QFile::exists(_part));
 }
 
+TEST_F(ResumableDownloadTest, ReadsNoFurtherThanTheExpectedSize) {
+    const QByteArray endless(32 << 20, 'x');
+    ScriptedHttpsServer server(
+        [&endless](const ReceivedRequest&) { return ScriptedResponse{.body = endless}; });
+    EXPECT_EQ(download(server.url(u"/b"_s), 1024, {}).error, CatalogDownloadError::corrupt);
+    ASSERT_FALSE(_progress.empty());
+    const qint64 read = std::ranges::max(_progress).first;
+    EXPECT_LT(read, endless.size() / 8) << "a server that sends on does not fill the disk";
+    EXPECT_FALSE(QFile::exists(_destination));
+}
+
 TEST_F(ResumableDownloadTest, TellsAnUnreadablePartialFileFromACorruptOne) {
     ScriptedHttpsServer server(
         [this](const ReceivedRequest&) { return ScriptedResponse{.body = _body}; });

@@ -19,6 +19,7 @@
 #include "services/readers/bible/bible_service.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
+#include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/readers/installed_readers.h"
@@ -490,6 +491,18 @@ TEST_F(ContentEngines, APackSaysWhatItLeftOutForUseInTheAppOnly) {
     EXPECT_EQ(status(u"ofxlocked-eng-43"_s), BundleStatus::available);
 }
 
+TEST_F(ContentEngines, APackThatBringsNothingInIsNoImport) {
+    // Its one resource has no files in the pack.
+    const QString pack = test::writeArchive(
+        _app.profile.outsidePath(u"empty.orvel"_s),
+        {{u"pack.json"_s, R"({"format":"orvel-resource-pack","version":1,"resources":[
+            {"catalogId":"ofxbible-eng-41","publisher":"ofxbible","languageCode":"eng",
+             "bookNumber":41,"contentType":"bible_text","version":"1","media":[]}]})"}});
+    test::await(_transfers->importFiles({pack}));
+    EXPECT_EQ(snackBars(), QStringList{u"Import failed. Please check the file and try again."_s});
+    EXPECT_EQ(status(u"ofxbible-eng-41"_s), BundleStatus::available);
+}
+
 TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
     ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s), false)).kind,
               DownloadKind::succeeded);
@@ -603,10 +616,11 @@ TEST(ContentTransferRules, PausesLongerAfterLargerFilesAndNamesExportsByLanguage
 TEST_F(ContentEngines, TheDownloadLinksLeaveNoCopyBehindOnceDelivered) {
     const QString target = _app.profile.outsidePath(u"links.html"_s);
     _app.fileDialogs.saveTargets = {target};
-    auto delivering = _transfers->deliverDownloadLinks(u"<p>links</p>"_s, u"John"_s);
+    auto delivering =
+        _transfers->deliverDownloadLinks({entry(u"ofxbible-eng-41"_s)}, false, u"John"_s);
     _app->clickWhenReady(_app.l10n().exportDestinationSaveButton());
     test::await(std::move(delivering));
-    EXPECT_EQ(readFile(target), "<p>links</p>");
+    EXPECT_TRUE(readFile(target).contains(entry(u"ofxbible-eng-41"_s).url.toUtf8()));
     const auto staged = [this] {
         return test::filesBelow(_app.profile.folders().orvelTempDirectory(), u"*.html"_s);
     };

@@ -156,7 +156,7 @@ public:
     void paintRow(QPainter&, const QRect&, const QModelIndex&) const override {}
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex&,
                                        Qt::LayoutDirection direction) const override {
-        return {{.id = 7, .rect = RowCursor(rect, direction).takeEnd(48)}};
+        return {{.id = 7, .rect = RowCursor(rect, direction).takeEnd(48), .tooltip = u"Play"_s}};
     }
 };
 
@@ -263,6 +263,30 @@ TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
     EXPECT_EQ(reader.indexOfChild(passage), 1);
     EXPECT_EQ(row(1), passage);
     EXPECT_EQ(passage->text(QAccessible::Name), u"passage"_s);
+}
+
+// A row's buttons are drawn, not widgets: the row tells a reader which one the keyboard is on.
+TEST(ListView, AReaderHearsTheButtonOfARowThatTheKeyboardIsOn) {
+    QStringListModel model({u"first"_s, u"second"_s});
+    test::TestWindow w;
+    auto& list = w.show(new ListView(&model, new RowWithButton));
+    QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
+    const auto nameOf = [&reader](int row) { return reader.child(row)->text(QAccessible::Name); };
+    w.press(Qt::Key_Tab);
+    w.press(Qt::Key_Home);
+    ASSERT_TRUE(list.hasFocus());
+    EXPECT_EQ(nameOf(0), u"first"_s);
+
+    w.press(Qt::Key_Right);
+    EXPECT_EQ(nameOf(0), u"Play, first"_s);
+    EXPECT_EQ(nameOf(1), u"second"_s);
+    w.press(Qt::Key_Left);
+    EXPECT_EQ(nameOf(0), u"first"_s) << "back on the row itself";
+    w.press(Qt::Key_Right);
+
+    w.press(Qt::Key_Down);
+    EXPECT_EQ(nameOf(0), u"first"_s);
+    EXPECT_EQ(nameOf(1), u"second"_s) << "another row begins on the row itself";
 }
 
 /// As many rows of 20 as the text has lines.

@@ -85,28 +85,34 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
 }
 
-/// The book folders below the content root, not following links.
-QStringList bookFolders(const QString& contentRoot) {
+/// The book folders below the content root, not following links, and whether some folder on the
+/// way could not be listed: what it holds is unknown, not absent.
+struct BookFolders {
     QStringList books;
-    const auto subfolders = [](const QString& folder) {
-        QStringList found;
+    bool unlisted = false;
+};
+
+BookFolders bookFolders(const QString& contentRoot) {
+    BookFolders found;
+    const auto subfolders = [&found](const QString& folder) {
+        QStringList inside;
         try {
             for (const QFileInfo& entry : listFolder(folder)) {
                 if (entry.isDir() && !entry.isSymLink()) {
-                    found.append(entry.filePath());
+                    inside.append(entry.filePath());
                 }
             }
         } catch (const FileError&) {
-            // A folder that cannot be listed counts as empty.
+            found.unlisted = true;
         }
-        return found;
+        return inside;
     };
     for (const QString& publisher : subfolders(contentRoot)) {
         for (const QString& language : subfolders(publisher)) {
-            books.append(subfolders(language));
+            found.books.append(subfolders(language));
         }
     }
-    return books;
+    return found;
 }
 
 } // namespace
@@ -307,9 +313,15 @@ QCoro::Task<> ContentBundleService::migrateAudio(QString folder, std::optional<Q
 }
 
 QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool includeSize) {
-    const QString contentRoot = resourceRoot() + u'/' + contentBundlesFolder.toString();
-    const QStringList books =
-        co_await whileInstalled(offThread([contentRoot] { return bookFolders(contentRoot); }));
+    const QString root = resourceRoot();
+    // A chosen place that is gone, as a card taken out, holds what it held: its bundles are unread.
+    const bool chosen = configuredResourceRoot(_dependencies.preferences).has_value();
+    const BookFolders listed = co_await whileInstalled(offThread([root, chosen] {
+        BookFolders found = bookFolders(root + u'/' + contentBundlesFolder.toString());
+        found.unlisted = found.unlisted || (chosen && !resourceRootIsReachable(root));
+        return found;
+    }));
+    const QStringList& books = listed.books;
     QList<CatalogEntry> entries;
     if (!includeSize) {
         entries = co_await whileInstalled(offThread([books] {
@@ -329,7 +341,7 @@ QCoro::Task<QList<CatalogEntry>> ContentBundleService::listInstalledEntries(bool
             }
         }
     }
-    _lastListingSkippedFolders = entries.size() < books.size();
+    _lastListingSkippedFolders = listed.unlisted || entries.size() < books.size();
     co_return entries;
 }
 

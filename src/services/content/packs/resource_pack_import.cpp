@@ -301,6 +301,7 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
     // Before anything is written: no bundle of the pack may lead out of the root through a link.
     co_await checkTargets();
     int failedMedia = 0;
+    int cachedMedia = 0;
     for (const ZipEntry& entry : _pack.archive->entries()) {
         const auto name = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
         if (!name || *name == resourcePackManifestName) {
@@ -311,8 +312,12 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
                 co_await _owner.whileInstalled(extractBundleFile(entry, *name));
             }
         } else if (*name == u"media"_s || name->startsWith(u"media/"_s)) {
-            if (co_await _owner.whileInstalled(restockMedia(entry, *name)) == false) {
+            const std::optional<bool> cached =
+                co_await _owner.whileInstalled(restockMedia(entry, *name));
+            if (cached == false) {
                 ++failedMedia;
+            } else if (cached == true) {
+                ++cachedMedia;
             }
         } else {
             continue;
@@ -320,16 +325,22 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
         co_await _owner.whileInstalled(delay(std::chrono::milliseconds(0)));
     }
     co_await _owner.whileInstalled(commitBundles());
+    int installed = 0;
     for (const ResourcePackResource& resource : _importable) {
         const QString key = resource.bundleRoot().sliced(u"bundles/"_s.size());
         // Only what is on disk is installed: a resource without files in the pack is not.
-        if (_committed.contains(key) && _deps.ledger.markInstalled) {
-            _deps.ledger.markInstalled(resource.catalogId, resource.version);
+        if (_committed.contains(key)) {
+            ++installed;
+            if (_deps.ledger.markInstalled) {
+                _deps.ledger.markInstalled(resource.catalogId, resource.version);
+            }
         }
     }
     co_return ResourcePackImportResult{
         .failedMediaCount = failedMedia,
-        .skippedAppOnlyCount = int(_pack.manifest.resources.size() - _importable.size())};
+        .skippedAppOnlyCount = int(_pack.manifest.resources.size() - _importable.size()),
+        .installedBundleCount = installed,
+        .cachedMediaCount = cachedMedia};
 }
 
 QCoro::Task<> ResourcePackImportService::Import::discardStaging() {

@@ -19,6 +19,9 @@ struct ResourcePackImportResult {
     int failedMediaCount = 0;
     /// Resources left in the pack because their bundle is for use inside the application only.
     int skippedAppOnlyCount = 0;
+    /// Bundles installed and media files cached: none for a pack that brought nothing in.
+    int installedBundleCount = 0;
+    int cachedMediaCount = 0;
     bool operator==(const ResourcePackImportResult&) const = default;
 };
 

@@ -36,8 +36,13 @@ public:
         }
         switch (kind) {
         case QAccessible::Name: {
-            const QString name = _index.data(Qt::AccessibleTextRole).toString();
-            return name.isEmpty() ? _index.data(Qt::DisplayRole).toString() : name;
+            QString name = _index.data(Qt::AccessibleTextRole).toString();
+            if (name.isEmpty()) {
+                name = _index.data(Qt::DisplayRole).toString();
+            }
+            // Where the keyboard stands on one of the row's buttons, that button comes first.
+            const QString button = focusedZoneTooltip();
+            return button.isEmpty() ? name : button + QStringLiteral(", ") + name;
         }
         case QAccessible::Description:
             return _index.data(Qt::AccessibleDescriptionRole).toString();
@@ -118,6 +123,18 @@ public:
     }
 
 private:
+    [[nodiscard]] QString focusedZoneTooltip() const {
+        if (!_list->hasFocus() || !_list->_focusedZone || _list->currentIndex() != _index) {
+            return {};
+        }
+        for (const RowZone& zone : _list->zonesOf(_index)) {
+            if (zone.id == *_list->_focusedZone) {
+                return zone.tooltip;
+            }
+        }
+        return {};
+    }
+
     [[nodiscard]] bool isEnabled() const {
         return _index.flags().testFlag(Qt::ItemIsEnabled) && _list->isEnabled();
     }

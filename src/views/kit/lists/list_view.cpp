@@ -283,9 +283,18 @@ void ListView::stepThroughZones(int step) {
             stops.append(zone.id);
         }
     }
-    _focusedZone =
+    const std::optional<int> focused =
         stops[std::clamp<qsizetype>(stops.indexOf(_focusedZone) + step, 0, stops.size() - 1)];
+    if (std::exchange(_focusedZone, focused) == focused) {
+        return;
+    }
     update(currentIndex());
+    // The button is drawn, not a widget: the row's name says which one the keyboard is on.
+    if (currentIndex().isValid()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        event.setChild(currentIndex().row());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ListView::keyPressEvent(QKeyEvent* event) {

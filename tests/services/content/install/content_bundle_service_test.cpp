@@ -1,5 +1,7 @@
 #include "services/content/install/content_bundle_service.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/child_test.h"
 #include "support/content/test_archive.h"
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -428,6 +431,39 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
     }
+}
+
+TEST_F(ContentBundleInstall, SaysSoWhenTheChosenPlaceIsGone) {
+    const QString card = profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    profile.preferences().setString(resourceRootPathKey.toString(), card);
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
+    EXPECT_EQ(test::await(service().listInstalledEntries()).size(), 1);
+    EXPECT_FALSE(service().lastListingSkippedFolders());
+
+    ASSERT_TRUE(QDir().rename(card, card + u"-away"_s));
+    EXPECT_TRUE(test::await(service().listInstalledEntries()).isEmpty());
+    EXPECT_TRUE(service().lastListingSkippedFolders())
+        << "a card taken out still holds its bundles";
+}
+
+// Run as a user whose rights are checked, by the test after it.
+TEST_F(ContentBundleInstall, DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
+    const QString publisher = bundles() + u"/qv"_s;
+    ASSERT_TRUE(QFile::setPermissions(publisher, {}));
+    const auto restore = qScopeGuard([&publisher] {
+        QFile::setPermissions(publisher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    EXPECT_TRUE(test::await(service().listInstalledEntries()).isEmpty());
+    // What such a folder holds is unknown, not absent: the cache that its bundles name stays.
+    EXPECT_TRUE(service().lastListingSkippedFolders());
+}
+
+TEST(ContentBundleInstallWithRights, SaysSoWhenAFolderOfBundlesCannotBeListed) {
+    test::runChildTestAsOrdinaryUser(
+        u"ContentBundleInstall.DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed"_s,
+        "ORVEL_RIGHTS_FOLDER");
 }
 
 TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCopyWhole) {

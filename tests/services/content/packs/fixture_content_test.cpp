@@ -90,7 +90,8 @@ TEST_F(FixtureContent, TheResourcePackInstallsEveryBundleOffline) {
          .ledger = {.markInstalled = [&](QString, QString) { ++recorded; }}});
     const auto result = test::await(packs.importPack(test::fixturePack(u"resources-ofx.orvel"_s)));
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, (ResourcePackImportResult{}));
+    EXPECT_EQ(*result,
+              (ResourcePackImportResult{.installedBundleCount = 5, .cachedMediaCount = 3}));
     EXPECT_EQ(recorded, 5);
     auto service = bundles();
     const auto entries = test::await(service.listInstalledEntries(false));

@@ -122,7 +122,7 @@ TEST(ResourcePack, CarriesBundlesAndTheirMediaToAnEmptyInstall) {
     const auto imported = receiver.importPack(exported->path);
     ASSERT_TRUE(imported);
     EXPECT_EQ(*imported,
-              (ResourcePackImportResult{.failedMediaCount = 0, .skippedAppOnlyCount = 0}));
+              (ResourcePackImportResult{.installedBundleCount = 1, .cachedMediaCount = 2}));
     EXPECT_EQ(receiver.ledger, (QList<std::pair<QString, QString>>{{u"qv-eng-40"_s, u"3"_s}}));
     const auto guide = receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
     ASSERT_TRUE(guide);
@@ -171,6 +171,8 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
     const auto imported = receiver.importPack(pack);
     ASSERT_TRUE(imported);
     EXPECT_EQ(imported->failedMediaCount, 1) << "b has no checksum";
+    EXPECT_EQ(imported->cachedMediaCount, 1);
+    EXPECT_EQ(imported->installedBundleCount, 1);
     EXPECT_TRUE(receiver.cache.isCached(u"https://m.example/a.mp3"_s));
     EXPECT_FALSE(receiver.cache.isCached(u"https://m.example/b.mp3"_s));
     const auto first = receiver.bundles().getContentPath(u"qv"_s, u"eng"_s, 1);
