@@ -123,6 +123,8 @@ QWidget* TrustCirclesSection::circleCard(const TrustCircle& circle) const {
                          }
                      }));
              }});
+        // A reader that lands on one of several such buttons hears which circle it deletes.
+        remove->setAccessibleDescription(circle.name);
     }
     content->add(
         row({.spacing = 12},
@@ -175,6 +177,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
                  }));
          }});
     remove->setObjectName(u"trust-member-remove-"_s + member.fingerprint);
+    remove->setAccessibleDescription(trustMemberDisplayName(member, {}));
     qobject_cast<FlexLayout*>(line->layout())->add(remove);
     line->setObjectName(u"trust-member-"_s + member.fingerprint);
     return line;

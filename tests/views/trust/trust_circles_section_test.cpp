@@ -4,6 +4,7 @@
 #include "support/ui/test_window.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,16 @@ TEST_F(TrustCirclesSectionTest, ListsThePeersAndWarnsOfThoseWhoCannotReceive) {
     EXPECT_FALSE(window.shows(unusable(u"Bola"_s)));
     window.click(u"trust-circles-add"_s);
     EXPECT_EQ(adds, 1);
+
+    // Each of the many "Remove" and "Delete" buttons tells a reader whom or what it takes away.
+    EXPECT_EQ(window.find(u"trust-member-remove-B-B-B"_s).accessibleDescription(), u"Bola"_s);
+    QStringList circlesNamed;
+    for (const QWidget* button : window.all<IconButton>()) {
+        if (button->accessibleName() == window.l10n().deleteAction()) {
+            circlesNamed.append(button->accessibleDescription());
+        }
+    }
+    EXPECT_EQ(circlesNamed, (QStringList{u"Team"_s, u"Alone"_s}));
 }
 
 TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
