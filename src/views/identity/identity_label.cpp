@@ -1,5 +1,6 @@
 #include "views/identity/identity_label.h"
 
+#include "l10n/display_text.h"
 #include "models/authorship/author_binding.h"
 #include "models/comments/refine_comment.h"
 #include "providers/identities/identity_store.h"
@@ -63,10 +64,17 @@ void IdentityLabel::refresh() {
             TextStyle{.size = _options.compact ? compactSize : normalSize, .color = color}
                 .semiBold();
         _text->setSpans({{_app.l10n().unknownAuthor(), _options.style.value_or(usual)}});
-    } else {
-        _text->setSpans(spansFor(unverified ? _app.l10n().unknownAuthor() : authorName(), color));
+        setAccessibleName(_text->text());
+        return;
     }
-    setAccessibleName(_text->text());
+    const QString name = unverified ? _app.l10n().unknownAuthor() : authorName();
+    _text->setSpans(spansFor(name, color));
+    const QString& fingerprint = _options.authorFingerprint;
+    setAccessibleName(name.isEmpty() ? fingerprint : name + separator() + fingerprint);
+}
+
+QString IdentityLabel::separator() const {
+    return _options.compact ? u"  "_s : u" · "_s;
 }
 
 QString IdentityLabel::authorName() const {
@@ -77,11 +85,13 @@ QString IdentityLabel::authorName() const {
 }
 
 QList<TextSpan> IdentityLabel::spansFor(const QString& name, const QColor& color) const {
-    const QString& fingerprint = _options.authorFingerprint;
+    // Each part is set apart, so that a name in another script than the fingerprint's neither
+    // turns the line around nor changes places with the fingerprint.
+    const QString fingerprint = isolated(_options.authorFingerprint);
     if (!_options.compact) {
         const TextStyle style =
             _options.style.value_or(TextStyle{.size = normalSize, .color = color}.semiBold());
-        return {{name.isEmpty() ? fingerprint : name + u" · "_s + fingerprint,
+        return {{name.isEmpty() ? fingerprint : isolated(name) + separator() + fingerprint,
                  _options.imported ? style.colored(color) : style}};
     }
     const TextStyle strong =
@@ -91,7 +101,7 @@ QList<TextSpan> IdentityLabel::spansFor(const QString& name, const QColor& color
         return {{fingerprint, strong}};
     }
     const TextStyle faint{.size = strong.size - 2.5, .weight = 500, .color = faded(color, 0.6)};
-    return {{name, strong}, {u"  "_s + fingerprint, faint}};
+    return {{isolated(name), strong}, {separator() + fingerprint, faint}};
 }
 
 void showIdentityDetail(const Ui& ui, const QString& name, const QString& fingerprint) {

@@ -44,6 +44,8 @@ private:
     /// Empty for an author whose name is not known, or not to be trusted.
     [[nodiscard]] QString authorName() const;
     [[nodiscard]] QList<TextSpan> spansFor(const QString& name, const QColor& color) const;
+    /// Between the name and the fingerprint.
+    [[nodiscard]] QString separator() const;
 
     const ViewContext& _app;
     Options _options;

@@ -9,6 +9,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/dialogs.h"
+#include "views/trust/names_in_text.h"
 
 #include <QPointer>
 
@@ -109,18 +110,21 @@ QWidget* TrustCirclesSection::circleCard(const TrustCircle& circle) const {
             {.icon = Icon::Delete,
              .tooltip = l10n.deleteAction(),
              .onTap = [this, circle, content] {
-                 launch(confirmThen(_ui, content->parentWidget(),
-                                    {.title = _ui.l10n().trustCirclesDeleteCircleTitle(circle.name),
-                                     .message = _ui.l10n().trustCirclesDeleteCircleBody(),
-                                     .icon = Icon::GroupOff,
-                                     .confirmLabel = _ui.l10n().yesButton(),
-                                     .cancelLabel = _ui.l10n().noButton()},
-                                    [this, circle] {
-                                        if (_options.onDeleteCircle) {
-                                            _options.onDeleteCircle(circle);
-                                        }
-                                    }));
+                 launch(confirmThen(
+                     _ui, content->parentWidget(),
+                     {.title = _ui.l10n().trustCirclesDeleteCircleTitle(nameInText(circle.name)),
+                      .message = _ui.l10n().trustCirclesDeleteCircleBody(),
+                      .icon = Icon::GroupOff,
+                      .confirmLabel = _ui.l10n().yesButton(),
+                      .cancelLabel = _ui.l10n().noButton()},
+                     [this, circle] {
+                         if (_options.onDeleteCircle) {
+                             _options.onDeleteCircle(circle);
+                         }
+                     }));
              }});
+        // A reader that lands on one of several such buttons hears which circle it deletes.
+        remove->setAccessibleDescription(circle.name);
     }
     content->add(
         row({.spacing = 12},
@@ -148,30 +152,32 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
          label(l10n.trustCirclesAddedOn(formatLocaleDate(member.addedAt.toDateTime().date(), l10n)),
                type::bodySmall.muted())});
     if (!memberCanReceive(member)) {
-        details->add(row({.spacing = 4},
-                         {iconView(Icon::Error, 14, colors::error),
-                          expanded(label(l10n.trustCirclesMemberUnusableKeys(member.displayName),
-                                         type::bodySmall.colored(colors::error)))}));
+        details->add(
+            row({.spacing = 4},
+                {iconView(Icon::Error, 14, colors::error),
+                 expanded(label(l10n.trustCirclesMemberUnusableKeys(memberNameInText(member)),
+                                type::bodySmall.colored(colors::error)))}));
     }
     QWidget* line = boxed(row({.spacing = 16}, {avatar(Icon::Person), expanded(details)}));
     auto* remove = new IconButton(
         {.icon = Icon::PersonRemove,
          .tooltip = l10n.removeAction(),
          .onTap = [this, circle, member, line] {
-             launch(
-                 confirmThen(_ui, line,
-                             {.title = _ui.l10n().trustCirclesRemoveMemberTitle(member.displayName),
-                              .message = _ui.l10n().trustCirclesRemoveMemberBody(),
-                              .icon = Icon::PersonRemove,
-                              .confirmLabel = _ui.l10n().yesButton(),
-                              .cancelLabel = _ui.l10n().noButton()},
-                             [this, circle, member] {
-                                 if (_options.onRemoveMember) {
-                                     _options.onRemoveMember(circle, member);
-                                 }
-                             }));
+             launch(confirmThen(
+                 _ui, line,
+                 {.title = _ui.l10n().trustCirclesRemoveMemberTitle(memberNameInText(member)),
+                  .message = _ui.l10n().trustCirclesRemoveMemberBody(),
+                  .icon = Icon::PersonRemove,
+                  .confirmLabel = _ui.l10n().yesButton(),
+                  .cancelLabel = _ui.l10n().noButton()},
+                 [this, circle, member] {
+                     if (_options.onRemoveMember) {
+                         _options.onRemoveMember(circle, member);
+                     }
+                 }));
          }});
     remove->setObjectName(u"trust-member-remove-"_s + member.fingerprint);
+    remove->setAccessibleDescription(trustMemberDisplayName(member, {}));
     qobject_cast<FlexLayout*>(line->layout())->add(remove);
     line->setObjectName(u"trust-member-"_s + member.fingerprint);
     return line;

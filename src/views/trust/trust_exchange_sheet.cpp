@@ -18,6 +18,7 @@
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/trust/names_in_text.h"
 #include "views/trust/qr_code_view.h"
 
 #include <QApplication>
@@ -300,12 +301,11 @@ private:
 
         setShown(*_done, mode == ExchangeMode::done);
         if (const auto& outcome = _exchange.outcome()) {
-            const QString circles = outcome->circleNames.join(l10n.listSeparator());
-            _doneTitle->setText(outcome->replacedKeys ? l10n.trustCirclesKeysReplaced(
-                                                            outcome->member.displayName, circles)
+            const QString circles = circleNamesInText(outcome->circleNames, l10n.listSeparator());
+            const QString name = memberNameInText(outcome->member);
+            _doneTitle->setText(outcome->replacedKeys ? l10n.trustCirclesKeysReplaced(name, circles)
                                                       : l10n.memberAdded(circles));
-            _doneCard->show(outcome->member.displayName, {},
-                            l10n.trustExchangeNeedTheirHalf(outcome->member.displayName));
+            _doneCard->show(outcome->member.displayName, {}, l10n.trustExchangeNeedTheirHalf(name));
         }
         // The control that led to the next step goes with its own, and the keyboard goes on into
         // the step that replaced it rather than back to the top of the sheet.
@@ -436,7 +436,9 @@ private:
     }
 
     QCoro::Task<> confirmReplaceKeys(QList<TrustCircle> conflicting) {
-        const QString name = _exchange.storedNameOfPeer(conflicting);
+        const QString name =
+            nameInText(_exchange.storedNameOfPeer(conflicting),
+                       _exchange.peer() ? _exchange.peer()->fingerprint : QString());
         _exchange.clearReplaceError();
         QStringList names;
         for (const TrustCircle& circle : conflicting) {
@@ -445,7 +447,7 @@ private:
         const bool replace = co_await guarded(
             this, showConfirm(ui(), {.title = l10n().trustCirclesReplaceKeysTitle(name),
                                      .message = l10n().trustCirclesReplaceKeysBody(
-                                         name, names.join(l10n().listSeparator())),
+                                         name, circleNamesInText(names, l10n().listSeparator())),
                                      .icon = Icon::Key,
                                      .confirmLabel = l10n().trustCirclesReplaceKeysAction()}));
         if (!replace) {

@@ -2,6 +2,7 @@
 
 #include "providers/identities/identity_store.h"
 #include "support/app/test_app.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QClipboard>
@@ -43,6 +44,20 @@ TEST(IdentityLabel, TakesNoRoomWithoutAnAuthorAndDrawsNoIconAtSizeZero) {
                                   {.authorFingerprint = author, .iconSize = 0, .compact = compact});
             EXPECT_EQ(withIcon.sizeHint().width() - without.sizeHint().width(), 12 + 3) << author;
         }
+    }
+}
+
+// A name in another script than the fingerprint's keeps its place before it: an Arabic name does
+// not turn an English line around, which would put the fingerprint first.
+TEST(IdentityLabel, KeepsANameOfAnotherScriptBeforeTheFingerprint) {
+    test::TestApp app;
+    app.state().identities().addKnownIdentity(known, u"بولا"_s);
+    for (const bool compact : {false, true}) {
+        IdentityLabel label(app.context(), {.authorFingerprint = known, .compact = compact});
+        const auto* text = label.findChild<Label*>();
+        ASSERT_TRUE(text);
+        EXPECT_FALSE(text->text().isRightToLeft()) << compact;
+        EXPECT_EQ(label.accessibleName(), u"بولا"_s + (compact ? u"  "_s : u" · "_s) + known);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "views/trust/trust_circles_section.h"
 
+#include "l10n/display_text.h"
 #include "support/ui/test_window.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
+#include "views/kit/controls/button.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,10 @@ TrustMember member(const QString& name, const QString& fingerprint, qsizetype ke
             .publicExchangeKey = encodeBase64(QByteArray(keyLength, 'x')),
             .fingerprint = fingerprint,
             .addedAt = Timestamp::fromMilliseconds(1'740'816'900'000, Timestamp::Zone::local)};
+}
+
+QString unusable(const QString& name) {
+    return isolated(name) + u" cannot receive this. Remove them and add them again."_s;
 }
 
 class TrustCirclesSectionTest : public testing::Test {
@@ -48,27 +54,37 @@ TEST_F(TrustCirclesSectionTest, ListsThePeersAndWarnsOfThoseWhoCannotReceive) {
     EXPECT_TRUE(window.shows(u"No one yet"_s));
     EXPECT_FALSE(window.tryFind(u"trust-member-Own"_s));
     EXPECT_TRUE(window.tryFind(u"trust-member-B-B-B"_s));
-    EXPECT_TRUE(window.shows(u"Chidi cannot receive this. Remove them and add them again."_s));
-    EXPECT_FALSE(window.shows(u"Bola cannot receive this. Remove them and add them again."_s));
+    EXPECT_TRUE(window.shows(unusable(u"Chidi"_s)));
+    EXPECT_FALSE(window.shows(unusable(u"Bola"_s)));
     window.click(u"trust-circles-add"_s);
     EXPECT_EQ(adds, 1);
+
+    // Each of the many "Remove" and "Delete" buttons tells a reader whom or what it takes away.
+    EXPECT_EQ(window.find(u"trust-member-remove-B-B-B"_s).accessibleDescription(), u"Bola"_s);
+    QStringList circlesNamed;
+    for (const QWidget* button : window.all<IconButton>()) {
+        if (button->accessibleName() == window.l10n().deleteAction()) {
+            circlesNamed.append(button->accessibleDescription());
+        }
+    }
+    EXPECT_EQ(circlesNamed, (QStringList{u"Team"_s, u"Alone"_s}));
 }
 
 TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
     section.setCircles({team}, u"Own"_s);
     window.settle();
     window.click(u"trust-member-remove-B-B-B"_s);
-    ASSERT_TRUE(window.waitFor(u"Remove Bola?"_s));
+    ASSERT_TRUE(window.waitFor(u"Remove "_s + isolated(u"Bola"_s) + u"?"_s));
     window.click(u"No"_s);
     window.settle();
     EXPECT_TRUE(removed.isEmpty());
     window.click(u"trust-member-remove-B-B-B"_s);
-    ASSERT_TRUE(window.waitFor(u"Remove Bola?"_s));
+    ASSERT_TRUE(window.waitFor(u"Remove "_s + isolated(u"Bola"_s) + u"?"_s));
     window.click(u"Yes"_s);
     EXPECT_TRUE(test::waitUntil([&] { return removed == QStringList{u"team_1/B-B-B"_s}; }));
 
     window.click(u"Delete"_s);
-    ASSERT_TRUE(window.waitFor(u"Delete Team?"_s));
+    ASSERT_TRUE(window.waitFor(u"Delete "_s + isolated(u"Team"_s) + u"?"_s));
     window.goBack();
     window.settle();
     EXPECT_TRUE(deleted.isEmpty());
@@ -76,6 +92,33 @@ TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
     ASSERT_TRUE(window.waitFor(u"Everyone in this circle will be removed."_s));
     window.click(u"Yes"_s);
     EXPECT_TRUE(test::waitUntil([&] { return deleted == QStringList{u"team_1"_s}; }));
+}
+
+// A name in another script than the interface's must not turn the sentence that holds it around,
+// and a person whose code carried no name is named by the fingerprint rather than by a gap.
+TEST_F(TrustCirclesSectionTest, NamesEachPersonInASentenceThatReadsAsTheInterfaceDoes) {
+    const TrustCircle others{.id = u"others_1"_s,
+                             .name = u"فريق"_s,
+                             .members = {team.members.first(), member(u"بولا"_s, u"B-B-B"_s, 31),
+                                         member({}, u"C-C-C"_s, 31)}};
+    section.setCircles({others}, u"Own"_s);
+    window.settle();
+    const AppLocalizations& l10n = window.l10n();
+    const std::pair<QString, QString> people[] = {{u"بولا"_s, u"B-B-B"_s},
+                                                  {u"C-C-C"_s, u"C-C-C"_s}};
+    for (const auto& [name, fingerprint] : people) {
+        const QString title = l10n.trustCirclesRemoveMemberTitle(isolated(name));
+        EXPECT_TRUE(window.shows(unusable(name))) << fingerprint.toStdString();
+        EXPECT_FALSE(unusable(name).isRightToLeft());
+        window.click(u"trust-member-remove-"_s + fingerprint);
+        ASSERT_TRUE(window.waitFor(title)) << fingerprint.toStdString();
+        EXPECT_FALSE(title.isRightToLeft());
+        window.click(u"No"_s);
+        ASSERT_TRUE(window.waitForGone(title));
+    }
+    window.click(u"Delete"_s);
+    EXPECT_TRUE(window.waitFor(l10n.trustCirclesDeleteCircleTitle(isolated(others.name))));
+    window.goBack();
 }
 
 TEST_F(TrustCirclesSectionTest, WithoutAnOwnFingerprintOffersNothing) {

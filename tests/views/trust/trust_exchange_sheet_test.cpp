@@ -1,5 +1,6 @@
 #include "views/trust/trust_exchange_sheet.h"
 
+#include "l10n/display_text.h"
 #include "models/identity/public_identity_code.h"
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
@@ -281,9 +282,10 @@ TEST_F(TrustExchangeSheetTest, AddsAPastedCodeToANewCircleWithTheOwnIdentityFirs
     ASSERT_TRUE(window.waitFor(u"New Circle"_s));
     window.fill(window.find(u"trust-exchange-circle-name-field"_s), u" Team "_s);
     window.click(u"Yes"_s);
-    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
-    EXPECT_TRUE(window.shows(u"Bola can open what you send. They cannot send back until they add "
-                             "you."_s));
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
+    EXPECT_TRUE(
+        window.shows(isolated(u"Bola"_s) +
+                     u" can open what you send. They cannot send back until they add you."_s));
     ASSERT_EQ(circles.circles().size(), 1);
     const TrustCircle team = circles.circles().first();
     EXPECT_EQ(team.name, u"Team"_s);
@@ -318,7 +320,7 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
     window.press(Qt::Key_Return);
     ASSERT_TRUE(window.waitFor(u"New Circle"_s));
     window.type(u"Team\n"_s);
-    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
     EXPECT_TRUE(test::waitUntil([&] {
         return QApplication::focusWidget() == &window.find(u"trust-exchange-show-my-code"_s);
     }));
@@ -383,7 +385,7 @@ TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) 
 
     rig.secrets.failingCalls.clear();
     window.click(u"Add to Trust Circle"_s);
-    ASSERT_TRUE(window.waitFor(u"Member added to Team"_s));
+    ASSERT_TRUE(window.waitFor(u"Member added to "_s + isolated(u"Team"_s)));
     TrustCircleService reloaded(rig.secrets, clock);
     await(reloaded.initialize());
     EXPECT_TRUE(reloaded.circles().first().hasMember(peer.fingerprint));
@@ -401,19 +403,22 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     await(circles.addMember(one.id, stale));
     await(circles.addMember(two.id, stale));
 
+    const QString oldName = isolated(stale.displayName);
+
     auto sheet = open();
     ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
     enterCode(buildPublicIdentityTextCode(peer));
     window.click(u"Add to Trust Circle"_s);
-    ASSERT_TRUE(window.waitFor(u"Different keys for Bola (old phone)"_s));
+    ASSERT_TRUE(window.waitFor(u"Different keys for "_s + oldName));
     window.click(u"Cancel"_s);
     EXPECT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
     EXPECT_EQ(circles.circles().first().members.at(1).publicExchangeKey, stale.publicExchangeKey);
 
     window.click(u"Add to Trust Circle"_s);
-    ASSERT_TRUE(window.waitFor(u"Different keys for Bola (old phone)"_s));
+    ASSERT_TRUE(window.waitFor(u"Different keys for "_s + oldName));
     window.click(u"Replace"_s);
-    ASSERT_TRUE(window.waitFor(u"Replaced keys for Bola (old phone) in: One, Two"_s));
+    ASSERT_TRUE(window.waitFor(u"Replaced keys for "_s + oldName + u" in: "_s + isolated(u"One"_s) +
+                               u", "_s + isolated(u"Two"_s)));
     for (const TrustCircle& circle : circles.circles()) {
         EXPECT_EQ(circle.members.at(1).publicExchangeKey, encodeBase64(peer.publicExchangeKey));
         EXPECT_EQ(circle.members.at(1).displayName, u"Bola (old phone)"_s);
@@ -425,6 +430,29 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     const auto member = await(std::move(sheet));
     ASSERT_TRUE(member);
     EXPECT_EQ(member->displayName, u"Bola (old phone)"_s);
+}
+
+// A peer whose name is written in another script than the interface's must not turn the sentences
+// that name them around: an English sentence that begins with an Arabic name still reads from the
+// left, its full stop at its end.
+TEST_F(TrustExchangeSheetTest, NamesAPeerOfAnotherScriptWithoutTurningTheSentenceAround) {
+    DeviceIdentity arabic = peer;
+    arabic.displayName = u"بولا"_s;
+    const TrustCircle team = await(circles.createCircle(u"فريق"_s, own));
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(arabic));
+    window.click(u"Add to Trust Circle"_s);
+    const AppLocalizations& l10n = window.l10n();
+    const QString added = l10n.memberAdded(isolated(team.name));
+    const QString note = l10n.trustExchangeNeedTheirHalf(isolated(arabic.displayName));
+    ASSERT_TRUE(window.waitFor(added));
+    EXPECT_TRUE(window.shows(note));
+    for (const QString& sentence : {added, note}) {
+        EXPECT_FALSE(sentence.isRightToLeft()) << sentence.toStdString();
+    }
+    window.click(u"Done"_s);
+    EXPECT_TRUE(await(std::move(sheet)));
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/identity/trust_circle.h"
+
+#include <QStringList>
+
+namespace orvel {
+
+/// A person's name as a sentence names them. It is set apart from the sentence, whose direction a
+/// name in another script would otherwise take over, and a code that carried no name is named by
+/// its fingerprint.
+[[nodiscard]] QString memberNameInText(const TrustMember& member);
+/// A name set apart from the sentence around it, the fingerprint where it is empty.
+[[nodiscard]] QString nameInText(const QString& name, const QString& fingerprint = {});
+/// Circle names joined by `separator`, each set apart from the sentence.
+[[nodiscard]] QString circleNamesInText(const QStringList& names, const QString& separator);
+
+} // namespace orvel
