@@ -139,11 +139,12 @@ private:
                 });
             },
             [this](CollectionTile& tile, const Collection& collection) {
-                // A member in the bin is still a member.
-                const auto members =
-                    std::ranges::count_if(collection.projectIds, [this](const QString& id) {
-                        return projects().findProject(id) != nullptr;
-                    });
+                // A member in the bin is still a member, and one named twice is one.
+                QStringList ids = collection.projectIds;
+                ids.removeDuplicates();
+                const auto members = std::ranges::count_if(ids, [this](const QString& id) {
+                    return projects().findProject(id) != nullptr;
+                });
                 const Collection* viewed = collections().viewedCollection();
                 tile.set(collection, l10n().collectionMemberCount(members),
                          viewed && viewed->isSameCollection(collection));

@@ -107,7 +107,7 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
-    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"C"_s)};
+    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"A"_s), named(u"C"_s)};
     EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
     members.append(named(u"D"_s));
     EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
@@ -246,6 +246,28 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     app->click(u"Create collection"_s);
     app->click(u"Create anyway"_s);
     EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
+}
+
+// A damaged row may name a member twice: it is still one member.
+TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().putProject(named(u"River"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection(
+        {.id = u"c"_s, .name = u"Twice"_s, .projectIds = {u"id-Hill"_s, u"id-Hill"_s}});
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_TRUE(app->shows(u"1 project"_s));
+
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    EXPECT_TRUE(app->shows(u"Choose at least 2 projects"_s));
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    app->click(u"River"_s);
+    app->click(u"Save"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return collections.collectionById(u"c"_s)->projectIds ==
+               QStringList({u"id-Hill"_s, u"id-River"_s});
+    }));
 }
 
 TEST(StarterCopySheet, GivesTheChoiceOrNone) {
