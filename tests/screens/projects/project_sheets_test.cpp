@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -10,8 +11,11 @@
 #include "screens/projects/project_tiles.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
@@ -280,6 +284,67 @@ TEST(StarterCopySheet, GivesTheChoiceOrNone) {
     window.goBack();
     EXPECT_EQ(test::await(std::move(dismissed)), std::nullopt);
 }
+
+QStringList readerFaults(TestApp& app) {
+    app->settle();
+    QWidget* layer = static_cast<KitWindow&>(app.window()).layers().top();
+    QWidget& top = layer ? *layer : static_cast<QWidget&>(app.window());
+    const test::AccessibleReading found = test::readAccessibly(top);
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+}
+
+class ProjectSheetsInEachDirection : public testing::TestWithParam<QString> {};
+
+TEST_P(ProjectSheetsInEachDirection, NameAndReachEveryControlOfTheSelectorAndItsSheets) {
+    TestApp app({.language = GetParam()});
+    app->resize(360, 740);
+    app.state().projects().putProject(named(u"Hills"_s));
+    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    app.state().projects().putProject(named(u"Gone"_s, ProjectType::health));
+    app.state().projects().softDeleteProject(u"id-Gone"_s);
+    Project active = *app.state().projects().activeProject();
+    active.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(active);
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {active.id, u"id-Hills"_s}});
+    const AppLocalizations& l10n = app.l10n();
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"the selector", [&] { showProjectSelectorSheet(app.context().projects); }},
+        {"a project's actions",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"id-Hills"_s);
+         }},
+        {"a collection's actions",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"collection-c"_s);
+         }},
+        {"the permanent delete",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->click(l10n.deletePermanentlyTooltip());
+         }},
+        {"the stages",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"id-Hills"_s);
+             app->click(l10n.stagesTitle());
+             app->click(u"stages-mode-custom"_s);
+         }},
+        {"the collection", [&] { launch(showCollectionSheet(app.context().projects, {})); }},
+        {"a new project", [&] { launch(showCreateProjectSheet(app.context().projects)); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        EXPECT_EQ(readerFaults(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProjectSheetsInEachDirection, testing::Values(u"en"_s, u"ar"_s),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 } // namespace
 } // namespace orvel
