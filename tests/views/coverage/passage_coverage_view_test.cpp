@@ -200,6 +200,16 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
     EXPECT_EQ(described(), (QStringList{u"John, 47% verses · 1/3 passages: "_s,
                                         u"First: 2, Affirmed, 1 recording"_s,
                                         u"Second: 3, Refined, 4 / 10 verses"_s}));
+
+    Project project = *app.state().projects().activeProject();
+    project.stages = {.mode = StageListMode::community};
+    app.state().projects().updateProject(project);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return described().value(1) == u"First: Peer, Affirmed, 1 recording"_s;
+    })) << described().join(u" | ").toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(u"coverage-stage-chip-2"_s))
+                  ->text(QAccessible::Description),
+              u"Peer"_s);
 }
 
 TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {
