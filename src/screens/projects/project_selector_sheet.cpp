@@ -172,7 +172,7 @@ private:
                     l10n(), [this, id = project.id] { projects().restoreProject(id); },
                     [this, id = project.id] { launch(confirmPermanentDelete(id)); });
             },
-            [](DeletedProjectTile& tile, const Project& project) { tile.setTitle(project.name); });
+            [](DeletedProjectTile& tile, const Project& project) { tile.setName(project.name); });
     }
 
     void showProjectActions(const QString& id) {

@@ -108,6 +108,12 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     showProjectSelectorSheet(app.context().projects);
     EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-B"_s)).selectedState(), true);
     EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-A"_s)).selectedState(), false);
+    // The keyboard meets a binned project's buttons without its name between them.
+    for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(button))
+                      ->text(QAccessible::Description),
+                  u"C"_s);
+    }
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
