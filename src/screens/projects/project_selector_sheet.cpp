@@ -139,11 +139,12 @@ private:
                 });
             },
             [this](CollectionTile& tile, const Collection& collection) {
-                // A member in the bin is still a member.
-                const auto members =
-                    std::ranges::count_if(collection.projectIds, [this](const QString& id) {
-                        return projects().findProject(id) != nullptr;
-                    });
+                // A member in the bin is still a member, and one named twice is one.
+                QStringList ids = collection.projectIds;
+                ids.removeDuplicates();
+                const auto members = std::ranges::count_if(ids, [this](const QString& id) {
+                    return projects().findProject(id) != nullptr;
+                });
                 const Collection* viewed = collections().viewedCollection();
                 tile.set(collection, l10n().collectionMemberCount(members),
                          viewed && viewed->isSameCollection(collection));
@@ -171,7 +172,7 @@ private:
                     l10n(), [this, id = project.id] { projects().restoreProject(id); },
                     [this, id = project.id] { launch(confirmPermanentDelete(id)); });
             },
-            [](DeletedProjectTile& tile, const Project& project) { tile.setTitle(project.name); });
+            [](DeletedProjectTile& tile, const Project& project) { tile.setName(project.name); });
     }
 
     void showProjectActions(const QString& id) {

@@ -123,15 +123,24 @@ DeletedProjectTile::DeletedProjectTile(const AppLocalizations& l10n, Callback on
                .titleStyle = type::bodyLarge.struckOut(),
                .subtitleStyle = type::bodySmall.italic(),
                .padding = {8, 8, 4, 8}}) {
-    addTrailing(new IconButton({.icon = Icon::Restore,
-                                .tooltip = l10n.restoreTooltip(),
-                                .color = colors::onSurface,
-                                .onTap = std::move(onRestore)}));
-    addTrailing(new IconButton({.icon = Icon::DeleteForever,
-                                .tooltip = l10n.deletePermanentlyTooltip(),
-                                .color = colors::error,
-                                .onTap = std::move(onDelete)}));
+    _restore = new IconButton({.icon = Icon::Restore,
+                               .tooltip = l10n.restoreTooltip(),
+                               .color = colors::onSurface,
+                               .onTap = std::move(onRestore)});
+    _delete = new IconButton({.icon = Icon::DeleteForever,
+                              .tooltip = l10n.deletePermanentlyTooltip(),
+                              .color = colors::error,
+                              .onTap = std::move(onDelete)});
+    addTrailing(_restore);
+    addTrailing(_delete);
     setOpacity(*this, 0.45);
+}
+
+void DeletedProjectTile::setName(const QString& name) {
+    setTitle(name);
+    // The keyboard goes from button to button, past the name: each says which project it acts on.
+    _restore->setAccessibleDescription(name);
+    _delete->setAccessibleDescription(name);
 }
 
 } // namespace orvel

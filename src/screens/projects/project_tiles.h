@@ -6,6 +6,7 @@ namespace orvel {
 
 class AppLocalizations;
 class FlowLayout;
+class IconButton;
 class Tag;
 struct Collection;
 struct Project;
@@ -70,6 +71,12 @@ class DeletedProjectTile : public ListRow {
 
 public:
     DeletedProjectTile(const AppLocalizations& l10n, Callback onRestore, Callback onDelete);
+
+    void setName(const QString& name);
+
+private:
+    IconButton* _restore;
+    IconButton* _delete;
 };
 
 } // namespace orvel

@@ -14,7 +14,8 @@ CollectionMembers collectionMembers(const ProjectStore& projects, const QStringL
     CollectionMembers live;
     for (const QString& id : chosen) {
         const Project* project = projects.findProject(id);
-        if (project && mayJoinCollection(*project)) {
+        // A damaged row may name a project twice, which still makes one member.
+        if (project && mayJoinCollection(*project) && !live.ids.contains(id)) {
             live.ids.append(id);
             live.lockedType = live.lockedType.value_or(project->projectType);
         }

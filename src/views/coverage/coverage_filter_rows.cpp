@@ -184,6 +184,11 @@ QLayout* StageLensPanel::buildChips() {
              .textColor = colors::onSurface,
              .onTap = [this, stage] { _model.toggleStage(stage); }});
         chip->setObjectName(u"coverage-stage-chip-"_s + keyOf(stage));
+        // The chip shows the bare number; the list's name for the stage is a hover or a reader
+        // away.
+        if (stage && nameOf(stage) != chip->text()) {
+            chip->setToolTip(nameOf(stage));
+        }
         chips->addWidget(chip);
         _chips[stage] = chip;
     }

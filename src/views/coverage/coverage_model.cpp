@@ -1,5 +1,6 @@
 #include "views/coverage/coverage_model.h"
 
+#include "models/projects/stage_labels.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -162,13 +163,49 @@ QString coverageRowTitle(const Pericope& passage) {
     return passage.title.isEmpty() ? passage.reference : passage.title;
 }
 
+QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
+    const AppLocalizations& l10n = _app.l10n();
+    const PassageCoverage& coverage = entry.coverage;
+    QStringList parts;
+    if (isStageLens() && entry.placement) {
+        if (const auto stage = entry.placement->stage) {
+            parts.append(localizedStageName(
+                l10n, _stageFilter.axis().sharedList.value_or(ProjectStageList{}), *stage));
+        }
+        parts.append(localizedStatusLabel(l10n, entry.placement->status));
+    } else if (coverage.state == CoverageState::done) {
+        parts.append(
+            localizedStatusLabel(l10n, coverage.lowestStatus().value_or(RecordingStatus::draft)));
+    } else if (coverage.state == CoverageState::none) {
+        parts.append(l10n.coverageNotYet());
+    }
+    const QString& reference = entry.passage.reference;
+    if (!reference.isEmpty() && reference != coverageRowTitle(entry.passage)) {
+        parts.append(reference);
+    }
+    if (coverage.state == CoverageState::partial) {
+        parts.append(l10n.coverageVersesShort(coverage.coveredVerses, coverage.totalVerses));
+    }
+    for (const PassageBadge& badge : mediaOf(entry.passage).badges(l10n)) {
+        parts.append(badge.tooltip);
+    }
+    return parts.join(u", "_s);
+}
+
 QVariant CoverageModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid()) {
         return {};
     }
     const Row& row = rowAt(index);
-    return row.entry ? coverageRowTitle(row.entry->passage)
-                     : QString(row.book->name + u", "_s + summaryOf(*row.book));
+    if (role == Qt::DisplayRole) {
+        return row.entry ? coverageRowTitle(row.entry->passage)
+                         : QString(row.book->name + u", "_s + summaryOf(*row.book));
+    }
+    // What the row shows by colour and picture alone.
+    if (role == Qt::AccessibleDescriptionRole && row.entry) {
+        return descriptionOf(*row.entry);
+    }
+    return {};
 }
 
 Qt::ItemFlags CoverageModel::flags(const QModelIndex& index) const {

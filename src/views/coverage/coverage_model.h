@@ -52,6 +52,8 @@ public:
     [[nodiscard]] const Row& rowAt(const QModelIndex& index) const { return _rows.at(index.row()); }
     [[nodiscard]] PassageMediaBadges mediaOf(const Pericope& passage) const;
     [[nodiscard]] QString summaryOf(const CoverageBook& book) const;
+    /// What a reader hears of a passage after its title.
+    [[nodiscard]] QString descriptionOf(const CoveredPassage& entry) const;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

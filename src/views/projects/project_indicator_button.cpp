@@ -11,6 +11,8 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/projects/project_type_icon.h"
 
+#include <QSet>
+
 namespace orvel {
 namespace {
 
@@ -69,8 +71,11 @@ void ProjectIndicatorButton::showCollection(const Collection* collection) {
 
 QString collectionMemberSummary(const QList<Project>& members) {
     QStringList names;
+    QSet<QString> seen;
     for (const Project& member : members) {
-        if (!member.name.isEmpty()) {
+        // A damaged row may name a member twice.
+        if (!member.name.isEmpty() && !seen.contains(member.id)) {
+            seen.insert(member.id);
             names.append(member.name);
         }
     }

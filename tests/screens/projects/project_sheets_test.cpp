@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
@@ -10,8 +11,11 @@
 #include "screens/projects/project_tiles.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
@@ -104,10 +108,16 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
     showProjectSelectorSheet(app.context().projects);
     EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-B"_s)).selectedState(), true);
     EXPECT_EQ(dynamic_cast<SelectorTile&>(app->find(u"id-A"_s)).selectedState(), false);
+    // The keyboard meets a binned project's buttons without its name between them.
+    for (const QString& button : {u"Restore"_s, u"Delete permanently"_s}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(button))
+                      ->text(QAccessible::Description),
+                  u"C"_s);
+    }
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
-    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"C"_s)};
+    QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"A"_s), named(u"C"_s)};
     EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
     members.append(named(u"D"_s));
     EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
@@ -248,6 +258,28 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
 }
 
+// A damaged row may name a member twice: it is still one member.
+TEST(CollectionSheet, CountsAProjectNamedTwiceAsOneMember) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().putProject(named(u"River"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection(
+        {.id = u"c"_s, .name = u"Twice"_s, .projectIds = {u"id-Hill"_s, u"id-Hill"_s}});
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_TRUE(app->shows(u"1 project"_s));
+
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    EXPECT_TRUE(app->shows(u"Choose at least 2 projects"_s));
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    app->click(u"River"_s);
+    app->click(u"Save"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return collections.collectionById(u"c"_s)->projectIds ==
+               QStringList({u"id-Hill"_s, u"id-River"_s});
+    }));
+}
+
 TEST(StarterCopySheet, GivesTheChoiceOrNone) {
     test::TestWindow window;
     auto answer = showStarterExistingCopySheet(window.ui(), u"Luke"_s);
@@ -258,6 +290,67 @@ TEST(StarterCopySheet, GivesTheChoiceOrNone) {
     window.goBack();
     EXPECT_EQ(test::await(std::move(dismissed)), std::nullopt);
 }
+
+QStringList readerFaults(TestApp& app) {
+    app->settle();
+    QWidget* layer = static_cast<KitWindow&>(app.window()).layers().top();
+    QWidget& top = layer ? *layer : static_cast<QWidget&>(app.window());
+    const test::AccessibleReading found = test::readAccessibly(top);
+    return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
+}
+
+class ProjectSheetsInEachDirection : public testing::TestWithParam<QString> {};
+
+TEST_P(ProjectSheetsInEachDirection, NameAndReachEveryControlOfTheSelectorAndItsSheets) {
+    TestApp app({.language = GetParam()});
+    app->resize(360, 740);
+    app.state().projects().putProject(named(u"Hills"_s));
+    app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
+    app.state().projects().putProject(named(u"Gone"_s, ProjectType::health));
+    app.state().projects().softDeleteProject(u"id-Gone"_s);
+    Project active = *app.state().projects().activeProject();
+    active.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(active);
+    app.state().collections().createCollection(
+        {.id = u"c"_s, .name = u"All"_s, .projectIds = {active.id, u"id-Hills"_s}});
+    const AppLocalizations& l10n = app.l10n();
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"the selector", [&] { showProjectSelectorSheet(app.context().projects); }},
+        {"a project's actions",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"id-Hills"_s);
+         }},
+        {"a collection's actions",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"collection-c"_s);
+         }},
+        {"the permanent delete",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->click(l10n.deletePermanentlyTooltip());
+         }},
+        {"the stages",
+         [&] {
+             showProjectSelectorSheet(app.context().projects);
+             app->rightClick(u"id-Hills"_s);
+             app->click(l10n.stagesTitle());
+             app->click(u"stages-mode-custom"_s);
+         }},
+        {"the collection", [&] { launch(showCollectionSheet(app.context().projects, {})); }},
+        {"a new project", [&] { launch(showCreateProjectSheet(app.context().projects)); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        EXPECT_EQ(readerFaults(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProjectSheetsInEachDirection, testing::Values(u"en"_s, u"ar"_s),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 } // namespace
 } // namespace orvel

@@ -8,6 +8,7 @@
 #include "views/coverage/coverage_model.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/lists/list_view.h"
 #include "views/status/recording_status_visuals.h"
 
 #include <QAccessible>
@@ -169,6 +170,46 @@ TEST_F(Coverage, MakesRoomForStrayStagesAndForProjectsWithoutAny) {
     app->click(u"coverage-stage-chip-7"_s);
     app->click(u"First"_s);
     EXPECT_EQ(opened, QStringList{u"First"_s});
+}
+
+// What the badge, the pill, the tags and the badges at the end show only by colour and picture.
+TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
+    setStageCount(3);
+    record(first, affirmed, 2);
+    record(u"43001011-43001014"_s, refined, 3);
+    show();
+    app->click(u"Not yet"_s);
+    EXPECT_TRUE(app->waitFor(u"Third"_s));
+    const auto described = [this] {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&app->find<ListView>());
+        QStringList lines;
+        for (int index = 0; index < list->childCount(); ++index) {
+            QAccessibleInterface* row = list->child(index);
+            if (row->role() == QAccessible::ListItem) {
+                lines.append(row->text(QAccessible::Name) + u": "_s +
+                             row->text(QAccessible::Description));
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(described(), (QStringList{u"John, 47% verses · 1/3 passages: "_s,
+                                        u"First: Affirmed, 1 recording"_s,
+                                        u"Second: 4 / 10 verses"_s, u"Third: Not yet"_s}));
+    app->click(u"Stage"_s);
+    EXPECT_TRUE(app->waitFor(u"coverage-stage-grid"_s));
+    EXPECT_EQ(described(), (QStringList{u"John, 47% verses · 1/3 passages: "_s,
+                                        u"First: 2, Affirmed, 1 recording"_s,
+                                        u"Second: 3, Refined, 4 / 10 verses"_s}));
+
+    Project project = *app.state().projects().activeProject();
+    project.stages = {.mode = StageListMode::community};
+    app.state().projects().updateProject(project);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return described().value(1) == u"First: Peer, Affirmed, 1 recording"_s;
+    })) << described().join(u" | ").toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(u"coverage-stage-chip-2"_s))
+                  ->text(QAccessible::Description),
+              u"Peer"_s);
 }
 
 TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {
