@@ -27,17 +27,20 @@ constexpr auto worksheetType =
 /// The most characters a spreadsheet program shows in a tab's name.
 constexpr qsizetype maxSheetNameLength = 31;
 
-/// Control characters that XML 1.0 cannot hold at all; tab, line feed and carriage return can.
-bool isForbiddenControl(QChar c) {
+/// What XML 1.0 cannot hold at all: control characters other than tab, line feed and carriage
+/// return, and the two noncharacters at the end of the basic plane. A spreadsheet program refuses
+/// the whole workbook for one of them in a label.
+bool isForbiddenInXml(QChar c) {
     const char16_t unit = c.unicode();
-    return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r';
+    return (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0xFFFE ||
+           unit == 0xFFFF;
 }
 
 QString escaped(const QString& text) {
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        if (isForbiddenControl(c)) {
+        if (isForbiddenInXml(c)) {
             continue;
         }
         switch (c.unicode()) {

@@ -58,9 +58,11 @@ TEST(XlsxWriter, KeepsTextsWhole) {
     const QByteArray workbook =
         buildXlsx({{.name = u"S"_s,
                     .rows = {{XlsxCell::text(u"x<y & z"_s), XlsxCell::text(u"one\vtwo\nthree"_s),
-                              XlsxCell::text(u"  padded  "_s)}}}});
+                              XlsxCell::text(u"  padded  "_s),
+                              // Characters that no XML file may hold, as a peer's label can bring.
+                              XlsxCell::text(u"a"_s + QChar(0xFFFF) + u"b"_s + QChar(0xFFFE))}}}});
     const Json row = readBack(workbook)[0]["rows"][0];
-    EXPECT_EQ(row, Json::array({"x<y & z", "onetwo\nthree", "  padded  "}));
+    EXPECT_EQ(row, Json::array({"x<y & z", "onetwo\nthree", "  padded  ", "ab"}));
     EXPECT_THAT(entryText(workbook, u"xl/worksheets/sheet1.xml"_s).toStdString(),
                 testing::HasSubstr("x&lt;y &amp; z"));
 }
