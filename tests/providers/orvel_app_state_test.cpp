@@ -11,6 +11,8 @@
 #include "support/state/test_install.h"
 #include "support/waiting.h"
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -434,6 +436,19 @@ TEST_F(AppState, AssistantAnswersAreCurrentOnlyForTheBriefTheyWereMadeFor) {
 
     assist.deleteBrief();
     EXPECT_TRUE(assist.cachedPassageExplanation(id));
+}
+
+TEST_F(AppState, ABriefVersionNumberThatCannotGrowIsKeptInsteadOfWrapping) {
+    Project project = makeProject();
+    const TranslationBrief brief{.targetAudience = u"Farmers"_s,
+                                 .translationPhilosophy = u"Clear"_s};
+    // A peer's project may carry any number.
+    project.briefVersions = {{.versionNumber = std::numeric_limits<int>::max(), .brief = brief}};
+    install->projects().createProject(project);
+    AssistStore& assist = install->assist();
+    assist.finalizeBriefVersion(brief);
+    ASSERT_EQ(assist.activeBriefVersions().size(), 2);
+    EXPECT_EQ(assist.activeBriefRevision(), std::numeric_limits<int>::max());
 }
 
 TEST_F(AppState, ComplianceReportsAreFoundByLanguageAndByWhatTheyChecked) {

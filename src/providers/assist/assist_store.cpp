@@ -5,6 +5,8 @@
 #include "providers/store/store_core.h"
 #include "utils/uuid.h"
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -110,9 +112,12 @@ void AssistStore::finalizeBriefVersion(const TranslationBrief& brief,
     if (!brief.hasMinimalContent()) {
         return;
     }
+    // A peer's project may carry any number; the last one that an int holds stays the last.
+    const int last = activeBriefRevision();
+    const int next = last < std::numeric_limits<int>::max() ? last + 1 : last;
     change([&](Project& project) {
         project.updatedAt = _core.clock().now();
-        project.briefVersions.append({.versionNumber = activeBriefRevision() + 1,
+        project.briefVersions.append({.versionNumber = next,
                                       .createdAt = project.updatedAt,
                                       .reason = reason,
                                       .brief = brief,
