@@ -228,9 +228,7 @@ QCoro::Task<LocalImportReport> ContentTransfers::importResourcePack(QString path
     if (!result) {
         co_return LocalImportReport{};
     }
-    // A pack that brought nothing in, and left nothing out, did not import.
-    if (result->installedBundleCount == 0 && result->cachedMediaCount == 0 &&
-        result->skippedAppOnlyCount == 0) {
+    if (result->broughtNothingIn()) {
         co_return LocalImportReport{};
     }
     if (_context->isShown()) {

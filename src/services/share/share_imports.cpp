@@ -297,7 +297,7 @@ QCoro::Task<> ShareImports::importResourcePack(QString path) {
     }
     endScanning();
     setLastImport(std::nullopt);
-    if (failed || !result) {
+    if (failed || !result || result->broughtNothingIn()) {
         _view.showError(l10n().importFailed());
     } else if (result->skippedAppOnlyCount > 0) {
         _view.showNotice(l10n().resourcePackImportStrippedAppOnly(result->skippedAppOnlyCount));

@@ -16,6 +16,7 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "support/content/fixture_content.h"
+#include "support/content/test_archive.h"
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
@@ -306,6 +307,16 @@ TEST_F(ShareScreenTest, TakesInContentBundlesAndResourcePacks) {
         const QString text = app.snackBarText();
         return text == app.l10n().bundleImported() || text.contains(u"cannot be shared"_s);
     })) << app.snackBarText().toStdString();
+    app.context().ui.snackBars.clear();
+
+    // A pack whose one resource has no files in it brings nothing in.
+    app.fileDialogs.filesToPick.append(
+        {writeArchive(app.profile.outsidePath(u"empty.orvel"_s),
+                      {{u"pack.json"_s, R"({"format":"orvel-resource-pack","version":1,"resources":[
+            {"catalogId":"ofxbible-eng-41","publisher":"ofxbible","languageCode":"eng",
+             "bookNumber":41,"contentType":"bible_text","version":"1","media":[]}]})"}})});
+    app->click(u"share-import"_s);
+    EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == app.l10n().importFailed(); }));
     app.context().ui.snackBars.clear();
 
     // What can be exported is what the catalogue lists as installed, and without a catalogue

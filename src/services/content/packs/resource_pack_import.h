@@ -22,6 +22,11 @@ struct ResourcePackImportResult {
     /// Bundles installed and media files cached: none for a pack that brought nothing in.
     int installedBundleCount = 0;
     int cachedMediaCount = 0;
+
+    /// Nothing came in, and nothing was left out: the pack did not import.
+    [[nodiscard]] bool broughtNothingIn() const {
+        return installedBundleCount == 0 && cachedMediaCount == 0 && skippedAppOnlyCount == 0;
+    }
     bool operator==(const ResourcePackImportResult&) const = default;
 };
 
