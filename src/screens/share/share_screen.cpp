@@ -38,6 +38,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/projects/starter_copy_sheet.h"
+#include "views/trust/names_in_text.h"
 #include "views/trust/trust_circles_section.h"
 #include "views/trust/trust_exchange_sheet.h"
 
@@ -377,7 +378,7 @@ QCoro::Task<> ShareScreen::deleteTrustCircle(TrustCircle circle) {
         co_return;
     }
     refreshIdentity();
-    showSuccess(_app.l10n().trustCirclesCircleDeleted(circle.name), 2s);
+    showSuccess(_app.l10n().trustCirclesCircleDeleted(nameInText(circle.name)), 2s);
 }
 
 QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember member) {
@@ -389,7 +390,7 @@ QCoro::Task<> ShareScreen::removeTrustMember(TrustCircle circle, TrustMember mem
         co_return;
     }
     refreshIdentity();
-    showSuccess(_app.l10n().trustCirclesMemberRemoved(member.displayName), 2s);
+    showSuccess(_app.l10n().trustCirclesMemberRemoved(memberNameInText(member)), 2s);
 }
 
 ProjectTextExportRequestPtr ShareScreen::textRequest(const QString& projectId, QSet<QString> types,

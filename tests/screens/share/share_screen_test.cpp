@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/display_text.h"
+#include "models/identity/public_identity_code.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -405,6 +406,35 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     for (const auto& [milliseconds, shown] : cases) {
         EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
     }
+}
+
+// The snack bar that tells of a removal names the person and the circle apart from its sentence,
+// whose direction a name in another script would otherwise take over.
+TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    ScriptedSecureStore peerSecrets;
+    IdentityService peers(peerSecrets, app.context().clock);
+    const DeviceIdentity peer = await(peers.createIdentity(u"بولا"_s, u"ar"_s));
+    {
+        TrustCircleService circles(app.secrets, app.context().clock);
+        await(circles.initialize());
+        const TrustCircle team =
+            await(circles.createCircle(u"فريق"_s, app.context().identity.identity()));
+        await(circles.addMember(team.id, *parsePublicIdentityCode(buildPublicIdentityTextCode(peer),
+                                                                  app.context().clock.now())));
+    }
+    app.navigator().showTab(tabIndex::share);
+    app->click(u"trust-member-remove-"_s + peer.fingerprint);
+    app->click(app.l10n().yesButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return app.snackBarText() == app.l10n().trustCirclesMemberRemoved(isolated(u"بولا"_s));
+    })) << app.snackBarText().toStdString();
+    app->click(app.l10n().deleteAction());
+    app->click(app.l10n().yesButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return app.snackBarText() == app.l10n().trustCirclesCircleDeleted(isolated(u"فريق"_s));
+    })) << app.snackBarText().toStdString();
 }
 
 // A text export holds every take of the project: the options make one only for the text format,
