@@ -28,6 +28,8 @@ namespace {
 
 /// How many cards one turn of the event loop builds: one fits a frame on a modest laptop.
 constexpr int newCardsPerTurn = 1;
+constexpr int noTakesIconSize = 80;
+constexpr int noRecordingIconSize = 64;
 
 const QString deletedPrefix = u"deleted_"_s;
 const QString takePrefix = u"take_"_s;
@@ -51,7 +53,7 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
       _images(new UserImageStrip(app, UserImageStrip::Access::editable)),
       _rows(new KeyedColumn),
       _scroller(new ScrollColumn({.padding = {0, 8, 0, FloatingActionButton::clearance}}, {_rows})),
-      _noTakesIcon(iconView(Icon::MicNone, 80, faded(colors::outline, 0.4))),
+      _noTakesIcon(iconView(Icon::MicNone, noTakesIconSize, faded(colors::outline, 0.4))),
       _noTakesText(new Label(
           {.style = type::bodyLarge.colored(colors::outline), .align = TextAlign::Center})),
       _noTakesArrow(iconView(Icon::SouthEast, 32, faded(colors::outline, 0.3))),
@@ -170,6 +172,7 @@ void TakeListView::showNoTakes(bool shown) {
     // Without the record button there is nothing to point at.
     const bool mayRecord = mayAddTakes(_app.state);
     _noTakesIcon->setIcon(mayRecord ? Icon::MicNone : Icon::MicOffOutlined);
+    _noTakesIcon->setSize(mayRecord ? noTakesIconSize : noRecordingIconSize);
     _noTakesText->setText(mayRecord ? _app.l10n().tapMicToRecord()
                                     : _app.l10n().collectionNoRecordingsForPassage());
     _noTakesArrow->setVisible(mayRecord);

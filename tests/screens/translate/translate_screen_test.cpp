@@ -33,6 +33,7 @@
 #include "utils/json.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
+#include "views/kit/controls/icon_view.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -170,6 +171,15 @@ TEST_F(TranslateTab, AProjectSentForReviewTakesNoNewRecordings) {
     project.bundleType = BundleType::refine;
     app.state().projects().updateProject(project);
     EXPECT_TRUE(app->waitForGone(u"New recording"_s));
+    // Without the record button the empty list points at nothing.
+    EXPECT_TRUE(app->waitFor(u"No recordings for this passage"_s));
+    const QList<IconView*> icons = app->all<IconView>();
+    const auto micOff = std::ranges::find_if(icons, [](const IconView* icon) {
+        return icon->isVisible() && icon->icon() == Icon::MicOffOutlined;
+    });
+    ASSERT_NE(micOff, icons.end());
+    EXPECT_EQ((*micOff)->size(), QSize(64, 64));
+    EXPECT_FALSE(app->shows(u"Tap the mic to start recording"_s));
 }
 
 TEST_F(TranslateTab, ACardShowsTheHeardVerseAndPlaysOnThroughAChangeOfStatus) {
