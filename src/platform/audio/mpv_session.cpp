@@ -3,7 +3,9 @@
 #include "platform/audio/audio_player.h"
 #include "utils/literals.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThreadPool>
 #include <QUrl>
 #include <mpv/client.h>
@@ -53,11 +55,45 @@ QByteArray webAddress(const QString& text) {
     return url.toEncoded();
 }
 
+/// Whether the first bytes of a file are those of one of the audio containers that may be opened.
+bool beginsAsAudio(const QByteArray& head) {
+    const auto at = [&head](qsizetype offset, QByteArrayView magic) {
+        return head.size() >= offset + magic.size() && head.sliced(offset, magic.size()) == magic;
+    };
+    const auto byte = [&head](qsizetype offset) {
+        return head.size() > offset ? static_cast<unsigned char>(head[offset]) : 0U;
+    };
+    const bool riffWave = (at(0, "RIFF") || at(0, "RIFX") || at(0, "RF64")) && at(8, "WAVE");
+    const bool aiff = at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"));
+    // An MPEG audio frame, MP3 or ADTS, begins with eleven set bits.
+    const bool mpegFrame = byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0;
+    return at(4, "ftyp") || at(4, "moov") || at(4, "mdat") || at(4, "free") || at(4, "wide") ||
+           at(0, "ID3") || mpegFrame || riffWave || at(0, "riff\x2e\x91\xcf\x11") ||
+           at(0, "OggS") || at(0, "fLaC") || at(0, "\x30\x26\xb2\x75\x8e\x66\xcf\x11") ||
+           at(0, "\x1a\x45\xdf\xa3") || aiff || at(0, "caff") || at(0, "#!AMR");
+}
+
+/// The clips of an edit list are opened by demuxers of the player's own, which follow what a file
+/// points at (another edit list, a cue sheet, an archive), so each must begin as audio does.
+QByteArray audioClipFile(const QString& path) {
+    QByteArray file = existingFile(path);
+    QFile reader(path);
+    if (!reader.open(QIODevice::ReadOnly) || !beginsAsAudio(reader.read(16))) {
+        throw PlaybackException(u"Not an audio file: "_s + path);
+    }
+    return file;
+}
+
 QByteArray editListAddress(const QList<AudioClip>& clips) {
     QByteArray address = "edl://!no_chapters";
+    QHash<QString, QByteArray> checked;
     for (const auto& clip : clips) {
-        address += ';' + lengthPrefixed(existingFile(clip.path)) + ',' + secondsText(clip.start) +
-                   ',' + secondsText(clip.length);
+        auto file = checked.constFind(clip.path);
+        if (file == checked.cend()) {
+            file = checked.insert(clip.path, audioClipFile(clip.path));
+        }
+        address += ';' + lengthPrefixed(*file) + ',' + secondsText(clip.start) + ',' +
+                   secondsText(clip.length);
     }
     return address;
 }

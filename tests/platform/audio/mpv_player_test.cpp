@@ -263,12 +263,14 @@ TEST_F(Player, FailsForWhatIsNotAudio) {
                   AudioSource::url(u"file://"_s + neighbour),
                   AudioSource::url(u"http://127.0.0.1:1/refused.mp3"_s)};
     for (const auto& [name, bytes] : files) {
-        sources << AudioSource::file(folder.filePath(QString::fromLatin1(name)));
-        writeFileDurably(sources.last().location, bytes);
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        writeFileDurably(path, bytes);
+        // A clip of an edit list is opened otherwise than a file on its own.
+        sources << AudioSource::file(path) << AudioSource::editList({{path, 0s, 500ms}});
     }
     for (const auto& source : sources) {
         EXPECT_THROW(await(player.play(source)), PlaybackException)
-            << source.location.toStdString();
+            << (source.clips.isEmpty() ? source.location : source.clips[0].path).toStdString();
     }
     EXPECT_TRUE(states.isEmpty());
 }
