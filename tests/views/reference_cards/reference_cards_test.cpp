@@ -100,6 +100,16 @@ TEST_F(Cards, ABadgeWithoutAnActionDoesNotReact) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(Cards, ABadgeTellsAReaderWhichTranslationItNamesAndWhatItOpens) {
+    auto& badge = w.show(new TranslationBadge({.badgeText = u"WIDEST"_s, .onTap = [] {}}));
+    w.settle();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&badge);
+    EXPECT_EQ(node->text(QAccessible::Name), u"WIDEST"_s);
+    EXPECT_EQ(node->text(QAccessible::Description), w.l10n().copyrightInfoTooltip());
+    badge.setBadgeText(u"BSB"_s);
+    EXPECT_EQ(node->text(QAccessible::Name), u"BSB"_s);
+}
+
 TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
     const struct {
         int index;
