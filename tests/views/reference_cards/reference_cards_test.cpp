@@ -125,6 +125,47 @@ TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
     }
 }
 
+// The title keeps its own direction, but not at the far side of the header from its badge.
+TEST_F(Cards, AStepsTitleStandsBesideItsBadgeInEveryInterfaceLanguage) {
+    const struct {
+        const char16_t* language;
+        const char16_t* title;
+        Qt::LayoutDirection direction;
+    } cases[] = {{u"en", u"Listen", Qt::LeftToRight},
+                 {u"ar", u"Listen", Qt::LeftToRight},
+                 {u"en", u"\u0627\u0633\u062A\u0645\u0639", Qt::RightToLeft},
+                 {u"ar", u"\u0627\u0633\u062A\u0645\u0639", Qt::RightToLeft}};
+    for (const auto& c : cases) {
+        w.localization.setLanguage(QString::fromUtf16(c.language));
+        auto& card = w.show(new StepCard(w.ui()));
+        card.setContent({.step = {.title = QString::fromUtf16(c.title)},
+                         .stepIndex = 0,
+                         .textDirection = c.direction});
+        card.resize(600, card.sizeHint().height());
+        w.settle();
+        const QString title = QString::fromUtf16(c.title);
+        const auto labels = card.findChildren<Label*>();
+        const auto found =
+            std::ranges::find_if(labels, [&](Label* l) { return l->text() == title; });
+        ASSERT_NE(found, labels.end());
+        const QImage image = (*found)->grab().toImage();
+        int first = image.width();
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y).lightness() < 100) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        const bool atRight = w.l10n().layoutDirection() == Qt::RightToLeft;
+        const int gap = atRight ? image.width() - 1 - last : first;
+        EXPECT_LT(gap, 8) << QString::fromUtf16(c.language).toStdString() << " " << c.direction;
+        delete &card;
+    }
+}
+
 TEST_F(Cards, ARecordedStepPlaysFromItsHeaderUntilItIsOpenAndActive) {
     auto& card = w.show(new StepCard(w.ui()));
     int plays = 0;
