@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/scripture_card.h"
@@ -108,6 +109,20 @@ TEST_F(Cards, ABadgeTellsAReaderWhichTranslationItNamesAndWhatItOpens) {
     EXPECT_EQ(node->text(QAccessible::Description), w.l10n().copyrightInfoTooltip());
     badge.setBadgeText(u"BSB"_s);
     EXPECT_EQ(node->text(QAccessible::Name), u"BSB"_s);
+}
+
+TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {
+    auto& card = w.show(new StepCard(w.ui()));
+    card.setContent({.step = {.title = u"Listen"_s, .html = u"<p>Hear it.</p>"_s}});
+    card.setActions({.onToggleExpanded = [] {}});
+    for (const bool open : {false, true, false}) {
+        card.setState({.isExpanded = open});
+        w.settle();
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(card.findChild<ExpandCollapseButton*>())->state();
+        EXPECT_EQ(state.expanded, open);
+        EXPECT_EQ(state.collapsed, !open);
+    }
 }
 
 TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
