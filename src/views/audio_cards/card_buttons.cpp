@@ -65,6 +65,7 @@ ExpandCollapseButton::ExpandCollapseButton(Callback onPressed)
 void ExpandCollapseButton::setExpanded(bool expanded) {
     _expanded = expanded;
     setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
+    setExpandedState(expanded);
     if (const auto ui = uiAround(*this)) {
         setTooltip(expanded ? ui->l10n().collapseText() : ui->l10n().expandText());
     }

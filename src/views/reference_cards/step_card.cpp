@@ -111,6 +111,7 @@ StepCard::StepCard(const Ui& ui, QWidget* readAloudPlayer)
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _more->setTooltip(l10n.moreActions());
         _headerSpeaker->setTooltip(l10n.ttsListen());
+        refreshHeader();
     });
 }
 
@@ -194,7 +195,11 @@ void StepCard::refreshHeader() {
     _badge->setAccent(_color);
     _badge->setActive(_state.isActive);
     _title->setText(_content.step.title);
+    // The title reads in its own direction, and stands beside its badge in every interface
+    // language.
     _title->setTextDirection(_content.textDirection);
+    _title->setAlign(_content.textDirection == _ui.l10n().layoutDirection() ? TextAlign::Start
+                                                                            : TextAlign::End);
 
     bool showsPlay = false;
     bool showsSpeaker = false;

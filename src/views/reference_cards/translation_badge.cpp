@@ -26,8 +26,17 @@ TranslationBadge::TranslationBadge(Options options) : _options(std::move(options
     setEnabled(static_cast<bool>(_options.onTap));
     setOnTap(_options.onTap);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    onLanguageOnceShown(
-        this, [this](const AppLocalizations& l10n) { setTooltip(l10n.copyrightInfoTooltip()); });
+    onLanguageOnceShown(this, [this](const AppLocalizations& l10n) {
+        setTooltip(l10n.copyrightInfoTooltip());
+        nameForReaders();
+    });
+    nameForReaders();
+}
+
+void TranslationBadge::nameForReaders() {
+    // A reader hears which translation this is, as the eye sees it, and what a tap shows.
+    setAccessibleName(_options.badgeText.isEmpty() ? toolTip() : _options.badgeText);
+    setAccessibleDescription(toolTip());
 }
 
 void TranslationBadge::setActive(bool active) {
@@ -38,6 +47,7 @@ void TranslationBadge::setActive(bool active) {
 
 void TranslationBadge::setBadgeText(const QString& text) {
     if (std::exchange(_options.badgeText, text) != text) {
+        nameForReaders();
         updateGeometry();
         update();
     }

@@ -38,6 +38,7 @@ protected:
 
 private:
     [[nodiscard]] QRectF pillRect() const;
+    void nameForReaders();
 
     Options _options;
 };

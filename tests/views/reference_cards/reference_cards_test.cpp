@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
+#include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/reference_cards/copyright_sheet.h"
 #include "views/reference_cards/scripture_card.h"
@@ -100,6 +101,30 @@ TEST_F(Cards, ABadgeWithoutAnActionDoesNotReact) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(Cards, ABadgeTellsAReaderWhichTranslationItNamesAndWhatItOpens) {
+    auto& badge = w.show(new TranslationBadge({.badgeText = u"WIDEST"_s, .onTap = [] {}}));
+    w.settle();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&badge);
+    EXPECT_EQ(node->text(QAccessible::Name), u"WIDEST"_s);
+    EXPECT_EQ(node->text(QAccessible::Description), w.l10n().copyrightInfoTooltip());
+    badge.setBadgeText(u"BSB"_s);
+    EXPECT_EQ(node->text(QAccessible::Name), u"BSB"_s);
+}
+
+TEST_F(Cards, TheExpandButtonTellsAReaderWhetherTheCardIsOpen) {
+    auto& card = w.show(new StepCard(w.ui()));
+    card.setContent({.step = {.title = u"Listen"_s, .html = u"<p>Hear it.</p>"_s}});
+    card.setActions({.onToggleExpanded = [] {}});
+    for (const bool open : {false, true, false}) {
+        card.setState({.isExpanded = open});
+        w.settle();
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(card.findChild<ExpandCollapseButton*>())->state();
+        EXPECT_EQ(state.expanded, open);
+        EXPECT_EQ(state.collapsed, !open);
+    }
+}
+
 TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
     const struct {
         int index;
@@ -112,6 +137,47 @@ TEST_F(Cards, AStepTakesItsLookFromItsPlaceInTheGuide) {
     for (const auto& c : cases) {
         EXPECT_EQ(StepCard::stepColorForIndex(c.index), c.color) << c.index;
         EXPECT_EQ(StepCard::stepIconForIndex(c.index), c.icon) << c.index;
+    }
+}
+
+// The title keeps its own direction, but not at the far side of the header from its badge.
+TEST_F(Cards, AStepsTitleStandsBesideItsBadgeInEveryInterfaceLanguage) {
+    const struct {
+        const char16_t* language;
+        const char16_t* title;
+        Qt::LayoutDirection direction;
+    } cases[] = {{u"en", u"Listen", Qt::LeftToRight},
+                 {u"ar", u"Listen", Qt::LeftToRight},
+                 {u"en", u"\u0627\u0633\u062A\u0645\u0639", Qt::RightToLeft},
+                 {u"ar", u"\u0627\u0633\u062A\u0645\u0639", Qt::RightToLeft}};
+    for (const auto& c : cases) {
+        w.localization.setLanguage(QString::fromUtf16(c.language));
+        auto& card = w.show(new StepCard(w.ui()));
+        card.setContent({.step = {.title = QString::fromUtf16(c.title)},
+                         .stepIndex = 0,
+                         .textDirection = c.direction});
+        card.resize(600, card.sizeHint().height());
+        w.settle();
+        const QString title = QString::fromUtf16(c.title);
+        const auto labels = card.findChildren<Label*>();
+        const auto found =
+            std::ranges::find_if(labels, [&](Label* l) { return l->text() == title; });
+        ASSERT_NE(found, labels.end());
+        const QImage image = (*found)->grab().toImage();
+        int first = image.width();
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y).lightness() < 100) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        const bool atRight = w.l10n().layoutDirection() == Qt::RightToLeft;
+        const int gap = atRight ? image.width() - 1 - last : first;
+        EXPECT_LT(gap, 8) << QString::fromUtf16(c.language).toStdString() << " " << c.direction;
+        delete &card;
     }
 }
 

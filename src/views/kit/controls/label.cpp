@@ -51,6 +51,12 @@ void Label::setTextDirection(std::optional<Qt::LayoutDirection> direction) {
     }
 }
 
+void Label::setAlign(TextAlign align) {
+    if (std::exchange(_flow.align, align) != align) {
+        relayOut();
+    }
+}
+
 void Label::relayOut() {
     _block.reset();
     const QSize before = std::exchange(_naturalSize, {});

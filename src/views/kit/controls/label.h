@@ -38,6 +38,8 @@ public:
     void setTextStyle(const TextStyle& style);
     void setColor(const QColor& color) { setTextStyle(_style.colored(color)); }
     void setTextDirection(std::optional<Qt::LayoutDirection> direction);
+    /// Where the lines stand, at the start or end of the text's own direction.
+    void setAlign(TextAlign align);
 
     [[nodiscard]] bool isElided() const { return blockFor(width()).isElided(); }
 
