@@ -645,7 +645,9 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     const Promise<> writing = *_manifestWrite;
     // The changes of one turn of the event loop, such as a batch's results, make one write.
     co_await guarded(this, delay(std::chrono::milliseconds(0)));
-    while (_manifestDirty && !_manifestPath.isEmpty()) {
+    // Until a load completes, the entries in memory are not those of any root's manifest: a root
+    // change empties them, and writing them then would wipe the manifest that the load reads.
+    while (_manifestDirty && _initialized && !_manifestPath.isEmpty()) {
         _manifestDirty = false;
         co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
                              try {
@@ -659,6 +661,7 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
                              }
                          }));
     }
+    _manifestDirty = false;
     _manifestWrite.reset();
     writing.resolve();
 }

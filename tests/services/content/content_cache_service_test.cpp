@@ -253,6 +253,24 @@ TEST_F(ContentCacheTest, LoadsWhatTheManifestNamesAndFindsOnDisk) {
     EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, "audio/kept.mp3");
 }
 
+TEST_F(ContentCacheTest, KeepsTheOldRootsManifestWhenTheRootChangesBeforeASave) {
+    const QString root = cacheRoot();
+    const QString address = u"https://a/kept.mp3"_s;
+    test::makeFile(root + u"/audio/kept.mp3"_s);
+    writeContentCacheManifest(
+        {{address, {.url = address, .localPath = root + u"/audio/kept.mp3"_s}}}, root,
+        root + u"/manifest.json"_s);
+    test::await(_cache->initialize());
+    // A use asks for a save, and the root changes before it runs.
+    _cache->markUsed(address);
+    test::await(_cache->onResourceStorageRootChanged());
+    test::await(_cache->flushManifest());
+    const auto stored = readContentCacheManifest(root + u"/manifest.json"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->keys(), QList{address});
+    EXPECT_TRUE(_cache->isCached(address));
+}
+
 TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
     const QString root = cacheRoot();
     const QString plain = test::makeFile(root + u"/audio/plain.mp3"_s);
