@@ -503,6 +503,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
         audioExtensions.contains(ownExtension) ? ownExtension : urlExtension(key);
     const QString stored = storedFilePath(key, extension);
     const QString target = absolutePath(stored);
+    const int epoch = _rootEpoch;
     std::optional<qint64> length;
     try {
         length = co_await guarded(this, offThread([path, target]() -> std::optional<qint64> {
@@ -518,6 +519,11 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
         co_return false;
     }
     if (!length) {
+        co_return false;
+    }
+    if (epoch != _rootEpoch || !_initialized) {
+        // The copy went into a root that is no longer the cache's, so the address is not cached.
+        co_await guarded(this, offThread([target] { QFile::remove(target); }));
         co_return false;
     }
     const Timestamp now = _clock.now();

@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/content_cache_service.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
@@ -269,6 +270,20 @@ TEST_F(ContentCacheTest, KeepsTheOldRootsManifestWhenTheRootChangesBeforeASave) 
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->keys(), QList{address});
     EXPECT_TRUE(_cache->isCached(address));
+}
+
+TEST_F(ContentCacheTest, ClaimsNoImportThatARootChangeOvertook) {
+    const QString address = u"https://a/shipped.mp3"_s;
+    const QString shipped = test::makeFile(_profile.outsidePath(u"bundle/shipped.m4a"_s));
+    test::await(_cache->initialize());
+    auto importing = _cache->importLocalFile(address, shipped);
+    // The root moves while the file is being copied into the old one.
+    const QString card = _profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    _profile.preferences().setString(resourceRootPathKey.toString(), card);
+    test::await(_cache->onResourceStorageRootChanged());
+    const bool imported = test::await(std::move(importing));
+    EXPECT_EQ(imported, _cache->isCached(address));
 }
 
 TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
