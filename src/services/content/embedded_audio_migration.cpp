@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUrl>
+
+#include <exception>
 
 namespace orvel {
 namespace {
@@ -123,22 +126,35 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
         co_return;
     }
     co_await guarded(&cache, cache.initialize());
+    // Shipped files that the cache holds, deleted only once the stored manifest names them: a
+    // kill before that would otherwise leave the audio nowhere that the next start can find.
+    QSet<QString> secured;
+    std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
-        if (!co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
+        if (secured.contains(file) ||
+            !co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
             continue;
         }
-        if (cache.isCached(url)) {
-            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
-            continue;
-        }
-        if (co_await guarded(&cache, cache.importLocalFile(url, file))) {
-            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
+        if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {
+            secured.insert(file);
             continue;
         }
         if (strict && QFileInfo(file).isFile() && !cache.isCached(url)) {
-            throw EmbeddedAudioError("embedded audio not cached before bundle commit: " +
-                                     url.toStdString());
+            failure = std::make_exception_ptr(EmbeddedAudioError(
+                "embedded audio not cached before bundle commit: " + url.toStdString()));
+            break;
         }
+    }
+    if (!secured.isEmpty()) {
+        co_await guarded(&cache, cache.flushManifest());
+        co_await guarded(&cache, offThread([secured] {
+            for (const QString& file : secured) {
+                QFile::remove(file);
+            }
+        }));
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/network/http_client.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/embedded_audio_migration.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -72,6 +73,11 @@ TEST_F(EmbeddedAudioTest, MovesShippedAudioIntoTheCachePinned) {
     }
     EXPECT_FALSE(QFile::exists(bundle(u"audio/steps/Step 1.m4a"_s)));
     EXPECT_FALSE(QFile::exists(bundle(u"audio/key_terms/t12.m4a"_s)));
+    // The shipped copies are gone, so the stored manifest must already name the cached ones.
+    const auto stored =
+        readContentCacheManifest(_profile.supportPath(u"content_cache/manifest.json"_s));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 3);
 }
 
 TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {
