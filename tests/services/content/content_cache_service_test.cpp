@@ -1,7 +1,10 @@
+#include "platform/folders/app_folders.h"
 #include "platform/network/http_client.h"
+#include "platform/preferences/preference_store.h"
 #include "services/content/content_cache_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/child_test.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -14,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -404,6 +410,81 @@ TEST_F(ContentCacheTest, RefusesARootThatCannotBeWritten) {
     _profile.preferences().setString(u"resource_root_path"_s, _profile.outsidePath(u"unplugged"_s));
     EXPECT_THROW(test::await(_cache->initialize()), ContentCacheError);
     EXPECT_FALSE(_cache->isInitialized());
+}
+
+constexpr const char* killedCacheVariable = "ORVEL_KILLED_CACHE_PROFILE";
+
+QString ackedPath(const QString& base) {
+    return base + u"/acked.txt"_s;
+}
+
+QString importedUrl(int index) {
+    return u"https://media.example/step-%1.mp3"_s.arg(index);
+}
+
+QStringList ackedUrls(const QString& base) {
+    QFile file(ackedPath(base));
+    QStringList urls;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                urls.append(importedUrl(line.toInt()));
+            }
+        }
+    }
+    return urls;
+}
+
+/// In the child: imports one file after another, and notes each import once its manifest is
+/// written.
+TEST(KilledCache, ChildImportsFiles) {
+    const auto base = test::childTestValue(killedCacheVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const AppFolders folders = test::profileFoldersIn(*base);
+    PreferenceStore preferences(folders.preferencesPath());
+    preferences.openBlocking();
+    ResourceStorageState storage;
+    HttpClient http;
+    const SystemClock clock;
+    ContentCacheService cache(preferences, folders, storage, http, clock);
+    test::await(cache.initialize());
+    const QString source = test::makeFile(*base + u"/shipped.m4a"_s, QByteArray(64 * 1024, 'a'));
+    QFile acked(ackedPath(*base));
+    ASSERT_TRUE(acked.open(QIODevice::Append));
+    for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
+        ASSERT_TRUE(test::await(cache.importLocalFile(importedUrl(index), source)));
+        test::await(cache.flushManifest());
+        acked.write(QByteArray::number(index) + '\n');
+        acked.flush();
+    }
+}
+
+TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
+    const QTemporaryDir base;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 10; ++round) {
+        const auto child = test::startChildTest(u"KilledCache.ChildImportsFiles"_s,
+                                                killedCacheVariable, base.path());
+        const QStringList before = ackedUrls(base.path());
+        ASSERT_TRUE(test::waitUntil([&] { return ackedUrls(base.path()).size() > before.size(); }));
+        QThread::msleep(random.bounded(200));
+        child->kill();
+        child->waitForFinished(-1);
+
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        PreferenceStore preferences(folders.preferencesPath());
+        preferences.openBlocking();
+        ResourceStorageState storage;
+        HttpClient http;
+        const SystemClock clock;
+        ContentCacheService cache(preferences, folders, storage, http, clock);
+        test::await(cache.initialize());
+        for (const QString& url : ackedUrls(base.path())) {
+            ASSERT_TRUE(cache.isCached(url)) << url << " in round " << round;
+        }
+    }
 }
 
 } // namespace
