@@ -435,6 +435,22 @@ QStringList ackedUrls(const QString& base) {
     return urls;
 }
 
+/// The media cache of the profile in `base`, loaded as a start of the application loads it.
+struct CacheOfProfile {
+    explicit CacheOfProfile(const QString& base)
+        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
+        preferences.openBlocking();
+        test::await(cache.initialize());
+    }
+
+    AppFolders folders;
+    PreferenceStore preferences;
+    ResourceStorageState storage;
+    HttpClient http;
+    SystemClock clock;
+    ContentCacheService cache{preferences, folders, storage, http, clock};
+};
+
 /// In the child: imports one file after another, and notes each import once its manifest is
 /// written.
 TEST(KilledCache, ChildImportsFiles) {
@@ -442,20 +458,13 @@ TEST(KilledCache, ChildImportsFiles) {
     if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = test::profileFoldersIn(*base);
-    PreferenceStore preferences(folders.preferencesPath());
-    preferences.openBlocking();
-    ResourceStorageState storage;
-    HttpClient http;
-    const SystemClock clock;
-    ContentCacheService cache(preferences, folders, storage, http, clock);
-    test::await(cache.initialize());
+    CacheOfProfile started(*base);
     const QString source = test::makeFile(*base + u"/shipped.m4a"_s, QByteArray(64 * 1024, 'a'));
     QFile acked(ackedPath(*base));
     ASSERT_TRUE(acked.open(QIODevice::Append));
     for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
-        ASSERT_TRUE(test::await(cache.importLocalFile(importedUrl(index), source)));
-        test::await(cache.flushManifest());
+        ASSERT_TRUE(test::await(started.cache.importLocalFile(importedUrl(index), source)));
+        test::await(started.cache.flushManifest());
         acked.write(QByteArray::number(index) + '\n');
         acked.flush();
     }
@@ -473,16 +482,10 @@ TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
         child->kill();
         child->waitForFinished(-1);
 
-        const AppFolders folders = test::profileFoldersIn(base.path());
-        PreferenceStore preferences(folders.preferencesPath());
-        preferences.openBlocking();
-        ResourceStorageState storage;
-        HttpClient http;
-        const SystemClock clock;
-        ContentCacheService cache(preferences, folders, storage, http, clock);
-        test::await(cache.initialize());
+        // As the next start does.
+        const CacheOfProfile next(base.path());
         for (const QString& url : ackedUrls(base.path())) {
-            ASSERT_TRUE(cache.isCached(url)) << url << " in round " << round;
+            ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
         }
     }
 }
