@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QUrl>
 
 #include <exception>
@@ -128,7 +128,7 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     co_await guarded(&cache, cache.initialize());
     // Shipped files that the cache holds, deleted only once the stored manifest names them: a
     // kill before that would otherwise leave the audio nowhere that the next start can find.
-    QSet<QString> secured;
+    QHash<QString, QString> secured;
     std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
         if (secured.contains(file) ||
@@ -136,7 +136,7 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
             continue;
         }
         if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {
-            secured.insert(file);
+            secured.insert(file, url);
             continue;
         }
         if (strict && QFileInfo(file).isFile() && !cache.isCached(url)) {
@@ -147,8 +147,15 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     }
     if (!secured.isEmpty()) {
         co_await guarded(&cache, cache.flushManifest());
-        co_await guarded(&cache, offThread([secured] {
-            for (const QString& file : secured) {
+        // A move of the root meanwhile may have taken the entries: such a file stays shipped.
+        QStringList deletable;
+        for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
+            if (cache.isCached(it.value())) {
+                deletable.append(it.key());
+            }
+        }
+        co_await guarded(&cache, offThread([deletable] {
+            for (const QString& file : deletable) {
                 QFile::remove(file);
             }
         }));
