@@ -503,6 +503,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
         audioExtensions.contains(ownExtension) ? ownExtension : urlExtension(key);
     const QString stored = storedFilePath(key, extension);
     const QString target = absolutePath(stored);
+    const int epoch = _rootEpoch;
     std::optional<qint64> length;
     try {
         length = co_await guarded(this, offThread([path, target]() -> std::optional<qint64> {
@@ -518,6 +519,11 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
         co_return false;
     }
     if (!length) {
+        co_return false;
+    }
+    if (epoch != _rootEpoch || !_initialized) {
+        // The copy went into a root that is no longer the cache's, so the address is not cached.
+        co_await guarded(this, offThread([target] { QFile::remove(target); }));
         co_return false;
     }
     const Timestamp now = _clock.now();
@@ -645,7 +651,9 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     const Promise<> writing = *_manifestWrite;
     // The changes of one turn of the event loop, such as a batch's results, make one write.
     co_await guarded(this, delay(std::chrono::milliseconds(0)));
-    while (_manifestDirty && !_manifestPath.isEmpty()) {
+    // Until a load completes, the entries in memory are not those of any root's manifest: a root
+    // change empties them, and writing them then would wipe the manifest that the load reads.
+    while (_manifestDirty && _initialized && !_manifestPath.isEmpty()) {
         _manifestDirty = false;
         co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
                              try {
@@ -659,6 +667,7 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
                              }
                          }));
     }
+    _manifestDirty = false;
     _manifestWrite.reset();
     writing.resolve();
 }

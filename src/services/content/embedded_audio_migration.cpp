@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUrl>
+
+#include <exception>
 
 namespace orvel {
 namespace {
@@ -123,22 +126,42 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
         co_return;
     }
     co_await guarded(&cache, cache.initialize());
+    // Shipped files that the cache holds, deleted only once the stored manifest names them: a
+    // kill before that would otherwise leave the audio nowhere that the next start can find.
+    QHash<QString, QString> secured;
+    std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
-        if (!co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
+        if (secured.contains(file) ||
+            !co_await guarded(&cache, offThread([file] { return QFileInfo(file).isFile(); }))) {
             continue;
         }
-        if (cache.isCached(url)) {
-            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
-            continue;
-        }
-        if (co_await guarded(&cache, cache.importLocalFile(url, file))) {
-            co_await guarded(&cache, offThread([file] { QFile::remove(file); }));
+        if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {
+            secured.insert(file, url);
             continue;
         }
         if (strict && QFileInfo(file).isFile() && !cache.isCached(url)) {
-            throw EmbeddedAudioError("embedded audio not cached before bundle commit: " +
-                                     url.toStdString());
+            failure = std::make_exception_ptr(EmbeddedAudioError(
+                "embedded audio not cached before bundle commit: " + url.toStdString()));
+            break;
         }
+    }
+    if (!secured.isEmpty()) {
+        co_await guarded(&cache, cache.flushManifest());
+        // A move of the root meanwhile may have taken the entries: such a file stays shipped.
+        QStringList deletable;
+        for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
+            if (cache.isCached(it.value())) {
+                deletable.append(it.key());
+            }
+        }
+        co_await guarded(&cache, offThread([deletable] {
+            for (const QString& file : deletable) {
+                QFile::remove(file);
+            }
+        }));
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -1,6 +1,10 @@
+#include "platform/folders/app_folders.h"
 #include "platform/network/http_client.h"
+#include "platform/preferences/preference_store.h"
 #include "services/content/content_cache_service.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
+#include "support/child_test.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
 #include "support/platform/temp_profile.h"
@@ -13,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -253,6 +260,38 @@ TEST_F(ContentCacheTest, LoadsWhatTheManifestNamesAndFindsOnDisk) {
     EXPECT_EQ(rewritten->value(u"https://a/kept"_s).localPath, "audio/kept.mp3");
 }
 
+TEST_F(ContentCacheTest, KeepsTheOldRootsManifestWhenTheRootChangesBeforeASave) {
+    const QString root = cacheRoot();
+    const QString address = u"https://a/kept.mp3"_s;
+    test::makeFile(root + u"/audio/kept.mp3"_s);
+    writeContentCacheManifest(
+        {{address, {.url = address, .localPath = root + u"/audio/kept.mp3"_s}}}, root,
+        root + u"/manifest.json"_s);
+    test::await(_cache->initialize());
+    // A use asks for a save, and the root changes before it runs.
+    _cache->markUsed(address);
+    test::await(_cache->onResourceStorageRootChanged());
+    test::await(_cache->flushManifest());
+    const auto stored = readContentCacheManifest(root + u"/manifest.json"_s);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->keys(), QList{address});
+    EXPECT_TRUE(_cache->isCached(address));
+}
+
+TEST_F(ContentCacheTest, ClaimsNoImportThatARootChangeOvertook) {
+    const QString address = u"https://a/shipped.mp3"_s;
+    const QString shipped = test::makeFile(_profile.outsidePath(u"bundle/shipped.m4a"_s));
+    test::await(_cache->initialize());
+    auto importing = _cache->importLocalFile(address, shipped);
+    // The root moves while the file is being copied into the old one.
+    const QString card = _profile.outsidePath(u"card"_s);
+    ASSERT_TRUE(QDir().mkpath(card));
+    _profile.preferences().setString(resourceRootPathKey.toString(), card);
+    test::await(_cache->onResourceStorageRootChanged());
+    const bool imported = test::await(std::move(importing));
+    EXPECT_EQ(imported, _cache->isCached(address));
+}
+
 TEST_F(ContentCacheTest, KeepsAnEntryOnlyWhereAFileCanBeRead) {
     const QString root = cacheRoot();
     const QString plain = test::makeFile(root + u"/audio/plain.mp3"_s);
@@ -371,6 +410,84 @@ TEST_F(ContentCacheTest, RefusesARootThatCannotBeWritten) {
     _profile.preferences().setString(u"resource_root_path"_s, _profile.outsidePath(u"unplugged"_s));
     EXPECT_THROW(test::await(_cache->initialize()), ContentCacheError);
     EXPECT_FALSE(_cache->isInitialized());
+}
+
+constexpr const char* killedCacheVariable = "ORVEL_KILLED_CACHE_PROFILE";
+
+QString ackedPath(const QString& base) {
+    return base + u"/acked.txt"_s;
+}
+
+QString importedUrl(int index) {
+    return u"https://media.example/step-%1.mp3"_s.arg(index);
+}
+
+QStringList ackedUrls(const QString& base) {
+    QFile file(ackedPath(base));
+    QStringList urls;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                urls.append(importedUrl(line.toInt()));
+            }
+        }
+    }
+    return urls;
+}
+
+/// The media cache of the profile in `base`, loaded as a start of the application loads it.
+struct CacheOfProfile {
+    explicit CacheOfProfile(const QString& base)
+        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
+        preferences.openBlocking();
+        test::await(cache.initialize());
+    }
+
+    AppFolders folders;
+    PreferenceStore preferences;
+    ResourceStorageState storage;
+    HttpClient http;
+    SystemClock clock;
+    ContentCacheService cache{preferences, folders, storage, http, clock};
+};
+
+/// In the child: imports one file after another, and notes each import once its manifest is
+/// written.
+TEST(KilledCache, ChildImportsFiles) {
+    const auto base = test::childTestValue(killedCacheVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    CacheOfProfile started(*base);
+    const QString source = test::makeFile(*base + u"/shipped.m4a"_s, QByteArray(64 * 1024, 'a'));
+    QFile acked(ackedPath(*base));
+    ASSERT_TRUE(acked.open(QIODevice::Append));
+    for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
+        ASSERT_TRUE(test::await(started.cache.importLocalFile(importedUrl(index), source)));
+        test::await(started.cache.flushManifest());
+        acked.write(QByteArray::number(index) + '\n');
+        acked.flush();
+    }
+}
+
+TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
+    const QTemporaryDir base;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 10; ++round) {
+        const auto child = test::startChildTest(u"KilledCache.ChildImportsFiles"_s,
+                                                killedCacheVariable, base.path());
+        const QStringList before = ackedUrls(base.path());
+        ASSERT_TRUE(test::waitUntil([&] { return ackedUrls(base.path()).size() > before.size(); }));
+        QThread::msleep(random.bounded(200));
+        child->kill();
+        child->waitForFinished(-1);
+
+        // As the next start does.
+        const CacheOfProfile next(base.path());
+        for (const QString& url : ackedUrls(base.path())) {
+            ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
+        }
+    }
 }
 
 } // namespace

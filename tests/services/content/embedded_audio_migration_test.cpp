@@ -1,6 +1,8 @@
 #include "platform/network/http_client.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/embedded_audio_migration.h"
+#include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
@@ -72,6 +74,30 @@ TEST_F(EmbeddedAudioTest, MovesShippedAudioIntoTheCachePinned) {
     }
     EXPECT_FALSE(QFile::exists(bundle(u"audio/steps/Step 1.m4a"_s)));
     EXPECT_FALSE(QFile::exists(bundle(u"audio/key_terms/t12.m4a"_s)));
+    // The shipped copies are gone, so the stored manifest must already name the cached ones.
+    const auto stored =
+        readContentCacheManifest(_profile.supportPath(u"content_cache/manifest.json"_s));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 3);
+}
+
+TEST_F(EmbeddedAudioTest, KeepsShippedAudioThatAMoveOfTheRootTookFromTheCache) {
+    const QString step = u"https://media.example/guide/a.mp3"_s;
+    test::makeFile(bundle(u"book.json"_s),
+                   (R"({"pericopes": [{"audio_mp3": [")" + step + R"("]}]})").toUtf8());
+    const QString shipped = test::makeFile(bundle(u"audio/steps/a.m4a"_s), "step");
+    const QString card = _profile.outsidePath(u"card"_s);
+    ensureFolder(card);
+    // The root moves as soon as the import has listed the file.
+    QObject::connect(
+        &_cache, &ContentCacheService::changed, &_cache,
+        [this, card] {
+            _profile.preferences().setString(resourceRootPathKey.toString(), card);
+            launch(_cache.onResourceStorageRootChanged());
+        },
+        Qt::SingleShotConnection);
+    test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt));
+    EXPECT_TRUE(_cache.isCached(step) || QFile::exists(shipped));
 }
 
 TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {

@@ -1,6 +1,7 @@
 #include "services/content/migration/resource_storage_location.h"
 
 #include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_exception.h"
 #include "platform/preferences/preference_store.h"
 #include "services/resource_root/resource_contents.h"
 #include "services/resource_root/resource_root.h"
@@ -19,6 +20,15 @@
 
 namespace orvel {
 namespace {
+
+/// A stored text; a value of another type counts as none, as every reader of it takes it.
+std::optional<QString> storedTextOf(const PreferenceStore& preferences, const QString& key) {
+    try {
+        return preferences.getString(key);
+    } catch (const PreferenceException&) {
+        return std::nullopt;
+    }
+}
 
 QString normalised(const QString& path) {
     return QDir::cleanPath(path);
@@ -213,8 +223,7 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
     const QString internal = normalised(_operations.internalRootPath());
     const QString target = normalised(path);
     const QString key = resourceRootPathKey.toString();
-    const std::optional<QString> earlier =
-        _preferences.containsKey(key) ? _preferences.getString(key) : std::nullopt;
+    const std::optional<QString> earlier = storedTextOf(_preferences, key);
     if (target == internal) {
         _preferences.remove(key);
         _preferences.setBool(preferInternalResourceRootKey.toString(), true);

@@ -121,6 +121,17 @@ TEST_F(StorageLocation, SwitchesOnlyToAFolderThatCanHoldTheRoot) {
     EXPECT_EQ(rootChanges, 2);
 }
 
+TEST_F(StorageLocation, ReplacesAStoredFolderThatIsNoText) {
+    ensureFolder(card);
+    for (const QString& chosen : {card, internal}) {
+        // Such a value reads as no folder chosen, and must not keep another from being chosen.
+        profile.preferences().setBool(resourceRootPathKey.toString(), true);
+        test::await(service().selectPath(chosen));
+        EXPECT_EQ(orvelResourceRootDirectory(profile.preferences(), profile.folders()),
+                  chosen == card ? card + u"/orvel_resources"_s : internal);
+    }
+}
+
 TEST_F(StorageLocation, ChoosesAFolderInstallsThereAndMovesItAllBack) {
     ensureFolder(card);
     picked = card;
