@@ -17,6 +17,9 @@
 namespace orvel {
 namespace {
 
+/// The longest name that the usual file systems take.
+constexpr qsizetype maxFileNameBytes = 255;
+
 /// Empty for a blank text.
 QString incomingFilePath(const QString& raw) {
     const QString text = trim(raw);
@@ -65,8 +68,12 @@ std::optional<QString> extensionByContent(const QString& path) {
 IncomingRoute routeACopy(const QString& path, const QString& extension, const AppFolders& folders,
                          Timestamp now) {
     static const Pattern unsafe(u"[^A-Za-z0-9._-]");
-    const QString name = incomingCopyPrefix + QString::number(now.microsecondsSinceEpoch()) + u'_' +
-                         unsafe.replaceAll(splitExtension(path).first, u"_"_s) + extension;
+    const QString stamp = incomingCopyPrefix + QString::number(now.microsecondsSinceEpoch()) + u'_';
+    // What is left of the name is plain ASCII, one byte a character. The name gives way to the
+    // stamp and the ending, which set the copy apart and say what it holds.
+    const QString base = unsafe.replaceAll(splitExtension(path).first, u"_"_s)
+                             .left(maxFileNameBytes - stamp.size() - extension.size());
+    const QString name = stamp + base + extension;
     try {
         const QString copy = QDir(folders.orvelTempDirectory()).filePath(name);
         copyFileDurably(path, copy);

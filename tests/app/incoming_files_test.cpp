@@ -36,14 +36,16 @@ TEST(IncomingRoute, TakesTheFirstLaunchArgumentThatCanBeImported) {
 
 TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
     const test::TempProfile profile;
-    const auto archive = [&](const char* name, const QStringList& entries) {
+    const auto archive = [&](QByteArrayView name, const QStringList& entries) {
         return makeArchive(profile.outsidePath(QString::fromUtf8(name)), entries);
     };
-    const auto copy = [&](const char* name) {
+    const auto copy = [&](QByteArrayView name) {
         return IncomingRoute{profile.folders().orvelTempDirectory() + u"/incoming_42_"_s +
                              QString::fromUtf8(name)};
     };
     const QString nested = archive("tool.zip", {u"inner/manifest.json"_s});
+    // Near the longest name that a file system takes, which leaves the copy's stamp no room.
+    const QString longName(240, u'a');
     const std::pair<QString, IncomingRoute> cases[] = {
         {u" "_s, {}},
         {u"/absent/a.ORVEL-backup"_s, {u"/absent/a.ORVEL-backup"_s}},
@@ -53,6 +55,8 @@ TEST(IncomingRoute, DecidesByTheEndingAndThenByTheEntries) {
         {archive("Mé (1).ZIP", {u"manifest.json"_s}), copy("M___1_.orvel")},
         {archive("s", {u"index.json"_s, u"starter.json"_s}), copy("s.orvel-starter")},
         {archive("b.", {u"index.json"_s}), copy("b.orvel-backup")},
+        {archive(longName.toUtf8() + ".zip", {u"manifest.json"_s}),
+         copy(longName.first(237).toUtf8() + ".orvel")},
         {archive("c.docx", {u"manifest.json"_s}), {.problem = Problem::unrecognized}},
         {test::makeFile(profile.outsidePath(u"plain"_s)), {.problem = Problem::unrecognized}},
     };
