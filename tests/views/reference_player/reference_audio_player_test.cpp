@@ -11,6 +11,8 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/notes_reference_card.h"
 #include "views/reference_player/source_pill_badge.h"
@@ -194,6 +196,42 @@ TEST_F(PlayerCards, ASourcePillTakesTheWholeFreeWidthOfItsHeader) {
     auto* badge = shown<SourcePillBadge>(player);
     ASSERT_NE(badge, nullptr);
     EXPECT_GE(badge->width(), probe.sizeHint().width());
+}
+
+/// The rows of the voice sheet that is showing, by title, and whether each is the chosen one.
+QList<std::pair<QString, bool>> voiceRows(const test::TestApp& app) {
+    QList<std::pair<QString, bool>> rows;
+    for (const ListRow* row : app->find<Sheet>().findChildren<ListRow*>()) {
+        rows.append({row->title().text(), row->selectedState().value_or(false)});
+    }
+    return rows;
+}
+
+TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
+    ReferenceAudioPlayer& note = gallery->playerOf(references.note);
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    SettingsStore& settings = app.context().state.settings();
+    note.showVoicePicker();
+    // The player's own sheet opens without a drag handle.
+    EXPECT_EQ(app->find<Sheet>().dismissHeader(), nullptr);
+    const QList<std::pair<QString, bool>> fresh = {
+        {u"System default"_s, true}, {u"Alice"_s, false}, {u"Brian"_s, false}};
+    EXPECT_EQ(voiceRows(app), fresh);
+
+    app->click(u"Brian"_s);
+    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+    ASSERT_TRUE(tts.selectedVoice());
+    EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s);
+    EXPECT_EQ(settings.ttsVoiceName(), u"test.Brian"_s);
+
+    note.showVoicePicker();
+    const QList<std::pair<QString, bool>> chosen = {
+        {u"System default"_s, false}, {u"Alice"_s, false}, {u"Brian"_s, true}};
+    EXPECT_EQ(voiceRows(app), chosen);
+    app->click(u"System default"_s);
+    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+    EXPECT_FALSE(tts.selectedVoice());
+    EXPECT_EQ(settings.ttsVoiceName(), QString());
 }
 
 /// The texts that a reader meets below `node`, in the order of the tree.
