@@ -234,6 +234,27 @@ TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
     EXPECT_EQ(settings.ttsVoiceName(), QString());
 }
 
+TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
+    const struct {
+        Qt::LayoutDirection direction;
+        int filledX;
+        int emptyX;
+    } cases[] = {{Qt::LeftToRight, 4, 395}, {Qt::RightToLeft, 395, 4}};
+    for (const auto& c : cases) {
+        SourcePillBadge badge(Qt::darkGreen);
+        badge.setLabel(u"Hausa"_s);
+        badge.setLayoutDirection(c.direction);
+        badge.resize(400, badge.sizeHint().height());
+        ASSERT_LT(badge.sizeHint().width(), 200);
+        QImage picture(badge.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        badge.render(&picture, {}, {}, QWidget::DrawChildren);
+        const int middle = picture.height() / 2;
+        EXPECT_GT(picture.pixelColor(c.filledX, middle).alpha(), 0) << c.direction;
+        EXPECT_EQ(picture.pixelColor(c.emptyX, middle).alpha(), 0) << c.direction;
+    }
+}
+
 /// The texts that a reader meets below `node`, in the order of the tree.
 QStringList staticTextsBelow(QAccessibleInterface& node) {
     QStringList texts;
