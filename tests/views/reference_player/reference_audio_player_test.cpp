@@ -212,8 +212,9 @@ TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     SettingsStore& settings = app.context().state.settings();
     note.showVoicePicker();
-    // The player's own sheet opens without a drag handle.
+    // The player's own sheet opens without a drag handle, and a reader hears what it is for.
     EXPECT_EQ(app->find<Sheet>().dismissHeader(), nullptr);
+    EXPECT_EQ(app->find<Sheet>().accessibleName(), app.l10n().ttsChangeVoice());
     const QList<std::pair<QString, bool>> fresh = {
         {u"System default"_s, true}, {u"Alice"_s, false}, {u"Brian"_s, false}};
     EXPECT_EQ(voiceRows(app), fresh);
