@@ -235,6 +235,29 @@ TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
     EXPECT_EQ(settings.ttsVoiceName(), QString());
 }
 
+TEST_F(PlayerCards, AReaderHearsWhetherAHeaderOpensItsCard) {
+    const struct {
+        const ReferenceAudio& reference;
+        bool opens;
+    } cases[] = {{references.note, true}, {references.take, true}, {references.source, false}};
+    for (const auto& c : cases) {
+        ReferenceAudioPlayer& player = gallery->playerOf(c.reference);
+        auto* header = player.findChild<Tappable*>();
+        ASSERT_NE(header, nullptr);
+        const auto state = [header] {
+            return QAccessible::queryAccessibleInterface(header)->state();
+        };
+        EXPECT_EQ(header->focusPolicy() != Qt::NoFocus, c.opens) << c.reference.label.toStdString();
+        EXPECT_EQ(bool(state().expandable), c.opens) << c.reference.label.toStdString();
+        if (c.opens) {
+            EXPECT_TRUE(state().collapsed);
+            player.toggleExpanded();
+            ASSERT_TRUE(waitUntil([&] { return state().expanded; }));
+            EXPECT_FALSE(state().collapsed);
+        }
+    }
+}
+
 TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
     const struct {
         Qt::LayoutDirection direction;
