@@ -42,12 +42,12 @@ NotesReferenceCard::NotesReferenceCard(ReferenceAudioPlayer& player, ElevatedCar
       _richScroll(new ScrollColumn),
       _plain(new TtsSentenceHighlight(player.ui(), _host.speech())),
       _refresher(player.ui(), this, [this] { refresh(); }) {
-    auto* header = new Tappable(
+    _header = new Tappable(
         {.decoration = {.radius = 12}, .onTap = [this] { _host.toggleExpanded(); }},
         row({.padding = {12, 8}, .spacing = 8},
             {_noteBadge, _assistBadge, expanded(_label), _expandIndicator, _play, _listen}));
     auto& body = static_cast<FlexLayout&>(*card->layout()->itemAt(0)->layout());
-    body.add(header);
+    body.add(_header);
     body.add(padded({12, 0, 12, 0}, _controls));
     const bool fill = player.options().fillsAvailableHeight;
     for (QWidget* text : std::initializer_list<QWidget*>{_richScroll, _plain}) {
@@ -75,6 +75,7 @@ void NotesReferenceCard::refresh() {
     _noteBadge->setActive(view.active);
     _label->setText(reference.label);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
+    _header->setExpandedState(expanded);
     // Listening turns its button into the pause of what it reads, in the header or in the controls
     // that it opens, and back once that has ended.
     QWidget* pause = _controls->playPause();

@@ -15,6 +15,7 @@ class OtnRichContent;
 class ReadingCardHost;
 class ScrollColumn;
 class StepBadge;
+class Tappable;
 class TtsControls;
 class TtsSentenceHighlight;
 
@@ -40,6 +41,7 @@ private:
 
     ReadingCardHost& _host;
     ElevatedCard* _card;
+    Tappable* _header;
     StepBadge* _noteBadge;
     OrvelAssistBadge* _assistBadge;
     Label* _label;

@@ -215,6 +215,11 @@ void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
 
     setShown(*_expandIndicator, d.hasVerseText);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
+    // Only a take with verse texts opens: elsewhere the header is no control to reach or hear.
+    _heading->setInteractive(d.hasVerseText);
+    if (d.hasVerseText) {
+        _heading->setExpandedState(expanded);
+    }
     setShown(*_immersive, d.hasVerseText && expanded && !options.fillsAvailableHeight &&
                               options.onOpenImmersive);
     setShown(*_more, static_cast<bool>(options.onMoreActions));

@@ -155,7 +155,8 @@ void ReferenceAudioPlayer::speakInlineTtsFromSentence(const QString& text, int s
 }
 
 void ReferenceAudioPlayer::showVoicePicker() {
-    showTtsVoicePicker(_ui, _services.core.tts, _services.core.state.settings());
+    showTtsVoicePicker(_ui, _services.core.tts, _services.core.state.settings(),
+                       {.hasHandle = false});
 }
 
 InlineText ReferenceAudioPlayer::inlineRequest(const QString& text) const {

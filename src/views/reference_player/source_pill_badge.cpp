@@ -67,7 +67,10 @@ void SourcePillBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = measure(width());
-    const QRectF pill(QPointF(0, (height() - size.height()) / 2.0), size);
+    // The pill keeps to the start of the room it is given, which is the right in a right-to-left
+    // row.
+    const int left = layoutDirection() == Qt::RightToLeft ? width() - size.width() : 0;
+    const QRectF pill(QPointF(left, (height() - size.height()) / 2.0), size);
     drawBox(painter, pill,
             {.color = _active ? _color : faded(_color, restingOpacity), .radius = fullyRound});
     const TextBlock block({{_label, badgeStyle(_active, _color)}},

@@ -17,6 +17,8 @@ void showTtsVoicePicker(const Ui& ui, TtsService& tts, SettingsStore& settings,
     Sheet& sheet = ui.sheets.open({.padding = {8, options.hasHandle ? 0 : 16, 8, 16},
                                    .spacing = 0,
                                    .hasHandle = options.hasHandle});
+    // The sheet shows no title, but a reader is told what the list is for.
+    sheet.setAccessibleName(ui.l10n().ttsChangeVoice());
     QObject::connect(&tts, &QObject::destroyed, &sheet, [&sheet] { sheet.dismiss(); });
 
     const auto addRow = [&](ListRowOptions look, const std::optional<TtsVoice>& voice) {

@@ -11,6 +11,8 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/list_row.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/notes_reference_card.h"
 #include "views/reference_player/source_pill_badge.h"
@@ -194,6 +196,87 @@ TEST_F(PlayerCards, ASourcePillTakesTheWholeFreeWidthOfItsHeader) {
     auto* badge = shown<SourcePillBadge>(player);
     ASSERT_NE(badge, nullptr);
     EXPECT_GE(badge->width(), probe.sizeHint().width());
+}
+
+/// The rows of the voice sheet that is showing, by title, and whether each is the chosen one.
+QList<std::pair<QString, bool>> voiceRows(const test::TestApp& app) {
+    QList<std::pair<QString, bool>> rows;
+    for (const ListRow* row : app->find<Sheet>().findChildren<ListRow*>()) {
+        rows.append({row->title().text(), row->selectedState().value_or(false)});
+    }
+    return rows;
+}
+
+TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
+    ReferenceAudioPlayer& note = gallery->playerOf(references.note);
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    SettingsStore& settings = app.context().state.settings();
+    note.showVoicePicker();
+    // The player's own sheet opens without a drag handle, and a reader hears what it is for.
+    EXPECT_EQ(app->find<Sheet>().dismissHeader(), nullptr);
+    EXPECT_EQ(app->find<Sheet>().accessibleName(), app.l10n().ttsChangeVoice());
+    const QList<std::pair<QString, bool>> fresh = {
+        {u"System default"_s, true}, {u"Alice"_s, false}, {u"Brian"_s, false}};
+    EXPECT_EQ(voiceRows(app), fresh);
+
+    app->click(u"Brian"_s);
+    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+    ASSERT_TRUE(tts.selectedVoice());
+    EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s);
+    EXPECT_EQ(settings.ttsVoiceName(), u"test.Brian"_s);
+
+    note.showVoicePicker();
+    const QList<std::pair<QString, bool>> chosen = {
+        {u"System default"_s, false}, {u"Alice"_s, false}, {u"Brian"_s, true}};
+    EXPECT_EQ(voiceRows(app), chosen);
+    app->click(u"System default"_s);
+    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+    EXPECT_FALSE(tts.selectedVoice());
+    EXPECT_EQ(settings.ttsVoiceName(), QString());
+}
+
+TEST_F(PlayerCards, AReaderHearsWhetherAHeaderOpensItsCard) {
+    const struct {
+        const ReferenceAudio& reference;
+        bool opens;
+    } cases[] = {{references.note, true}, {references.take, true}, {references.source, false}};
+    for (const auto& c : cases) {
+        ReferenceAudioPlayer& player = gallery->playerOf(c.reference);
+        auto* header = player.findChild<Tappable*>();
+        ASSERT_NE(header, nullptr);
+        const auto state = [header] {
+            return QAccessible::queryAccessibleInterface(header)->state();
+        };
+        EXPECT_EQ(header->focusPolicy() != Qt::NoFocus, c.opens) << c.reference.label.toStdString();
+        EXPECT_EQ(bool(state().expandable), c.opens) << c.reference.label.toStdString();
+        if (c.opens) {
+            EXPECT_TRUE(state().collapsed);
+            player.toggleExpanded();
+            ASSERT_TRUE(waitUntil([&] { return state().expanded; }));
+            EXPECT_FALSE(state().collapsed);
+        }
+    }
+}
+
+TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {
+    const struct {
+        Qt::LayoutDirection direction;
+        int filledX;
+        int emptyX;
+    } cases[] = {{Qt::LeftToRight, 4, 395}, {Qt::RightToLeft, 395, 4}};
+    for (const auto& c : cases) {
+        SourcePillBadge badge(Qt::darkGreen);
+        badge.setLabel(u"Hausa"_s);
+        badge.setLayoutDirection(c.direction);
+        badge.resize(400, badge.sizeHint().height());
+        ASSERT_LT(badge.sizeHint().width(), 200);
+        QImage picture(badge.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        badge.render(&picture, {}, {}, QWidget::DrawChildren);
+        const int middle = picture.height() / 2;
+        EXPECT_GT(picture.pixelColor(c.filledX, middle).alpha(), 0) << c.direction;
+        EXPECT_EQ(picture.pixelColor(c.emptyX, middle).alpha(), 0) << c.direction;
+    }
 }
 
 /// The texts that a reader meets below `node`, in the order of the tree.
