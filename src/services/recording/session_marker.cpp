@@ -20,8 +20,11 @@ QString siblingOf(const QString& path) {
     return path + ".tmp"_L1;
 }
 
+/// Anything but a file in the marker's place, which no rename can replace, leaves the sibling to
+/// hold every take written since.
 QString fileHolding(const QString& path) {
-    return QFile::exists(path) ? path : siblingOf(path);
+    const bool siblingHolds = !QFileInfo(path).isFile() && QFile::exists(siblingOf(path));
+    return QFile::exists(path) && !siblingHolds ? path : siblingOf(path);
 }
 
 SessionMarker::Content parseMarker(const QByteArray& bytes) {

@@ -77,6 +77,21 @@ TEST_F(Recovery, TheMarkerKeepsTheTakeAndItsCallsKeepTheirOrder) {
     EXPECT_EQ(await(service.markedSessionDirectory()), std::nullopt);
 }
 
+TEST_F(Recovery, AFolderInTheMarkersPlaceLeavesTheTakeWrittenBesideIt) {
+    record(tone(500, 500ms));
+    const PendingTake take = openSession();
+    ASSERT_TRUE(QDir().mkpath(markerPath));
+    EXPECT_THROW(await(service.persistOpenSession(take)), FileError);
+
+    EXPECT_EQ(await(service.markedSessionDirectory()), take.sessionDirectory);
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    const auto offered = await(service.loadRecoverable(never));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->sessionDirectory, take.sessionDirectory);
+    await(service.clearMarker());
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+}
+
 TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     // Hashing, archives and scans queue on the pool; a recording's change must not wait for them.
     const test::BusyPool busy;
