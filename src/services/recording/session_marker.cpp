@@ -42,11 +42,13 @@ SessionMarker::Content parseMarker(const QByteArray& bytes) {
 }
 
 SessionMarker::Content readMarker(const QString& path) {
-    const QString existing = fileHolding(path);
-    if (!QFile::exists(existing)) {
+    const QFileInfo existing(fileHolding(path));
+    if (!existing.exists()) {
         return {};
     }
-    const auto bytes = tryReadFile(existing);
+    // Only a file is read: a pipe in its place would hold every later write of the marker back.
+    const auto bytes = existing.isFile() ? tryReadFile(existing.filePath(), SessionMarker::maxBytes)
+                                         : std::nullopt;
     return bytes ? parseMarker(*bytes) : SessionMarker::Content{.status = Status::inaccessible};
 }
 
