@@ -20,8 +20,11 @@ QString siblingOf(const QString& path) {
     return path + ".tmp"_L1;
 }
 
+/// Anything but a file in the marker's place, which no rename can replace, leaves the sibling to
+/// hold every take written since.
 QString fileHolding(const QString& path) {
-    return QFile::exists(path) ? path : siblingOf(path);
+    const bool siblingHolds = !QFileInfo(path).isFile() && QFile::exists(siblingOf(path));
+    return QFile::exists(path) && !siblingHolds ? path : siblingOf(path);
 }
 
 SessionMarker::Content parseMarker(const QByteArray& bytes) {
@@ -39,11 +42,13 @@ SessionMarker::Content parseMarker(const QByteArray& bytes) {
 }
 
 SessionMarker::Content readMarker(const QString& path) {
-    const QString existing = fileHolding(path);
-    if (!QFile::exists(existing)) {
+    const QFileInfo existing(fileHolding(path));
+    if (!existing.exists()) {
         return {};
     }
-    const auto bytes = tryReadFile(existing);
+    // Only a file is read: a pipe in its place would hold every later write of the marker back.
+    const auto bytes = existing.isFile() ? tryReadFile(existing.filePath(), SessionMarker::maxBytes)
+                                         : std::nullopt;
     return bytes ? parseMarker(*bytes) : SessionMarker::Content{.status = Status::inaccessible};
 }
 

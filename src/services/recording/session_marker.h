@@ -70,6 +70,9 @@ public:
         PendingTake take;
     };
 
+    /// Far beyond any take's list of segments, markers and waveform.
+    static constexpr qint64 maxBytes = 64LL << 20;
+
     explicit SessionMarker(QString path);
 
     /// Whether there is a marker at the path, readable or not.

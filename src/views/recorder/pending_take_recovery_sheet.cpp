@@ -18,9 +18,11 @@ QCoro::Task<std::optional<PendingTakeAnswer>> showPendingTakeRecoverySheet(const
 
     sheet.setAccessibleName(l10n.pendingTakeUnsaved());
     sheet.add(padded({0, 0, 0, 8}, label(l10n.pendingTakeUnsaved(), type::titleSmall.bold(), 2)));
-    addChoice(PendingTakeAnswer::recover,
-              {.text = l10n.pendingTakeRecoverButton(), .icon = Icon::Save})
-        ->setObjectName("pending_take_recover"_L1);
+    Button* recover = addChoice(PendingTakeAnswer::recover,
+                                {.text = l10n.pendingTakeRecoverButton(), .icon = Icon::Save});
+    recover->setObjectName("pending_take_recover"_L1);
+    // Enter keeps the take: the answer that loses nothing.
+    sheet.setPrimaryAction(recover);
     addChoice(PendingTakeAnswer::discard, {.text = l10n.pendingTakeDiscardButton(),
                                            .icon = Icon::DeleteOutline,
                                            .kind = ButtonKind::Outlined,

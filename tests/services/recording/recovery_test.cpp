@@ -10,6 +10,10 @@
 
 #include <QDir>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace orvel {
 namespace {
 
@@ -75,6 +79,42 @@ TEST_F(Recovery, TheMarkerKeepsTheTakeAndItsCallsKeepTheirOrder) {
     take.pericopeId.clear();
     launch(service.persistOpenSession(take));
     EXPECT_EQ(await(service.markedSessionDirectory()), std::nullopt);
+}
+
+TEST_F(Recovery, AFolderInTheMarkersPlaceLeavesTheTakeWrittenBesideIt) {
+    record(tone(500, 500ms));
+    const PendingTake take = openSession();
+    ASSERT_TRUE(QDir().mkpath(markerPath));
+    EXPECT_THROW(await(service.persistOpenSession(take)), FileError);
+
+    EXPECT_EQ(await(service.markedSessionDirectory()), take.sessionDirectory);
+    EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+    const auto offered = await(service.loadRecoverable(never));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->sessionDirectory, take.sessionDirectory);
+    await(service.clearMarker());
+    EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+}
+
+TEST_F(Recovery, AMarkerThatCannotBeReadKeepsEveryFolderUntilATakeIsWrittenOverIt) {
+    record(tone(500, 500ms));
+    const PendingTake take = openSession();
+    const auto oversized = [this] {
+        QFile file(markerPath);
+        return file.open(QIODevice::WriteOnly) && file.resize(SessionMarker::maxBytes + 1);
+    };
+    const auto pipe = [this] { return ::mkfifo(QFile::encodeName(markerPath), 0600) == 0; };
+    for (const auto& make : {std::function<bool()>(oversized), std::function<bool()>(pipe)}) {
+        QFile::remove(markerPath);
+        ASSERT_TRUE(make());
+        clock.advance(90min);
+        EXPECT_EQ(await(service.runRecordingSessionMaintenanceOnLaunch(never, false)), 0);
+        EXPECT_EQ(await(service.loadRecoverable(never)), std::nullopt);
+        EXPECT_TRUE(QFileInfo::exists(take.sessionDirectory));
+
+        await(service.persistOpenSession(take));
+        EXPECT_EQ(await(service.loadRecoverable(never)), take);
+    }
 }
 
 TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {

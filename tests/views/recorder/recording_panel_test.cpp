@@ -334,6 +334,11 @@ TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
     app->click(u"pending_take_recover"_s);
     EXPECT_EQ(test::await(std::move(chosen)).value().choice, PendingTakeAnswer::recover);
 
+    auto byKeyboard = offer(false);
+    ASSERT_TRUE(app->waitFor(l10n.pendingTakeUnsaved()));
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(byKeyboard)).value().choice, PendingTakeAnswer::recover);
+
     EXPECT_FALSE(test::await(offer(true)));
     EXPECT_FALSE(QFile::exists(marker));
 }
