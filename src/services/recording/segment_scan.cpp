@@ -7,6 +7,7 @@
 #include "utils/async.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 namespace orvel {
@@ -30,6 +31,10 @@ AudioSegment fittedTo(AudioSegment segment, microseconds fileLength) {
 /// Zero for a file that is missing or undecodable; none when there is no telling.
 QCoro::Task<std::optional<microseconds>> decodedLength(Ffmpeg ffmpeg, QString path) {
     if (!QFile::exists(path)) {
+        co_return 0us;
+    }
+    // A pipe or a device named as a segment is no audio of ours, and opening one may never end.
+    if (!QFileInfo(path).isFile()) {
         co_return 0us;
     }
     if (!QFile(path).open(QIODevice::ReadOnly)) {

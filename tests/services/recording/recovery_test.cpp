@@ -117,6 +117,22 @@ TEST_F(Recovery, AMarkerThatCannotBeReadKeepsEveryFolderUntilATakeIsWrittenOverI
     }
 }
 
+// Opening a pipe to read waits for a writer that never comes: a marker that names one as a segment
+// must not hold the window.
+TEST_F(Recovery, ASegmentThatIsNoFileIsNeverOpened) {
+    record(tone(500, 500ms));
+    PendingTake take = openSession();
+    ASSERT_FALSE(take.segments.isEmpty());
+    const QString pipe = take.segments.first().filePath;
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe), 0600), 0);
+    await(service.persistOpenSession(take));
+    const auto offered = await(service.loadRecoverable(never));
+    EXPECT_TRUE(!offered || std::ranges::none_of(offered->segments, [&](const AudioSegment& kept) {
+        return kept.filePath == pipe;
+    }));
+}
+
 TEST_F(Recovery, TheMarkerIsWrittenWhileOtherWorkFillsThePool) {
     // Hashing, archives and scans queue on the pool; a recording's change must not wait for them.
     const test::BusyPool busy;
