@@ -90,6 +90,14 @@ protected:
                                 .recordingText = std::move(text)}));
     }
 
+    /// Opens the chat of a take on an assistant that can be used, and waits for its greeting.
+    [[nodiscard]] bool openGreetedChat(test::TestApp& app) {
+        makeAssistUsable(app);
+        _backend.answerChat(answer(u"Hello."_s));
+        openRefineChat(app);
+        return app->waitFor(u"Hello."_s);
+    }
+
     [[nodiscard]] QList<Json> chatBodies() const {
         QList<Json> bodies;
         for (const auto& request : _backend.requestsTo(u"assist-chat"_s)) {
@@ -210,10 +218,7 @@ TEST_F(HelperChatSheetTest, ARecordingTooLongToAskAboutSendsNothingUntilTheNextQ
 
 TEST_F(HelperChatSheetTest, AFailedQuestionShowsWhyUntilTheNextOneStarts) {
     test::TestApp app(options());
-    makeAssistUsable(app);
-    _backend.answerChat(answer(u"Hello."_s));
-    openRefineChat(app);
-    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    ASSERT_TRUE(openGreetedChat(app));
     _backend.failNext(u"assist-chat"_s, {.status = 400});
     ask(app, u"Why?"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
@@ -302,10 +307,7 @@ TEST_F(HelperChatSheetTest, ALongConversationOpensAtItsLastTypesetAnswer) {
 
 TEST_F(HelperChatSheetTest, ANewConversationReplacesTheStoredOneAndTurnsCanBeCopiedAndDeleted) {
     test::TestApp app(options());
-    makeAssistUsable(app);
-    _backend.answerChat(answer(u"Hello."_s));
-    openRefineChat(app);
-    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    ASSERT_TRUE(openGreetedChat(app));
     const QString first = storedThread(app)->conversationId;
 
     openTurnActions(app, 0);
@@ -361,10 +363,7 @@ TEST_F(HelperChatSheetTest, ANewConversationCountsItsWaitFromTheStart) {
 // question line takes it once they have gone.
 TEST_F(HelperChatSheetTest, AnAnswerThatComesUnderATurnsActionsLeavesTheKeyboardInThem) {
     test::TestApp app(options());
-    makeAssistUsable(app);
-    _backend.answerChat(answer(u"Hello."_s));
-    openRefineChat(app);
-    ASSERT_TRUE(app->waitFor(u"Hello."_s));
+    ASSERT_TRUE(openGreetedChat(app));
     _backend.holdAnswers(u"assist-chat"_s);
     _backend.answerChat(answer(u"It reads well."_s));
     ask(app, u"Is verse 2 clear?"_s);

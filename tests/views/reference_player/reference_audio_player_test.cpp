@@ -211,28 +211,30 @@ TEST_F(PlayerCards, TheVoiceSheetListsTheLocalesVoicesAndRemembersTheChoice) {
     ReferenceAudioPlayer& note = gallery->playerOf(references.note);
     TtsService& tts = app.context().speech.sharedRuntimeInstance();
     SettingsStore& settings = app.context().state.settings();
-    note.showVoicePicker();
-    // The player's own sheet opens without a drag handle, and a reader hears what it is for.
-    EXPECT_EQ(app->find<Sheet>().dismissHeader(), nullptr);
-    EXPECT_EQ(app->find<Sheet>().accessibleName(), app.l10n().ttsChangeVoice());
-    const QList<std::pair<QString, bool>> fresh = {
-        {u"System default"_s, true}, {u"Alice"_s, false}, {u"Brian"_s, false}};
-    EXPECT_EQ(voiceRows(app), fresh);
-
-    app->click(u"Brian"_s);
-    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
-    ASSERT_TRUE(tts.selectedVoice());
-    EXPECT_EQ(tts.selectedVoice()->name, u"test.Brian"_s);
-    EXPECT_EQ(settings.ttsVoiceName(), u"test.Brian"_s);
-
-    note.showVoicePicker();
-    const QList<std::pair<QString, bool>> chosen = {
-        {u"System default"_s, false}, {u"Alice"_s, false}, {u"Brian"_s, true}};
-    EXPECT_EQ(voiceRows(app), chosen);
-    app->click(u"System default"_s);
-    ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
-    EXPECT_FALSE(tts.selectedVoice());
-    EXPECT_EQ(settings.ttsVoiceName(), QString());
+    // A voice chosen, then the system's again: each is marked as chosen the next time.
+    const struct {
+        QList<std::pair<QString, bool>> rows;
+        QString choice;
+        QString stored;
+    } rounds[] = {
+        {{{u"System default"_s, true}, {u"Alice"_s, false}, {u"Brian"_s, false}},
+         u"Brian"_s,
+         u"test.Brian"_s},
+        {{{u"System default"_s, false}, {u"Alice"_s, false}, {u"Brian"_s, true}},
+         u"System default"_s,
+         {}},
+    };
+    for (const auto& round : rounds) {
+        note.showVoicePicker();
+        // The player's own sheet opens without a drag handle, and a reader hears what it is for.
+        EXPECT_EQ(app->find<Sheet>().dismissHeader(), nullptr);
+        EXPECT_EQ(app->find<Sheet>().accessibleName(), app.l10n().ttsChangeVoice());
+        EXPECT_EQ(voiceRows(app), round.rows);
+        app->click(round.choice);
+        ASSERT_TRUE(waitUntil([&] { return app->all<Sheet>().isEmpty(); }));
+        EXPECT_EQ(tts.selectedVoice() ? tts.selectedVoice()->name : QString(), round.stored);
+        EXPECT_EQ(settings.ttsVoiceName(), round.stored);
+    }
 }
 
 TEST_F(PlayerCards, AReaderHearsWhetherAHeaderOpensItsCard) {
