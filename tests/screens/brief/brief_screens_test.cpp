@@ -61,7 +61,9 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     app->click(app.l10n().moreActions());
     app->click(app.l10n().briefImportButton());
     ASSERT_TRUE(app->waitFor(u"Version 3 · 67% complete"_s));
-    EXPECT_EQ(app.snackBarText(), app.l10n().briefImportedMessage());
+    // It is said once the version is on the disk, which may be after it shows.
+    EXPECT_TRUE(
+        test::waitUntil([&] { return app.snackBarText() == app.l10n().briefImportedMessage(); }));
     const QList<BriefVersion> versions = assist.activeBriefVersions();
     ASSERT_EQ(versions.size(), 3);
     EXPECT_EQ(versions[2].reason, u"Imported");
