@@ -108,8 +108,10 @@ QCoro::Task<FileShareResult> FileDelivery::copyToDesktopDownloads(QString source
 }
 
 QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QString target) {
-    co_await guarded(this, offThread([source, target] { copyFileDurably(source, target); }));
+    // Recorded before it is written: a copy that a kill left unrecorded would outlive an emergency
+    // delete, while a recorded path that was never written is simply passed over.
     co_await guarded(this, _registry.recordWritten(target));
+    co_await guarded(this, offThread([source, target] { copyFileDurably(source, target); }));
     co_return target;
 }
 

@@ -64,7 +64,7 @@ public:
     saveFileToDeviceLocationOutcome(QString source, QString requestedName = {});
     [[nodiscard]] QCoro::Task<FileShareResult>
     copyToDesktopDownloads(QString source, QString folder, QString fileName, bool overwrite);
-    /// Gives the target back.
+    /// Records the target for the emergency delete, then copies. Gives the target back.
     [[nodiscard]] QCoro::Task<QString> copyAndRecordExportedFile(QString source, QString target);
 
 private:

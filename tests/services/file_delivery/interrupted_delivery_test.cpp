@@ -1,0 +1,95 @@
+// Kills a process while it delivers exports, and checks that each copy that it left under its name
+// is one that the emergency delete will find.
+
+#include "platform/folders/app_folders.h"
+#include "platform/secrets/encrypted_secure_store.h"
+#include "platform/secrets/keychain.h"
+#include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
+#include "support/child_test.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/temp_profile.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_DELIVERY_PROFILE";
+constexpr int copyCount = 400;
+
+QString copyPath(const AppFolders& folders, int index) {
+    return u"%1/copy-%2.orvel"_s.arg(*folders.downloadsDirectory()).arg(index);
+}
+
+/// The copies under their own names, leaving out what a write in progress keeps aside.
+QStringList copiesIn(const AppFolders& folders) {
+    QStringList copies;
+    for (const QString& name :
+         QDir(*folders.downloadsDirectory()).entryList({u"copy-*.orvel"_s}, QDir::Files)) {
+        copies.append(QDir(*folders.downloadsDirectory()).filePath(name));
+    }
+    return copies;
+}
+
+/// The registry of exports, over the profile's own secure store.
+struct ProfileRegistry {
+    explicit ProfileRegistry(const AppFolders& folders)
+        : secrets(folders.secretsPath(), keychain) {}
+
+    SystemKeychain keychain;
+    EncryptedSecureStore secrets;
+    ExportedFileRegistry registry{secrets};
+};
+
+/// In the child: delivers one copy after another, as the application does.
+TEST(InterruptedDelivery, ChildDeliversCopies) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const AppFolders folders = test::profileFoldersIn(*base);
+    ProfileRegistry stores(folders);
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedDesktopShell desktop;
+    FileDelivery delivery(dialogs, desktop, stores.registry, folders);
+    const QString source = test::makeFile(folders.orvelApplicationSupportDirectory() + u"/pack"_s,
+                                          QByteArray(64 * 1024, 'p'));
+    QDir().mkpath(*folders.downloadsDirectory());
+    for (int index = 0; index < copyCount; ++index) {
+        test::await(delivery.copyAndRecordExportedFile(source, copyPath(folders, index)));
+    }
+}
+
+TEST(InterruptedDelivery, RecordsEveryCopyThatAKillLeavesBehind) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 5; ++round) {
+        const QTemporaryDir base;
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        QDir().mkpath(*folders.downloadsDirectory());
+        const qsizetype delivered = 1 + random.bounded(20);
+        const auto child = test::startChildTest(u"InterruptedDelivery.ChildDeliversCopies"_s,
+                                                profileVariable, base.path());
+        ASSERT_TRUE(test::waitWithoutEventsUntil(
+            *folders.downloadsDirectory(), [&] { return copiesIn(folders).size() >= delivered; }));
+        child->kill();
+        child->waitForFinished(-1);
+
+        // As the emergency delete reads them.
+        ProfileRegistry next(folders);
+        const QStringList recorded = test::await(next.registry.load());
+        for (const QString& copy : copiesIn(folders)) {
+            EXPECT_TRUE(recorded.contains(copy)) << copy.toStdString() << " in round " << round;
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
