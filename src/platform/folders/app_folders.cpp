@@ -1,5 +1,6 @@
 #include "platform/folders/app_folders.h"
 
+#include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 
 namespace orvel {
 namespace {
+
+/// Hexadecimal digits of the profile's path in the name of its temporary folder.
+constexpr qsizetype profileDigestLength = 16;
 
 [[noreturn]] void fail(const QString& path, const char* reason) {
     throw FolderException("The folder " + path.toStdString() + ' ' + reason);
@@ -72,7 +76,12 @@ struct AppFolders::ProfilePlace {
 };
 
 AppFolders::AppFolders(Locations locations)
-    : _locations(std::move(locations)), _place(std::make_shared<ProfilePlace>()) {}
+    : _locations(std::move(locations)),
+      // A digest, not qHash, which is seeded: the next start must find the same folder.
+      _temporaryName(
+          sha256Hex(QStringView(QDir::cleanPath(QFileInfo(_locations.profile).absoluteFilePath())))
+              .first(profileDigestLength)),
+      _place(std::make_shared<ProfilePlace>()) {}
 
 AppFolders AppFolders::ofCurrentUser() {
     using Paths = QStandardPaths;
@@ -99,7 +108,12 @@ std::optional<QString> AppFolders::applicationSupportPathOrNull() const {
 }
 
 QString AppFolders::orvelTempDirectory() const {
-    const QString path = QDir(_locations.systemTemporary).filePath(u"orvel_studio"_s);
+    const QString shared = QDir(_locations.systemTemporary).filePath(u"orvel_studio"_s);
+    makePrivateFolder(shared);
+    claimSharedName(shared);
+    // Profiles of one user may run side by side, and each sweeps its temporary folder: in a
+    // shared one, a sweep would take the files that another is still delivering.
+    const QString path = QDir(shared).filePath(u"profile-"_s + _temporaryName);
     makePrivateFolder(path);
     claimSharedName(path);
     return path;

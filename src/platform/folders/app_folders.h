@@ -40,8 +40,9 @@ public:
     /// The same, but none instead of a failure.
     [[nodiscard]] std::optional<QString> applicationSupportPathOrNull() const;
 
-    /// "orvel_studio" in the system's temporary folder, made owner-only when missing. Throws
-    /// `FolderException` when it is a link or another user owns it.
+    /// This profile's own folder in "orvel_studio" in the system's temporary folder, named after
+    /// the profile's path; both are made owner-only when missing. Throws `FolderException` when
+    /// either is a link or another user owns it.
     [[nodiscard]] QString orvelTempDirectory() const;
     [[nodiscard]] QString systemTemporaryDirectory() const { return _locations.systemTemporary; }
 
@@ -58,6 +59,7 @@ private:
     struct ProfilePlace;
 
     Locations _locations;
+    QString _temporaryName;
     std::shared_ptr<ProfilePlace> _place;
 };
 

@@ -13,19 +13,40 @@ namespace {
 TEST(AppFolders, TheTemporaryFolderIsPrivateAndNeverSomeoneElses) {
     const test::TempProfile profile;
     const QString path = profile.folders().orvelTempDirectory();
-    EXPECT_EQ(path, profile.folders().systemTemporaryDirectory() + u"/orvel_studio"_s);
+    const QString shared = QFileInfo(path).path();
+    EXPECT_EQ(shared, profile.folders().systemTemporaryDirectory() + u"/orvel_studio"_s);
     const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup;
-    EXPECT_FALSE(QFile::permissions(path) & others);
-
-    QFile::setPermissions(path, QFile::permissions(path) | others);
-    EXPECT_FALSE(QFile::permissions(profile.folders().orvelTempDirectory()) & others);
+    for (const QString& folder : {shared, path}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_FALSE(QFile::permissions(folder) & others);
+        QFile::setPermissions(folder, QFile::permissions(folder) | others);
+        EXPECT_FALSE(QFile::permissions(profile.folders().orvelTempDirectory()) & others);
+        EXPECT_FALSE(QFile::permissions(folder) & others);
+    }
 
     // Only root can give a folder away.
     if (::chown(QFile::encodeName(path).constData(), ::geteuid() + 1, ::getegid()) == 0) {
         EXPECT_THROW((void)profile.folders().orvelTempDirectory(), FolderException);
     }
-    ASSERT_TRUE(QDir().rmdir(path) && QFile::link(profile.supportPath(), path));
+    ASSERT_TRUE(QDir(shared).removeRecursively() && QFile::link(profile.supportPath(), shared));
     EXPECT_THROW((void)profile.folders().orvelTempDirectory(), FolderException);
+    ASSERT_TRUE(QFile::remove(shared) && QDir().mkpath(shared) &&
+                QFile::link(profile.supportPath(), path));
+    EXPECT_THROW((void)profile.folders().orvelTempDirectory(), FolderException);
+}
+
+TEST(AppFolders, EachProfileHasATemporaryFolderOfItsOwnThatItFindsAgain) {
+    const QTemporaryDir root;
+    const auto profileNamed = [&](const QString& name) {
+        return AppFolders(
+            {.profile = root.filePath(name), .systemTemporary = root.filePath(u"tmp"_s)});
+    };
+    const QString first = profileNamed(u"first"_s).orvelTempDirectory();
+    EXPECT_EQ(profileNamed(u"first"_s).orvelTempDirectory(), first);
+    EXPECT_EQ(profileNamed(u"./first/"_s).orvelTempDirectory(), first);
+    const QString second = profileNamed(u"second"_s).orvelTempDirectory();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(QFileInfo(second).path(), QFileInfo(first).path());
 }
 
 TEST(AppFolders, AProfileThatWentAwayIsNeverMadeAgainInItsPlace) {

@@ -191,5 +191,17 @@ TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(stampedAhead).path()));
 }
 
+TEST_F(Delivery, ASweepLeavesTheStagingOfAnotherProfileOfTheUser) {
+    const QString base = profile.outsidePath(u"user"_s);
+    const auto profileNamed = [&base](const QString& name) {
+        return AppFolders({.profile = base + u'/' + name, .systemTemporary = base + u"/tmp"_s});
+    };
+    const QString delivering = stageExportFile(profileNamed(u"first"_s), u"a.orvel"_s, "payload");
+    test::ManualClock clock(SystemClock().now() + 1min);
+    await(sweepAbandonedExportStagingAtStartup(profileNamed(u"second"_s), clock));
+    await(sweepStaleBackupExportsAtStartup(profileNamed(u"second"_s), clock));
+    EXPECT_TRUE(QFile::exists(delivering));
+}
+
 } // namespace
 } // namespace orvel
