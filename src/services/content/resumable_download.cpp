@@ -92,6 +92,8 @@ private:
 struct Verification {
     qint64 expectedSize;
     std::optional<QString> checksum;
+    /// The expected size where it is known, else the bound of a download.
+    qint64 maxBytes;
 };
 
 /// The partial file checked and renamed to the destination, on a worker.
@@ -101,7 +103,8 @@ ResumableDownloadResult verifyAndPromote(const QString& part, const QString& des
         throw FileSystemError(
             {.osCode = std::nullopt, .message = u"The partial file is gone or is no file"_s});
     }
-    if (verification.expectedSize > 0 && lengthOf(part) != verification.expectedSize) {
+    if ((verification.expectedSize > 0 && lengthOf(part) != verification.expectedSize) ||
+        lengthOf(part) > verification.maxBytes) {
         removeQuietly(part);
         return {.error = CatalogDownloadError::corrupt};
     }
@@ -146,8 +149,7 @@ bool keepsFinishedDestination(const QString& destination, const Verification& ve
 qint64 resumableOffset(const QString& part, const Verification& verification) {
     qint64 offset = lengthOf(part);
     const bool verifiable = verification.expectedSize > 0 || verification.checksum;
-    if ((offset > 0 && !verifiable) ||
-        (verification.expectedSize > 0 && offset > verification.expectedSize)) {
+    if ((offset > 0 && !verifiable) || offset > verification.maxBytes) {
         removeQuietly(part);
         offset = 0;
     }
@@ -208,10 +210,10 @@ qint64 progressTotal(qint64 expectedSize, const HttpResponse& response, qint64 o
 }
 
 /// Appends the body to the partial file, or writes it anew. Whatever happens, what arrived stays
-/// in the partial file for the next attempt. A body that runs past `expectedSize`, when that is
-/// known, is no longer read: it is not the file, and it must not fill the disk.
+/// in the partial file for the next attempt. A body that runs past `maxBytes` is no longer read:
+/// it is not the file, and it must not fill the disk.
 QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, qint64 offset,
-                             qint64 total, qint64 expectedSize, ProgressThrottle& progress) {
+                             qint64 total, qint64 maxBytes, ProgressThrottle& progress) {
     const auto file = std::shared_ptr<PartFile>(new PartFile(part), [](PartFile* open) {
         open->closeQuietly();
         delete open;
@@ -222,7 +224,7 @@ QCoro::Task<> streamIntoPart(HttpResponse& response, QString part, bool append, 
         co_await offThread([file, bytes = *chunk] { file->append(bytes); });
         offset += chunk->size();
         progress(offset, total);
-        if (expectedSize > 0 && offset > expectedSize) {
+        if (offset > maxBytes) {
             break;
         }
     }
@@ -259,18 +261,20 @@ QCoro::Task<Fetched> fetchPart(HttpClient& http, Transfer transfer, qint64 offse
         const qint64 from = status == 206 ? offset : 0;
         co_await streamIntoPart(*response, transfer.part, status == 206, from,
                                 progressTotal(transfer.verification.expectedSize, *response, from),
-                                transfer.verification.expectedSize, progress);
+                                transfer.verification.maxBytes, progress);
         co_return Fetched::streamed;
     }
 }
 
 QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownload job) {
-    const Transfer transfer{.url = job.url,
-                            .idleTimeout = job.idleTimeout,
-                            .destination = job.destination,
-                            .part = job.destination + u".part"_s,
-                            .verification = {.expectedSize = job.expectedSize,
-                                             .checksum = parseSha256Hex(job.checksum)}};
+    const Transfer transfer{
+        .url = job.url,
+        .idleTimeout = job.idleTimeout,
+        .destination = job.destination,
+        .part = job.destination + u".part"_s,
+        .verification = {.expectedSize = job.expectedSize,
+                         .checksum = parseSha256Hex(job.checksum),
+                         .maxBytes = job.expectedSize > 0 ? job.expectedSize : job.maxBytes}};
     const Verification& verification = transfer.verification;
     ProgressThrottle progress(job.onProgress);
 

@@ -15,10 +15,14 @@ class HttpClient;
 /// The longest silence that a content transfer survives; there is no limit on its length.
 inline constexpr std::chrono::milliseconds contentIdleTimeout = std::chrono::seconds(30);
 
+/// The most that a content download of unknown size may bring: the largest archive that the
+/// installs read, 4 GiB of files, with room for its headers. No media file is larger.
+inline constexpr qint64 maxContentDownloadBytes = (qint64(4) << 30) + (qint64(256) << 20);
+
 enum class CatalogDownloadError {
     /// No usable answer, a stalled or broken transfer, or an unexpected status.
     network,
-    /// The file has the wrong size or checksum.
+    /// The file has the wrong size or checksum, or runs past the bound.
     corrupt,
     diskFull,
     unknown,
@@ -43,6 +47,8 @@ struct ResumableDownload {
     /// Called at most ten times a second, and always at the end.
     std::function<void(qint64, qint64)> onProgress{};
     std::chrono::milliseconds idleTimeout = contentIdleTimeout;
+    /// Where the expected size is unknown, the most that is read before the download fails.
+    qint64 maxBytes = maxContentDownloadBytes;
 };
 
 /// Brings a large file onto the disk over a poor connection. The body goes into the destination

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -97,15 +99,32 @@ TEST_F(ResumableDownloadTest, InstallsNothingOfAWrongFile) {
     EXPECT_FALSE(QFile::exists(_part));
 }
 
-TEST_F(ResumableDownloadTest, ReadsNoFurtherThanTheExpectedSize) {
+TEST_F(ResumableDownloadTest, ReadsNoFurtherThanTheExpectedSizeOrTheBound) {
     const QByteArray endless(32 << 20, 'x');
-    ScriptedHttpsServer server(
-        [&endless](const ReceivedRequest&) { return ScriptedResponse{.body = endless}; });
-    EXPECT_EQ(download(server.url(u"/b"_s), 1024, {}).error, CatalogDownloadError::corrupt);
-    ASSERT_FALSE(_progress.empty());
-    const qint64 read = std::ranges::max(_progress).first;
-    EXPECT_LT(read, endless.size() / 8) << "a server that sends on does not fill the disk";
-    EXPECT_FALSE(QFile::exists(_destination));
+    // The server sends no length, so that only the download can stop the body.
+    ScriptedHttpsServer server([&endless](const ReceivedRequest&) {
+        return ScriptedResponse{.body = endless, .withoutLength = true};
+    });
+    const std::tuple<const char*, qint64, QString> cases[] = {
+        {"an expected size", 1024, {}},
+        {"no size", 0, {}},
+        {"only a checksum, which the whole body has", 0, sha256Hex(endless)}};
+    for (const auto& [name, expectedSize, checksum] : cases) {
+        _progress.clear();
+        const ResumableDownloadResult result = test::await(downloadResumableFile(
+            _http, {.url = server.url(u"/b"_s).toString(),
+                    .destination = _destination,
+                    .expectedSize = expectedSize,
+                    .checksum = checksum,
+                    .onProgress = [this](qint64 done,
+                                         qint64 total) { _progress.emplace_back(done, total); },
+                    .maxBytes = 1 << 20}));
+        EXPECT_EQ(result.error, CatalogDownloadError::corrupt) << name;
+        ASSERT_FALSE(_progress.empty()) << name;
+        const qint64 read = std::ranges::max(_progress).first;
+        EXPECT_LT(read, endless.size() / 8) << name << ": a server that sends on fills the disk";
+        EXPECT_FALSE(QFile::exists(_destination) || QFile::exists(_part)) << name;
+    }
 }
 
 TEST_F(ResumableDownloadTest, TellsAnUnreadablePartialFileFromACorruptOne) {

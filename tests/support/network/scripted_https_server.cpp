@@ -122,8 +122,10 @@ void ScriptedHttpsServer::answer(QSslSocket* socket, const ReceivedRequest& requ
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonOf(response.status) + "\r\n";
-    head += "Content-Length: " +
-            QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
+    if (!response.withoutLength) {
+        head += "Content-Length: " +
+                QByteArray::number(response.declaredLength.value_or(response.body.size())) + "\r\n";
+    }
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }

@@ -33,6 +33,8 @@ struct ScriptedResponse {
     QList<std::pair<QByteArray, QByteArray>> headers{};
     /// The Content-Length sent, if it is not the body's; none sends the body's.
     std::optional<qint64> declaredLength{};
+    /// Sends no Content-Length at all: the body ends where the connection closes.
+    bool withoutLength = false;
     /// Sends only this many bytes of the body, then closes (or stalls).
     std::optional<qint64> cutAfter{};
     /// In the place of closing after the cut, falls silent and keeps the connection.
