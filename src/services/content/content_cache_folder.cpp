@@ -71,6 +71,8 @@ LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& man
     for (const QString& subfolder : cacheSubfolders) {
         ensureFolder(QDir(cacheRoot).filePath(subfolder));
     }
+    // What a run left there was never whole, and no entry names it.
+    deleteTreeQuietly(QDir(cacheRoot).filePath(cacheIncomingFolder.toString()));
     LoadedCacheManifest loaded;
     auto read = readContentCacheManifest(manifestPath);
     if (!read) {

@@ -10,6 +10,10 @@ namespace orvel {
 /// else "audio".
 [[nodiscard]] QString cacheSubfolderFor(const QString& extension);
 
+/// The subfolder of the cache folder in which a copy is written before it is renamed into its
+/// place, so that no name of the cache ever holds part of a file. Emptied at each load.
+inline constexpr QStringView cacheIncomingFolder = u"incoming";
+
 /// The cache's entries as its folder holds them.
 struct LoadedCacheManifest {
     /// With the paths in their stored form, relative to the cache folder.

@@ -60,7 +60,20 @@ void ensureKindFolderOf(const QString& file) {
     ensureFolder(kind);
 }
 
-/// The cached copy, written on workers one call after the other.
+/// Where the copy that becomes `path` is written until it is whole.
+QString incomingPathOf(const QString& path) {
+    const QFileInfo file(path);
+    return QDir::cleanPath(file.path() + u"/../"_s + cacheIncomingFolder.toString() + u'/' +
+                           file.fileName());
+}
+
+/// Puts a whole copy under its name, durably.
+void moveIntoPlace(const QString& incoming, const QString& path) {
+    ensureKindFolderOf(path);
+    moveFileDurably(incoming, path);
+}
+
+/// A copy on its way into the cache, written on workers one call after the other.
 class CacheFile {
 public:
     explicit CacheFile(const QString& path) : _file(path) {}
@@ -293,7 +306,10 @@ QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A media download failed:" << error.what();
     }
-    co_await guarded(this, offThread([path] { QFile::remove(path); }));
+    co_await guarded(this, offThread([path] {
+                         QFile::remove(incomingPathOf(path));
+                         QFile::remove(path);
+                     }));
     co_return std::nullopt;
 }
 
@@ -325,13 +341,15 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     }
     const qint64 total = response->contentLength().value_or(-1);
     ProgressThrottle progress(options.onProgress);
-    const auto file = std::make_shared<CacheFile>(path);
+    const QString incoming = incomingPathOf(path);
+    const auto file = std::make_shared<CacheFile>(incoming);
     co_await guarded(this, offThread([file] { file->open(); }));
     qint64 received = 0;
-    bool cancelled = false;
+    bool stopped = false;
     while (const auto chunk = co_await guarded(this, response->readChunk())) {
-        if (isCancelled()) {
-            cancelled = true;
+        // A server that sends no length could otherwise fill the disk.
+        if (isCancelled() || received + chunk->size() > options.maxBytes) {
+            stopped = true;
             response->cancel();
             break;
         }
@@ -341,7 +359,14 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     }
     const qint64 length = co_await guarded(this, offThread([file] { return file->close(); }));
     progress.finish();
-    if (cancelled || epoch != _rootEpoch || !_initialized) {
+    const auto overtaken = [this, epoch] { return epoch != _rootEpoch || !_initialized; };
+    if (stopped || overtaken()) {
+        co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
+        co_return std::nullopt;
+    }
+    co_await guarded(this, offThread([incoming, path] { moveIntoPlace(incoming, path); }));
+    if (overtaken()) {
+        // The copy went into a root that is no longer the cache's, so the address is not cached.
         co_await guarded(this, offThread([path] { QFile::remove(path); }));
         co_return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/content/content_cache_manifest.h"
+#include "services/content/resumable_download.h"
 #include "utils/promise.h"
 
 #include <QHash>
@@ -53,6 +54,8 @@ struct MediaDownloadOptions {
     std::function<bool()> isCancelled{};
     /// Kept whatever the cache's size.
     bool pin = false;
+    /// The most that is read; a longer body fails the download.
+    qint64 maxBytes = maxContentDownloadBytes;
 };
 
 /// The local copies of media that installed content names by address: one file per canonical

@@ -40,6 +40,9 @@ protected:
               if (request.path.startsWith("/missing")) {
                   return ScriptedResponse{.status = 404, .body = "gone"};
               }
+              if (request.path.startsWith("/endless")) {
+                  return ScriptedResponse{.body = QByteArray(1 << 20, 'e'), .withoutLength = true};
+              }
               return ScriptedResponse{.body = "media of " + request.path};
           }) {}
 
@@ -110,8 +113,12 @@ TEST_F(ContentCacheTest, LeavesNothingOfAFailedOrCancelledDownload) {
     EXPECT_EQ(
         test::await(_cache->downloadUrl(url(u"/some.png"_s), {.isCancelled = [] { return true; }})),
         std::nullopt);
+    // A body of no stated length that runs on past the bound.
+    EXPECT_EQ(test::await(_cache->downloadUrl(url(u"/endless.png"_s), {.maxBytes = 64 << 10})),
+              std::nullopt);
     EXPECT_EQ(_cache->cachedFileCount(), 0);
     EXPECT_TRUE(QDir(cacheRoot() + u"/images"_s).isEmpty());
+    EXPECT_TRUE(QDir(cacheRoot() + u"/incoming"_s).isEmpty());
 }
 
 TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsPlace) {
@@ -446,7 +453,7 @@ struct CacheOfProfile {
     AppFolders folders;
     PreferenceStore preferences;
     ResourceStorageState storage;
-    HttpClient http;
+    HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
     SystemClock clock;
     ContentCacheService cache{preferences, folders, storage, http, clock};
 };
@@ -486,6 +493,56 @@ TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
         const CacheOfProfile next(base.path());
         for (const QString& url : ackedUrls(base.path())) {
             ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
+        }
+    }
+}
+
+constexpr const char* killedDownloadVariable = "ORVEL_KILLED_DOWNLOAD_PROFILE";
+constexpr qsizetype downloadedBytes = 2 << 20;
+
+/// In the child: downloads a few addresses over and over, each once it has been removed, and notes
+/// each download once its manifest is written.
+TEST(KilledCache, ChildDownloadsFiles) {
+    const auto base = test::childTestValue(killedDownloadVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const ScriptedHttpsServer server([](const ReceivedRequest&) {
+        return ScriptedResponse{.body = QByteArray(downloadedBytes, 'm')};
+    });
+    CacheOfProfile started(*base);
+    QFile acked(ackedPath(*base));
+    ASSERT_TRUE(acked.open(QIODevice::Append));
+    for (int index = 0;; ++index) {
+        const QString url = server.url(u"/step-%1.mp3"_s.arg(index % 3)).toString();
+        if (started.cache.isCached(url)) {
+            test::await(started.cache.removeUrls({url}));
+        }
+        ASSERT_TRUE(test::await(started.cache.downloadUrl(url)));
+        test::await(started.cache.flushManifest());
+        acked.write(QByteArray::number(index) + '\n');
+        acked.flush();
+    }
+}
+
+TEST(KilledCache, LeavesNoPartOfADownloadUnderACachedNameWhereverItIsKilled) {
+    const QTemporaryDir base;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 10; ++round) {
+        const auto child = test::startChildTest(u"KilledCache.ChildDownloadsFiles"_s,
+                                                killedDownloadVariable, base.path());
+        const qsizetype before = ackedUrls(base.path()).size();
+        ASSERT_TRUE(test::waitUntil([&] { return ackedUrls(base.path()).size() > before; }));
+        QThread::msleep(random.bounded(100));
+        child->kill();
+        child->waitForFinished(-1);
+
+        // As the next start does.
+        const CacheOfProfile next(base.path());
+        const QDir cache(next.cache.cacheRoot());
+        EXPECT_TRUE(QDir(cache.filePath(u"incoming"_s)).isEmpty()) << "in round " << round;
+        for (const QFileInfo& file : QDir(cache.filePath(u"audio"_s)).entryInfoList(QDir::Files)) {
+            EXPECT_EQ(file.size(), downloadedBytes) << file.fileName() << " in round " << round;
         }
     }
 }
