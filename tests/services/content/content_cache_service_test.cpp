@@ -458,6 +458,21 @@ struct CacheOfProfile {
     ContentCacheService cache{preferences, folders, storage, http, clock};
 };
 
+/// Runs the child test `name` on the profile in `base`, and kills it at a random moment once it
+/// has noted one more piece of work done. False when it never did.
+[[nodiscard]] bool killOnceItNotesMore(const QString& name, const char* variable,
+                                       const QString& base, QRandomGenerator& random) {
+    const auto child = test::startChildTest(name, variable, base);
+    const qsizetype before = ackedUrls(base).size();
+    if (!test::waitUntil([&] { return ackedUrls(base).size() > before; })) {
+        return false;
+    }
+    QThread::msleep(random.bounded(200));
+    child->kill();
+    child->waitForFinished(-1);
+    return true;
+}
+
 /// In the child: imports one file after another, and notes each import once its manifest is
 /// written.
 TEST(KilledCache, ChildImportsFiles) {
@@ -481,13 +496,8 @@ TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
     const QTemporaryDir base;
     QRandomGenerator random(QRandomGenerator::global()->generate());
     for (int round = 0; round < 10; ++round) {
-        const auto child = test::startChildTest(u"KilledCache.ChildImportsFiles"_s,
-                                                killedCacheVariable, base.path());
-        const QStringList before = ackedUrls(base.path());
-        ASSERT_TRUE(test::waitUntil([&] { return ackedUrls(base.path()).size() > before.size(); }));
-        QThread::msleep(random.bounded(200));
-        child->kill();
-        child->waitForFinished(-1);
+        ASSERT_TRUE(killOnceItNotesMore(u"KilledCache.ChildImportsFiles"_s, killedCacheVariable,
+                                        base.path(), random));
 
         // As the next start does.
         const CacheOfProfile next(base.path());
@@ -529,13 +539,8 @@ TEST(KilledCache, LeavesNoPartOfADownloadUnderACachedNameWhereverItIsKilled) {
     const QTemporaryDir base;
     QRandomGenerator random(QRandomGenerator::global()->generate());
     for (int round = 0; round < 10; ++round) {
-        const auto child = test::startChildTest(u"KilledCache.ChildDownloadsFiles"_s,
-                                                killedDownloadVariable, base.path());
-        const qsizetype before = ackedUrls(base.path()).size();
-        ASSERT_TRUE(test::waitUntil([&] { return ackedUrls(base.path()).size() > before; }));
-        QThread::msleep(random.bounded(100));
-        child->kill();
-        child->waitForFinished(-1);
+        ASSERT_TRUE(killOnceItNotesMore(u"KilledCache.ChildDownloadsFiles"_s,
+                                        killedDownloadVariable, base.path(), random));
 
         // As the next start does.
         const CacheOfProfile next(base.path());
