@@ -9,7 +9,9 @@
 #include "services/security/exported_file_registry.h"
 #include "services/security/secure_store_keys.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/folder_tree.h"
+#include "utils/literals.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -48,9 +50,25 @@ void emptyRoots(const QStringList& roots) {
     std::ranges::for_each(roots, emptyFolderQuietly);
 }
 
+/// Earlier versions staged straight in the folder that now holds one folder per profile; those
+/// files are this profile's as much as another's. The other profiles' folders stay.
+void deleteLooseStaging(const QString& shared) {
+    try {
+        for (const FolderEntry& entry : listFolderEntries(shared)) {
+            if (entry.kind != FolderEntry::Kind::folder || !entry.name.startsWith(u"profile-"_s)) {
+                deleteTreeQuietly(entry.path);
+            }
+        }
+    } catch (const FileError& error) {
+        qCWarning(lcWipe) << "What earlier versions staged was left alone:" << error.what();
+    }
+}
+
 void emptyTemporaryFolders(const AppFolders& folders, bool tempIsAppOwned) {
     try {
-        emptyFolderQuietly(folders.orvelTempDirectory());
+        const QString own = folders.orvelTempDirectory();
+        emptyFolderQuietly(own);
+        deleteLooseStaging(QFileInfo(own).path());
     } catch (const FolderException& error) {
         qCWarning(lcWipe) << "The temporary folder was left alone:" << error.what();
     }

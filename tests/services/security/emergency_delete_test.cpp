@@ -66,6 +66,10 @@ TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     profile.preferences().setString(u"resource_root_path"_s, profile.outsidePath({}));
     const QString othersTemporary =
         makeFile(profile.folders().systemTemporaryDirectory() + u"/theirs"_s);
+    // Staged by an earlier version beside the folders of the profiles, and by another profile.
+    const QString shared = QFileInfo(profile.folders().orvelTempDirectory()).path();
+    const QString loose = makeFile(shared + u"/export_1/pack.orvel"_s);
+    const QString anotherProfiles = makeFile(shared + u"/profile-0123456789abcdef/staged"_s);
     QFile::link(QFileInfo(precious).path(), profile.supportPath(u"link"_s));
     QFile::link(precious, profile.outsidePath(u"link.orvel"_s));
     await(registry.recordWritten(profile.outsidePath(u"link.orvel"_s)));
@@ -76,6 +80,8 @@ TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     EXPECT_TRUE(store.entries.isEmpty() && QDir(profile.supportPath()).isEmpty());
     EXPECT_FALSE(QFile::exists(exported) || QFile::exists(content));
     EXPECT_TRUE(QFile::exists(precious) && QFile::exists(othersTemporary));
+    EXPECT_FALSE(QFile::exists(loose));
+    EXPECT_TRUE(QFile::exists(anotherProfiles));
 
     profile.preferences().setBool(u"written while exiting"_s, true);
     EXPECT_TRUE(profile.reopenPreferences().keys().isEmpty());
