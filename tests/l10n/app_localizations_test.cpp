@@ -42,6 +42,30 @@ TEST(CatalogueLookup, EveryInterfaceLanguageHasTextsOfItsOwn) {
     EXPECT_EQ(titles.removeDuplicates(), 0);
 }
 
+TEST(CatalogueLookup, NamesAndCreditLinesReadTheSameInEveryLanguage) {
+    using Text = QString (AppLocalizations::*)() const;
+    const Text fixed[] = {
+        &AppLocalizations::orvelAssistTitle,
+        &AppLocalizations::divisionFia,
+        &AppLocalizations::divisionBsb,
+        &AppLocalizations::formatUsfm,
+        &AppLocalizations::exportFormatZipFiles,
+        &AppLocalizations::fiaAttribution,
+        &AppLocalizations::dictionaryAttribution,
+        &AppLocalizations::translationNotesAttribution,
+        &AppLocalizations::translationWordsAttribution,
+        &AppLocalizations::translationNotesLicenseTitle,
+        &AppLocalizations::translationWordsLicenseTitle,
+    };
+    const AppLocalizations en;
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        const AppLocalizations l10n(language);
+        for (const Text text : fixed) {
+            EXPECT_EQ((l10n.*text)(), (en.*text)()) << language.tag.toString();
+        }
+    }
+}
+
 TEST(MessageFormat, ChoosesTheFormByCountAndRule) {
     const struct {
         QStringView pattern;
