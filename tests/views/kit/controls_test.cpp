@@ -174,6 +174,11 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         {.segments = {{.text = u"One"_s}, {.text = u"Two"_s}}, .multiple = true});
     QWidget segments;
     several->setParent(&segments);
+    // The eye reads a short form; a reader hears the whole word.
+    auto* shortened = new SegmentedButton({.segments = {{.icon = Icon::FormatListNumbered,
+                                                         .tooltip = u"Ch"_s,
+                                                         .accessibleName = u"Chapter"_s}}});
+    shortened->setParent(&segments);
     struct Case {
         QWidget* widget;
         QAccessible::Role role;
@@ -187,6 +192,7 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
          true},
         {new RadioRow({.title = u"Hausa"_s}), QAccessible::RadioButton, u"Hausa"_s, false},
         {several->findChild<Pressable*>(), QAccessible::CheckBox, u"One"_s, true},
+        {shortened->findChild<Pressable*>(), QAccessible::RadioButton, u"Chapter"_s, true},
         {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
         {inert, QAccessible::Grouping, u"Card title"_s, false},
         {verified, QAccessible::Graphic, u"Verified identity"_s, false},
