@@ -377,7 +377,7 @@ QList<std::pair<double, double>> shownLines(const QTextEdit& edit) {
 }
 
 // A long code pasted into a field of three lines scrolls to its end, and shows three whole lines
-// there, and as the caret climbs back: of the lines beside them, at most the blank margin shows.
+// there, and as the caret climbs back: not a pixel of the lines beside them shows.
 TEST(TextField, ALongPasteShowsWholeLines) {
     test::TestWindow w;
     auto* field = new TextField({.hint = u"code"_s, .maxLines = 3, .clearable = true});
@@ -388,7 +388,6 @@ TEST(TextField, ALongPasteShowsWholeLines) {
     QGuiApplication::clipboard()->setText(QString(700, u'W'));
     w.press(Qt::Key_V, Qt::ControlModifier);
     const QTextEdit& edit = *field->textEdit();
-    const double margin = edit.document()->documentMargin();
     const int height = edit.viewport()->height();
     for (const int climbs : {0, 1, 4}) {
         for (int step = 0; step < climbs; ++step) {
@@ -400,8 +399,8 @@ TEST(TextField, ALongPasteShowsWholeLines) {
         for (const auto& [top, bottom] : shownLines(edit)) {
             const bool isWhole = top >= 0 && bottom <= height;
             whole += isWhole ? 1 : 0;
-            EXPECT_TRUE(isWhole || bottom <= margin || top >= height - margin)
-                << climbs << ": a line shows from " << top << " to " << bottom << " of " << height;
+            EXPECT_TRUE(isWhole) << climbs << ": a line shows from " << top << " to " << bottom
+                                 << " of " << height;
         }
         EXPECT_EQ(whole, 3) << climbs;
     }
