@@ -120,8 +120,11 @@ void MainWindow::showPhase() {
     if (phase() == StartupPhase::unreadable) {
         // The tabs or the welcome may be giving way, and nothing they opened outlives them.
         _app.ui.pages.returnHome();
-        _app.ui.pages.setHome(startupFailureView(_app.ui, StartupFailure::unreadableStore,
-                                                 [this] { launch(_startup.checkIdentity()); }));
+        const StartupFailure failure = _startup.isStoreUnusable()
+                                           ? StartupFailure::unreadableStore
+                                           : StartupFailure::unreadableSecrets;
+        _app.ui.pages.setHome(
+            startupFailureView(_app.ui, failure, [this] { launch(_startup.checkIdentity()); }));
         return;
     }
     const bool checked = previous == StartupPhase::checking;

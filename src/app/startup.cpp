@@ -205,13 +205,17 @@ QCoro::Task<> Startup::awaitBounded(QCoro::Task<> load) {
     }
 }
 
-StartupPhase Startup::phaseAfterCheck(bool failed) const {
+bool Startup::isStoreUnusable() const {
     if (!_app.preferences.isOpen() || _app.state.isStoreUnreadable()) {
-        return StartupPhase::unreadable;
+        return true;
     }
     // Half a restore that could not be taken back must not pass for a set-up install.
-    if (const auto restore = readRestoreJournal(_app.preferences);
-        restore && restore->phase == restore_phase::restoring) {
+    const auto restore = readRestoreJournal(_app.preferences);
+    return restore && restore->phase == restore_phase::restoring;
+}
+
+StartupPhase Startup::phaseAfterCheck(bool failed) const {
+    if (isStoreUnusable()) {
         return StartupPhase::unreadable;
     }
     if (_app.identity.identity()) {

@@ -26,6 +26,8 @@ public:
     Startup(const AppScope& app, SecureStore& secrets, StartupContent content = {});
 
     [[nodiscard]] StartupPhase phase() const { return _phase; }
+    /// Whether the stored work itself cannot be used, rather than the secrets that open it.
+    [[nodiscard]] bool isStoreUnusable() const;
 
     /// At launch, and again after `unreadable`: then it waits for every record to be read, or for
     /// their read to fail again, before it shows anything but the loading page.

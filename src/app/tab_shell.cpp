@@ -55,6 +55,7 @@ TabShell::TabShell(const AppScope& app, const QList<StageTabSpec>& stages)
 
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _savingNotice->setText(l10n.savingFailingNotice());
+        _navigationBar->setAccessibleName(l10n.navigationBarLabel());
         refreshDestinations();
     });
     _savingNotice->setVisible(app.preferences.isSavingFailing());

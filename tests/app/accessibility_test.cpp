@@ -145,6 +145,7 @@ TEST(AccessibilityOfTheTabs, TellsWhichTabIsChosen) {
     auto& navigation = app->find<NavigationBar>();
     QAccessibleInterface& bar = accessible(navigation);
     EXPECT_EQ(bar.role(), QAccessible::PageTabList);
+    EXPECT_EQ(bar.text(QAccessible::Name), app.l10n().navigationBarLabel());
     ASSERT_EQ(bar.childCount(), 5);
     app.state().settings().setTabIndex(tabIndex::refine);
     app->settle();

@@ -9,8 +9,10 @@
 #include "support/network/scripted_https_server.h"
 #include "support/records/builders.h"
 #include "utils/files.h"
+#include "views/content_entry/get_content_entry_button.h"
 #include "views/context/app_lifecycle.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -81,6 +83,12 @@ TEST_F(CatalogShellTest, CountsNewContentAndFetchesAgainAfterTwoHours) {
     app->settle();
     // What the first catalogue holds is not new.
     EXPECT_EQ(app.state().settings().catalogUpdateCount(), 0);
+    // A reader hears the painted badge with the button that wears it.
+    const auto badgeHeard = [&app] {
+        auto& button = app->find<GetContentEntryButton>();
+        return QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(badgeHeard(), QString());
 
     _catalog = catalogWith(entry(u"a"_s) + u","_s + entry(u"b"_s), u"1.0.0"_s, {});
     clock.advance(2h - 1min);
@@ -92,6 +100,7 @@ TEST_F(CatalogShellTest, CountsNewContentAndFetchesAgainAfterTwoHours) {
     emit app.context().lifecycle.resumed();
     ASSERT_TRUE(test::waitUntil([&] { return app.state().settings().catalogUpdateCount() == 1; }));
     EXPECT_EQ(_server.requests().size(), 2);
+    EXPECT_EQ(badgeHeard(), app.l10n().getContentNewBadge());
     EXPECT_FALSE(app->shows(u"appUpdateBanner"_s));
 }
 

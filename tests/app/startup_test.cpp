@@ -116,6 +116,11 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
         app->click(app.l10n().retryButton());
         ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
         EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
+        // Only the secrets wait for a password; a store that cannot be read may be damaged.
+        const QString told = app.l10n().storeUnreadableBody();
+        const QString damaged = app.l10n().storeDamagedBody();
+        EXPECT_TRUE(app->shows(secretsFail ? told : damaged)) << secretsFail;
+        EXPECT_FALSE(app->shows(secretsFail ? damaged : told)) << secretsFail;
 
         app.secrets.unreadable = false;
         app.profile.disk().setUnreadable(false);
@@ -134,7 +139,7 @@ TEST(Startup, CommentsThatCannotBeReadTakeTheTabsAwayUntilARetryReadsThem) {
     const TranslationRecording take = restartWithUnreadableComments(app, /*held=*/false);
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
     EXPECT_TRUE(app->shows(app.l10n().storeUnreadableTitle()));
-    EXPECT_TRUE(app->shows(app.l10n().storeUnreadableBody()));
+    EXPECT_TRUE(app->shows(app.l10n().storeDamagedBody()));
     app.state().comments().addRefineComment(test::makeComment(u"held"_s, take.id));
 
     const int reads = app.profile.disk().counts().listsRead;

@@ -72,7 +72,7 @@ void runUnreadableComments(const QString& folder, qint64 offset, const QString& 
             return;
         }
         ui.settle();
-        if (!ui.shows(l10n.storeUnreadableTitle()) || !ui.shows(l10n.storeUnreadableBody())) {
+        if (!ui.shows(l10n.storeUnreadableTitle()) || !ui.shows(l10n.storeDamagedBody())) {
             fault("the unreadable page does not say what it is");
         }
         const AccessibleReading reading = readAccessibly(app.window);

@@ -117,7 +117,9 @@ void ProgressSummaryScreen::retranslate(const AppLocalizations& l10n) {
                        {.text = l10n.progressSummaryTab(), .icon = Icon::AutoAwesome}});
     _divisions->setChoices({{.icon = Icon::Hearing, .tooltip = l10n.divisionFia()},
                             {.icon = Icon::MenuBook, .tooltip = l10n.divisionBsb()},
-                            {.icon = Icon::FormatListNumbered, .tooltip = l10n.divisionChapter()},
+                            {.icon = Icon::FormatListNumbered,
+                             .tooltip = l10n.divisionChapter(),
+                             .accessibleName = l10n.chapterLabel()},
                             {.icon = Icon::Public, .tooltip = l10n.divisionEwe()}});
     _coverage->setEmptyMessage(l10n.progressNoRecordings());
     if (_wait) {

@@ -17,8 +17,10 @@ GetContentEntryButton::GetContentEntryButton(const ViewContext& app,
                                              std::function<void()> afterClosed)
     : IconButton({.icon = Icon::Download}), _app(app), _afterClosed(std::move(afterClosed)) {
     setOnTap([this] { open(); });
-    app.ui.onLanguage(this,
-                      [this](const AppLocalizations& l10n) { setTooltip(l10n.getContent()); });
+    app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
+        setTooltip(l10n.getContent());
+        describeBadge();
+    });
     onStateChange(app, this, Topic::activity, [this] { followCount(); });
     followCount();
 }
@@ -27,8 +29,14 @@ void GetContentEntryButton::followCount() {
     const bool hasNewContent = _app.state.settings().catalogUpdateCount() > 0;
     if (hasNewContent != _hasNewContent) {
         _hasNewContent = hasNewContent;
+        describeBadge();
         update();
     }
+}
+
+void GetContentEntryButton::describeBadge() {
+    // The badge is only painted, so a reader hears it as the button's description.
+    setAccessibleDescription(_hasNewContent ? _app.l10n().getContentNewBadge() : QString());
 }
 
 void GetContentEntryButton::open() {

@@ -23,6 +23,7 @@ protected:
 private:
     void open();
     void followCount();
+    void describeBadge();
 
     const ViewContext& _app;
     std::function<void()> _afterClosed;

@@ -106,8 +106,15 @@ void ReferenceAudioPlayer::rebuildCard() {
         _card = new MinimalReferenceCard(*this);
         break;
     }
-    layout.add(_options.fillsAvailableHeight ? expanded(_card) : FlexItem(_card));
+    layout.add(_card);
     _card->refresh();
+    fitCardToColumn();
+}
+
+void ReferenceAudioPlayer::fitCardToColumn() {
+    // A collapsed card is only its header, which a whole column would leave as an empty box.
+    static_cast<FlexLayout&>(*layout()).setFlex(
+        _card, _options.fillsAvailableHeight && isExpanded() ? 1 : 0);
 }
 
 void ReferenceAudioPlayer::refreshCard() {
@@ -117,6 +124,7 @@ void ReferenceAudioPlayer::refreshCard() {
     }
     if (_card != nullptr) {
         _card->refresh();
+        fitCardToColumn();
     }
 }
 

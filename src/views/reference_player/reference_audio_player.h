@@ -133,6 +133,8 @@ private:
     void expandForPlayIfNeeded();
     void rebuildCard();
     void refreshCard();
+    /// With `fillsAvailableHeight`, the card takes the free height of its column while open.
+    void fitCardToColumn();
     void refreshPosition();
 
     Ui _ui;

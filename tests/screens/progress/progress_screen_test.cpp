@@ -24,6 +24,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -420,6 +421,15 @@ TEST_F(ProgressScreenTest, KeepsTheStageLensAcrossARestart) {
     app->click(app.l10n().briefProjectProgressButton());
     ASSERT_TRUE(app->waitFor(app.l10n().coverageLensStage()));
     EXPECT_TRUE(app.state().settings().coverageStageLens());
+}
+
+TEST_F(ProgressScreenTest, AReaderHearsTheChapterSegmentAsAWholeWord) {
+    test::TestApp app(options());
+    openWithOneTake(app);
+    QWidget& segment = app->find(app.l10n().divisionChapter());
+    EXPECT_EQ(segment.toolTip(), app.l10n().divisionChapter());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&segment)->text(QAccessible::Name),
+              app.l10n().chapterLabel());
 }
 
 TEST_F(ProgressScreenTest, TheButtonShowsOnlyForAScriptureProjectOutsideACollection) {

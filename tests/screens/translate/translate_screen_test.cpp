@@ -474,7 +474,7 @@ TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     app.window().resize(719, 700);
     ASSERT_TRUE(test::waitUntil([&] { return layout.width() < 720; }));
     EXPECT_FALSE(layout.isLandscape());
-    const auto& player = app->find<ReferenceAudioPlayer>();
+    auto& player = app->find<ReferenceAudioPlayer>();
     const auto& selector = app->find<ReferenceSelector>();
     EXPECT_LT(selector.geometry().bottom(), player.mapTo(&layout, QPoint(0, 0)).y() + 1);
     app.window().resize(1100, 700);
@@ -484,6 +484,15 @@ TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     EXPECT_TRUE(test::waitUntil([&] {
         return player.isVisible() && player.mapTo(&layout, QPoint(player.width(), 0)).x() < 460;
     }));
+    // Collapsed, the card is only its header; open, it takes the height of its pane.
+    ASSERT_FALSE(player.isExpanded());
+    const auto cardHeight = [&] { return player.card()->height(); };
+    EXPECT_TRUE(test::waitUntil([&] { return cardHeight() < player.height() / 3; }))
+        << cardHeight() << " of " << player.height();
+    player.toggleExpanded();
+    EXPECT_TRUE(test::waitUntil([&] { return cardHeight() > player.height() * 9 / 10; }))
+        << cardHeight() << " of " << player.height();
+    player.toggleExpanded();
 
     // Back in a narrow window, the box above the recorder hugs the card; the recorder takes the
     // rest.

@@ -174,6 +174,11 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
         {.segments = {{.text = u"One"_s}, {.text = u"Two"_s}}, .multiple = true});
     QWidget segments;
     several->setParent(&segments);
+    // The eye reads a short form; a reader hears the whole word.
+    auto* shortened = new SegmentedButton({.segments = {{.icon = Icon::FormatListNumbered,
+                                                         .tooltip = u"Ch"_s,
+                                                         .accessibleName = u"Chapter"_s}}});
+    shortened->setParent(&segments);
     struct Case {
         QWidget* widget;
         QAccessible::Role role;
@@ -187,6 +192,7 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
          true},
         {new RadioRow({.title = u"Hausa"_s}), QAccessible::RadioButton, u"Hausa"_s, false},
         {several->findChild<Pressable*>(), QAccessible::CheckBox, u"One"_s, true},
+        {shortened->findChild<Pressable*>(), QAccessible::RadioButton, u"Chapter"_s, true},
         {label(u"No passages yet"_s), QAccessible::StaticText, u"No passages yet"_s, false},
         {inert, QAccessible::Grouping, u"Card title"_s, false},
         {verified, QAccessible::Graphic, u"Verified identity"_s, false},
@@ -371,7 +377,7 @@ QList<std::pair<double, double>> shownLines(const QTextEdit& edit) {
 }
 
 // A long code pasted into a field of three lines scrolls to its end, and shows three whole lines
-// there, and as the caret climbs back: of the lines beside them, at most the blank margin shows.
+// there, and as the caret climbs back: not a pixel of the lines beside them shows.
 TEST(TextField, ALongPasteShowsWholeLines) {
     test::TestWindow w;
     auto* field = new TextField({.hint = u"code"_s, .maxLines = 3, .clearable = true});
@@ -382,7 +388,6 @@ TEST(TextField, ALongPasteShowsWholeLines) {
     QGuiApplication::clipboard()->setText(QString(700, u'W'));
     w.press(Qt::Key_V, Qt::ControlModifier);
     const QTextEdit& edit = *field->textEdit();
-    const double margin = edit.document()->documentMargin();
     const int height = edit.viewport()->height();
     for (const int climbs : {0, 1, 4}) {
         for (int step = 0; step < climbs; ++step) {
@@ -394,8 +399,8 @@ TEST(TextField, ALongPasteShowsWholeLines) {
         for (const auto& [top, bottom] : shownLines(edit)) {
             const bool isWhole = top >= 0 && bottom <= height;
             whole += isWhole ? 1 : 0;
-            EXPECT_TRUE(isWhole || bottom <= margin || top >= height - margin)
-                << climbs << ": a line shows from " << top << " to " << bottom << " of " << height;
+            EXPECT_TRUE(isWhole) << climbs << ": a line shows from " << top << " to " << bottom
+                                 << " of " << height;
         }
         EXPECT_EQ(whole, 3) << climbs;
     }

@@ -116,6 +116,9 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
         Pressable* button = _buttons[index];
         button->setText(choices[index].text);
         button->setTooltip(choices[index].tooltip);
+        if (!choices[index].accessibleName.isEmpty() || !button->text().isEmpty()) {
+            button->setAccessibleName(choices[index].accessibleName);
+        }
         button->setEnabled(choices[index].enabled);
         button->setChecked(_selection.contains(index));
         button->updateGeometry();

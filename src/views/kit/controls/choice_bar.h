@@ -15,6 +15,8 @@ struct Choice {
     /// In place of `icon` while chosen.
     Icon selectedIcon = Icon::None;
     QString tooltip;
+    /// What a screen reader says for a choice whose text or tooltip is a short form of a word.
+    QString accessibleName;
     /// Of the icon, in place of the theme's.
     QColor color;
     /// A count on the icon.

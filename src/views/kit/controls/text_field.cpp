@@ -43,6 +43,11 @@ public:
     /// In UTF-16 units; 0 is no limit.
     explicit TextArea(int maxLength) : _maxLength(maxLength) {}
 
+    /// Room round the text, outside the part that scrolls: a margin of the document itself would
+    /// scroll with it and show a slice of the line above.
+    void setPadding(int padding) { setViewportMargins(padding, padding, padding, padding); }
+    [[nodiscard]] int padding() const { return viewportMargins().top(); }
+
 protected:
     void insertFromMimeData(const QMimeData* source) override {
         // Qt 6.4 reads the first format even when there is none, as on an empty clipboard.
@@ -147,11 +152,13 @@ void TextField::createEditor() {
                                                    : std::numeric_limits<int>::max() / 2);
         connect(_line, &QLineEdit::textChanged, this, &TextField::handleTextChange);
     } else {
-        _editor = _area = new TextArea(_options.maxLength);
+        auto* area = new TextArea(_options.maxLength);
+        _editor = _area = area;
         _area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         _area->setAcceptRichText(false);
         _area->setTabChangesFocus(true);
-        _area->document()->setDocumentMargin(isBare(_options.box) ? 0 : 2);
+        _area->document()->setDocumentMargin(0);
+        area->setPadding(isBare(_options.box) ? 0 : 2);
         new ThinScrollBar(*_area);
         connect(_area, &QTextEdit::textChanged, this, &TextField::handleTextChange);
         connect(_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextField::fitLines,
@@ -330,19 +337,19 @@ void TextField::fitLines() {
         return;
     }
     const int line = qCeil(QFontMetricsF(_area->font()).height());
-    const int margins = qRound(2 * _area->document()->documentMargin());
+    const int margins = 2 * static_cast<const TextArea*>(_area)->padding();
     const int least = _options.minLines * line + margins;
     const int most = _options.maxLines > 0 ? std::max(least, _options.maxLines * line + margins)
                                            : QWIDGETSIZE_MAX;
-    int content = qCeil(_area->document()->size().height());
+    int content = qCeil(_area->document()->size().height()) + margins;
     if (_area->document()->isEmpty() && !_area->placeholderText().isEmpty()) {
         // An empty field is as tall as its hint, which is otherwise cut off after one line.
         QTextDocument hint;
         hint.setDefaultFont(_area->font());
-        hint.setDocumentMargin(_area->document()->documentMargin());
+        hint.setDocumentMargin(0);
         hint.setPlainText(_area->placeholderText());
         hint.setTextWidth(_area->viewport()->width());
-        content = std::max(content, qCeil(hint.size().height()));
+        content = std::max(content, qCeil(hint.size().height()) + margins);
     }
     const int height = std::clamp(content, least, most);
     _area->setFixedHeight(height);
@@ -359,8 +366,7 @@ void TextField::showWholeLines() {
     if (bar->maximum() == 0 || bar->isSliderDown()) {
         return;
     }
-    const double margin = _area->document()->documentMargin();
-    const QTextCursor topmost = _area->cursorForPosition({0, qRound(margin)});
+    const QTextCursor topmost = _area->cursorForPosition({0, 0});
     const QTextBlock block = topmost.block();
     const QTextLayout* layout = block.layout();
     const QTextLine line = layout->lineForTextPosition(topmost.positionInBlock());
@@ -370,7 +376,7 @@ void TextField::showWholeLines() {
     const auto topOf = [](const QTextLayout& lines, int index) {
         return lines.position().y() + lines.lineAt(index).y();
     };
-    const int above = qRound(topOf(*layout, line.lineNumber()) - margin);
+    const int above = qRound(topOf(*layout, line.lineNumber()));
     const QTextBlock next = block.next();
     const std::optional<double> nextTop = line.lineNumber() + 1 < layout->lineCount()
                                               ? std::optional(topOf(*layout, line.lineNumber() + 1))
@@ -382,7 +388,7 @@ void TextField::showWholeLines() {
         return;
     }
     if (caretBelow && nextTop) {
-        bar->setValue(std::min(qRound(*nextTop - margin), bar->maximum()));
+        bar->setValue(std::min(qRound(*nextTop), bar->maximum()));
     } else {
         bar->setValue(above);
     }
