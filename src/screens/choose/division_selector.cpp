@@ -31,7 +31,9 @@ Choice segmentOf(DivisionType division, const Project* project, const AppLocaliz
     case DivisionType::bsb:
         return {.text = l10n.divisionBsb(), .icon = Icon::MenuBook};
     case DivisionType::chapter:
-        return {.text = l10n.divisionChapter(), .icon = Icon::FormatListNumbered};
+        return {.text = l10n.divisionChapter(),
+                .icon = Icon::FormatListNumbered,
+                .accessibleName = l10n.chapterLabel()};
     case DivisionType::ewe:
         return {.text = l10n.divisionEwe(), .icon = Icon::Public};
     case DivisionType::custom:
@@ -49,7 +51,8 @@ Choice segmentOf(DivisionType division, const Project* project, const AppLocaliz
 } // namespace
 
 QString divisionName(DivisionType division, const AppLocalizations& l10n) {
-    return segmentOf(division, nullptr, l10n).text;
+    const Choice segment = segmentOf(division, nullptr, l10n);
+    return segment.accessibleName.isEmpty() ? segment.text : segment.accessibleName;
 }
 
 namespace {

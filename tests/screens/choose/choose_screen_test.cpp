@@ -250,7 +250,11 @@ TEST_F(ChooseScreenTest, ATextBadgeOpensThatText) {
 TEST_F(ChooseScreenTest, AReaderHearsWhichPassagesAListHoldsAndWhetherABookIsOpen) {
     openScripture();
     QAccessibleInterface& list = *QAccessible::queryAccessibleInterface(&app->find<ListView>());
-    EXPECT_EQ(list.text(QAccessible::Name), app.l10n().divisionChapter());
+    // The segment shows a short form; a reader hears the word.
+    EXPECT_EQ(list.text(QAccessible::Name), app.l10n().chapterLabel());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(app.l10n().divisionChapter()))
+                  ->text(QAccessible::Name),
+              app.l10n().chapterLabel());
     app->click(app.l10n().divisionMine());
     ASSERT_TRUE(
         test::waitUntil([&] { return list.text(QAccessible::Name) == app.l10n().divisionMine(); }));
