@@ -325,6 +325,9 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
         co_await _owner.whileInstalled(delay(std::chrono::milliseconds(0)));
     }
     co_await _owner.whileInstalled(commitBundles());
+    // The cache lists its new copies a moment after taking them in; until its manifest names them
+    // on the disk, a crash would leave files that nothing lists, so the import is not done before.
+    co_await _owner.whileInstalled(_deps.cache.flushManifest());
     int installed = 0;
     for (const ResourcePackResource& resource : _importable) {
         const QString key = resource.bundleRoot().sliced(u"bundles/"_s.size());

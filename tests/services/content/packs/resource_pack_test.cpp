@@ -1,4 +1,5 @@
 #include "platform/network/http_client.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_export.h"
@@ -194,6 +195,25 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
                             {u"pack.json"_s, packJson(resourceJson("qv", 5))}});
     EXPECT_TRUE(other.importPack(headless));
     EXPECT_TRUE(listFolder(other.profile.supportPath(u"content_bundles"_s)).isEmpty());
+}
+
+TEST(ResourcePack, ListsItsMediaInTheCacheOnTheDiskBeforeItReportsThem) {
+    Install receiver;
+    const QByteArray audio = "audio";
+    const QString media =
+        uR"({"url":"https://m.example/a.mp3","file":"media/a.mp3","checksum":"%1","sizeBytes":5})"_s
+            .arg(sha256Hex(QByteArrayView(audio)));
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"pack.orvel"_s),
+        {{u"media/a.mp3"_s, audio}, {u"pack.json"_s, packJson(resourceJson("qv", 1, media))}});
+    const auto imported = receiver.importPack(pack);
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->cachedMediaCount, 1);
+    // Read at once, as a start after a crash right now would read it.
+    const auto listed = readContentCacheManifest(receiver.cache.cacheRoot() + u'/' +
+                                                 contentCacheManifestName.toString());
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->contains(u"https://m.example/a.mp3"_s));
 }
 
 TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
