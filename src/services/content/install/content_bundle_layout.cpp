@@ -117,6 +117,29 @@ QString bundleParkingDirectory(const QString& folder) {
     return folder + u".orvel-replacing"_s;
 }
 
+QString bundleRemovalDirectory(const QString& folder) {
+    return folder + u".orvel-removing"_s;
+}
+
+namespace {
+
+/// The bundle folder whose replacement or deletion left `path`, or none when it is no leftover.
+std::optional<QString> leftoverTarget(const QString& path) {
+    for (const QString& suffix : {bundleExtractStagingDirectory({}), bundleParkingDirectory({}),
+                                  bundleRemovalDirectory({})}) {
+        if (path.endsWith(suffix) && path.size() > suffix.size()) {
+            return path.chopped(suffix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isBundleLeftoverName(QStringView name) {
+    return leftoverTarget(name.toString()).has_value();
+}
+
 void renameFolder(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
@@ -127,6 +150,11 @@ void renameFolder(const QString& from, const QString& to) {
 
 bool clearBundleExtractLeftovers(const QString& target) {
     bool changed = false;
+    if (const QString removal = bundleRemovalDirectory(target);
+        QFileInfo::exists(removal) || QFileInfo(removal).isSymbolicLink()) {
+        deleteTreeQuietly(removal);
+        changed = true;
+    }
     if (const QString staging = bundleExtractStagingDirectory(target); QFileInfo::exists(staging)) {
         deleteTreeQuietly(staging);
         changed = true;
@@ -164,16 +192,6 @@ QStringList childFolders(const QString& folder) {
         }
     }
     return found;
-}
-
-/// The bundle folder whose replacement left `path`, or none when it is no leftover.
-std::optional<QString> leftoverTarget(const QString& path) {
-    for (const QString& suffix : {bundleExtractStagingDirectory({}), bundleParkingDirectory({})}) {
-        if (path.endsWith(suffix) && path.size() > suffix.size()) {
-            return path.chopped(suffix.size());
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -236,6 +254,16 @@ QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorage
         state.bumpContentBundlesDiskGeneration();
     }
     co_return staging;
+}
+
+void deleteBundleFolder(const QString& target) {
+    const QString removal = bundleRemovalDirectory(target);
+    deleteTreeQuietly(removal);
+    renameFolder(target, removal);
+    // Gone from its place on the disk before a file of it goes: a crash then leaves no half of it
+    // where a bundle is looked for.
+    syncFolder(QFileInfo(target).absolutePath());
+    deleteTreeQuietly(removal);
 }
 
 namespace {

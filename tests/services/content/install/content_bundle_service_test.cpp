@@ -1,3 +1,5 @@
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -16,7 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -464,6 +469,83 @@ TEST(ContentBundleInstallWithRights, SaysSoWhenAFolderOfBundlesCannotBeListed) {
     test::runChildTestAsOrdinaryUser(
         u"ContentBundleInstall.DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed"_s,
         "ORVEL_RIGHTS_FOLDER");
+}
+
+constexpr const char* killedRemovalVariable = "ORVEL_KILLED_BUNDLE_REMOVAL_PROFILE";
+/// Enough that a deletion takes a while, and a kill can land inside it.
+constexpr int removedBundleFileCount = 3000;
+
+QString removalsPath(const QString& base) {
+    return base + u"/removals.txt"_s;
+}
+
+qint64 removalsBegun(const QString& base) {
+    return QFileInfo(removalsPath(base)).size();
+}
+
+/// A start of the application on the profile in `base`, as far as its bundles go.
+struct BundlesOfProfile {
+    explicit BundlesOfProfile(const QString& base)
+        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
+        preferences.openBlocking();
+    }
+
+    [[nodiscard]] QString guide() const {
+        return orvelResourceRootDirectory(preferences, folders) + u"/content_bundles/qv/eng/40"_s;
+    }
+
+    AppFolders folders;
+    PreferenceStore preferences;
+    ResourceStorageState storage;
+    ContentBundleService service{
+        {.preferences = preferences, .folders = folders, .storage = storage, .termsAccepted = [] {
+             return true;
+         }}};
+};
+
+/// In the child: lays a large bundle down, its manifest last, and deletes it, again and again.
+TEST(KilledBundleRemoval, ChildDeletesBundles) {
+    const auto base = test::childTestValue(killedRemovalVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    BundlesOfProfile started(*base);
+    QFile begun(removalsPath(*base));
+    ASSERT_TRUE(begun.open(QIODevice::Append));
+    for (;;) {
+        for (int index = 0; index < removedBundleFileCount; ++index) {
+            test::makeFile(started.guide() + u"/pages/%1.json"_s.arg(index), "{}");
+        }
+        test::makeFile(started.guide() + u"/manifest.json"_s, guideManifest);
+        begun.write("d");
+        begun.flush();
+        ASSERT_TRUE(test::await(started.service.deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    }
+}
+
+TEST(KilledBundleRemoval, TheNextStartFindsTheBundleWholeOrNotAtAll) {
+    const QTemporaryDir base;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 8; ++round) {
+        const auto child = test::startChildTest(u"KilledBundleRemoval.ChildDeletesBundles"_s,
+                                                killedRemovalVariable, base.path());
+        const qint64 before = removalsBegun(base.path());
+        ASSERT_TRUE(test::waitUntil([&] { return removalsBegun(base.path()) > before; }));
+        QThread::usleep(random.bounded(20'000));
+        child->kill();
+        child->waitForFinished(-1);
+
+        BundlesOfProfile next(base.path());
+        test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));
+        const QList<CatalogEntry> listed = test::await(next.service.listInstalledEntries(false));
+        if (listed.isEmpty()) {
+            EXPECT_EQ(next.service.getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
+            continue;
+        }
+        ASSERT_EQ(listed.size(), 1) << "round " << round;
+        EXPECT_EQ(listFolder(next.guide() + u"/pages"_s).size(), removedBundleFileCount)
+            << "a bundle listed as installed is whole, round " << round;
+    }
 }
 
 TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCopyWhole) {
