@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -471,16 +472,22 @@ TEST(ContentBundleInstallWithRights, SaysSoWhenAFolderOfBundlesCannotBeListed) {
         "ORVEL_RIGHTS_FOLDER");
 }
 
-constexpr const char* killedRemovalVariable = "ORVEL_KILLED_BUNDLE_REMOVAL_PROFILE";
-/// Enough that a deletion takes a while, and a kill can land inside it.
-constexpr int removedBundleFileCount = 3000;
+constexpr const char* killedBundleVariable = "ORVEL_KILLED_BUNDLE_PROFILE";
+/// Enough that an install or a deletion takes a while, and a kill can land inside it.
+constexpr int killedBundleFileCount = 2000;
 
-QString removalsPath(const QString& base) {
-    return base + u"/removals.txt"_s;
+QString stepsPath(const QString& base) {
+    return base + u"/steps.txt"_s;
 }
 
-qint64 removalsBegun(const QString& base) {
-    return QFileInfo(removalsPath(base)).size();
+/// How often the child has begun the step: "i" an install, "r" a replacement, "d" a deletion.
+qsizetype stepsBegun(const QString& base, char step) {
+    QFile steps(stepsPath(base));
+    return steps.open(QIODevice::ReadOnly) ? steps.readAll().count(step) : 0;
+}
+
+QString killedBundleZip(const QString& base, char version) {
+    return base + u"/guide-%1.zip"_s.arg(QLatin1Char(version));
 }
 
 /// A start of the application on the profile in `base`, as far as its bundles go.
@@ -503,48 +510,70 @@ struct BundlesOfProfile {
          }}};
 };
 
-/// In the child: lays a large bundle down, its manifest last, and deletes it, again and again.
-TEST(KilledBundleRemoval, ChildDeletesBundles) {
-    const auto base = test::childTestValue(killedRemovalVariable);
+/// In the child: installs a large bundle, replaces it with another version and deletes it, again
+/// and again, noting each step as it begins.
+TEST(KilledBundle, ChildInstallsReplacesAndDeletes) {
+    const auto base = test::childTestValue(killedBundleVariable);
     if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
     BundlesOfProfile started(*base);
-    QFile begun(removalsPath(*base));
-    ASSERT_TRUE(begun.open(QIODevice::Append));
+    QFile steps(stepsPath(*base));
+    ASSERT_TRUE(steps.open(QIODevice::Append));
+    const auto begin = [&steps](char step) {
+        steps.write(&step, 1);
+        steps.flush();
+    };
     for (;;) {
-        for (int index = 0; index < removedBundleFileCount; ++index) {
-            test::makeFile(started.guide() + u"/pages/%1.json"_s.arg(index), "{}");
-        }
-        test::makeFile(started.guide() + u"/manifest.json"_s, guideManifest);
-        begun.write("d");
-        begun.flush();
+        begin('i');
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'a'))));
+        begin('r');
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'b'))));
+        begin('d');
         ASSERT_TRUE(test::await(started.service.deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
     }
 }
 
-TEST(KilledBundleRemoval, TheNextStartFindsTheBundleWholeOrNotAtAll) {
+TEST(KilledBundle, TheNextStartFindsTheBundleWholeOrNotAtAll) {
     const QTemporaryDir base;
+    for (const char version : {'a', 'b'}) {
+        QList<ArchiveEntry> entries{{u"manifest.json"_s, guideManifest}};
+        for (int index = 0; index < killedBundleFileCount; ++index) {
+            entries.append({u"pages/%1.json"_s.arg(index), QByteArray(1, version)});
+        }
+        test::writeArchive(killedBundleZip(base.path(), version), entries);
+    }
     QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int round = 0; round < 8; ++round) {
-        const auto child = test::startChildTest(u"KilledBundleRemoval.ChildDeletesBundles"_s,
-                                                killedRemovalVariable, base.path());
-        const qint64 before = removalsBegun(base.path());
-        ASSERT_TRUE(test::waitUntil([&] { return removalsBegun(base.path()) > before; }));
-        QThread::usleep(random.bounded(20'000));
+    // Each step in turn, killed a random while after it began.
+    const std::pair<char, int> kills[] = {{'i', 400'000}, {'r', 400'000}, {'d', 20'000}};
+    for (int round = 0; round < 9; ++round) {
+        const auto [step, withinMicroseconds] = kills[round % 3];
+        const auto child = test::startChildTest(u"KilledBundle.ChildInstallsReplacesAndDeletes"_s,
+                                                killedBundleVariable, base.path());
+        const qsizetype before = stepsBegun(base.path(), step);
+        ASSERT_TRUE(test::waitUntil([&] { return stepsBegun(base.path(), step) > before; }));
+        QThread::usleep(random.bounded(withinMicroseconds));
         child->kill();
         child->waitForFinished(-1);
 
         BundlesOfProfile next(base.path());
         test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));
         const QList<CatalogEntry> listed = test::await(next.service.listInstalledEntries(false));
+        const QString label = u"round %1, killed in step %2"_s.arg(round).arg(QLatin1Char(step));
         if (listed.isEmpty()) {
-            EXPECT_EQ(next.service.getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt);
+            EXPECT_EQ(next.service.getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt)
+                << qPrintable(label);
             continue;
         }
-        ASSERT_EQ(listed.size(), 1) << "round " << round;
-        EXPECT_EQ(listFolder(next.guide() + u"/pages"_s).size(), removedBundleFileCount)
-            << "a bundle listed as installed is whole, round " << round;
+        ASSERT_EQ(listed.size(), 1) << qPrintable(label);
+        // Whole, and of one version.
+        QSet<QByteArray> versions;
+        const QList<QFileInfo> pages = listFolder(next.guide() + u"/pages"_s);
+        for (const QFileInfo& page : pages) {
+            versions.insert(readFile(page.filePath()));
+        }
+        EXPECT_EQ(pages.size(), killedBundleFileCount) << qPrintable(label);
+        EXPECT_EQ(versions.size(), 1) << qPrintable(label);
     }
 }
 
