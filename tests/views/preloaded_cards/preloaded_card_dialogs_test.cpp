@@ -4,6 +4,8 @@
 #include "views/kit/controls/button.h"
 #include "views/preloaded_cards/preloaded_card_dialogs.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -52,6 +54,27 @@ TEST(PreloadedCardOffer, ShowsBothAnswersWholeAtEveryWidthAndInEitherDirection) 
         app->click(use);
         ASSERT_TRUE(test::waitUntil([&] { return answer->has_value(); })) << qPrintable(label);
         EXPECT_EQ(*answer, true);
+    }
+}
+
+TEST(PreloadedCardOffer, AnswersFromTheKeyboardAndNamesItsAnswersToAReader) {
+    test::TestApp app;
+    const std::pair<Qt::Key, std::optional<bool>> keys[] = {{Qt::Key_Escape, std::nullopt},
+                                                            {Qt::Key_Return, true}};
+    for (const auto& [key, expected] : keys) {
+        auto answer = std::make_shared<std::optional<bool>>(false);
+        launch(ask(app.context().ui, answer));
+        for (const QString& text :
+             {app.l10n().preloadedCardOfferDismiss(), app.l10n().preloadedCardOfferConfirm()}) {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&app->find(text));
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(reader->role(), QAccessible::Button);
+            EXPECT_EQ(reader->text(QAccessible::Name), text);
+        }
+        app->press(key);
+        ASSERT_TRUE(test::waitUntil([&] { return *answer != std::optional(false); })) << key;
+        EXPECT_EQ(*answer, expected) << key;
+        ASSERT_TRUE(app->waitForGone(app.l10n().preloadedCardOfferConfirm()));
     }
 }
 
