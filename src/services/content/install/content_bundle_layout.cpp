@@ -102,8 +102,14 @@ void deleteEmptyBundleParents(const QString& bundleFolder) {
     while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
            QFileInfo(folder).isDir() && !QFileInfo(folder).isSymbolicLink() &&
            listFolder(folder).isEmpty()) {
-        if (!QDir(folder).rmdir(folder)) {
+        // Another deletion below the same folder may take it first, or still be emptying a bundle
+        // of its own there, which then takes the folder as it leaves.
+        if (!QDir(folder).rmdir(folder) && QFileInfo::exists(folder) &&
+            listFolder(folder).isEmpty()) {
             throw FileError(folder, u"The empty folder could not be deleted"_s);
+        }
+        if (QFileInfo::exists(folder)) {
+            return;
         }
         folder = QFileInfo(folder).absolutePath();
     }
@@ -259,7 +265,15 @@ QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorage
 void deleteBundleFolder(const QString& target) {
     const QString removal = bundleRemovalDirectory(target);
     deleteTreeQuietly(removal);
-    renameFolder(target, removal);
+    try {
+        renameFolder(target, removal);
+    } catch (const FileError&) {
+        // Gone already: another deletion of the same bundle came first.
+        if (QFileInfo::exists(target)) {
+            throw;
+        }
+        return;
+    }
     // Gone from its place on the disk before a file of it goes: a crash then leaves no half of it
     // where a bundle is looked for.
     syncFolder(QFileInfo(target).absolutePath());

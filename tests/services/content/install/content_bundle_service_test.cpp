@@ -394,6 +394,14 @@ TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
     EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 41)));
     EXPECT_FALSE(test::await(service().deleteContentBundle(u".."_s, u"eng"_s, 41)));
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
+
+    // Two deletions of one bundle at once, as a removal of everything beside a removal of it.
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"a.txt"_s}}));
+    auto first = service().deleteContentBundle(u"qv"_s, u"eng"_s, 40);
+    auto second = service().deleteContentBundle(u"qv"_s, u"eng"_s, 40);
+    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_TRUE(test::await(std::move(second)));
+    EXPECT_TRUE(listFolder(bundles()).isEmpty());
 }
 
 TEST_F(ContentBundleInstall, FindsNoBundleWhileTheProfileIsAway) {
