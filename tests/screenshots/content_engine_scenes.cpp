@@ -197,6 +197,13 @@ const Scene sheets("content-sheets", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().preloadedCardLowSpaceDismiss());
     std::ignore = await(std::move(asking));
     app->settle();
+    auto offering = showPreloadedCardOfferDialog(app.context().ui,
+                                                 PreloadedCardForkReason::internalResourcesPresent);
+    std::ignore = app->find(app.l10n().preloadedCardOfferConfirm());
+    shoot(u"content-card-offer"_s);
+    app->click(app.l10n().preloadedCardOfferDismiss());
+    std::ignore = await(std::move(offering));
+    app->settle();
 });
 
 /// A guide to Mark whose step audio the scene's own server serves.

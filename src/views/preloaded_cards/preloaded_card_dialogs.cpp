@@ -5,6 +5,9 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QStyle>
+#include <QWidgetItem>
+
 namespace orvel {
 namespace {
 
@@ -15,6 +18,78 @@ constexpr int quietAnswerHeight = 48;
 constexpr int cardAnswerHeight = 56;
 constexpr int answersGap = 16;
 constexpr int answersSpacing = 8;
+
+/// The phone's quiet answer and the card's filled one side by side, the card's taking the width
+/// that is left; where both do not fit whole, the card's takes a line of its own above the other,
+/// so that neither answer is cut short.
+class CardAnswersLayout : public QLayout {
+public:
+    CardAnswersLayout(QWidget* keep, QWidget* use) : _keep(keep), _use(use) {
+        addWidget(keep);
+        addWidget(use);
+    }
+    ~CardAnswersLayout() override { qDeleteAll(_items); }
+
+    void addItem(QLayoutItem* item) override { _items.append(item); }
+    [[nodiscard]] int count() const override { return int(_items.size()); }
+    [[nodiscard]] QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        const QSize keep = _keep->sizeHint();
+        const QSize use = _use->sizeHint();
+        return {keep.width() + answersSpacing + use.width(), std::max(keep.height(), use.height())};
+    }
+    [[nodiscard]] QSize minimumSize() const override {
+        return {std::max(_keep->sizeHint().width(), _use->minimumSizeHint().width()),
+                heightForWidth(0)};
+    }
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override {
+        if (fitsSideBySide(width)) {
+            return std::max(_keep->sizeHint().height(), _use->heightForWidth(useWidth(width)));
+        }
+        return _use->heightForWidth(width) + answersSpacing + _keep->sizeHint().height();
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const QSize keep = _keep->sizeHint();
+        if (fitsSideBySide(rect.width())) {
+            const int height = heightForWidth(rect.width());
+            place(_keep, rect,
+                  {rect.x(), rect.y() + (height - keep.height()) / 2, keep.width(), keep.height()});
+            place(_use, rect,
+                  {rect.x() + keep.width() + answersSpacing, rect.y(), useWidth(rect.width()),
+                   height});
+            return;
+        }
+        const int useHeight = _use->heightForWidth(rect.width());
+        place(_use, rect, {rect.x(), rect.y(), rect.width(), useHeight});
+        const int keepWidth = std::min(keep.width(), rect.width());
+        place(_keep, rect,
+              {rect.x() + (rect.width() - keepWidth) / 2, rect.y() + useHeight + answersSpacing,
+               keepWidth, keep.height()});
+    }
+
+private:
+    [[nodiscard]] bool fitsSideBySide(int width) const {
+        return _keep->sizeHint().width() + answersSpacing + _use->sizeHint().width() <= width;
+    }
+    [[nodiscard]] int useWidth(int width) const {
+        return width - _keep->sizeHint().width() - answersSpacing;
+    }
+    /// Mirrored in a right-to-left window.
+    void place(QWidget* widget, const QRect& within, const QRect& at) const {
+        widget->setGeometry(QStyle::visualRect(
+            parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight, within, at));
+    }
+
+    QWidget* _keep;
+    QWidget* _use;
+    QList<QLayoutItem*> _items;
+};
 
 /// The card dialogs' shape: the card above the title, the text, then the phone's quiet answer and
 /// the card's filled one.
@@ -34,10 +109,7 @@ QCoro::Task<std::optional<bool>> askAboutCard(Ui ui, QString title, QString body
         {.text = useCard, .height = cardAnswerHeight, .fullWidth = true, .onTap = [&dialog] {
              dialog.finish(true);
          }});
-    // The card's answer takes the width the dialog has left, so it lies in the body's last row.
-    dialog.add(
-        padded({0, answersGap, 0, 0},
-               row({.spacing = answersSpacing, .align = Align::Center}, {keep, expanded(use)})));
+    dialog.add(padded({0, answersGap, 0, 0}, new CardAnswersLayout(keep, use)));
     dialog.setPrimaryAction(use);
     co_return co_await dialog.result<bool>();
 }

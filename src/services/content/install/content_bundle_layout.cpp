@@ -102,8 +102,14 @@ void deleteEmptyBundleParents(const QString& bundleFolder) {
     while (QDir::cleanPath(folder).section(u'/', -1) != contentBundlesFolder &&
            QFileInfo(folder).isDir() && !QFileInfo(folder).isSymbolicLink() &&
            listFolder(folder).isEmpty()) {
-        if (!QDir(folder).rmdir(folder)) {
+        // Another deletion below the same folder may take it first, or still be emptying a bundle
+        // of its own there, which then takes the folder as it leaves.
+        if (!QDir(folder).rmdir(folder) && QFileInfo::exists(folder) &&
+            listFolder(folder).isEmpty()) {
             throw FileError(folder, u"The empty folder could not be deleted"_s);
+        }
+        if (QFileInfo::exists(folder)) {
+            return;
         }
         folder = QFileInfo(folder).absolutePath();
     }
@@ -117,6 +123,29 @@ QString bundleParkingDirectory(const QString& folder) {
     return folder + u".orvel-replacing"_s;
 }
 
+QString bundleRemovalDirectory(const QString& folder) {
+    return folder + u".orvel-removing"_s;
+}
+
+namespace {
+
+/// The bundle folder whose replacement or deletion left `path`, or none when it is no leftover.
+std::optional<QString> leftoverTarget(const QString& path) {
+    for (const QString& suffix : {bundleExtractStagingDirectory({}), bundleParkingDirectory({}),
+                                  bundleRemovalDirectory({})}) {
+        if (path.endsWith(suffix) && path.size() > suffix.size()) {
+            return path.chopped(suffix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isBundleLeftoverName(QStringView name) {
+    return leftoverTarget(name.toString()).has_value();
+}
+
 void renameFolder(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
@@ -127,6 +156,11 @@ void renameFolder(const QString& from, const QString& to) {
 
 bool clearBundleExtractLeftovers(const QString& target) {
     bool changed = false;
+    if (const QString removal = bundleRemovalDirectory(target);
+        QFileInfo::exists(removal) || QFileInfo(removal).isSymbolicLink()) {
+        deleteTreeQuietly(removal);
+        changed = true;
+    }
     if (const QString staging = bundleExtractStagingDirectory(target); QFileInfo::exists(staging)) {
         deleteTreeQuietly(staging);
         changed = true;
@@ -164,16 +198,6 @@ QStringList childFolders(const QString& folder) {
         }
     }
     return found;
-}
-
-/// The bundle folder whose replacement left `path`, or none when it is no leftover.
-std::optional<QString> leftoverTarget(const QString& path) {
-    for (const QString& suffix : {bundleExtractStagingDirectory({}), bundleParkingDirectory({})}) {
-        if (path.endsWith(suffix) && path.size() > suffix.size()) {
-            return path.chopped(suffix.size());
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -236,6 +260,24 @@ QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorage
         state.bumpContentBundlesDiskGeneration();
     }
     co_return staging;
+}
+
+void deleteBundleFolder(const QString& target) {
+    const QString removal = bundleRemovalDirectory(target);
+    deleteTreeQuietly(removal);
+    try {
+        renameFolder(target, removal);
+    } catch (const FileError&) {
+        // Gone already: another deletion of the same bundle came first.
+        if (QFileInfo::exists(target)) {
+            throw;
+        }
+        return;
+    }
+    // Gone from its place on the disk before a file of it goes: a crash then leaves no half of it
+    // where a bundle is looked for.
+    syncFolder(QFileInfo(target).absolutePath());
+    deleteTreeQuietly(removal);
 }
 
 namespace {

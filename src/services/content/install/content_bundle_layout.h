@@ -78,6 +78,15 @@ void deleteEmptyBundleParents(const QString& bundleFolder);
 [[nodiscard]] QString bundleExtractStagingDirectory(const QString& folder);
 /// Where the old content of `folder` waits while the new one moves in.
 [[nodiscard]] QString bundleParkingDirectory(const QString& folder);
+/// Where a bundle that is being deleted goes first, so that no half of it is ever at its place.
+[[nodiscard]] QString bundleRemovalDirectory(const QString& folder);
+/// Whether a book folder's name is that of a folder above, which holds no bundle of its own.
+[[nodiscard]] bool isBundleLeftoverName(QStringView name);
+
+/// Moves the bundle in `target` out of its place in one rename, then deletes it. Throws `FileError`
+/// when it cannot be moved, and then the bundle is whole; what a failed or interrupted deletion
+/// leaves after the move goes with the next settling. Blocks.
+void deleteBundleFolder(const QString& target);
 
 /// Puts right what an interrupted replacement of `target` left, and says whether anything changed.
 /// Blocks: a leftover folder may be large.
@@ -97,9 +106,10 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
 [[nodiscard]] QCoro::Task<> commitBundleExtractStaging(QString target, QString staging,
                                                        ResourceStorageState& state);
 
-/// Puts right what every replacement that a crash cut short left below the root's content folder:
-/// a staging folder goes, a parked one goes back in place or goes when the new one is there. So
-/// an install is applied whole or not at all across a crash. Links are not followed. Blocks, and
+/// Puts right what every replacement or deletion that a crash cut short left below the root's
+/// content folder: a staging folder goes, a parked one goes back in place or goes when the new one
+/// is there, a bundle moved out for deletion goes. So an install or a deletion is applied whole or
+/// not at all across a crash. Links are not followed. Blocks, and
 /// says whether anything changed.
 [[nodiscard]] bool settleInterruptedBundleReplacements(const QString& root);
 

@@ -98,7 +98,9 @@ BookFolders bookFolders(const QString& contentRoot) {
         QStringList inside;
         try {
             for (const QFileInfo& entry : listFolder(folder)) {
-                if (entry.isDir() && !entry.isSymLink()) {
+                // A bundle on its way in or out is not installed.
+                if (entry.isDir() && !entry.isSymLink() &&
+                    !isBundleLeftoverName(entry.fileName())) {
                     inside.append(entry.filePath());
                 }
             }
@@ -380,10 +382,7 @@ QCoro::Task<bool> ContentBundleService::deleteContentBundle(QString publisher, Q
     std::exception_ptr failure;
     try {
         co_await guarded(&storage, offThread([target = *folder] {
-            deleteTreeQuietly(target);
-            if (QFileInfo::exists(target)) {
-                throw FileError(target, u"The bundle could not be deleted"_s);
-            }
+            deleteBundleFolder(target);
             deleteEmptyBundleParents(target);
         }));
     } catch (const Cancelled&) {

@@ -77,6 +77,54 @@ std::optional<OpenedPack> openPack(const QString& path) {
     return pack;
 }
 
+/// What of an opened pack comes in: thousands of resources take many frames to sort, so this is
+/// made on a worker.
+struct ImportPlan {
+    QList<ResourcePackResource> importable;
+    /// Of each importable resource, in order: its bundle root below "bundles/".
+    QStringList keys;
+    QSet<QString> roots;
+    /// By entry name; a later item for the same file replaces an earlier one.
+    QHash<QString, ResourcePackMedia> media;
+};
+
+ImportPlan importPlanOf(const OpenedPack& pack) {
+    ImportPlan plan;
+    for (const ResourcePackResource& resource : pack.manifest.resources) {
+        const QString root = resource.bundleRoot();
+        if (pack.appOnlyRoots.contains(root)) {
+            continue;
+        }
+        plan.importable.append(resource);
+        plan.keys.append(root.sliced(u"bundles/"_s.size()));
+        plan.roots.insert(root);
+        for (const ResourcePackMedia& item : resource.media) {
+            plan.media.insert(posixEntryName(item.file), item);
+        }
+    }
+    for (const ResourcePackResource& resource : pack.manifest.resources) {
+        for (const ResourcePackMedia& item : resource.media) {
+            if (plan.media.contains(posixEntryName(item.file))) {
+                plan.media.insert(posixEntryName(item.file), item);
+            }
+        }
+    }
+    return plan;
+}
+
+/// Where the bundle root "bundles/PUBLISHER/LANGUAGE/BOOK" of a file below one ends in its entry
+/// name; -1 for a name with no file below such a root.
+qsizetype bundleRootEnd(const QString& name) {
+    qsizetype end = -1;
+    for (int segment = 0; segment < 4; ++segment) {
+        end = name.indexOf(u'/', end + 1);
+        if (end < 0) {
+            return -1;
+        }
+    }
+    return end;
+}
+
 /// One bundle of the pack while its files arrive.
 struct BundleExtract {
     QString target;
@@ -110,31 +158,17 @@ QCoro::Task<bool> isResourcePack(QString path) {
 /// The working state of one import.
 class ResourcePackImportService::Import {
 public:
-    Import(ResourcePackImportService& owner, OpenedPack pack, QString contentRoot, QString work)
+    Import(ResourcePackImportService& owner, OpenedPack pack, ImportPlan plan, QString contentRoot,
+           QString work)
         : _owner(owner),
           _deps(owner._dependencies),
           _pack(std::move(pack)),
           _contentRoot(std::move(contentRoot)),
-          _work(std::move(work)) {
-        for (const ResourcePackResource& resource : _pack.manifest.resources) {
-            if (_pack.appOnlyRoots.contains(resource.bundleRoot())) {
-                continue;
-            }
-            _importable.append(resource);
-            _roots.append(resource.bundleRoot());
-            for (const ResourcePackMedia& item : resource.media) {
-                _media.insert(posixEntryName(item.file), item);
-            }
-        }
-        for (const ResourcePackResource& resource : _pack.manifest.resources) {
-            for (const ResourcePackMedia& item : resource.media) {
-                // A later item for the same file replaces an earlier one.
-                if (_media.contains(posixEntryName(item.file))) {
-                    _media.insert(posixEntryName(item.file), item);
-                }
-            }
-        }
-    }
+          _work(std::move(work)),
+          _importable(std::move(plan.importable)),
+          _keys(std::move(plan.keys)),
+          _roots(std::move(plan.roots)),
+          _media(std::move(plan.media)) {}
 
     QCoro::Task<ResourcePackImportResult> run();
     QCoro::Task<> discardStaging();
@@ -152,7 +186,8 @@ private:
     QString _contentRoot;
     QString _work;
     QList<ResourcePackResource> _importable;
-    QStringList _roots;
+    QStringList _keys;
+    QSet<QString> _roots;
     QHash<QString, ResourcePackMedia> _media;
     QStringList _bundleOrder;
     QHash<QString, BundleExtract> _bundles;
@@ -165,12 +200,15 @@ QCoro::Task<T> ResourcePackImportService::whileInstalled(QCoro::Task<T> task) co
 }
 
 bool ResourcePackImportService::Import::isImportableBundleEntry(const QString& name) const {
-    return std::ranges::any_of(
-               _roots,
-               [&name](const QString& root) { return isResourcePackEntryUnder(name, root); }) &&
-           std::ranges::none_of(_pack.appOnlyRoots, [&name](const QString& root) {
-               return isResourcePackEntryUnder(name, root);
-           });
+    // A bundle's files lie below "bundles/PUBLISHER/LANGUAGE/BOOK/", the only folder that the
+    // layout gives it: a lookup of those four segments, where a walk over every root of a pack of
+    // thousands would take the window's thread for seconds.
+    const qsizetype end = bundleRootEnd(name);
+    if (end < 0) {
+        return false;
+    }
+    const QString root = name.first(end);
+    return _roots.contains(root) && !_pack.appOnlyRoots.contains(root);
 }
 
 QCoro::Task<> ResourcePackImportService::Import::extractBundleFile(ZipEntry entry, QString name) {
@@ -276,24 +314,21 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
 
 QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
     const QString root = QFileInfo(_contentRoot).path();
-    QStringList targets;
-    for (const ResourcePackResource& resource : _importable) {
-        // A resource that the layout gives no folder is never written, so it needs no check.
-        if (const auto target = resolvedContentBundleDirectory(
-                root, resource.publisher, resource.languageCode, resource.bookNumber)) {
-            targets.append(*target);
-        }
-    }
-    // The media go into the cache's folder.
-    if (!_media.isEmpty()) {
-        targets.append(root + u'/' + contentCacheFolder.toString());
-    }
-    co_await _owner.whileInstalled(
-        offThread([root, targets, bytes = declaredFileBytes(*_pack.archive)] {
-            for (const QString& target : targets) {
-                requireNoLinkInContentFolder(root, target);
+    co_await _owner.whileInstalled(offThread(
+        [root, importable = _importable, hasMedia = !_media.isEmpty(), archive = _pack.archive] {
+            for (const ResourcePackResource& resource : importable) {
+                // A resource that the layout gives no folder is never written, so it needs no
+                // check.
+                if (const auto target = resolvedContentBundleDirectory(
+                        root, resource.publisher, resource.languageCode, resource.bookNumber)) {
+                    requireNoLinkInContentFolder(root, *target);
+                }
             }
-            requireRoomForContent(root, bytes);
+            // The media go into the cache's folder.
+            if (hasMedia) {
+                requireNoLinkInContentFolder(root, root + u'/' + contentCacheFolder.toString());
+            }
+            requireRoomForContent(root, declaredFileBytes(*archive));
         }));
 }
 
@@ -325,14 +360,17 @@ QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
         co_await _owner.whileInstalled(delay(std::chrono::milliseconds(0)));
     }
     co_await _owner.whileInstalled(commitBundles());
+    // The cache lists its new copies a moment after taking them in; until its manifest names them
+    // on the disk, a crash would leave files that nothing lists, so the import is not done before.
+    co_await _owner.whileInstalled(_deps.cache.flushManifest());
     int installed = 0;
-    for (const ResourcePackResource& resource : _importable) {
-        const QString key = resource.bundleRoot().sliced(u"bundles/"_s.size());
+    for (qsizetype index = 0; index < _importable.size(); ++index) {
         // Only what is on disk is installed: a resource without files in the pack is not.
-        if (_committed.contains(key)) {
+        if (_committed.contains(_keys[index])) {
             ++installed;
             if (_deps.ledger.markInstalled) {
-                _deps.ledger.markInstalled(resource.catalogId, resource.version);
+                _deps.ledger.markInstalled(_importable[index].catalogId,
+                                           _importable[index].version);
             }
         }
     }
@@ -396,9 +434,19 @@ ResourcePackImportService::importPack(QString path) {
     std::optional<ResourcePackImportResult> result;
     std::unique_ptr<Import> import;
     try {
-        if (auto pack = co_await whileInstalled(offThread([path] { return openPack(path); }))) {
-            import = std::make_unique<Import>(*this, std::move(*pack),
-                                              root + u'/' + contentBundlesFolder.toString(), work);
+        auto opened = co_await whileInstalled(
+            offThread([path]() -> std::optional<std::pair<OpenedPack, ImportPlan>> {
+                auto pack = openPack(path);
+                if (!pack) {
+                    return std::nullopt;
+                }
+                ImportPlan plan = importPlanOf(*pack);
+                return std::pair(std::move(*pack), std::move(plan));
+            }));
+        if (opened) {
+            import =
+                std::make_unique<Import>(*this, std::move(opened->first), std::move(opened->second),
+                                         root + u'/' + contentBundlesFolder.toString(), work);
             result = co_await whileInstalled(import->run());
         }
     } catch (const std::exception& error) {
@@ -408,7 +456,11 @@ ResourcePackImportService::importPack(QString path) {
     if (import && !result) {
         co_await import->discardStaging();
     }
-    co_await offThread([work] { deleteTreeQuietly(work); });
+    // Also the pack's manifest goes on the worker: one of thousands of resources takes frames.
+    co_await offThread([work, done = std::move(import)]() mutable {
+        done.reset();
+        deleteTreeQuietly(work);
+    });
     co_return result;
 }
 

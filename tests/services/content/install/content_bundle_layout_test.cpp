@@ -129,6 +129,8 @@ TEST_F(BundleSwap, TheNextStartFinishesOrUndoesEveryInstallThatACrashCutShort) {
     makeFile(bundles + u"/qv/eng/41/new.txt"_s, "new");
     makeFile(bundleParkingDirectory(bundles + u"/qv/eng/41"_s) + u"/old.txt"_s, "old");
     ASSERT_TRUE(QFile::link(outside, bundleParkingDirectory(bundles + u"/qv/eng/42"_s)));
+    // A deletion killed after the bundle had left its place.
+    makeFile(bundleRemovalDirectory(bundles + u"/qv/eng/43"_s) + u"/manifest.json"_s, "{}");
     // A publisher folder that is a link is not entered.
     makeFile(outside + u"/eng/1.orvel-extracting/a.txt"_s, "outside");
     ASSERT_TRUE(QFile::link(outside, bundles + u"/linked"_s));

@@ -1,3 +1,5 @@
+#include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/resource_root/resource_root.h"
 #include "services/resource_root/resource_storage_state.h"
@@ -16,7 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -388,6 +394,14 @@ TEST_F(ContentBundleInstall, DeletesABundleAndTheFoldersItEmptied) {
     EXPECT_TRUE(test::await(service().deleteContentBundle(u"qv"_s, u"eng"_s, 41)));
     EXPECT_FALSE(test::await(service().deleteContentBundle(u".."_s, u"eng"_s, 41)));
     EXPECT_EQ(storage.contentBundlesDiskGeneration(), generation + 2);
+
+    // Two deletions of one bundle at once, as a removal of everything beside a removal of it.
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}, {u"a.txt"_s}}));
+    auto first = service().deleteContentBundle(u"qv"_s, u"eng"_s, 40);
+    auto second = service().deleteContentBundle(u"qv"_s, u"eng"_s, 40);
+    EXPECT_TRUE(test::await(std::move(first)));
+    EXPECT_TRUE(test::await(std::move(second)));
+    EXPECT_TRUE(listFolder(bundles()).isEmpty());
 }
 
 TEST_F(ContentBundleInstall, FindsNoBundleWhileTheProfileIsAway) {
@@ -464,6 +478,111 @@ TEST(ContentBundleInstallWithRights, SaysSoWhenAFolderOfBundlesCannotBeListed) {
     test::runChildTestAsOrdinaryUser(
         u"ContentBundleInstall.DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed"_s,
         "ORVEL_RIGHTS_FOLDER");
+}
+
+constexpr const char* killedBundleVariable = "ORVEL_KILLED_BUNDLE_PROFILE";
+/// Enough that an install or a deletion takes a while, and a kill can land inside it.
+constexpr int killedBundleFileCount = 2000;
+
+QString stepsPath(const QString& base) {
+    return base + u"/steps.txt"_s;
+}
+
+/// How often the child has begun the step: "i" an install, "r" a replacement, "d" a deletion.
+qsizetype stepsBegun(const QString& base, char step) {
+    QFile steps(stepsPath(base));
+    return steps.open(QIODevice::ReadOnly) ? steps.readAll().count(step) : 0;
+}
+
+QString killedBundleZip(const QString& base, char version) {
+    return base + u"/guide-%1.zip"_s.arg(QLatin1Char(version));
+}
+
+/// A start of the application on the profile in `base`, as far as its bundles go.
+struct BundlesOfProfile {
+    explicit BundlesOfProfile(const QString& base)
+        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
+        preferences.openBlocking();
+    }
+
+    [[nodiscard]] QString guide() const {
+        return orvelResourceRootDirectory(preferences, folders) + u"/content_bundles/qv/eng/40"_s;
+    }
+
+    AppFolders folders;
+    PreferenceStore preferences;
+    ResourceStorageState storage;
+    ContentBundleService service{
+        {.preferences = preferences, .folders = folders, .storage = storage, .termsAccepted = [] {
+             return true;
+         }}};
+};
+
+/// In the child: installs a large bundle, replaces it with another version and deletes it, again
+/// and again, noting each step as it begins.
+TEST(KilledBundle, ChildInstallsReplacesAndDeletes) {
+    const auto base = test::childTestValue(killedBundleVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    BundlesOfProfile started(*base);
+    QFile steps(stepsPath(*base));
+    ASSERT_TRUE(steps.open(QIODevice::Append));
+    const auto begin = [&steps](char step) {
+        steps.write(&step, 1);
+        steps.flush();
+    };
+    for (;;) {
+        begin('i');
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'a'))));
+        begin('r');
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'b'))));
+        begin('d');
+        ASSERT_TRUE(test::await(started.service.deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
+    }
+}
+
+TEST(KilledBundle, TheNextStartFindsTheBundleWholeOrNotAtAll) {
+    const QTemporaryDir base;
+    for (const char version : {'a', 'b'}) {
+        QList<ArchiveEntry> entries{{u"manifest.json"_s, guideManifest}};
+        for (int index = 0; index < killedBundleFileCount; ++index) {
+            entries.append({u"pages/%1.json"_s.arg(index), QByteArray(1, version)});
+        }
+        test::writeArchive(killedBundleZip(base.path(), version), entries);
+    }
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    // Each step in turn, killed a random while after it began.
+    const std::pair<char, int> kills[] = {{'i', 400'000}, {'r', 400'000}, {'d', 20'000}};
+    for (int round = 0; round < 9; ++round) {
+        const auto [step, withinMicroseconds] = kills[round % 3];
+        const auto child = test::startChildTest(u"KilledBundle.ChildInstallsReplacesAndDeletes"_s,
+                                                killedBundleVariable, base.path());
+        const qsizetype before = stepsBegun(base.path(), step);
+        ASSERT_TRUE(test::waitUntil([&] { return stepsBegun(base.path(), step) > before; }));
+        QThread::usleep(random.bounded(withinMicroseconds));
+        child->kill();
+        child->waitForFinished(-1);
+
+        BundlesOfProfile next(base.path());
+        test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));
+        const QList<CatalogEntry> listed = test::await(next.service.listInstalledEntries(false));
+        const QString label = u"round %1, killed in step %2"_s.arg(round).arg(QLatin1Char(step));
+        if (listed.isEmpty()) {
+            EXPECT_EQ(next.service.getContentPath(u"qv"_s, u"eng"_s, 40), std::nullopt)
+                << qPrintable(label);
+            continue;
+        }
+        ASSERT_EQ(listed.size(), 1) << qPrintable(label);
+        // Whole, and of one version.
+        QSet<QByteArray> versions;
+        const QList<QFileInfo> pages = listFolder(next.guide() + u"/pages"_s);
+        for (const QFileInfo& page : pages) {
+            versions.insert(readFile(page.filePath()));
+        }
+        EXPECT_EQ(pages.size(), killedBundleFileCount) << qPrintable(label);
+        EXPECT_EQ(versions.size(), 1) << qPrintable(label);
+    }
 }
 
 TEST(ContentBundleInstallAfterTheApplication, EndsQuietlyAndLeavesTheInstalledCopyWhole) {

@@ -1,4 +1,5 @@
 #include "platform/network/http_client.h"
+#include "services/content/content_cache_manifest.h"
 #include "services/content/content_cache_service.h"
 #include "services/content/install/content_bundle_service.h"
 #include "services/content/packs/resource_pack_export.h"
@@ -9,6 +10,7 @@
 #include "support/platform/folder_snapshot.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
@@ -194,6 +196,52 @@ TEST(ResourcePack, TakesOnlyWhatLiesWhereThePackSays) {
                             {u"pack.json"_s, packJson(resourceJson("qv", 5))}});
     EXPECT_TRUE(other.importPack(headless));
     EXPECT_TRUE(listFolder(other.profile.supportPath(u"content_bundles"_s)).isEmpty());
+}
+
+TEST(ResourcePack, ListsItsMediaInTheCacheOnTheDiskBeforeItReportsThem) {
+    Install receiver;
+    const QByteArray audio = "audio";
+    const QString media =
+        uR"({"url":"https://m.example/a.mp3","file":"media/a.mp3","checksum":"%1","sizeBytes":5})"_s
+            .arg(sha256Hex(QByteArrayView(audio)));
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"pack.orvel"_s),
+        {{u"media/a.mp3"_s, audio}, {u"pack.json"_s, packJson(resourceJson("qv", 1, media))}});
+    const auto imported = receiver.importPack(pack);
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->cachedMediaCount, 1);
+    // Read at once, as a start after a crash right now would read it.
+    const auto listed = readContentCacheManifest(receiver.cache.cacheRoot() + u'/' +
+                                                 contentCacheManifestName.toString());
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->contains(u"https://m.example/a.mp3"_s));
+}
+
+TEST(ResourcePack, SortsAPackOfThousandsOfResourcesWithoutHoldingTheWindow) {
+    Install receiver;
+    // A manifest of many thousands of resources, and thousands of files that none of them holds.
+    constexpr int resourceCount = 20'000;
+    constexpr int strayCount = 5'000;
+    QStringList resources;
+    for (int index = 0; index < resourceCount; ++index) {
+        resources.append(resourceJson("qv", 1).replace(u"\"eng\""_s, u"\"l%1\""_s.arg(index)));
+    }
+    QList<ArchiveEntry> entries;
+    for (int index = 0; index < strayCount; ++index) {
+        entries.append({u"bundles/zz/x/%1/f.json"_s.arg(index), "{}"});
+    }
+    entries.append({u"pack.json"_s, packJson(resources.join(u','))});
+    const QString pack = test::writeArchive(receiver.profile.outsidePath(u"big.orvel"_s), entries);
+
+    test::WindowBeat beat;
+    const auto imported = receiver.importPack(pack);
+    beat.stop();
+    ASSERT_TRUE(imported);
+    EXPECT_TRUE(imported->broughtNothingIn());
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+    // Each file is looked up among the resources, not compared with every one of them.
+    constexpr qint64 mostMilliseconds = 20'000;
+    EXPECT_LT(beat.elapsed(), mostMilliseconds);
 }
 
 TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
