@@ -68,6 +68,9 @@ TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
         groupOtnNotesBySection({note(u"Mark 1:40"_s, u"41001040"_s, section),
                                 note(u"Mark 2:3"_s, u"41002003"_s, section)});
     EXPECT_EQ(acrossChapters[0].label, u"Mark 1:40\u20132:3"_s) << "names both chapters";
+    const auto verseOnly = groupOtnNotesBySection(
+        {note(u"Intro:1"_s, u"1"_s, section), note(u"Intro:4"_s, u"2"_s, section)});
+    EXPECT_EQ(verseOnly[0].label, u"Intro:1\u20134"_s) << "a title without a chapter";
     EXPECT_TRUE(groupOtnNotesBySection({}).isEmpty());
 }
 
