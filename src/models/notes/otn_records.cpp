@@ -24,13 +24,15 @@ QString rangeLabel(const QList<OtnNote>& notes) {
     }
     // "Mark 1:40" to "Mark 1:45" is Mark 1:40–45, but to "Mark 2:3" it is Mark 1:40–2:3: the
     // end alone would read as a range that runs backwards.
-    static const Pattern place(uR"((\d+):(\d+)$)");
+    // The chapter is optional: a title that ends in ":" and digits alone still names its verse.
+    static const Pattern place(uR"((\d*):(\d+)$)");
     const auto end = place.firstMatch(notes.last().title);
     if (!end) {
         return first;
     }
     const auto start = place.firstMatch(first);
-    const bool sameChapter = !start || start->captured(1) == end->captured(1);
+    const bool sameChapter =
+        !start || end->capturedView(1).isEmpty() || start->captured(1) == end->captured(1);
     return first + u'\u2013' + (sameChapter ? end->captured(2) : end->captured(0));
 }
 

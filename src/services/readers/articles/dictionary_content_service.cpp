@@ -36,7 +36,8 @@ std::pair<qint64, qint64> bookSpan(qint64 start, qint64 end) {
             std::min(end / verseKeysPerBook, lastBook)};
 }
 
-void indexByBook(const DictionaryEntry& entry, QHash<qint64, QList<DictionaryEntry>>& byBook) {
+void indexByBook(const DictionaryEntry& entry, qsizetype place,
+                 QHash<qint64, QList<qsizetype>>& byBook) {
     QSet<qint64> books;
     for (const DictionaryPassageAssociation& association : entry.passage) {
         const auto start = verseKey(association.startRef);
@@ -50,7 +51,7 @@ void indexByBook(const DictionaryEntry& entry, QHash<qint64, QList<DictionaryEnt
         }
     }
     for (const qint64 book : books) {
-        byBook[book].append(entry);
+        byBook[book].append(place);
     }
 }
 
@@ -165,9 +166,9 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
     const JsonReader reader(*sendable);
     for (const Json& item : jsonItems(reader.array("entries"))) {
         const DictionaryEntry entry = DictionaryEntry::fromJson(item);
+        indexByBook(entry, index.entries.size(), index.entriesByBook);
         index.entries.append(entry);
         index.entriesByKey.insert(entry.entryKey(), entry);
-        indexByBook(entry, index.entriesByBook);
     }
     reader.read("provenance", index.provenance);
     return index;
@@ -221,22 +222,29 @@ DictionaryContentService::findEntriesForPassage(const QString& indexReference) c
     if (!start || !end) {
         return {};
     }
-    QSet<QString> seen;
-    QList<DictionaryEntry> found;
+    // The places in the title-ordered list stand for the titles, so the result needs no text
+    // compared: a passage of a large library touches thousands of articles.
+    QList<qsizetype> places;
     const auto [from, to] = bookSpan(*start, *end);
     for (qint64 book = from; book <= to; ++book) {
-        for (const DictionaryEntry& entry : _index.entriesByBook.value(book)) {
-            const bool overlaps = std::ranges::any_of(
-                entry.passage, [&](const DictionaryPassageAssociation& association) {
-                    return association.overlapsRange(*start, *end);
-                });
-            if (overlaps && !seen.contains(entry.entryKey())) {
-                seen.insert(entry.entryKey());
-                found.append(entry);
+        for (const qsizetype place : _index.entriesByBook.value(book)) {
+            const bool overlaps =
+                std::ranges::any_of(_index.entries[place].passage,
+                                    [&](const DictionaryPassageAssociation& association) {
+                                        return association.overlapsRange(*start, *end);
+                                    });
+            if (overlaps) {
+                places.append(place);
             }
         }
     }
-    std::ranges::stable_sort(found, byTitle);
+    std::ranges::sort(places);
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    QList<DictionaryEntry> found;
+    found.reserve(places.size());
+    for (const qsizetype place : places) {
+        found.append(_index.entries[place]);
+    }
     return found;
 }
 

@@ -46,7 +46,8 @@ private:
     struct Index {
         QList<DictionaryEntry> entries;
         QHash<QString, DictionaryEntry> entriesByKey;
-        QHash<qint64, QList<DictionaryEntry>> entriesByBook;
+        /// Book number to the places in `entries` of the articles about it, so in title order.
+        QHash<qint64, QList<qsizetype>> entriesByBook;
         QStringList provenance;
     };
 

@@ -171,30 +171,43 @@ FiaContentService::findOverlappingPericopes(const QString& indexReference) const
     if (!query) {
         return {};
     }
-    // Only the guides of the books that the query touches are looked at.
+    // Only the guides of the books that the query touches are looked at, by bounds read once.
     const auto [firstBook, lastBook] = fiaBookBuckets(query->first, query->second);
     QSet<QString> seen;
-    QList<FiaPericope> found;
+    struct Found {
+        const FiaPericope* pericope;
+        int priority;
+    };
+    std::vector<Found> found;
     for (qint64 book = firstBook; book <= lastBook; ++book) {
-        for (const QString& key : _published.pericopeKeysByBook.value(book)) {
-            const FiaPericope* pericope = _published.pericopesByKey.find(key);
-            const auto bounds = fiaIndexBounds(pericope->indexReference);
-            if (bounds && bounds->second >= query->first && bounds->first <= query->second &&
-                !seen.contains(key)) {
-                seen.insert(key);
-                found.append(*pericope);
+        for (const FiaBookedPericope& booked : _published.pericopesByBook.value(book)) {
+            if (booked.end < query->first || booked.start > query->second) {
+                continue;
             }
+            // A guide whose range spans books stands under each of them.
+            if (firstBook != lastBook) {
+                if (seen.contains(booked.key)) {
+                    continue;
+                }
+                seen.insert(booked.key);
+            }
+            const FiaPericope* pericope = _published.pericopesByKey.find(booked.key);
+            found.push_back({pericope, languagePriority(pericope->language)});
         }
     }
-    std::ranges::stable_sort(found, [this](const FiaPericope& a, const FiaPericope& b) {
-        if (a.indexReference != b.indexReference) {
-            return a.indexReference < b.indexReference;
+    std::ranges::stable_sort(found, [](const Found& a, const Found& b) {
+        if (a.pericope->indexReference != b.pericope->indexReference) {
+            return a.pericope->indexReference < b.pericope->indexReference;
         }
-        const int priorityA = languagePriority(a.language);
-        const int priorityB = languagePriority(b.language);
-        return priorityA != priorityB ? priorityA < priorityB : a.title < b.title;
+        return a.priority != b.priority ? a.priority < b.priority
+                                        : a.pericope->title < b.pericope->title;
     });
-    return found;
+    QList<FiaPericope> pericopes;
+    pericopes.reserve(qsizetype(found.size()));
+    for (const Found& item : found) {
+        pericopes.append(*item.pericope);
+    }
+    return pericopes;
 }
 
 QString FiaContentService::stepSourceId(const FiaPericope& pericope, qsizetype step) {

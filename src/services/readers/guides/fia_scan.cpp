@@ -448,7 +448,7 @@ void FiaScan::finish(const QString& requestedLanguage) {
         pericopes.append(pericope);
     }
     termOccurrences = invertFiaTermOccurrences(pericopes);
-    pericopeKeysByBook.clear();
+    pericopesByBook.clear();
     pericopeKeysByReference.clear();
     for (const auto& [key, pericope] : pericopesByKey) {
         pericopeKeysByReference[pericope.indexReference].append(key);
@@ -458,7 +458,8 @@ void FiaScan::finish(const QString& requestedLanguage) {
         }
         const auto [first, last] = fiaBookBuckets(bounds->first, bounds->second);
         for (qint64 book = first; book <= last; ++book) {
-            pericopeKeysByBook[book].append(key);
+            pericopesByBook[book].append(
+                {.start = bounds->first, .end = bounds->second, .key = key});
         }
     }
 }

@@ -25,6 +25,14 @@ struct EmbeddedGuideKeyTermSource {
     qint64 bookNumber = 0;
 };
 
+/// A guide pericope under a book that its range touches, with the range's bounds.
+struct FiaBookedPericope {
+    qint64 start = 0;
+    qint64 end = 0;
+    /// In `FiaScan::pericopesByKey`.
+    QString key;
+};
+
 /// The lists kept per language hold at most one entry of each language.
 struct FiaScan {
     /// "language:number".
@@ -47,9 +55,10 @@ struct FiaScan {
     OrderedMap<QString, QString> imageIndex;
     OrderedMap<QString, QString> videoIndex;
     QList<Pericope> allPericopes;
-    /// Each book number that a guide's range touches (`fiaBookBuckets`), and each index reference
-    /// as written, to the keys of its guides in `pericopesByKey`; derived, so never sent.
-    QHash<qint64, QStringList> pericopeKeysByBook;
+    /// Each book number that a guide's range touches (`fiaBookBuckets`) to its guides, and each
+    /// index reference as written to the keys of its guides in `pericopesByKey`; derived, so never
+    /// sent.
+    QHash<qint64, QList<FiaBookedPericope>> pericopesByBook;
     QHash<QString, QStringList> pericopeKeysByReference;
     /// Languages with at least one guide, in scan order.
     QStringList loadedLanguages;

@@ -36,28 +36,50 @@ QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
 }
 
+template <typename Priority>
+void OtnContentService::sortForPassages(QList<VerseNote>& notes, const Priority& languagePriority) {
+    std::ranges::stable_sort(notes, {}, [&](const VerseNote& entry) {
+        return std::pair(languagePriority(entry.note.language),
+                         std::cref(entry.note.indexReference));
+    });
+}
+
 std::any OtnContentService::build(const std::optional<Json>& sendable, const QString&) {
     auto sent = readSentNotes<OtnNote>(sendable);
     Index index;
     for (const OtnBookContent& book : sent.books) {
         for (const OtnNote& note : book.notes) {
-            if (note.indexReference.isEmpty()) {
-                continue;
+            if (!note.indexReference.isEmpty()) {
+                index.notesByKey.insert(note.language + u' ' + note.indexReference, note);
             }
-            const QString key = note.language + u' ' + note.indexReference;
-            if (!index.notesByKey.contains(key)) {
-                if (const auto verse = parseVerseKey(note.indexReference)) {
-                    index.noteKeysByBook[bookBucket(*verse)].append(key);
-                }
-            }
-            index.notesByKey.insert(key, note);
         }
+    }
+    for (const auto& [key, note] : index.notesByKey) {
+        if (const auto verse = parseVerseKey(note.indexReference)) {
+            index.notesByBook[bookBucket(*verse)].append({.verse = *verse, .note = note});
+        }
+    }
+    // The ranks that the published languages will give.
+    const QStringList& languages = sent.loadedLanguages;
+    const auto rank = [&](const QString& language) {
+        const qsizetype place = languages.indexOf(language);
+        return place >= 0 ? place : languages.size();
+    };
+    for (QList<VerseNote>& notes : index.notesByBook) {
+        sortForPassages(notes, rank);
     }
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
 void OtnContentService::publish(std::any built) {
     publishNotes(built, _index);
+}
+
+void OtnContentService::languageOrderChanged() {
+    for (QList<VerseNote>& notes : _index.notesByBook) {
+        sortForPassages(notes,
+                        [this](const QString& language) { return languagePriority(language); });
+    }
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {
@@ -70,23 +92,27 @@ QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexRefere
     if (!start || !end || *end < *start) {
         return {};
     }
-    QList<OtnNote> found;
+    QList<VerseNote> found;
     // Only the notes of the books that the passage touches are looked at.
-    for (qint64 book = bookBucket(*start); book <= bookBucket(*end); ++book) {
-        for (const QString& key : _index.noteKeysByBook.value(book)) {
-            const OtnNote& note = *_index.notesByKey.find(key);
-            const qint64 verse = *parseVerseKey(note.indexReference);
-            if (verse >= *start && verse <= *end) {
-                found.append(note);
+    const qint64 firstBook = bookBucket(*start);
+    const qint64 lastBook = bookBucket(*end);
+    for (qint64 book = firstBook; book <= lastBook; ++book) {
+        for (const VerseNote& entry : _index.notesByBook.value(book)) {
+            if (entry.verse >= *start && entry.verse <= *end) {
+                found.append(entry);
             }
         }
     }
-    std::ranges::stable_sort(found, [this](const OtnNote& a, const OtnNote& b) {
-        const int priorityA = languagePriority(a.language);
-        const int priorityB = languagePriority(b.language);
-        return priorityA != priorityB ? priorityA < priorityB : a.indexReference < b.indexReference;
-    });
-    return found;
+    if (firstBook != lastBook) {
+        sortForPassages(found,
+                        [this](const QString& language) { return languagePriority(language); });
+    }
+    QList<OtnNote> notes;
+    notes.reserve(found.size());
+    for (const VerseNote& entry : found) {
+        notes.append(entry.note);
+    }
+    return notes;
 }
 
 } // namespace orvel

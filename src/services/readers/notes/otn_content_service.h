@@ -29,14 +29,24 @@ public:
 
 protected:
     void publish(std::any built) override;
+    void languageOrderChanged() override;
 
 private:
+    struct VerseNote {
+        qint64 verse = 0;
+        OtnNote note;
+    };
     struct Index {
         /// Under "language verse".
         OrderedMap<QString, OtnNote> notesByKey;
-        /// Book number to the keys of its notes, so that a passage looks only at its books.
-        QHash<qint64, QStringList> noteKeysByBook;
+        /// Book number to its notes, in the order a passage lists them, so that a passage looks
+        /// only at its books and needs no sort.
+        QHash<qint64, QList<VerseNote>> notesByBook;
     };
+
+    /// Most preferred language first, then by verse key as written.
+    template <typename Priority>
+    static void sortForPassages(QList<VerseNote>& notes, const Priority& languagePriority);
 
     [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 

@@ -258,7 +258,8 @@ TEST_F(GuideReader, FindsAGuideOfSeveralRangesByItsReferenceAndFailsAMistypedLan
     makeFile(bundles + u"/ofxguide/eng/42/manifest.json"_s, guideManifest(u"1.0.0"_s));
     makeFile(bundles + u"/ofxguide/eng/42/book.json"_s,
              R"({"book_number": 42, "book_name": "Luke", "pericopes": [
-        {"id": "luk-1", "index_reference": "42001001-42001003;42002001-42002002"}]})");
+        {"id": "luk-1", "index_reference": "42001001-42001003;42002001-42002002"},
+        {"id": "luk-24", "index_reference": "42024050-43001002"}]})");
     makeFile(bundles + u"/ofxguide/eng/43/manifest.json"_s, guideManifest(u"1.0.0"_s));
     makeFile(bundles + u"/ofxguide/eng/43/book.json"_s, R"({"book_number": 43, "language": 5,
         "pericopes": [{"id": "jhn-1", "index_reference": "43001001-43001005"}]})");
@@ -269,7 +270,10 @@ TEST_F(GuideReader, FindsAGuideOfSeveralRangesByItsReferenceAndFailsAMistypedLan
     ASSERT_TRUE(several);
     EXPECT_EQ(several->id, u"luk-1"_s);
     EXPECT_FALSE(service.getBook(43)) << "a language that is not text fails its book";
-    EXPECT_TRUE(service.findOverlappingPericopes(u"43001001-43001005"_s).isEmpty());
+    EXPECT_EQ(service.findOverlappingPericopes(u"43001003-43001005"_s).size(), 0);
+    const auto across = service.findOverlappingPericopes(u"42024001-43001001"_s);
+    ASSERT_EQ(across.size(), 1) << "a guide across two books is found once";
+    EXPECT_EQ(across[0].id, u"luk-24"_s);
 }
 
 TEST_F(GuideReader, ANewerLoadSupersedesAnOlderOne) {

@@ -68,6 +68,9 @@ TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
         groupOtnNotesBySection({note(u"Mark 1:40"_s, u"41001040"_s, section),
                                 note(u"Mark 2:3"_s, u"41002003"_s, section)});
     EXPECT_EQ(acrossChapters[0].label, u"Mark 1:40\u20132:3"_s) << "names both chapters";
+    const auto verseOnly = groupOtnNotesBySection(
+        {note(u"Intro:1"_s, u"1"_s, section), note(u"Intro:4"_s, u"2"_s, section)});
+    EXPECT_EQ(verseOnly[0].label, u"Intro:1\u20134"_s) << "a title without a chapter";
     EXPECT_TRUE(groupOtnNotesBySection({}).isEmpty());
 }
 
@@ -105,6 +108,8 @@ TEST_F(OtnReader, FindsTheNotesOfAPassageInLanguageOrder) {
                   {"title": "None", "index_reference": ""})"_s);
     writeBook(u"ofxotn"_s, u"spa"_s, u"1"_s,
               uR"({"title": "Génesis 1:2", "index_reference": "01001002"})"_s);
+    writeBook(u"ofxotn"_s, u"spa"_s, u"4"_s,
+              uR"({"title": "Números 1:1", "index_reference": "04001001"})"_s);
     writeBook(u"ofxotn"_s, u"spa"_s, u"0"_s, uR"({"index_reference": "01001003"})"_s);
     writeBook(u"ofxotn"_s, u"spa"_s, u"intro"_s, uR"({"index_reference": "01001003"})"_s);
     writeBook(u"ofxotn"_s, u"EN"_s, u"1"_s, uR"({"index_reference": "01001003"})"_s);
@@ -124,6 +129,9 @@ TEST_F(OtnReader, FindsTheNotesOfAPassageInLanguageOrder) {
     };
     EXPECT_EQ(titles(u"01001001-01001005"_s),
               (QStringList{u"Génesis 1:2/"_s, u"Genesis 1:1/new"_s, u"Genesis 1:5/"_s}));
+    EXPECT_EQ(titles(u"01001005-04001001"_s),
+              (QStringList{u"Números 1:1/"_s, u"Genesis 1:5/"_s, u"Genesis 1:6/"_s}))
+        << "the language comes first across books too";
     EXPECT_TRUE(titles(u"02001001-02001009"_s).isEmpty());
     for (const QString& bad :
          {u"01001001"_s, u"01001001-01001002;01001004-01001005"_s, QString()}) {
