@@ -161,6 +161,10 @@ void auditFromOutside(const QString& folder, const Journal& journal) {
         !waitUntil([&] { return outside.state() == QProcess::NotRunning; }, 5min) ||
         outside.exitStatus() != QProcess::NormalExit) {
         std::cout << "FAULT the audit from outside broke off" << std::endl;
+    } else if (outside.exitCode() != 0) {
+        // It names each breach itself, but an audit that fails on its own input names none.
+        std::cout << "FAULT the audit from outside ended with status " << outside.exitCode()
+                  << std::endl;
     }
 }
 

@@ -532,6 +532,23 @@ def audit_unnamed_audio(folder, files, preferences, rows):
     with open(state_path, "w") as file:
         json.dump({"seen": sorted(unnamed), "told": sorted(told & set(unnamed))}, file)
 
+def read_decoded(path):
+    """The signatures of the audio that an earlier audit decoded whole. The list only spares
+    decoding again, so one that a kill cut short is read as none."""
+    try:
+        with open(path) as file:
+            return set(json.load(file))
+    except (OSError, ValueError):
+        return set()
+
+
+def write_decoded(path, decoded):
+    # A kill may fall in the middle of the write; the list then keeps its last whole form.
+    with tempfile.NamedTemporaryFile("w", dir=os.path.dirname(path), delete=False) as file:
+        json.dump(sorted(decoded), file)
+    os.replace(file.name, path)
+
+
 def main(folder, holdings_path):
     with open(holdings_path) as file:
         holdings = json.load(file)["holdings"]
@@ -545,14 +562,13 @@ def main(folder, holdings_path):
     takes = rows.get("translation_recordings", [])
     projects = {project["id"]: project for project in rows.get("projects", [])}
     decoded_path = os.path.join(folder, "decoded.json")
-    decoded = set(json.load(open(decoded_path))) if os.path.exists(decoded_path) else set()
+    decoded = read_decoded(decoded_path)
     if holdings.get("generatedTakes"):
         # Their files hold no sound.
         audit_whole_bible(takes, rows, holdings)
     else:
         audit_takes(files, takes, projects, decoded, set(holdings.get("hostileAudio", [])))
-    with open(decoded_path, "w") as file:
-        json.dump(sorted(decoded), file)
+    write_decoded(decoded_path, decoded)
     audit_projects(takes, projects, holdings)
     audit_imports(files, takes, given_audio(folder), holdings)
     audit_passages(takes, rows)

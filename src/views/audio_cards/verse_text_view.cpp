@@ -126,11 +126,15 @@ void VerseTextView::setActive(std::optional<int> entry) {
 }
 
 void VerseTextView::restyle(std::optional<int> entry) {
-    for (int index = 0; index < _lines.size(); ++index) {
-        const Line& line = _lines.at(index);
-        if (line.entry != entry) {
-            continue;
-        }
+    if (!entry) {
+        return;
+    }
+    // The lines go in the order of their entries: a take's thousands of verses are styled one by
+    // one as they are added, and each looks only at its own lines.
+    const auto lines = std::ranges::equal_range(_lines, *entry, {}, &Line::entry);
+    for (auto each = lines.begin(); each != lines.end(); ++each) {
+        const Line& line = *each;
+        const auto index = static_cast<int>(each - _lines.begin());
         const bool isActive = line.entry == _active;
         const LineColors look = lineColors(line.isTranscription, isActive, _highlight);
         QTextCursor cursor(document()->findBlockByNumber(index));

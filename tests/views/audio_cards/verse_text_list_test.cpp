@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 namespace orvel {
@@ -67,6 +68,22 @@ TEST(VerseTextList, MeasuresItsTextAtEachWidthThatALayoutTries) {
     }
     EXPECT_GT(freshHeight(6, 320), freshHeight(6, 640));
     EXPECT_GT(freshHeight(6, 320), freshHeight(2, 320));
+}
+
+TEST(VerseTextList, TakesInTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {
+    QList<TranslationVerseMarker> entries;
+    for (int verse = 1; verse <= 10'000; ++verse) {
+        entries.append({.verseStart = verse, .backTranslation = u"b"_s, .transcription = u"t"_s});
+    }
+    VerseTextView view(Qt::blue);
+    QElapsedTimer took;
+    took.start();
+    view.setEntries(entries);
+    // Styling each verse's lines by walking all the lines took several times as long.
+    EXPECT_LT(took.elapsed(), 3000);
+    view.setActive(9'999);
+    const QString last = entries.last().label();
+    EXPECT_TRUE(view.document()->toPlainText().endsWith(last + u" b\n"_s + last + u" t"_s));
 }
 
 TEST(VerseTextList, CentresEachNewVerseOnce) {

@@ -10,6 +10,7 @@
 #include "views/kit/layout/surface.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,6 +51,21 @@ TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {
                                Qt::LeftToRight)
                          .isElided());
     }
+}
+
+TEST(TextBlock, LaysOutOnlyWhatItsLinesCanShowOfAVeryLongText) {
+    // A label or title that a hostile import made two million characters long.
+    const QString text = u"word "_s.repeated(400'000);
+    QElapsedTimer took;
+    took.start();
+    const TextBlock cut({{text, type::bodyMedium}}, 300, {.maxLines = 2}, Qt::LeftToRight);
+    EXPECT_TRUE(cut.isElided());
+    EXPECT_LE(cut.size().width(), 301);
+    EXPECT_EQ(cut.size().height(), 2 * type::bodyMedium.lineHeight());
+    // As a label's natural size measures it.
+    EXPECT_GT(textWidth(text, type::bodyMedium), 4000);
+    // Laying out all of it took seconds.
+    EXPECT_LT(took.elapsed(), 250);
 }
 
 TEST(AdaptiveControlRow, ShedsByPriorityAndItsControlsWorkFromTheSheet) {

@@ -2,6 +2,8 @@
 
 #include "views/kit/theme/painting.h"
 
+#include "utils/text.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -14,6 +16,14 @@ namespace orvel {
 namespace {
 
 constexpr QChar ellipsis{0x2026};
+
+/// Wider than any screen, so a line is never measured beyond it.
+constexpr int widestShownLine = 1 << 14;
+
+/// The most characters that `lines` lines of `width` pixels can show.
+qsizetype shownLength(double width, int lines) {
+    return qsizetype(lines) * qMax(16, qCeil(qMin(width, double(widestShownLine))) + 1);
+}
 
 } // namespace
 
@@ -47,6 +57,12 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow&
         text += span.text;
     }
     text.replace(u'\n', flow.maxLines == 1 ? QChar(u' ') : QChar(QChar::LineSeparator));
+    // No character is narrower than a pixel or so, so what lies beyond as many characters as the
+    // lines have pixels is never shown; laying out all of a very long text would hold the window.
+    const bool isCut = flow.maxLines > 0 && text.size() > shownLength(width, flow.maxLines);
+    if (isCut) {
+        text = truncateText(text, shownLength(width, flow.maxLines));
+    }
 
     const QFont font = largest.font();
     const QFontMetricsF metrics(font);
@@ -64,7 +80,7 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow&
 
     layOut(text, width);
     const QTextLine last = _layout->lineAt(_layout->lineCount() - 1);
-    if (last.textStart() + last.textLength() < text.size()) {
+    if (isCut || last.textStart() + last.textLength() < text.size()) {
         elide(text, width);
     }
 }
@@ -88,9 +104,8 @@ void TextBlock::layOut(const QString& text, double width) {
 void TextBlock::elide(const QString& text, double width) {
     _elided = true;
     const int start = _layout->lineAt(_layout->lineCount() - 1).textStart();
-    // No character is narrower than a pixel or so, which bounds the work on a very long text.
     QString rest =
-        text.mid(start, qMax(16, qCeil(width))).section(QChar(QChar::LineSeparator), 0, 0);
+        text.mid(start, shownLength(width, 1)).section(QChar(QChar::LineSeparator), 0, 0);
 
     QList<qsizetype> cuts{0};
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
@@ -101,7 +116,10 @@ void TextBlock::elide(const QString& text, double width) {
         layOut(text.left(start) + rest.left(cut).trimmed() + ellipsis, width);
         return _layout->lineAt(_layout->lineCount() - 1).naturalTextWidth() <= width;
     };
-    fits(*std::prev(std::partition_point(std::next(cuts.cbegin()), cuts.cend(), fits)));
+    // A text cut to what can show often fits once the cut is marked.
+    if (!fits(cuts.back())) {
+        fits(*std::prev(std::partition_point(std::next(cuts.cbegin()), cuts.cend(), fits)));
+    }
 }
 
 QSize TextBlock::size() const {
