@@ -74,11 +74,12 @@ QString fiaStepSourceId(const FiaPericope& pericope, qsizetype step) {
 
 ReferenceAudio fiaStepReference(const FiaPericope& pericope, qsizetype step) {
     const FiaStep& text = pericope.textSteps.value(step);
+    // A blank entry, which the reader also leaves where an entry was unsafe, is no recording.
+    const QString audio = pericope.audioMp3.value(step).trimmed();
     return {.type = ReferenceKind::fiaStep,
             .sourceId = fiaStepSourceId(pericope, step),
             .label = pericope.title + u" — "_s + text.title,
-            .audioUrl = step < pericope.audioMp3.size() ? std::optional(pericope.audioMp3.at(step))
-                                                        : std::nullopt,
+            .audioUrl = audio.isEmpty() ? std::nullopt : std::optional(audio),
             .step = text,
             .contentLanguage = pericope.language};
 }

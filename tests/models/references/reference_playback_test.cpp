@@ -60,6 +60,16 @@ TEST(ReferenceKeys, TellTheSourceIdOfAKeyOfTheKindAsked) {
     EXPECT_EQ(sourceIdOfKey(ReferenceKind::scripture, card), u"BSB:JHN 3:16");
 }
 
+TEST(ReferenceKeys, AStepHasTheRecordingItsPassageListsAndNoneForABlankEntry) {
+    const FiaPericope pericope{.id = u"mrk-1"_s,
+                               .language = u"en"_s,
+                               .audioMp3 = {u" https://example.org/0.mp3"_s, u" "_s},
+                               .textSteps = {{}, {}, {}}};
+    EXPECT_EQ(fiaStepReference(pericope, 0).audioUrl, u"https://example.org/0.mp3"_s);
+    EXPECT_EQ(fiaStepReference(pericope, 1).audioUrl, std::nullopt);
+    EXPECT_EQ(fiaStepReference(pericope, 2).audioUrl, std::nullopt);
+}
+
 TEST(ReferenceChips, ShowTheShortestTellingLabel) {
     ReferenceAudio reference = {
         .type = ReferenceKind::source, .sourceId = u"web"_s, .label = u"Long"_s};
