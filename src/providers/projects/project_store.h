@@ -2,6 +2,7 @@
 
 #include "models/projects/project.h"
 #include "providers/projects/local_project_ids.h"
+#include "providers/projects/project_row_encoder.h"
 #include "providers/store/row_list.h"
 #include "providers/store/topics.h"
 
@@ -102,6 +103,8 @@ signals:
 
 private:
     void activate(const QString& id);
+    /// Encodes the project's large members on a worker, so that its first edit need not.
+    QCoro::Task<> prepareToWrite(QString id);
     void leaveIfActive(const QString& id);
     void put(const Project& project, Topics topics);
     void write(const Project& project);
@@ -109,6 +112,7 @@ private:
     StoreCore& _core;
     const IdentityStore& _identities;
     RowList _rows;
+    ProjectRowEncoder _encoder;
     LocalProjectIds _localIds;
     QList<Project> _projects;
     QHash<QString, quint64> _revisions;
