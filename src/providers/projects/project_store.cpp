@@ -102,7 +102,6 @@ QCoro::Task<> ProjectStore::load() {
         _localIds.forgetIf([this](const QString& id) { return !findProject(id); });
     }
     _core.notify(Topic::projects | Topic::activeProject | Topic::keyTerms | Topic::assist);
-    launch(prepareToWrite(_activeId));
 }
 
 void ProjectStore::clear() {

@@ -57,6 +57,9 @@ public:
     [[nodiscard]] const QString& activeProjectId() const { return _activeId; }
     [[nodiscard]] bool hasActiveProject() const { return !_activeId.isEmpty(); }
     [[nodiscard]] const Project* activeProject() const;
+    /// Encodes the large parts of the project's record on a worker, so that its first edit need
+    /// not. The active project's are encoded whenever it changes.
+    QCoro::Task<> prepareToWrite(QString id);
     [[nodiscard]] ProjectType activeProjectType() const;
 
     [[nodiscard]] bool isActiveProjectOwner() const;
@@ -103,8 +106,6 @@ signals:
 
 private:
     void activate(const QString& id);
-    /// Encodes the project's large members on a worker, so that its first edit need not.
-    QCoro::Task<> prepareToWrite(QString id);
     void leaveIfActive(const QString& id);
     void put(const Project& project, Topics topics);
     void write(const Project& project);
