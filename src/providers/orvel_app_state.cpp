@@ -400,6 +400,7 @@ QCoro::Task<> OrvelAppState::loadCommentsAgain() {
 
 QCoro::Task<> OrvelAppState::sweepAfterLoad() {
     co_await guarded(this, initialLoadComplete());
+    co_await guarded(this, projects().prepareToWrite(projects().activeProjectId()));
     co_await keyTerms().sweepProjectKeyTermAudioOrphans();
 }
 

@@ -143,9 +143,9 @@ public:
     /// Starts the load afresh when the store was unreadable: only the comments', when only they
     /// could not be read.
     void retryInitialLoad();
-    /// Once the load has ended, deletes the old recordings of key terms that nothing names. It
-    /// reads every glossary, which no first screen shows: the start calls it once that screen is
-    /// painted.
+    /// Once the load has ended, prepares the active project's record for quick edits and deletes
+    /// the old recordings of key terms that nothing names. It reads every glossary, which no first
+    /// screen shows: the start calls it once that screen is painted.
     QCoro::Task<> sweepAfterLoad();
 
     /// Whether every change so far is durable. One that is not stays pending and is tried again.

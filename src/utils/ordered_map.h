@@ -111,6 +111,10 @@ public:
 
     /// As for any map, the order takes no part.
     bool operator==(const OrderedMap& other) const {
+        // Copies share their entries until one changes, and a large cache is compared often.
+        if (size() == other.size() && _entries.constData() == other._entries.constData()) {
+            return true;
+        }
         return size() == other.size() && std::all_of(begin(), end(), [&other](const auto& entry) {
                    const Value* found = other.find(entry.first);
                    return found && *found == entry.second;

@@ -51,6 +51,7 @@ ProjectStore::ProjectStore(StoreCore& core, const IdentityStore& identities,
     : _core(core),
       _identities(identities),
       _rows(core, u"projects"_s),
+      _encoder(core.supportFolder()),
       _localIds(core),
       _colorChoice(colorSeed.value_or(QRandomGenerator::global()->generate())) {
     _core.media().addAudioSource([this] {
@@ -105,6 +106,7 @@ QCoro::Task<> ProjectStore::load() {
 
 void ProjectStore::clear() {
     _rows.clear();
+    _encoder.clear();
     _localIds.clear();
     _projects.clear();
     _activeId.clear();
@@ -270,6 +272,7 @@ void ProjectStore::removeProject(const QString& id) {
     const QString removedId = id; // NOLINT(performance-unnecessary-copy-initialization)
     _projects.removeIf([&removedId](const Project& project) { return project.id == removedId; });
     _rows.remove({removedId});
+    _encoder.forget(removedId);
     _localIds.forget(removedId);
     leaveIfActive(removedId);
     _core.notify(Topic::projects);
@@ -311,6 +314,19 @@ void ProjectStore::activate(const QString& id) {
     saveValue(_core, activeProjectKey, _activeId);
     emit activeProjectChanged();
     _core.notify(Topic::activeProject | Topic::keyTerms | Topic::assist | Topic::referenceAudio);
+    launch(prepareToWrite(_activeId));
+}
+
+QCoro::Task<> ProjectStore::prepareToWrite(QString id) {
+    const Project* project = findProject(id);
+    if (!project || _encoder.holds(id)) {
+        co_return;
+    }
+    ProjectRowEncoder::LargeTexts texts = co_await guarded(
+        this, offThreadInBackground([project = *project, support = _core.supportFolder()] {
+            return ProjectRowEncoder::largeTextsOf(project, support);
+        }));
+    _encoder.adopt(id, std::move(texts));
 }
 
 void ProjectStore::leaveIfActive(const QString& id) {
@@ -340,7 +356,7 @@ void ProjectStore::put(const Project& project, Topics topics) {
 }
 
 void ProjectStore::write(const Project& project) {
-    _rows.put({project.id}, projectWithStoredKeyTermAudio(project, _core.supportFolder()).toJson());
+    _rows.putEncoded({project.id}, _encoder.encode(project));
 }
 
 } // namespace orvel

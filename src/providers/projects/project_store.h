@@ -2,6 +2,7 @@
 
 #include "models/projects/project.h"
 #include "providers/projects/local_project_ids.h"
+#include "providers/projects/project_row_encoder.h"
 #include "providers/store/row_list.h"
 #include "providers/store/topics.h"
 
@@ -56,6 +57,9 @@ public:
     [[nodiscard]] const QString& activeProjectId() const { return _activeId; }
     [[nodiscard]] bool hasActiveProject() const { return !_activeId.isEmpty(); }
     [[nodiscard]] const Project* activeProject() const;
+    /// Encodes the large parts of the project's record on a worker, so that its first edit need
+    /// not. The active project's are encoded whenever it changes.
+    QCoro::Task<> prepareToWrite(QString id);
     [[nodiscard]] ProjectType activeProjectType() const;
 
     [[nodiscard]] bool isActiveProjectOwner() const;
@@ -109,6 +113,7 @@ private:
     StoreCore& _core;
     const IdentityStore& _identities;
     RowList _rows;
+    ProjectRowEncoder _encoder;
     LocalProjectIds _localIds;
     QList<Project> _projects;
     QHash<QString, quint64> _revisions;

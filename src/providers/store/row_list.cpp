@@ -23,8 +23,12 @@ RowList::RowList(StoreCore& core, QString preferenceKey)
 }
 
 void RowList::put(const Address& address, const Json& record, SideValue side) {
+    putEncoded(address, toJsonBytes(record), std::move(side));
+}
+
+void RowList::putEncoded(const Address& address, QByteArray record, SideValue side) {
     removeObsoleteRows();
-    PreferenceRow row{address.group, rowIdFor(address), toJsonBytes(record), std::move(side)};
+    PreferenceRow row{address.group, rowIdFor(address), std::move(record), std::move(side)};
     _core.save([key = _key, row](PreferenceStore& preferences) { preferences.putRow(key, row); });
 }
 

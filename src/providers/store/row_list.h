@@ -72,6 +72,8 @@ public:
 
     /// Replaces the record in its place, or appends it to its group.
     void put(const Address& address, const Json& record, SideValue side = {});
+    /// The same for a record whose JSON text the caller has made.
+    void putEncoded(const Address& address, QByteArray record, SideValue side = {});
     void remove(const Address& address);
     /// Removes the record with the next write.
     void markObsolete(const Address& address);
