@@ -66,7 +66,10 @@ QByteArray ProjectRowEncoder::encode(const Project& project) {
     text.chop(1);
     for (size_t index = 0; index < largeMembers.size(); ++index) {
         if (const QByteArray& member = large.texts.at(index); !member.isEmpty()) {
-            text += ",\"";
+            if (text.size() > 1) {
+                text += ',';
+            }
+            text += "\"";
             text += largeMembers.at(index).key;
             text += "\":";
             text += member;

@@ -44,7 +44,9 @@ public:
                                            _type = type;
                                            refresh();
                                        })),
-          _name(projectNameField(app.l10n(), {}, [this] { focusNextChild(); })),
+          // Enter creates nothing: it moves on to the next choice, so the keyboard keeps its place.
+          _name(projectNameField(app.l10n(), {},
+                                 [this] { _stagesRow->setFocus(Qt::TabFocusReason); })),
           _stagesRow(new ListRow({.title = app.l10n().stagesTitle(),
                                   .icon = Icon::LayersOutlined,
                                   .trailing = iconView(Icon::ChevronRight),

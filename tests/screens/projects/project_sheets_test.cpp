@@ -165,6 +165,17 @@ TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     EXPECT_TRUE(app.state().projects().isCoordinator());
 }
 
+TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
+    TestApp app;
+    const qsizetype before = app.state().projects().projects().size();
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"create-stages-row"_s));
+    EXPECT_FALSE(created.isReady());
+    EXPECT_EQ(app.state().projects().projects().size(), before);
+}
+
 TEST(ProjectStages, StartAModeWithTheRightCount) {
     using enum StageListMode;
     const ProjectStageList offAtTwo{.count = 2, .updatedAt = test::recordTime()};
