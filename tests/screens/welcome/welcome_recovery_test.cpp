@@ -276,6 +276,14 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     app->fill(app->find(u"recovery-code-field"_s), u"abc"_s);
     app->click(u"recovery-code-recover"_s);
     EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
+    // A whole document pasted by mistake is a bad code at once, and is not laid out first.
+    QGuiApplication::clipboard()->setText(QString(300'000, u'A'));
+    test::WindowBeat beat;
+    app->click(app.l10n().pasteCodeHint());
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 1000);
+    EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
 
     recoverWithCodeOf(earlier, app);
     ASSERT_TRUE(reachesTabs(app));
