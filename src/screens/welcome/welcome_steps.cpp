@@ -153,8 +153,9 @@ public:
           _continue(continueButton([&welcome] { welcome.continueFromName(); })) {
         QWidget* picture = named(iconView(Icon::AccountCircle, pictureSize, colors::primary),
                                  &AppLocalizations::welcomeNameHint);
-        _field = entryField(&AppLocalizations::welcomeNameHint, welcome.name(), _continue,
-                            [&welcome](const QString& name) { welcome.setName(name); });
+        _field = entryField(
+            &AppLocalizations::welcomeNameHint, welcome.name(), _continue,
+            [&welcome](const QString& name) { welcome.setName(name); }, longestDisplayName);
         _importLine->setObjectName(u"welcome-import-count"_s);
         setLayout(column({aligned(Align::Center, picture), gap(16), _importLine, gap(8), _field,
                           gap(16), aligned(Align::Center, hearAgainButton()), gap(24), _continue,
@@ -261,7 +262,8 @@ QWidget* WelcomeStepView::named(QWidget* picture, Text name) const {
 }
 
 TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* next,
-                                       std::function<void(const QString&)> onChanged) {
+                                       std::function<void(const QString&)> onChanged,
+                                       int maxLength) {
     const auto leave = [this, next] {
         if (next->isEnabled()) {
             // The ring shows that Enter, pressed once more, goes on.
@@ -272,6 +274,7 @@ TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* 
         }
     };
     auto* field = new TextField({.text = text,
+                                 .maxLength = maxLength,
                                  .style = type::titleLarge,
                                  .centered = true,
                                  .radius = 16,

@@ -293,7 +293,11 @@ bool WelcomeFlow::hasName() const {
 }
 
 void WelcomeFlow::setName(const QString& name) {
-    _name = name;
+    _name = name.left(longestDisplayName);
+    // A pair of UTF-16 units is one letter, which is not to be cut in two.
+    if (_name.size() < name.size() && !_name.isEmpty() && _name.back().isHighSurrogate()) {
+        _name.chop(1);
+    }
     emit changed();
 }
 
