@@ -37,12 +37,16 @@ public:
     [[nodiscard]] bool hasSelection() const { return !_selected.isEmpty(); }
 
     void toggle(int row) {
-        const QString& id = at(row).id;
+        const QString id = at(row).id;
         if (!_selected.remove(id)) {
             _selected.insert(id);
         }
         // Rows that share the id share the tick.
-        emit dataChanged(index(0), index(rowCount({}) - 1), {Qt::CheckStateRole});
+        for (int other = 0; other < rowCount({}); ++other) {
+            if (at(other).id == id) {
+                emit dataChanged(index(other), index(other), {Qt::CheckStateRole});
+            }
+        }
     }
 
     /// In the index's order, each id once.

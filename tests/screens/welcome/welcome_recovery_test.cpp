@@ -731,7 +731,6 @@ TEST(WelcomeRecovery, AsksAboutAPackageOfVeryManyProjectsWithoutHoldingTheWindow
     Sheet& sheet = showRecoveryProjectSheet(app.context().ui, index);
     auto chosen = sheet.result<QStringList>();
     app->settle();
-    app->click(u"Project 1"_s);
     // Screen readers hear which rows are ticked.
     QAccessibleInterface* rows =
         QAccessible::queryAccessibleInterface(&app->find(u"welcome-recovery-projects"_s));
@@ -744,6 +743,8 @@ TEST(WelcomeRecovery, AsksAboutAPackageOfVeryManyProjectsWithoutHoldingTheWindow
         }
         return QAccessible::State{};
     };
+    EXPECT_TRUE(stateOf(u"Project 1"_s).checked);
+    app->click(u"Project 1"_s);
     EXPECT_TRUE(stateOf(u"Project 0"_s).checkable);
     EXPECT_TRUE(stateOf(u"Project 0"_s).checked);
     EXPECT_FALSE(stateOf(u"Project 1"_s).checked);
