@@ -83,7 +83,10 @@ private:
         for (const auto& [code, chip] : _chips.asKeyValueRange()) {
             chip->setSelected(code == welcome().uiLanguage());
         }
+        // While the language is saved, or a recovery handed over runs, there is nothing to go on
+        // to yet.
         _continue->setBusy(welcome().isBusy());
+        _continue->setEnabled(!welcome().isBusy());
     }
 
     StepIcon* _picture = new StepIcon(Icon::Language, pictureSize);
@@ -216,7 +219,7 @@ private:
         _types->setSelected(welcome().projectType());
         _field->setReadOnly(busy);
         _hint->setText(missing);
-        _continue->setEnabled(missing.isEmpty());
+        _continue->setEnabled(missing.isEmpty() && !busy);
         _continue->setBusy(busy);
         _continue->setText(busy ? l10n().welcomeSettingUp() : l10n().continueButton());
     }

@@ -135,6 +135,14 @@ TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
     app->click(u"Continue"_s);
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
     EXPECT_TRUE(app->shows(u"English"_s));
+
+    // While it is being saved there is nothing to go on to yet.
+    app.profile.disk().setFailing(false);
+    app.profile.disk().setStalled(true);
+    app->click(u"Continue"_s);
+    EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
+    app.profile.disk().setStalled(false);
+    EXPECT_TRUE(app->waitFor(u"New setup"_s));
 }
 
 TEST(Welcome, LeavesNothingBehindWhenTheProjectCannotBeSaved) {
@@ -208,6 +216,7 @@ TEST(Welcome, CannotBeLeftWhileItSetsUp) {
     app->goBack();
     EXPECT_TRUE(app->shows(u"Setting up…"_s));
     EXPECT_FALSE(app->find(u"Back"_s).isEnabled());
+    EXPECT_FALSE(app->find(u"Setting up…"_s).isEnabled());
 }
 
 TEST(Welcome, TriesTheProjectsNameAsTheUnlockPhrase) {
