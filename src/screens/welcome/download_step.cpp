@@ -212,7 +212,8 @@ private:
         }
         if (failed > 0) {
             _column->add(new Label({.text = l10n.welcomeFilesFailed(failed),
-                                    .style = type::bodySmall.colored(colors::orange),
+                                    // The darkest orange, as small text on the surface needs.
+                                    .style = type::bodySmall.colored(colors::orange900),
                                     .align = TextAlign::Center}));
         }
         if (downloaded == 0 && failed == 0) {
