@@ -100,7 +100,11 @@ bool WelcomeFlow::canGoBack() const {
 void WelcomeFlow::goBack() {
     // The cloud backup step has a way back of its own, from its setup to its question.
     if (_step == WelcomeStep::cloudBackup && _cloudBackup && !_cloudBackup->isActivated()) {
-        _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        if (_cloudBackup->view() == WelcomeCloudBackup::View::setup &&
+            !_cloudBackup->isActivating()) {
+            launch(_tts->stop());
+            _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        }
         return;
     }
     if (canGoBack()) {
