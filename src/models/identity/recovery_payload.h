@@ -35,6 +35,10 @@ struct RecoveryPayload {
     bool operator==(const RecoveryPayload&) const = default;
 };
 
+/// Beyond any code that the format can hold: a name of the longest length the payload allows makes
+/// a code of about 87,500 characters, and an install's own name a few hundred.
+inline constexpr qsizetype longestRecoveryCode = 100'000;
+
 /// "orvel-recovery:" and the payload's bytes in base64url. Throws what `toBytes` throws.
 [[nodiscard]] QString encodeRecoveryCode(const RecoveryPayload& payload);
 /// Reads a typed, pasted or scanned code, with or without its prefix and padding.

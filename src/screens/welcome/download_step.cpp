@@ -44,9 +44,15 @@ private:
     }
 
     void refresh() override {
-        // Progress only moves the ring; anything else lays the step out again.
+        // Progress only moves the ring, and a tick only the selection, so that the keyboard stays
+        // where it is; anything else lays the step out again.
         if (_ring && phase() == Phase::downloading && _shown == Phase::downloading) {
             showProgress();
+            return;
+        }
+        if (phase() == Phase::selecting && _shown == Phase::selecting &&
+            _bookRows.size() == _starter.books().size()) {
+            showSelection();
             return;
         }
         rebuild();
@@ -56,6 +62,10 @@ private:
         _column->clear();
         _ring = nullptr;
         _percent = nullptr;
+        _toggle = nullptr;
+        _estimate = nullptr;
+        _download = nullptr;
+        _bookRows.clear();
         _shown = phase();
         const AppLocalizations& l10n = this->l10n();
         const bool preparing = _shown == Phase::preparing;
@@ -94,6 +104,7 @@ private:
         case Phase::selecting:
             addSelector();
             addActions();
+            showSelection();
             break;
         }
     }
@@ -109,58 +120,62 @@ private:
     }
 
     void addSelector() {
-        const AppLocalizations& l10n = this->l10n();
-        const QStringList selected = _starter.selectedUrls();
-        const bool all = _starter.allSelected();
-        auto* toggle = new Button({.text = all ? l10n.deselectAll() : l10n.selectAll(),
-                                   .icon = all ? Icon::Deselect : Icon::SelectAll,
-                                   .kind = ButtonKind::Text,
-                                   .onTap = [this] { _starter.toggleAll(); }});
-        const int megabytes = estimateStarterSizeMb(selected.size());
-        auto* estimate =
-            new Label({.text = selected.isEmpty() ? QString()
-                                                  : isolatedWithin(l10n.downloadSelectionEstimate(
-                                                                       megabytes, selected.size()),
-                                                                   u"~%1 MB"_s.arg(megabytes)),
-                       .style = type::bodyMedium.semiBold().colored(colors::primary),
-                       .align = TextAlign::End});
+        _toggle = new Button({.kind = ButtonKind::Text, .onTap = [this] { _starter.toggleAll(); }});
+        _estimate = new Label({.style = type::bodyMedium.semiBold().colored(colors::primary),
+                               .align = TextAlign::End});
         _column->add(row({.align = Align::Center},
-                         {expanded(aligned(Align::Start, toggle), 3), expanded(estimate, 2)}));
+                         {expanded(aligned(Align::Start, _toggle), 3), expanded(_estimate, 2)}));
         const QString language = uiLanguage();
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
-            const bool on = _starter.isSelected(book);
-            _column->add(new CheckRow(
+            auto* choice = new CheckRow(
                 {.title = book,
                  .subtitle = localizedFileCountSummaryForUiLanguage(
                      language, files, isolated(u"~%1 MB"_s.arg(estimateStarterSizeMb(files)))),
                  .icon = Icon::MenuBook,
-                 .iconColor = on ? colors::primary : colors::onSurfaceVariant,
-                 .checked = on,
                  .padding = {0, 4},
-                 .onChanged = [this, book](bool checked) {
-                     _starter.setSelected(book, checked);
-                 }}));
+                 .onChanged = [this, book](bool checked) { _starter.setSelected(book, checked); }});
+            _bookRows.insert(book, choice);
+            _column->add(choice);
         }
     }
 
     void addActions() {
-        const AppLocalizations& l10n = this->l10n();
-        const int count = int(_starter.selectedBooks().size());
         _column->add(gap(16));
-        _column->add(new Button(
-            {.text = count > 0 ? l10n.welcomeDownloadNBooks(count) : l10n.welcomeSelectBooks(),
-             .icon = Icon::Download,
-             .height = actionHeight,
-             .iconSize = 28,
-             .fullWidth = true,
-             .enabled = count > 0,
-             .onTap = [this] { launch(_starter.startDownload()); }}));
+        _download = new Button({.icon = Icon::Download,
+                                .height = actionHeight,
+                                .iconSize = 28,
+                                .fullWidth = true,
+                                .onTap = [this] { launch(_starter.startDownload()); }});
+        _column->add(_download);
         _column->add(gap(8));
-        _column->add(new Button({.text = l10n.skipForNow(),
+        _column->add(new Button({.text = l10n().skipForNow(),
                                  .kind = ButtonKind::Text,
                                  .fullWidth = true,
                                  .onTap = [this] { welcome().finishFlow(); }}));
+    }
+
+    /// What the ticks are, and what they add up to.
+    void showSelection() {
+        const AppLocalizations& l10n = this->l10n();
+        const QStringList selected = _starter.selectedUrls();
+        const bool all = _starter.allSelected();
+        _toggle->setText(all ? l10n.deselectAll() : l10n.selectAll());
+        _toggle->setIcon(all ? Icon::Deselect : Icon::SelectAll);
+        const int megabytes = estimateStarterSizeMb(selected.size());
+        _estimate->setText(selected.isEmpty() ? QString()
+                                              : isolatedWithin(l10n.downloadSelectionEstimate(
+                                                                   megabytes, selected.size()),
+                                                               u"~%1 MB"_s.arg(megabytes)));
+        for (const auto& [book, choice] : _bookRows.asKeyValueRange()) {
+            const bool on = _starter.isSelected(book);
+            choice->setChecked(on);
+            choice->setIconColor(on ? colors::primary : colors::onSurfaceVariant);
+        }
+        const int count = int(_starter.selectedBooks().size());
+        _download->setText(count > 0 ? l10n.welcomeDownloadNBooks(count)
+                                     : l10n.welcomeSelectBooks());
+        _download->setEnabled(count > 0);
     }
 
     void addProgress() {
@@ -212,7 +227,8 @@ private:
         }
         if (failed > 0) {
             _column->add(new Label({.text = l10n.welcomeFilesFailed(failed),
-                                    .style = type::bodySmall.colored(colors::orange),
+                                    // The darkest orange, as small text on the surface needs.
+                                    .style = type::bodySmall.colored(colors::orange900),
                                     .align = TextAlign::Center}));
         }
         if (downloaded == 0 && failed == 0) {
@@ -235,6 +251,10 @@ private:
     Phase _shown = Phase::preparing;
     ProgressRing* _ring = nullptr;
     Label* _percent = nullptr;
+    Button* _toggle = nullptr;
+    Label* _estimate = nullptr;
+    Button* _download = nullptr;
+    QHash<QString, CheckRow*> _bookRows;
 };
 
 } // namespace

@@ -83,7 +83,10 @@ private:
         for (const auto& [code, chip] : _chips.asKeyValueRange()) {
             chip->setSelected(code == welcome().uiLanguage());
         }
+        // While the language is saved, or a recovery handed over runs, there is nothing to go on
+        // to yet.
         _continue->setBusy(welcome().isBusy());
+        _continue->setEnabled(!welcome().isBusy());
     }
 
     StepIcon* _picture = new StepIcon(Icon::Language, pictureSize);
@@ -153,8 +156,9 @@ public:
           _continue(continueButton([&welcome] { welcome.continueFromName(); })) {
         QWidget* picture = named(iconView(Icon::AccountCircle, pictureSize, colors::primary),
                                  &AppLocalizations::welcomeNameHint);
-        _field = entryField(&AppLocalizations::welcomeNameHint, welcome.name(), _continue,
-                            [&welcome](const QString& name) { welcome.setName(name); });
+        _field = entryField(
+            &AppLocalizations::welcomeNameHint, welcome.name(), _continue,
+            [&welcome](const QString& name) { welcome.setName(name); }, longestDisplayName);
         _importLine->setObjectName(u"welcome-import-count"_s);
         setLayout(column({aligned(Align::Center, picture), gap(16), _importLine, gap(8), _field,
                           gap(16), aligned(Align::Center, hearAgainButton()), gap(24), _continue,
@@ -215,7 +219,7 @@ private:
         _types->setSelected(welcome().projectType());
         _field->setReadOnly(busy);
         _hint->setText(missing);
-        _continue->setEnabled(missing.isEmpty());
+        _continue->setEnabled(missing.isEmpty() && !busy);
         _continue->setBusy(busy);
         _continue->setText(busy ? l10n().welcomeSettingUp() : l10n().continueButton());
     }
@@ -261,7 +265,8 @@ QWidget* WelcomeStepView::named(QWidget* picture, Text name) const {
 }
 
 TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* next,
-                                       std::function<void(const QString&)> onChanged) {
+                                       std::function<void(const QString&)> onChanged,
+                                       int maxLength) {
     const auto leave = [this, next] {
         if (next->isEnabled()) {
             // The ring shows that Enter, pressed once more, goes on.
@@ -272,6 +277,7 @@ TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* 
         }
     };
     auto* field = new TextField({.text = text,
+                                 .maxLength = maxLength,
                                  .style = type::titleLarge,
                                  .centered = true,
                                  .radius = 16,

@@ -33,9 +33,11 @@ protected:
 
     /// Names the picture that heads a step, which has no title for the eye.
     [[nodiscard]] QWidget* named(QWidget* picture, Text name) const;
-    /// Enter in the field only moves the focus on, to `next` once that is enabled.
+    /// Enter in the field only moves the focus on, to `next` once that is enabled. A `maxLength`
+    /// of 0 is no limit.
     [[nodiscard]] TextField* entryField(Text label, const QString& text, Button* next,
-                                        std::function<void(const QString&)> onChanged);
+                                        std::function<void(const QString&)> onChanged,
+                                        int maxLength = 0);
     [[nodiscard]] Button* continueButton(Callback onTap) const;
     [[nodiscard]] QWidget* hearAgainButton() const;
     [[nodiscard]] QWidget* backButton() const;

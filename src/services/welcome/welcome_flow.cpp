@@ -100,7 +100,11 @@ bool WelcomeFlow::canGoBack() const {
 void WelcomeFlow::goBack() {
     // The cloud backup step has a way back of its own, from its setup to its question.
     if (_step == WelcomeStep::cloudBackup && _cloudBackup && !_cloudBackup->isActivated()) {
-        _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        if (_cloudBackup->view() == WelcomeCloudBackup::View::setup &&
+            !_cloudBackup->isActivating()) {
+            launch(_tts->stop());
+            _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        }
         return;
     }
     if (canGoBack()) {
@@ -293,7 +297,11 @@ bool WelcomeFlow::hasName() const {
 }
 
 void WelcomeFlow::setName(const QString& name) {
-    _name = name;
+    _name = name.left(longestDisplayName);
+    // A pair of UTF-16 units is one letter, which is not to be cut in two.
+    if (_name.size() < name.size() && !_name.isEmpty() && _name.back().isHighSurrogate()) {
+        _name.chop(1);
+    }
     emit changed();
 }
 

@@ -23,6 +23,11 @@ class WelcomeImport;
 
 enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, download };
 
+/// The longest name the first run takes, in UTF-16 units. Even at three bytes a letter, or with
+/// every character escaped, it keeps the identity's public code far within what other installs
+/// read, and its recovery code within what the payload holds.
+inline constexpr int longestDisplayName = 200;
+
 /// The first run: what the user has entered, the step they are on, its spoken prompt, and the
 /// creation of the install's identity and first project.
 class WelcomeFlow : public QObject, public WelcomeRecoveryHost {
@@ -59,6 +64,7 @@ public:
     void goToNameStep();
     [[nodiscard]] const QString& name() const { return _name; }
     [[nodiscard]] bool hasName() const;
+    /// Keeps at most `longestDisplayName` of it.
     void setName(const QString& name);
     /// To the project step, or, when an export waits, into its import.
     void continueFromName();

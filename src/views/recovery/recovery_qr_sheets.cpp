@@ -105,10 +105,13 @@ public:
                              .kind = ButtonKind::Outlined,
                              .fullWidth = true,
                              .onTap = [this] { pasteFromClipboard(); }});
-        // A code wraps, but never holds a line break: Enter recovers, as on every sheet.
+        // A code wraps, but never holds a line break: Enter recovers, as on every sheet. One
+        // beyond the longest code, so that a longer paste is cut, cheaply, to a text that reads
+        // as a bad code.
         _field = new TextField({.hint = u"orvel-recovery..."_s,
                                 .maxLines = 3,
                                 .enterSubmits = true,
+                                .maxLength = int(longestRecoveryCode) + 1,
                                 .clearable = true,
                                 .autofocus = true,
                                 .onChanged = [this](const QString&) { clearError(); }});
@@ -138,7 +141,13 @@ public:
 private:
     void pasteFromClipboard() {
         const QString text = QGuiApplication::clipboard()->text();
-        if (!text.isEmpty()) {
+        if (text.size() > longestRecoveryCode) {
+            // A whole document copied by mistake is no code, and is not laid out to say so.
+            _field->setText({});
+            _invalid = true;
+            _shownText = _field->text();
+            refresh();
+        } else if (!text.isEmpty()) {
             _field->setText(text);
             clearError();
         }

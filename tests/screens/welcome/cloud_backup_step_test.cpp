@@ -94,8 +94,12 @@ TEST_F(WelcomeCloudBackupTest, WaitsForTheConnectionAndCanBeLeftWithoutBackup) {
     app->goBack();
     EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
     app->click(app.l10n().welcomeCloudBackupButton());
+    // Going back silences the setup's prompt, as going back does on every step.
+    const QStringList& calls = app.speech.speech.calls;
+    ASSERT_TRUE(test::waitUntil([&] { return calls.last() == u"speak"; }));
     app->click(app.l10n().backButton());
     EXPECT_TRUE(app->shows(app.l10n().welcomeCloudBackupTitle()));
+    EXPECT_TRUE(test::waitUntil([&] { return calls.last() == u"stop"; }));
     app->click(app.l10n().welcomeCloudBackupNoSetupButton());
     EXPECT_TRUE(reachesTabs(app));
     EXPECT_TRUE(_backend.requestsTo(u"enroll-project"_s).isEmpty());

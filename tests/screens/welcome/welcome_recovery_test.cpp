@@ -7,6 +7,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "screens/welcome/recovery_project_sheet.h"
 #include "screens/welcome/welcome_screen.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_package_service.h"
@@ -22,13 +23,16 @@
 #include "support/records/builders.h"
 #include "support/security/keyed_install.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 #include "views/kit/overlays/page.h"
+#include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -271,6 +275,14 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrImportTitle()));
     app->fill(app->find(u"recovery-code-field"_s), u"abc"_s);
     app->click(u"recovery-code-recover"_s);
+    EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
+    // A whole document pasted by mistake is a bad code at once, and is not laid out first.
+    QGuiApplication::clipboard()->setText(QString(300'000, u'A'));
+    test::WindowBeat beat;
+    app->click(app.l10n().pasteCodeHint());
+    app->settle();
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 1000);
     EXPECT_TRUE(app->shows(app.l10n().invalidCode()));
 
     recoverWithCodeOf(earlier, app);
@@ -703,6 +715,48 @@ TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
         EXPECT_EQ(prompts.asked, 1);
         EXPECT_EQ(app.state().identities().localFingerprint(), recovered->identity.fingerprint);
     }
+}
+
+// A package may list any number of projects: asking which to bring back must not hold the window.
+TEST(WelcomeRecovery, AsksAboutAPackageOfVeryManyProjectsWithoutHoldingTheWindow) {
+    constexpr int count = 20'000;
+    TestApp app({.install = Install::empty});
+    RecoveryPackageIndex index;
+    for (int i = 0; i < count; ++i) {
+        index.projects.append({.id = u"p%1"_s.arg(i), .name = u"Project %1"_s.arg(i)});
+    }
+    // A second row of one project is asked about, and recovered, once.
+    index.projects.append({.id = u"p0"_s, .name = u"Project 0 again"_s});
+    test::WindowBeat beat;
+    Sheet& sheet = showRecoveryProjectSheet(app.context().ui, index);
+    auto chosen = sheet.result<QStringList>();
+    app->settle();
+    // Screen readers hear which rows are ticked.
+    QAccessibleInterface* rows =
+        QAccessible::queryAccessibleInterface(&app->find(u"welcome-recovery-projects"_s));
+    ASSERT_TRUE(rows);
+    const auto stateOf = [rows](const QString& name) {
+        for (int i = 0; i < rows->childCount(); ++i) {
+            if (rows->child(i)->text(QAccessible::Name) == name) {
+                return rows->child(i)->state();
+            }
+        }
+        return QAccessible::State{};
+    };
+    EXPECT_TRUE(stateOf(u"Project 1"_s).checked);
+    app->click(u"Project 1"_s);
+    EXPECT_TRUE(stateOf(u"Project 0"_s).checkable);
+    EXPECT_TRUE(stateOf(u"Project 0"_s).checked);
+    EXPECT_FALSE(stateOf(u"Project 1"_s).checked);
+    app->click(u"welcome-recover-selected"_s);
+    const std::optional<QStringList> ids = test::await(std::move(chosen));
+    beat.stop();
+    EXPECT_LT(beat.longestPause(), 1000);
+    ASSERT_TRUE(ids);
+    ASSERT_EQ(ids->size(), count - 1);
+    EXPECT_EQ(ids->first(), u"p0"_s);
+    EXPECT_EQ(ids->at(1), u"p2"_s);
+    EXPECT_EQ(ids->last(), u"p%1"_s.arg(count - 1));
 }
 
 } // namespace

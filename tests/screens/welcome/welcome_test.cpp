@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
+#include "models/identity/public_identity_code.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
@@ -134,6 +135,14 @@ TEST(Welcome, StaysOnTheLanguageWhileItCannotBeSaved) {
     app->click(u"Continue"_s);
     EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
     EXPECT_TRUE(app->shows(u"English"_s));
+
+    // While it is being saved there is nothing to go on to yet.
+    app.profile.disk().setFailing(false);
+    app.profile.disk().setStalled(true);
+    app->click(u"Continue"_s);
+    EXPECT_FALSE(app->find(u"Continue"_s).isEnabled());
+    app.profile.disk().setStalled(false);
+    EXPECT_TRUE(app->waitFor(u"New setup"_s));
 }
 
 TEST(Welcome, LeavesNothingBehindWhenTheProjectCannotBeSaved) {
@@ -172,6 +181,33 @@ TEST(Welcome, NeverReplacesAnIdentityThatItDidNotCreate) {
     EXPECT_EQ(app.state().projects().activeProject()->creatorFingerprint, stored.fingerprint);
 }
 
+// The name travels in the identity's public code and its recovery code: one pasted by mistake,
+// however long, still makes codes that other installs and a recovery read.
+TEST(Welcome, TakesANameThatItsCodesCanCarry) {
+    TestApp app({.install = Install::empty});
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    const QString pasted = QString(u"Ана "_s).repeated(1'000);
+    app->fill(app->find(app.l10n().welcomeNameHint()), pasted);
+    app->click(u"Continue"_s);
+    app->type(u"Stories"_s);
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+
+    const DeviceIdentity identity = app.context().identity.identity().value();
+    EXPECT_EQ(identity.displayName, pasted.left(longestDisplayName).trimmed());
+    const QString code = buildPublicIdentityTextCode(identity);
+    EXPECT_LE(code.size(), longestPublicIdentityCode);
+    EXPECT_TRUE(parsePublicIdentityCode(code, app.context().clock.now()));
+    EXPECT_EQ(test::await(app.context().identity.exportSeed()).displayName, identity.displayName);
+
+    // Nor is a letter of two units cut in two.
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    flow.setName(QString(longestDisplayName - 1, u'a') + u"😀"_s);
+    EXPECT_EQ(flow.name(), QString(longestDisplayName - 1, u'a'));
+}
+
 TEST(Welcome, CannotBeLeftWhileItSetsUp) {
     TestApp app({.install = Install::empty});
     enterProject(app);
@@ -180,6 +216,7 @@ TEST(Welcome, CannotBeLeftWhileItSetsUp) {
     app->goBack();
     EXPECT_TRUE(app->shows(u"Setting up…"_s));
     EXPECT_FALSE(app->find(u"Back"_s).isEnabled());
+    EXPECT_FALSE(app->find(u"Setting up…"_s).isEnabled());
 }
 
 TEST(Welcome, TriesTheProjectsNameAsTheUnlockPhrase) {

@@ -81,7 +81,8 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
                .dense = options.dense,
                .decoration = {.radius = options.padding.start == 0 ? 8.0 : 0.0},
                .enabled = options.enabled}),
-      _kind(kind) {
+      _kind(kind),
+      _icon(options.icon) {
     auto* mark = new Toggle(kind, {.checked = options.checked});
     mark->setFocusPolicy(Qt::NoFocus);
     // The row is the toggle that readers see; the mark only draws its state.
@@ -94,8 +95,10 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     } else {
         mark->setFixedWidth(24);
         addLeading(mark);
-        addLeading(options.icon == Icon::None ? nullptr
-                                              : iconView(options.icon, 24, options.iconColor));
+        if (options.icon != Icon::None) {
+            _markIcon = iconView(options.icon, 24, options.iconColor);
+        }
+        addLeading(_markIcon);
     }
     setInteractive(true);
     setAccessibleRole(roleOf(kind));
@@ -104,6 +107,14 @@ ToggleRow::ToggleRow(ToggleKind kind, const Options& options)
     connect(this, &ToggleRow::toggled, mark, &Toggle::setChecked);
     if (options.onChanged) {
         connect(this, &ToggleRow::clicked, this, options.onChanged);
+    }
+}
+
+void ToggleRow::setIconColor(const QColor& color) {
+    if (_markIcon) {
+        _markIcon->setColor(color);
+    } else {
+        setIcon(_icon, color);
     }
 }
 

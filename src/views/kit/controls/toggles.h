@@ -61,6 +61,9 @@ class ToggleRow : public ListRow {
 public:
     using Options = ToggleRowOptions;
 
+    /// Of the row's icon, as when it follows the toggle's state.
+    void setIconColor(const QColor& color);
+
 protected:
     ToggleRow(ToggleKind kind, const Options& options);
 
@@ -68,6 +71,9 @@ protected:
 
 private:
     ToggleKind _kind;
+    Icon _icon;
+    /// Beside a check box or radio mark; a switch's row shows its icon as any row does.
+    IconView* _markIcon = nullptr;
 };
 
 class SwitchRow : public ToggleRow {

@@ -72,6 +72,10 @@ public:
             !_list->isVisible() || !_list->viewport()->rect().intersects(_list->rowRect(_index));
         state.focusable = isEnabled();
         state.focused = _list->hasFocus() && _list->currentIndex() == _index;
+        if (const QVariant check = _index.data(Qt::CheckStateRole); check.isValid()) {
+            state.checkable = true;
+            state.checked = check.value<Qt::CheckState>() == Qt::Checked;
+        }
         if (const auto expanded = expandedState()) {
             state.expandable = true;
             state.expanded = *expanded;

@@ -1,0 +1,95 @@
+#include "screens/welcome/download_step.h"
+
+#include "app/app_scope.h"
+#include "l10n/ui_locale.h"
+#include "services/welcome/starter_download.h"
+#include "services/welcome/welcome_flow.h"
+#include "services/welcome/welcome_services.h"
+#include "support/app/test_app.h"
+#include "support/network/scripted_https_server.h"
+#include "support/readers/installed_readers.h"
+#include "support/waiting.h"
+#include "views/kit/controls/icon_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::ReceivedRequest;
+using test::ScriptedHttpsServer;
+using test::ScriptedResponse;
+
+/// A guide to one book whose step audio `server` serves.
+void writeGuide(const test::TestApp& app, const ScriptedHttpsServer& server, int number,
+                const QString& name, int steps) {
+    QStringList audio;
+    for (int step = 1; step <= steps; ++step) {
+        audio.append(u"\""_s + server.url(u"/%1/%2.mp3"_s.arg(number).arg(step)).toString() +
+                     u"\""_s);
+    }
+    const QString folder =
+        QDir(app.profile.supportPath()).filePath(u"content_bundles/ofxguide/eng/%1"_s.arg(number));
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"study_guide","publisher":"ofxguide","version":"1"})");
+    test::makeFile(folder + u"/book.json"_s,
+                   uR"({"book_number": %1, "book_name": "%2", "pericopes": [{"id": "p%1",
+                       "title": "%2 1:1-8", "index_reference": "%3",
+                       "audio_mp3": [%4]}]})"_s.arg(number)
+                       .arg(name)
+                       .arg(u"%1001001-%1001008"_s.arg(number, 2, 10, QChar(u'0')))
+                       .arg(audio.join(u','))
+                       .toUtf8());
+}
+
+// By the keyboard alone: ticking a book leaves the keyboard on it, so that the next book is one
+// Tab away, and what the ticks add up to follows at once.
+TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
+    const ScriptedHttpsServer server([](const ReceivedRequest& request) {
+        return ScriptedResponse{.body = "audio of " + request.path};
+    });
+    test::TestApp app({.trustsTestServers = true});
+    writeGuide(app, server, 41, u"Mark"_s, 3);
+    writeGuide(app, server, 43, u"John"_s, 2);
+    const AppScope& scope = app.context();
+    test::InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
+                                   scope.contentTerms.endUserTerms);
+    WelcomeServices services = scope.welcome.services;
+    services.starterDownload = {&scope.contentCache, &readers.bible, &readers.guides, &app.network};
+    WelcomeFlow flow(services, Locale(u"en"_s));
+    ASSERT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
+    app.show(createDownloadStep(scope.ui, flow));
+    // Sizes stand apart from the words around them, so that they read left to right in any script.
+    const auto shows = [&app](const QString& text) {
+        return app->visibleTexts()
+            .join(u'|')
+            .remove(QChar(0x2068))
+            .remove(QChar(0x2069))
+            .contains(text);
+    };
+    EXPECT_TRUE(shows(u"~10 MB · 5 files"_s));
+
+    QWidget& mark = app->find(u"Mark"_s);
+    mark.setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_FALSE(flow.starterDownload().isSelected(u"Mark"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"Mark"_s));
+    EXPECT_TRUE(shows(u"~4 MB · 2 files"_s));
+    EXPECT_TRUE(app->shows(u"Download 1 book"_s));
+    // One book icon a row, muted on the book that is not to come.
+    const QList<IconView*> icons = app->find(u"Mark"_s).findChildren<IconView*>();
+    ASSERT_EQ(std::ranges::count_if(icons, [](const IconView* icon) { return icon->isVisible(); }),
+              1);
+
+    app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Space);
+    EXPECT_FALSE(flow.starterDownload().isSelected(u"John"_s));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"John"_s));
+    EXPECT_FALSE(app->find(u"Select books to download"_s).isEnabled());
+    EXPECT_TRUE(app->shows(u"Select all"_s));
+}
+
+} // namespace
+} // namespace orvel
