@@ -123,8 +123,8 @@ private:
         _toggle = new Button({.kind = ButtonKind::Text, .onTap = [this] { _starter.toggleAll(); }});
         _estimate = new Label({.style = type::bodyMedium.semiBold().colored(colors::primary),
                                .align = TextAlign::End});
-        _column->add(row({.align = Align::Center},
-                         {expanded(aligned(Align::Start, _toggle), 3), expanded(_estimate, 2)}));
+        // The button keeps its whole text, which in a script without spaces cannot wrap.
+        _column->add(row({.align = Align::Center}, {_toggle, expanded(_estimate)}));
         const QString language = uiLanguage();
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);

@@ -19,6 +19,8 @@
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
