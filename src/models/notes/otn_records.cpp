@@ -10,11 +10,31 @@
 namespace orvel {
 namespace {
 
+/// The ASCII digits in double quotes that follow the first `attribute` from `from` on that has
+/// them, and where they end.
+std::optional<std::pair<QString, qsizetype>>
+quotedNumberAfter(const QString& text, QStringView attribute, qsizetype from) {
+    for (qsizetype at = text.indexOf(attribute, from); at >= 0;
+         at = text.indexOf(attribute, at + 1)) {
+        const qsizetype start = at + attribute.size();
+        qsizetype end = start;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
+            ++end;
+        }
+        if (end > start && end < text.size() && text[end] == u'"') {
+            return std::pair{text.mid(start, end - start), end + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+// A plain scan rather than a pattern: a note may be megabytes long, and it is grouped on the
+// window's thread whenever the list is shown.
 QString sectionReference(const OtnNote& note) {
-    static const Pattern section(
-        uR"re(data-startVerseId="(\d+)"[\s\S]*?data-endVerseId="(\d+)")re");
-    const auto match = section.firstMatch(note.content);
-    return match ? match->captured(1) + u'-' + match->captured(2) : note.indexReference;
+    const auto start = quotedNumberAfter(note.content, u"data-startVerseId=\"", 0);
+    const auto end = start ? quotedNumberAfter(note.content, u"data-endVerseId=\"", start->second)
+                           : std::nullopt;
+    return end ? start->first + u'-' + end->first : note.indexReference;
 }
 
 QString rangeLabel(const QList<OtnNote>& notes) {

@@ -18,6 +18,7 @@
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/installed_content.h"
 #include "services/translate/translate_references.h"
+#include "utils/async.h"
 
 namespace orvel {
 namespace {
@@ -34,13 +35,21 @@ ReferenceAudio notesReferenceOf(const Group& group, ReferenceKind kind, NotesTex
             .dropOriginalScripts = true};
 }
 
+/// Longer markup is read apart from the window's thread, in a turn of its own.
+constexpr qsizetype longestNotesReadInPlace = 64 * 1024;
+
+/// The groups with text to read. A long group whose text is not known yet is left out, and asked
+/// for in `pending`.
 template <typename Group>
-QList<Group> groupsWithText(const QList<Group>& groups, NotesTextCache& texts) {
+QList<Group> groupsWithText(const QList<Group>& groups, NotesTextCache& texts,
+                            QList<NotesTextRequest>& pending) {
     QList<Group> kept;
     for (const Group& group : groups) {
-        if (!texts.notesPlainText(group.combinedHtml, {.contentLanguage = group.language})
-                 .trimmed()
-                 .isEmpty()) {
+        const NotesTextOptions options{.contentLanguage = group.language};
+        if (group.combinedHtml.size() > longestNotesReadInPlace && !texts.isFull() &&
+            !texts.holds(group.combinedHtml, options)) {
+            pending.append({.html = group.combinedHtml, .options = options});
+        } else if (!texts.notesPlainText(group.combinedHtml, options).trimmed().isEmpty()) {
             kept.append(group);
         }
     }
@@ -77,9 +86,10 @@ PassageFinds findInstalled(const PassageContentSources& content, UnderstandPassa
     const QList<OtnNote> translatorNotes = readers.translatorNotes.findNotesForPassage(range);
     const QList<TranslationNote> translationNotes =
         readers.translationNotes.findNotesForPassage(range);
-    found.translatorNoteGroups = groupsWithText(groupOtnNotesBySection(translatorNotes), notesText);
+    found.translatorNoteGroups =
+        groupsWithText(groupOtnNotesBySection(translatorNotes), notesText, found.pendingNotesTexts);
     found.translationNoteGroups =
-        groupsWithText(groupTranslationNotes(translationNotes), notesText);
+        groupsWithText(groupTranslationNotes(translationNotes), notesText, found.pendingNotesTexts);
     found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
     found.translationWords = readers.translationWords.findEntriesForPassage(range);
     PassageFinds finds{.sources = state.takes().affirmedSourcesForCurrentPericope()};
@@ -179,6 +189,16 @@ void keepOnlyPinned(const ReferenceAudioStore& pins, const BibleService& bible,
 }
 
 } // namespace
+
+QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests) {
+    co_return co_await offThread([requests = std::move(requests)] {
+        QStringList texts;
+        for (const NotesTextRequest& request : requests) {
+            texts.append(NotesTextCache::convert(request.html, request.options));
+        }
+        return texts;
+    });
+}
 
 ReferenceAudio notesReference(const OtnNoteGroup& group, NotesTextCache& texts) {
     return notesReferenceOf(group, ReferenceKind::otn, texts);

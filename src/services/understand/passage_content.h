@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/articles/dictionary_entry.h"
+#include "models/content_text/notes_text_cache.h"
 #include "models/guides/fia_records.h"
 #include "models/notes/otn_records.h"
 #include "models/notes/translation_note_records.h"
@@ -10,14 +11,21 @@
 #include "providers/takes/take_queries.h"
 #include "services/understand/understand_rules.h"
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 namespace orvel {
 
 class AppLocalizations;
-class NotesTextCache;
 class OrvelAppState;
 struct InstalledContent;
+
+/// The markup of a note whose text is still to be found, and how it is read.
+struct NotesTextRequest {
+    QString html;
+    NotesTextOptions options;
+};
 
 /// What the study list shows for the selected passage, as found in the installed content and the
 /// takes. Lists that the pinned-only panel filters hold only what it shows.
@@ -30,6 +38,8 @@ struct UnderstandPassageContent {
     /// Groups with text to read.
     QList<OtnNoteGroup> translatorNoteGroups;
     QList<TranslationNoteGroup> translationNoteGroups;
+    /// Notes too long to read on the window's thread, left out until their texts are known.
+    QList<NotesTextRequest> pendingNotesTexts;
     QList<DictionaryEntry> translationWords;
     QList<DictionaryEntry> dictionaryEntries;
     /// Each shown source take, and the reference that it is registered as.
@@ -64,6 +74,9 @@ struct PassageContentOptions {
 [[nodiscard]] UnderstandPassageContent findPassageContent(const PassageContentSources& sources,
                                                           const Pericope& pericope,
                                                           PassageContentOptions options);
+
+/// The texts of `requests`, in their order, found apart from the window's thread.
+[[nodiscard]] QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests);
 
 /// The reference that a group of notes stands for, pins and is registered as.
 [[nodiscard]] ReferenceAudio notesReference(const OtnNoteGroup& group, NotesTextCache& texts);

@@ -318,6 +318,9 @@ void UnderstandFrame::refresh() {
             _content = {.pericope = *passage};
         } else {
             _content = findContent(*passage);
+            if (!_content.pendingNotesTexts.isEmpty() && !std::exchange(_readingNotes, true)) {
+                launch(readPendingNotes(_content.pendingNotesTexts));
+            }
             offerEndUserTerms();
             registerReferences(_content);
             const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
@@ -337,6 +340,21 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
                                         .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
+}
+
+QCoro::Task<> UnderstandFrame::readPendingNotes(QList<NotesTextRequest> requests) {
+    QStringList texts;
+    try {
+        texts = co_await guarded(this, notesTextsOffThread(requests));
+    } catch (const std::exception&) {
+        // A note that cannot be read has no text to read, and is not asked for again.
+    }
+    for (qsizetype index = 0; index < requests.size(); ++index) {
+        const NotesTextRequest& request = requests[index];
+        _notesText.remember(request.html, request.options, texts.value(index));
+    }
+    _readingNotes = false;
+    refresh();
 }
 
 void UnderstandFrame::registerReferences(const UnderstandPassageContent& content) {

@@ -130,6 +130,8 @@ private:
                                                    std::optional<QString> indexReference);
     [[nodiscard]] UnderstandPassageContent findContent(const Pericope& pericope);
     void registerReferences(const UnderstandPassageContent& content);
+    /// Reads the notes too long for the window's thread, then shows the list again.
+    [[nodiscard]] QCoro::Task<> readPendingNotes(QList<NotesTextRequest> requests);
     void setLoading(bool loading, std::optional<QString> error = std::nullopt);
 
     UnderstandFrameServices _services;
@@ -140,6 +142,7 @@ private:
     std::optional<QString> _loadError;
     bool _wasActiveTab = true;
     bool _termsOfferHandled = false;
+    bool _readingNotes = false;
     UnderstandViewKeys _viewKeys;
     bool _isOnline = true;
     bool _isUnmetered = true;

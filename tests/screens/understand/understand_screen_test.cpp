@@ -27,6 +27,7 @@
 #include "support/images/photos.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/zip/zip_reader.h"
 #include "views/content_views/expanded_content.h"
 #include "views/content_views/rich_blocks.h"
@@ -101,6 +102,30 @@ protected:
 
     QList<ReferenceAudioPlayer*> sourcePlayers() const { return app->all<ReferenceAudioPlayer>(); }
 
+    /// Installs one translator note on Mark's opening, chooses the passage and waits until the
+    /// reader has the note.
+    void installNoteAndChoose(const QByteArray& content) {
+        makeAncient();
+        const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
+        test::makeFile(folder + u"/manifest.json"_s,
+                       R"({"contentType":"translator_notes","publisher":"ofxotn",
+                           "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+        test::makeFile(folder + u"/notes.json"_s,
+                       R"({"language":"eng","book_number":41,"book_code":"MRK","book_name":"Mark",
+                           "notes":[{"content_id":1,"reference_id":1,"version":"1.0.0",
+                                     "title":"Mark 1:1","index_reference":"41001001",
+                                     "language":"eng","content":")" +
+                           content + R"("}]})");
+        app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+        choose(test::makePericope(u"mark"_s, markOpening));
+        ASSERT_TRUE(test::waitUntil([&] {
+            launch(frame().reloadServices());
+            return !app.context()
+                        .content.translatorNotes.findNotesForPassage(markOpening)
+                        .isEmpty();
+        }));
+    }
+
     test::TestApp app;
 
 private:
@@ -172,26 +197,34 @@ TEST_F(UnderstandTab, AProjectOfAnotherKindSeesNoInstalledContent) {
 }
 
 TEST_F(UnderstandTab, NotesWithNothingToReadStillCountAsResources) {
-    makeAncient();
-    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
-    test::makeFile(folder + u"/manifest.json"_s,
-                   R"({"contentType":"translator_notes","publisher":"ofxotn",
-                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
-    test::makeFile(folder + u"/notes.json"_s,
-                   R"({"language":"eng","book_number":41,"book_code":"MRK","book_name":"Mark",
-                       "notes":[{"content_id":1,"reference_id":1,"version":"1.0.0",
-                                 "title":"Mark 1:1","index_reference":"41001001",
-                                 "language":"eng","content":"<p> </p>"}]})");
-    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
-    choose(test::makePericope(u"mark"_s, markOpening));
-    ASSERT_TRUE(test::waitUntil([&] {
-        launch(frame().reloadServices());
-        return !app.context().content.translatorNotes.findNotesForPassage(markOpening).isEmpty();
-    }));
+    ASSERT_NO_FATAL_FAILURE(installNoteAndChoose("<p> </p>"));
     // The reader has the notes before the frame's reload that found them has ended.
     EXPECT_TRUE(test::waitUntil(
         [&] { return !frame().content().sections.contains(UnderstandSection::noResources); }));
     EXPECT_TRUE(frame().content().translatorNoteGroups.isEmpty()) << "nothing to read";
+}
+
+TEST_F(UnderstandTab, AHugeNoteIsReadWithoutHoldingTheWindow) {
+    // Some five megabytes of markup in one note, as a hostile bundle may hold.
+    const QByteArray sentence = "<p>The <b>beginning</b> of the good news, told again. </p>";
+    ASSERT_NO_FATAL_FAILURE(installNoteAndChoose(sentence.repeated(5'000'000 / sentence.size())));
+
+    choose(test::makePericope(u"elsewhere"_s, u"41002001-41002005"_s));
+    ASSERT_TRUE(frame().content().translatorNoteGroups.isEmpty());
+
+    test::WindowBeat beat;
+    QTimer::singleShot(0, &frame(), [&] {
+        app.state().selection().selectPericope(test::makePericope(u"mark"_s, markOpening));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return !frame().content().translatorNoteGroups.isEmpty(); }));
+    app->settle();
+    beat.stop();
+    // Turning the note's markup into text to read, and finding its section, took most of a
+    // second on the window's thread.
+    EXPECT_LT(beat.longestPause(), 400);
+    const ReferenceAudio note =
+        notesReference(frame().content().translatorNoteGroups.front(), frame().notesText());
+    EXPECT_TRUE(note.speakableText.startsWith(u"The beginning of the good news"_s));
 }
 
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {

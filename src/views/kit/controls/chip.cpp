@@ -59,7 +59,11 @@ int Chip::widthAroundText() const {
 }
 
 QSize Chip::sizeHint() const {
-    return {widthAroundText() + textWidth(text(), _options.style), chipHeight};
+    const QString shown = text();
+    if (!_textWidth || _textWidth->first != shown) {
+        _textWidth = std::pair(shown, textWidth(shown, _options.style));
+    }
+    return {widthAroundText() + _textWidth->second, chipHeight};
 }
 
 QSize Chip::minimumSizeHint() const {

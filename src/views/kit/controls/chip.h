@@ -67,6 +67,8 @@ private:
     [[nodiscard]] int widthAroundText() const;
 
     Options _options;
+    /// The width of the text last measured: a flow of many chips asks for it on every layout.
+    mutable std::optional<std::pair<QString, int>> _textWidth;
 };
 
 struct StatusFilterChipOptions {

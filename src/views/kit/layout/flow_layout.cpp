@@ -53,7 +53,10 @@ QList<FlowLayout::Run> FlowLayout::runs(int width) const {
 }
 
 QSize FlowLayout::sizeHint() const {
-    return runs(QLAYOUTSIZE_MAX).value(0).size;
+    if (!_sizeHint.isValid()) {
+        _sizeHint = runs(QLAYOUTSIZE_MAX).value(0).size;
+    }
+    return _sizeHint;
 }
 
 QSize FlowLayout::minimumSize() const {
@@ -65,11 +68,20 @@ QSize FlowLayout::minimumSize() const {
 }
 
 int FlowLayout::heightForWidth(int width) const {
-    int height = -_options.runSpacing;
-    for (const Run& run : runs(width)) {
-        height += run.size.height() + _options.runSpacing;
+    if (_lastHeightForWidth.width() != width || _lastHeightForWidth.height() < 0) {
+        int height = -_options.runSpacing;
+        for (const Run& run : runs(width)) {
+            height += run.size.height() + _options.runSpacing;
+        }
+        _lastHeightForWidth = {width, std::max(0, height)};
     }
-    return std::max(0, height);
+    return _lastHeightForWidth.height();
+}
+
+void FlowLayout::invalidate() {
+    _sizeHint = {};
+    _lastHeightForWidth = {};
+    QLayout::invalidate();
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {

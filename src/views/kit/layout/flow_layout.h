@@ -31,6 +31,7 @@ public:
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
     struct Run {
@@ -42,6 +43,10 @@ private:
 
     FlowOptions _options;
     QList<QLayoutItem*> _items;
+    /// Layouts ask again and again while they settle, and a flow of many children is dear to
+    /// measure.
+    mutable QSize _sizeHint;
+    mutable QSize _lastHeightForWidth;
 };
 
 [[nodiscard]] FlowLayout* flow(const FlowOptions& options,

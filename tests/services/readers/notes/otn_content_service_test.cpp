@@ -40,6 +40,24 @@ TEST(OtnNotes, ReadLenientIdsAndFailOnAWrongType) {
     }
 }
 
+TEST(OtnNotes, ASectionIsTheFirstStartWithDigitsAndTheFirstEndWithDigitsAfterIt) {
+    const std::pair<QString, QString> cases[] = {
+        {uR"(<p data-startVerseId="1" data-endVerseId="3">)"_s, u"1-3"_s},
+        {uR"(<p data-endVerseId="9"><p data-startVerseId="1"><b data-endVerseId="3">)"_s, u"1-3"_s},
+        {uR"(<p data-startVerseId="x"><p data-startVerseId="2" data-endVerseId="">)"_s +
+             uR"(<p data-endVerseId="4">)"_s,
+         u"2-4"_s},
+        {uR"(<p data-startVerseId="1"></p>)"_s, u"7"_s},
+        {uR"(<p data-endVerseId="3" data-startVerseId="1">)"_s, u"7"_s},
+        {uR"(<p data-startVerseId="1)"_s, u"7"_s},
+    };
+    for (const auto& [html, reference] : cases) {
+        EXPECT_EQ(groupOtnNotesBySection({note(u"Title"_s, u"7"_s, html)}).front().reference,
+                  reference)
+            << html.toStdString();
+    }
+}
+
 TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
     const QString section =
         uR"(<div data-bnType="OpenTranslatorsNotesSection" data-startVerseId="01001001">
