@@ -22,7 +22,6 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/speech/tts_controls.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/listing_tail.h"
 
 #include <QPaintEvent>
 
@@ -70,6 +69,29 @@ void showLicenseOf(const Ui& ui, NotesKind kind) {
                           .notice = translator ? translatorNotesLicenseNotice()
                                                : translationNotesLicenseNotice()});
 }
+
+/// Stands for the rows that are not listed yet, at about their height, and asks for them when it
+/// is first drawn, that is when it scrolls into view.
+class Tail : public QWidget {
+public:
+    explicit Tail(std::function<void()> onShown) : _onShown(std::move(onShown)) {}
+
+    void setStandIn(int height) {
+        setMinimumHeight(height);
+        _asked = false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!std::exchange(_asked, true)) {
+            QMetaObject::invokeMethod(this, _onShown, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    std::function<void()> _onShown;
+    bool _asked = false;
+};
 
 } // namespace
 
@@ -479,7 +501,7 @@ QWidget* NotesSection::makeRow(const Row& item) {
     case Row::Kind::credit:
         return new CreditLine(creditOf(_ui.l10n(), _kind), [this] { showLicenseOf(_ui, _kind); });
     case Row::Kind::tail:
-        return new ListingTail([this] {
+        return new Tail([this] {
             _listedRows += rowsPerTurn;
             rebuildLayout(false);
         });
@@ -503,7 +525,7 @@ void NotesSection::fillRow(QWidget& widget, const Row& item, const QString& titl
         static_cast<CreditLine&>(widget).setText(creditOf(_ui.l10n(), _kind));
         break;
     case Row::Kind::tail:
-        static_cast<ListingTail&>(widget).setStandIn(item.height);
+        static_cast<Tail&>(widget).setStandIn(item.height);
         break;
     case Row::Kind::label:
         break;

@@ -7,10 +7,9 @@
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
-#include "views/kit/layout/flow_layout.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/understand/credit_line.h"
-#include "views/understand/listing_tail.h"
+#include "views/understand/language_chip_row.h"
 #include "views/understand/notes_section.h"
 
 #include <algorithm>
@@ -22,62 +21,7 @@ const QString translationWordsInitials = u"Qv"_s;
 constexpr int chipFontSize = 12;
 constexpr double chipTint = 0.08;
 
-/// Chips made at once, and in each later turn.
-constexpr int chipsPerTurn = 120;
-/// For the stand-in of the chips not made yet.
-constexpr int standInChipsPerLine = 5;
-constexpr int chipLineHeight = 40;
-
-/// The chips of one language's articles, wrapped like the words of a text. A long list is made a
-/// turn's worth at a time as it scrolls into view, so that thousands of articles cost what shows;
-/// each turn's chips flow in a box of their own, so that a turn lays out only what it adds. The
-/// chips are made again only when the articles change, so that a chip keeps the keyboard while the
-/// section around it is laid out anew.
-class ArticleChips : public QWidget {
-public:
-    using MakeChip = std::function<QWidget*(int index)>;
-
-    ArticleChips()
-        : _turns(column({.spacing = FlowOptions().runSpacing}, {})),
-          _tail(new ListingTail([this] { listMore(); })) {
-        setLayout(column({padded({12, 4}, _turns), _tail}));
-    }
-
-    void fill(const QList<DictionaryEntry>& articles, MakeChip makeChip) {
-        if (_filled && articles == _articles) {
-            return;
-        }
-        _filled = true;
-        _articles = articles;
-        _makeChip = std::move(makeChip);
-        _turns->clear();
-        _listed = 0;
-        listMore();
-    }
-
-private:
-    void listMore() {
-        const auto end = std::min(_listed + chipsPerTurn, _articles.size());
-        if (_listed < end) {
-            auto* chips = new FlowLayout;
-            for (; _listed < end; ++_listed) {
-                chips->addWidget(_makeChip(static_cast<int>(_listed)));
-            }
-            _turns->add(boxed(chips));
-        }
-        const auto left = _articles.size() - _listed;
-        _tail->setVisible(left > 0);
-        _tail->setStandIn(static_cast<int>((left + standInChipsPerLine - 1) / standInChipsPerLine *
-                                           chipLineHeight));
-    }
-
-    FlexLayout* _turns;
-    ListingTail* _tail;
-    QList<DictionaryEntry> _articles;
-    MakeChip _makeChip;
-    qsizetype _listed = 0;
-    bool _filled = false;
-};
+using ArticleChips = LanguageChipRow<QList<DictionaryEntry>>;
 
 QString setting(const char* value) {
     return QString::fromUtf8(value).trimmed();
@@ -204,23 +148,21 @@ void ArticleSection::fillRow(QWidget& widget, const LanguageRow& item) {
                                     item.collapsed);
         break;
     case LanguageRow::Kind::item: {
-        QList<DictionaryEntry> found;
+        QList<DictionaryEntry> ofLanguage;
         std::ranges::copy_if(
-            _articles, std::back_inserter(found),
+            _articles, std::back_inserter(ofLanguage),
             [&item](const DictionaryEntry& article) { return article.language == item.language; });
-        // Every chip's action shares this one list: reading it through a mutable copy would copy
-        // the whole list for each chip.
-        const QList<DictionaryEntry> ofLanguage = std::move(found);
         const QColor accent = articleAccent(_kind);
-        static_cast<ArticleChips&>(widget).fill(
-            ofLanguage, [this, ofLanguage, accent](int index) -> QWidget* {
-                return new Chip({.text = ofLanguage[index].title,
-                                 .fill = faded(accent, chipTint),
-                                 .style = type::labelLarge.sized(chipFontSize),
-                                 .onTap = [this, ofLanguage, index] {
-                                     _actions.openArticles(_kind, ofLanguage, index);
-                                 }});
-            });
+        static_cast<ArticleChips&>(widget).fill(ofLanguage, [&](FlexLayout& chips) {
+            for (int index = 0; index < ofLanguage.size(); ++index) {
+                chips.add(new Chip({.text = ofLanguage[index].title,
+                                    .fill = faded(accent, chipTint),
+                                    .style = type::labelLarge.sized(chipFontSize),
+                                    .onTap = [this, ofLanguage, index] {
+                                        _actions.openArticles(_kind, ofLanguage, index);
+                                    }}));
+            }
+        });
         break;
     }
     case LanguageRow::Kind::credit:

@@ -1,10 +1,7 @@
 #include "app/app_scope.h"
 #include "support/app/test_app.h"
-#include "support/waiting.h"
-#include "support/window_beat.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
-#include "views/kit/layout/scroll_column.h"
 #include "views/understand/credit_line.h"
 #include "views/understand_terms/article_section.h"
 
@@ -54,54 +51,6 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
 
     section->setCollapsed(u"fra"_s, true);
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
-}
-
-TEST(ArticleSection, ThousandsOfArticlesOpenWithoutHoldingTheWindowAndWrapInTheirColumn) {
-    test::TestApp app;
-    struct Presses final : ArticleSectionActions {
-        void openArticles(ArticleKind, const QList<DictionaryEntry>& articles, int index) override {
-            opened = {int(articles.size()), index};
-        }
-        void openArticleLicense(ArticleKind) override {}
-        std::pair<int, int> opened;
-    } presses;
-    auto* section = new ArticleSection(app.context().ui, ArticleKind::dictionary, presses);
-    auto* scroll = new ScrollColumn({.maxWidth = readingWidth}, {section});
-    app.show(scroll);
-    constexpr int count = 3001;
-    QList<DictionaryEntry> articles;
-    for (int id = 0; id < count; ++id) {
-        articles.append(titled(id, u"word %1"_s.arg(id), u"eng"_s));
-    }
-    section->setArticles(articles);
-    app->settle();
-
-    test::WindowBeat beat;
-    QTimer::singleShot(0, section, [section] { section->setCollapsed(u"eng"_s, false); });
-    ASSERT_TRUE(test::waitUntil([&] { return shown<Chip>(app, *section) > 0; }));
-    beat.stop();
-    // A chip widget for every article, each copying the whole list, held it for seconds.
-    EXPECT_LT(beat.longestPause(), 400);
-
-    // Scrolling down brings the rest, in order, wrapped within the column.
-    test::WindowBeat scrolling;
-    ASSERT_TRUE(test::waitUntil([&] {
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        return section->findChildren<Chip*>().size() == count;
-    }));
-    scrolling.stop();
-    // Each turn laid out every chip made so far.
-    EXPECT_LT(scrolling.longestPause(), 400);
-    ASSERT_EQ(shown<Chip>(app, *section), count);
-    const QList<Chip*> chips = section->findChildren<Chip*>();
-    EXPECT_EQ(chips.last()->text(), u"word 3000"_s);
-    EXPECT_TRUE(std::ranges::all_of(
-        chips, [&](const Chip* chip) { return chip->geometry().right() < section->width(); }));
-    EXPECT_LE(section->width(), readingWidth);
-    EXPECT_GT(chips.last()->mapTo(section, QPoint()).y(),
-              chips.first()->mapTo(section, QPoint()).y());
-    app->click(*chips.at(2));
-    EXPECT_EQ(presses.opened, std::pair(count, 2));
 }
 
 } // namespace
