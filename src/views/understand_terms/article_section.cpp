@@ -148,10 +148,13 @@ void ArticleSection::fillRow(QWidget& widget, const LanguageRow& item) {
                                     item.collapsed);
         break;
     case LanguageRow::Kind::item: {
-        QList<DictionaryEntry> ofLanguage;
+        QList<DictionaryEntry> found;
         std::ranges::copy_if(
-            _articles, std::back_inserter(ofLanguage),
+            _articles, std::back_inserter(found),
             [&item](const DictionaryEntry& article) { return article.language == item.language; });
+        // Every chip's action shares this one list: reading it through a mutable copy would copy
+        // the whole list for each chip.
+        const QList<DictionaryEntry> ofLanguage = std::move(found);
         const QColor accent = articleAccent(_kind);
         static_cast<ArticleChips&>(widget).fill(ofLanguage, [&](FlexLayout& chips) {
             for (int index = 0; index < ofLanguage.size(); ++index) {
