@@ -285,6 +285,8 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
         QTimer::singleShot(0, &window, [this] { _connectivity.initialize(); });
         launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
         launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
+        launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _platform.clock,
+                                                  resourcePackImportWorkPrefix));
         launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
         launch(_contentCache.initialize());
         if (_catalog.hasStoredState()) {

@@ -58,6 +58,14 @@ void syncContent(QFileDevice& file) {
     }
 }
 
+void copyContent(const QString& from, const QString& to, QIODevice& file) {
+    readFileInChunks(from, [&](QByteArrayView chunk) {
+        if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+            throw FileError(to, file.errorString());
+        }
+    });
+}
+
 } // namespace
 
 FileError::FileError(const QString& path, const QString& reason)
@@ -152,13 +160,11 @@ void syncTreeDurably(const QString& folder) {
 }
 
 void copyFileDurably(const QString& from, const QString& to) {
-    writeFileDurably(to, [&](QIODevice& file) {
-        readFileInChunks(from, [&](QByteArrayView chunk) {
-            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
-                throw FileError(to, file.errorString());
-            }
-        });
-    });
+    writeFileDurably(to, [&](QIODevice& file) { copyContent(from, to, file); });
+}
+
+void copyFileUnsynced(const QString& from, const QString& to) {
+    writeFileUnsynced(to, [&](QIODevice& file) { copyContent(from, to, file); });
 }
 
 void moveFileDurably(const QString& from, const QString& to) {

@@ -47,6 +47,9 @@ void writeFileUnsynced(const QString& path, const std::function<void(QIODevice&)
 /// Makes every file below the folder, and the names of all, durable. Throws `FileError`.
 void syncTreeDurably(const QString& folder);
 void copyFileDurably(const QString& from, const QString& to);
+/// Copies to a new file, making its folder if need be, without waiting for the disk: only for a
+/// copy that `moveFileDurably` then puts in its place. Throws `FileError`.
+void copyFileUnsynced(const QString& from, const QString& to);
 /// Renames over whatever is at `to`, or copies and deletes when that is on another volume.
 void moveFileDurably(const QString& from, const QString& to);
 /// Renames a file whose content is on the disk already over whatever is at `to`, in the same

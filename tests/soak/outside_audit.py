@@ -35,6 +35,9 @@ IMPORTED_PASSAGE = re.compile(r"^custom-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12
 PLANTED_AUDIO = re.compile(r"^theirs-[^/]+/final\.m4a$")
 # What a replacement file is written to before it takes its name, as in "final.m4a.Xa3bQ9".
 REPLACEMENT_LEFTOVER = re.compile(r"\.(m4a|wav|mp3|opus|ogg)\.[A-Za-z0-9]{6}$")
+# What a bundle's install, replacement and removal keep aside while they run.
+BUNDLE_WORK_FOLDERS = ((".orvel-extracting", "extraction"), (".orvel-replacing", "replaced bundle"),
+                       (".orvel-removing", "removal"))
 # The reaction that the rounds on a whole Bible's profile toggle.
 REACTION = "\U0001F44D"
 # How far the length of an imported take may stray from its source's: the encoders' own padding.
@@ -307,8 +310,9 @@ def is_kept_handoff(path, lives):
 
 
 def audit_leftovers(folder, lives):
-    """No staging, part or extracting file outlives its work, but a download's part that is to
-    be resumed, a backup export within its retention, nor an empty file of audio."""
+    """No staging, part, extracting, replacing or removing file outlives its work, but a
+    download's part that is to be resumed, a backup export within its retention, nor an empty file
+    of audio."""
     temporary = os.path.join(folder, "orvel_studio")
     for base, _, names in os.walk(temporary):
         for name in names:
@@ -317,8 +321,9 @@ def audit_leftovers(folder, lives):
             fault(f"the working file {os.path.join(base, name)} outlived its work")
     for base, folders, names in os.walk(folder):
         for name in folders:
-            if name.endswith(".orvel-extracting"):
-                fault(f"the extraction {os.path.join(base, name)} outlived its work")
+            for suffix, work in BUNDLE_WORK_FOLDERS:
+                if name.endswith(suffix):
+                    fault(f"the {work} {os.path.join(base, name)} outlived its work")
         for name in names:
             path = os.path.join(base, name)
             if (name.endswith(".part") and not is_resumable_part(path)) or \

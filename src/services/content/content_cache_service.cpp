@@ -73,6 +73,25 @@ void moveIntoPlace(const QString& incoming, const QString& path) {
     moveFileDurably(incoming, path);
 }
 
+/// Copies the file at `source` to `path` through the incoming folder, which each load empties, so
+/// that a copy that a kill cuts short is left nowhere else. Its size, or none when there is no such
+/// file. Throws `FileError`.
+std::optional<qint64> copyIntoPlace(const QString& source, const QString& path) {
+    if (!QFileInfo(source).isFile()) {
+        return std::nullopt;
+    }
+    ensureKindFolderOf(path);
+    const QString incoming = incomingPathOf(path);
+    try {
+        copyFileUnsynced(source, incoming);
+        moveIntoPlace(incoming, path);
+    } catch (...) {
+        QFile::remove(incoming);
+        throw;
+    }
+    return QFileInfo(path).size();
+}
+
 /// A copy on its way into the cache, written on workers one call after the other.
 class CacheFile {
 public:
@@ -531,14 +550,8 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     const int epoch = _rootEpoch;
     std::optional<qint64> length;
     try {
-        length = co_await guarded(this, offThread([path, target]() -> std::optional<qint64> {
-                                      if (!QFileInfo(path).isFile()) {
-                                          return std::nullopt;
-                                      }
-                                      ensureKindFolderOf(target);
-                                      copyFileDurably(path, target);
-                                      return QFileInfo(target).size();
-                                  }));
+        length = co_await guarded(
+            this, offThread([path, target] { return copyIntoPlace(path, target); }));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A file could not be copied into the cache:" << error.what();
         co_return false;

@@ -112,9 +112,14 @@ QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders, const 
 }
 
 QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, const Clock& clock) {
-    return ignoreFailureOf(offThread([folders, cutoff = clock.now()] {
+    return sweepAbandonedWorkFoldersAtStartup(folders, clock, stagingPrefix);
+}
+
+QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders, const Clock& clock,
+                                                 QLatin1StringView prefix) {
+    return ignoreFailureOf(offThread([folders, cutoff = clock.now(), prefix = QString(prefix)] {
         for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
-            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(stagingPrefix) &&
+            if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(prefix) &&
                 !isTouchedSince(entry.path, cutoff)) {
                 deleteTreeQuietly(entry.path);
             }

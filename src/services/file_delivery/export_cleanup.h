@@ -52,4 +52,11 @@ class Clock;
 [[nodiscard]] QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders,
                                                                  const Clock& clock);
 
+/// The same for the work folders, directly in the temporary folder, whose names begin with
+/// `prefix`: the start sweeps what any work of its kind that a kill cut short leaves there. Never
+/// fails.
+[[nodiscard]] QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders,
+                                                               const Clock& clock,
+                                                               QLatin1StringView prefix);
+
 } // namespace orvel

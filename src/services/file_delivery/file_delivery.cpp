@@ -6,6 +6,7 @@
 #include "services/security/exported_file_registry.h"
 #include "utils/async.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -26,6 +27,31 @@ void announce(DeliveryView& view, const FileShareResult& result, bool confirmSav
         view.showNotice(DeliveryNotice::cancelled);
     } else if (confirmSave) {
         view.showNotice(DeliveryNotice::saved);
+    }
+}
+
+/// How a copy through a working file ended.
+struct CopyOutcome {
+    /// Whether the copy took the target's place, also when making that durable failed.
+    bool placed = false;
+    std::exception_ptr failure;
+};
+
+/// Copies under a working name that the emergency delete knows, which a kill may leave, then puts
+/// the whole copy in the place of whatever was at `target`.
+CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target) {
+    const QString working = exportWorkingPath(target);
+    bool written = false;
+    try {
+        copyFileUnsynced(source, working);
+        written = true;
+        moveFileDurably(working, target);
+        return {};
+    } catch (const std::exception&) {
+        // Once renamed, the working file is the target.
+        const bool placed = written && !QFileInfo::exists(working);
+        deleteFileQuietly(working);
+        return {.placed = placed, .failure = std::current_exception()};
     }
 }
 
@@ -108,10 +134,21 @@ QCoro::Task<FileShareResult> FileDelivery::copyToDesktopDownloads(QString source
 }
 
 QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QString target) {
+    // Two copies to one target would write one working file.
+    const auto turn = co_await guarded(this, _copies.next());
     // Recorded before it is written: a copy that a kill left unrecorded would outlive an emergency
     // delete, while a recorded path that was never written is simply passed over.
-    co_await guarded(this, _registry.recordWritten(target));
-    co_await guarded(this, offThread([source, target] { copyFileDurably(source, target); }));
+    const bool newlyRecorded = co_await guarded(this, _registry.recordWritten(target));
+    const CopyOutcome copy = co_await guarded(
+        this, offThread([source, target] { return copyThroughWorkingFile(source, target); }));
+    if (copy.failure) {
+        // What is at the target then is what was there before, which may be a file that the user
+        // chose to replace: no emergency delete may take that.
+        if (newlyRecorded && !copy.placed) {
+            co_await guarded(this, _registry.forget(target));
+        }
+        std::rethrow_exception(copy.failure);
+    }
     co_return target;
 }
 

@@ -64,7 +64,9 @@ public:
     saveFileToDeviceLocationOutcome(QString source, QString requestedName = {});
     [[nodiscard]] QCoro::Task<FileShareResult>
     copyToDesktopDownloads(QString source, QString folder, QString fileName, bool overwrite);
-    /// Records the target for the emergency delete, then copies. Gives the target back.
+    /// Records the target for the emergency delete, then copies, replacing what is there. Gives
+    /// the target back; when the copy fails, forgets the target again unless it was recorded
+    /// before, and throws `FileError`.
     [[nodiscard]] QCoro::Task<QString> copyAndRecordExportedFile(QString source, QString target);
 
 private:
@@ -75,6 +77,7 @@ private:
     ExportedFileRegistry& _registry;
     AppFolders _folders;
     TurnQueue _downloadCopies;
+    TurnQueue _copies;
 };
 
 } // namespace orvel

@@ -43,6 +43,7 @@ void deleteTrackedExports(const QStringList& paths, QDeadlineTimer deadline) {
             return;
         }
         deleteFileQuietly(path);
+        deleteFileQuietly(exportWorkingPath(path));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "services/security/secure_store_keys.h"
 #include "utils/async.h"
 #include "utils/json_codec.h"
+#include "utils/literals.h"
 
 #include <QLoggingCategory>
 
@@ -20,21 +21,38 @@ bool isPersistedExportUri(const QString& path) {
     return path.startsWith("content:"_L1);
 }
 
-QCoro::Task<> ExportedFileRegistry::recordWritten(QString path) {
+QString exportWorkingPath(const QString& path) {
+    return path + u".orvel-partial"_s;
+}
+
+QCoro::Task<bool> ExportedFileRegistry::recordWritten(QString path) {
     if (path.isEmpty() || isPersistedExportUri(path)) {
-        co_return;
+        co_return false;
     }
     const auto turn = co_await guarded(this, _calls.next());
     try {
         QStringList paths = co_await read();
         if (paths.contains(path)) {
-            co_return;
+            co_return false;
         }
         paths.append(path);
-        const QStringList newest = paths.last(std::min(paths.size(), maxPaths));
-        co_await _store.write(secure_keys::exportedFiles, toJsonText(encodeJson(newest)));
+        co_await write(paths.last(std::min(paths.size(), maxPaths)));
+        co_return true;
     } catch (const std::exception& error) {
         qCWarning(lcExports) << "Could not record an export:" << error.what();
+        co_return false;
+    }
+}
+
+QCoro::Task<> ExportedFileRegistry::forget(QString path) {
+    const auto turn = co_await guarded(this, _calls.next());
+    try {
+        QStringList paths = co_await read();
+        if (paths.removeAll(path) > 0) {
+            co_await write(paths);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcExports) << "Could not forget an export:" << error.what();
     }
 }
 
@@ -55,6 +73,10 @@ QCoro::Task<> ExportedFileRegistry::clear() {
     } catch (const std::exception& error) {
         qCWarning(lcExports) << "Could not forget the recorded exports:" << error.what();
     }
+}
+
+QCoro::Task<> ExportedFileRegistry::write(QStringList paths) {
+    co_await guarded(this, _store.write(secure_keys::exportedFiles, toJsonText(encodeJson(paths))));
 }
 
 QCoro::Task<QStringList> ExportedFileRegistry::read() {

@@ -504,6 +504,13 @@ TEST(KilledCache, KeepsEveryImportThatItsManifestNamedWhereverItIsKilled) {
         for (const QString& url : ackedUrls(base.path())) {
             ASSERT_TRUE(next.cache.isCached(url)) << url << " in round " << round;
         }
+        // A copy that the kill cut short lay only where the start empties.
+        const QDir cache(next.cache.cacheRoot());
+        EXPECT_TRUE(QDir(cache.filePath(u"incoming"_s)).isEmpty()) << "in round " << round;
+        for (const QString& name :
+             QDir(cache.filePath(u"audio"_s)).entryList(QDir::Files | QDir::Hidden)) {
+            EXPECT_TRUE(name.endsWith(u".m4a"_s)) << name << " in round " << round;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/file_delivery/file_delivery.h"
+#include "services/security/exported_file_registry.h"
 #include "support/delivery/delivery_rig.h"
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
@@ -78,6 +79,32 @@ TEST_F(Delivery, SendingCopiesIntoDownloadsUnderAFreeName) {
     EXPECT_EQ(deliver(sendToApp, {.overwriteSameName = true}).savedPath, download(u"pack.orvel"_s));
     EXPECT_EQ(await(rig.registry.load()).size(), 2);
     EXPECT_EQ(view->notices.count(DeliveryNotice::saved), 3);
+}
+
+TEST_F(Delivery, AFailedCopyLeavesTheTargetAsItWasAndRecordsOnlyWhatWasOurs) {
+    const QString users = makeFile(profile.outsidePath(u"theirs.orvel"_s), "theirs");
+    const QString ours = makeFile(profile.outsidePath(u"ours.orvel"_s), "ours");
+    await(rig.registry.recordWritten(ours));
+    const QString missing = profile.supportPath(u"gone.orvel"_s);
+    struct Case {
+        QString target;
+        std::optional<QByteArray> leftThere;
+        bool staysRecorded;
+    };
+    const Case cases[] = {{users, "theirs", false},
+                          {ours, "ours", true},
+                          {profile.outsidePath(u"new.orvel"_s), std::nullopt, false}};
+    for (const auto& [target, leftThere, staysRecorded] : cases) {
+        EXPECT_THROW(await(rig.delivery.copyAndRecordExportedFile(missing, target)), FileError);
+        EXPECT_EQ(tryReadFile(target), leftThere) << target;
+        EXPECT_EQ(await(rig.registry.load()).contains(target), staysRecorded) << target;
+        EXPECT_FALSE(QFileInfo::exists(exportWorkingPath(target))) << target;
+    }
+    // A copy that takes the place of the user's file makes it an export of ours.
+    EXPECT_EQ(await(rig.delivery.copyAndRecordExportedFile(source, users)), users);
+    EXPECT_EQ(readFile(users), "payload");
+    EXPECT_TRUE(await(rig.registry.load()).contains(users));
+    EXPECT_FALSE(QFileInfo::exists(exportWorkingPath(users)));
 }
 
 TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {

@@ -1,5 +1,5 @@
-// Kills a process while it delivers exports, and checks that each copy that it left under its name
-// is one that the emergency delete will find.
+// Kills a process while it delivers exports, and checks that each file that it left, whole or cut
+// short, is one that the emergency delete will find.
 
 #include "platform/folders/app_folders.h"
 #include "platform/secrets/encrypted_secure_store.h"
@@ -29,7 +29,7 @@ QString copyPath(const AppFolders& folders, int index) {
     return u"%1/copy-%2.orvel"_s.arg(*folders.downloadsDirectory()).arg(index);
 }
 
-/// The copies under their own names, leaving out what a write in progress keeps aside.
+/// The copies under their own names, leaving out a write in progress.
 QStringList copiesIn(const AppFolders& folders) {
     QStringList copies;
     for (const QString& name :
@@ -84,9 +84,14 @@ TEST(InterruptedDelivery, RecordsEveryCopyThatAKillLeavesBehind) {
 
         // As the emergency delete reads them.
         ProfileRegistry next(folders);
-        const QStringList recorded = test::await(next.registry.load());
-        for (const QString& copy : copiesIn(folders)) {
-            EXPECT_TRUE(recorded.contains(copy)) << copy.toStdString() << " in round " << round;
+        QStringList deleted = test::await(next.registry.load());
+        for (const QString& copy : QStringList(deleted)) {
+            deleted.append(exportWorkingPath(copy));
+        }
+        const QDir downloads(*folders.downloadsDirectory());
+        for (const QString& name : downloads.entryList(QDir::Files | QDir::Hidden)) {
+            EXPECT_TRUE(deleted.contains(downloads.filePath(name)))
+                << name.toStdString() << " in round " << round;
         }
     }
 }

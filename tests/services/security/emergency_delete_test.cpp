@@ -74,11 +74,13 @@ TEST_F(EmergencyDelete, RemovesEverythingOfOursAndFollowsNoLink) {
     QFile::link(precious, profile.outsidePath(u"link.orvel"_s));
     await(registry.recordWritten(profile.outsidePath(u"link.orvel"_s)));
     await(registry.recordWritten(QFileInfo(precious).path()));
+    // What a kill left of a copy of the export that was being written.
+    const QString cutShort = makeFile(exportWorkingPath(exported));
 
     EXPECT_EQ(wipe(), "");
     expectLocalDataGone();
     EXPECT_TRUE(store.entries.isEmpty() && QDir(profile.supportPath()).isEmpty());
-    EXPECT_FALSE(QFile::exists(exported) || QFile::exists(content));
+    EXPECT_FALSE(QFile::exists(exported) || QFile::exists(cutShort) || QFile::exists(content));
     EXPECT_TRUE(QFile::exists(precious) && QFile::exists(othersTemporary));
     EXPECT_FALSE(QFile::exists(loose));
     EXPECT_TRUE(QFile::exists(anotherProfiles));

@@ -64,6 +64,27 @@ QStringList bundleMediaUrls(const QString& folder) {
     return urls;
 }
 
+/// How many of a bundle's addresses the cache is asked for in one turn of the event loop.
+constexpr qsizetype urlsPerTurn = 256;
+
+/// A cached copy of an address that a bundle names.
+struct MediaFile {
+    QString url;
+    QString path;
+    qint64 sizeBytes = 0;
+};
+
+/// Those of the copies that are files on the disk, with their sizes. Blocks.
+QList<MediaFile> presentFiles(const QList<MediaFile>& cached) {
+    QList<MediaFile> present;
+    for (const MediaFile& media : cached) {
+        if (const QFileInfo file(media.path); file.isFile()) {
+            present.append({.url = media.url, .path = media.path, .sizeBytes = file.size()});
+        }
+    }
+    return present;
+}
+
 /// The files below the folder, relative to it, not following links. Throws `FileError`.
 QStringList bundleFiles(const QString& folder) {
     if (!QFileInfo(folder).isDir()) {
@@ -149,24 +170,35 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
                                   .contentType = codeOf(entry.contentType),
                                   .version = entry.version,
                                   .media = {}};
-    for (const QString& url : content.urls) {
-        const auto local = _cache.localPath(url);
-        if (!local || !QFileInfo(*local).isFile()) {
-            continue;
+    // A bundle may name thousands of files: the cache is asked for them a few at a time, and the
+    // disk only on a worker, so that the window keeps its frames.
+    QList<MediaFile> cached;
+    for (qsizetype index = 0; index < content.urls.size(); ++index) {
+        if (index > 0 && index % urlsPerTurn == 0) {
+            co_await guarded(&_cache, delay(std::chrono::milliseconds::zero()));
         }
+        const QString& url = content.urls[index];
+        if (const auto entry = _cache.entry(url)) {
+            cached.append({.url = url, .path = entry->localPath});
+        }
+    }
+    const QList<MediaFile> present =
+        co_await guarded(&_cache, offThread([cached] { return presentFiles(cached); }));
+    for (const MediaFile& media : present) {
         // A file that several bundles name goes in, and is hashed, once.
-        const QString name = u"media/"_s + QFileInfo(*local).fileName();
+        const QString name = u"media/"_s + QFileInfo(media.path).fileName();
         if (!pack->media.contains(name)) {
             const auto checksum = co_await guarded(
-                &_cache, offThread([path = *local] { return sha256OfFileBlocking(path); }));
+                &_cache, offThread([path = media.path] { return sha256OfFileBlocking(path); }));
             if (!checksum) {
-                throw FileError(*local, u"The media file cannot be read"_s);
+                throw FileError(media.path, u"The media file cannot be read"_s);
             }
-            pack->writer.addFile(name, *local);
-            pack->media.insert(name, {*checksum, QFileInfo(*local).size()});
+            pack->writer.addFile(name, media.path);
+            pack->media.insert(name, {*checksum, media.sizeBytes});
         }
         const auto& [checksum, size] = pack->media[name];
-        resource.media.append({.url = url, .file = name, .checksum = checksum, .sizeBytes = size});
+        resource.media.append(
+            {.url = media.url, .file = name, .checksum = checksum, .sizeBytes = size});
     }
     co_return resource;
 }

@@ -420,8 +420,8 @@ ResourcePackImportService::importPack(QString path) {
     }
     QString work;
     try {
-        QTemporaryDir made(_dependencies.folders.orvelTempDirectory() +
-                           u"/orvel_resource_pack_import_XXXXXX"_s);
+        QTemporaryDir made(_dependencies.folders.orvelTempDirectory() + u'/' +
+                           resourcePackImportWorkPrefix + u"XXXXXX"_s);
         if (!made.isValid()) {
             co_return std::nullopt;
         }

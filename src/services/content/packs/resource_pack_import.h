@@ -49,6 +49,10 @@ struct ResourcePackImportDependencies {
 /// Whether the file is a ZIP whose top-level "pack.json" is a valid pack manifest. Never fails.
 [[nodiscard]] QCoro::Task<bool> isResourcePack(QString path);
 
+/// Begins the name of an import's work folder in the application's temporary folder, which the
+/// start sweeps when a kill left it behind.
+inline constexpr QLatin1StringView resourcePackImportWorkPrefix("orvel_resource_pack_import_");
+
 /// Installs the bundles of a pack through the same staging and swap as a single bundle, and
 /// restocks the media cache with its files once their checksums match. Bundles for use inside the
 /// application only are never taken from a pack. The pack streams from its file, entry by entry.

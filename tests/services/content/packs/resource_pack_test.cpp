@@ -431,6 +431,40 @@ TEST(ResourcePack, AnImportThatOutlivesItsInstallEndsQuietly) {
     EXPECT_FALSE(QFileInfo::exists(profile.supportPath(u"content_bundles/qv/eng/1"_s)));
 }
 
+TEST(ResourcePack, GathersThousandsOfMediaFilesWithoutHoldingTheWindow) {
+    Install sender;
+    test::await(sender.cache.initialize());
+    // Thousands of addresses that every guide of a book names, of which the cache holds some that
+    // a cleaning of the disk took away since.
+    constexpr int mediaCount = 3'000;
+    constexpr int keptCount = 50;
+    QStringList urls;
+    const QString audio = test::makeFile(sender.profile.outsidePath(u"a.mp3"_s), "audio");
+    for (int index = 0; index < mediaCount; ++index) {
+        urls.append(u"https://m.example/%1.mp3"_s.arg(index));
+        ASSERT_TRUE(test::await(sender.cache.importLocalFile(urls.last(), audio)));
+        if (index >= keptCount) {
+            QFile::remove(*sender.cache.localPath(urls.last()));
+        }
+    }
+    const QByteArray book = "{\"steps\":[\"" + urls.join(u"\",\""_s).toUtf8() + "\"]}";
+    for (const int bookNumber : {40, 41, 42}) {
+        sender.install(
+            {{u"manifest.json"_s, manifestOf("qv", bookNumber)}, {u"book.json"_s, book}});
+    }
+    ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
+                                       sender.clock);
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+
+    test::WindowBeat beat;
+    const auto exported = test::await(exporter.exportResources(entries, u"resources"_s));
+    beat.stop();
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->exportedCount, 3);
+    EXPECT_EQ(ZipReader(exported->path).entries().size(), 3 * 2 + keptCount + 1);
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
 TEST(ResourcePack, AnExportThatOutlivesItsCacheEndsQuietly) {
     Install sender;
     sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
