@@ -1,7 +1,9 @@
 #include "views/kit/lists/keyed_column.h"
 
 #include "views/kit/input/drag_scrolling.h"
+#include "views/kit/input/focus_order.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
@@ -18,6 +20,14 @@ T* ancestorOf(const QWidget& widget) {
         }
     }
     return nullptr;
+}
+
+/// Where the keyboard goes in `row`: the row itself where Tab stops at it, else its first control.
+QWidget* firstStopOf(QWidget& row) {
+    if ((row.focusPolicy() & Qt::TabFocus) && row.isEnabled()) {
+        return &row;
+    }
+    return focusStops(row).value(0);
 }
 
 } // namespace
@@ -47,6 +57,22 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
         _rowsByKey.insert(entry.key, entry.row);
         kept.insert(entry.row);
         _column->add(entry.row);
+    }
+    // A row that goes while it holds the focus hands it to the row that takes its place, or to
+    // the one before it at the end, as a list does; else the keyboard would fall out of the list.
+    const QWidget* focused = QApplication::focusWidget();
+    const int focusedAt = focused ? indexOfRowAround(*focused) : -1;
+    if (focusedAt >= 0 && !kept.contains(_rows[focusedAt].row)) {
+        QWidget* heir = nullptr;
+        for (int index = focusedAt + 1; index < _rows.size() && !heir; ++index) {
+            heir = kept.contains(_rows[index].row) ? _rows[index].row : nullptr;
+        }
+        for (int index = focusedAt - 1; index >= 0 && !heir; --index) {
+            heir = kept.contains(_rows[index].row) ? _rows[index].row : nullptr;
+        }
+        if (QWidget* stop = heir ? firstStopOf(*heir) : nullptr) {
+            focusStop(*stop, Qt::OtherFocusReason);
+        }
     }
     for (const auto& entry : std::exchange(_rows, rows)) {
         if (!kept.contains(entry.row)) {
