@@ -8,6 +8,7 @@
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "screens/refine/refine_track.h"
+#include "screens/refine/status_button.h"
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
@@ -261,6 +262,35 @@ TEST_P(ScreenReaderInEachDirection,
         open();
         app->settle();
         EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+    }
+}
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAndTheirSheets) {
+    test::TestApp app({.language = GetParam()});
+    test::openInRefine(app);
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"refine", [&] { app.navigator().showTab(tabIndex::refine); }},
+        {"refine status",
+         [&] {
+             app.navigator().showTab(tabIndex::refine);
+             app->settle();
+             app->find<StatusButton>().setFocus(Qt::TabFocusReason);
+             app->press(Qt::Key_Space);
+         }},
+        {"understand", [&] { app.navigator().showTab(tabIndex::understand); }},
+        {"projects", [&] { app.context().navigator.showProjectSelectorSheet(); }},
+        {"brief", [&] { app.context().navigator.showBriefQuickStart(); }},
+        {"assist", [&] { app.context().navigator.showAssistOnboarding(); }},
+        {"cloud",
+         [&] { app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        app->goBack();
+        app->settle();
         app.context().ui.pages.returnHome();
     }
 }
