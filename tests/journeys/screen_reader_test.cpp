@@ -7,6 +7,7 @@
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/refine/comment_bubble.h"
 #include "screens/refine/refine_track.h"
 #include "screens/refine/status_button.h"
 #include "screens/share/import_sheets.h"
@@ -426,6 +427,35 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
         EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == find(); })) << what;
         app.context().ui.pages.returnHome();
     }
+}
+
+// By the keyboard alone: Enter sends what is typed, and removing a comment leaves the keyboard on
+// the one that takes its place rather than on nothing.
+TEST(ScreenReader, RemovingACommentLeavesTheKeyboardOnTheNextOne) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    test::openInRefine(app);
+    for (const QString& text : {u"first"_s, u"second"_s}) {
+        app->find(l10n.addCommentHint()).setFocus(Qt::TabFocusReason);
+        app->type(text);
+        app->press(Qt::Key_Return);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return test::commentsOn(app).size() == 2; }));
+    app->settle();
+    const QList<CommentBubble*> bubbles = app->all<CommentBubble>();
+    const auto first = std::ranges::find(
+        bubbles, u"first"_s, [](CommentBubble* bubble) { return accessibleNameOf(bubble); });
+    ASSERT_NE(first, bubbles.end());
+    (*first)->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(app->waitFor(l10n.removeAction()));
+    app->settle();
+    app->press(Qt::Key_End);
+    ASSERT_EQ(focusedName(), l10n.removeAction());
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return test::commentsOn(app).size() == 1; }));
+    EXPECT_TRUE(test::waitUntil([] { return focusedName() == u"second"_s; }))
+        << qPrintable(focusedName());
 }
 
 /// An elder's affirmed source recording of the take's passage, which the study tab plays.
