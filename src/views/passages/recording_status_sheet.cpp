@@ -154,16 +154,7 @@ showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int
     for (const RecordingStatus option : statuses) {
         ListRow* row = addStatusOption(sheet, option, option == status);
         if (option == status) {
-            // The keyboard starts from the take's status, as in a group of choices; queued, since
-            // the sheet takes the focus only as it shows.
-            QMetaObject::invokeMethod(
-                row,
-                [&sheet, row] {
-                    if (sheet.hasFocus()) {
-                        row->setFocus(Qt::PopupFocusReason);
-                    }
-                },
-                Qt::QueuedConnection);
+            startFocusAt(*row);
         }
     }
     letArrowsMoveFocus(sheet);
