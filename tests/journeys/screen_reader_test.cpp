@@ -290,8 +290,12 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
         open();
         app->settle();
         EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        // Escape closes what opened over the tab.
+        const Layer* opened = layersOf(app).top();
+        const bool isTab = opened == layersOf(app).all().front();
         app->goBack();
-        app->settle();
+        EXPECT_TRUE(isTab || test::waitUntil([&] { return layersOf(app).top() != opened; }))
+            << name;
         app.context().ui.pages.returnHome();
     }
 }
