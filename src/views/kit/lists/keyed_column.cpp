@@ -58,26 +58,34 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
         kept.insert(entry.row);
         _column->add(entry.row);
     }
-    // A row that goes while it holds the focus hands it to the row that takes its place, or to
-    // the one before it at the end, as a list does; else the keyboard would fall out of the list.
-    const QWidget* focused = QApplication::focusWidget();
-    const int focusedAt = focused ? indexOfRowAround(*focused) : -1;
-    if (focusedAt >= 0 && !kept.contains(_rows[focusedAt].row)) {
-        QWidget* heir = nullptr;
-        for (int index = focusedAt + 1; index < _rows.size() && !heir; ++index) {
-            heir = kept.contains(_rows[index].row) ? _rows[index].row : nullptr;
-        }
-        for (int index = focusedAt - 1; index >= 0 && !heir; --index) {
-            heir = kept.contains(_rows[index].row) ? _rows[index].row : nullptr;
-        }
-        if (QWidget* stop = heir ? firstStopOf(*heir) : nullptr) {
-            focusStop(*stop, Qt::OtherFocusReason);
-        }
-    }
+    handOnFocus(kept);
     for (const auto& entry : std::exchange(_rows, rows)) {
         if (!kept.contains(entry.row)) {
             entry.row->hide();
             entry.row->deleteLater();
+        }
+    }
+}
+
+void KeyedColumn::handOnFocus(const QSet<QWidget*>& kept) const {
+    // A row that goes while it holds the focus hands it to the row that takes its place, or to
+    // the one before it at the end, as a list does; else the keyboard would fall out of the list.
+    const QWidget* focused = QApplication::focusWidget();
+    const int focusedAt = focused ? indexOfRowAround(*focused) : -1;
+    if (focusedAt < 0 || kept.contains(_rows[focusedAt].row)) {
+        return;
+    }
+    QWidgetList heirs;
+    for (int index = focusedAt + 1; index < _rows.size(); ++index) {
+        heirs.append(_rows[index].row);
+    }
+    for (int index = focusedAt - 1; index >= 0; --index) {
+        heirs.append(_rows[index].row);
+    }
+    for (QWidget* heir : heirs) {
+        if (QWidget* stop = kept.contains(heir) ? firstStopOf(*heir) : nullptr) {
+            focusStop(*stop, Qt::OtherFocusReason);
+            return;
         }
     }
 }
