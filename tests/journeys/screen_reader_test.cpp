@@ -7,7 +7,9 @@
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
+#include "screens/refine/comment_bubble.h"
 #include "screens/refine/refine_track.h"
+#include "screens/refine/status_button.h"
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
@@ -265,6 +267,39 @@ TEST_P(ScreenReaderInEachDirection,
     }
 }
 
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAndTheirSheets) {
+    test::TestApp app({.language = GetParam()});
+    test::openInRefine(app);
+    const std::pair<std::string_view, std::function<void()>> screens[] = {
+        {"refine", [&] { app.navigator().showTab(tabIndex::refine); }},
+        {"refine status",
+         [&] {
+             app.navigator().showTab(tabIndex::refine);
+             app->settle();
+             app->find<StatusButton>().setFocus(Qt::TabFocusReason);
+             app->press(Qt::Key_Space);
+         }},
+        {"understand", [&] { app.navigator().showTab(tabIndex::understand); }},
+        {"projects", [&] { app.context().navigator.showProjectSelectorSheet(); }},
+        {"brief", [&] { app.context().navigator.showBriefQuickStart(); }},
+        {"assist", [&] { app.context().navigator.showAssistOnboarding(); }},
+        {"cloud",
+         [&] { app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::cloud); }},
+    };
+    for (const auto& [name, open] : screens) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        // Escape closes what opened over the tab.
+        const Layer* opened = layersOf(app).top();
+        const bool isTab = opened == layersOf(app).all().front();
+        app->goBack();
+        EXPECT_TRUE(isTab || test::waitUntil([&] { return layersOf(app).top() != opened; }))
+            << name;
+        app.context().ui.pages.returnHome();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
 
@@ -396,6 +431,35 @@ TEST(ScreenReader, ASheetOrMenuOpenedFromTheKeyboardGivesTheFocusBackToWhatOpene
         EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == find(); })) << what;
         app.context().ui.pages.returnHome();
     }
+}
+
+// By the keyboard alone: Enter sends what is typed, and removing a comment leaves the keyboard on
+// the one that takes its place rather than on nothing.
+TEST(ScreenReader, RemovingACommentLeavesTheKeyboardOnTheNextOne) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    test::openInRefine(app);
+    for (const QString& text : {u"first"_s, u"second"_s}) {
+        app->find(l10n.addCommentHint()).setFocus(Qt::TabFocusReason);
+        app->type(text);
+        app->press(Qt::Key_Return);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return test::commentsOn(app).size() == 2; }));
+    app->settle();
+    const QList<CommentBubble*> bubbles = app->all<CommentBubble>();
+    const auto first = std::ranges::find(
+        bubbles, u"first"_s, [](CommentBubble* bubble) { return accessibleNameOf(bubble); });
+    ASSERT_NE(first, bubbles.end());
+    (*first)->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(app->waitFor(l10n.removeAction()));
+    app->settle();
+    app->press(Qt::Key_End);
+    ASSERT_EQ(focusedName(), l10n.removeAction());
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return test::commentsOn(app).size() == 1; }));
+    EXPECT_TRUE(test::waitUntil([] { return focusedName() == u"second"_s; }))
+        << qPrintable(focusedName());
 }
 
 /// An elder's affirmed source recording of the take's passage, which the study tab plays.

@@ -16,9 +16,12 @@
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/state_view.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/sheet.h"
+
+#include <QApplication>
 
 #include <algorithm>
 
@@ -169,10 +172,21 @@ private:
             deleted, &Project::id,
             [this](const Project& project) {
                 return new DeletedProjectTile(
-                    l10n(), [this, id = project.id] { projects().restoreProject(id); },
+                    l10n(), [this, id = project.id] { restore(id); },
                     [this, id = project.id] { launch(confirmPermanentDelete(id)); });
             },
             [](DeletedProjectTile& tile, const Project& project) { tile.setName(project.name); });
+    }
+
+    void restore(const QString& id) {
+        const QWidget* tile = _deleted->rowFor(id);
+        const bool heldFocus = tile && tile->isAncestorOf(QApplication::focusWidget());
+        projects().restoreProject(id);
+        // The keyboard goes back with the project to its place among the live ones.
+        refresh();
+        if (QWidget* live = _live->rowFor(id); live && heldFocus) {
+            focusStop(*live, Qt::OtherFocusReason);
+        }
     }
 
     void showProjectActions(const QString& id) {

@@ -28,17 +28,11 @@ void showLanguagePickerSheet(const ViewContext& app) {
                                 }});
         choice->setSelectedState(isCurrent);
         if (isCurrent) {
-            // Queued, since the sheet has no size until it shows. The keyboard starts from the
-            // language in use, as in a group of choices.
+            // Queued, since the sheet has no size until it shows.
             QMetaObject::invokeMethod(
-                choice,
-                [&sheet, choice] {
-                    sheet.scroller()->reveal(*choice, 0.5, {});
-                    if (sheet.hasFocus()) {
-                        choice->setFocus(Qt::PopupFocusReason);
-                    }
-                },
+                choice, [&sheet, choice] { sheet.scroller()->reveal(*choice, 0.5, {}); },
                 Qt::QueuedConnection);
+            startFocusAt(*choice);
         }
     }
     letArrowsMoveFocus(*sheet.scroller()->widget());

@@ -4,6 +4,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/list_row.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/passages/stage_tile.h"
 #include "views/status/community_stage_icon.h"
@@ -47,7 +48,7 @@ protected:
     }
 };
 
-void addStatusOption(Sheet& sheet, RecordingStatus status, bool isCurrent) {
+ListRow* addStatusOption(Sheet& sheet, RecordingStatus status, bool isCurrent) {
     const RecordingStatusVisuals look = recordingStatusVisualsFor(status);
     auto* option = sheet.add<ListRow>({
         .title = localizedStatusLabel(sheet.ui().l10n(), status),
@@ -60,6 +61,7 @@ void addStatusOption(Sheet& sheet, RecordingStatus status, bool isCurrent) {
     option->setObjectName("status-option-"_L1 + codeOf(status));
     // Its own colours mark the current status to the eye; a reader hears it as the selected one.
     option->setSelectedState(isCurrent);
+    return option;
 }
 
 /// The sheet of a project with stages, where stage and status are saved together.
@@ -150,8 +152,12 @@ showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int
     Sheet& sheet = ui.sheets.open({.padding = {16, 8, 16, 16}, .spacing = 4});
     sheet.setAccessibleName(ui.l10n().coverageLensStatus());
     for (const RecordingStatus option : statuses) {
-        addStatusOption(sheet, option, option == status);
+        ListRow* row = addStatusOption(sheet, option, option == status);
+        if (option == status) {
+            startFocusAt(*row);
+        }
     }
+    letArrowsMoveFocus(sheet);
     return sheet.result<RecordingWorkflowPick>();
 }
 

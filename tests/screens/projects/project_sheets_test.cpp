@@ -13,14 +13,16 @@
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
 #include "views/projects/starter_copy_sheet.h"
 
+#include <QAccessible>
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -116,6 +118,40 @@ TEST(ProjectSelector, SwitchesBetweenACollectionAndAProject) {
                       ->text(QAccessible::Description),
                   u"C"_s);
     }
+}
+
+// By the keyboard alone: a project put back from the bin takes the focus with it, and one removed
+// by its menu leaves the focus on the tile that takes its place.
+TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
+    TestApp app;
+    app.state().projects().putProject(named(u"Hill"_s));
+    app.state().projects().softDeleteProject(u"id-Hill"_s);
+    showProjectSelectorSheet(app.context().projects);
+    app->settle();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->find(app.l10n().restoreTooltip()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == u"Hill"_s; }))
+        << qPrintable(focusedName());
+
+    for (auto* more : app->find(u"id-Hill"_s).findChildren<IconButton*>()) {
+        if (more->toolTip() == app.l10n().moreActions()) {
+            more->setFocus(Qt::TabFocusReason);
+        }
+    }
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().stagesTitle()));
+    app->settle();
+    app->press(Qt::Key_End);
+    ASSERT_EQ(focusedName(), app.l10n().removeAction());
+    app->press(Qt::Key_Return);
+    const QString other = app.state().projects().activeProject()->name;
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
+        << qPrintable(focusedName());
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QApplication>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -49,6 +50,36 @@ TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
     w.press(Qt::Key_Down);
     EXPECT_EQ(moves, (QList<std::pair<int, int>>{{2, 0}, {1, 2}}));
     EXPECT_EQ(rows.keys(), (QStringList{u"a"_s, u"d"_s, u"c"_s}));
+}
+
+// The keyboard stays in the list when the row it is on goes: on the row that takes its place, or
+// at the end on the one before.
+TEST(KeyedColumn, HandsTheFocusOfARowThatGoesToItsNeighbour) {
+    test::TestWindow w;
+    auto& rows = w.show(new KeyedColumn);
+    syncRows(rows, {u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    w.settle();
+    struct Case {
+        QString focused;
+        QStringList next;
+        QString heir;
+    };
+    // A row that is new in the list has not yet been seen, and is no heir.
+    const Case cases[] = {
+        {u"b"_s, {u"a"_s, u"c"_s, u"d"_s}, u"c"_s},
+        {u"d"_s, {u"a"_s, u"c"_s}, u"c"_s},
+        {u"c"_s, {u"e"_s, u"a"_s}, u"a"_s},
+    };
+    for (const auto& [focused, next, heir] : cases) {
+        w.find(u"move "_s + focused).setFocus();
+        syncRows(rows, next);
+        w.settle();
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_TRUE(now) << focused.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name),
+                  u"move "_s + heir)
+            << focused.toStdString();
+    }
 }
 
 /// Rows such as "b2", known by their letter.

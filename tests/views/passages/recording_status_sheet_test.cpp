@@ -11,6 +11,7 @@
 #include "views/passages/stage_tile.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -38,6 +39,28 @@ TEST(RecordingStatusSheet, WithoutStagesTheFirstTapDecides) {
     EXPECT_EQ(selected, QStringList{u"Draft"_s});
     window.click(u"Affirmed"_s);
     EXPECT_EQ(test::await(std::move(pick)), (Pick{affirmed, {}}));
+}
+
+// By the keyboard alone: the sheet opens on the take's status, and the arrows walk the others
+// without leaving the list.
+TEST(RecordingStatusSheet, TheArrowsWalkTheStatusesFromTheTakesOwn) {
+    test::TestWindow window;
+    auto pick = showRecordingStatusSheet(window.ui(), refined, {}, {});
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == u"Refined"_s; }))
+        << focusedName().toStdString();
+    for (const auto& [key, expected] :
+         {std::pair(Qt::Key_Down, u"Affirmed"_s), std::pair(Qt::Key_Down, u"Affirmed"_s),
+          std::pair(Qt::Key_Up, u"Refined"_s), std::pair(Qt::Key_Up, u"Draft"_s)}) {
+        window.press(key);
+        EXPECT_EQ(focusedName(), expected);
+    }
+    window.press(Qt::Key_Return);
+    EXPECT_EQ(test::await(std::move(pick)), (Pick{draft, {}}));
 }
 
 TEST(RecordingStatusSheet, AnotherStageStartsOverAsADraftUnlessAStatusWasChosen) {

@@ -1,5 +1,6 @@
 #include "views/kit/input/focus_order.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
@@ -107,6 +108,19 @@ void letArrowsMoveFocus(QWidget& scope) {
     for (QScrollArea* area : scope.findChildren<QScrollArea*>()) {
         area->installEventFilter(filter);
     }
+}
+
+void startFocusAt(QWidget& start) {
+    // Queued, since a layer takes the focus only as it shows.
+    QMetaObject::invokeMethod(
+        &start,
+        [&start] {
+            const QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->isAncestorOf(&start)) {
+                focusStop(start, Qt::PopupFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward) {

@@ -22,4 +22,8 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward);
 /// go to the first and the last. Keys that a control uses itself stay with it.
 void letArrowsMoveFocus(QWidget& scope);
 
+/// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
+/// `start`, as a group of choices starts from the chosen one.
+void startFocusAt(QWidget& start);
+
 } // namespace orvel

@@ -1,7 +1,9 @@
 #include "views/kit/lists/keyed_column.h"
 
 #include "views/kit/input/drag_scrolling.h"
+#include "views/kit/input/focus_order.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <algorithm>
@@ -18,6 +20,14 @@ T* ancestorOf(const QWidget& widget) {
         }
     }
     return nullptr;
+}
+
+/// Where the keyboard goes in `row`: the row itself where Tab stops at it, else its first control.
+QWidget* firstStopOf(QWidget& row) {
+    if ((row.focusPolicy() & Qt::TabFocus) && row.isEnabled()) {
+        return &row;
+    }
+    return focusStops(row).value(0);
 }
 
 } // namespace
@@ -48,10 +58,34 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
         kept.insert(entry.row);
         _column->add(entry.row);
     }
+    handOnFocus(kept);
     for (const auto& entry : std::exchange(_rows, rows)) {
         if (!kept.contains(entry.row)) {
             entry.row->hide();
             entry.row->deleteLater();
+        }
+    }
+}
+
+void KeyedColumn::handOnFocus(const QSet<QWidget*>& kept) const {
+    // A row that goes while it holds the focus hands it to the row that takes its place, or to
+    // the one before it at the end, as a list does; else the keyboard would fall out of the list.
+    const QWidget* focused = QApplication::focusWidget();
+    const int focusedAt = focused ? indexOfRowAround(*focused) : -1;
+    if (focusedAt < 0 || kept.contains(_rows[focusedAt].row)) {
+        return;
+    }
+    QWidgetList heirs;
+    for (int index = focusedAt + 1; index < _rows.size(); ++index) {
+        heirs.append(_rows[index].row);
+    }
+    for (int index = focusedAt - 1; index >= 0; --index) {
+        heirs.append(_rows[index].row);
+    }
+    for (QWidget* heir : heirs) {
+        if (QWidget* stop = kept.contains(heir) ? firstStopOf(*heir) : nullptr) {
+            focusStop(*stop, Qt::OtherFocusReason);
+            return;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 namespace orvel {
 
@@ -50,6 +51,8 @@ private:
     };
 
     void arrange(const QList<KeyedRow>& rows);
+    /// Before the rows that `kept` lacks go.
+    void handOnFocus(const QSet<QWidget*>& kept) const;
     [[nodiscard]] int indexOfRowAround(const QWidget& inner) const;
     void moveRow(int from, int to);
     /// Holds the row at `index` with its top at `top`, and returns the index that gives it.
