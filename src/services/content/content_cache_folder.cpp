@@ -5,6 +5,7 @@
 #include "utils/literals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
@@ -111,6 +112,69 @@ LoadedCacheManifest loadCacheFolder(const QString& cacheRoot, const QString& man
     loaded.needsSave = loaded.needsSave || !dropped.isEmpty() || !rewritten.isEmpty();
     loaded.entries = std::move(*read);
     return loaded;
+}
+
+void requireRootOfCache(const QString& cache) {
+    if (const QString root = QFileInfo(cache).path(); !QFileInfo(root).isDir()) {
+        throw FileError(root, u"The folder is missing"_s);
+    }
+}
+
+void ensureKindFolderOf(const QString& file) {
+    const QString kind = QFileInfo(file).path();
+    requireRootOfCache(QFileInfo(kind).path());
+    ensureFolder(kind);
+}
+
+QString incomingPathOf(const QString& path) {
+    const QFileInfo file(path);
+    return QDir::cleanPath(file.path() + u"/../"_s + cacheIncomingFolder.toString() + u'/' +
+                           file.fileName());
+}
+
+void moveIntoCache(const QString& incoming, const QString& path) {
+    ensureKindFolderOf(path);
+    moveFileDurably(incoming, path);
+}
+
+std::optional<qint64> copyIntoCache(const QString& source, const QString& path) {
+    if (!QFileInfo(source).isFile()) {
+        return std::nullopt;
+    }
+    ensureKindFolderOf(path);
+    const QString incoming = incomingPathOf(path);
+    try {
+        copyFileUnsynced(source, incoming);
+        moveIntoCache(incoming, path);
+    } catch (...) {
+        QFile::remove(incoming);
+        throw;
+    }
+    return QFileInfo(path).size();
+}
+
+CacheFile::CacheFile(const QString& path) : _file(path) {}
+
+void CacheFile::open() {
+    ensureKindFolderOf(_file.fileName());
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw FileError(_file.fileName(), _file.errorString());
+    }
+}
+
+void CacheFile::append(const QByteArray& bytes) {
+    if (_file.write(bytes) != bytes.size()) {
+        throw FileError(_file.fileName(), _file.errorString());
+    }
+}
+
+qint64 CacheFile::close() {
+    const bool flushed = _file.flush();
+    _file.close();
+    if (!flushed) {
+        throw FileError(_file.fileName(), _file.errorString());
+    }
+    return QFileInfo(_file.fileName()).size();
 }
 
 } // namespace orvel

@@ -2,7 +2,10 @@
 
 #include "services/content/content_cache_manifest.h"
 
+#include <QFile>
 #include <QString>
+
+#include <optional>
 
 namespace orvel {
 
@@ -13,6 +16,36 @@ namespace orvel {
 /// The subfolder of the cache folder in which a copy is written before it is renamed into its
 /// place, so that no name of the cache ever holds part of a file. Emptied at each load.
 inline constexpr QStringView cacheIncomingFolder = u"incoming";
+
+/// Throws `FileError` when the resource root that holds the cache's folder `cache` is missing. The
+/// cache's folders may be made again, but not that root: one that went away, with the profile or a
+/// card, made again would take in what belongs in the real one once that came back.
+void requireRootOfCache(const QString& cache);
+/// Makes the folder of a cached file's kind, below the cache's folder.
+void ensureKindFolderOf(const QString& file);
+/// Where the copy that becomes the cached file `path` is written until it is whole.
+[[nodiscard]] QString incomingPathOf(const QString& path);
+/// Puts a whole copy under its name in the cache, durably.
+void moveIntoCache(const QString& incoming, const QString& path);
+/// Copies the file at `source` to `path` through the incoming folder, which each load empties, so
+/// that a copy that a kill cuts short is left nowhere else. Its size, or none when there is no such
+/// file. Throws `FileError`.
+[[nodiscard]] std::optional<qint64> copyIntoCache(const QString& source, const QString& path);
+
+/// A copy on its way into the cache, written on workers one call after the other. Each call throws
+/// `FileError` when the disk refuses.
+class CacheFile {
+public:
+    explicit CacheFile(const QString& path);
+
+    void open();
+    void append(const QByteArray& bytes);
+    /// The length written.
+    qint64 close();
+
+private:
+    QFile _file;
+};
 
 /// The cache's entries as its folder holds them.
 struct LoadedCacheManifest {

@@ -44,85 +44,6 @@ Deletion deleteFile(const QString& path) {
     return QFileInfo::exists(path) ? Deletion::failed : Deletion::missing;
 }
 
-/// The cache's folders may be made again, but not the resource root that holds `cache`: one that
-/// went away, with the profile or a card, made again would take in what belongs in the real one
-/// once that came back.
-void requireRootOf(const QString& cache) {
-    if (const QString root = QFileInfo(cache).path(); !QFileInfo(root).isDir()) {
-        throw FileError(root, u"The folder is missing"_s);
-    }
-}
-
-/// Makes the folder of a cached file's kind, below the cache's folder.
-void ensureKindFolderOf(const QString& file) {
-    const QString kind = QFileInfo(file).path();
-    requireRootOf(QFileInfo(kind).path());
-    ensureFolder(kind);
-}
-
-/// Where the copy that becomes `path` is written until it is whole.
-QString incomingPathOf(const QString& path) {
-    const QFileInfo file(path);
-    return QDir::cleanPath(file.path() + u"/../"_s + cacheIncomingFolder.toString() + u'/' +
-                           file.fileName());
-}
-
-/// Puts a whole copy under its name, durably.
-void moveIntoPlace(const QString& incoming, const QString& path) {
-    ensureKindFolderOf(path);
-    moveFileDurably(incoming, path);
-}
-
-/// Copies the file at `source` to `path` through the incoming folder, which each load empties, so
-/// that a copy that a kill cuts short is left nowhere else. Its size, or none when there is no such
-/// file. Throws `FileError`.
-std::optional<qint64> copyIntoPlace(const QString& source, const QString& path) {
-    if (!QFileInfo(source).isFile()) {
-        return std::nullopt;
-    }
-    ensureKindFolderOf(path);
-    const QString incoming = incomingPathOf(path);
-    try {
-        copyFileUnsynced(source, incoming);
-        moveIntoPlace(incoming, path);
-    } catch (...) {
-        QFile::remove(incoming);
-        throw;
-    }
-    return QFileInfo(path).size();
-}
-
-/// A copy on its way into the cache, written on workers one call after the other.
-class CacheFile {
-public:
-    explicit CacheFile(const QString& path) : _file(path) {}
-
-    void open() {
-        ensureKindFolderOf(_file.fileName());
-        if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            throw FileError(_file.fileName(), _file.errorString());
-        }
-    }
-
-    void append(const QByteArray& bytes) {
-        if (_file.write(bytes) != bytes.size()) {
-            throw FileError(_file.fileName(), _file.errorString());
-        }
-    }
-
-    qint64 close() {
-        const bool flushed = _file.flush();
-        _file.close();
-        if (!flushed) {
-            throw FileError(_file.fileName(), _file.errorString());
-        }
-        return QFileInfo(_file.fileName()).size();
-    }
-
-private:
-    QFile _file;
-};
-
 } // namespace
 
 struct ContentCacheService::Transfer {
@@ -358,32 +279,16 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
         co_await guarded(this, response->drain());
         co_return std::nullopt;
     }
-    const qint64 total = response->contentLength().value_or(-1);
-    ProgressThrottle progress(options.onProgress);
+    const bool pin = options.pin;
     const QString incoming = incomingPathOf(path);
-    const auto file = std::make_shared<CacheFile>(incoming);
-    co_await guarded(this, offThread([file] { file->open(); }));
-    qint64 received = 0;
-    bool stopped = false;
-    while (const auto chunk = co_await guarded(this, response->readChunk())) {
-        // A server that sends no length could otherwise fill the disk.
-        if (isCancelled() || received + chunk->size() > options.maxBytes) {
-            stopped = true;
-            response->cancel();
-            break;
-        }
-        co_await guarded(this, offThread([file, bytes = *chunk] { file->append(bytes); }));
-        received += chunk->size();
-        progress(received, total);
-    }
-    const qint64 length = co_await guarded(this, offThread([file] { return file->close(); }));
-    progress.finish();
+    const std::optional<qint64> length =
+        co_await receiveBody(*response, incoming, isCancelled, std::move(options));
     const auto overtaken = [this, epoch] { return epoch != _rootEpoch || !_initialized; };
-    if (stopped || overtaken()) {
+    if (!length || overtaken()) {
         co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
         co_return std::nullopt;
     }
-    co_await guarded(this, offThread([incoming, path] { moveIntoPlace(incoming, path); }));
+    co_await guarded(this, offThread([incoming, path] { moveIntoCache(incoming, path); }));
     if (overtaken()) {
         // The copy went into a root that is no longer the cache's, so the address is not cached.
         co_await guarded(this, offThread([path] { QFile::remove(path); }));
@@ -392,14 +297,40 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     const Timestamp now = _clock.now();
     putEntry({.url = url,
               .localPath = stored,
-              .sizeBytes = length,
+              .sizeBytes = *length,
               .cachedAt = now,
               .lastAccessedAt = now,
-              .pinned = options.pin});
+              .pinned = pin});
     co_await guarded(this, enforceUnpinnedLimit(url));
     saveManifest();
     emit changed();
     co_return path;
+}
+
+QCoro::Task<std::optional<qint64>> ContentCacheService::receiveBody(HttpResponse& response,
+                                                                    QString incoming,
+                                                                    std::function<bool()> stop,
+                                                                    MediaDownloadOptions options) {
+    const qint64 total = response.contentLength().value_or(-1);
+    ProgressThrottle progress(options.onProgress);
+    const auto file = std::make_shared<CacheFile>(incoming);
+    co_await guarded(this, offThread([file] { file->open(); }));
+    qint64 received = 0;
+    bool stopped = false;
+    while (const auto chunk = co_await guarded(this, response.readChunk())) {
+        // A server that sends no length could otherwise fill the disk.
+        if (stop() || received + chunk->size() > options.maxBytes) {
+            stopped = true;
+            response.cancel();
+            break;
+        }
+        co_await guarded(this, offThread([file, bytes = *chunk] { file->append(bytes); }));
+        received += chunk->size();
+        progress(received, total);
+    }
+    const qint64 length = co_await guarded(this, offThread([file] { return file->close(); }));
+    progress.finish();
+    co_return stopped ? std::nullopt : std::optional(length);
 }
 
 QCoro::Task<> ContentCacheService::enforceUnpinnedLimit(QString freshUrl) {
@@ -551,7 +482,7 @@ QCoro::Task<bool> ContentCacheService::importLocalFile(QString url, QString path
     std::optional<qint64> length;
     try {
         length = co_await guarded(
-            this, offThread([path, target] { return copyIntoPlace(path, target); }));
+            this, offThread([path, target] { return copyIntoCache(path, target); }));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A file could not be copied into the cache:" << error.what();
         co_return false;
@@ -695,7 +626,7 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
         _manifestDirty = false;
         co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
                              try {
-                                 requireRootOf(QFileInfo(manifestPath).path());
+                                 requireRootOfCache(QFileInfo(manifestPath).path());
                                  replaceContentCacheManifest(
                                      serializeStoredContentCacheManifest(entries), manifestPath);
                              } catch (const std::exception& error) {

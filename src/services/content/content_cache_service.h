@@ -24,6 +24,7 @@ public:
 class AppFolders;
 class Clock;
 class HttpClient;
+class HttpResponse;
 class PreferenceStore;
 class ResourceStorageState;
 
@@ -135,6 +136,12 @@ private:
                                                                   MediaDownloadOptions options);
     [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString stored,
                                                             MediaDownloadOptions options);
+    /// Writes the body into `incoming` and gives its length, or none when `stop` or `options`'s
+    /// bound ended it first.
+    [[nodiscard]] QCoro::Task<std::optional<qint64>> receiveBody(HttpResponse& response,
+                                                                 QString incoming,
+                                                                 std::function<bool()> stop,
+                                                                 MediaDownloadOptions options);
     [[nodiscard]] QCoro::Task<> enforceUnpinnedLimit(QString freshUrl);
     [[nodiscard]] QCoro::Task<qint64> evict(qint64 total, qint64 target,
                                             std::optional<QString> protectedUrl, bool secondPass);

@@ -145,6 +145,22 @@ void discardExtract(const BundleExtract& bundle) {
     }
 }
 
+/// A fresh folder of the import's own in the temporary folder, which the import deletes and a start
+/// sweeps when a kill left it; empty when none can be made.
+QString newWorkFolder(const AppFolders& folders) {
+    try {
+        QTemporaryDir made(folders.orvelTempDirectory() + u'/' + resourcePackImportWorkPrefix +
+                           u"XXXXXX"_s);
+        if (!made.isValid()) {
+            return {};
+        }
+        made.setAutoRemove(false);
+        return made.path();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace
 
 QCoro::Task<bool> isResourcePack(QString path) {
@@ -418,16 +434,8 @@ ResourcePackImportService::importPack(QString path) {
     if (!co_await whileInstalled(prepareResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
-    QString work;
-    try {
-        QTemporaryDir made(_dependencies.folders.orvelTempDirectory() + u'/' +
-                           resourcePackImportWorkPrefix + u"XXXXXX"_s);
-        if (!made.isValid()) {
-            co_return std::nullopt;
-        }
-        made.setAutoRemove(false);
-        work = made.path();
-    } catch (const std::exception&) {
+    const QString work = newWorkFolder(_dependencies.folders);
+    if (work.isEmpty()) {
         co_return std::nullopt;
     }
 
