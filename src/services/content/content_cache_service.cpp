@@ -15,6 +15,7 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +61,12 @@ void ensureKindFolderOf(const QString& file) {
     ensureFolder(kind);
 }
 
-/// Where the copy that becomes `path` is written until it is whole.
+/// A new place where a copy that becomes `path` is written until it is whole. Each copy has its
+/// own: a download and an import of one address may run at once.
 QString incomingPathOf(const QString& path) {
     const QFileInfo file(path);
     return QDir::cleanPath(file.path() + u"/../"_s + cacheIncomingFolder.toString() + u'/' +
-                           file.fileName());
+                           file.fileName() + u'.' + newUuid());
 }
 
 /// Puts a whole copy under its name, durably.
@@ -319,20 +321,19 @@ QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url
 
 QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url, QString stored,
                                                                      MediaDownloadOptions options) {
-    const QString path = absolutePath(stored);
+    const QString incoming = incomingPathOf(absolutePath(stored));
     try {
-        co_return co_await guarded(this, fetch(url, stored, std::move(options)));
+        co_return co_await guarded(this, fetch(url, stored, incoming, std::move(options)));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A media download failed:" << error.what();
     }
-    co_await guarded(this, offThread([path] {
-                         QFile::remove(incomingPathOf(path));
-                         QFile::remove(path);
-                     }));
+    // Only a whole copy ever takes the cached name, and one there may be an import's.
+    co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString stored,
+                                                               QString incoming,
                                                                MediaDownloadOptions options) {
     const int epoch = _rootEpoch;
     const QString path = absolutePath(stored);
@@ -360,7 +361,6 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
     }
     const qint64 total = response->contentLength().value_or(-1);
     ProgressThrottle progress(options.onProgress);
-    const QString incoming = incomingPathOf(path);
     const auto file = std::make_shared<CacheFile>(incoming);
     co_await guarded(this, offThread([file] { file->open(); }));
     qint64 received = 0;

@@ -133,8 +133,9 @@ private:
     [[nodiscard]] QCoro::Task<> loadWithEpochRetry();
     [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString stored,
                                                                   MediaDownloadOptions options);
-    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString stored,
-                                                            MediaDownloadOptions options);
+    /// Writes the body to `incoming` and moves it into place once it is whole.
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    fetch(QString url, QString stored, QString incoming, MediaDownloadOptions options);
     [[nodiscard]] QCoro::Task<> enforceUnpinnedLimit(QString freshUrl);
     [[nodiscard]] QCoro::Task<qint64> evict(qint64 total, qint64 target,
                                             std::optional<QString> protectedUrl, bool secondPass);
