@@ -326,7 +326,10 @@ QCoro::Task<> ProjectStore::prepareToWrite(QString id) {
         this, offThreadInBackground([project = *project, support = _core.supportFolder()] {
             return ProjectRowEncoder::largeTextsOf(project, support);
         }));
-    _encoder.adopt(id, std::move(texts));
+    // The project may have gone, or the store been cleared, while the worker ran.
+    if (findProject(id)) {
+        _encoder.adopt(id, std::move(texts));
+    }
 }
 
 void ProjectStore::leaveIfActive(const QString& id) {

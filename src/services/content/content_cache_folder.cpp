@@ -3,6 +3,7 @@
 #include "utils/files.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/uuid.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +130,7 @@ void ensureKindFolderOf(const QString& file) {
 QString incomingPathOf(const QString& path) {
     const QFileInfo file(path);
     return QDir::cleanPath(file.path() + u"/../"_s + cacheIncomingFolder.toString() + u'/' +
-                           file.fileName());
+                           file.fileName() + u'.' + newUuid());
 }
 
 void moveIntoCache(const QString& incoming, const QString& path) {

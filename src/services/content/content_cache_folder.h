@@ -23,7 +23,8 @@ inline constexpr QStringView cacheIncomingFolder = u"incoming";
 void requireRootOfCache(const QString& cache);
 /// Makes the folder of a cached file's kind, below the cache's folder.
 void ensureKindFolderOf(const QString& file);
-/// Where the copy that becomes the cached file `path` is written until it is whole.
+/// A new place where a copy that becomes the cached file `path` is written until it is whole. Each
+/// copy has its own: a download and an import of one address may run at once.
 [[nodiscard]] QString incomingPathOf(const QString& path);
 /// Puts a whole copy under its name in the cache, durably.
 void moveIntoCache(const QString& incoming, const QString& path);

@@ -240,20 +240,19 @@ QCoro::Task<std::optional<QString>> ContentCacheService::downloadUrl(QString url
 
 QCoro::Task<std::optional<QString>> ContentCacheService::runDownload(QString url, QString stored,
                                                                      MediaDownloadOptions options) {
-    const QString path = absolutePath(stored);
+    const QString incoming = incomingPathOf(absolutePath(stored));
     try {
-        co_return co_await guarded(this, fetch(url, stored, std::move(options)));
+        co_return co_await guarded(this, fetch(url, stored, incoming, std::move(options)));
     } catch (const std::exception& error) {
         qCInfo(logCache) << "A media download failed:" << error.what();
     }
-    co_await guarded(this, offThread([path] {
-                         QFile::remove(incomingPathOf(path));
-                         QFile::remove(path);
-                     }));
+    // Only a whole copy ever takes the cached name, and one there may be an import's.
+    co_await guarded(this, offThread([incoming] { QFile::remove(incoming); }));
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QString stored,
+                                                               QString incoming,
                                                                MediaDownloadOptions options) {
     const int epoch = _rootEpoch;
     const QString path = absolutePath(stored);
@@ -280,7 +279,6 @@ QCoro::Task<std::optional<QString>> ContentCacheService::fetch(QString url, QStr
         co_return std::nullopt;
     }
     const bool pin = options.pin;
-    const QString incoming = incomingPathOf(path);
     const std::optional<qint64> length =
         co_await receiveBody(*response, incoming, isCancelled, std::move(options));
     const auto overtaken = [this, epoch] { return epoch != _rootEpoch || !_initialized; };

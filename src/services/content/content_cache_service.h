@@ -134,8 +134,9 @@ private:
     [[nodiscard]] QCoro::Task<> loadWithEpochRetry();
     [[nodiscard]] QCoro::Task<std::optional<QString>> runDownload(QString url, QString stored,
                                                                   MediaDownloadOptions options);
-    [[nodiscard]] QCoro::Task<std::optional<QString>> fetch(QString url, QString stored,
-                                                            MediaDownloadOptions options);
+    /// Writes the body to `incoming` and moves it into place once it is whole.
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    fetch(QString url, QString stored, QString incoming, MediaDownloadOptions options);
     /// Writes the body into `incoming` and gives its length, or none when `stop` or `options`'s
     /// bound ended it first.
     [[nodiscard]] QCoro::Task<std::optional<qint64>> receiveBody(HttpResponse& response,

@@ -138,14 +138,15 @@ QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QSt
     const auto turn = co_await guarded(this, _copies.next());
     // Recorded before it is written: a copy that a kill left unrecorded would outlive an emergency
     // delete, while a recorded path that was never written is simply passed over.
-    const bool newlyRecorded = co_await guarded(this, _registry.recordWritten(target));
+    std::optional<RecordedExport> recorded =
+        co_await guarded(this, _registry.recordWritten(target));
     const CopyOutcome copy = co_await guarded(
         this, offThread([source, target] { return copyThroughWorkingFile(source, target); }));
     if (copy.failure) {
         // What is at the target then is what was there before, which may be a file that the user
         // chose to replace: no emergency delete may take that.
-        if (newlyRecorded && !copy.placed) {
-            co_await guarded(this, _registry.forget(target));
+        if (recorded && !copy.placed) {
+            co_await guarded(this, _registry.forget(std::move(*recorded)));
         }
         std::rethrow_exception(copy.failure);
     }

@@ -25,31 +25,40 @@ QString exportWorkingPath(const QString& path) {
     return path + u".orvel-partial"_s;
 }
 
-QCoro::Task<bool> ExportedFileRegistry::recordWritten(QString path) {
+QCoro::Task<std::optional<RecordedExport>> ExportedFileRegistry::recordWritten(QString path) {
     if (path.isEmpty() || isPersistedExportUri(path)) {
-        co_return false;
+        co_return std::nullopt;
     }
     const auto turn = co_await guarded(this, _calls.next());
     try {
         QStringList paths = co_await read();
         if (paths.contains(path)) {
-            co_return false;
+            co_return std::nullopt;
         }
         paths.append(path);
-        co_await write(paths.last(std::min(paths.size(), maxPaths)));
-        co_return true;
+        const qsizetype excess = std::max<qsizetype>(0, paths.size() - maxPaths);
+        co_await write(paths.sliced(excess));
+        co_return RecordedExport{.path = path, .displaced = paths.first(excess)};
     } catch (const std::exception& error) {
         qCWarning(lcExports) << "Could not record an export:" << error.what();
-        co_return false;
+        co_return std::nullopt;
     }
 }
 
-QCoro::Task<> ExportedFileRegistry::forget(QString path) {
+QCoro::Task<> ExportedFileRegistry::forget(RecordedExport recorded) {
     const auto turn = co_await guarded(this, _calls.next());
     try {
         QStringList paths = co_await read();
-        if (paths.removeAll(path) > 0) {
-            co_await write(paths);
+        if (paths.removeAll(recorded.path) > 0) {
+            // Files that were written, which the emergency delete must still find.
+            QStringList restored;
+            for (const QString& path : recorded.displaced) {
+                if (!paths.contains(path)) {
+                    restored.append(path);
+                }
+            }
+            paths = restored + paths;
+            co_await write(paths.last(std::min(paths.size(), maxPaths)));
         }
     } catch (const std::exception& error) {
         qCWarning(lcExports) << "Could not forget an export:" << error.what();

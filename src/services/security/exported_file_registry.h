@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvel {
 
 class SecureStore;
@@ -16,16 +18,23 @@ class SecureStore;
 /// known beforehand, so that the emergency delete also takes a copy that a kill cut short.
 [[nodiscard]] QString exportWorkingPath(const QString& path);
 
+/// A path that a recording added, and the oldest paths that it pushed out to make room.
+struct RecordedExport {
+    QString path;
+    QStringList displaced;
+};
+
 /// Remembers the newest 500 files that were exported out of the application's folders, so that an
 /// emergency delete can find them. No call fails.
 class ExportedFileRegistry : public QObject {
 public:
     explicit ExportedFileRegistry(SecureStore& store) : _store(store) {}
 
-    /// True when the path was not recorded before and is now.
-    [[nodiscard]] QCoro::Task<bool> recordWritten(QString path);
-    /// Takes a recorded path out again, for a file that was never written after all.
-    [[nodiscard]] QCoro::Task<> forget(QString path);
+    /// What was added, or none when the path was recorded before or is not recorded.
+    [[nodiscard]] QCoro::Task<std::optional<RecordedExport>> recordWritten(QString path);
+    /// Takes a recorded path out again, for a file that was never written after all; the paths
+    /// that made room for it come back, as far as room remains.
+    [[nodiscard]] QCoro::Task<> forget(RecordedExport recorded);
     /// Oldest first.
     [[nodiscard]] QCoro::Task<QStringList> load();
     [[nodiscard]] QCoro::Task<> clear();

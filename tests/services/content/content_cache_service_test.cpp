@@ -70,6 +70,19 @@ QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<bool> ended) {
     *ended = true;
 }
 
+/// A download's answer, once it has one.
+using DownloadOutcome = std::shared_ptr<std::optional<std::optional<QString>>>;
+
+QCoro::Task<> noteDownload(ContentCacheService& cache, QString address, DownloadOutcome outcome) {
+    *outcome = co_await cache.downloadUrl(address);
+}
+
+/// Sends the first bytes of a body, then falls silent.
+ScriptedResponse stallingAnswer(const ReceivedRequest&) {
+    return ScriptedResponse{
+        .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
+}
+
 TEST_F(ContentCacheTest, MayGoWhileItLoads) {
     auto cache = makeCache();
     const auto ended = std::make_shared<bool>(false);
@@ -145,17 +158,10 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
 
 TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
     test::await(_cache->initialize());
-    _server.setScript([](const ReceivedRequest&) {
-        return ScriptedResponse{
-            .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
-    });
+    _server.setScript(stallingAnswer);
     const QString address = url(u"/stalls.mp3"_s);
     const auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    auto download =
-        [](ContentCacheService& cache, QString address,
-           std::shared_ptr<std::optional<std::optional<QString>>> result) -> QCoro::Task<> {
-        *result = co_await cache.downloadUrl(address);
-    }(*_cache, address, result);
+    auto download = noteDownload(*_cache, address, result);
     ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
     _cache->cancelTransfer(address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
     ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }, std::chrono::seconds(2)));
@@ -163,6 +169,25 @@ TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
     EXPECT_FALSE(_cache->isCached(address));
     EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
     _server.dropConnections();
+}
+
+TEST_F(ContentCacheTest, AFailedDownloadLeavesAnImportOfTheSameAddressWhole) {
+    test::await(_cache->initialize());
+    _server.setScript(stallingAnswer);
+    const QString address = url(u"/both.mp3"_s);
+    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
+    auto download = noteDownload(*_cache, address, result);
+    const QDir incoming(cacheRoot() + u"/incoming"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !incoming.isEmpty(); }));
+    const QString file = test::makeFile(_profile.outsidePath(u"both.mp3"_s), "imported");
+    EXPECT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    _server.dropConnections();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ(**result, std::nullopt);
+    const auto cached = _cache->localPath(address);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(readFile(*cached), "imported");
+    EXPECT_TRUE(incoming.isEmpty());
 }
 
 TEST_F(ContentCacheTest, NamesFilesByTheirLastSegment) {

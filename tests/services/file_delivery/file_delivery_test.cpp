@@ -107,6 +107,19 @@ TEST_F(Delivery, AFailedCopyLeavesTheTargetAsItWasAndRecordsOnlyWhatWasOurs) {
     EXPECT_FALSE(QFileInfo::exists(exportWorkingPath(users)));
 }
 
+TEST_F(Delivery, AFailedCopyIntoAFullRecordKeepsTheExportsThatItPushedOut) {
+    QStringList exported;
+    for (int index = 0; index < 500; ++index) {
+        exported.append(profile.outsidePath(u"export-%1.orvel"_s.arg(index)));
+        await(rig.registry.recordWritten(exported.last()));
+    }
+    const QString missing = profile.supportPath(u"gone.orvel"_s);
+    EXPECT_THROW(
+        await(rig.delivery.copyAndRecordExportedFile(missing, profile.outsidePath(u"new.orvel"_s))),
+        FileError);
+    EXPECT_EQ(await(rig.registry.load()), exported);
+}
+
 TEST_F(Delivery, TellsCancellingFromFailingAndIsSilentOnceTheViewIsGone) {
     using enum DeliveryNotice;
     const FileShareResult dismissed{.status = ShareSheetStatus::dismissed};
