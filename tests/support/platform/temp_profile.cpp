@@ -47,6 +47,11 @@ AppFolders profileFoldersIn(const QString& base) {
                        .downloads = folder.filePath(u"Downloads"_s)});
 }
 
+ReopenedProfile::ReopenedProfile(const QString& base)
+    : folders(profileFoldersIn(base)), preferences(folders.preferencesPath()) {
+    preferences.openBlocking();
+}
+
 QString makeFile(const QString& path, const QByteArray& bytes) {
     ensureFolder(QFileInfo(path).path());
     QFile file(path);

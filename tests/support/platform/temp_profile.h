@@ -44,6 +44,15 @@ private:
 /// The folders of a profile kept in `base`, which a process of its own can open again.
 [[nodiscard]] AppFolders profileFoldersIn(const QString& base);
 
+/// A profile kept in `base`, as a process of its own opens it again: its folders and its open
+/// preference store.
+struct ReopenedProfile {
+    explicit ReopenedProfile(const QString& base);
+
+    AppFolders folders;
+    PreferenceStore preferences;
+};
+
 /// Writes a small file, making its folder, and gives its path back.
 QString makeFile(const QString& path, const QByteArray& bytes = "x");
 

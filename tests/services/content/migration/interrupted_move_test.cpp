@@ -111,25 +111,25 @@ TEST(InterruptedMove, ChildMovesTheContent) {
     if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = test::profileFoldersIn(*base);
-    PreferenceStore preferences(folders.preferencesPath());
-    preferences.openBlocking();
+    test::ReopenedProfile profile(*base);
     ResourceStorageState storage;
     ResourceMigrationActivity activity;
     const SystemClock clock;
-    const QString internal = folders.orvelApplicationSupportDirectory();
-    const QString active = orvelResourceRootDirectory(preferences, folders);
+    const QString internal = profile.folders.orvelApplicationSupportDirectory();
+    const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
     const bool toCard = active == internal;
     const QString card = cardOf(*base);
-    ResourceMigration migration(
-        {.preferences = preferences, .storage = storage, .activity = activity, .clock = clock});
+    ResourceMigration migration({.preferences = profile.preferences,
+                                 .storage = storage,
+                                 .activity = activity,
+                                 .clock = clock});
     const auto outcome = test::await(migration.run(
         {.sourceContentRoot = active,
          .destContentRoot = toCard ? card + u"/orvel_resources"_s : internal,
          .destParentPath = toCard ? card : internal,
          .destKind = toCard ? ResourceStorageKind::custom : ResourceStorageKind::internal}));
     EXPECT_EQ(outcome.status, ResourceMigrationStatus::succeeded);
-    EXPECT_TRUE(test::await(preferences.flush()));
+    EXPECT_TRUE(test::await(profile.preferences.flush()));
 }
 
 TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {

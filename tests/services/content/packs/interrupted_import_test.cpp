@@ -59,15 +59,15 @@ TEST(InterruptedPackImport, ChildImportsPacks) {
     if (!base) {
         GTEST_SKIP() << "Run by the test below";
     }
-    const AppFolders folders = test::profileFoldersIn(*base);
-    PreferenceStore preferences(folders.preferencesPath());
-    preferences.openBlocking();
+    test::ReopenedProfile profile(*base);
     ResourceStorageState storage;
     HttpClient http;
     SystemClock clock;
-    ContentCacheService cache(preferences, folders, storage, http, clock);
-    ResourcePackImportService packs(
-        {.preferences = preferences, .folders = folders, .storage = storage, .cache = cache});
+    ContentCacheService cache(profile.preferences, profile.folders, storage, http, clock);
+    ResourcePackImportService packs({.preferences = profile.preferences,
+                                     .folders = profile.folders,
+                                     .storage = storage,
+                                     .cache = cache});
     for (;;) {
         (void)test::await(packs.importPack(packPath(*base)));
     }
