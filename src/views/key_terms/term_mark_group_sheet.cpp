@@ -14,6 +14,7 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/term_marks/term_mark_geometry.h"
 
 namespace orvel {
 
@@ -31,6 +32,8 @@ void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& c
          .dense = true,
          .onTap = [&sheet, mark] { sheet.finish(mark); }});
     markRow->title().setTextDirection(contentTextDirection({}, text));
+    // Marks of one term differ only by their place, and a mark without a caption has nothing else.
+    markRow->setAccessibleName(termMarkFlagSemanticsLabel({mark.termId, mark.positionMs, text}));
     markRow->setObjectName(u"term-group-row-%1-%2"_s.arg(mark.termId).arg(mark.positionMs));
 }
 

@@ -91,6 +91,19 @@ TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     }));
 }
 
+TEST_F(KeyTermSheets, AReaderTellsTheMarksOfAFlagGroupApartByTheirPlace) {
+    auto chosen = showTermMarkGroupSheet(app.context().keyTerms,
+                                         {{grace.id, 2000}, {grace.id, 2500}, {u"gone"_s, 8200}});
+    const auto nameOf = [&](const QString& row) {
+        return QAccessible::queryAccessibleInterface(&app->find(row))->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(u"term-group-row-grace-2000"_s), u"Neema 0:02"_s);
+    EXPECT_EQ(nameOf(u"term-group-row-grace-2500"_s), u"Neema 0:02"_s);
+    EXPECT_EQ(nameOf(u"term-group-row-gone-8200"_s), u"0:08"_s);
+    app->goBack();
+    EXPECT_FALSE(test::await(std::move(chosen)));
+}
+
 TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
     const auto live = std::make_shared<TermSessionPublication>();
     TermMarkLiveSession session{.termMarks = {{u"gone"_s, 1000}, {u"gone"_s, 4000, u"Mercy"_s}},
