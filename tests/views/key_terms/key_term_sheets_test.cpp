@@ -67,9 +67,10 @@ TEST_F(KeyTermSheets, TheCatalogPutsThePassageFirstFiltersAndAnswers) {
 TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     const auto take = app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000, 8000}));
     const auto marks = take.termMarks + QList<TakeTermMark>{{u"gone"_s, 8200, u"Mercy"_s}};
+    QWidget& track = app.show(new QWidget);
     QList<qint64> seeks;
     const auto tapFlag = [&] {
-        launch(openGroupedTermMark(app.context().keyTerms, &app.state(), marks, take.indexReference,
+        launch(openGroupedTermMark(app.context().keyTerms, &track, marks, take.indexReference,
                                    take.id, [&](qint64 position) { seeks.append(position); }));
     };
     tapFlag();
@@ -89,6 +90,20 @@ TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     EXPECT_TRUE(test::waitUntil([&] {
         return !app.audio.player() || app.audio.player()->state() != PlayerState::playing;
     }));
+}
+
+TEST_F(KeyTermSheets, AFlagGroupOfAViewThatWentAwayLeadsNowhere) {
+    const auto take = app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000, 8000}));
+    QWidget& track = app.show(new QWidget);
+    QList<qint64> seeks;
+    launch(openGroupedTermMark(app.context().keyTerms, &track, take.termMarks, take.indexReference,
+                               take.id, [&](qint64 position) { seeks.append(position); }));
+    QWidget& row = app->find(u"term-group-row-grace-8000"_s);
+    track.hide();
+    app->click(row);
+    app->settle();
+    EXPECT_TRUE(seeks.isEmpty());
+    EXPECT_FALSE(app.context().ui.sheets.isShowing());
 }
 
 TEST_F(KeyTermSheets, AReaderTellsTheMarksOfAFlagGroupApartByTheirPlace) {
