@@ -228,6 +228,21 @@ TEST_F(KeyTermSheets, TheEditorsPassageSwitchCutsItsSubtitleAfterTwoLines) {
     EXPECT_EQ(subtitle.heightForWidth(width), heightIn(2));
 }
 
+TEST_F(KeyTermSheets, ThePassageListTakesItsShareOfTheWindowAsTheWindowChanges) {
+    QStringList references;
+    for (int verse = 10; verse < 22; ++verse) {
+        references.append(u"430030%1-430030%1"_s.arg(verse));
+    }
+    app->resize(1100, 560);
+    app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = references, .resolver = LocalReferenceResolver({}, {})}));
+    app->click(u"12 passages"_s);
+    auto& list = app->find<ListView>();
+    EXPECT_EQ(list.height(), qRound(560 * 0.28));
+    app->resize(1100, 900);
+    EXPECT_EQ(list.height(), qRound(900 * 0.28));
+}
+
 TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
     QStringList references;
     for (int verse = 10; verse < 22; ++verse) {
