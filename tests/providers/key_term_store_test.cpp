@@ -247,6 +247,24 @@ TEST_F(KeyTerms, ADraftIsFoundInItsTemporarySiblingAndInTheOlderSingleFile) {
     }
 }
 
+TEST_F(KeyTerms, AnOlderDraftThatCannotBeReadStaysAndOneThatIsOutdatedGoes) {
+    const QString older = install.supportPath(u"project_key_term_draft.json"_s);
+    test::makeFile(older, "{\"projectId\":");
+    EXPECT_TRUE(await(drafts().readAll()).someUnreadable);
+    const ProjectKeyTermDraftLoad load = await(drafts().loadFor(projectId, termId));
+    EXPECT_FALSE(load.draft || load.failed);
+    EXPECT_TRUE(QFile::exists(older));
+
+    test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),
+                   R"({"projectId":"p1","termId":"new","sourceText":"own"})");
+    test::makeFile(older, R"({"projectId":"p1","termId":"new","sourceText":"older"})");
+    const ProjectKeyTermDraftIndex index = await(drafts().readAll());
+    EXPECT_FALSE(index.someUnreadable);
+    ASSERT_EQ(index.drafts.size(), 1);
+    EXPECT_EQ(index.drafts.front().sourceText, u"own"_s);
+    EXPECT_FALSE(QFile::exists(older));
+}
+
 TEST_F(KeyTerms, ADraftOfAnotherTermIsReportedAndNeverCleared) {
     const QString file =
         test::makeFile(install.supportPath(u"project_key_term_drafts/cDE.bmV3.json"_s),

@@ -70,8 +70,9 @@ const Scene sheets("key-term-sheets", [](TestApp& app, const Shoot& shoot) {
     shoot(u"key-term-details"_s);
     app->goBack();
 
-    auto mark =
-        showTermMarkGroupSheet(app.context().keyTerms, {{grace.id, 2000}, {u"messiah"_s, 2500}});
+    auto mark = showTermMarkGroupSheet(
+        app.context().keyTerms,
+        {{grace.id, 2000}, {u"messiah"_s, 2500}, {u"eternal life"_s, 2600}, {u"gone"_s, 2700}});
     shoot(u"key-term-flag-group"_s);
     app->goBack();
     await(std::move(mark));

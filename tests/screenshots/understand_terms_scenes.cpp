@@ -102,6 +102,9 @@ const Scene terms("understand-terms", [](TestApp& app, const Shoot& shoot) {
     scope.ui.sheets.show(articleSheet);
     app->settle();
     shoot(u"understand-article-sheet"_s);
+    app->click(app.l10n().projectKeyTermPassageCount(2));
+    app->settle();
+    shoot(u"understand-article-passages"_s);
     await(articleSheet->follow(words[1]));
     app->settle();
     shoot(u"understand-article-followed"_s);

@@ -4,6 +4,7 @@
 #include "utils/text.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -15,7 +16,12 @@ constexpr qint64 sameMarkDistanceMs = 400;
 
 qint64 TimelineInsert::map(qint64 ms) const {
     const bool moves = ms > positionMs || (ms == positionMs && shiftMarkerAtInsertPoint);
-    return moves && lengthMs > 0 ? ms + lengthMs : ms;
+    if (!moves || lengthMs <= 0) {
+        return ms;
+    }
+    // A received take may hold a point at any position, however long its audio is.
+    constexpr qint64 farthest = std::numeric_limits<qint64>::max();
+    return ms > farthest - lengthMs ? farthest : ms + lengthMs;
 }
 
 std::optional<qint64> TimelineCut::map(qint64 ms) const {

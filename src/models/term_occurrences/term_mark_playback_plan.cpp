@@ -1,6 +1,7 @@
 #include "models/term_occurrences/term_mark_playback_plan.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 
@@ -64,7 +65,10 @@ TermMarkWindow termMarkWindow(qint64 durationMs, qint64 positionMs) {
         return {0, durationMs};
     }
     const qint64 start = std::max<qint64>(0, positionMs - windowReachMs);
-    const qint64 end = positionMs + windowReachMs;
+    // A received take may hold a mark at any position when its length is not known.
+    const qint64 end = positionMs > std::numeric_limits<qint64>::max() - windowReachMs
+                           ? std::numeric_limits<qint64>::max()
+                           : positionMs + windowReachMs;
     return {start, std::max(start, isKnown ? std::min(end, durationMs) : end)};
 }
 

@@ -36,7 +36,12 @@ std::optional<TermMarkTakeView> liveViewOf(const LiveTake& live, const QString& 
     if (view.pericopeId.isEmpty()) {
         view.pericopeId = live.pericopeId;
     }
+    if (live.session.durationMs >= 0) {
+        view.durationMs = live.session.durationMs;
+    }
     view.termMarks = marks;
+    // What the stored copy denies was checked on its old audio, not on what the recorder holds.
+    view.termDenials.clear();
     view.versePoints = live.session.versePoints;
     return view;
 }

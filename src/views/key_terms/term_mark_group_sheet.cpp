@@ -14,6 +14,9 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/term_marks/term_mark_geometry.h"
+
+#include <QWidget>
 
 namespace orvel {
 
@@ -31,6 +34,8 @@ void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& c
          .dense = true,
          .onTap = [&sheet, mark] { sheet.finish(mark); }});
     markRow->title().setTextDirection(contentTextDirection({}, text));
+    // Marks of one term differ only by their place, and a mark without a caption has nothing else.
+    markRow->setAccessibleName(termMarkFlagSemanticsLabel({mark.termId, mark.positionMs, text}));
     markRow->setObjectName(u"term-group-row-%1-%2"_s.arg(mark.termId).arg(mark.positionMs));
 }
 
@@ -56,16 +61,20 @@ QCoro::Task<std::optional<TakeTermMark>> showTermMarkGroupSheet(const KeyTermsCo
     return sheet.result<TakeTermMark>();
 }
 
-QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QObject* owner,
+QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QWidget* view,
                                   QList<TakeTermMark> marks, std::optional<QString> passageInView,
                                   QString recordingId, std::function<void(qint64)> seek) {
+    if (!view->isVisible()) {
+        co_return;
+    }
     std::optional<TakeTermMark> mark;
     if (marks.size() == 1) {
         mark = marks.front();
     } else {
-        mark = co_await guarded(owner, showTermMarkGroupSheet(app, marks));
+        mark = co_await guarded(view, showTermMarkGroupSheet(app, marks));
     }
-    if (mark) {
+    // The player and the take may have gone from the screen while the sheet was up.
+    if (mark && view->isVisible()) {
         seek(mark->positionMs);
         co_await showTakeTermMarkSheet(
             app, *mark, {.passageInView = passageInView, .focusRecordingId = recordingId});

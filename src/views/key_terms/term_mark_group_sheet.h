@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class QObject;
+class QWidget;
 
 namespace orvel {
 
@@ -21,9 +21,9 @@ class OrvelAppState;
 [[nodiscard]] QCoro::Task<std::optional<TakeTermMark>>
 showTermMarkGroupSheet(const KeyTermsContext& app, const QList<TakeTermMark>& marks);
 
-/// Answers a tap on a flag: has one of its marks chosen if there are several, moves the player
-/// there and shows the term. Ends quietly when `owner` dies.
-QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QObject* owner,
+/// Answers a tap on a flag of `view`: has one of its marks chosen if there are several, moves the
+/// player there and shows the term. Ends quietly when `view` dies or is no longer shown.
+QCoro::Task<> openGroupedTermMark(const KeyTermsContext& app, QWidget* view,
                                   QList<TakeTermMark> marks, std::optional<QString> passageInView,
                                   QString recordingId, std::function<void(qint64 positionMs)> seek);
 

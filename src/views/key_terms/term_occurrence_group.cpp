@@ -146,14 +146,23 @@ void TermOccurrenceGroup::fitList() {
 }
 
 bool TermOccurrenceGroup::eventFilter(QObject* watched, QEvent* event) {
-    // Rows that wrap at another width need another height.
-    if (watched == _list->viewport() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize) {
         const auto* resize = static_cast<const QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width()) {
+        // Rows that wrap at another width need another height, and the list's share of the window
+        // follows the window's height.
+        if ((watched == _list->viewport() && resize->size().width() != resize->oldSize().width()) ||
+            (watched == window() && resize->size().height() != resize->oldSize().height())) {
             fitList();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TermOccurrenceGroup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (window() != this) {
+        window()->installEventFilter(this);
+    }
 }
 
 void TermOccurrenceGroup::toggle() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -58,6 +60,9 @@ TEST(TermMarkEdits, MarksFollowTheAudio) {
               marksAt({2999, 5000}));
     EXPECT_EQ(adjustTermMarksAfterInsert(marksAt({3000, 3001}), {3000, 2000, false}),
               marksAt({3000, 5001}));
+    constexpr qint64 farthest = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(adjustTermMarksAfterInsert(marksAt({farthest - 1000}), {0, 2000}),
+              marksAt({farthest}));
 
     const auto marks = marksAt({1995, 2000, 2500, 4000, 6000, 9000});
     const std::pair<TimelineCut, Positions> cuts[] = {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -33,9 +35,15 @@ QStringList linesOf(const QList<TermMarkTakeView>& takes, std::optional<LiveTake
 }
 
 TEST(TermMarkWindow, ReachesBothWaysWithinTheTake) {
+    constexpr qint64 farthest = std::numeric_limits<qint64>::max();
     const std::tuple<qint64, qint64, TermMarkWindow> cases[] = {
-        {2000, 500, {0, 2000}},  {2999, 2900, {0, 2999}},    {3000, 500, {0, 2000}},
-        {0, 4000, {2500, 5500}}, {4800, 4000, {2500, 4800}}, {4800, 9000, {7500, 7500}}};
+        {2000, 500, {0, 2000}},
+        {2999, 2900, {0, 2999}},
+        {3000, 500, {0, 2000}},
+        {0, 4000, {2500, 5500}},
+        {4800, 4000, {2500, 4800}},
+        {4800, 9000, {7500, 7500}},
+        {0, farthest, {farthest - 1500, farthest}}};
     for (const auto& [duration, position, window] : cases) {
         EXPECT_EQ(termMarkWindow(duration, position), window) << duration << ' ' << position;
     }

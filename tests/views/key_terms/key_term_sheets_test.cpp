@@ -67,9 +67,10 @@ TEST_F(KeyTermSheets, TheCatalogPutsThePassageFirstFiltersAndAnswers) {
 TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     const auto take = app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000, 8000}));
     const auto marks = take.termMarks + QList<TakeTermMark>{{u"gone"_s, 8200, u"Mercy"_s}};
+    QWidget& track = app.show(new QWidget);
     QList<qint64> seeks;
     const auto tapFlag = [&] {
-        launch(openGroupedTermMark(app.context().keyTerms, &app.state(), marks, take.indexReference,
+        launch(openGroupedTermMark(app.context().keyTerms, &track, marks, take.indexReference,
                                    take.id, [&](qint64 position) { seeks.append(position); }));
     };
     tapFlag();
@@ -89,6 +90,33 @@ TEST_F(KeyTermSheets, AFlagGroupLeadsToTheChosenMarkAndItsOccurrences) {
     EXPECT_TRUE(test::waitUntil([&] {
         return !app.audio.player() || app.audio.player()->state() != PlayerState::playing;
     }));
+}
+
+TEST_F(KeyTermSheets, AFlagGroupOfAViewThatWentAwayLeadsNowhere) {
+    const auto take = app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000, 8000}));
+    QWidget& track = app.show(new QWidget);
+    QList<qint64> seeks;
+    launch(openGroupedTermMark(app.context().keyTerms, &track, take.termMarks, take.indexReference,
+                               take.id, [&](qint64 position) { seeks.append(position); }));
+    QWidget& row = app->find(u"term-group-row-grace-8000"_s);
+    track.hide();
+    app->click(row);
+    app->settle();
+    EXPECT_TRUE(seeks.isEmpty());
+    EXPECT_FALSE(app.context().ui.sheets.isShowing());
+}
+
+TEST_F(KeyTermSheets, AReaderTellsTheMarksOfAFlagGroupApartByTheirPlace) {
+    auto chosen = showTermMarkGroupSheet(app.context().keyTerms,
+                                         {{grace.id, 2000}, {grace.id, 2500}, {u"gone"_s, 8200}});
+    const auto nameOf = [&](const QString& row) {
+        return QAccessible::queryAccessibleInterface(&app->find(row))->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(u"term-group-row-grace-2000"_s), u"Neema 0:02"_s);
+    EXPECT_EQ(nameOf(u"term-group-row-grace-2500"_s), u"Neema 0:02"_s);
+    EXPECT_EQ(nameOf(u"term-group-row-gone-8200"_s), u"0:08"_s);
+    app->goBack();
+    EXPECT_FALSE(test::await(std::move(chosen)));
 }
 
 TEST_F(KeyTermSheets, TheDetailsFollowTheOpenRecorder) {
@@ -198,6 +226,21 @@ TEST_F(KeyTermSheets, TheEditorsPassageSwitchCutsItsSubtitleAfterTwoLines) {
     };
     ASSERT_GT(heightIn(0), heightIn(2)) << subtitle.text();
     EXPECT_EQ(subtitle.heightForWidth(width), heightIn(2));
+}
+
+TEST_F(KeyTermSheets, ThePassageListTakesItsShareOfTheWindowAsTheWindowChanges) {
+    QStringList references;
+    for (int verse = 10; verse < 22; ++verse) {
+        references.append(u"430030%1-430030%1"_s.arg(verse));
+    }
+    app->resize(1100, 560);
+    app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = references, .resolver = LocalReferenceResolver({}, {})}));
+    app->click(u"12 passages"_s);
+    auto& list = app->find<ListView>();
+    EXPECT_EQ(list.height(), qRound(560 * 0.28));
+    app->resize(1100, 900);
+    EXPECT_EQ(list.height(), qRound(900 * 0.28));
 }
 
 TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
