@@ -210,7 +210,9 @@ void TakeCard::openMark(const TakeTermMark& mark) {
 }
 
 QCoro::Task<> TakeCard::openMarkOf(QList<TakeTermMark> group) {
-    if (const auto mark = co_await guarded(this, showTermMarkGroupSheet(_app.keyTerms, group))) {
+    const auto mark = co_await guarded(this, showTermMarkGroupSheet(_app.keyTerms, group));
+    // The card may have left the screen while the sheet was up.
+    if (mark && isVisible()) {
         openMark(*mark);
     }
 }

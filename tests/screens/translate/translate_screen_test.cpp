@@ -281,6 +281,19 @@ TEST_F(TranslateTab, AMarkedTermOpensFromTheCardTheTextsAndTheRecorder) {
     EXPECT_TRUE(app->waitFor(u"term-catalog-filter"_s));
 }
 
+TEST_F(TranslateTab, AFlagGroupOfACardThatLeftTheScreenLeadsNowhere) {
+    test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    app.addTake(test::makeMarkedTake(u"rec_1"_s, u"grace"_s, {5000, 5100}));
+    app->click(u"term-flag-grace-5000"_s);
+    ASSERT_TRUE(app->waitFor(u"term-group-row-grace-5100"_s));
+    QWidget& row = app->find(u"term-group-row-grace-5100"_s);
+    app.state().settings().setTabIndex(tabIndex::refine);
+    app->settle();
+    app->click(row);
+    app->settle();
+    EXPECT_FALSE(app->shows(app.l10n().projectKeyTermTranslationSection()));
+}
+
 TEST_F(TranslateTab, ACardKeepsToThePicturesColumnAndItsTimesToItsTrack) {
     addTake();
     upload(u"Upload image"_s,
