@@ -57,7 +57,7 @@ public:
     [[nodiscard]] const ProjectKeyTerm* shownTerm() const;
     [[nodiscard]] bool mayEdit() const;
     [[nodiscard]] bool isSourceSideLocked() const;
-    /// A save or a deletion is under way.
+    /// A save, a deletion or a refresh of the passages is under way.
     [[nodiscard]] bool isBusy() const { return _busy || _refreshing; }
     /// The passages are being read again from the term's sources.
     [[nodiscard]] bool isRefreshing() const { return _refreshing; }

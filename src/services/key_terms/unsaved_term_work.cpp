@@ -1,9 +1,11 @@
 #include "services/key_terms/unsaved_term_work.h"
 
+#include "models/key_terms/key_term_audio_path.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "utils/async.h"
 #include "utils/stored_path.h"
+#include "utils/text.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -36,6 +38,21 @@ QCoro::Task<> deleteUnlessDrafted(OrvelAppState& state, QSet<QString> paths) {
         }
     }
     state.deleteAudioIfUnreferenced(doomed);
+}
+
+/// The editor records only into the folder of key term audio. A draft edited by hand to name a
+/// file elsewhere loses that audio, so that neither a discard nor the saved term takes the file.
+ProjectKeyTermDraft withOwnRecordingsOnly(ProjectKeyTermDraft draft, const QString& folder) {
+    const auto keepOwn = [&folder](QString& path, qint64& durationMs) {
+        if (!isBlank(path) && !isInsideFolder(path, folder)) {
+            qCWarning(lcTermDrafts) << "A draft names audio outside the key term folder:" << path;
+            path.clear();
+            durationMs = 0;
+        }
+    };
+    keepOwn(draft.translationAudioPath, draft.translationAudioDurationMs);
+    keepOwn(draft.remarkAudioPath, draft.remarkAudioDurationMs);
+    return draft;
 }
 
 } // namespace
@@ -77,8 +94,15 @@ QCoro::Task<> UnsavedTermWork::restoreDraft(QString termId,
     }
     if (*settled) {
         co_await store.drafts().clear(projectId, termId);
-    } else if (alive && apply(*draft)) {
-        hold(draft);
+        co_return;
+    }
+    if (!alive) {
+        co_return;
+    }
+    const ProjectKeyTermDraft own =
+        withOwnRecordingsOnly(*draft, projectKeyTermAudioDirectory(_state.supportFolder()));
+    if (apply(own)) {
+        hold(own);
     }
 }
 

@@ -290,6 +290,34 @@ TEST_F(TermEditing, ADiscardedDraftLeavesTheAudioThatAnotherDraftNames) {
     EXPECT_TRUE(QFileInfo::exists(shared));
 }
 
+// Only the editor's own folder holds its recordings: a draft file edited by hand to name any other
+// file must not lead a discard, or the term, to take that file.
+TEST_F(TermEditing, ADraftNamingAFileElsewhereNeitherTakesNorDeletesIt) {
+    const QString elsewhere = test::makeFile(install.outsidePath(u"Music/song.m4a"_s));
+    const QString beside = test::makeFile(install.supportPath(u"takes/take.m4a"_s));
+    const QString project = install->projects().activeProjectId();
+    test::await(install->keyTerms().drafts().write({.projectId = project,
+                                                    .termId = u"new"_s,
+                                                    .remarkText = u"Mine"_s,
+                                                    .translationAudioPath = elsewhere,
+                                                    .remarkAudioPath = beside,
+                                                    .translationAudioDurationMs = 900}));
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isDirty(); }));
+    EXPECT_EQ(editor->form().remark.text, u"Mine"_s);
+    EXPECT_FALSE(editor->form().translation.hasAudio());
+    EXPECT_FALSE(editor->form().remark.hasAudio());
+
+    discards = true;
+    test::await(editor->requestClose());
+    close();
+    EXPECT_TRUE(drafts().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !install->keyTerms().editorSession().isActive(); }));
+    install.settle();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    EXPECT_TRUE(QFileInfo::exists(beside));
+}
+
 TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
     test::addTerms(install.state(), {test::makeTerm(u"Grace"_s)});
     open(u"grace"_s);

@@ -1,8 +1,10 @@
 #include "models/term_marks/term_mark_live_session.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "utils/async.h"
 #include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
@@ -202,6 +204,34 @@ TEST_F(KeyTermSheets, AReaderTellsTheEditorsFieldsAndRecordButtonsApart) {
     const QString remark = l10n.projectKeyTermRemarkSection();
     EXPECT_EQ(fields, (QStringList{l10n.projectKeyTermSourceSection(), rendering, remark}));
     EXPECT_EQ(recorders, (QStringList{rendering, remark}));
+}
+
+TEST_F(KeyTermSheets, AReaderReachesAndNamesEveryControlOfTheEditor) {
+    ProjectKeyTerm sourced = test::makeTerm(u"Shepherd"_s, u"Mchungaji"_s);
+    sourced.sources = {FiaTermSource{u"en"_s, u"Shepherd"_s}};
+    sourced.passageRefs = {{43010011, 43010018}};
+    sourced.translation.audioPath = test::writeAudioFile(
+        app.profile.supportPath(u"project_key_terms/shepherd.m4a"_s), test::tone(440, 1s));
+    sourced.translation.audioDurationMs = 1000;
+    test::addTerms(app.state(), {sourced});
+    const auto faultsOf = [&](const KeyTermEditorOptions& options) {
+        showProjectKeyTermSheet(app.context().keyTerms, options);
+        EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermSourceSection()));
+        app->settle();
+        QWidget& sheet = *app->all<Sheet>().back();
+        const test::AccessibleReading found = test::readAccessibly(sheet);
+        const QStringList faults =
+            found.faults + test::tabbingFaults(app.driver(), sheet, found.reachable);
+        app->goBack();
+        app->settle();
+        return faults;
+    };
+    const KeyTermEditorOptions opened{.existing = *liveKeyTerm(app.state(), sourced.id),
+                                      .passageInView = u"43010011-43010018"_s};
+    EXPECT_EQ(faultsOf({.passageInView = u"43003016-43003018"_s}), QStringList()) << "new";
+    EXPECT_EQ(faultsOf(opened), QStringList()) << "sourced, with audio";
+    test::makeActiveProjectReadOnly(app.state());
+    EXPECT_EQ(faultsOf(opened), QStringList()) << "read only";
 }
 
 TEST_F(KeyTermSheets, TheEditorNamesEveryRangeOfThePassage) {

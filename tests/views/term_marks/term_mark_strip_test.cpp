@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 namespace orvel {
 namespace {
 
@@ -43,6 +45,46 @@ TEST(TermMarkStrip, DropsASecondTapOfOneChipWithinThreeHundredMilliseconds) {
         window.click(u"term-chip-"_s + termId);
         EXPECT_EQ(taken.size() > before, isTaken) << termId.toStdString() << ' ' << after.count();
     }
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(TermMarkStrip, ShowsAndSaysEachTermsCountAndWhatTheBinWouldRemove) {
+    test::TestWindow window;
+    test::ManualClock clock;
+    auto* strip = new TermMarkStrip(window.ui(), clock);
+    window.show(strip);
+    const auto chip = [&] { return strip->findChild<QAbstractButton*>(u"term-chip-grace"_s); };
+    const struct {
+        QString chipText;
+        TermCatalogSubtitle subtitle;
+        int count;
+        QString shown;
+        QString spoken;
+    } cases[] = {
+        {u" Neema "_s, TermCatalogSubtitle::none, 0, u"Neema"_s, u"Neema"_s},
+        {u"Neema"_s, TermCatalogSubtitle::none, 2, u"Neema 2"_s, u"Neema 2"_s},
+        {{}, TermCatalogSubtitle::sourceWord, 2, u"2"_s, u"Translated 2"_s},
+        {{}, TermCatalogSubtitle::notYetTranslated, 0, {}, u"Not yet translated"_s},
+    };
+    for (const auto& [chipText, subtitle, count, shown, spoken] : cases) {
+        strip->setState(
+            {.options = {{.termId = u"grace"_s, .chipText = chipText, .subtitle = subtitle}},
+             .markCounts = {{u"grace"_s, count}}});
+        EXPECT_EQ(chip()->text(), shown) << chipText.toStdString() << count;
+        EXPECT_EQ(chip()->accessibleName(), spoken) << chipText.toStdString() << count;
+    }
+
+    const QAbstractButton& bin = *strip->findChild<QAbstractButton*>(u"term-chip-remove"_s);
+    EXPECT_EQ(bin.accessibleName(), u"Remove"_s);
+    EXPECT_FALSE(bin.isEnabled());
+    strip->setState({.selectedMark = TakeTermMark{.termId = u"grace"_s, .positionMs = 61'000}});
+    EXPECT_EQ(bin.accessibleName(), u"Remove marker 1:01"_s);
+    EXPECT_TRUE(bin.isEnabled());
 }
 
 } // namespace
