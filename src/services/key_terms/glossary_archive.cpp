@@ -453,28 +453,30 @@ namespace {
 /// The project's live terms, which the import matches by label, and the ids of the terms that
 /// this delivery has already brought.
 struct GlossaryInProject {
-    QList<ProjectKeyTerm> terms;
+    TermsByWord terms;
     QSet<QString> projectIds;
     QSet<QString> importedIds;
 };
 
 GlossaryInProject glossaryInProject(const QList<ProjectKeyTerm>& liveTerms,
                                     const QString& deliveryCode) {
-    GlossaryInProject glossary;
+    QList<ProjectKeyTerm> live;
+    QSet<QString> projectIds;
+    QSet<QString> importedIds;
     for (const ProjectKeyTerm& term : liveTerms) {
         if (term.isDeleted()) {
             continue;
         }
-        glossary.terms.append(term);
-        glossary.projectIds.insert(term.id);
+        live.append(term);
+        projectIds.insert(term.id);
         for (const TermSourcePointer& source : term.sources) {
             const auto* delivery = source.as<DeliveryTermSource>();
             if (delivery && delivery->deliveryCode == deliveryCode) {
-                glossary.importedIds.insert(delivery->termId);
+                importedIds.insert(delivery->termId);
             }
         }
     }
-    return glossary;
+    return {TermsByWord(std::move(live)), std::move(projectIds), std::move(importedIds)};
 }
 
 ProjectKeyTerm newImportedTerm(const QString& id, const QString& recording,
@@ -503,7 +505,7 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         return plan;
     }
     GlossaryInProject glossary = glossaryInProject(liveTerms, deliveryCode);
-    QList<ProjectKeyTerm>& working = glossary.terms;
+    TermsByWord& working = glossary.terms;
     QSet<QString>& importedIds = glossary.importedIds;
     for (const ExportedGlossaryTerm& entry : exported) {
         if (importedIds.contains(entry.termId)) {
@@ -515,12 +517,11 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
             continue;
         }
         importedIds.insert(entry.termId);
-        const std::optional<ProjectKeyTerm> found =
-            findProjectKeyTermByLabel(working, entry.term.label);
+        const ProjectKeyTerm* found = working.find(entry.term.label);
         if (!found) {
             ProjectKeyTerm term = newImportedTerm(newId(), recording, deliveryCode, entry, now);
             plan.termsToAdd.append(term);
-            working.append(std::move(term));
+            working.put(term);
             continue;
         }
         ++plan.alreadyImported;
@@ -531,8 +532,7 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         replacePlannedTerm(glossary.projectIds.contains(found->id) ? plan.termsToUpdate
                                                                    : plan.termsToAdd,
                            attached);
-        const auto inWorking = std::ranges::find(working, attached.id, &ProjectKeyTerm::id);
-        *inWorking = attached;
+        working.put(attached);
     }
     return plan;
 }

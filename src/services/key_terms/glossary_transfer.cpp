@@ -33,14 +33,6 @@ Q_LOGGING_CATEGORY(logGlossary, "orvel.key_terms.glossary")
 
 const auto glossaryExtension = u"orvel"_s;
 
-QList<ProjectKeyTerm> liveTerms(const OrvelAppState& state) {
-    QList<ProjectKeyTerm> terms;
-    for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
-        terms.append(term);
-    }
-    return terms;
-}
-
 struct GlossaryFile {
     QString path;
     QString name;
@@ -224,7 +216,8 @@ std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
         return std::nullopt;
     }
     const GlossaryImportPlan plan = planGlossaryImportFromBundle(
-        folder, liveTerms(_services.state), [] { return newUuid(); }, _services.clock.nowUtc());
+        folder, activeKeyTerms(_services.state), [] { return newUuid(); },
+        _services.clock.nowUtc());
     const AppLocalizations& l10n = _services.localization.l10n();
     if (plan.added() == 0 && plan.alreadyImported == 0) {
         return l10n.glossaryImportEmpty();

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "models/content/get_content_link.h"
-#include "models/key_terms/key_term_query.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -311,18 +310,18 @@ private:
                          .key = u"noMatches"_s,
                          .title = l10n.projectKeyTermSeedNoMatches()});
         }
-        const QList<ProjectKeyTerm> live = sortedActiveKeyTerms(_app.state);
+        const TermsByWord live(activeKeyTerms(_app.state));
         for (const int index : shown) {
             rows.append(candidateRow(index, live));
         }
         return rows;
     }
 
-    [[nodiscard]] SeedRow candidateRow(int index, const QList<ProjectKeyTerm>& live) const {
+    [[nodiscard]] SeedRow candidateRow(int index, const TermsByWord& live) const {
         const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
         const bool canAdd = seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
                             ProjectKeyTermSeedAction::unchanged;
-        const bool exists = findProjectKeyTermByLabel(live, candidate.label()).has_value();
+        const bool exists = live.find(candidate.label()) != nullptr;
         return {.kind = SeedRow::Kind::candidate,
                 .key = QString::number(index),
                 .title = candidate.label(),
@@ -409,7 +408,7 @@ private:
         refresh();
         QList<int> ticked(_selection.begin(), _selection.end());
         std::ranges::sort(ticked);
-        QList<ProjectKeyTerm> working = sortedActiveKeyTerms(_app.state);
+        TermsByWord working(activeKeyTerms(_app.state));
         QList<ProjectKeyTerm> toSave;
         int added = 0;
         int attached = 0;
@@ -422,12 +421,7 @@ private:
                 if (outcome.action == ProjectKeyTermSeedAction::unchanged) {
                     continue;
                 }
-                const auto same = std::ranges::find(working, outcome.term.id, &ProjectKeyTerm::id);
-                if (same == working.end()) {
-                    working.append(outcome.term);
-                } else {
-                    *same = outcome.term;
-                }
+                working.put(outcome.term);
                 toSave.append(outcome.term);
                 added += outcome.action == ProjectKeyTermSeedAction::created;
                 attached += outcome.action == ProjectKeyTermSeedAction::sourceAttached;
