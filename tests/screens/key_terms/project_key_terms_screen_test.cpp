@@ -79,6 +79,20 @@ TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {
     EXPECT_TRUE(app->waitFor(u"Translated 1 of 1"_s));
 }
 
+TEST(KeyTermsScreen, AnEmptyGlossaryLeadsItsEditorsToTheResources) {
+    test::TestApp app;
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermsEmpty()));
+    EXPECT_TRUE(app->all<TextField>().isEmpty());
+    app->click(app.l10n().projectKeyTermSeedTitle());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedNoResources()));
+    app->goBack();
+
+    test::makeActiveProjectReadOnly(app.state());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsReadOnly()));
+    EXPECT_FALSE(app->shows(app.l10n().projectKeyTermSeedTitle()));
+}
+
 TEST(KeyTermsScreen, ACollectionHasNone) {
     test::TestApp app;
     auto* button = new ProjectKeyTermsHeaderButton(app.context());
