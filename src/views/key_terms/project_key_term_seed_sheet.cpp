@@ -28,6 +28,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/icon.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QPointer>
 #include <QSet>
@@ -47,6 +48,8 @@ constexpr int iconSize = 24;
 constexpr int iconGap = 16;
 constexpr int rowHeight = 72;
 constexpr int shortRowHeight = 56;
+constexpr int verticalPadding = 12;
+constexpr int subtitleLines = 3;
 
 /// Asks the opener to open the editor for a new term.
 struct AddByHand {};
@@ -77,11 +80,31 @@ struct SeedRow {
     bool operator==(const SeedRow&) const = default;
 };
 
+constexpr TextStyle subtitleStyle = type::bodyMedium.muted();
+
+/// What the row's icons leave for its texts.
+int textWidth(const SeedRow& row, int width) {
+    const int icons = row.kind == SeedRow::Kind::glossary ? 1 : 2;
+    return width - 2 * sidePadding - icons * (iconSize + iconGap);
+}
+
+/// A subtitle says what adding would do, so it wraps rather than losing its end. Every row's
+/// height is asked for at once, so a text that surely fits is not shaped.
+int subtitleHeight(const SeedRow& row, int width) {
+    const bool fits = static_cast<double>(row.subtitle.size()) * subtitleStyle.size <= width;
+    return fits ? subtitleStyle.lineHeight()
+                : textHeight(row.subtitle, subtitleStyle, width, subtitleLines);
+}
+
 class SeedRowDelegate final : public ListDelegate {
 public:
-    [[nodiscard]] int rowHeight(const QModelIndex& index, int) const override {
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
         const SeedRow& row = RowListModel<SeedRow>::rowAt(index);
-        return row.subtitle.isEmpty() ? shortRowHeight : ::orvel::rowHeight;
+        if (row.subtitle.isEmpty()) {
+            return shortRowHeight;
+        }
+        const int texts = type::bodyLarge.lineHeight() + subtitleHeight(row, textWidth(row, width));
+        return std::max(::orvel::rowHeight, texts + 2 * verticalPadding);
     }
 
     void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
@@ -119,12 +142,12 @@ public:
             return;
         }
         const int upper = type::bodyLarge.lineHeight();
-        const int lower = type::bodyMedium.lineHeight();
+        const int lower = subtitleHeight(row, texts.width());
         const int top = texts.y() + (texts.height() - upper - lower) / 2;
         drawText(painter, QRect(texts.x(), top, texts.width(), upper), row.title, type::bodyLarge,
                  {.maxLines = 1});
         drawText(painter, QRect(texts.x(), top + upper, texts.width(), lower), row.subtitle,
-                 type::bodyMedium.muted(), {.maxLines = 1});
+                 subtitleStyle, {.maxLines = lower / subtitleStyle.lineHeight()});
     }
 };
 
