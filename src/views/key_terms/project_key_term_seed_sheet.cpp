@@ -77,6 +77,9 @@ struct SeedRow {
     [[nodiscard]] bool isTappable() const {
         return enabled && kind != Kind::heading && kind != Kind::noMatches;
     }
+    [[nodiscard]] std::optional<bool> isTicked() const {
+        return kind == Kind::candidate ? std::optional(ticked) : std::nullopt;
+    }
     bool operator==(const SeedRow&) const = default;
 };
 
