@@ -47,6 +47,17 @@ QList<TermPassageRange> passageRefsFromJson(const Json& json) {
     return ranges;
 }
 
+// An installer writes each entry at its contained path, a later one over an earlier one, and a
+// file system may not tell case apart: a second entry that lands on the terms file would install
+// other terms than those read here.
+bool hasTwoTermsFiles(const ZipReader& archive) {
+    const auto landsOnTerms = [](const ZipEntry& entry) {
+        const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+        return path && path->compare(termsEntry, Qt::CaseInsensitive) == 0;
+    };
+    return std::ranges::count_if(archive.entries(), landsOnTerms) > 1;
+}
+
 Json rangesToJson(const QList<TermPassageRange>& ranges) {
     Json items = Json::array();
     for (const TermPassageRange& range : ranges) {
@@ -357,7 +368,8 @@ std::optional<GlossaryContents> decodeGlossaryArchive(ZipReader& archive) {
         validateToolExportBounds(archive, glossaryArchiveBounds);
         const ZipEntry* manifest = archive.find(manifestEntry);
         const ZipEntry* terms = archive.find(termsEntry);
-        if (!manifest || !terms || !manifest->isFile || !terms->isFile) {
+        if (!manifest || !terms || !manifest->isFile || !terms->isFile ||
+            hasTwoTermsFiles(archive)) {
             return std::nullopt;
         }
         const auto manifestJson = tryParseJson(archive.read(*manifest, maxGlossaryJsonBytes));
