@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -136,14 +137,25 @@ ProjectKeyTerm attachImportedTerm(const QString& audioPath, const QString& deliv
     return attached;
 }
 
-void replacePlannedTerm(QList<ProjectKeyTerm>& planned, const ProjectKeyTerm& term) {
-    const auto found = std::ranges::find(planned, term.id, &ProjectKeyTerm::id);
-    if (found != planned.end()) {
-        *found = term;
-    } else {
-        planned.append(term);
+/// The terms a plan adds or updates, each once: a term attached to again replaces its entry.
+class PlannedTerms {
+public:
+    explicit PlannedTerms(QList<ProjectKeyTerm>& terms) : _terms(terms) {}
+
+    void replacePlannedTerm(const ProjectKeyTerm& term) {
+        if (const auto found = _positionOfId.constFind(term.id);
+            found != _positionOfId.constEnd()) {
+            _terms[*found] = term;
+            return;
+        }
+        _positionOfId.insert(term.id, _terms.size());
+        _terms.append(term);
     }
-}
+
+private:
+    QList<ProjectKeyTerm>& _terms;
+    QHash<QString, qsizetype> _positionOfId;
+};
 
 } // namespace
 
@@ -519,6 +531,8 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
     GlossaryInProject glossary = glossaryInProject(liveTerms, deliveryCode);
     TermsByWord& working = glossary.terms;
     QSet<QString>& importedIds = glossary.importedIds;
+    PlannedTerms toAdd(plan.termsToAdd);
+    PlannedTerms toUpdate(plan.termsToUpdate);
     for (const ExportedGlossaryTerm& entry : exported) {
         if (importedIds.contains(entry.termId)) {
             ++plan.alreadyImported;
@@ -531,8 +545,9 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         importedIds.insert(entry.termId);
         const ProjectKeyTerm* found = working.find(entry.term.label);
         if (!found) {
-            ProjectKeyTerm term = newImportedTerm(newId(), recording, deliveryCode, entry, now);
-            plan.termsToAdd.append(term);
+            const ProjectKeyTerm term =
+                newImportedTerm(newId(), recording, deliveryCode, entry, now);
+            toAdd.replacePlannedTerm(term);
             working.put(term);
             continue;
         }
@@ -541,9 +556,7 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         if (attached == *found) {
             continue;
         }
-        replacePlannedTerm(glossary.projectIds.contains(found->id) ? plan.termsToUpdate
-                                                                   : plan.termsToAdd,
-                           attached);
+        (glossary.projectIds.contains(found->id) ? toUpdate : toAdd).replacePlannedTerm(attached);
         working.put(attached);
     }
     return plan;
