@@ -181,8 +181,7 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
     if (!isStillActive(projectId)) {
         co_return;
     }
-    const auto message = co_await importMessage(installed->path, projectId);
-    if (message && _view.isShown()) {
+    if (const auto message = co_await importMessage(installed->path, projectId)) {
         _view.say(*message);
     }
 }
