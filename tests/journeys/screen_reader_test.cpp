@@ -655,8 +655,10 @@ TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &importCard; }));
 }
 
-TEST(ScreenReader, NamesAndReachesEveryControlOfTheGlossaryAndItsSheets) {
-    test::TestApp app;
+TEST_P(ScreenReaderInEachDirection,
+       NamesAndReachesEveryControlOfTheGlossaryAndItsSheetsWhenNarrow) {
+    test::TestApp app({.language = GetParam()});
+    app->resize(360, 560);
     const KeyTermsContext& keyTerms = app.context().keyTerms;
     const auto bundles = keyTerms.makeBundles();
     for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s}) {
