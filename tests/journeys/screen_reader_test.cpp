@@ -13,17 +13,23 @@
 #include "screens/share/import_sheets.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
+#include "services/content/install/content_bundle_service.h"
+#include "services/key_terms/active_glossary.h"
 #include "services/resource_root/resource_storage_state.h"
 #include "services/understand/understand_frame.h"
 #include "support/app/guide_term.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
+#include "support/key_terms/term_builders.h"
+#include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/stepped_animation_timer.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "views/key_terms/key_terms_context.h"
+#include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_sources_section.h"
 #include "views/kit/controls/pressable.h"
@@ -647,6 +653,49 @@ TEST(ScreenReader, ABusyDialogTellsWhatRunsAndGivesTheFocusBackOnceDone) {
 
     busy.close();
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &importCard; }));
+}
+
+TEST_P(ScreenReaderInEachDirection,
+       NamesAndReachesEveryControlOfTheGlossaryAndItsSheetsWhenNarrow) {
+    test::TestApp app({.language = GetParam()});
+    app->resize(360, 560);
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const auto bundles = keyTerms.makeBundles();
+    for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s}) {
+        ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(id))));
+    }
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.translation.audioPath = test::makeFile(
+        app.profile.supportPath(u"project_key_terms/grace.m4a"_s), "not played here");
+    grace.remark.text = u"Chosen by the elders"_s;
+    grace.sources = {FiaTermSource{u"eng"_s, u"messenger"_s}};
+    test::addTerms(app.state(), {grace, test::makeTerm(u"Covenant"_s)});
+    app.addTake(test::makeMarkedTake(u"rec_1"_s, grace.id, {2000}));
+
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(u"Neema"_s));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "the glossary";
+    app->click(app.l10n().projectKeyTermAdd());
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAdd(0)));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "adding from resources";
+    app->goBack();
+    app->settle();
+
+    QCoro::Task<> details = showProjectKeyTermDetailSheet(keyTerms, grace, {});
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourcesSection()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "a term's details";
+    app->goBack();
+    test::await(std::move(details));
+
+    QList<PassageTermOption> options;
+    for (const ProjectKeyTerm& term : sortedActiveKeyTerms(app.state())) {
+        options.append(passageTermOptionFor(term, termPlaybackHint(term)));
+    }
+    auto chosen = showProjectKeyTermCatalog(keyTerms, options.mid(0, 1), options, {grace.id});
+    ASSERT_TRUE(app->waitFor(app.l10n().exportThisPassage()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "the catalog";
+    app->goBack();
+    test::await(std::move(chosen));
 }
 
 TEST(ScreenReader, ATermSheetIsNamedAndKeepsTheFocusOnWhatReadsIt) {

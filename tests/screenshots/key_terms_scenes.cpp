@@ -1,13 +1,19 @@
 #include "providers/selection/selection_store.h"
 #include "screenshots/scene.h"
 #include "screenshots/team_work.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/key_terms/active_glossary.h"
+#include "services/key_terms/glossary_archive.h"
+#include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/records/builders.h"
+#include "utils/files.h"
 #include "views/context/navigator.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_mark_group_sheet.h"
+#include "views/kit/lists/list_view.h"
 
 namespace orvel::test {
 namespace {
@@ -86,6 +92,40 @@ const Scene sheets("key-term-sheets", [](TestApp& app, const Shoot& shoot) {
     shoot(u"key-term-catalog"_s);
     app->goBack();
     await(std::move(termId));
+});
+
+const Scene seed("key-term-seed", [](TestApp& app, const Shoot& shoot) {
+    const auto bundles = app.context().keyTerms.makeBundles();
+    for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxdict-eng-0"_s}) {
+        std::ignore = await(bundles->importContentBundle(fixtureBundle(id)));
+    }
+    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+    const QString glossary = app.profile.outsidePath(u"g.orvel"_s);
+    writeFileDurably(glossary,
+                     *encodeGlossaryArchive(
+                         {}, glossaryManifestForProject(u"d1"_s, u"eng"_s, u"Team"_s), {ark}));
+    std::ignore = await(bundles->importContentBundle(glossary));
+    addTerms(app.state(), {makeTerm(u"River"_s, u"Mto"_s)});
+    app.context().navigator.showProjectKeyTerms();
+    app->click(app.l10n().projectKeyTermAdd());
+    auto& list = app->find<ListView>();
+    std::ignore = waitUntil([&] { return list.model()->rowCount() > 3; });
+    const auto rowNamed = [&list](const QString& word) {
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            const QModelIndex index = list.model()->index(row, 0);
+            if (index.data().toString().startsWith(word + u',')) {
+                return index;
+            }
+        }
+        return QModelIndex();
+    };
+    list.scrollTo(rowNamed(u"messenger"_s));
+    app->click(*list.viewport(), list.visualRect(rowNamed(u"messenger"_s)).center());
+    // The word that the glossary has already, whose line says what adding it does.
+    shoot(u"key-term-seed"_s, [&] {
+        app->settle();
+        list.scrollTo(rowNamed(u"River"_s));
+    });
 });
 
 } // namespace

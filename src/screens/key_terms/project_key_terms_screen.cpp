@@ -91,9 +91,9 @@ void ProjectKeyTermsScreen::showTerms() {
         _content->showEmpty({.icon = Icon::BookmarksOutlined,
                              .message = l10n.projectKeyTermsEmpty(),
                              .actionLabel = mayEditActiveGlossary(_app.state)
-                                                ? l10n.projectKeyTermAdd()
+                                                ? l10n.projectKeyTermSeedTitle()
                                                 : QString(),
-                             .actionIcon = Icon::Add,
+                             .actionIcon = Icon::Bookmarks,
                              .onAction = [this] { addTerm(); }});
     } else if (rows.isEmpty()) {
         _content->showEmpty({.message = l10n.projectKeyTermSeedNoMatches()});

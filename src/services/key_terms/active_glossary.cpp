@@ -2,6 +2,7 @@
 
 #include "models/key_terms/key_term_query.h"
 #include "models/term_marks/passage_key_terms.h"
+#include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -18,6 +19,14 @@ const ProjectKeyTerm* liveKeyTerm(const OrvelAppState& state, const QString& ter
 QList<ProjectKeyTerm> sortedActiveKeyTerms(const OrvelAppState& state) {
     const Project* project = state.projects().activeProject();
     return project ? sortedProjectKeyTerms(project->keyTerms.values()) : QList<ProjectKeyTerm>();
+}
+
+QList<ProjectKeyTerm> activeKeyTerms(const OrvelAppState& state) {
+    QList<ProjectKeyTerm> terms;
+    for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
+        terms.append(term);
+    }
+    return terms;
 }
 
 bool mayEditActiveGlossary(const OrvelAppState& state) {

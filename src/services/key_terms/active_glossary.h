@@ -13,6 +13,8 @@ class OrvelAppState;
 [[nodiscard]] const ProjectKeyTerm* liveKeyTerm(const OrvelAppState& state, const QString& termId);
 /// The active project's live terms, in list order.
 [[nodiscard]] QList<ProjectKeyTerm> sortedActiveKeyTerms(const OrvelAppState& state);
+/// The same in the glossary's own order, in which a word finds the term that carries it.
+[[nodiscard]] QList<ProjectKeyTerm> activeKeyTerms(const OrvelAppState& state);
 [[nodiscard]] bool mayEditActiveGlossary(const OrvelAppState& state);
 /// The selected passage, when terms can be tied to it.
 [[nodiscard]] std::optional<QString> passageInViewForTerms(const OrvelAppState& state);

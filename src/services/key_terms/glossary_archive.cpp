@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -45,6 +46,17 @@ QList<TermPassageRange> passageRefsFromJson(const Json& json) {
         }
     }
     return ranges;
+}
+
+// An installer writes each entry at its contained path, a later one over an earlier one, and a
+// file system may not tell case apart: a second entry that lands on the terms file would install
+// other terms than those read here.
+bool hasTwoTermsFiles(const ZipReader& archive) {
+    const auto landsOnTerms = [](const ZipEntry& entry) {
+        const auto path = entry.isFile ? containedEntryPath(entry.name) : std::nullopt;
+        return path && path->compare(termsEntry, Qt::CaseInsensitive) == 0;
+    };
+    return std::ranges::count_if(archive.entries(), landsOnTerms) > 1;
 }
 
 Json rangesToJson(const QList<TermPassageRange>& ranges) {
@@ -125,14 +137,25 @@ ProjectKeyTerm attachImportedTerm(const QString& audioPath, const QString& deliv
     return attached;
 }
 
-void replacePlannedTerm(QList<ProjectKeyTerm>& planned, const ProjectKeyTerm& term) {
-    const auto found = std::ranges::find(planned, term.id, &ProjectKeyTerm::id);
-    if (found != planned.end()) {
-        *found = term;
-    } else {
-        planned.append(term);
+/// The terms a plan adds or updates, each once: a term attached to again replaces its entry.
+class PlannedTerms {
+public:
+    explicit PlannedTerms(QList<ProjectKeyTerm>& terms) : _terms(terms) {}
+
+    void replacePlannedTerm(const ProjectKeyTerm& term) {
+        if (const auto found = _positionOfId.constFind(term.id);
+            found != _positionOfId.constEnd()) {
+            _terms[*found] = term;
+            return;
+        }
+        _positionOfId.insert(term.id, _terms.size());
+        _terms.append(term);
     }
-}
+
+private:
+    QList<ProjectKeyTerm>& _terms;
+    QHash<QString, qsizetype> _positionOfId;
+};
 
 } // namespace
 
@@ -357,7 +380,8 @@ std::optional<GlossaryContents> decodeGlossaryArchive(ZipReader& archive) {
         validateToolExportBounds(archive, glossaryArchiveBounds);
         const ZipEntry* manifest = archive.find(manifestEntry);
         const ZipEntry* terms = archive.find(termsEntry);
-        if (!manifest || !terms || !manifest->isFile || !terms->isFile) {
+        if (!manifest || !terms || !manifest->isFile || !terms->isFile ||
+            hasTwoTermsFiles(archive)) {
             return std::nullopt;
         }
         const auto manifestJson = tryParseJson(archive.read(*manifest, maxGlossaryJsonBytes));
@@ -453,28 +477,30 @@ namespace {
 /// The project's live terms, which the import matches by label, and the ids of the terms that
 /// this delivery has already brought.
 struct GlossaryInProject {
-    QList<ProjectKeyTerm> terms;
+    TermsByWord terms;
     QSet<QString> projectIds;
     QSet<QString> importedIds;
 };
 
 GlossaryInProject glossaryInProject(const QList<ProjectKeyTerm>& liveTerms,
                                     const QString& deliveryCode) {
-    GlossaryInProject glossary;
+    QList<ProjectKeyTerm> live;
+    QSet<QString> projectIds;
+    QSet<QString> importedIds;
     for (const ProjectKeyTerm& term : liveTerms) {
         if (term.isDeleted()) {
             continue;
         }
-        glossary.terms.append(term);
-        glossary.projectIds.insert(term.id);
+        live.append(term);
+        projectIds.insert(term.id);
         for (const TermSourcePointer& source : term.sources) {
             const auto* delivery = source.as<DeliveryTermSource>();
             if (delivery && delivery->deliveryCode == deliveryCode) {
-                glossary.importedIds.insert(delivery->termId);
+                importedIds.insert(delivery->termId);
             }
         }
     }
-    return glossary;
+    return {TermsByWord(std::move(live)), std::move(projectIds), std::move(importedIds)};
 }
 
 ProjectKeyTerm newImportedTerm(const QString& id, const QString& recording,
@@ -503,8 +529,10 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         return plan;
     }
     GlossaryInProject glossary = glossaryInProject(liveTerms, deliveryCode);
-    QList<ProjectKeyTerm>& working = glossary.terms;
+    TermsByWord& working = glossary.terms;
     QSet<QString>& importedIds = glossary.importedIds;
+    PlannedTerms toAdd(plan.termsToAdd);
+    PlannedTerms toUpdate(plan.termsToUpdate);
     for (const ExportedGlossaryTerm& entry : exported) {
         if (importedIds.contains(entry.termId)) {
             ++plan.alreadyImported;
@@ -515,12 +543,12 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
             continue;
         }
         importedIds.insert(entry.termId);
-        const std::optional<ProjectKeyTerm> found =
-            findProjectKeyTermByLabel(working, entry.term.label);
+        const ProjectKeyTerm* found = working.find(entry.term.label);
         if (!found) {
-            ProjectKeyTerm term = newImportedTerm(newId(), recording, deliveryCode, entry, now);
-            plan.termsToAdd.append(term);
-            working.append(std::move(term));
+            const ProjectKeyTerm term =
+                newImportedTerm(newId(), recording, deliveryCode, entry, now);
+            toAdd.replacePlannedTerm(term);
+            working.put(term);
             continue;
         }
         ++plan.alreadyImported;
@@ -528,11 +556,8 @@ GlossaryImportPlan planGlossaryImport(const QString& deliveryCode,
         if (attached == *found) {
             continue;
         }
-        replacePlannedTerm(glossary.projectIds.contains(found->id) ? plan.termsToUpdate
-                                                                   : plan.termsToAdd,
-                           attached);
-        const auto inWorking = std::ranges::find(working, attached.id, &ProjectKeyTerm::id);
-        *inWorking = attached;
+        (glossary.projectIds.contains(found->id) ? toUpdate : toAdd).replacePlannedTerm(attached);
+        working.put(attached);
     }
     return plan;
 }

@@ -33,14 +33,6 @@ Q_LOGGING_CATEGORY(logGlossary, "orvel.key_terms.glossary")
 
 const auto glossaryExtension = u"orvel"_s;
 
-QList<ProjectKeyTerm> liveTerms(const OrvelAppState& state) {
-    QList<ProjectKeyTerm> terms;
-    for (const auto& [id, term] : state.keyTerms().activeProjectKeyTerms()) {
-        terms.append(term);
-    }
-    return terms;
-}
-
 struct GlossaryFile {
     QString path;
     QString name;
@@ -189,7 +181,7 @@ QCoro::Task<> GlossaryTransfer::importSteps(QString projectId) {
     if (!isStillActive(projectId)) {
         co_return;
     }
-    if (const auto message = importMessage(installed->path, projectId)) {
+    if (const auto message = co_await importMessage(installed->path, projectId)) {
         _view.say(*message);
     }
 }
@@ -209,7 +201,7 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(Catal
         if (!folder) {
             co_return _services.localization.l10n().glossaryImportFailed();
         }
-        co_return importMessage(*folder, projectId);
+        co_return co_await importMessage(*folder, projectId);
     } catch (const AppStateNotReadyException&) {
         _view.showImportFailure(std::current_exception());
         co_return std::nullopt;
@@ -218,16 +210,31 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::applyCatalogGlossary(Catal
     }
 }
 
-std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
-                                                       const QString& projectId) {
-    if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
-        return std::nullopt;
+QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString folder,
+                                                                    QString projectId) {
+    GlossaryImportPlan plan;
+    for (;;) {
+        if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
+            co_return std::nullopt;
+        }
+        // A large glossary takes long to read and match: the plan is made away from the window,
+        // and made again when the glossary changed meanwhile, as its changed copies would
+        // otherwise undo that change.
+        const QList<ProjectKeyTerm> live = activeKeyTerms(_services.state);
+        plan = co_await guarded(this, offThread([folder, live, now = _services.clock.nowUtc()] {
+                                    return planGlossaryImportFromBundle(
+                                        folder, live, [] { return newUuid(); }, now);
+                                }));
+        if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
+            co_return std::nullopt;
+        }
+        if (activeKeyTerms(_services.state) == live) {
+            break;
+        }
     }
-    const GlossaryImportPlan plan = planGlossaryImportFromBundle(
-        folder, liveTerms(_services.state), [] { return newUuid(); }, _services.clock.nowUtc());
     const AppLocalizations& l10n = _services.localization.l10n();
     if (plan.added() == 0 && plan.alreadyImported == 0) {
-        return l10n.glossaryImportEmpty();
+        co_return l10n.glossaryImportEmpty();
     }
     const QList<ProjectKeyTerm> changed = plan.termsToAdd + plan.termsToUpdate;
     if (!changed.isEmpty()) {
@@ -235,12 +242,12 @@ std::optional<QString> GlossaryTransfer::importMessage(const QString& folder,
                                                        {.replaceHandPassages = true});
     }
     if (!_view.isShown()) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
     if (plan.added() == 0) {
-        return l10n.projectKeyTermSeedNothingNew();
+        co_return l10n.projectKeyTermSeedNothingNew();
     }
-    return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
+    co_return l10n.glossaryImportReport(int(plan.added()), plan.alreadyImported);
 }
 
 bool GlossaryTransfer::isStillActive(const QString& projectId) const {

@@ -88,8 +88,9 @@ private:
 
     /// Whether the project that was active when an operation began still is, and still exists.
     [[nodiscard]] bool isStillActive(const QString& projectId) const;
-    [[nodiscard]] std::optional<QString> importMessage(const QString& folder,
-                                                       const QString& projectId);
+    /// Adds the terms of the installed glossary to the project, and gives the report to show.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> importMessage(QString folder,
+                                                                    QString projectId);
     [[nodiscard]] std::optional<QString> localSourceAudio(const QString& audioRef) const;
     [[nodiscard]] QCoro::Task<> exportSteps();
     [[nodiscard]] QCoro::Task<> importSteps(QString projectId);

@@ -50,11 +50,11 @@ ProjectKeyTermSeedCandidate::ProjectKeyTermSeedCandidate(ProjectKeyTermFeed feed
       _feed(feed),
       _sortKey(wordKey(_label)) {}
 
-ProjectKeyTermSeedOutcome seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& candidate,
-                                             const QList<ProjectKeyTerm>& liveTerms,
-                                             const QString& id, Timestamp now) {
-    const std::optional<ProjectKeyTerm> existing =
-        findProjectKeyTermByLabel(liveTerms, candidate.label());
+namespace {
+
+ProjectKeyTermSeedOutcome seedInto(const ProjectKeyTermSeedCandidate& candidate,
+                                   const ProjectKeyTerm* existing, const QString& id,
+                                   Timestamp now) {
     if (!existing) {
         ProjectKeyTerm term;
         term.id = id;
@@ -70,7 +70,7 @@ ProjectKeyTermSeedOutcome seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& 
     const bool audioGain =
         existing->term.audioRef.trimmed().isEmpty() && !candidate.audioRef().trimmed().isEmpty();
     const bool rangeGain =
-        std::ranges::any_of(candidate.passageRefs(), [&existing](const TermPassageRange& range) {
+        std::ranges::any_of(candidate.passageRefs(), [existing](const TermPassageRange& range) {
             return !existing->passageRefs.contains(range);
         });
     if (sourcePresent && !audioGain && !rangeGain) {
@@ -87,6 +87,22 @@ ProjectKeyTermSeedOutcome seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& 
     term.passageRefs = normalizeTermPassageRanges(existing->passageRefs + candidate.passageRefs());
     return {std::move(term), sourcePresent ? ProjectKeyTermSeedAction::enriched
                                            : ProjectKeyTermSeedAction::sourceAttached};
+}
+
+} // namespace
+
+ProjectKeyTermSeedOutcome seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& candidate,
+                                             const QList<ProjectKeyTerm>& liveTerms,
+                                             const QString& id, Timestamp now) {
+    const std::optional<ProjectKeyTerm> existing =
+        findProjectKeyTermByLabel(liveTerms, candidate.label());
+    return seedInto(candidate, existing ? &*existing : nullptr, id, now);
+}
+
+ProjectKeyTermSeedOutcome seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& candidate,
+                                             const TermsByWord& liveTerms, const QString& id,
+                                             Timestamp now) {
+    return seedInto(candidate, liveTerms.find(candidate.label()), id, now);
 }
 
 QList<ProjectKeyTermSeedCandidate> seedCandidatesFromFiaBooks(const QList<FiaBookContent>& books,

@@ -4,6 +4,7 @@
 #include "models/guides/fia_records.h"
 #include "models/key_terms/key_term_query.h"
 #include "models/key_terms/project_key_term.h"
+#include "services/key_terms/terms_by_word.h"
 
 #include <QList>
 #include <QString>
@@ -61,6 +62,10 @@ struct ProjectKeyTermSeedOutcome {
 [[nodiscard]] ProjectKeyTermSeedOutcome
 seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& candidate,
                    const QList<ProjectKeyTerm>& liveTerms, const QString& id, Timestamp now);
+/// The same, for a caller that applies many candidates to one glossary.
+[[nodiscard]] ProjectKeyTermSeedOutcome
+seedProjectKeyTerm(const ProjectKeyTermSeedCandidate& candidate, const TermsByWord& liveTerms,
+                   const QString& id, Timestamp now);
 
 /// Finds the key term whose recording a candidate takes, by name and language.
 using FiaKeyTermAudioLookup =

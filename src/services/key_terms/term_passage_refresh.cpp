@@ -8,6 +8,7 @@
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
+#include "utils/async.h"
 
 #include <QSet>
 
@@ -62,7 +63,9 @@ QCoro::Task<DeliveryPassages> deliveryPassages(ProjectKeyTerm term, ContentBundl
         if (!folder) {
             continue;
         }
-        const auto glossary = loadInstalledGlossary(*folder);
+        // A received glossary may be large.
+        const auto glossary =
+            co_await offThread([folder = *folder] { return loadInstalledGlossary(folder); });
         if (!glossary) {
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "models/content/get_content_link.h"
-#include "models/key_terms/key_term_query.h"
 #include "providers/key_terms/key_term_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -29,6 +28,7 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/kit/theme/icon.h"
+#include "views/kit/theme/text_block.h"
 
 #include <QPointer>
 #include <QSet>
@@ -48,6 +48,8 @@ constexpr int iconSize = 24;
 constexpr int iconGap = 16;
 constexpr int rowHeight = 72;
 constexpr int shortRowHeight = 56;
+constexpr int verticalPadding = 12;
+constexpr int subtitleLines = 3;
 
 /// Asks the opener to open the editor for a new term.
 struct AddByHand {};
@@ -75,14 +77,37 @@ struct SeedRow {
     [[nodiscard]] bool isTappable() const {
         return enabled && kind != Kind::heading && kind != Kind::noMatches;
     }
+    [[nodiscard]] std::optional<bool> isTicked() const {
+        return kind == Kind::candidate ? std::optional(ticked) : std::nullopt;
+    }
     bool operator==(const SeedRow&) const = default;
 };
 
+constexpr TextStyle subtitleStyle = type::bodyMedium.muted();
+
+/// What the row's icons leave for its texts.
+int textWidth(const SeedRow& row, int width) {
+    const int icons = row.kind == SeedRow::Kind::glossary ? 1 : 2;
+    return width - 2 * sidePadding - icons * (iconSize + iconGap);
+}
+
+/// A subtitle says what adding would do, so it wraps rather than losing its end. Every row's
+/// height is asked for at once, so a text that surely fits is not shaped.
+int subtitleHeight(const SeedRow& row, int width) {
+    const bool fits = static_cast<double>(row.subtitle.size()) * subtitleStyle.size <= width;
+    return fits ? subtitleStyle.lineHeight()
+                : textHeight(row.subtitle, subtitleStyle, width, subtitleLines);
+}
+
 class SeedRowDelegate final : public ListDelegate {
 public:
-    [[nodiscard]] int rowHeight(const QModelIndex& index, int) const override {
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
         const SeedRow& row = RowListModel<SeedRow>::rowAt(index);
-        return row.subtitle.isEmpty() ? shortRowHeight : ::orvel::rowHeight;
+        if (row.subtitle.isEmpty()) {
+            return shortRowHeight;
+        }
+        const int texts = type::bodyLarge.lineHeight() + subtitleHeight(row, textWidth(row, width));
+        return std::max(::orvel::rowHeight, texts + 2 * verticalPadding);
     }
 
     void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
@@ -120,12 +145,12 @@ public:
             return;
         }
         const int upper = type::bodyLarge.lineHeight();
-        const int lower = type::bodyMedium.lineHeight();
+        const int lower = subtitleHeight(row, texts.width());
         const int top = texts.y() + (texts.height() - upper - lower) / 2;
         drawText(painter, QRect(texts.x(), top, texts.width(), upper), row.title, type::bodyLarge,
                  {.maxLines = 1});
         drawText(painter, QRect(texts.x(), top + upper, texts.width(), lower), row.subtitle,
-                 type::bodyMedium.muted(), {.maxLines = 1});
+                 subtitleStyle, {.maxLines = lower / subtitleStyle.lineHeight()});
     }
 };
 
@@ -311,18 +336,18 @@ private:
                          .key = u"noMatches"_s,
                          .title = l10n.projectKeyTermSeedNoMatches()});
         }
-        const QList<ProjectKeyTerm> live = sortedActiveKeyTerms(_app.state);
+        const TermsByWord live(activeKeyTerms(_app.state));
         for (const int index : shown) {
             rows.append(candidateRow(index, live));
         }
         return rows;
     }
 
-    [[nodiscard]] SeedRow candidateRow(int index, const QList<ProjectKeyTerm>& live) const {
+    [[nodiscard]] SeedRow candidateRow(int index, const TermsByWord& live) const {
         const ProjectKeyTermSeedCandidate& candidate = _candidates[index];
         const bool canAdd = seedProjectKeyTerm(candidate, live, {}, _app.clock.nowUtc()).action !=
                             ProjectKeyTermSeedAction::unchanged;
-        const bool exists = findProjectKeyTermByLabel(live, candidate.label()).has_value();
+        const bool exists = live.find(candidate.label()) != nullptr;
         return {.kind = SeedRow::Kind::candidate,
                 .key = QString::number(index),
                 .title = candidate.label(),
@@ -409,7 +434,7 @@ private:
         refresh();
         QList<int> ticked(_selection.begin(), _selection.end());
         std::ranges::sort(ticked);
-        QList<ProjectKeyTerm> working = sortedActiveKeyTerms(_app.state);
+        TermsByWord working(activeKeyTerms(_app.state));
         QList<ProjectKeyTerm> toSave;
         int added = 0;
         int attached = 0;
@@ -422,12 +447,7 @@ private:
                 if (outcome.action == ProjectKeyTermSeedAction::unchanged) {
                     continue;
                 }
-                const auto same = std::ranges::find(working, outcome.term.id, &ProjectKeyTerm::id);
-                if (same == working.end()) {
-                    working.append(outcome.term);
-                } else {
-                    *same = outcome.term;
-                }
+                working.put(outcome.term);
                 toSave.append(outcome.term);
                 added += outcome.action == ProjectKeyTermSeedAction::created;
                 attached += outcome.action == ProjectKeyTermSeedAction::sourceAttached;

@@ -110,11 +110,9 @@ QCoro::Task<> TermSourcesSection::open(TermSourcePointer source) {
     if (!self) {
         co_return;
     }
-    // What is installed may have changed while the entry was open.
-    for (Line& line : _lines) {
-        line.canOpen = _opener->canOpen(line.source).value_or(false);
-    }
-    rebuild();
+    // What is installed may have changed while the entry was open. Rows that stay as they were
+    // are kept, and with them the keyboard's place.
+    recheck();
 }
 
 } // namespace orvel

@@ -48,8 +48,7 @@ bool ProjectKeyTermSeedButton::isOffered() const {
 }
 
 bool ProjectKeyTermSeedButton::isAdded() const {
-    return _candidate &&
-           findProjectKeyTermByLabel(sortedActiveKeyTerms(_app.state), _candidate->label());
+    return _candidate && findProjectKeyTermByLabel(activeKeyTerms(_app.state), _candidate->label());
 }
 
 void ProjectKeyTermSeedButton::refresh() {
@@ -83,8 +82,8 @@ QCoro::Task<> ProjectKeyTermSeedButton::press() {
     std::optional<ProjectKeyTerm> opened;
     bool saved = true;
     try {
-        const ProjectKeyTermSeedOutcome outcome = seedProjectKeyTerm(
-            candidate, sortedActiveKeyTerms(state), newUuid(), app.clock.nowUtc());
+        const ProjectKeyTermSeedOutcome outcome =
+            seedProjectKeyTerm(candidate, activeKeyTerms(state), newUuid(), app.clock.nowUtc());
         if (outcome.action != ProjectKeyTermSeedAction::unchanged) {
             state.keyTerms().saveProjectKeyTerms({outcome.term}, projectId);
             saved = co_await guarded(&state, state.flush());

@@ -79,6 +79,20 @@ TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {
     EXPECT_TRUE(app->waitFor(u"Translated 1 of 1"_s));
 }
 
+TEST(KeyTermsScreen, AnEmptyGlossaryLeadsItsEditorsToTheResources) {
+    test::TestApp app;
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermsEmpty()));
+    EXPECT_TRUE(app->all<TextField>().isEmpty());
+    app->click(app.l10n().projectKeyTermSeedTitle());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedNoResources()));
+    app->goBack();
+
+    test::makeActiveProjectReadOnly(app.state());
+    EXPECT_TRUE(app->waitFor(app.l10n().projectKeyTermsReadOnly()));
+    EXPECT_FALSE(app->shows(app.l10n().projectKeyTermSeedTitle()));
+}
+
 TEST(KeyTermsScreen, ACollectionHasNone) {
     test::TestApp app;
     auto* button = new ProjectKeyTermsHeaderButton(app.context());
@@ -272,6 +286,38 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     entry.publisher = u"gmissing0"_s;
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
     EXPECT_FALSE(transfer.isBusy());
+}
+
+/// The glossary is read and matched away from the window; an edit made meanwhile must survive
+/// the import's changed copy of the same term.
+TEST(CatalogGlossary, KeepsAnEditMadeWhileTheGlossaryWasRead) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const ExportedGlossaryTerm ark{
+        .termId = u"e1"_s, .term = {.label = u"Ark"_s}, .passageRefs = {{1006014, 1006016}}};
+    const QString file = app.profile.outsidePath(u"g.orvel"_s);
+    writeFileDurably(
+        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
+    const auto installed = test::await(keyTerms.makeBundles()->importContentBundle(file));
+    ASSERT_TRUE(installed);
+    test::addTerms(app.state(), {test::makeTerm(u"ark"_s)});
+
+    QWidget view;
+    GlossaryTransferDialogs dialogs(keyTerms.ui, &view);
+    GlossaryTransfer transfer(keyTerms.glossaryTransfers, dialogs, &view);
+    CatalogEntry entry;
+    entry.publisher = installed->publisher;
+    entry.languageCode = installed->languageCode;
+    auto applied = transfer.applyCatalogGlossary(entry);
+    ProjectKeyTerm edited = *liveKeyTerm(app.state(), u"ark"_s);
+    edited.translation.text = u"Safina"_s;
+    app.state().keyTerms().saveProjectKeyTerms({edited}, app.state().projects().activeProjectId());
+    EXPECT_EQ(test::await(std::move(applied)), app.l10n().projectKeyTermSeedNothingNew());
+
+    const ProjectKeyTerm* arrived = liveKeyTerm(app.state(), u"ark"_s);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->translation.text, u"Safina");
+    EXPECT_EQ(arrived->passageRefs, ark.passageRefs);
 }
 
 TEST(CatalogGlossary, TheAddSheetOffersAnInstalledGlossaryAndATermByHand) {

@@ -1,6 +1,7 @@
 #include "services/key_terms/key_term_seeding.h"
 
 #include "models/articles/dictionary_entry.h"
+#include "services/key_terms/terms_by_word.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,37 @@ TEST(KeyTermSeeding, ASpacedWordJoinsTheSameWordAndKeepsItsSpelling) {
     const auto again = seedProjectKeyTerm(candidate, {attached.term}, {}, seededAt);
     EXPECT_EQ(again.action, ProjectKeyTermSeedAction::unchanged);
     EXPECT_EQ(again.term, attached.term);
+}
+
+/// Long glossaries are looked up by word; every lookup must find the term a walk of the list finds.
+TEST(TermsByWord, FindsTheFirstTermOfAWordAsTheListDoes) {
+    const QList<ProjectKeyTerm> glossary{term(u"a"_s, u"Grace"_s), term(u"b"_s, u" grace "_s),
+                                         term(u"c"_s, u"  "_s), term(u"d"_s, u"İman"_s),
+                                         term(u"e"_s, u"Faith"_s)};
+    TermsByWord byWord(glossary);
+    QList<ProjectKeyTerm> walked = glossary;
+    const auto sameAsWalk = [&](const QString& label) {
+        const auto expected = findProjectKeyTermByLabel(walked, label);
+        const ProjectKeyTerm* found = byWord.find(label);
+        return expected ? found && found->id == expected->id : found == nullptr;
+    };
+    const QStringList labels{u"GRACE"_s, u"grace"_s, u" "_s, {}, u"i̇man"_s, u"faith "_s, u"hope"_s};
+    for (const QString& label : labels) {
+        EXPECT_TRUE(sameAsWalk(label)) << qPrintable(label);
+    }
+
+    // A term put back under another word gives way to the next one with its old word.
+    ProjectKeyTerm renamed = glossary[0];
+    renamed.term.label = u"Hope"_s;
+    byWord.put(renamed);
+    walked[0] = renamed;
+    const ProjectKeyTerm added = term(u"f"_s, u"Peace"_s);
+    byWord.put(added);
+    walked.append(added);
+    for (const QString& label : labels + QStringList{u"peace"_s}) {
+        EXPECT_TRUE(sameAsWalk(label)) << qPrintable(label);
+    }
+    EXPECT_EQ(byWord.terms(), walked);
 }
 
 TEST(KeyTermSeeding, AudioAndRangesEnrichATermThatHasTheSource) {

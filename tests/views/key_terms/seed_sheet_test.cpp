@@ -116,7 +116,11 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
     app->fill(*filter, u" RIV"_s);
     EXPECT_EQ(rowNames(*list).size(), 2) << rowNames(*list).join(u" | "_s).toStdString();
     tapRow(app, *list, u"River"_s);
+    // A screen reader hears the tick that is drawn.
+    EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     app->fill(*filter, {});
+    EXPECT_EQ(rowOf(*list, u"Roof"_s).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
+    EXPECT_FALSE(list->model()->index(0, 0).data(Qt::CheckStateRole).isValid()) << "adding by hand";
     tapRow(app, *list, u"messenger"_s);
     app->click(app.l10n().projectKeyTermSeedAdd(2));
     ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSeedAddedCount(2)));

@@ -2,6 +2,7 @@
 #include "models/key_terms/key_term_query.h"
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
+#include "support/key_terms/term_builders.h"
 #include "support/platform/scripted_disk.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -72,6 +73,24 @@ TEST(ProjectKeyTermSeedButton, ADiskThatRefusesTheTermIsReported) {
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
     app.profile.disk().setFailing(false);
+}
+
+/// Two terms of one word: the source goes to the one the glossary holds first, as the glossary's
+/// imports and the add sheet choose it, not to the one its list shows first.
+TEST(ProjectKeyTermSeedButton, JoinsTheFirstTermOfTheGlossaryWithTheWord) {
+    test::TestApp app;
+    ProjectKeyTerm first = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    ProjectKeyTerm second = test::makeTerm(u"grace"_s);
+    second.id = u"grace-2"_s;
+    test::addTerms(app.state(), {first, second});
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());
+    app.show(button);
+    app->click(*button->findChild<IconButton*>());
+    EXPECT_TRUE(test::waitUntil([&] { return app.context().ui.sheets.isShowing(); }));
+    const ProjectKeyTerm* joined = liveKeyTerm(app.state(), first.id);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->sources, QList<TermSourcePointer>{grace().source()});
+    EXPECT_TRUE(liveKeyTerm(app.state(), second.id)->sources.isEmpty());
 }
 
 TEST(ProjectKeyTermSeedButton, IsNotOfferedForABlankWord) {

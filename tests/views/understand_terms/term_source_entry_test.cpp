@@ -18,6 +18,7 @@
 #include "views/understand_terms/key_term_sheet.h"
 #include "views/understand_terms/term_source_entry.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -104,7 +105,7 @@ public:
     }
     [[nodiscard]] QCoro::Task<> openOrExplain(TermSourcePointer source, const QObject*) override {
         opened.append(source);
-        removed = true;
+        removed = !keepsEntries;
         co_return;
     }
     [[nodiscard]] QCoro::Task<> loadReaders() override {
@@ -114,6 +115,7 @@ public:
 
     QList<TermSourcePointer> opened;
     bool removed = false;
+    bool keepsEntries = false;
     int loads = 0;
 };
 
@@ -134,6 +136,24 @@ TEST_F(TermSourceEntryTest, OnlyOpenableSourcesAreTappedAndTheRowFollowsWhatIsIn
     EXPECT_EQ(opener.opened.first(), guide);
     EXPECT_EQ(tappables(), 0);
     EXPECT_EQ(opener.loads, 1);
+}
+
+TEST_F(TermSourceEntryTest, TheKeyboardStaysOnASourceOnceItsEntryHasClosed) {
+    CountingOpener opener;
+    opener.keepsEntries = true;
+    auto* section = new TermSourcesSection(&opener);
+    app.show(section);
+    section->setSources(
+        {TermSourcePointer(FiaTermSource{.language = u"eng"_s, .name = u"grace"_s})}, app.l10n());
+    app->settle();
+    QPointer<Tappable> row = section->findChild<Tappable*>();
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
+    app->settle();
+    ASSERT_TRUE(row) << "the row was made anew, and the focus went with the old one";
+    EXPECT_TRUE(row->hasFocus());
 }
 
 TEST_F(TermSourceEntryTest, ListedSourcesLoadTheirReadersAndMuteWhatTheyLack) {

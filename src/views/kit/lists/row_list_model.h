@@ -3,6 +3,7 @@
 #include "views/kit/lists/in_place_list_model.h"
 
 #include <concepts>
+#include <optional>
 
 namespace orvel {
 
@@ -11,6 +12,12 @@ template <typename T>
 concept ListedRow = std::equality_comparable<T> && requires(const T& row) {
     { row.name() } -> std::convertible_to<QString>;
     { row.isTappable() } -> std::same_as<bool>;
+};
+
+/// A row that can be ticked: none for a row that cannot, such as a heading.
+template <typename T>
+concept CheckableRow = requires(const T& row) {
+    { row.isTicked() } -> std::same_as<std::optional<bool>>;
 };
 
 /// The model of a `ListView` whose rows are plain values. A row is known by its name: one that
@@ -33,8 +40,20 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
-        return index.isValid() && role == Qt::DisplayRole ? QVariant(rowAt(index).name())
-                                                          : QVariant();
+        if (!index.isValid()) {
+            return {};
+        }
+        if (role == Qt::DisplayRole) {
+            return rowAt(index).name();
+        }
+        if constexpr (CheckableRow<Row>) {
+            // What a screen reader says of a tick box that is drawn, not made of a widget.
+            if (const std::optional<bool> ticked = rowAt(index).isTicked();
+                ticked && role == Qt::CheckStateRole) {
+                return *ticked ? Qt::Checked : Qt::Unchecked;
+            }
+        }
+        return {};
     }
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() && rowAt(index).isTappable() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
