@@ -10,6 +10,7 @@
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
@@ -33,6 +34,15 @@ constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
 constexpr QSize tiledImageSize{76, 76};
 constexpr TextStyle footerStyle = type::labelSmall.colored(colors::outline);
+
+/// Far more than anyone types into a comment. A comment from another install can be of any length,
+/// and laying all of it out would hold the window for as long as it is shown.
+constexpr qsizetype longestShownText = 10'000;
+
+QString shownText(const QString& text) {
+    return text.size() > longestShownText ? truncateText(text, longestShownText) + QChar(0x2026)
+                                          : text;
+}
 
 IconButton* footerButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,
@@ -115,8 +125,8 @@ void CommentBubble::showContent() {
         _content->add(createImages());
     }
     if (comment.isText()) {
-        _content->add<Label>(
-            {.text = comment.text, .direction = contentTextDirection({}, comment.text)});
+        const QString text = shownText(comment.text);
+        _content->add<Label>({.text = text, .direction = contentTextDirection({}, text)});
     }
 }
 
@@ -142,7 +152,7 @@ QWidget* CommentBubble::createReferenceChip() {
 QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
-    const QString& words = *comment.textReference;
+    const QString words = shownText(*comment.textReference);
     const QString prefix = comment.textReferenceVerseLabel
                                ? _app.l10n().versePrefix(*comment.textReferenceVerseLabel)
                                : QString();

@@ -16,6 +16,7 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -389,6 +390,23 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"v. 2–3 from 0:06 to 0:14"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 6000);
+}
+
+TEST_F(RefineScreenTest, AVeryLongCommentShowsOnlyItsBeginning) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    comment.text = u"Light "_s.repeated(400'000);
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    // All of it would be laid out each time the thread is shown, while the window waits.
+    QString shown;
+    for (const Label* text : app->find<CommentBubble>().findChildren<Label*>()) {
+        shown = text->text().startsWith(u"Light Light"_s) ? text->text() : shown;
+    }
+    EXPECT_LE(shown.size(), 10'001);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(20).toStdString();
+    EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
 }
 
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
