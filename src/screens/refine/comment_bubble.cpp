@@ -7,10 +7,10 @@
 #include "providers/orvel_app_state.h"
 #include "screens/refine/reaction_picker.h"
 #include "screens/refine/refine_context.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
@@ -34,15 +34,6 @@ constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
 constexpr QSize tiledImageSize{76, 76};
 constexpr TextStyle footerStyle = type::labelSmall.colored(colors::outline);
-
-/// Far more than anyone types into a comment. A comment from another install can be of any length,
-/// and laying all of it out would hold the window for as long as it is shown.
-constexpr qsizetype longestShownText = 10'000;
-
-QString shownText(const QString& text) {
-    return text.size() > longestShownText ? truncateText(text, longestShownText) + QChar(0x2026)
-                                          : text;
-}
 
 IconButton* footerButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,

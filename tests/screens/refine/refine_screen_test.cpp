@@ -392,20 +392,30 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     EXPECT_EQ(player.positionMs(), 6000);
 }
 
-TEST_F(RefineScreenTest, AVeryLongCommentShowsOnlyItsBeginning) {
-    openInRefine(app);
+TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[1].backTranslation = u"Light "_s.repeated(5000);
+    openInRefine(app, take);
     RefineComment comment = makeComment();
     comment.text = u"Light "_s.repeated(400'000);
     app.state().comments().addRefineComment(comment);
+    app->click(l10n.expandText());
     ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
 
-    // All of it would be laid out each time the thread is shown, while the window waits.
-    QString shown;
+    // All of each would be laid out whenever it is shown, while the window waits.
+    QStringList shown;
     for (const Label* text : app->find<CommentBubble>().findChildren<Label*>()) {
-        shown = text->text().startsWith(u"Light Light"_s) ? text->text() : shown;
+        shown.append(text->text());
     }
-    EXPECT_LE(shown.size(), 10'001);
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(20).toStdString();
+    for (const QuotableText* text : app->all<QuotableText>()) {
+        shown.append(text->toPlainText());
+    }
+    shown = shown.filter(u"Light Light"_s);
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& text : shown) {
+        EXPECT_LE(text.size(), 10'003);
+        EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.right(20).toStdString();
+    }
     EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
 }
 
