@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <ranges>
+
 namespace orvel {
 
 namespace {
@@ -34,6 +36,9 @@ constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
 constexpr QSize tiledImageSize{76, 76};
 constexpr TextStyle footerStyle = type::labelSmall.colored(colors::outline);
+/// The picker offers six reactions, so a comment shows all that were chosen for it. A longer list
+/// came from elsewhere, and a chip for each of its entries would hold the window.
+constexpr qsizetype mostReactionsShown = 24;
 
 IconButton* footerButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,
@@ -189,7 +194,8 @@ void CommentBubble::fillFooter() {
     _footer->clear();
     _footer->addWidget(
         boxed(row({createAuthorLabel(), optionalLabel(time, footerStyle.weighted(400))})));
-    for (const auto& [emoji, count] : _shown.comment.reactions) {
+    for (const auto& [emoji, count] :
+         _shown.comment.reactions | std::views::take(mostReactionsShown)) {
         _footer->addWidget(createReactionChip(emoji));
     }
     IconButton* reply =

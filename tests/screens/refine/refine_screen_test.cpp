@@ -419,6 +419,18 @@ TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
     EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
 }
 
+TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    for (int reaction = 0; reaction < 2000; ++reaction) {
+        comment.reactions.insert(QString::number(reaction), 1);
+    }
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"0"_s));
+    EXPECT_TRUE(app->shows(u"23"_s));
+    EXPECT_FALSE(app->shows(u"24"_s));
+}
+
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
     openInRefine(app);
     RefineComment imported = makeComment();
