@@ -110,6 +110,29 @@ TEST_F(RefineScreenTest, TheWheelZoomsAboutThePointerAndLeavesThePageItsTurn) {
     EXPECT_NEAR(track().viewXOf(20'000), track().width(), 1);
 }
 
+TEST_F(RefineScreenTest, ShiftAndTheArrowsSelectFromThePlayheadEitherWay) {
+    openInRefine(app);
+    track().setFocus(Qt::TabFocusReason);
+    for (int second = 0; second < 10; ++second) {
+        app->press(Qt::Key_Right);
+    }
+    const std::pair<Qt::Key, QString> steps[] = {
+        {Qt::Key_Left, u"from 0:09 to 0:10"_s},  {Qt::Key_Left, u"from 0:08 to 0:10"_s},
+        {Qt::Key_Right, u"from 0:09 to 0:10"_s}, {Qt::Key_Right, u""_s},
+        {Qt::Key_Right, u"from 0:10 to 0:11"_s}, {Qt::Key_Right, u"from 0:10 to 0:12"_s},
+        {Qt::Key_Left, u"from 0:10 to 0:11"_s},
+    };
+    for (const auto& [key, chip] : steps) {
+        app->press(key, Qt::ShiftModifier);
+        EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), 10'000);
+        if (chip.isEmpty()) {
+            EXPECT_TRUE(app->waitForGone(u"from 0:09 to 0:10"_s));
+        } else {
+            EXPECT_TRUE(app->waitFor(chip)) << chip.toStdString();
+        }
+    }
+}
+
 TEST_F(RefineScreenTest, APinchZoomsAndItsEndIsNoTap) {
     openInRefine(app);
     const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
