@@ -2,6 +2,7 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
+#include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
@@ -19,6 +20,7 @@
 #include "services/understand/understand_frame.h"
 #include "support/app/guide_term.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/temp_profile.h"
@@ -60,6 +62,8 @@
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 QString accessibleNameOf(QWidget* widget) {
     return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
@@ -273,6 +277,29 @@ TEST_P(ScreenReaderInEachDirection,
     }
 }
 
+/// A range, a voice note that quotes a verse, and pictures from someone else.
+void addCommentsOfEveryKind(test::TestApp& app) {
+    RefineComment range = test::makeComment(u"range"_s);
+    range.audioReferenceMs = 6000;
+    range.audioReferenceEndMs = 14'000;
+    range.reactions.insert(u"👍"_s, 1);
+    RefineComment voice = test::makeComment(u"voice"_s);
+    voice.text.clear();
+    voice.audioPath =
+        test::writeAudioFile(app.profile.supportPath(u"note.m4a"_s), test::tone(440, 2s));
+    voice.audioDurationMs = 2000;
+    voice.textReference = u"Light"_s;
+    voice.textReferenceVerseLabel = u"2"_s;
+    RefineComment pictures = test::makeComment(u"pictures"_s);
+    pictures.authorIsImported = true;
+    pictures.images = {{.id = u"a"_s, .path = test::makePictureFile(app, u"a.png"_s)},
+                       {.id = u"b"_s, .path = test::makePictureFile(app, u"b.png"_s)}};
+    for (const RefineComment& comment : {range, voice, pictures}) {
+        app.state().comments().addRefineComment(comment);
+    }
+    app->settle();
+}
+
 TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAndTheirSheets) {
     test::TestApp app({.language = GetParam()});
     test::openInRefine(app);
@@ -284,6 +311,22 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
              app->settle();
              app->find<StatusButton>().setFocus(Qt::TabFocusReason);
              app->press(Qt::Key_Space);
+         }},
+        {"refine thread",
+         [&] {
+             app.navigator().showTab(tabIndex::refine);
+             addCommentsOfEveryKind(app);
+             app->click(app.l10n().replyTooltip());
+             app->click(app.l10n().expandText());
+             app->drag(app->find<RefineTrack>(), test::pointAt(app->find<RefineTrack>(), 2000),
+                       test::pointAt(app->find<RefineTrack>(), 4000));
+         }},
+        {"refine voice note",
+         [&] {
+             app.navigator().showTab(tabIndex::refine);
+             app->click(app.l10n().recordVoiceNote());
+             app.audio.microphone()->speak(test::tone(440, 1s));
+             app->click(app.l10n().pauseTooltip());
          }},
         {"understand", [&] { app.navigator().showTab(tabIndex::understand); }},
         {"projects", [&] { app.context().navigator.showProjectSelectorSheet(); }},

@@ -7,6 +7,7 @@
 #include "providers/orvel_app_state.h"
 #include "screens/refine/reaction_picker.h"
 #include "screens/refine/refine_context.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -24,6 +25,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <ranges>
+
 namespace orvel {
 
 namespace {
@@ -33,6 +36,9 @@ constexpr double tailRadius = 4;
 constexpr QSize singleImageSize{240, 220};
 constexpr QSize tiledImageSize{76, 76};
 constexpr TextStyle footerStyle = type::labelSmall.colored(colors::outline);
+/// The picker offers six reactions, so a comment shows all that were chosen for it. A longer list
+/// came from elsewhere, and a chip for each of its entries would hold the window.
+constexpr qsizetype mostReactionsShown = 24;
 
 IconButton* footerButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,
@@ -115,8 +121,8 @@ void CommentBubble::showContent() {
         _content->add(createImages());
     }
     if (comment.isText()) {
-        _content->add<Label>(
-            {.text = comment.text, .direction = contentTextDirection({}, comment.text)});
+        const QString text = shownText(comment.text);
+        _content->add<Label>({.text = text, .direction = contentTextDirection({}, text)});
     }
 }
 
@@ -142,7 +148,7 @@ QWidget* CommentBubble::createReferenceChip() {
 QWidget* CommentBubble::createQuoteBlock() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::bodySmall.colored(colors::onTertiaryContainer);
-    const QString& words = *comment.textReference;
+    const QString words = shownText(*comment.textReference);
     const QString prefix = comment.textReferenceVerseLabel
                                ? _app.l10n().versePrefix(*comment.textReferenceVerseLabel)
                                : QString();
@@ -188,7 +194,8 @@ void CommentBubble::fillFooter() {
     _footer->clear();
     _footer->addWidget(
         boxed(row({createAuthorLabel(), optionalLabel(time, footerStyle.weighted(400))})));
-    for (const auto& [emoji, count] : _shown.comment.reactions) {
+    for (const auto& [emoji, count] :
+         _shown.comment.reactions | std::views::take(mostReactionsShown)) {
         _footer->addWidget(createReactionChip(emoji));
     }
     IconButton* reply =

@@ -1,16 +1,24 @@
 #include "screens/refine/quotable_text.h"
 
 #include "l10n/display_text.h"
+#include "screens/refine/shown_text.h"
 #include "views/audio_cards/card_colors.h"
 
 #include <QMouseEvent>
 
 namespace orvel {
 
-QuotableText::QuotableText(QString verseLabel, QString text)
-    : OrvelSelectableRegion(
-          {.text = verseLabel + u' ' + text, .direction = contentTextDirection({}, text)}),
-      _verseLabel(std::move(verseLabel)) {
+namespace {
+
+SelectableRegionOptions regionFor(const QString& verseLabel, const QString& text) {
+    const QString shown = shownText(text);
+    return {.text = verseLabel + u' ' + shown, .direction = contentTextDirection({}, shown)};
+}
+
+} // namespace
+
+QuotableText::QuotableText(QString verseLabel, const QString& text)
+    : OrvelSelectableRegion(regionFor(verseLabel, text)), _verseLabel(std::move(verseLabel)) {
     setUndoRedoEnabled(false);
     connect(this, &QTextEdit::selectionChanged, this, &QuotableText::announceSelection);
 }

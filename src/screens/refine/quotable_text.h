@@ -5,12 +5,13 @@
 
 namespace orvel {
 
-/// A verse's label and one of its texts. Selecting words of it quotes them.
+/// A verse's label and one of its texts, or as much of the text as is shown. Selecting words of it
+/// quotes them.
 class QuotableText : public OrvelSelectableRegion {
     Q_OBJECT
 
 public:
-    QuotableText(QString verseLabel, QString text);
+    QuotableText(QString verseLabel, const QString& text);
 
     /// Highlights `quote` where this text holds it. The user's selection stays.
     void restyle(const TextStyle& labelStyle, const TextStyle& textStyle,

@@ -55,8 +55,12 @@ bool TrackInput::handleKey(const QKeyEvent& event) {
     };
     const qint64 playhead = _player.positionMs();
     if (event.modifiers().testFlag(Qt::ShiftModifier)) {
+        // As a selection of text from the cursor, the range grows and shrinks at its end away from
+        // the playhead, which stays where the keys began it.
         const TakeRange range = _selection.range().value_or(TakeRange{playhead, playhead});
-        _selection.dragRange(range.startMs, step(range.endMs));
+        const bool movesStart = range.endMs == playhead && range.startMs != playhead;
+        _selection.dragRange(movesStart ? range.endMs : range.startMs,
+                             step(movesStart ? range.startMs : range.endMs));
         _selection.endRangeDrag();
     } else {
         _player.seekTo(step(playhead));

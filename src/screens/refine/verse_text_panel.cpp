@@ -2,6 +2,7 @@
 
 #include "l10n/display_text.h"
 #include "screens/refine/quotable_text.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/verse_item.h"
 #include "services/refine/refine_player.h"
 #include "services/refine/refine_selection.h"
@@ -122,10 +123,11 @@ void VerseTextPanel::addActiveLine(const QString& verseLabel, const QString& tex
         connect(line, &QuotableText::quoted, &_selection, &RefineSelection::setQuote);
         _activeLines->add(line);
     } else {
-        _activeLines->add<Label>({.text = verseLabel + u' ' + text,
+        const QString shown = shownText(text);
+        _activeLines->add<Label>({.text = verseLabel + u' ' + shown,
                                   .style = style,
                                   .maxLines = 2,
-                                  .direction = contentTextDirection({}, text)});
+                                  .direction = contentTextDirection({}, shown)});
     }
 }
 

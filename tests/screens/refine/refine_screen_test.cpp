@@ -16,6 +16,7 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -107,6 +108,29 @@ TEST_F(RefineScreenTest, TheWheelZoomsAboutThePointerAndLeavesThePageItsTurn) {
 
     app->click(l10n.zoomToFitTooltip());
     EXPECT_NEAR(track().viewXOf(20'000), track().width(), 1);
+}
+
+TEST_F(RefineScreenTest, ShiftAndTheArrowsSelectFromThePlayheadEitherWay) {
+    openInRefine(app);
+    track().setFocus(Qt::TabFocusReason);
+    for (int second = 0; second < 10; ++second) {
+        app->press(Qt::Key_Right);
+    }
+    const std::pair<Qt::Key, QString> steps[] = {
+        {Qt::Key_Left, u"from 0:09 to 0:10"_s},  {Qt::Key_Left, u"from 0:08 to 0:10"_s},
+        {Qt::Key_Right, u"from 0:09 to 0:10"_s}, {Qt::Key_Right, u""_s},
+        {Qt::Key_Right, u"from 0:10 to 0:11"_s}, {Qt::Key_Right, u"from 0:10 to 0:12"_s},
+        {Qt::Key_Left, u"from 0:10 to 0:11"_s},
+    };
+    for (const auto& [key, chip] : steps) {
+        app->press(key, Qt::ShiftModifier);
+        EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), 10'000);
+        if (chip.isEmpty()) {
+            EXPECT_TRUE(app->waitForGone(u"from 0:09 to 0:10"_s));
+        } else {
+            EXPECT_TRUE(app->waitFor(chip)) << chip.toStdString();
+        }
+    }
 }
 
 TEST_F(RefineScreenTest, APinchZoomsAndItsEndIsNoTap) {
@@ -389,6 +413,45 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"v. 2–3 from 0:06 to 0:14"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 6000);
+}
+
+TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.verseMarkers[1].backTranslation = u"Light "_s.repeated(5000);
+    openInRefine(app, take);
+    RefineComment comment = makeComment();
+    comment.text = u"Light "_s.repeated(400'000);
+    app.state().comments().addRefineComment(comment);
+    app->click(l10n.expandText());
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    // All of each would be laid out whenever it is shown, while the window waits.
+    QStringList shown;
+    for (const Label* text : app->find<CommentBubble>().findChildren<Label*>()) {
+        shown.append(text->text());
+    }
+    for (const QuotableText* text : app->all<QuotableText>()) {
+        shown.append(text->toPlainText());
+    }
+    shown = shown.filter(u"Light Light"_s);
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& text : shown) {
+        EXPECT_LE(text.size(), 10'003);
+        EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.right(20).toStdString();
+    }
+    EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
+}
+
+TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    for (int reaction = 0; reaction < 2000; ++reaction) {
+        comment.reactions.insert(QString::number(reaction), 1);
+    }
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"0"_s));
+    EXPECT_TRUE(app->shows(u"23"_s));
+    EXPECT_FALSE(app->shows(u"24"_s));
 }
 
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
