@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace orvel {
@@ -93,14 +94,26 @@ int roundOfProjectHolding(const OrvelAppState& state, const QString& takeId) {
     return active ? active->currentRound : 0;
 }
 
-QCoro::Task<> convertVoice(ApmCommentImportInput* input, Ffmpeg ffmpeg, QList<AudioJob>* jobs,
-                           qsizetype index) {
-    AudioJob& job = (*jobs)[index];
-    co_await offThread([archive = input->archive, entry = job.entry, path = job.stagedPath] {
+/// The voices of one import, converted several at once from one archive.
+struct VoiceConversions {
+    const ApmCommentImportInput* input = nullptr;
+    Ffmpeg ffmpeg;
+    QList<AudioJob>* jobs = nullptr;
+    /// The archive is read by one thread at a time: its entries come out one after the other,
+    /// while their conversions overlap.
+    std::shared_ptr<std::mutex> reading = std::make_shared<std::mutex>();
+};
+
+QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
+    AudioJob& job = (*voices->jobs)[index];
+    co_await offThread([archive = voices->input->archive, reading = voices->reading,
+                        entry = job.entry, path = job.stagedPath] {
+        const std::scoped_lock lock(*reading);
         writeArchiveEntryToFile(*archive, entry, path);
     });
     job.converted = co_await importAudioFileToM4a(
-        ffmpeg, {.sourcePath = job.stagedPath, .destDir = input->commentsFolder, .stem = job.stem});
+        voices->ffmpeg,
+        {.sourcePath = job.stagedPath, .destDir = voices->input->commentsFolder, .stem = job.stem});
 }
 
 /// What the comments of one import are worked out with, and what that came to.
@@ -333,10 +346,10 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     if (!planning.jobs.isEmpty()) {
         co_await guarded(&state,
                          offThread([folder = input.commentsFolder] { ensureFolder(folder); }));
-        QList<AudioJob>* jobs = &planning.jobs;
-        co_await guarded(&state, runBounded(jobs->size(), toolImportTranscodeConcurrency(),
-                                            [&input, ffmpeg, jobs](qsizetype index) {
-                                                return convertVoice(&input, ffmpeg, jobs, index);
+        const VoiceConversions voices{.input = &input, .ffmpeg = ffmpeg, .jobs = &planning.jobs};
+        co_await guarded(&state, runBounded(planning.jobs.size(), toolImportTranscodeConcurrency(),
+                                            [&voices](qsizetype index) {
+                                                return convertVoice(&voices, index);
                                             }));
     }
     const Timestamp now = state.clock().now();

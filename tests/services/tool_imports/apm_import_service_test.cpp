@@ -239,6 +239,42 @@ TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     EXPECT_LT(beat.longestPause(), 1000);
 }
 
+TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
+    // Long enough that each entry is read in many pieces while the others are read too.
+    constexpr int comments = 12;
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}));
+    for (int index = 0; index < comments; ++index) {
+        const QString name = u"media/voice%1.wav"_s.arg(index);
+        fixture
+            .row(u"mediafiles"_s, apmRow(u"v%1"_s.arg(index),
+                                         {{"artifact-type-id", "comment"}, {"version-number", 1}}))
+            .row(u"attachedmediafiles"_s,
+                 apmRow(u"v%1"_s.arg(index), {{"audio-url", name.toStdString()}}))
+            .row(u"comments"_s,
+                 apmRow(QString::number(index),
+                        {{"discussion-id", "d1"}, {"mediafile-id", u"v%1"_s.arg(index)}}))
+            .file(name,
+                  test::encodedAudio(test::tone(300 + 50 * index, std::chrono::seconds(8)), name));
+    }
+    const ApmImportResult result = import(writeExport(fixture));
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(result.commentsImported, comments);
+
+    const TakeList takes = install->takes().allProjectRecordings();
+    const auto luke = std::find_if(takes.cbegin(), takes.cend(),
+                                   [](const auto& take) { return take.label == u"Luke 1:1–4"_s; });
+    ASSERT_NE(luke, takes.cend());
+    const QList<RefineComment> voices = install->comments().refineSessionFor(luke->id).comments;
+    ASSERT_EQ(voices.size(), comments);
+    for (const RefineComment& comment : voices) {
+        const int index = comment.id.mid(4).toInt();
+        ASSERT_TRUE(comment.audioPath) << comment.id.toStdString();
+        EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(*comment.audioPath)), 300 + 50 * index, 10)
+            << comment.id.toStdString();
+    }
+}
+
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
