@@ -255,7 +255,9 @@ QString apmSuggestedProjectName(const QString& path) {
 }
 
 ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QString& tempFolder) {
-    ensureFolder(tempFolder);
+    if (!QDir().mkpath(tempFolder)) {
+        return {};
+    }
     QTemporaryDir folder(QDir(tempFolder).filePath(u"ptf_scan_XXXXXX"_s));
     if (!folder.isValid()) {
         return {};
