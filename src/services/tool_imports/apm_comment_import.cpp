@@ -82,15 +82,21 @@ bool isNonEmptyFile(const QString& path) {
     return file.isFile() && file.size() > 0;
 }
 
+/// The round of the project that lists the take: its own, or for a take without one, the active
+/// project, which lists such takes. Found by the take's id, as walking every project's takes for
+/// each comment of a large export would copy the whole library thousands of times.
 int roundOfProjectHolding(const OrvelAppState& state, const QString& takeId) {
-    for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
-        for (const TranslationRecording& take : state.takes().takesInProject(project.id)) {
-            if (take.id == takeId && (take.projectId.isEmpty() || take.projectId == project.id)) {
+    const ProjectStore& projects = state.projects();
+    if (const auto take = state.takes().recordingById(takeId)) {
+        const QString owner =
+            take->projectId.isEmpty() ? projects.activeProjectId() : take->projectId;
+        for (const Project& project : projects.allProjectsIncludingDeleted()) {
+            if (project.id == owner) {
                 return project.currentRound;
             }
         }
     }
-    const Project* active = state.projects().activeProject();
+    const Project* active = projects.activeProject();
     return active ? active->currentRound : 0;
 }
 
