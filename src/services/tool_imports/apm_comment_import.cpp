@@ -132,6 +132,8 @@ struct Planning {
     QString exportKey;
     QList<Prepared> prepared;
     QList<AudioJob> jobs;
+    /// Comments stored on their new take, to be taken off the one they were on: (that take, id).
+    QList<std::pair<QString, QString>> moves;
     ApmCommentCounts counts;
 
     [[nodiscard]] QString voicePath(const QString& token) const {
@@ -261,7 +263,7 @@ QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment c
     planning->prepared.append(std::move(item));
 }
 
-/// Merges the comment into its take, and takes it off the take it was on before.
+/// Merges the comment into its take, and notes that it is to leave the take it was on before.
 void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Timestamp now) {
     if (item.audioJob) {
         const auto& converted = planning.jobs[*item.audioJob].converted;
@@ -299,7 +301,7 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         ++planning.counts.imported;
     }
     if (item.staleHome && *item.staleHome != item.home) {
-        state.comments().deleteRefineComment(*item.staleHome, item.commentId);
+        planning.moves.append({*item.staleHome, item.commentId});
     }
 }
 
@@ -362,6 +364,12 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     for (Prepared& item : planning.prepared) {
         storeComment(state, planning, item, now);
         co_await turns.take(state);
+    }
+    if (!planning.moves.isEmpty() && input.beforeMoves) {
+        input.beforeMoves();
+    }
+    for (const auto& [takeId, commentId] : planning.moves) {
+        state.comments().deleteRefineComment(takeId, commentId);
     }
     co_return planning.counts;
 }

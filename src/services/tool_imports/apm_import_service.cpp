@@ -180,7 +180,12 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
                                           .takeIdByMediaId = apm->holders.takeIdByMediaId,
                                           .versionsByPassageId = apm->holders.versionsByPassageId,
                                           .stagingFolder = apm->run->stagingFolder(),
-                                          .commentsFolder = commentsFolder};
+                                          .commentsFolder = commentsFolder,
+                                          .beforeMoves = [journal] {
+                                              if (journal) {
+                                                  journal->markApplied();
+                                              }
+                                          }};
         const ApmCommentCounts comments = co_await guarded(
             &state, state.runWithBatchedCommentUpdates([&state, &ffmpeg, apm, &input] {
                 return importApmComments(state, ffmpeg, *apm->apm, input);
