@@ -19,6 +19,13 @@ constexpr int lowestCueSampleRate = 8000;
 constexpr int highestCueSampleRate = 192000;
 constexpr qint64 chunkHeaderBytes = 8;
 constexpr qint64 cuePointBytes = 24;
+/// The most cue points and labels read from one file, beyond the verses that any take marks. The
+/// file is the export's word: one that counts a hundred million points in a few compressed
+/// megabytes would otherwise hold gigabytes of them.
+constexpr qsizetype mostCuePoints = 10000;
+/// A label names a verse, and an artist field lists a take's markers: text beyond these is none.
+constexpr qint64 longestLabelBytes = 256;
+constexpr qint64 longestArtistBytes = 1024 * 1024;
 
 // Sizes in the file are unsigned 32-bit; offsets are computed in 64 bits so that no size wraps.
 quint32 readU32(QByteArrayView bytes, qint64 offset) {
@@ -127,7 +134,7 @@ void readCueChunk(QByteArrayView bytes, const Chunk& chunk, CueState& state) {
     if (chunk.size < 4) {
         return;
     }
-    const quint32 count = readU32(bytes, chunk.dataStart);
+    const qint64 count = std::min<qint64>(readU32(bytes, chunk.dataStart), mostCuePoints);
     const qint64 end = chunk.dataStart + chunk.size;
     for (qint64 index = 0; index < count; ++index) {
         const qint64 point = chunk.dataStart + 4 + index * cuePointBytes;
@@ -137,7 +144,7 @@ void readCueChunk(QByteArrayView bytes, const Chunk& chunk, CueState& state) {
         const quint32 id = readU32(bytes, point);
         if (qint64* offset = state.positions.find(id)) {
             *offset = readU32(bytes, point + 20);
-        } else {
+        } else if (state.positions.size() < mostCuePoints) {
             state.positions.insert(id, readU32(bytes, point + 20));
         }
     }
@@ -152,17 +159,20 @@ void readListChunk(QByteArrayView bytes, const Chunk& chunk, CueState& state) {
     if (type == u"adtl") {
         walkChunks(bytes, chunk.dataStart + 4, end, [&](const Chunk& sub) {
             if (sub.id == u"labl" && sub.size >= 4) {
-                const QString label = readNulTerminated(bytes, sub.dataStart + 4, sub.size - 4);
-                if (!label.isEmpty()) {
-                    state.labels.insert(readU32(bytes, sub.dataStart), label);
+                const quint32 id = readU32(bytes, sub.dataStart);
+                const QString label = readNulTerminated(bytes, sub.dataStart + 4,
+                                                        std::min(sub.size - 4, longestLabelBytes));
+                if (!label.isEmpty() &&
+                    (state.labels.contains(id) || state.labels.size() < mostCuePoints)) {
+                    state.labels.insert(id, label);
                 }
             }
         });
     } else if (type == u"INFO") {
         walkChunks(bytes, chunk.dataStart + 4, end, [&](const Chunk& sub) {
             if (sub.id == u"IART") {
-                if (auto markers =
-                        markersFromIart(readNulTerminated(bytes, sub.dataStart, sub.size))) {
+                if (auto markers = markersFromIart(readNulTerminated(
+                        bytes, sub.dataStart, std::min(sub.size, longestArtistBytes)))) {
                     state.artistMarkers = std::move(markers);
                 }
             }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace orvel {
@@ -81,26 +82,44 @@ bool isNonEmptyFile(const QString& path) {
     return file.isFile() && file.size() > 0;
 }
 
+/// The round of the project that lists the take: its own, or for a take without one, the active
+/// project, which lists such takes. Found by the take's id, as walking every project's takes for
+/// each comment of a large export would copy the whole library thousands of times.
 int roundOfProjectHolding(const OrvelAppState& state, const QString& takeId) {
-    for (const Project& project : state.projects().allProjectsIncludingDeleted()) {
-        for (const TranslationRecording& take : state.takes().takesInProject(project.id)) {
-            if (take.id == takeId && (take.projectId.isEmpty() || take.projectId == project.id)) {
+    const ProjectStore& projects = state.projects();
+    if (const auto take = state.takes().recordingById(takeId)) {
+        const QString owner =
+            take->projectId.isEmpty() ? projects.activeProjectId() : take->projectId;
+        for (const Project& project : projects.allProjectsIncludingDeleted()) {
+            if (project.id == owner) {
                 return project.currentRound;
             }
         }
     }
-    const Project* active = state.projects().activeProject();
+    const Project* active = projects.activeProject();
     return active ? active->currentRound : 0;
 }
 
-QCoro::Task<> convertVoice(ApmCommentImportInput* input, Ffmpeg ffmpeg, QList<AudioJob>* jobs,
-                           qsizetype index) {
-    AudioJob& job = (*jobs)[index];
-    co_await offThread([archive = input->archive, entry = job.entry, path = job.stagedPath] {
+/// The voices of one import, converted several at once from one archive.
+struct VoiceConversions {
+    const ApmCommentImportInput* input = nullptr;
+    Ffmpeg ffmpeg;
+    QList<AudioJob>* jobs = nullptr;
+    /// The archive is read by one thread at a time: its entries come out one after the other,
+    /// while their conversions overlap.
+    std::shared_ptr<std::mutex> reading = std::make_shared<std::mutex>();
+};
+
+QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
+    AudioJob& job = (*voices->jobs)[index];
+    co_await offThread([archive = voices->input->archive, reading = voices->reading,
+                        entry = job.entry, path = job.stagedPath] {
+        const std::scoped_lock lock(*reading);
         writeArchiveEntryToFile(*archive, entry, path);
     });
     job.converted = co_await importAudioFileToM4a(
-        ffmpeg, {.sourcePath = job.stagedPath, .destDir = input->commentsFolder, .stem = job.stem});
+        voices->ffmpeg,
+        {.sourcePath = job.stagedPath, .destDir = voices->input->commentsFolder, .stem = job.stem});
 }
 
 /// What the comments of one import are worked out with, and what that came to.
@@ -113,6 +132,8 @@ struct Planning {
     QString exportKey;
     QList<Prepared> prepared;
     QList<AudioJob> jobs;
+    /// Comments stored on their new take, to be taken off the one they were on: (that take, id).
+    QList<std::pair<QString, QString>> moves;
     ApmCommentCounts counts;
 
     [[nodiscard]] QString voicePath(const QString& token) const {
@@ -242,7 +263,7 @@ QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment c
     planning->prepared.append(std::move(item));
 }
 
-/// Merges the comment into its take, and takes it off the take it was on before.
+/// Merges the comment into its take, and notes that it is to leave the take it was on before.
 void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Timestamp now) {
     if (item.audioJob) {
         const auto& converted = planning.jobs[*item.audioJob].converted;
@@ -280,7 +301,7 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         ++planning.counts.imported;
     }
     if (item.staleHome && *item.staleHome != item.home) {
-        state.comments().deleteRefineComment(*item.staleHome, item.commentId);
+        planning.moves.append({*item.staleHome, item.commentId});
     }
 }
 
@@ -333,16 +354,22 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     if (!planning.jobs.isEmpty()) {
         co_await guarded(&state,
                          offThread([folder = input.commentsFolder] { ensureFolder(folder); }));
-        QList<AudioJob>* jobs = &planning.jobs;
-        co_await guarded(&state, runBounded(jobs->size(), toolImportTranscodeConcurrency(),
-                                            [&input, ffmpeg, jobs](qsizetype index) {
-                                                return convertVoice(&input, ffmpeg, jobs, index);
+        const VoiceConversions voices{.input = &input, .ffmpeg = ffmpeg, .jobs = &planning.jobs};
+        co_await guarded(&state, runBounded(planning.jobs.size(), toolImportTranscodeConcurrency(),
+                                            [&voices](qsizetype index) {
+                                                return convertVoice(&voices, index);
                                             }));
     }
     const Timestamp now = state.clock().now();
     for (Prepared& item : planning.prepared) {
         storeComment(state, planning, item, now);
         co_await turns.take(state);
+    }
+    if (!planning.moves.isEmpty() && input.beforeMoves) {
+        input.beforeMoves();
+    }
+    for (const auto& [takeId, commentId] : planning.moves) {
+        state.comments().deleteRefineComment(takeId, commentId);
     }
     co_return planning.counts;
 }

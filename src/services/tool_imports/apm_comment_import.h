@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 // Brings an APM export's discussion comments onto the takes that hold the discussed recordings.
@@ -35,6 +36,10 @@ struct ApmCommentImportInput {
     QString stagingFolder;
     /// Where voice comments are kept.
     QString commentsFolder;
+    /// Called once every comment is stored, before any leaves the take it was on. An import that
+    /// may be taken back marks its records as landed here: until then a comment stays where it
+    /// was, as the take it moves to may still go.
+    std::function<void()> beforeMoves;
 };
 
 struct ApmCommentCounts {

@@ -53,7 +53,8 @@ ApmTables readApmTables(ZipReader& archive) {
         if (!json || !isApmTable(*json)) {
             throwDamagedTable(*table);
         }
-        tables.insert(*table, *json);
+        // Assigned rather than inserted, which would copy a tree of up to the tables' limit.
+        tables[*table] = std::move(*json);
     }
     return tables;
 }

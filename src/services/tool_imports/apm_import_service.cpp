@@ -180,7 +180,12 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
                                           .takeIdByMediaId = apm->holders.takeIdByMediaId,
                                           .versionsByPassageId = apm->holders.versionsByPassageId,
                                           .stagingFolder = apm->run->stagingFolder(),
-                                          .commentsFolder = commentsFolder};
+                                          .commentsFolder = commentsFolder,
+                                          .beforeMoves = [journal] {
+                                              if (journal) {
+                                                  journal->markApplied();
+                                              }
+                                          }};
         const ApmCommentCounts comments = co_await guarded(
             &state, state.runWithBatchedCommentUpdates([&state, &ffmpeg, apm, &input] {
                 return importApmComments(state, ffmpeg, *apm->apm, input);
@@ -255,7 +260,9 @@ QString apmSuggestedProjectName(const QString& path) {
 }
 
 ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QString& tempFolder) {
-    ensureFolder(tempFolder);
+    if (!QDir().mkpath(tempFolder)) {
+        return {};
+    }
     QTemporaryDir folder(QDir(tempFolder).filePath(u"ptf_scan_XXXXXX"_s));
     if (!folder.isValid()) {
         return {};

@@ -64,6 +64,17 @@ TEST(WavCueMarkers, KeepWhatCameBeforeAChunkThatRunsPastTheEnd) {
     EXPECT_TRUE(readWavPcm16(huge).has_value());
 }
 
+TEST(WavCueMarkers, ReadNoMoreCuesThanAnyTakeMarks) {
+    // A cue list of millions of points inflates from a few megabytes of an export.
+    RiffWave wave;
+    for (quint32 id = 1; id <= 10001; ++id) {
+        wave.cues.append({.id = id, .sampleOffset = id, .label = u"1"_s});
+    }
+    const QList<WavCueMarker> markers = parseWavCueMarkers(wave.bytes());
+    ASSERT_EQ(markers.size(), 10000);
+    EXPECT_EQ(markers.last(), (WavCueMarker{1, 227})) << "the first ten thousand, at 44.1 kHz";
+}
+
 TEST(WavPcm16, ReadsTheFirstChannelOfSixteenBitPcmOnly) {
     RiffWave wave{.channels = 2, .data = test::pcm16({1, -1, 2, -2, 3, -3}) + "x"};
     const QByteArray bytes = wave.bytes();

@@ -2,7 +2,10 @@
 // disk: the preference file takes no more commits from that moment, and the files are put back as
 // they were then. The next start takes back what was begun, and a second attempt makes one project.
 
+#include "models/comments/refine_session.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/comments/comment_store.h"
+#include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -12,12 +15,14 @@
 #include "support/records/builders.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
+#include "utils/async.h"
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,12 @@ protected:
         for (const QString& folder : crashFolders()) {
             copyTree(folder, aside.filePath(QString::number(qHash(folder))));
         }
+    }
+
+    /// Saves what the store holds at this moment, as a quit does, and then ends as a crash would.
+    QCoro::Task<> quitThenCrash() {
+        co_await install->flush();
+        crashNow();
     }
 
     /// Starts again on the disk that the crash left.
@@ -219,6 +230,72 @@ TEST_F(ToolImportInterruption, AnImportWhoseOnlyTakeFailsLeavesNoPassage) {
     EXPECT_TRUE(passagesOf(u"earlier"_s).isEmpty());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u'\n').toStdString();
     EXPECT_TRUE(importJournalKeys(install.preferences(), toolImportJournalPrefix).isEmpty());
+}
+
+TEST_F(ToolImportInterruption, AQuitWhileCommentsMoveToTheirOwnVersionLosesNone) {
+    // The comment on version 1 waits on version 2's take until version 1 comes in too, and
+    // thousands of comments after it keep the move under way for many turns.
+    const QByteArray mp3 = test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+    test::ApmExportFixture fixture;
+    fixture.project(u"9"_s, u"Luke"_s, u"Hausa"_s)
+        .row(u"passages"_s, test::apmRow(u"10"_s, {{"book", "LUK"},
+                                                   {"start-chapter", 1},
+                                                   {"start-verse", 1},
+                                                   {"end-chapter", 1},
+                                                   {"end-verse", 4}}))
+        .row(u"mediafiles"_s, test::apmRow(u"m1"_s, {{"passage-id", "10"}, {"version-number", 1}}))
+        .row(u"mediafiles"_s, test::apmRow(u"m2"_s, {{"passage-id", "10"}, {"version-number", 2}}))
+        .row(u"attachedmediafiles"_s, test::apmRow(u"m1"_s, {{"audio-url", "media/one.mp3"}}))
+        .row(u"attachedmediafiles"_s, test::apmRow(u"m2"_s, {{"audio-url", "media/two.mp3"}}))
+        .row(u"discussions"_s, test::apmRow(u"d1"_s, {{"mediafile-id", "m1"}}))
+        .row(u"discussions"_s, test::apmRow(u"d2"_s, {{"mediafile-id", "m2"}}))
+        .row(u"comments"_s, test::apmRow(u"move"_s, {{"discussion-id", "d1"},
+                                                     {"comment-text", "Slower"},
+                                                     {"date-created", "2001-01-01T00:00:00Z"}}))
+        .file(u"media/one.mp3"_s, mp3)
+        .file(u"media/two.mp3"_s, mp3 + "2");
+    for (int index = 0; index < 3000; ++index) {
+        fixture.row(u"comments"_s, test::apmRow(QString::number(index),
+                                                {{"discussion-id", "d2"},
+                                                 {"comment-text", "Fine"},
+                                                 {"date-created", "2002-01-01T00:00:00Z"}}));
+    }
+    const QString path = install.outsidePath(u"moving.ptf"_s);
+    fixture.write(path);
+    view.targetChoice = ImportTargetChoice{.existingProjectId = u"earlier"_s};
+    await(imports.importFromPath(path));
+    const auto holdersOfTheComment = [this] {
+        QStringList holders;
+        for (const TranslationRecording& take : install->takes().takesInProject(u"earlier"_s)) {
+            for (const RefineComment& comment :
+                 install->comments().refineSessionFor(take.id).comments) {
+                if (comment.id == u"apm-move"_s) {
+                    holders.append(take.id);
+                }
+            }
+        }
+        return holders;
+    };
+    const QStringList waiting = holdersOfTheComment();
+    ASSERT_EQ(waiting.size(), 1);
+
+    // Every version now: once the comment is on version 1's take, a quit saves the store.
+    view.targetChoice =
+        ImportTargetChoice{.existingProjectId = u"earlier"_s, .importAllTakes = true};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!crashed && holdersOfTheComment() != waiting && !holdersOfTheComment().isEmpty()) {
+            watch.stop();
+            launch(quitThenCrash());
+        }
+    });
+    watch.start(0);
+    await(imports.importFromPath(path));
+    ASSERT_TRUE(test::waitUntil([this] { return crashed; }));
+    restartAfterCrash();
+
+    EXPECT_TRUE(recover()) << "the cut-short import is taken back";
+    EXPECT_EQ(holdersOfTheComment(), waiting);
 }
 
 } // namespace

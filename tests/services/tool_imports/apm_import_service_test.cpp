@@ -239,6 +239,42 @@ TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     EXPECT_LT(beat.longestPause(), 1000);
 }
 
+TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
+    // Long enough that each entry is read in many pieces while the others are read too.
+    constexpr int comments = 12;
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}));
+    for (int index = 0; index < comments; ++index) {
+        const QString name = u"media/voice%1.wav"_s.arg(index);
+        fixture
+            .row(u"mediafiles"_s, apmRow(u"v%1"_s.arg(index),
+                                         {{"artifact-type-id", "comment"}, {"version-number", 1}}))
+            .row(u"attachedmediafiles"_s,
+                 apmRow(u"v%1"_s.arg(index), {{"audio-url", name.toStdString()}}))
+            .row(u"comments"_s,
+                 apmRow(QString::number(index),
+                        {{"discussion-id", "d1"}, {"mediafile-id", u"v%1"_s.arg(index)}}))
+            .file(name,
+                  test::encodedAudio(test::tone(300 + 50 * index, std::chrono::seconds(8)), name));
+    }
+    const ApmImportResult result = import(writeExport(fixture));
+    EXPECT_EQ(result.errors, QStringList());
+    EXPECT_EQ(result.commentsImported, comments);
+
+    const TakeList takes = install->takes().allProjectRecordings();
+    const auto luke = std::find_if(takes.cbegin(), takes.cend(),
+                                   [](const auto& take) { return take.label == u"Luke 1:1–4"_s; });
+    ASSERT_NE(luke, takes.cend());
+    const QList<RefineComment> voices = install->comments().refineSessionFor(luke->id).comments;
+    ASSERT_EQ(voices.size(), comments);
+    for (const RefineComment& comment : voices) {
+        const int index = comment.id.mid(4).toInt();
+        ASSERT_TRUE(comment.audioPath) << comment.id.toStdString();
+        EXPECT_NEAR(test::pitchOf(test::decodeAudioFile(*comment.audioPath)), 300 + 50 * index, 10)
+            << comment.id.toStdString();
+    }
+}
+
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
@@ -267,6 +303,43 @@ TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     };
     EXPECT_EQ(commentsOn(u"mine"_s), 1);
     EXPECT_EQ(commentsOn(u"theirs"_s), 0);
+}
+
+TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
+        .row(u"discussions"_s, apmRow(u"d2"_s, {{"mediafile-id", "m3"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}))
+        .row(u"comments"_s, apmRow(u"c2"_s, {{"discussion-id", "d2"}, {"comment-text", "Loud"}}));
+    const QString path = writeExport(fixture);
+    Project active = *install->projects().activeProject();
+    active.currentRound = 2;
+    install->projects().updateProject(active);
+    Project other = test::makeProject(u"p9"_s);
+    other.currentRound = 5;
+    install->projects().createProject(other);
+    install->projects().setActiveProject(u"p1"_s);
+    // The recording of version 2 is held already by a take of the other project.
+    ZipReader archive(path);
+    const QString checksum =
+        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
+    TranslationRecording held = test::makeTake(u"held"_s, u"elsewhere"_s, u"p9"_s);
+    held.authorFingerprint = fingerprint;
+    held.sourceRecordingId =
+        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
+    held.sourceFileChecksum = checksum;
+    install.addTake(held);
+
+    EXPECT_EQ(import(path).commentsImported, 2);
+    const QList<RefineComment> onHeld = install->comments().refineSessionFor(u"held"_s).comments;
+    ASSERT_EQ(onHeld.size(), 1);
+    EXPECT_EQ(onHeld.front().round, 5);
+    const TakeList takes = install->takes().takesInProject(u"p1"_s);
+    const auto song = std::ranges::find(takes, u"Song"_s, &TranslationRecording::label);
+    ASSERT_NE(song, takes.end());
+    const QList<RefineComment> onSong = install->comments().refineSessionFor(song->id).comments;
+    ASSERT_EQ(onSong.size(), 1);
+    EXPECT_EQ(onSong.front().round, 2);
 }
 
 } // namespace

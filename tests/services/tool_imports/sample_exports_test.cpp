@@ -19,6 +19,8 @@
 #include "utils/literals.h"
 #include "utils/zip/zip_error.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -154,6 +156,27 @@ TEST_F(SampleExports, EachImportRemovesItsStagingFolderWhenItsFileIsNoArchive) {
     EXPECT_THROW((void)test::await(btt.importZip(notAnArchive)), ZipError);
     EXPECT_EQ(QDir(install.folders().orvelTempDirectory())
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(SampleExports, AScanWhoseWorkingFolderCannotBeMadeFindsNothingRatherThanFailing) {
+    test::writeSampleApmExport(folder);
+    test::writeSampleAvttExport(folder);
+    test::writeSampleBttExport(folder);
+    // A file where the scan's folder would go.
+    const QString blocked = install.outsidePath(u"blocked"_s);
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString inside = blocked + u"/scan"_s;
+    const QString fingerprint = u"Local-Local-Local"_s;
+    EXPECT_EQ(scanApmTakes(sample(u"apm_two_passages.ptf"_s), fingerprint, inside).sourceIds,
+              QStringList());
+    EXPECT_EQ(
+        scanAvttTakes(sample(u"AVTT-My-Project_2024_05_01T10_20_30Z.zip"_s), fingerprint, inside)
+            .sourceIds,
+        QStringList());
+    EXPECT_EQ(scanBttTakes(sample(u"btt_mark.zip"_s), fingerprint, inside).sourceIds,
               QStringList());
 }
 
