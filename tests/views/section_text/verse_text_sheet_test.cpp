@@ -7,6 +7,7 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/section_text/verse_text_sheet.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,37 @@ TEST_F(VerseTextSheetTest, EverySectionOfALongTakeGetsItsRow) {
     app->click(u"Save"_s);
     ASSERT_TRUE(isClosed());
     EXPECT_EQ(stored().verseMarkers.at(39).backTranslation, u"last"_s);
+}
+
+TEST_F(VerseTextSheetTest, ATakeOfThousandsOfSectionsOpensAndScrollsToEachEnd) {
+    constexpr int sections = 20'000;
+    open(test::makeMarkers(sections, 1, 0));
+    QScrollBar& bar = *app->find<Sheet>().scroller()->verticalScrollBar();
+    const auto fieldOf = [this](int verse) -> TextField* {
+        const QString name =
+            app.l10n().verseChipName(TranslationVerseMarker{.verseStart = verse}.label());
+        for (TextField* each : app->find<Sheet>().findChildren<TextField*>()) {
+            if (each->findChild<QTextEdit*>()->accessibleName() == name) {
+                return each;
+            }
+        }
+        return nullptr;
+    };
+    app->fill(*fieldOf(1), u"first"_s);
+
+    bar.setValue(bar.maximum());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return fieldOf(sections) != nullptr && bar.value() == bar.maximum(); }));
+    app->fill(*fieldOf(sections), u"last"_s);
+    EXPECT_LT(app->find<Sheet>().findChildren<TextField*>().size(), 100);
+
+    bar.setValue(0);
+    ASSERT_TRUE(test::waitUntil([&] { return fieldOf(1) != nullptr; }));
+    EXPECT_EQ(fieldOf(1)->text(), u"first"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
+    EXPECT_EQ(stored().verseMarkers.last().backTranslation, u"last"_s);
 }
 
 TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
