@@ -247,6 +247,29 @@ TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"JHN 3:16\tone\nJHN 3:18\tthree"_s);
 }
 
+TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
+    open(test::makeMarkers(2));
+    app->fill(field(0), u"typed"_s);
+    const QByteArray unbroken(30'000, 'w');
+    const std::pair<const char*, QByteArray> files[] = {
+        {"huge.txt", QByteArray(40 * 1024 * 1024, '1')},
+        {"unbroken.txt", "16 " + unbroken},
+        {"unbroken.usfm", "\\c 3\n\\v 17 " + unbroken},
+        {"picture.txt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& [name, bytes] : files) {
+        const QString path = app.profile.outsidePath(QString::fromLatin1(name));
+        writeFileDurably(path, bytes);
+        app.fileDialogs.filesToPick = {{path}};
+        EXPECT_EQ(choose({u"Import text"_s, u"From file"_s}), app.l10n().importFailed()) << name;
+        EXPECT_EQ(field(0).text(), u"typed"_s) << name;
+        EXPECT_EQ(field(1).text(), QString()) << name;
+    }
+    QGuiApplication::clipboard()->setText(u"17 "_s + QString::fromLatin1(unbroken));
+    EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), app.l10n().importFailed());
+    EXPECT_EQ(field(1).text(), QString());
+}
+
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
     open(test::makeMarkers(2));
     app->fill(field(1), u"two"_s);
