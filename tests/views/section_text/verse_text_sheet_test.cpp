@@ -14,6 +14,7 @@
 #include "views/section_text/verse_text_term_chip_line.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -182,6 +183,22 @@ TEST_F(VerseTextSheetTest, ATakeOfThousandsOfSectionsOpensAndScrollsToEachEnd) {
     ASSERT_TRUE(isClosed());
     EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
     EXPECT_EQ(stored().verseMarkers.last().backTranslation, u"last"_s);
+}
+
+TEST_F(VerseTextSheetTest, TheKeyboardAloneGoesThroughEverySectionOfALongTake) {
+    constexpr int sections = 100;
+    const Markers markers = test::makeMarkers(sections);
+    open(markers);
+    const QString last = app.l10n().verseChipName(markers.last().label());
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->accessibleName() : QString();
+    };
+    app->click(field(0));
+    for (int press = 0; press < 4 * sections && focusedName() != last; ++press) {
+        app->press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(focusedName(), last);
 }
 
 TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
