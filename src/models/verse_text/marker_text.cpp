@@ -4,6 +4,7 @@
 #include "scripture/usfm_writer.h"
 #include "utils/text.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -19,17 +20,18 @@ QList<VerseText> verseTextsOf(const QList<TranslationVerseMarker>& markers, QStr
     return verses;
 }
 
+/// The markers of each start verse, in order: an import of a long take's thousands of verses
+/// looks only at those that a verse may go to.
+using MarkersByStart = QHash<int, QList<qsizetype>>;
+
 // A take may mark one verse twice. Its two texts must return to two markers, so a marker that this
 // import has not written yet comes first.
 std::optional<qsizetype> markerFor(const VerseText& verse,
                                    const QList<TranslationVerseMarker>& markers,
-                                   const QSet<qsizetype>& written) {
+                                   const MarkersByStart& byStart, const QSet<qsizetype>& written) {
     std::optional<qsizetype> best;
     std::pair<bool, bool> bestRank;
-    for (qsizetype index = 0; index < markers.size(); ++index) {
-        if (markers[index].verseStart != verse.verseStart) {
-            continue;
-        }
+    for (const qsizetype index : byStart.value(verse.verseStart)) {
         const bool sameVerses =
             markers[index].lastVerse() == verse.verseEnd.value_or(verse.verseStart);
         const std::pair rank(sameVerses, !written.contains(index));
@@ -66,17 +68,22 @@ QString serializeUsfm(QStringView indexReference, const QList<TranslationVerseMa
 VerseTextMergeResult mergeImportedVerseText(QList<TranslationVerseMarker> markers,
                                             const QList<VerseText>& verses, QStringView textType) {
     VerseTextMergeResult result;
+    MarkersByStart byStart;
+    for (qsizetype index = 0; index < markers.size(); ++index) {
+        byStart[markers[index].verseStart].append(index);
+    }
     QSet<qsizetype> written;
     for (const auto& verse : verses) {
         if (isBlank(verse.text)) {
             continue;
         }
-        auto index = markerFor(verse, markers, written);
+        auto index = markerFor(verse, markers, byStart, written);
         if (index) {
             ++result.filled;
         } else {
             index = markers.size();
             markers.append({.verseStart = verse.verseStart, .verseEnd = verse.verseEnd});
+            byStart[verse.verseStart].append(*index);
             ++result.added;
         }
         auto& marker = markers[*index];

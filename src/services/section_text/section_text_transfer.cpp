@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 
 namespace orvel {
 
@@ -29,6 +30,9 @@ using ImportStatus = TextImportOutcome::Status;
 
 /// Several times a whole Bible.
 constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
+/// Pages of text for one section. A field lays out its whole text at once, and a longer one,
+/// above all one without a break in it, would hold the window.
+constexpr qsizetype maxImportedTextLength = 20'000;
 
 QString readText(const QString& path) {
     const auto text = decodeUtf8(readFile(path, maxImportBytes));
@@ -109,6 +113,13 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QSt
                          }));
     if (parsed.verses.isEmpty()) {
         co_return {ImportStatus::noVerses};
+    }
+    if (std::ranges::any_of(parsed.verses, [](const VerseText& verse) {
+            return verse.text.size() > maxImportedTextLength;
+        })) {
+        qCWarning(transferLog) << "Did not import a text with a section of over"
+                               << maxImportedTextLength << "characters";
+        co_return {ImportStatus::failed};
     }
     const VerseTextMergeResult merged = _texts.importVerses(parsed.verses);
     co_return {ImportStatus::imported, merged.filled, merged.added, parsed.skipped};

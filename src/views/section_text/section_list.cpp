@@ -12,13 +12,19 @@
 #include "views/section_text/section_text_context.h"
 #include "views/section_text/verse_text_term_chip_line.h"
 
+#include <QApplication>
+#include <QScrollBar>
+
 namespace orvel {
 
 namespace {
 
 constexpr std::chrono::milliseconds revealDuration{250};
-/// More than a sheet shows at once.
-constexpr qsizetype rowsPerBatch = 12;
+constexpr int rowSpacing = 8;
+/// Several sheets full: the view scrolls a long way before rows must be made.
+constexpr int madeRows = 48;
+/// Until the first rows have been measured.
+constexpr int assumedRowPitch = 76;
 
 /// By verses, and numbered where a take marks the same verses more than once.
 QStringList rowKeysOf(const SectionTexts::Markers& markers) {
@@ -31,6 +37,16 @@ QStringList rowKeysOf(const SectionTexts::Markers& markers) {
     return keys;
 }
 
+QWidget* roomFor() {
+    auto* room = new QWidget;
+    room->setFixedHeight(0);
+    return room;
+}
+
+int heightOfRows(qsizetype count, int pitch) {
+    return static_cast<int>(std::min<qint64>(qint64{count} * pitch, QWIDGETSIZE_MAX / 2));
+}
+
 } // namespace
 
 SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& editor,
@@ -38,16 +54,20 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
     : _app(app),
       _editor(editor),
       _scroller(scroller),
-      _column(new KeyedColumn({.spacing = 8})),
+      _above(roomFor()),
+      _column(new KeyedColumn({.spacing = rowSpacing})),
+      _below(roomFor()),
       _empty(new EmptyState({})),
+      _rowPitch(assumedRowPitch),
       _autoScrollGate(app.clock),
       _refresher(app, this,
                  Topic::keyTerms | Topic::projects | Topic::activeProject | Topic::collections,
                  [this] { refresh(); }) {
-    setLayout(column({_column, _empty}));
-    _nextBatch.setSingleShot(true);
-    connect(&_nextBatch, &QTimer::timeout, this,
-            [this] { showRows(_rows.size() + rowsPerBatch, _rows.size()); });
+    setLayout(column({_above, _column, _below, _empty}));
+    _scrollFollower.setSingleShot(true);
+    connect(&_scrollFollower, &QTimer::timeout, this, &SectionList::followScroll);
+    connect(scroller.verticalScrollBar(), &QScrollBar::valueChanged, &_scrollFollower,
+            qOverload<>(&QTimer::start));
 
     const SectionTexts* texts = &editor.texts();
     _refresher.on(&editor, &SectionTextEditor::takeChanged);
@@ -60,13 +80,14 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
     connect(texts, &SectionTexts::remapped, this, onSectionsReplaced);
     connect(texts, &SectionTexts::imported, this, onSectionsReplaced);
     connect(texts, &SectionTexts::textChanged, this, [this](int index) {
-        if (SectionRow* section = _rows.value(index)) {
+        if (SectionRow* section = rowOf(index)) {
             section->showText();
         }
     });
     connect(&editor.dictation(), &SectionDictation::started, this, [this](int index) {
         showActivity();
-        if (SectionRow* section = _rows.value(index)) {
+        makeRowsAround(index);
+        if (SectionRow* section = rowOf(index)) {
             section->focusField();
         }
     });
@@ -86,36 +107,50 @@ SectionList::SectionList(const SectionTextContext& app, SectionTextEditor& edito
 }
 
 void SectionList::refresh() {
-    // The spare rows leave room for new sections without pushing out one that is being typed in.
-    showRows(_rows.size() + rowsPerBatch, 0);
+    _keys = rowKeysOf(_editor.texts().markers());
+    _termGroups = _editor.termChipGroups();
+    _terms = _app.state.keyTerms().activeProjectKeyTerms();
+    _rows.clear();
+    showRows(_first);
     const bool hasVerses = _app.state.projects().activeProjectType() == ProjectType::ancient;
     _empty->set({.icon = Icon::BookmarkBorder,
                  .message = hasVerses ? _app.l10n().verseTextNoVerseMarkersHelp()
                                       : _app.l10n().verseTextNoSectionMarkersHelp()});
-    _empty->setVisible(_rows.isEmpty());
+    _empty->setVisible(_keys.isEmpty());
 }
 
-void SectionList::showRows(qsizetype count, qsizetype firstStale) {
-    const QStringList keys = rowKeysOf(_editor.texts().markers());
-    const auto termGroups = _editor.termChipGroups();
-    const KeyTermMap terms = _app.state.keyTerms().activeProjectKeyTerms();
+void SectionList::showRows(int first) {
+    const auto count = static_cast<int>(_keys.size());
+    first = std::clamp(first, 0, std::max(0, count - madeRows));
+    const int end = std::min(count, first + madeRows);
+    // The keyboard must not move on to another section while the user scrolls away from this one.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        const SectionRow* holder = rowOf(_first);
+        for (int index = _first; holder; holder = rowOf(++index)) {
+            if ((index < first || index >= end) && holder->isAncestorOf(focused)) {
+                focused->clearFocus();
+            }
+        }
+    }
     const bool isTranscription = _editor.texts().kind() == SectionTextKind::transcription;
-    _rows.clear();
+    const QList<SectionRow*> shown = std::exchange(_rows, {});
+    const int shownFirst = std::exchange(_first, first);
     _column->sync(
-        keys.mid(0, count), std::identity(), [this](const QString&) { return createRow(); },
+        _keys.mid(first, end - first), std::identity(),
+        [this](const QString&) { return createRow(); },
         [&](SectionRow& section, const QString&) {
-            const int index = static_cast<int>(_rows.size());
+            const int index = first + static_cast<int>(_rows.size());
             _rows.append(&section);
-            if (index >= firstStale) {
+            // A row that stays where it was shows what it showed.
+            if (shown.value(index - shownFirst) != &section) {
                 section.setIndex(index);
                 section.showText();
                 section.showActivity();
-                section.termChips().setGroups(termGroups.value(index), terms, isTranscription);
+                section.termChips().setGroups(_termGroups.value(index), _terms, isTranscription);
             }
         });
-    if (_rows.size() < keys.size()) {
-        _nextBatch.start();
-    }
+    _above->setFixedHeight(heightOfRows(first, _rowPitch));
+    _below->setFixedHeight(heightOfRows(count - end, _rowPitch));
 }
 
 SectionRow* SectionList::createRow() {
@@ -128,23 +163,71 @@ SectionRow* SectionList::createRow() {
     return section;
 }
 
+SectionRow* SectionList::rowOf(int index) const {
+    return index >= _first ? _rows.value(index - _first) : nullptr;
+}
+
+void SectionList::followScroll() {
+    if (_rows.isEmpty()) {
+        return;
+    }
+    settleLayouts();
+    const int viewTop = -mapTo(_scroller.viewport(), QPoint()).y();
+    const int viewHeight = _scroller.viewport()->height();
+    const int madeTop = _column->y();
+    const int madeBottom = madeTop + _column->height();
+    _rowPitch = std::max(1, (_column->height() + rowSpacing) / static_cast<int>(_rows.size()));
+    const bool nearsTop = _first > 0 && viewTop < madeTop + viewHeight;
+    const bool nearsBottom =
+        _first + _rows.size() < _keys.size() && viewTop + viewHeight > madeBottom - viewHeight;
+    if (!nearsTop && !nearsBottom) {
+        return;
+    }
+    // A row in view stays where it is seen; after a long jump the rows are placed by their pitch.
+    const auto topOf = [this](const SectionRow& section) {
+        return section.mapTo(this, QPoint()).y();
+    };
+    const auto inView = std::ranges::find_if(_rows, [&](const SectionRow* section) {
+        return topOf(*section) + section->height() > viewTop;
+    });
+    const bool keepsAnchor = inView != _rows.end() && topOf(**inView) < viewTop + viewHeight;
+    const auto guessed = [&] {
+        return viewTop < madeTop
+                   ? viewTop / _rowPitch
+                   : _first + static_cast<int>(_rows.size()) + (viewTop - madeBottom) / _rowPitch;
+    };
+    const int anchor = keepsAnchor ? _first + static_cast<int>(inView - _rows.begin()) : guessed();
+    const int anchorOffset = keepsAnchor ? topOf(**inView) - viewTop : 0;
+    showRows(anchor - madeRows / 2 + viewHeight / _rowPitch / 2);
+    settleLayouts();
+    if (const SectionRow* section = rowOf(anchor); section && keepsAnchor) {
+        const int listTop = mapTo(_scroller.widget(), QPoint()).y();
+        _scroller.verticalScrollBar()->setValue(listTop + topOf(*section) - anchorOffset);
+    }
+}
+
 void SectionList::showActivity() {
     std::ranges::for_each(std::as_const(_rows), &SectionRow::showActivity);
 }
 
 void SectionList::moveOnFrom(int index) {
-    if (SectionRow* next = _rows.value(index + 1)) {
+    makeRowsAround(index + 1);
+    if (SectionRow* next = rowOf(index + 1)) {
         next->focusField();
         _editor.playback().activate(index + 1);
     }
 }
 
 void SectionList::reveal(int index) {
-    if (index >= _rows.size()) {
-        showRows(index + 1, _rows.size());
-    }
-    if (const SectionRow* section = _rows.value(index)) {
+    makeRowsAround(index);
+    if (const SectionRow* section = rowOf(index)) {
         _scroller.reveal(*section, 0.5, revealDuration);
+    }
+}
+
+void SectionList::makeRowsAround(int index) {
+    if (index >= 0 && index < _keys.size() && !rowOf(index)) {
+        showRows(index - madeRows / 2);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/key_terms/key_term_map.h"
+#include "models/term_marks/term_marks_by_verse.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/input/auto_scroll_gate.h"
 #include "views/section_text/section_text_context.h"
@@ -17,7 +19,8 @@ class SectionTextEditor;
 struct TakeTermMark;
 
 /// The editor's rows. It keeps the section being heard in view, unless the user is scrolling.
-/// The rows of a long take are made a few at a time, so that the sheet opens at once.
+/// Only the rows around the shown part of a take are made, and room is kept for the others, so
+/// that a take of thousands of sections opens at once and scrolls freely.
 class SectionList : public QWidget {
     Q_OBJECT
 
@@ -30,20 +33,33 @@ signals:
 
 private:
     void refresh();
-    /// Shows the first `count` sections. The rows before `firstStale` are left as they are.
-    void showRows(qsizetype count, qsizetype firstStale);
+    /// Makes the rows from section `first` on, and keeps room for the sections before and after.
+    void showRows(int first);
     [[nodiscard]] SectionRow* createRow();
+    [[nodiscard]] SectionRow* rowOf(int index) const;
+    /// Makes the rows that the scrolled view is coming to.
+    void followScroll();
     void showActivity();
     void moveOnFrom(int index);
     void reveal(int index);
+    void makeRowsAround(int index);
 
     const SectionTextContext& _app;
     SectionTextEditor& _editor;
     ScrollColumn& _scroller;
+    QWidget* _above;
     KeyedColumn* _column;
+    QWidget* _below;
     EmptyState* _empty;
+    /// Of every section, and what their rows show of the key terms.
+    QStringList _keys;
+    QList<QList<VerseTextTermChipGroup>> _termGroups;
+    KeyTermMap _terms;
+    int _first = 0;
     QList<SectionRow*> _rows;
-    QTimer _nextBatch;
+    /// From the top of one row to the top of the next, as the made rows measure.
+    int _rowPitch;
+    QTimer _scrollFollower;
     AutoScrollGate _autoScrollGate;
     StateRefresher _refresher;
 };

@@ -5,6 +5,7 @@
 #include "scripture/usfm_reader.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -27,6 +28,25 @@ TEST(MarkerText, FillsTheClosestMarkerOrAddsOne) {
                                        markers[3]}));
     EXPECT_EQ(merged.filled, 2);
     EXPECT_EQ(merged.added, 1);
+}
+
+TEST(MarkerText, FillsTheThousandsOfSectionsOfALongTakeAtOnce) {
+    constexpr int sections = 20'000;
+    Markers markers;
+    QList<VerseText> verses;
+    for (int verse = 1; verse <= sections; ++verse) {
+        markers.append({.verseStart = verse, .positionMs = verse});
+        verses.append({verse, {}, u"text"_s});
+    }
+    verses.append({sections + 1, {}, u"new"_s});
+    QElapsedTimer took;
+    took.start();
+    const auto merged = mergeImportedVerseText(markers, verses, u"back_translation");
+    // Looking through every section for each verse held the window for seconds.
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(merged.filled, sections);
+    EXPECT_EQ(merged.added, 1);
+    EXPECT_EQ(merged.markers.at(sections).backTranslation, u"text"_s);
 }
 
 TEST(MarkerText, ExportedTextReturnsToItsOwnMarkers) {

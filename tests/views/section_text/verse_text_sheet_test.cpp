@@ -7,14 +7,17 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/section_text/verse_text_term_chip_line.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,53 @@ TEST_F(VerseTextSheetTest, EverySectionOfALongTakeGetsItsRow) {
     EXPECT_EQ(stored().verseMarkers.at(39).backTranslation, u"last"_s);
 }
 
+TEST_F(VerseTextSheetTest, ATakeOfThousandsOfSectionsOpensAndScrollsToEachEnd) {
+    constexpr int sections = 20'000;
+    open(test::makeMarkers(sections, 1, 0));
+    QScrollBar& bar = *app->find<Sheet>().scroller()->verticalScrollBar();
+    const auto fieldOf = [this](int verse) -> TextField* {
+        const QString name =
+            app.l10n().verseChipName(TranslationVerseMarker{.verseStart = verse}.label());
+        for (TextField* each : app->find<Sheet>().findChildren<TextField*>()) {
+            if (each->findChild<QTextEdit*>()->accessibleName() == name) {
+                return each;
+            }
+        }
+        return nullptr;
+    };
+    app->fill(*fieldOf(1), u"first"_s);
+
+    bar.setValue(bar.maximum());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return fieldOf(sections) != nullptr && bar.value() == bar.maximum(); }));
+    app->fill(*fieldOf(sections), u"last"_s);
+    EXPECT_LT(app->find<Sheet>().findChildren<TextField*>().size(), 100);
+
+    bar.setValue(0);
+    ASSERT_TRUE(test::waitUntil([&] { return fieldOf(1) != nullptr; }));
+    EXPECT_EQ(fieldOf(1)->text(), u"first"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers.first().backTranslation, u"first"_s);
+    EXPECT_EQ(stored().verseMarkers.last().backTranslation, u"last"_s);
+}
+
+TEST_F(VerseTextSheetTest, TheKeyboardAloneGoesThroughEverySectionOfALongTake) {
+    constexpr int sections = 100;
+    const Markers markers = test::makeMarkers(sections);
+    open(markers);
+    const QString last = app.l10n().verseChipName(markers.last().label());
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->accessibleName() : QString();
+    };
+    app->click(field(0));
+    for (int press = 0; press < 4 * sections && focusedName() != last; ++press) {
+        app->press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(focusedName(), last);
+}
+
 TEST_F(VerseTextSheetTest, ATermChipWalksThroughItsMarksAndOpensTheFirst) {
     take.termMarks = {{u"t1"_s, 4000, u"grace"_s}, {u"t1"_s, 7000, u"grace"_s}};
     std::optional<TakeTermMark> opened;
@@ -212,6 +262,29 @@ TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
               u"Imported 1 filled, 1 added, 0 skipped"_s);
     EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"JHN 3:16\tone\nJHN 3:18\tthree"_s);
+}
+
+TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
+    open(test::makeMarkers(2));
+    app->fill(field(0), u"typed"_s);
+    const QByteArray unbroken(30'000, 'w');
+    const std::pair<const char*, QByteArray> files[] = {
+        {"huge.txt", QByteArray(40 * 1024 * 1024, '1')},
+        {"unbroken.txt", "16 " + unbroken},
+        {"unbroken.usfm", "\\c 3\n\\v 17 " + unbroken},
+        {"picture.txt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+    };
+    for (const auto& [name, bytes] : files) {
+        const QString path = app.profile.outsidePath(QString::fromLatin1(name));
+        writeFileDurably(path, bytes);
+        app.fileDialogs.filesToPick = {{path}};
+        EXPECT_EQ(choose({u"Import text"_s, u"From file"_s}), app.l10n().importFailed()) << name;
+        EXPECT_EQ(field(0).text(), u"typed"_s) << name;
+        EXPECT_EQ(field(1).text(), QString()) << name;
+    }
+    QGuiApplication::clipboard()->setText(u"17 "_s + QString::fromLatin1(unbroken));
+    EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), app.l10n().importFailed());
+    EXPECT_EQ(field(1).text(), QString());
 }
 
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
