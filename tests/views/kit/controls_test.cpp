@@ -156,9 +156,25 @@ TEST(SegmentedButton, MarksTheChosenSegmentWithACheckWhereverItsTextShows) {
         segments.layout()->activate();
         return segments.grab().toImage();
     };
-    const std::pair<int, bool> cases[] = {{400, true}, {200, true}, {90, false}};
+    const std::pair<int, bool> cases[] = {{400, true}, {220, true}, {90, false}};
     for (const auto& [width, checked] : cases) {
         EXPECT_EQ(picture(true, width) != picture(false, width), checked) << width;
+    }
+}
+
+// Where a segment's text cannot show whole, even in the smallest letters, the segment keeps only
+// its icon: a cut word, such as "Les mi…", says nothing.
+TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
+    const auto picture = [](const QString& text, int width) {
+        SegmentedButton segments(
+            {.segments = {{.text = text, .icon = Icon::Bookmark}}, .showsCheck = false});
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        return segments.grab().toImage();
+    };
+    const std::pair<int, bool> cases[] = {{160, true}, {90, true}, {80, false}, {60, false}};
+    for (const auto& [width, showsText] : cases) {
+        EXPECT_EQ(picture(u"Les miens"_s, width) != picture({}, width), showsText) << width;
     }
 }
 

@@ -24,7 +24,7 @@ struct FittedText {
 };
 
 // A whole word in smaller letters says more than half of one; a text with an icon beside it goes
-// when too little of it would show, and leaves the icon alone.
+// when it does not fit whole even in the smallest letters, and leaves the icon alone.
 FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextStyle style) {
     const int room = rect.width() - 2 * leastPadding - (withIcon ? iconSize + iconGap : 0);
     int natural = textWidth(text, style);
@@ -32,8 +32,7 @@ FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextSt
         style = style.sized(style.size - 1);
         natural = textWidth(text, style);
     }
-    return {style, std::min(natural, room),
-            natural > 0 && (!withIcon || room >= std::min(natural, shortestUsefulText))};
+    return {style, std::min(natural, room), natural > 0 && (!withIcon || natural <= room)};
 }
 
 // An icon and a text in the middle of `rect`. Returns the width they took.
