@@ -178,6 +178,23 @@ TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
     }
 }
 
+// Segments are as wide as each other, and their texts share one size of letters: a short one
+// shrinks as far as its long neighbour must.
+TEST(SegmentedButton, WritesEverySegmentInTheSameSizeOfLetters) {
+    const auto secondSegment = [](const QString& first) {
+        SegmentedButton segments({.segments = {{.text = first, .icon = Icon::History},
+                                               {.text = u"Ch"_s, .icon = Icon::Bookmark}},
+                                  .selected = -1,
+                                  .showsCheck = false});
+        segments.resize(200, segments.sizeHint().height());
+        segments.layout()->activate();
+        const auto buttons = segments.findChildren<Pressable*>();
+        return buttons.back()->grab().toImage();
+    };
+    EXPECT_EQ(secondSegment(u"Ok"_s), secondSegment(u"Ch"_s));
+    EXPECT_NE(secondSegment(u"Enregistrer"_s), secondSegment(u"Ch"_s));
+}
+
 TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     auto* listening = new IconButton({.icon = Icon::Stop, .tooltip = u"Voice typing"_s});
     listening->setPressedState(true);

@@ -219,9 +219,19 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
     // The check stands for the icon only beside the text: alone, the icon says what it chooses.
     const bool checked = _showsCheck && paint.selected > 0.5 &&
                          fitText(paint.rect, true, paint.choice.text, type::labelLarge).shows;
+    // The segments are as wide as each other, so one size of letters for all the texts that show,
+    // the size that the longest of them needs.
+    TextStyle style = type::labelLarge;
+    for (const Choice& segment : choices()) {
+        const bool withIcon = segment.icon != Icon::None || _showsCheck;
+        if (const FittedText fitted = fitText(paint.rect, withIcon, segment.text, style);
+            fitted.shows) {
+            style = fitted.style;
+        }
+    }
     drawIconAndText(painter, paint.rect, checked ? Icon::Check : paint.icon(),
                     colorOr(paint.choice.color, content), paint.choice.text,
-                    type::labelLarge.colored(content));
+                    style.colored(content));
 }
 
 TabBar::TabBar(const Options& options)
