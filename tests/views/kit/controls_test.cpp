@@ -178,6 +178,19 @@ TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
     }
 }
 
+// A segment that shows only its icon tells its text by its tooltip, as an icon button does.
+TEST(SegmentedButton, GivesASegmentWhoseTextHidesItsTextAsTooltip) {
+    SegmentedButton segments({.segments = {{.text = u"Les miens"_s, .icon = Icon::Bookmark}}});
+    const auto tooltipAt = [&segments](int width) {
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        std::ignore = segments.grab();
+        return segments.findChild<Pressable*>()->toolTip();
+    };
+    EXPECT_EQ(tooltipAt(60), u"Les miens"_s);
+    EXPECT_EQ(tooltipAt(160), QString());
+}
+
 // Segments are as wide as each other, and their texts share one size of letters: a short one
 // shrinks as far as its long neighbour must.
 TEST(SegmentedButton, WritesEverySegmentInTheSameSizeOfLetters) {

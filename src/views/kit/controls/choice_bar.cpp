@@ -70,8 +70,20 @@ public:
         return {leastChoiceWidth, sizeHint().height()};
     }
 
+    /// A choice whose text does not show says it in its tooltip, as an icon button does.
+    void updateTooltip() {
+        const Choice& shown = choice();
+        setToolTip(shown.tooltip.isEmpty() && !_bar.showsText(shown, rect()) ? shown.text
+                                                                             : shown.tooltip);
+    }
+
 protected:
     void nextCheckState() override {}
+
+    void resizeEvent(QResizeEvent* event) override {
+        Pressable::resizeEvent(event);
+        updateTooltip();
+    }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -112,9 +124,10 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
             _buttons.append(new ChoiceButton(*this, index));
             _line->add(expanded(_buttons.back()));
         }
-        Pressable* button = _buttons[index];
+        auto* button = static_cast<ChoiceButton*>(_buttons[index]);
         button->setText(choices[index].text);
         button->setTooltip(choices[index].tooltip);
+        button->updateTooltip();
         if (!choices[index].accessibleName.isEmpty() || !button->text().isEmpty()) {
             button->setAccessibleName(choices[index].accessibleName);
         }
@@ -123,6 +136,10 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
         button->updateGeometry();
     }
     update();
+}
+
+bool ChoiceBar::showsText(const Choice& choice, const QRect&) const {
+    return !choice.text.isEmpty();
 }
 
 int ChoiceBar::selected() const {
@@ -211,6 +228,11 @@ QSize SegmentedButton::choiceSize(const Choice&) const {
         }
     }
     return {_segmentWidth, 40};
+}
+
+bool SegmentedButton::showsText(const Choice& choice, const QRect& rect) const {
+    return fitText(rect, choice.icon != Icon::None || _showsCheck, choice.text, type::labelLarge)
+        .shows;
 }
 
 void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
