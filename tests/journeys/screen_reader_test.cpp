@@ -34,6 +34,7 @@
 #include "views/key_terms/project_key_term_catalog_sheet.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_sources_section.h"
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/kit_window.h"
@@ -347,6 +348,51 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
             << name;
         app.context().ui.pages.returnHome();
     }
+}
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheRecorderAndTheTakesSheets) {
+    test::TestApp app({.language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    const TranslationRecording take = app.addTake(test::makeTakeWithVerses());
+    app.state().selection().selectPericope(
+        test::makePericope(take.pericopeId, take.indexReference));
+    app.navigator().showTab(tabIndex::translate);
+    app->settle();
+    const std::pair<std::string_view, std::function<void()>> sheets[] = {
+        {"language", [&] { app->click(l10n.changeLanguageTooltip()); }},
+        {"a take's menu", [&] { app->click(l10n.moreActions()); }},
+        {"a project's stages",
+         [&] {
+             app.context().navigator.showProjectSelectorSheet();
+             app->settle();
+             app->click(*app->all<IconButton>().back());
+             app->click(l10n.stagesTitle());
+         }},
+    };
+    for (const auto& [name, open] : sheets) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
+        app.context().ui.pages.returnHome();
+        app->settle();
+    }
+
+    app->click(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(u"1"_s));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "an empty recorder";
+    app->clickWhenReady(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app->click(u"1"_s);
+    app.audio.microphone()->speak(test::tone(440, std::chrono::milliseconds(1500)));
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "a recorder with a verse";
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "whether to save";
+    app->click(l10n.discardButton());
+    ASSERT_TRUE(app->waitFor(l10n.discardedUndoMessage()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "the takes, with the undo";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),

@@ -156,10 +156,56 @@ TEST(SegmentedButton, MarksTheChosenSegmentWithACheckWhereverItsTextShows) {
         segments.layout()->activate();
         return segments.grab().toImage();
     };
-    const std::pair<int, bool> cases[] = {{400, true}, {200, true}, {90, false}};
+    const std::pair<int, bool> cases[] = {{400, true}, {220, true}, {90, false}};
     for (const auto& [width, checked] : cases) {
         EXPECT_EQ(picture(true, width) != picture(false, width), checked) << width;
     }
+}
+
+// Where a segment's text cannot show whole, even in the smallest letters, the segment keeps only
+// its icon: a cut word, such as "Les mi…", says nothing.
+TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
+    const auto picture = [](const QString& text, int width) {
+        SegmentedButton segments(
+            {.segments = {{.text = text, .icon = Icon::Bookmark}}, .showsCheck = false});
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        return segments.grab().toImage();
+    };
+    const std::pair<int, bool> cases[] = {{160, true}, {90, true}, {80, false}, {60, false}};
+    for (const auto& [width, showsText] : cases) {
+        EXPECT_EQ(picture(u"Les miens"_s, width) != picture({}, width), showsText) << width;
+    }
+}
+
+// A segment that shows only its icon tells its text by its tooltip, as an icon button does.
+TEST(SegmentedButton, GivesASegmentWhoseTextHidesItsTextAsTooltip) {
+    SegmentedButton segments({.segments = {{.text = u"Les miens"_s, .icon = Icon::Bookmark}}});
+    const auto tooltipAt = [&segments](int width) {
+        segments.resize(width, segments.sizeHint().height());
+        segments.layout()->activate();
+        std::ignore = segments.grab();
+        return segments.findChild<Pressable*>()->toolTip();
+    };
+    EXPECT_EQ(tooltipAt(60), u"Les miens"_s);
+    EXPECT_EQ(tooltipAt(160), QString());
+}
+
+// Segments are as wide as each other, and their texts share one size of letters: a short one
+// shrinks as far as its long neighbour must.
+TEST(SegmentedButton, WritesEverySegmentInTheSameSizeOfLetters) {
+    const auto secondSegment = [](const QString& first) {
+        SegmentedButton segments({.segments = {{.text = first, .icon = Icon::History},
+                                               {.text = u"Ch"_s, .icon = Icon::Bookmark}},
+                                  .selected = -1,
+                                  .showsCheck = false});
+        segments.resize(200, segments.sizeHint().height());
+        segments.layout()->activate();
+        const auto buttons = segments.findChildren<Pressable*>();
+        return buttons.back()->grab().toImage();
+    };
+    EXPECT_EQ(secondSegment(u"Ok"_s), secondSegment(u"Ch"_s));
+    EXPECT_NE(secondSegment(u"Enregistrer"_s), secondSegment(u"Ch"_s));
 }
 
 TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {

@@ -24,7 +24,7 @@ struct FittedText {
 };
 
 // A whole word in smaller letters says more than half of one; a text with an icon beside it goes
-// when too little of it would show, and leaves the icon alone.
+// when it does not fit whole even in the smallest letters, and leaves the icon alone.
 FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextStyle style) {
     const int room = rect.width() - 2 * leastPadding - (withIcon ? iconSize + iconGap : 0);
     int natural = textWidth(text, style);
@@ -32,8 +32,7 @@ FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextSt
         style = style.sized(style.size - 1);
         natural = textWidth(text, style);
     }
-    return {style, std::min(natural, room),
-            natural > 0 && (!withIcon || room >= std::min(natural, shortestUsefulText))};
+    return {style, std::min(natural, room), natural > 0 && (!withIcon || natural <= room)};
 }
 
 // An icon and a text in the middle of `rect`. Returns the width they took.
@@ -71,8 +70,20 @@ public:
         return {leastChoiceWidth, sizeHint().height()};
     }
 
+    /// A choice whose text does not show says it in its tooltip, as an icon button does.
+    void updateTooltip() {
+        const Choice& shown = choice();
+        setToolTip(shown.tooltip.isEmpty() && !_bar.showsText(shown, rect()) ? shown.text
+                                                                             : shown.tooltip);
+    }
+
 protected:
     void nextCheckState() override {}
+
+    void resizeEvent(QResizeEvent* event) override {
+        Pressable::resizeEvent(event);
+        updateTooltip();
+    }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -113,9 +124,10 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
             _buttons.append(new ChoiceButton(*this, index));
             _line->add(expanded(_buttons.back()));
         }
-        Pressable* button = _buttons[index];
+        auto* button = static_cast<ChoiceButton*>(_buttons[index]);
         button->setText(choices[index].text);
         button->setTooltip(choices[index].tooltip);
+        button->updateTooltip();
         if (!choices[index].accessibleName.isEmpty() || !button->text().isEmpty()) {
             button->setAccessibleName(choices[index].accessibleName);
         }
@@ -124,6 +136,10 @@ void ChoiceBar::setChoices(const QList<Choice>& choices) {
         button->updateGeometry();
     }
     update();
+}
+
+bool ChoiceBar::showsText(const Choice& choice, const QRect&) const {
+    return !choice.text.isEmpty();
 }
 
 int ChoiceBar::selected() const {
@@ -214,15 +230,30 @@ QSize SegmentedButton::choiceSize(const Choice&) const {
     return {_segmentWidth, 40};
 }
 
+bool SegmentedButton::showsText(const Choice& choice, const QRect& rect) const {
+    return fitText(rect, choice.icon != Icon::None || _showsCheck, choice.text, type::labelLarge)
+        .shows;
+}
+
 void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) const {
     drawSegment(painter, paint, colors::secondaryContainer);
     const QColor content = mixed(colors::onSurface, colors::onSecondaryContainer, paint.selected);
     // The check stands for the icon only beside the text: alone, the icon says what it chooses.
     const bool checked = _showsCheck && paint.selected > 0.5 &&
                          fitText(paint.rect, true, paint.choice.text, type::labelLarge).shows;
+    // The segments are as wide as each other, so one size of letters for all the texts that show,
+    // the size that the longest of them needs.
+    TextStyle style = type::labelLarge;
+    for (const Choice& segment : choices()) {
+        const bool withIcon = segment.icon != Icon::None || _showsCheck;
+        if (const FittedText fitted = fitText(paint.rect, withIcon, segment.text, style);
+            fitted.shows) {
+            style = fitted.style;
+        }
+    }
     drawIconAndText(painter, paint.rect, checked ? Icon::Check : paint.icon(),
                     colorOr(paint.choice.color, content), paint.choice.text,
-                    type::labelLarge.colored(content));
+                    style.colored(content));
 }
 
 TabBar::TabBar(const Options& options)

@@ -78,6 +78,8 @@ protected:
 
     [[nodiscard]] const QList<Choice>& choices() const { return _choices; }
     [[nodiscard]] virtual QSize choiceSize(const Choice& choice) const = 0;
+    /// Whether the choice's text shows in `rect`; where it does not, its tooltip says it.
+    [[nodiscard]] virtual bool showsText(const Choice& choice, const QRect& rect) const;
     virtual void paintChoice(QPainter& painter, const ChoicePaint& paint) const = 0;
     /// The outline and ink of a segmented button's choice, with `fill` while it is chosen.
     void drawSegment(QPainter& painter, const ChoicePaint& paint, const QColor& fill) const;
@@ -118,6 +120,7 @@ public:
 
 protected:
     [[nodiscard]] QSize choiceSize(const Choice& choice) const override;
+    [[nodiscard]] bool showsText(const Choice& choice, const QRect& rect) const override;
     void paintChoice(QPainter& painter, const ChoicePaint& paint) const override;
 
 private:
