@@ -29,6 +29,8 @@
 
 #include <QDir>
 
+#include <stdexcept>
+
 namespace orvel {
 namespace {
 
@@ -262,22 +264,38 @@ TEST(SeededTerms, ArriveWithTheGuidesPassagesAndRefreshWhenAnotherBookIsInstalle
 namespace orvel {
 namespace {
 
-TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
-    test::TestApp app;
-    const KeyTermsContext& keyTerms = app.context().keyTerms;
-    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
+/// Installs a glossary of `terms` as content, and names it as the catalogue does.
+CatalogEntry installGlossary(test::TestApp& app, const QList<ExportedGlossaryTerm>& terms) {
     const QString file = app.profile.outsidePath(u"g.orvel"_s);
     writeFileDurably(
-        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
-    const auto installed = test::await(keyTerms.makeBundles()->importContentBundle(file));
-    ASSERT_TRUE(installed);
-
-    QWidget view;
-    GlossaryTransferDialogs dialogs(keyTerms.ui, &view);
-    GlossaryTransfer transfer(keyTerms.glossaryTransfers, dialogs, &view);
+        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), terms));
+    const auto installed =
+        test::await(app.context().keyTerms.makeBundles()->importContentBundle(file));
+    if (!installed) {
+        throw std::runtime_error("The glossary was not installed.");
+    }
     CatalogEntry entry;
     entry.publisher = installed->publisher;
     entry.languageCode = installed->languageCode;
+    return entry;
+}
+
+/// A glossary transfer as a screen holds it, with the dialogs that it asks.
+struct GlossaryTransferOnAView {
+    explicit GlossaryTransferOnAView(const KeyTermsContext& keyTerms)
+        : dialogs(keyTerms.ui, &view), transfer(keyTerms.glossaryTransfers, dialogs, &view) {}
+
+    QWidget view;
+    GlossaryTransferDialogs dialogs;
+    GlossaryTransfer transfer;
+};
+
+TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    CatalogEntry entry = installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
+    GlossaryTransferOnAView on(keyTerms);
+    GlossaryTransfer& transfer = on.transfer;
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
               app.l10n().glossaryImportReport(1, 0));
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)),
@@ -295,20 +313,11 @@ TEST(CatalogGlossary, KeepsAnEditMadeWhileTheGlossaryWasRead) {
     const KeyTermsContext& keyTerms = app.context().keyTerms;
     const ExportedGlossaryTerm ark{
         .termId = u"e1"_s, .term = {.label = u"Ark"_s}, .passageRefs = {{1006014, 1006016}}};
-    const QString file = app.profile.outsidePath(u"g.orvel"_s);
-    writeFileDurably(
-        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
-    const auto installed = test::await(keyTerms.makeBundles()->importContentBundle(file));
-    ASSERT_TRUE(installed);
+    const CatalogEntry entry = installGlossary(app, {ark});
     test::addTerms(app.state(), {test::makeTerm(u"ark"_s)});
 
-    QWidget view;
-    GlossaryTransferDialogs dialogs(keyTerms.ui, &view);
-    GlossaryTransfer transfer(keyTerms.glossaryTransfers, dialogs, &view);
-    CatalogEntry entry;
-    entry.publisher = installed->publisher;
-    entry.languageCode = installed->languageCode;
-    auto applied = transfer.applyCatalogGlossary(entry);
+    GlossaryTransferOnAView on(keyTerms);
+    auto applied = on.transfer.applyCatalogGlossary(entry);
     ProjectKeyTerm edited = *liveKeyTerm(app.state(), u"ark"_s);
     edited.translation.text = u"Safina"_s;
     app.state().keyTerms().saveProjectKeyTerms({edited}, app.state().projects().activeProjectId());
@@ -322,11 +331,7 @@ TEST(CatalogGlossary, KeepsAnEditMadeWhileTheGlossaryWasRead) {
 
 TEST(CatalogGlossary, TheAddSheetOffersAnInstalledGlossaryAndATermByHand) {
     test::TestApp app;
-    const ExportedGlossaryTerm ark{.termId = u"e1"_s, .term = {.label = u"Ark"_s}};
-    const QString file = app.profile.outsidePath(u"g.orvel"_s);
-    writeFileDurably(
-        file, *encodeGlossaryArchive({}, glossaryManifestForProject(u"d1"_s, u"eng"_s, {}), {ark}));
-    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(file)));
+    installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
 
     app.context().navigator.showProjectKeyTerms();
     app->click(app.l10n().projectKeyTermAdd());
