@@ -110,16 +110,14 @@ void FadingChipRow::makeChipsInReach() {
     // Each new chip lays out every chip made before it, so once more are wanted, at least as
     // many again come at once: reaching the end of the row lays it out a few times, not hundreds.
     const int before = _made;
-    // Qt lays out a shown parent again as each child is shown in it: the batch is laid out once.
-    _content->setEnabled(false);
+    QList<QWidget*> chips;
     while (_made < _count && (_madeWidth < reach || _made < 2 * before)) {
         QWidget* chip = _make(_made++);
-        _content->add(chip);
+        chips.append(chip);
         _madeWidth += (_made > 1 ? _content->options().spacing : 0) + chip->sizeHint().width();
     }
-    _content->setEnabled(true);
+    _content->addAll(chips);
     fitContent();
-    _content->activate();
 }
 
 void FadingChipRow::followEdges() {
