@@ -14,6 +14,8 @@
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/surface.h"
 #include "views/projects/project_type_picker.h"
@@ -65,9 +67,12 @@ public:
             _chips.insert(language.code, chip);
             chips->addWidget(chip);
         }
+        QWidget* choices = boxed(chips);
+        // A group of choices, which the arrows move through as well as Tab.
+        letArrowsMoveAcross(*choices);
         _column = column(
             {aligned(Align::Center, named(_picture, &AppLocalizations::welcomeChooseLanguage)),
-             chips, _continue});
+             choices, _continue});
         setLayout(_column);
         setFocusProxy(_continue);
     }

@@ -102,9 +102,8 @@ ManagedCloudBackupStateService::activeStateForLocalProject(const QString& id) co
     return state && state->isActive() ? state : std::nullopt;
 }
 
-CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localProjectId,
-                                                           const CloudBackupState& state) {
-    requireInitialized();
+void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
+                                                  const CloudBackupState& state) {
     const auto refuse = [](const char* name, const char* message, const QString& value) {
         throw CloudBackupArgumentError(QString::fromLatin1(name), QString::fromLatin1(message),
                                        value);
@@ -122,12 +121,48 @@ CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localP
         refuse("state.pendingUploadCount", "must be >= 0",
                QString::number(state.pendingUploadCount));
     }
+}
+
+CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localProjectId,
+                                                           const CloudBackupState& state) {
+    requireInitialized();
+    checkSavable(localProjectId, state);
     States next = _states;
     next.insert(localProjectId, state);
     _states = std::move(next);
     persist();
     emit changed();
     return state;
+}
+
+void ManagedCloudBackupStateService::saveStates(const States& states) {
+    requireInitialized();
+    if (states.isEmpty()) {
+        return;
+    }
+    // One copy, one write and one notice for the lot: a restore may bring thousands of states,
+    // and the stored text holds them all.
+    States next = _states;
+    std::exception_ptr refused;
+    qsizetype saved = 0;
+    for (const auto& [id, state] : states) {
+        try {
+            checkSavable(id, state);
+        } catch (const CloudBackupArgumentError&) {
+            refused = std::current_exception();
+            break;
+        }
+        next.insert(id, state);
+        ++saved;
+    }
+    if (saved > 0) {
+        _states = std::move(next);
+        persist();
+        emit changed();
+    }
+    if (refused) {
+        std::rethrow_exception(refused);
+    }
 }
 
 CloudBackupState ManagedCloudBackupStateService::updateState(
@@ -225,8 +260,11 @@ void ManagedCloudBackupStateService::removeState(const QString& localProjectId) 
 
 void ManagedCloudBackupStateService::persist() {
     Json json = Json::object();
+    auto& members = json.get_ref<Json::object_t&>();
+    members.reserve(_states.size());
+    // The ids are unique already: setting each by name would search the members written before.
     for (const auto& [id, state] : _states) {
-        json[id.toStdString()] = state.toJson();
+        members.emplace_back(id.toStdString(), state.toJson());
     }
     _preferences.setString(statesKey, toJsonText(json));
 }

@@ -44,6 +44,9 @@ public:
 
     /// Refuses a blank id, a state without its ids and a negative pending count.
     CloudBackupState saveState(const QString& localProjectId, const CloudBackupState& state);
+    /// Saves each of `states` in order, as `saveState` would one by one, with one write and one
+    /// notice. At the first that it refuses it keeps those before and throws.
+    void saveStates(const States& states);
     /// Forgets the state of a project; nothing when it has none.
     void removeState(const QString& localProjectId);
     CloudBackupState
@@ -70,6 +73,7 @@ signals:
 
 private:
     void requireInitialized() const;
+    static void checkSavable(const QString& localProjectId, const CloudBackupState& state);
     void persist();
 
     PreferenceStore& _preferences;

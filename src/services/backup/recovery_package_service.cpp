@@ -593,14 +593,17 @@ void restoreRecoveredCloudBackupStates(const RecoveryPackageImportResult& result
                                        const QStringList& selectedProjectIds,
                                        ManagedCloudBackupStateService& states) {
     states.ensureInitialized();
+    const QSet<QString> selected(selectedProjectIds.cbegin(), selectedProjectIds.cend());
+    ManagedCloudBackupStateService::States restored;
     for (const RecoveryPackageProjectEntry& entry : result.contents.index.projects) {
-        if (!selectedProjectIds.contains(entry.id)) {
+        if (!selected.contains(entry.id)) {
             continue;
         }
         if (const auto state = restorableRecoveredCloudBackupState(entry, fingerprint)) {
-            states.saveState(entry.id, *state);
+            restored.insert(entry.id, *state);
         }
     }
+    states.saveStates(restored);
 }
 
 } // namespace orvel

@@ -27,6 +27,12 @@ struct NotesTextRequest {
     NotesTextOptions options;
 };
 
+/// Translator's notes and their groups, as grouped last.
+struct GroupedOtnNotes {
+    QList<OtnNote> notes;
+    QList<OtnNoteGroup> groups;
+};
+
 /// What the study list shows for the selected passage, as found in the installed content and the
 /// takes. Lists that the pinned-only panel filters hold only what it shows.
 struct UnderstandPassageContent {
@@ -40,6 +46,8 @@ struct UnderstandPassageContent {
     QList<TranslationNoteGroup> translationNoteGroups;
     /// Notes too long to read on the window's thread, left out until their texts are known.
     QList<NotesTextRequest> pendingNotesTexts;
+    /// Translator's notes too many to group on the window's thread, left out until grouped.
+    QList<OtnNote> pendingNoteGrouping;
     QList<DictionaryEntry> translationWords;
     QList<DictionaryEntry> dictionaryEntries;
     /// Each shown source take, and the reference that it is registered as.
@@ -60,6 +68,8 @@ struct PassageContentSources {
     OrvelAppState& state;
     /// Converts the texts of the passage's notes once for the passage and language.
     NotesTextCache& notesText;
+    /// The passage's translator's notes as grouped last: the same notes are not grouped again.
+    GroupedOtnNotes& groupedNotes;
     const AppLocalizations& l10n;
 };
 
@@ -74,6 +84,9 @@ struct PassageContentOptions {
 [[nodiscard]] UnderstandPassageContent findPassageContent(const PassageContentSources& sources,
                                                           const Pericope& pericope,
                                                           PassageContentOptions options);
+
+/// The groups of `notes`, found apart from the window's thread.
+[[nodiscard]] QCoro::Task<QList<OtnNoteGroup>> groupOtnNotesOffThread(QList<OtnNote> notes);
 
 /// The texts of `requests`, in their order, found apart from the window's thread.
 [[nodiscard]] QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests);

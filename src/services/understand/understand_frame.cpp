@@ -321,6 +321,10 @@ void UnderstandFrame::refresh() {
             if (!_content.pendingNotesTexts.isEmpty() && !std::exchange(_readingNotes, true)) {
                 launch(readPendingNotes(_content.pendingNotesTexts));
             }
+            if (!_content.pendingNoteGrouping.isEmpty() &&
+                _content.pendingNoteGrouping != _groupingNotes) {
+                launch(groupPendingNotes(_content.pendingNoteGrouping));
+            }
             offerEndUserTerms();
             registerReferences(_content);
             const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
@@ -337,6 +341,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
     const PassageContentSources sources{.readers = _services.content,
                                         .state = _services.state,
                                         .notesText = _notesText,
+                                        .groupedNotes = _groupedNotes,
                                         .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
@@ -354,6 +359,23 @@ QCoro::Task<> UnderstandFrame::readPendingNotes(QList<NotesTextRequest> requests
         _notesText.remember(request.html, request.options, texts.value(index));
     }
     _readingNotes = false;
+    refresh();
+}
+
+QCoro::Task<> UnderstandFrame::groupPendingNotes(QList<OtnNote> notes) {
+    const quint64 generation = ++_groupingGeneration;
+    _groupingNotes = notes;
+    QList<OtnNoteGroup> groups;
+    try {
+        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
+    } catch (const std::exception&) {
+        // Notes that cannot be grouped show none, and are not asked for again.
+    }
+    if (generation != _groupingGeneration) {
+        co_return;
+    }
+    _groupingNotes.clear();
+    _groupedNotes = {.notes = std::move(notes), .groups = std::move(groups)};
     refresh();
 }
 

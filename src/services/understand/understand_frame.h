@@ -132,6 +132,8 @@ private:
     void registerReferences(const UnderstandPassageContent& content);
     /// Reads the notes too long for the window's thread, then shows the list again.
     [[nodiscard]] QCoro::Task<> readPendingNotes(QList<NotesTextRequest> requests);
+    /// Groups notes too many for the window's thread, then shows the list again.
+    [[nodiscard]] QCoro::Task<> groupPendingNotes(QList<OtnNote> notes);
     void setLoading(bool loading, std::optional<QString> error = std::nullopt);
 
     UnderstandFrameServices _services;
@@ -152,6 +154,11 @@ private:
     UnderstandBody _body = UnderstandBody::loading;
     UnderstandPassageContent _content;
     NotesTextCache& _notesText;
+    GroupedOtnNotes _groupedNotes;
+    /// The notes being grouped apart from the window's thread, and the latest such grouping:
+    /// an older one that ends later is dropped.
+    QList<OtnNote> _groupingNotes;
+    quint64 _groupingGeneration = 0;
     /// The languages that the notes readers were last asked for.
     QString _otnLanguage;
     QString _translationNotesLanguage;

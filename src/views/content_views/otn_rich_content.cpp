@@ -6,6 +6,7 @@
 #include "models/content_text/original_scripts.h"
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
+#include "utils/async.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/kit/layout/flex_layout.h"
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr QColor spokenHighlight = colors::yellow;
 constexpr double spokenHighlightOpacity = 0.28;
+/// Placing the blocks grows with the square of their number: a text with more is placed apart
+/// from the window's thread, and shows its sentences once that has ended.
+constexpr qsizetype mostBlocksPlacedInPlace = 160;
 
 QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
     const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
@@ -104,8 +108,16 @@ void OtnRichContent::setOptions(Options options) {
     // The links may resolve differently now; finding the blocks in the text is what costs.
     _blocks = notesBlocks(html, _options.links);
     if (textChanged) {
-        _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
+        ++_startsGeneration;
         _startsKnown = true;
+        if (_blocks.size() <= mostBlocksPlacedInPlace) {
+            _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
+            _placing = false;
+        } else {
+            _starts.clear();
+            _placing = true;
+            launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration));
+        }
     }
     Qt::LayoutDirection direction = layoutDirection();
     if (_options.textDirection) {
@@ -115,6 +127,24 @@ void OtnRichContent::setOptions(Options options) {
             _options.contentLanguage, displayTextOf(_options, withoutDivisionTags(_options.html)));
     }
     _column->setTextDirection(direction);
+    _refresher.request();
+}
+
+std::optional<QList<std::optional<int>>> OtnRichContent::blockStarts() const {
+    return _placing ? std::nullopt : std::optional(_starts);
+}
+
+QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts,
+                                          quint64 generation) {
+    QList<std::optional<int>> starts =
+        co_await guarded(this, offThread([html, dropOriginalScripts] {
+                             return notesBlockDisplayStarts(html, dropOriginalScripts);
+                         }));
+    if (generation != _startsGeneration) {
+        co_return;
+    }
+    _starts = std::move(starts);
+    _placing = false;
     _refresher.request();
 }
 

@@ -3,6 +3,8 @@
 #include "views/content_views/notes_rich_parts.h"
 #include "views/kit/refresher.h"
 
+#include <QCoro/QCoroTask>
+
 namespace orvel {
 
 class NotesTextCache;
@@ -48,9 +50,15 @@ public:
 
     void setOptions(Options options);
     [[nodiscard]] const RichBlockColumn& blocks() const { return *_column; }
+    /// Where each block's text starts in the display text, once it is known: none for a moment
+    /// after a long text arrives, while its blocks are placed apart from the window's thread.
+    [[nodiscard]] std::optional<QList<std::optional<int>>> blockStarts() const;
 
 private:
     void refresh();
+    /// Places the blocks of a long text on a worker, then marks sentences in them.
+    [[nodiscard]] QCoro::Task<> placeBlocks(QString html, bool dropOriginalScripts,
+                                            quint64 generation);
 
     const TtsService& _tts;
     Options _options;
@@ -58,6 +66,9 @@ private:
     QList<NotesBlock> _blocks;
     QList<std::optional<int>> _starts;
     bool _startsKnown = false;
+    /// Counts the texts whose blocks were placed: a placing that a newer text overtook is dropped.
+    quint64 _startsGeneration = 0;
+    bool _placing = false;
     RichBlockColumn* _column;
     Refresher _refresher;
 };

@@ -91,12 +91,15 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
     if (_views.size() != static_cast<size_t>(blocks.size())) {
         layout.clear();
         _views.clear();
+        QList<QWidget*> frames;
         for (qsizetype index = 0; index < blocks.size(); ++index) {
             auto* frame = new RichBlockFrame;
             frame->text()->setTextDirection(_direction);
-            layout.add(frame);
+            frames.append(frame);
             _views.push_back(frame);
         }
+        // A long note has hundreds of blocks.
+        layout.addAll(frames);
     }
     for (qsizetype index = 0; index < blocks.size(); ++index) {
         _views.at(index)->set(blocks.at(index));

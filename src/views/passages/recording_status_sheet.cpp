@@ -75,9 +75,13 @@ public:
             _stages.append({stage, localizedStageName(ui.l10n(), stages, stage),
                             hasMark ? communityStageMark(stage) : Icon::None});
         }
-        add(buildGrid());
+        QWidget* tiles = boxed(buildGrid());
+        add(tiles);
         add(_heading);
         add(_segments);
+        // Each is a group of choices, which the arrows move through as well as Tab.
+        letArrowsMoveAcross(*tiles);
+        letArrowsMoveAcross(*_segments);
         _save = add<Button>({.text = ui.l10n().saveButton(),
                              .icon = Icon::Check,
                              .height = 56,
@@ -93,6 +97,15 @@ public:
             });
         }
         refresh();
+    }
+
+    /// Once shown, the keyboard starts on the take's stage, as a group of choices starts from the
+    /// chosen one.
+    void startFocusAtStage() {
+        const auto stage = _picker.pick().stage;
+        if (stage && *stage >= 1 && *stage <= _tiles.size()) {
+            startFocusAt(*_tiles[*stage - 1]);
+        }
     }
 
 private:
@@ -146,8 +159,10 @@ QCoro::Task<std::optional<RecordingWorkflowPick>>
 showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int> stage,
                          const ProjectStageList& stages) {
     if (stages.effectiveCount() > 0) {
-        return ui.sheets.show(new StagedStatusSheet(ui, {status, stage, stages}, stages))
-            .result<RecordingWorkflowPick>();
+        auto* sheet = new StagedStatusSheet(ui, {status, stage, stages}, stages);
+        auto pick = ui.sheets.show(sheet).result<RecordingWorkflowPick>();
+        sheet->startFocusAtStage();
+        return pick;
     }
     Sheet& sheet = ui.sheets.open({.padding = {16, 8, 16, 16}, .spacing = 4});
     sheet.setAccessibleName(ui.l10n().coverageLensStatus());

@@ -28,6 +28,16 @@ public:
         addChips(_row->content());
     }
 
+    /// `makeChip(index)` makes the chip of the item at `index`, only once the row comes near it.
+    void fill(const Items& items, int count, std::function<QWidget*(int)> makeChip) {
+        if (_filled && items == _items) {
+            return;
+        }
+        _filled = true;
+        _items = items;
+        _row->setChips(count, std::move(makeChip));
+    }
+
 private:
     FadingChipRow* _row;
     Items _items{};

@@ -156,16 +156,17 @@ void ArticleSection::fillRow(QWidget& widget, const LanguageRow& item) {
         // the whole list for each chip.
         const QList<DictionaryEntry> ofLanguage = std::move(found);
         const QColor accent = articleAccent(_kind);
-        static_cast<ArticleChips&>(widget).fill(ofLanguage, [&](FlexLayout& chips) {
-            for (int index = 0; index < ofLanguage.size(); ++index) {
-                chips.add(new Chip({.text = ofLanguage[index].title,
-                                    .fill = faded(accent, chipTint),
-                                    .style = type::labelLarge.sized(chipFontSize),
-                                    .onTap = [this, ofLanguage, index] {
-                                        _actions.openArticles(_kind, ofLanguage, index);
-                                    }}));
-            }
-        });
+        // A passage may have thousands of articles: only the chips in reach are made.
+        static_cast<ArticleChips&>(widget).fill(
+            ofLanguage, static_cast<int>(ofLanguage.size()),
+            [this, ofLanguage, accent](int index) -> QWidget* {
+                return new Chip({.text = ofLanguage[index].title,
+                                 .fill = faded(accent, chipTint),
+                                 .style = type::labelLarge.sized(chipFontSize),
+                                 .onTap = [this, ofLanguage, index] {
+                                     _actions.openArticles(_kind, ofLanguage, index);
+                                 }});
+            });
         break;
     }
     case LanguageRow::Kind::credit:

@@ -5,6 +5,7 @@
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/store/topics.h"
 #include "providers/takes/take_store.h"
 #include "screens/get_content/content_list.h"
 #include "screens/get_content/get_content_screen.h"
@@ -225,6 +226,58 @@ TEST_F(UnderstandTab, AHugeNoteIsReadWithoutHoldingTheWindow) {
     const ReferenceAudio note =
         notesReference(frame().content().translatorNoteGroups.front(), frame().notesText());
     EXPECT_TRUE(note.speakableText.startsWith(u"The beginning of the good news"_s));
+}
+
+TEST_F(UnderstandTab, TensOfThousandsOfNotesAreGroupedWithoutHoldingTheWindow) {
+    // A hostile bundle's notes on every number of a wide passage, in seven sections.
+    constexpr int count = 49'000;
+    constexpr int sections = 7;
+    makeAncient();
+    QByteArray notes;
+    for (int index = 0; index < count; ++index) {
+        const int section = index % sections;
+        notes += QStringLiteral(R"({"content_id":%1,"reference_id":%1,"title":"Mark 1:%1",)"
+                                R"("index_reference":"%2","language":"eng","content":)"
+                                R"("<p data-startVerseId=\"%3\" data-endVerseId=\"%4\">)"
+                                R"(Note %1.</p>"})")
+                     .arg(index)
+                     .arg(41001001 + index)
+                     .arg(section)
+                     .arg(section + 1)
+                     .toUtf8();
+        notes += index + 1 < count ? "," : "";
+    }
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"translator_notes","publisher":"ofxotn",
+                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+    test::makeFile(folder + u"/notes.json"_s,
+                   R"({"language":"eng","book_number":41,"notes":[)" + notes + "]}");
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    const QString wide = u"41001001-41999999"_s;
+    choose(test::makePericope(u"elsewhere"_s, u"41000001-41000002"_s));
+    launch(frame().reloadServices());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app.context().content.translatorNotes.findNotesForPassage(wide).size() == count;
+    }));
+    app->settle();
+
+    test::WindowBeat beat;
+    QTimer::singleShot(0, &frame(), [&] {
+        app.state().selection().selectPericope(test::makePericope(u"wide"_s, wide));
+    });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return frame().content().translatorNoteGroups.size() == sections; }));
+    // Another notice of the state finds the same notes grouped already.
+    emit app.state().changed(allTopics);
+    app->settle();
+    beat.stop();
+    // Grouping the notes held the window's thread for over a second, again at every notice.
+    EXPECT_LT(beat.longestPause(), 600);
+    const OtnNoteGroup& first = frame().content().translatorNoteGroups.front();
+    EXPECT_EQ(first.reference, u"0-1"_s);
+    EXPECT_EQ(first.notes.size(), count / sections);
+    EXPECT_EQ(first.label, u"Mark 1:0\u2013"_s + QString::number(count - sections));
 }
 
 TEST_F(UnderstandTab, ContentInstalledFromGetContentShowsOnClosing) {

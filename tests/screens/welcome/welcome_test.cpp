@@ -87,6 +87,31 @@ TEST(Welcome, TheLanguageSheetIsWalkedWithTheArrowKeys) {
         [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
 }
 
+// The languages of the first step stand side by side in lines: the arrows move along them as
+// well as Tab, and Enter chooses.
+TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
+    TestApp app({.install = Install::empty});
+    const QList<FingerprintLanguage> languages = orderedSupportedLanguages();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->find(languages.first().nativeName).setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusedName(), languages.first().nativeName);
+    for (const auto& [key, expected] :
+         {std::pair(Qt::Key_Left, 0), std::pair(Qt::Key_Right, 1), std::pair(Qt::Key_Right, 2),
+          std::pair(Qt::Key_Down, 3), std::pair(Qt::Key_Left, 2),
+          std::pair(Qt::Key_End, int(languages.size()) - 1), std::pair(Qt::Key_Home, 0),
+          std::pair(Qt::Key_Right, 1)}) {
+        app->press(key);
+        EXPECT_EQ(focusedName(), languages.at(expected).nativeName) << expected;
+    }
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
+}
+
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
     TestApp app({.install = Install::empty});
     app->click(u"Continue"_s);

@@ -19,6 +19,7 @@
 #include "utils/zip/zip_writer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -569,6 +570,46 @@ TEST(RecoveredBackupStates, AreTheIdentitysOwnAndMustBeEnrolledAgain) {
     restoreRecoveredCloudBackupStates(result, mine, {u"p1"_s}, states);
     EXPECT_EQ(states.statesByLocalProjectId().size(), 1);
     EXPECT_EQ(states.stateForLocalProject(u"p1"_s), restored);
+}
+
+TEST(RecoveredBackupStates, ThousandsComeBackInOneWrite) {
+    // A package of a large organisation's projects, most of them chosen.
+    const QString mine = u"apple-river-stone"_s;
+    constexpr int projects = 4000;
+    RecoveryPackageImportResult result;
+    QStringList chosen;
+    for (int index = 0; index < projects; ++index) {
+        const QString id = u"p%1"_s.arg(index);
+        result.contents.index.projects.append(
+            {.id = id,
+             .creatorFingerprint = mine,
+             .ownedByCurrentIdentity = true,
+             .cloudBackupState = CloudBackupState{.projectId = u"backup-%1"_s.arg(index),
+                                                  .orgId = u"org"_s,
+                                                  .creatorFingerprint = mine,
+                                                  .enabled = true}});
+        if (index % 4 != 3) {
+            chosen.append(id);
+        }
+    }
+    test::TempProfile profile;
+    test::ManualClock clock;
+    ManagedCloudBackupStateService states(profile.preferences(), clock);
+    states.initialize();
+    int notices = 0;
+    QObject::connect(&states, &ManagedCloudBackupStateService::changed, [&] { ++notices; });
+
+    QElapsedTimer took;
+    took.start();
+    restoreRecoveredCloudBackupStates(result, mine, chosen, states);
+    // Checking each id against the whole choice, and writing every state again after each one,
+    // took minutes.
+    EXPECT_LT(took.elapsed(), 4000);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(states.statesByLocalProjectId().keys(), chosen);
+    ManagedCloudBackupStateService reread(profile.preferences(), clock);
+    reread.initialize();
+    EXPECT_EQ(reread.statesByLocalProjectId(), states.statesByLocalProjectId());
 }
 
 } // namespace

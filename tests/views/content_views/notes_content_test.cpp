@@ -3,7 +3,9 @@
 #include "services/system/screen_wake_service.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/speech/scripted_speech_devices.h"
+#include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
 
@@ -196,6 +198,25 @@ TEST_F(ReadAloudNotes, ABlockWhoseQuotationIsDroppedIsShownButNotPlaced) {
     shown[0].spans.front().onTap();
     EXPECT_EQ(read.size(), 1);
     EXPECT_FALSE(read.front().contains(u"ἀγάπη"));
+}
+
+TEST_F(ReadAloudNotes, ALongNoteIsPlacedWithoutHoldingTheWindow) {
+    // Placing each block takes the text of everything before it.
+    QString html;
+    for (int index = 0; index < 800; ++index) {
+        html += u"<p>Paragraph %1 says one thing. Then it says another.</p>\n"_s.arg(index);
+    }
+    test::TestWindow window;
+    test::WindowBeat beat;
+    auto& content = window.show(
+        new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html)}));
+    ASSERT_TRUE(test::waitUntil([&] { return content.blockStarts().has_value(); }));
+    window.settle();
+    beat.stop();
+    // Placing the blocks, and a column laid out again as each new block showed, held the window
+    // for seconds.
+    EXPECT_LT(beat.longestPause(), 1500);
+    EXPECT_EQ(*content.blockStarts(), notesBlockDisplayStarts(html, false));
 }
 
 } // namespace

@@ -63,6 +63,38 @@ TEST(RecordingStatusSheet, TheArrowsWalkTheStatusesFromTheTakesOwn) {
     EXPECT_EQ(test::await(std::move(pick)), (Pick{draft, {}}));
 }
 
+// The stages and the statuses are each a row of choices: the arrows move along them, the way
+// the text reads, as well as Tab.
+TEST(RecordingStatusSheet, TheArrowsMoveAlongTheStagesAndTheStatuses) {
+    for (const bool rightToLeft : {false, true}) {
+        test::TestWindow window;
+        if (rightToLeft) {
+            window.window.setLayoutDirection(Qt::RightToLeft);
+        }
+        auto pick = showRecordingStatusSheet(window.ui(), refined, 2, threeStages);
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QWidget* const team = &window.find(u"stage-tile-semantics-1"_s);
+        QWidget* const peer = &window.find(u"stage-tile-semantics-2"_s);
+        QWidget* const elders = &window.find(u"stage-tile-semantics-3"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return focused() == peer; }));
+        const Qt::Key on = rightToLeft ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rightToLeft ? Qt::Key_Right : Qt::Key_Left;
+        for (const auto& [key, expected] :
+             {std::pair(on, elders), std::pair(on, elders), std::pair(back, peer),
+              std::pair(back, team), std::pair(Qt::Key_End, elders)}) {
+            window.press(key);
+            EXPECT_EQ(focused(), expected) << rightToLeft;
+        }
+        window.press(Qt::Key_Return);
+
+        window.find(u"Refined"_s).setFocus(Qt::TabFocusReason);
+        window.press(on);
+        window.press(Qt::Key_Space);
+        window.click(u"Save"_s);
+        EXPECT_EQ(test::await(std::move(pick)), (Pick{affirmed, 3})) << rightToLeft;
+    }
+}
+
 TEST(RecordingStatusSheet, AnotherStageStartsOverAsADraftUnlessAStatusWasChosen) {
     const std::pair<QStringList, Pick> cases[] = {
         {{u"Elders"_s}, {draft, 3}},

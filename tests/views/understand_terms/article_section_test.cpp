@@ -1,9 +1,14 @@
 #include "app/app_scope.h"
 #include "support/app/test_app.h"
+#include "support/window_beat.h"
 #include "utils/literals.h"
 #include "views/kit/controls/chip.h"
+#include "views/kit/layout/fades.h"
 #include "views/understand/credit_line.h"
 #include "views/understand_terms/article_section.h"
+
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,81 @@ TEST(ArticleSection, StartsFoldedAndCreditsOnlyWhileALanguageIsOpen) {
 
     section->setCollapsed(u"fra"_s, true);
     EXPECT_EQ(shown<CreditLine>(app, *section), 0);
+}
+
+TEST(ArticleSection, OpensThousandsOfArticlesWithoutHoldingTheWindow) {
+    test::TestApp app;
+    struct Presses final : ArticleSectionActions {
+        void openArticles(ArticleKind, const QList<DictionaryEntry>& articles, int index) override {
+            opened = articles[index].title;
+        }
+        void openArticleLicense(ArticleKind) override {}
+        QString opened;
+    } presses;
+    constexpr int count = 3001;
+    QList<DictionaryEntry> articles;
+    for (int index = 0; index < count; ++index) {
+        articles.append(titled(index, u"word %1"_s.arg(index), u"eng"_s));
+    }
+    auto* section = new ArticleSection(app.context().ui, ArticleKind::translationWords, presses);
+    app.show(section);
+    section->setArticles(articles);
+
+    test::WindowBeat beat;
+    section->setCollapsed(u"eng"_s, false);
+    app->settle();
+    beat.stop();
+    // A widget for each of three thousand chips, each shown chip laying the row out again, held
+    // the window for a third of a second.
+    EXPECT_LT(beat.longestPause(), 200);
+    auto* row = section->findChild<FadingChipRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_LT(row->madeChips(), 200);
+    EXPECT_EQ(row->findChildren<Chip*>().size(), row->madeChips());
+
+    // Scrolling on reaches every chip, in order, and the last opens the last article.
+    QScrollBar& bar = *row->horizontalScrollBar();
+    while (row->madeChips() < count) {
+        const int before = row->madeChips();
+        bar.setValue(bar.maximum());
+        app->settle();
+        ASSERT_GT(row->madeChips(), before);
+    }
+    const QList<Chip*> chips = row->findChildren<Chip*>();
+    ASSERT_EQ(chips.size(), count);
+    app->click(*chips.last());
+    EXPECT_EQ(presses.opened, u"word 3000"_s);
+}
+
+TEST(ArticleSection, TheKeyboardReachesChipsNotMadeYet) {
+    test::TestApp app;
+    struct Presses final : ArticleSectionActions {
+        void openArticles(ArticleKind, const QList<DictionaryEntry>&, int) override {}
+        void openArticleLicense(ArticleKind) override {}
+    } presses;
+    QList<DictionaryEntry> articles;
+    for (int index = 0; index < 400; ++index) {
+        articles.append(titled(index, u"word %1"_s.arg(index), u"eng"_s));
+    }
+    auto* section = new ArticleSection(app.context().ui, ArticleKind::translationWords, presses);
+    app.show(section);
+    section->setArticles(articles);
+    section->setCollapsed(u"eng"_s, false);
+    app->settle();
+    auto* row = section->findChild<FadingChipRow*>();
+    ASSERT_NE(row, nullptr);
+    const int madeAtFirst = row->madeChips();
+    ASSERT_LT(madeAtFirst, 400);
+
+    section->findChildren<Chip*>().first()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < madeAtFirst + 5; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        app->settle();
+    }
+    const auto* focused = qobject_cast<Chip*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->text(), u"word %1"_s.arg(madeAtFirst + 5));
+    EXPECT_GT(row->madeChips(), madeAtFirst + 5);
 }
 
 } // namespace

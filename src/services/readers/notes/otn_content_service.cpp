@@ -97,7 +97,9 @@ QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexRefere
     const qint64 firstBook = bookBucket(*start);
     const qint64 lastBook = bookBucket(*end);
     for (qint64 book = firstBook; book <= lastBook; ++book) {
-        for (const VerseNote& entry : _index.notesByBook.value(book)) {
+        // Held const: a loop over the shared copy itself would copy every note of the book.
+        const QList<VerseNote> ofBook = _index.notesByBook.value(book);
+        for (const VerseNote& entry : ofBook) {
             if (entry.verse >= *start && entry.verse <= *end) {
                 found.append(entry);
             }

@@ -86,7 +86,9 @@ TranslationNotesService::findNotesForPassage(const QString& indexReference) cons
         return {};
     }
     QList<TranslationNote> found;
-    for (const TranslationNote& note : _index.notesByBook.value(passage->first / 1'000'000)) {
+    // Held const: a loop over the shared copy itself would copy every note of the book.
+    const QList<TranslationNote> ofBook = _index.notesByBook.value(passage->first / 1'000'000);
+    for (const TranslationNote& note : ofBook) {
         if (note.effectiveStartRef() <= passage->second &&
             note.effectiveEndRef() >= passage->first) {
             found.append(note);

@@ -57,7 +57,8 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
 
 class ArrowFocus : public QObject {
 public:
-    explicit ArrowFocus(QWidget& scope) : QObject(&scope), _scope(scope) {}
+    ArrowFocus(QWidget& scope, bool sideways)
+        : QObject(&scope), _scope(scope), _sideways(sideways) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -66,9 +67,10 @@ protected:
         }
         const auto& press = static_cast<const QKeyEvent&>(*event);
         const int key = press.key();
+        const bool across = _sideways && (key == Qt::Key_Left || key == Qt::Key_Right);
         // The arrows of a number pad without Num Lock come with the keypad's modifier.
         if ((key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home &&
-             key != Qt::Key_End) ||
+             key != Qt::Key_End && !across) ||
             (press.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             return false;
         }
@@ -78,7 +80,10 @@ protected:
         if (index < 0 && focused != &_scope) {
             return false;
         }
-        const bool back = key == Qt::Key_Up || key == Qt::Key_Home;
+        // Left goes back in a line read from left to right, and on in one read the other way.
+        const Qt::Key towardsStart = _scope.isRightToLeft() ? Qt::Key_Right : Qt::Key_Left;
+        const bool back =
+            key == Qt::Key_Up || key == Qt::Key_Home || (across && key == towardsStart);
         QWidget* next = nullptr;
         if (key == Qt::Key_Home || key == Qt::Key_End) {
             next = stops.isEmpty() ? nullptr : key == Qt::Key_Home ? stops.front() : stops.back();
@@ -97,17 +102,26 @@ protected:
 
 private:
     QWidget& _scope;
+    bool _sideways;
 };
 
-} // namespace
-
-void letArrowsMoveFocus(QWidget& scope) {
-    auto* filter = new ArrowFocus(scope);
+void installArrowFocus(QWidget& scope, bool sideways) {
+    auto* filter = new ArrowFocus(scope, sideways);
     scope.installEventFilter(filter);
     // A scrolling column would take the arrows to scroll before they reach the scope.
     for (QScrollArea* area : scope.findChildren<QScrollArea*>()) {
         area->installEventFilter(filter);
     }
+}
+
+} // namespace
+
+void letArrowsMoveFocus(QWidget& scope) {
+    installArrowFocus(scope, false);
+}
+
+void letArrowsMoveAcross(QWidget& scope) {
+    installArrowFocus(scope, true);
 }
 
 void startFocusAt(QWidget& start) {

@@ -21,6 +21,9 @@ void moveFocusWithin(QWidget& scope, const QWidget* extra, bool forward);
 /// choices of a list, stopping at its ends; from `scope` itself they go to the first. Home and End
 /// go to the first and the last. Keys that a control uses itself stay with it.
 void letArrowsMoveFocus(QWidget& scope);
+/// The same for choices side by side, in a row or in lines that wrap: left and right move between
+/// them too, in the reading order of the scope's direction.
+void letArrowsMoveAcross(QWidget& scope);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
 /// `start`, as a group of choices starts from the chosen one.

@@ -19,6 +19,11 @@ constexpr double chipRowFade = 0.08;
 /// falls between two chips.
 constexpr int chipRowLeastFade = 48;
 constexpr double largestFadeFraction = 0.49;
+/// How far beyond the shown end chips are made, in row widths: enough that a drag, a turn of the
+/// wheel or Tab always finds the next chip made.
+constexpr int madeAheadRows = 2;
+/// The width that chips are made for before the row has one of its own.
+constexpr int leastReach = 1200;
 
 } // namespace
 
@@ -74,15 +79,53 @@ FadingChipRow::FadingChipRow(FlexItems chips, const FlexOptions& options)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && widget()->isAncestorOf(now)) {
             ensureWidgetVisible(now, 0, 0);
+            makeChipsInReach();
         }
     });
 
     const QScrollBar* bar = horizontalScrollBar();
-    const auto follow = [this, bar] {
-        _fade->setFlags(EdgeFadeFlags::fromMetrics(bar->value(), bar->maximum() - bar->value()));
-    };
-    connect(bar, &QScrollBar::valueChanged, _fade, follow);
-    connect(bar, &QScrollBar::rangeChanged, _fade, follow);
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        makeChipsInReach();
+        followEdges();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, &FadingChipRow::followEdges);
+}
+
+void FadingChipRow::setChips(int count, std::function<QWidget*(int)> make) {
+    _content->clear();
+    _make = std::move(make);
+    _count = count;
+    _made = 0;
+    _madeWidth = 0;
+    makeChipsInReach();
+    followEdges();
+}
+
+void FadingChipRow::makeChipsInReach() {
+    const int reach =
+        horizontalScrollBar()->value() + madeAheadRows * std::max(viewport()->width(), leastReach);
+    if (_made >= _count || _madeWidth >= reach) {
+        return;
+    }
+    // Each new chip lays out every chip made before it, so once more are wanted, at least as
+    // many again come at once: reaching the end of the row lays it out a few times, not hundreds.
+    const int before = _made;
+    QList<QWidget*> chips;
+    while (_made < _count && (_madeWidth < reach || _made < 2 * before)) {
+        QWidget* chip = _make(_made++);
+        chips.append(chip);
+        _madeWidth += (_made > 1 ? _content->options().spacing : 0) + chip->sizeHint().width();
+    }
+    _content->addAll(chips);
+    fitContent();
+}
+
+void FadingChipRow::followEdges() {
+    const QScrollBar* bar = horizontalScrollBar();
+    const EdgeFadeFlags flags =
+        EdgeFadeFlags::fromMetrics(bar->value(), bar->maximum() - bar->value());
+    // Chips not made yet still lie beyond the end.
+    _fade->setFlags({.start = flags.start, .end = flags.end || _made < _count});
 }
 
 void FadingChipRow::reveal(QWidget& chip) {
@@ -102,6 +145,7 @@ bool FadingChipRow::event(QEvent* event) {
 }
 
 void FadingChipRow::resizeEvent(QResizeEvent* event) {
+    makeChipsInReach();
     fitContent();
     QScrollArea::resizeEvent(event);
 }

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVariantAnimation>
 
+#include <functional>
+
 namespace orvel {
 
 /// Which edges of a scrolling strip have more content beyond them.
@@ -51,6 +53,13 @@ public:
     [[nodiscard]] FlexLayout& content() const { return *_content; }
     void reveal(QWidget& chip);
 
+    /// Replaces the chips by `count` that `make(index)` makes in order, each only once the row
+    /// scrolls or the keyboard moves within reach of it, so that a row of thousands costs what it
+    /// shows.
+    void setChips(int count, std::function<QWidget*(int)> make);
+    /// How many of the chips of `setChips` are made so far.
+    [[nodiscard]] int madeChips() const { return _made; }
+
     [[nodiscard]] QSize sizeHint() const override { return _content->sizeHint(); }
     [[nodiscard]] QSize minimumSizeHint() const override { return {48, sizeHint().height()}; }
 
@@ -61,9 +70,16 @@ protected:
 
 private:
     void fitContent();
+    void makeChipsInReach();
+    void followEdges();
 
     FlexLayout* _content;
     EdgeFade* _fade;
+    std::function<QWidget*(int)> _make;
+    int _count = 0;
+    int _made = 0;
+    /// The width of the chips made, with the spacing between them.
+    int _madeWidth = 0;
 };
 
 /// Shows its child with a slowly pulsing opacity, as for something live or awaited.

@@ -164,6 +164,18 @@ void FlexLayout::insert(int index, const FlexItem& child) {
     invalidate();
 }
 
+void FlexLayout::addAll(const QList<QWidget*>& children) {
+    const bool enabled = isEnabled();
+    setEnabled(false);
+    for (QWidget* child : children) {
+        add(child);
+    }
+    setEnabled(enabled);
+    if (enabled) {
+        activate();
+    }
+}
+
 void FlexLayout::setFlex(const QWidget* child, int flex) {
     for (Entry& entry : _entries) {
         if (entry.item->widget() == child && entry.flex != flex) {

@@ -66,6 +66,9 @@ public:
 
     void add(const FlexItem& child) { insert(count(), child); }
     void insert(int index, const FlexItem& child);
+    /// Adds `children` at the end and lays them out once, however many they are: Qt lays a shown
+    /// parent out again as each new child in it shows.
+    void addAll(const QList<QWidget*>& children);
 
     /// Creates a widget from its options and adds it: `add<Label>({.text = name})`.
     template <typename Widget>

@@ -1,0 +1,121 @@
+// What hostile sizes cost on two processors, each against a tenth of the size: restoring the
+// backup states of thousands of projects, grouping tens of thousands of translator's notes,
+// placing the blocks of a long note, and a row of thousands of article chips. The first and the
+// last must grow with the size at most; the blocks are placed on a worker and grow with its square.
+
+#include "bench/harness/benchmark.h"
+#include "models/notes/otn_records.h"
+#include "services/backup/backup_state_service.h"
+#include "services/backup/recovery_package_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "views/content_views/notes_html_blocks.h"
+#include "views/kit/controls/chip.h"
+#include "views/kit/layout/fades.h"
+
+#include <QApplication>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int processorsOfALaptop = 2;
+constexpr int rounds = 5;
+
+Milliseconds restoreStates(int projects) {
+    const QString mine = QStringLiteral("apple-river-stone");
+    RecoveryPackageImportResult result;
+    QStringList chosen;
+    for (int index = 0; index < projects; ++index) {
+        const QString id = QStringLiteral("p%1").arg(index);
+        result.contents.index.projects.append(
+            {.id = id,
+             .creatorFingerprint = mine,
+             .ownedByCurrentIdentity = true,
+             .cloudBackupState = CloudBackupState{.projectId = QStringLiteral("b%1").arg(index),
+                                                  .orgId = QStringLiteral("org"),
+                                                  .creatorFingerprint = mine,
+                                                  .enabled = true}});
+        chosen.append(id);
+    }
+    return median(rounds, [&] {
+        test::TempProfile profile;
+        test::ManualClock clock;
+        ManagedCloudBackupStateService states(profile.preferences(), clock);
+        states.initialize();
+        return timeOf([&] { restoreRecoveredCloudBackupStates(result, mine, chosen, states); });
+    });
+}
+
+Milliseconds groupNotes(int count) {
+    QList<OtnNote> notes;
+    for (int index = 0; index < count; ++index) {
+        const int section = index / 7;
+        notes.append({.title = QStringLiteral("Mark 1:%1").arg(index),
+                      .indexReference = QString::number(41001001 + index),
+                      .language = QStringLiteral("eng"),
+                      .content = QStringLiteral("<div data-bnType=\"OpenTranslatorsNotesSection\" "
+                                                "data-startVerseId=\"%1\" data-endVerseId=\"%2\">"
+                                                "<h2>Heading</h2></div><p>Note %3, said plainly."
+                                                "</p>")
+                                     .arg(section)
+                                     .arg(section + 1)
+                                     .arg(index)});
+    }
+    return median(rounds,
+                  [&] { return timeOf([&] { std::ignore = groupOtnNotesBySection(notes); }); });
+}
+
+Milliseconds placeBlocks(int blocks) {
+    QString html;
+    for (int index = 0; index < blocks; ++index) {
+        html += QStringLiteral("<p>Paragraph %1 says one thing. Then it says another.</p>\n")
+                    .arg(index);
+    }
+    return median(
+        3, [&] { return timeOf([&] { std::ignore = notesBlockDisplayStarts(html, true); }); });
+}
+
+Milliseconds fillChipRow(int chips) {
+    return median(rounds, [&] {
+        FadingChipRow row;
+        row.resize(800, 48);
+        row.show();
+        QCoreApplication::processEvents();
+        const Milliseconds took = timeOf([&] {
+            row.setChips(chips, [](int index) -> QWidget* {
+                return new Chip({.text = QStringLiteral("word %1").arg(index)});
+            });
+            QCoreApplication::processEvents();
+        });
+        return took;
+    });
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    using namespace orvel::bench;
+    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
+        keepToProcessors(processorsOfALaptop, "hostile_sizes");
+    }
+    const QApplication application(argc, argv);
+    bool met = report({.name = QStringLiteral("restore 4,000 backup states"),
+                       .measured = restoreStates(4000).count(),
+                       .baseline = restoreStates(400).count(),
+                       .limit = 15});
+    std::ignore = report({.name = QStringLiteral("group 49,000 notes"),
+                          .measured = groupNotes(49'000).count(),
+                          .baseline = groupNotes(4'900).count(),
+                          .limit = std::nullopt});
+    std::ignore = report({.name = QStringLiteral("place 1,600 blocks, on a worker"),
+                          .measured = placeBlocks(1600).count(),
+                          .baseline = placeBlocks(160).count(),
+                          .limit = std::nullopt});
+    met = report({.name = QStringLiteral("a row of 3,001 chips"),
+                  .measured = fillChipRow(3001).count(),
+                  .baseline = fillChipRow(300).count(),
+                  .limit = 2}) &&
+          met;
+    return met ? 0 : 1;
+}
