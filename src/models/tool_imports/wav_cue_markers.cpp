@@ -19,7 +19,8 @@ constexpr int lowestCueSampleRate = 8000;
 constexpr int highestCueSampleRate = 192000;
 constexpr qint64 chunkHeaderBytes = 8;
 constexpr qint64 cuePointBytes = 24;
-/// The most cue points and labels read from one file, beyond the verses that any take marks. The
+/// The most cue points, labels and artist markers read from one file, beyond the verses that any
+/// take marks. The
 /// file is the export's word: one that counts a hundred million points in a few compressed
 /// megabytes would otherwise hold gigabytes of them.
 constexpr qsizetype mostCuePoints = 10000;
@@ -114,6 +115,9 @@ std::optional<OrderedMap<QString, qint64>> markersFromIart(const QString& text) 
         }
         if (offset) {
             result.insert(QString::fromStdString(label), *offset);
+        }
+        if (result.size() == mostCuePoints) {
+            break;
         }
     }
     return result;

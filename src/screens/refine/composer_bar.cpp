@@ -3,6 +3,7 @@
 #include "models/formats/time_format.h"
 #include "screens/refine/context_chip.h"
 #include "screens/refine/pending_image_strip.h"
+#include "screens/refine/shown_text.h"
 #include "screens/refine/voice_note_rows.h"
 #include "services/refine/comment_composer.h"
 #include "services/refine/refine_player.h"
@@ -56,7 +57,9 @@ ComposerBar::ComposerBar(const Ui& ui, CommentComposer& composer, RefineSelectio
 
 QWidget* ComposerBar::createTextRow() {
     _add = new IconButton({.icon = Icon::Add, .onTap = [this] { showMediaSheet(); }});
+    // No more than a bubble shows, so that what is sent is read whole.
     _field = new TextField({.maxLines = 3,
+                            .maxLength = int(longestShownText),
                             .style = type::bodyMedium,
                             .dense = true,
                             .rounded = true,

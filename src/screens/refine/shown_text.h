@@ -4,8 +4,9 @@
 
 namespace orvel {
 
-/// Far more than anyone types into a comment or a verse. A text from another install can be of
-/// any length, and laying all of it out would hold the window for as long as it is shown.
+/// In UTF-16 units: far more than anyone types into a comment or a verse, and as much as the
+/// composer takes. A text from another install can be of any length, and laying all of it out
+/// would hold the window for as long as it is shown.
 inline constexpr qsizetype longestShownText = 10'000;
 
 /// The text, or its beginning cut with an ellipsis when it is longer than anyone would read here.

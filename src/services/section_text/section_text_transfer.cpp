@@ -30,9 +30,10 @@ using ImportStatus = TextImportOutcome::Status;
 
 /// Several times a whole Bible.
 constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
-/// Pages of text for one section. A field lays out its whole text at once, and a longer one,
-/// above all one without a break in it, would hold the window.
-constexpr qsizetype maxImportedTextLength = 20'000;
+/// In UTF-16 units, for one section: the text of a long chapter twice over, for a take that is one
+/// section. A field lays out its whole text at once, and a longer one, above all one without a
+/// break in it, would hold the window.
+constexpr qsizetype maxImportedTextLength = 50'000;
 
 QString readText(const QString& path) {
     const auto text = decodeUtf8(readFile(path, maxImportBytes));

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds revealDuration{250};
 constexpr int rowSpacing = 8;
 /// Several sheets full: the view scrolls a long way before rows must be made.
 constexpr int madeRows = 48;
-/// Until the first rows have been measured.
+/// In pixels from the top of one row to the next, until the first rows have been measured.
 constexpr int assumedRowPitch = 76;
 
 /// By verses, and numbered where a take marks the same verses more than once.

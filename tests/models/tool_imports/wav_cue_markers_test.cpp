@@ -73,6 +73,16 @@ TEST(WavCueMarkers, ReadNoMoreCuesThanAnyTakeMarks) {
     const QList<WavCueMarker> markers = parseWavCueMarkers(wave.bytes());
     ASSERT_EQ(markers.size(), 10000);
     EXPECT_EQ(markers.last(), (WavCueMarker{1, 227})) << "the first ten thousand, at 44.1 kHz";
+
+    // Within its megabyte, an artist field lists a hundred thousand markers or more.
+    QStringList members;
+    for (int verse = 1; verse <= 10001; ++verse) {
+        members.append(u"\"%1\": %1"_s.arg(verse));
+    }
+    wave = {.artist = u"{\"markers\": {%1}}"_s.arg(members.join(u", "_s))};
+    const QList<WavCueMarker> listed = parseWavCueMarkers(wave.bytes());
+    ASSERT_EQ(listed.size(), 10000);
+    EXPECT_EQ(listed.last(), (WavCueMarker{10000, 227}));
 }
 
 TEST(WavPcm16, ReadsTheFirstChannelOfSixteenBitPcmOnly) {

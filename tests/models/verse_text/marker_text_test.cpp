@@ -42,7 +42,7 @@ TEST(MarkerText, FillsTheThousandsOfSectionsOfALongTakeAtOnce) {
     QElapsedTimer took;
     took.start();
     const auto merged = mergeImportedVerseText(markers, verses, u"back_translation");
-    // Looking through every section for each verse held the window for seconds.
+    // Looking through every section for each verse would hold the window for seconds.
     EXPECT_LT(took.elapsed(), 1000);
     EXPECT_EQ(merged.filled, sections);
     EXPECT_EQ(merged.added, 1);

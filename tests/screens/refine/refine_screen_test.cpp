@@ -21,7 +21,9 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -440,6 +442,24 @@ TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
         EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.right(20).toStdString();
     }
     EXPECT_EQ(commentsOn(app).value(0).text, comment.text);
+}
+
+TEST_F(RefineScreenTest, ACommentIsTakenNoLongerThanItsBubbleShows) {
+    openInRefine(app);
+    const QString pasted = u"Light "_s.repeated(2000);
+    app->fill(app->find<TextField>(), u"x"_s);
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    const QString sent = commentsOn(app).value(0).text;
+    EXPECT_TRUE(sent == pasted.left(10'000).trimmed());
+    const QList<Label*> labels = app->find<CommentBubble>().findChildren<Label*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [&](const Label* label) {
+        return label->text() == sent;
+    })) << "the whole comment shows";
 }
 
 TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {

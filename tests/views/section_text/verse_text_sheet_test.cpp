@@ -267,7 +267,7 @@ TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
 TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
     open(test::makeMarkers(2));
     app->fill(field(0), u"typed"_s);
-    const QByteArray unbroken(30'000, 'w');
+    const QByteArray unbroken(60'000, 'w');
     const std::pair<const char*, QByteArray> files[] = {
         {"huge.txt", QByteArray(40 * 1024 * 1024, '1')},
         {"unbroken.txt", "16 " + unbroken},
@@ -285,6 +285,20 @@ TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
     QGuiApplication::clipboard()->setText(u"17 "_s + QString::fromLatin1(unbroken));
     EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), app.l10n().importFailed());
     EXPECT_EQ(field(1).text(), QString());
+}
+
+TEST_F(VerseTextSheetTest, TakesBackTheTextOfALongChapterThatItCopied) {
+    open(test::makeMarkers(2));
+    const QString chapter = u"Blessed are those whose way is blameless. "_s.repeated(600);
+    QGuiApplication::clipboard()->setText(chapter);
+    app->fill(field(0), u"x"_s);
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
+    app->fill(field(0), u"typed"_s);
+    EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}),
+              u"Imported 1 filled, 0 added, 0 skipped"_s);
+    EXPECT_TRUE(field(0).text() == chapter.trimmed());
 }
 
 TEST_F(VerseTextSheetTest, SaysWhetherAnExportWasSaved) {
