@@ -108,5 +108,37 @@ TEST(VerseTextList, CentresEachNewVerseOnce) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST(VerseTextList, FollowsThePlayingVerseOfAVeryLongTakeWithoutHoldingTheWindow) {
+    QList<TranslationVerseMarker> entries;
+    for (int verse = 1; verse <= 10'000; ++verse) {
+        entries.append({.verseStart = verse,
+                        .backTranslation = u"A verse as the team told it again"_s,
+                        .transcription = u"Un verset comme l'équipe l'a dit"_s});
+    }
+    VerseTextView view(Qt::blue);
+    view.setEntries(entries);
+    for (const int width : {320, 640}) {
+        EXPECT_GT(view.heightForWidth(width), 0);
+    }
+    // Each verse that starts playing restyles two verses, and a card's layout asks again for both
+    // of its widths: laying the whole text out anew each time took seconds a verse.
+    QElapsedTimer took;
+    took.start();
+    for (int verse = 5'000; verse < 5'010; ++verse) {
+        view.setActive(verse);
+        for (const int width : {320, 640}) {
+            EXPECT_GT(view.heightForWidth(width), 0);
+        }
+    }
+    EXPECT_LT(took.elapsed(), 3000);
+
+    VerseTextView fresh(Qt::blue);
+    fresh.setEntries(entries);
+    fresh.setActive(5'009);
+    for (const int width : {320, 640}) {
+        EXPECT_EQ(view.heightForWidth(width), fresh.heightForWidth(width)) << width;
+    }
+}
+
 } // namespace
 } // namespace orvel
