@@ -1,6 +1,7 @@
 #include "views/audio_cards/verse_text_view.h"
 
 #include "l10n/display_text.h"
+#include "utils/text.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
 
@@ -27,6 +28,9 @@ constexpr qsizetype measuredWidthsKept = 4;
 constexpr QMargins entryPadding{8, 4, 8, 4};
 constexpr QMargins listPadding{8, 2, 8, 4};
 constexpr int preferredWidth = 320;
+/// A text from a peer may be of any size, and laying out millions of characters holds the window
+/// for seconds at each change of the playing verse. Its start is all that a reader takes in here.
+constexpr qsizetype shownTextLength = 20'000;
 
 struct LineColors {
     QColor icon;
@@ -112,6 +116,9 @@ void VerseTextView::appendLine(Line line, const QString& label, QString text) {
         const int entryGap = entryPadding.top() + entryPadding.bottom() + 2 * entryMargin;
         format.setTopMargin(_lines.last().entry == line.entry ? lineGap : entryGap);
         cursor.insertBlock(format);
+    }
+    if (text.size() > shownTextLength) {
+        text = truncateText(text, shownTextLength) + u'…';
     }
     // A text stays one paragraph whatever breaks it holds.
     text.remove(u'\r');

@@ -140,5 +140,33 @@ TEST(VerseTextList, FollowsThePlayingVerseOfAVeryLongTakeWithoutHoldingTheWindow
     }
 }
 
+TEST(VerseTextList, ShowsTheStartOfAVerseTextOfAnySizeWithoutHoldingTheWindow) {
+    QString huge;
+    while (huge.size() < 2'000'000) {
+        huge += u"word "_s;
+    }
+    const QList<TranslationVerseMarker> entries{
+        {.verseStart = 1, .backTranslation = huge, .transcription = u"Un"_s},
+        {.verseStart = 2, .backTranslation = u"Two"_s}};
+    VerseTextView view(Qt::blue);
+    QElapsedTimer took;
+    took.start();
+    view.setEntries(entries);
+    for (const std::optional<int> active : {std::optional(0), std::optional(1)}) {
+        view.setActive(active);
+        for (const int width : {320, 640}) {
+            EXPECT_GT(view.heightForWidth(width), 0);
+        }
+    }
+    // Each layout of the whole text took half a second.
+    EXPECT_LT(took.elapsed(), 1000);
+    const QStringList lines = view.document()->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(u"1 word word"_s));
+    EXPECT_TRUE(lines[0].endsWith(u'…'));
+    EXPECT_LT(lines[0].size(), 100'000);
+    EXPECT_EQ(lines.mid(1), QStringList({u"1 Un"_s, u"2 Two"_s}));
+}
+
 } // namespace
 } // namespace orvel
