@@ -228,6 +228,11 @@ void VerseTextView::paintEvent(QPaintEvent* event) {
     OrvelSelectableRegion::paintEvent(event);
 }
 
+void VerseTextView::hideEvent(QHideEvent* event) {
+    _gauges.clear();
+    OrvelSelectableRegion::hideEvent(event);
+}
+
 void VerseTextView::drawIcons(QPainter& painter, const QRect& dirty) const {
     const int inset = listPadding.left() + entryPadding.left();
     for (QTextBlock block = cursorForPosition(dirty.topLeft()).block();

@@ -26,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     /// One paragraph of the document.
@@ -49,7 +50,7 @@ private:
     /// Copies of the document laid out at widths other than the shown one, the latest last. A
     /// card's layout asks for its wide and its narrow form in turn: each copy lays its paragraphs
     /// out once, and a change of the playing verse lays out again only that verse's and the
-    /// previous one's.
+    /// previous one's. A long take's copies are large: they go when the text is hidden.
     mutable std::vector<std::unique_ptr<QTextDocument>> _gauges;
 };
 
