@@ -34,14 +34,16 @@ TakeCardTexts::TakeCardTexts()
 
 void TakeCardTexts::setTake(const TranslationRecording& take) {
     _take = take;
-    _list->setMarkers(take.verseMarkers);
+    feedList();
     refresh();
 }
 
 void TakeCardTexts::setPosition(std::optional<qint64> positionMs) {
     const auto before = heardVerse();
     _positionMs = positionMs;
-    _list->setPositionMs(positionMs.value_or(-1));
+    if (_expanded) {
+        _list->setPositionMs(positionMs.value_or(-1));
+    }
     if (heardVerse() != before) {
         refresh();
     }
@@ -49,7 +51,17 @@ void TakeCardTexts::setPosition(std::optional<qint64> positionMs) {
 
 void TakeCardTexts::setExpanded(bool expanded) {
     _expanded = expanded;
+    feedList();
     refresh();
+}
+
+void TakeCardTexts::feedList() {
+    // A long take's texts are laid out only for a card that shows them; the list passes over
+    // markers whose texts it already holds.
+    if (_expanded) {
+        _list->setMarkers(_take.verseMarkers);
+        _list->setPositionMs(_positionMs.value_or(-1));
+    }
 }
 
 std::optional<qsizetype> TakeCardTexts::heardVerse() const {

@@ -25,6 +25,7 @@ public:
 
 private:
     [[nodiscard]] std::optional<qsizetype> heardVerse() const;
+    void feedList();
     void refresh();
 
     TranslationRecording _take;

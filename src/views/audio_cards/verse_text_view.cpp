@@ -1,6 +1,7 @@
 #include "views/audio_cards/verse_text_view.h"
 
 #include "l10n/display_text.h"
+#include "utils/text.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
 
@@ -27,6 +28,9 @@ constexpr qsizetype measuredWidthsKept = 4;
 constexpr QMargins entryPadding{8, 4, 8, 4};
 constexpr QMargins listPadding{8, 2, 8, 4};
 constexpr int preferredWidth = 320;
+/// A text from a peer may be of any size, and laying out millions of characters holds the window
+/// for seconds at each change of the playing verse. Its start is all that a reader takes in here.
+constexpr qsizetype shownTextLength = 20'000;
 
 struct LineColors {
     QColor icon;
@@ -50,6 +54,18 @@ QTextCharFormat formatOf(const TextStyle& style) {
     format.setFont(style.font());
     format.setForeground(style.color);
     return format;
+}
+
+struct LineFormats {
+    QTextCharFormat label;
+    QTextCharFormat text;
+};
+
+LineFormats lineFormats(bool isTranscription, bool isActive, const QColor& highlight) {
+    const LineColors look = lineColors(isTranscription, isActive, highlight);
+    QTextCharFormat label = formatOf(labelStyle.colored(look.label));
+    label.setFontWordSpacing(labelGap);
+    return {label, formatOf(textStyle.weighted(isActive ? 500 : 400).colored(look.text))};
 }
 
 } // namespace
@@ -79,10 +95,9 @@ void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
         const TranslationVerseMarker& marker = entries[entry];
         appendLine({.entry = entry}, marker.label(), marker.backTranslation);
         appendLine({.entry = entry, .isTranscription = true}, marker.label(), marker.transcription);
-        restyle(entry);
     }
     edit.endEditBlock();
-    _measured.clear();
+    _gauges.clear();
     updateGeometry();
 }
 
@@ -102,12 +117,18 @@ void VerseTextView::appendLine(Line line, const QString& label, QString text) {
         format.setTopMargin(_lines.last().entry == line.entry ? lineGap : entryGap);
         cursor.insertBlock(format);
     }
+    if (text.size() > shownTextLength) {
+        text = truncateText(text, shownTextLength) + u'…';
+    }
     // A text stays one paragraph whatever breaks it holds.
     text.remove(u'\r');
     for (const QChar blockBreak : {u'\n', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
         text.replace(blockBreak, QChar::LineSeparator);
     }
-    cursor.insertText(label + u' ' + text);
+    // Each verse is styled as it is added: none is playing yet.
+    const LineFormats formats = lineFormats(line.isTranscription, false, _highlight);
+    cursor.insertText(label + u' ', formats.label);
+    cursor.insertText(text, formats.text);
     line.labelLength = label.size() + 1;
     _lines.append(line);
 }
@@ -119,7 +140,6 @@ void VerseTextView::setActive(std::optional<int> entry) {
     _previous = std::exchange(_active, entry);
     restyle(_previous);
     restyle(_active);
-    _measured.clear();
     updateGeometry();
     _change.jumpTo(0);
     _change.animateTo(1);
@@ -129,24 +149,31 @@ void VerseTextView::restyle(std::optional<int> entry) {
     if (!entry) {
         return;
     }
-    // The lines go in the order of their entries: a take's thousands of verses are styled one by
-    // one as they are added, and each looks only at its own lines.
-    const auto lines = std::ranges::equal_range(_lines, *entry, {}, &Line::entry);
+    restyle(*document(), *entry);
+    for (const auto& gauge : _gauges) {
+        restyle(*gauge, *entry);
+    }
+}
+
+void VerseTextView::restyle(QTextDocument& document, int entry) const {
+    // The lines go in the order of their entries: each verse looks only at its own lines.
+    const auto lines = std::ranges::equal_range(_lines, entry, {}, &Line::entry);
+    // As one change: after each, the document moves all the paragraphs below it.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     for (auto each = lines.begin(); each != lines.end(); ++each) {
         const Line& line = *each;
         const auto index = static_cast<int>(each - _lines.begin());
-        const bool isActive = line.entry == _active;
-        const LineColors look = lineColors(line.isTranscription, isActive, _highlight);
-        QTextCursor cursor(document()->findBlockByNumber(index));
+        const LineFormats formats = lineFormats(line.isTranscription, entry == _active, _highlight);
+        QTextCursor cursor(document.findBlockByNumber(index));
         cursor.setPosition(cursor.position() + static_cast<int>(line.labelLength),
                            QTextCursor::KeepAnchor);
-        QTextCharFormat labelFormat = formatOf(labelStyle.colored(look.label));
-        labelFormat.setFontWordSpacing(labelGap);
-        cursor.setCharFormat(labelFormat);
+        cursor.setCharFormat(formats.label);
         cursor.clearSelection();
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(formatOf(textStyle.weighted(isActive ? 500 : 400).colored(look.text)));
+        cursor.setCharFormat(formats.text);
     }
+    edit.endEditBlock();
 }
 
 QRectF VerseTextView::lineRect(int line) const {
@@ -170,19 +197,20 @@ int VerseTextView::heightForWidth(int width) const {
     if (document()->textWidth() == width) {
         return qCeil(document()->size().height());
     }
-    const auto known = std::ranges::find(_measured, width, &QSize::width);
-    if (known != _measured.end()) {
-        return known->height();
-    }
     // Measured apart, since the shown document must keep the width it has.
-    const std::unique_ptr<QTextDocument> gauge(document()->clone());
-    gauge->setTextWidth(width);
-    const int height = qCeil(gauge->size().height());
-    if (_measured.size() == measuredWidthsKept) {
-        _measured.removeFirst();
+    const auto known = std::ranges::find_if(
+        _gauges, [width](const auto& gauge) { return gauge->textWidth() == width; });
+    if (known != _gauges.end()) {
+        std::ranges::rotate(known, known + 1, _gauges.end());
+    } else if (std::ssize(_gauges) == measuredWidthsKept) {
+        // The oldest copy is laid out again rather than copied afresh.
+        std::ranges::rotate(_gauges, _gauges.begin() + 1);
+        _gauges.back()->setTextWidth(width);
+    } else {
+        _gauges.emplace_back(document()->clone());
+        _gauges.back()->setTextWidth(width);
     }
-    _measured.append({width, height});
-    return height;
+    return qCeil(_gauges.back()->size().height());
 }
 
 void VerseTextView::paintEvent(QPaintEvent* event) {
@@ -198,6 +226,11 @@ void VerseTextView::paintEvent(QPaintEvent* event) {
         drawIcons(painter, event->rect());
     }
     OrvelSelectableRegion::paintEvent(event);
+}
+
+void VerseTextView::hideEvent(QHideEvent* event) {
+    _gauges.clear();
+    OrvelSelectableRegion::hideEvent(event);
 }
 
 void VerseTextView::drawIcons(QPainter& painter, const QRect& dirty) const {

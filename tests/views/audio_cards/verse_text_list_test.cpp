@@ -108,5 +108,65 @@ TEST(VerseTextList, CentresEachNewVerseOnce) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+TEST(VerseTextList, FollowsThePlayingVerseOfAVeryLongTakeWithoutHoldingTheWindow) {
+    QList<TranslationVerseMarker> entries;
+    for (int verse = 1; verse <= 10'000; ++verse) {
+        entries.append({.verseStart = verse,
+                        .backTranslation = u"A verse as the team told it again"_s,
+                        .transcription = u"Un verset comme l'équipe l'a dit"_s});
+    }
+    VerseTextView view(Qt::blue);
+    view.setEntries(entries);
+    for (const int width : {320, 640}) {
+        EXPECT_GT(view.heightForWidth(width), 0);
+    }
+    // Each verse that starts playing restyles two verses, and a card's layout asks again for both
+    // of its widths: laying the whole text out anew each time took seconds a verse.
+    QElapsedTimer took;
+    took.start();
+    for (int verse = 5'000; verse < 5'010; ++verse) {
+        view.setActive(verse);
+        for (const int width : {320, 640}) {
+            EXPECT_GT(view.heightForWidth(width), 0);
+        }
+    }
+    EXPECT_LT(took.elapsed(), 3000);
+
+    VerseTextView fresh(Qt::blue);
+    fresh.setEntries(entries);
+    fresh.setActive(5'009);
+    for (const int width : {320, 640}) {
+        EXPECT_EQ(view.heightForWidth(width), fresh.heightForWidth(width)) << width;
+    }
+}
+
+TEST(VerseTextList, ShowsTheStartOfAVerseTextOfAnySizeWithoutHoldingTheWindow) {
+    QString huge;
+    while (huge.size() < 2'000'000) {
+        huge += u"word "_s;
+    }
+    const QList<TranslationVerseMarker> entries{
+        {.verseStart = 1, .backTranslation = huge, .transcription = u"Un"_s},
+        {.verseStart = 2, .backTranslation = u"Two"_s}};
+    VerseTextView view(Qt::blue);
+    QElapsedTimer took;
+    took.start();
+    view.setEntries(entries);
+    for (const std::optional<int> active : {std::optional(0), std::optional(1)}) {
+        view.setActive(active);
+        for (const int width : {320, 640}) {
+            EXPECT_GT(view.heightForWidth(width), 0);
+        }
+    }
+    // Each layout of the whole text took half a second.
+    EXPECT_LT(took.elapsed(), 1000);
+    const QStringList lines = view.document()->toPlainText().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(u"1 word word"_s));
+    EXPECT_TRUE(lines[0].endsWith(u'…'));
+    EXPECT_LT(lines[0].size(), 100'000);
+    EXPECT_EQ(lines.mid(1), QStringList({u"1 Un"_s, u"2 Two"_s}));
+}
+
 } // namespace
 } // namespace orvel
