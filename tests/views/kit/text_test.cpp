@@ -1,11 +1,15 @@
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -51,6 +55,32 @@ TEST(TextBlock, LaysOutOnlyWhatItsLinesCanShowOfAVeryLongTextWithoutHoldingTheWi
             EXPECT_GT(label.sizeHint().width(), 300) << what << " on " << lines;
         }
     }
+}
+
+// An input method may hand over a long text at once, as a dictation does: what runs past the
+// field's length goes in one step, whole characters at a time, and the window does not wait on
+// the text for each character cut.
+TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4, .maxLength = 100'000});
+    w.show(boxed(column({field})));
+    QStringList edits;
+    QObject::connect(field, &TextField::edited, [&](const QString& text) { edits.append(text); });
+    const QString kept = longText(90'000);
+    field->setText(kept);
+    field->textEdit()->setFocus();
+
+    QInputMethodEvent commit;
+    const QString said = longText(9'999);
+    commit.setCommitString(said + u"\U0001F600"_s + longText(20'000));
+    QElapsedTimer took;
+    took.start();
+    QCoreApplication::sendEvent(field->textEdit(), &commit);
+    EXPECT_LT(took.elapsed(), 1000);
+    // The limit falls inside the smile, which goes whole.
+    EXPECT_EQ(field->text(), kept + said);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.front(), field->text());
 }
 
 } // namespace
