@@ -23,7 +23,7 @@ QString longText(qsizetype size) {
 
 // A hostile text of some two million characters, in a label of a few lines: measuring it and
 // drawing it costs what those lines cost, and it still reads as cut.
-TEST(TextBlock, LaysOutOnlyWhatItsLinesCanShowOfAVeryLongTextWithoutHoldingTheWindow) {
+TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
     const struct {
         const char* what;
         QString text;
