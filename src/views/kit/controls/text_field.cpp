@@ -275,25 +275,38 @@ QSize TextField::sizeHint() const {
 }
 
 void TextField::handleTextChange() {
-    const int excess =
-        _area && _options.maxLength > 0 ? static_cast<int>(text().size()) - _options.maxLength : 0;
+    // The text is copied out once a change: a copy of a long text for each question asked of it
+    // would make every key cost as many times what the text costs.
+    const qsizetype excess = _area && _options.maxLength > 0
+                                 ? _area->document()->characterCount() - 1 - _options.maxLength
+                                 : 0;
     if (excess > 0 && !_settingText) {
+        // What came in last before the caret goes, in one step and never half a character: a
+        // long text that an input method hands over at once must not be laid out again for
+        // each character cut.
         const QSignalBlocker onlyOnce(_area);
         QTextCursor cursor = _area->textCursor();
-        while (text().size() > _options.maxLength && !cursor.atStart()) {
-            cursor.deletePreviousChar();
+        const QTextDocument& document = *_area->document();
+        int start = std::max(cursor.position() - static_cast<int>(excess), 0);
+        if (start > 0 && document.characterAt(start).isLowSurrogate() &&
+            document.characterAt(start - 1).isHighSurrogate()) {
+            --start;
         }
+        cursor.setPosition(cursor.position());
+        cursor.setPosition(start, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
     updateLook();
     const bool byUser = !_settingText;
-    emit textChanged(text());
+    const QString current = text();
+    emit textChanged(current);
     if (byUser) {
-        emit edited(text());
+        emit edited(current);
     }
 }
 
 void TextField::updateLook() {
-    const bool hasText = !text().isEmpty();
+    const bool hasText = _line ? !_line->text().isEmpty() : !_area->document()->isEmpty();
     const bool labelIsUp = hasText || _editor->hasFocus() || _options.label.isEmpty();
     _labelRise.animateTo(labelIsUp ? 1 : 0, motion::quick);
     const QString hint = labelIsUp ? _options.hint : QString();

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 
@@ -37,15 +38,28 @@ Qt::LayoutDirection paragraphDirection(const QString& text, Qt::LayoutDirection 
     return rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow& flow,
+TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const TextFlow& flow,
                      Qt::LayoutDirection interfaceDirection)
     : _layout(std::make_unique<QTextLayout>()),
       _flow(flow),
       _alignDirection(flow.direction.value_or(interfaceDirection)) {
+    // A line is never measured wider than it could show.
+    const double width = std::min(givenWidth, double(widestShownLine));
+    // No character is narrower than a pixel or so, so what lies beyond as many characters as the
+    // lines have pixels is never shown; laying out all of a very long text would hold the window,
+    // and so would copying it.
+    const qsizetype room = flow.maxLines > 0 ? shownLength(width, flow.maxLines)
+                                             : std::numeric_limits<qsizetype>::max();
     QString text;
+    qsizetype length = 0;
     TextStyle largest = spans.isEmpty() ? TextStyle{} : spans.front().style;
     QList<QTextLayout::FormatRange> formats;
     for (const auto& span : spans) {
+        largest = span.style.size > largest.size ? span.style : largest;
+        length += span.text.size();
+        if (text.size() >= room) {
+            continue;
+        }
         if (spans.size() > 1) {
             QTextCharFormat format;
             format.setFont(span.style.font());
@@ -53,16 +67,12 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow&
             formats.append(
                 {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
         }
-        largest = span.style.size > largest.size ? span.style : largest;
-        text += span.text;
+        text += span.text.size() <= room - text.size()
+                    ? span.text
+                    : truncateText(span.text, room - text.size());
     }
+    const bool isCut = length > room;
     text.replace(u'\n', flow.maxLines == 1 ? QChar(u' ') : QChar(QChar::LineSeparator));
-    // No character is narrower than a pixel or so, so what lies beyond as many characters as the
-    // lines have pixels is never shown; laying out all of a very long text would hold the window.
-    const bool isCut = flow.maxLines > 0 && text.size() > shownLength(width, flow.maxLines);
-    if (isCut) {
-        text = truncateText(text, shownLength(width, flow.maxLines));
-    }
 
     const QFont font = largest.font();
     const QFontMetricsF metrics(font);
@@ -80,9 +90,18 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double width, const TextFlow&
 
     layOut(text, width);
     const QTextLine last = _layout->lineAt(_layout->lineCount() - 1);
-    if (isCut || last.textStart() + last.textLength() < text.size()) {
-        elide(text, width);
+    const qsizetype end = last.textStart() + last.textLength();
+    if (!isCut && end >= text.size()) {
+        return;
     }
+    // Measured for its natural size, a line that runs on past the widest line shown is as wide
+    // as that: marking its cut would change nothing but the cost.
+    const qsizetype paragraphEnd = text.indexOf(QChar(QChar::LineSeparator), last.textStart());
+    if (givenWidth > widestShownLine && end < (paragraphEnd < 0 ? text.size() : paragraphEnd)) {
+        _elided = true;
+        return;
+    }
+    elide(text, width);
 }
 
 TextBlock::~TextBlock() = default;
@@ -107,19 +126,77 @@ void TextBlock::elide(const QString& text, double width) {
     QString rest =
         text.mid(start, shownLength(width, 1)).section(QChar(QChar::LineSeparator), 0, 0);
 
-    QList<qsizetype> cuts{0};
+    // The last line is tried alone: the lines above it stay as they are, and laying them out
+    // again for each try would cost as many times what they cost.
+    QTextLayout last(QString(), _layout->font());
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange range : _layout->formats()) {
+        range.start -= start;
+        if (range.start < 0) {
+            range.length += range.start;
+            range.start = 0;
+        }
+        if (range.length > 0) {
+            formats.append(range);
+        }
+    }
+    last.setFormats(formats);
+    // Broken anywhere, the line holds all that fits of it, not only its whole words.
+    QTextOption option = _layout->textOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    last.setTextOption(option);
+    last.setCacheEnabled(true);
+    const auto widthOf = [&](const QString& line, double room) {
+        last.setText(line);
+        last.beginLayout();
+        QTextLine only = last.createLine();
+        only.setLineWidth(room);
+        last.endLayout();
+        return std::pair(only.naturalTextWidth(), only.textLength());
+    };
+    // What lies beyond the width, but for the spaces that hang past it, cannot show even
+    // before an ellipsis is added; the cuts are searched only within what can.
+    const QString ellipsisText(ellipsis);
+    const qsizetype shown = widthOf(rest, width).second;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
-    while (graphemes.toNextBoundary() > 0) {
+    QList<qsizetype> cuts{0};
+    while (graphemes.toNextBoundary() > 0 && cuts.back() <= shown) {
         cuts.append(graphemes.position());
     }
-    const auto fits = [&](qsizetype cut) {
-        layOut(text.left(start) + rest.left(cut).trimmed() + ellipsis, width);
-        return _layout->lineAt(_layout->lineCount() - 1).naturalTextWidth() <= width;
+    const auto fits = [&](qsizetype index) {
+        const qsizetype cut = cuts[index];
+        return widthOf(rest.left(cut).trimmed() + ellipsisText, unboundedWidth).first <= width;
     };
-    // A text cut to what can show often fits once the cut is marked.
-    if (!fits(cuts.back())) {
-        fits(*std::prev(std::partition_point(std::next(cuts.cbegin()), cuts.cend(), fits)));
+    // The cut lies just before the end of what fits unmarked. The search starts there and strides
+    // away in doubling steps, then halves the last stride: each try lays out the line alone, and
+    // a few tries cost what the line costs.
+    qsizetype index = cuts.size() - 1;
+    while (index > 0 && cuts[index] > shown) {
+        --index;
     }
+    qsizetype fitting = 0;           // The most that is known to fit.
+    qsizetype failing = cuts.size(); // The least that is known not to.
+    for (qsizetype stride = 1; index > 0; stride *= 2) {
+        if (fits(index)) {
+            fitting = index;
+            break;
+        }
+        failing = index;
+        index = std::max<qsizetype>(failing - stride, 0);
+    }
+    for (qsizetype stride = 1; fitting + stride < failing; stride *= 2) {
+        if (!fits(fitting + stride)) {
+            failing = fitting + stride;
+            break;
+        }
+        fitting += stride;
+    }
+    while (failing - fitting > 1) {
+        const qsizetype middle = fitting + (failing - fitting) / 2;
+        (fits(middle) ? fitting : failing) = middle;
+    }
+    const qsizetype cut = cuts[fitting];
+    layOut(text.left(start) + rest.left(cut).trimmed() + ellipsis, width);
 }
 
 QSize TextBlock::size() const {

@@ -1,0 +1,88 @@
+#include "support/ui/test_window.h"
+#include "utils/literals.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
+#include "views/kit/theme/text_block.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace orvel {
+
+namespace {
+
+QString longText(qsizetype size) {
+    const QString sentence = u"In the beginning was the word, and the word was with God. "_s;
+    return sentence.repeated(size / sentence.size() + 1).left(size);
+}
+
+// A hostile text of some two million characters, in a label of a few lines: measuring it and
+// drawing it costs what those lines cost, and it still reads as cut.
+TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
+    const struct {
+        const char* what;
+        QString text;
+        /// Colour emoji are slow to shape, and a line as wide as the widest screen holds many.
+        qint64 mostMs = 150;
+    } cases[] = {
+        {"sentences", longText(2'000'000)},
+        {"long paragraphs", (longText(40'000) + u'\n').repeated(50)},
+        {"one word", QString(2'000'000, u'W')},
+        {"marks on letters", u"a\u0301\u0302\u0303"_s.repeated(500'000)},
+        {"emoji", QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD").repeated(300'000), 800},
+        {"Arabic",
+         u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u0647\u0650 "_s.repeated(
+             200'000)},
+    };
+    for (const auto& [what, text, mostMs] : cases) {
+        for (const int lines : {1, 3}) {
+            QElapsedTimer took;
+            took.start();
+            Label label({.text = text, .maxLines = lines});
+            label.resize(label.sizeHint().boundedTo({300, 1000}));
+            const int height = label.heightForWidth(300);
+            label.resize(300, height);
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            label.render(&image);
+            EXPECT_LT(took.elapsed(), mostMs) << what << " on " << lines;
+            EXPECT_TRUE(label.isElided()) << what << " on " << lines;
+            EXPECT_EQ(height, lines * type::bodyMedium.lineHeight()) << what << " on " << lines;
+            EXPECT_GT(label.sizeHint().width(), 300) << what << " on " << lines;
+        }
+    }
+}
+
+// An input method may hand over a long text at once, as a dictation does: what runs past the
+// field's length goes in one step, whole characters at a time, and the window does not wait on
+// the text for each character cut.
+TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow) {
+    test::TestWindow w;
+    auto* field = new TextField({.maxLines = 4, .maxLength = 100'000});
+    w.show(boxed(column({field})));
+    QStringList edits;
+    QObject::connect(field, &TextField::edited, [&](const QString& text) { edits.append(text); });
+    const QString kept = longText(90'000);
+    field->setText(kept);
+    field->textEdit()->setFocus();
+
+    QInputMethodEvent commit;
+    const QString said = longText(9'999);
+    commit.setCommitString(said + u"\U0001F600"_s + longText(20'000));
+    QElapsedTimer took;
+    took.start();
+    QCoreApplication::sendEvent(field->textEdit(), &commit);
+    EXPECT_LT(took.elapsed(), 1000);
+    // The limit falls inside the smile, which goes whole.
+    EXPECT_EQ(field->text(), kept + said);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.front(), field->text());
+}
+
+} // namespace
+
+} // namespace orvel
