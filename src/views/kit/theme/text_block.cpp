@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace orvel {
@@ -24,6 +25,107 @@ constexpr int widestShownLine = 1 << 14;
 /// The most characters that `lines` lines of `width` pixels can show.
 qsizetype shownLength(double width, int lines) {
     return qsizetype(lines) * qMax(16, qCeil(qMin(width, double(widestShownLine))) + 1);
+}
+
+/// Spans as one text of at most `room` characters, with the formats of its spans.
+struct JoinedSpans {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    TextStyle largest;
+    bool isCut = false;
+};
+
+JoinedSpans joinSpans(const QList<TextSpan>& spans, qsizetype room) {
+    JoinedSpans joined{.largest = spans.isEmpty() ? TextStyle{} : spans.front().style};
+    qsizetype length = 0;
+    for (const auto& span : spans) {
+        joined.largest = span.style.size > joined.largest.size ? span.style : joined.largest;
+        length += span.text.size();
+        QString& text = joined.text;
+        if (text.size() >= room) {
+            continue;
+        }
+        if (spans.size() > 1) {
+            QTextCharFormat format;
+            format.setFont(span.style.font());
+            format.setForeground(span.style.color);
+            joined.formats.append(
+                {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+        }
+        text += span.text.size() <= room - text.size()
+                    ? span.text
+                    : truncateText(span.text, room - text.size());
+    }
+    joined.isCut = length > room;
+    return joined;
+}
+
+/// One line laid out alone, in the font, options and formats that a layout gives its text from
+/// `start` on. Laying out the lines above it again for each try would cost as many times what
+/// they cost.
+class LoneLine {
+public:
+    LoneLine(const QTextLayout& layout, qsizetype start) : _layout(QString(), layout.font()) {
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange range : layout.formats()) {
+            range.start -= static_cast<int>(start);
+            if (range.start < 0) {
+                range.length += range.start;
+                range.start = 0;
+            }
+            if (range.length > 0) {
+                formats.append(range);
+            }
+        }
+        _layout.setFormats(formats);
+        // Broken anywhere, the line holds all that fits of it, not only its whole words.
+        QTextOption option = layout.textOption();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        _layout.setTextOption(option);
+        _layout.setCacheEnabled(true);
+    }
+
+    /// How wide `line` is within `room`, and how much of it the room holds.
+    std::pair<double, qsizetype> measure(const QString& line, double room) {
+        _layout.setText(line);
+        _layout.beginLayout();
+        QTextLine only = _layout.createLine();
+        only.setLineWidth(room);
+        _layout.endLayout();
+        return {only.naturalTextWidth(), only.textLength()};
+    }
+
+private:
+    QTextLayout _layout;
+};
+
+/// The highest index below `count` that `fits`, where every index below one that fits fits too
+/// and index 0 always does. The search starts at `index`, strides away in doubling steps, then
+/// halves the last stride: near a good guess it takes a few tries.
+qsizetype lastFitting(qsizetype index, qsizetype count,
+                      const std::function<bool(qsizetype)>& fits) {
+    qsizetype fitting = 0;     // The most that is known to fit.
+    qsizetype failing = count; // The least that is known not to.
+    for (qsizetype stride = 1; index > 0; stride *= 2) {
+        if (fits(index)) {
+            fitting = index;
+            break;
+        }
+        failing = index;
+        index = std::max<qsizetype>(failing - stride, 0);
+    }
+    for (qsizetype stride = 1; fitting + stride < failing; stride *= 2) {
+        if (!fits(fitting + stride)) {
+            failing = fitting + stride;
+            break;
+        }
+        fitting += stride;
+    }
+    while (failing - fitting > 1) {
+        const qsizetype middle = fitting + (failing - fitting) / 2;
+        (fits(middle) ? fitting : failing) = middle;
+    }
+    return fitting;
 }
 
 } // namespace
@@ -48,30 +150,9 @@ TextBlock::TextBlock(const QList<TextSpan>& spans, double givenWidth, const Text
     // No character is narrower than a pixel or so, so what lies beyond as many characters as the
     // lines have pixels is never shown; laying out all of a very long text would hold the window,
     // and so would copying it.
-    const qsizetype room = flow.maxLines > 0 ? shownLength(width, flow.maxLines)
-                                             : std::numeric_limits<qsizetype>::max();
-    QString text;
-    qsizetype length = 0;
-    TextStyle largest = spans.isEmpty() ? TextStyle{} : spans.front().style;
-    QList<QTextLayout::FormatRange> formats;
-    for (const auto& span : spans) {
-        largest = span.style.size > largest.size ? span.style : largest;
-        length += span.text.size();
-        if (text.size() >= room) {
-            continue;
-        }
-        if (spans.size() > 1) {
-            QTextCharFormat format;
-            format.setFont(span.style.font());
-            format.setForeground(span.style.color);
-            formats.append(
-                {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
-        }
-        text += span.text.size() <= room - text.size()
-                    ? span.text
-                    : truncateText(span.text, room - text.size());
-    }
-    const bool isCut = length > room;
+    auto [text, formats, largest, isCut] =
+        joinSpans(spans, flow.maxLines > 0 ? shownLength(width, flow.maxLines)
+                                           : std::numeric_limits<qsizetype>::max());
     text.replace(u'\n', flow.maxLines == 1 ? QChar(u' ') : QChar(QChar::LineSeparator));
 
     const QFont font = largest.font();
@@ -123,79 +204,28 @@ void TextBlock::layOut(const QString& text, double width) {
 void TextBlock::elide(const QString& text, double width) {
     _elided = true;
     const int start = _layout->lineAt(_layout->lineCount() - 1).textStart();
-    QString rest =
+    const QString rest =
         text.mid(start, shownLength(width, 1)).section(QChar(QChar::LineSeparator), 0, 0);
-
-    // The last line is tried alone: the lines above it stay as they are, and laying them out
-    // again for each try would cost as many times what they cost.
-    QTextLayout last(QString(), _layout->font());
-    QList<QTextLayout::FormatRange> formats;
-    for (QTextLayout::FormatRange range : _layout->formats()) {
-        range.start -= start;
-        if (range.start < 0) {
-            range.length += range.start;
-            range.start = 0;
-        }
-        if (range.length > 0) {
-            formats.append(range);
-        }
-    }
-    last.setFormats(formats);
-    // Broken anywhere, the line holds all that fits of it, not only its whole words.
-    QTextOption option = _layout->textOption();
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    last.setTextOption(option);
-    last.setCacheEnabled(true);
-    const auto widthOf = [&](const QString& line, double room) {
-        last.setText(line);
-        last.beginLayout();
-        QTextLine only = last.createLine();
-        only.setLineWidth(room);
-        last.endLayout();
-        return std::pair(only.naturalTextWidth(), only.textLength());
-    };
+    LoneLine last(*_layout, start);
     // What lies beyond the width, but for the spaces that hang past it, cannot show even
     // before an ellipsis is added; the cuts are searched only within what can.
-    const QString ellipsisText(ellipsis);
-    const qsizetype shown = widthOf(rest, width).second;
+    const qsizetype shown = last.measure(rest, width).second;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
     QList<qsizetype> cuts{0};
     while (graphemes.toNextBoundary() > 0 && cuts.back() <= shown) {
         cuts.append(graphemes.position());
     }
+    const QString ellipsisText(ellipsis);
     const auto fits = [&](qsizetype index) {
-        const qsizetype cut = cuts[index];
-        return widthOf(rest.left(cut).trimmed() + ellipsisText, unboundedWidth).first <= width;
+        return last.measure(rest.left(cuts[index]).trimmed() + ellipsisText, unboundedWidth)
+                   .first <= width;
     };
-    // The cut lies just before the end of what fits unmarked. The search starts there and strides
-    // away in doubling steps, then halves the last stride: each try lays out the line alone, and
-    // a few tries cost what the line costs.
+    // The cut lies just before the end of what fits unmarked.
     qsizetype index = cuts.size() - 1;
     while (index > 0 && cuts[index] > shown) {
         --index;
     }
-    qsizetype fitting = 0;           // The most that is known to fit.
-    qsizetype failing = cuts.size(); // The least that is known not to.
-    for (qsizetype stride = 1; index > 0; stride *= 2) {
-        if (fits(index)) {
-            fitting = index;
-            break;
-        }
-        failing = index;
-        index = std::max<qsizetype>(failing - stride, 0);
-    }
-    for (qsizetype stride = 1; fitting + stride < failing; stride *= 2) {
-        if (!fits(fitting + stride)) {
-            failing = fitting + stride;
-            break;
-        }
-        fitting += stride;
-    }
-    while (failing - fitting > 1) {
-        const qsizetype middle = fitting + (failing - fitting) / 2;
-        (fits(middle) ? fitting : failing) = middle;
-    }
-    const qsizetype cut = cuts[fitting];
+    const qsizetype cut = cuts[lastFitting(index, cuts.size(), fits)];
     layOut(text.left(start) + rest.left(cut).trimmed() + ellipsis, width);
 }
 
