@@ -72,7 +72,10 @@ QCoro::Task<bool> QuitFlow::flush() {
         co_return true;
     }
     try {
-        co_return co_await withTimeout(_app.state.flush(), quitFlushTimeout);
+        // An import under way is saved whole once it ends, or, when it does not end in time,
+        // not at all: its journal then takes it back at the next start.
+        co_return co_await withTimeout(_app.state.flush(StoreCore::OpenBatches::awaitEnd),
+                                       quitFlushTimeout);
     } catch (const TimeoutError&) {
         co_return false;
     }

@@ -10,7 +10,8 @@ namespace orvel {
 struct AppScope;
 
 /// Ends the application without losing work: open editors save first, then everything is made
-/// durable, and when the disk refuses, the user decides.
+/// durable, an import under way whole once it has ended, and when the disk refuses or the import
+/// does not end in time, the user decides.
 class QuitFlow : public QObject {
     Q_OBJECT
 

@@ -272,7 +272,7 @@ void OrvelAppState::retryInitialLoad() {
     }
 }
 
-QCoro::Task<bool> OrvelAppState::flush() {
+QCoro::Task<bool> OrvelAppState::flush(StoreCore::OpenBatches open) {
     co_await guarded(this, initialLoadComplete());
     if (_commentsUnreadable) {
         // Their edits are held until they are read, which may succeed now.
@@ -280,7 +280,7 @@ QCoro::Task<bool> OrvelAppState::flush() {
         co_await guarded(this, initialLoadComplete());
     }
     const bool editsHeld = comments().holdsEdits();
-    co_return co_await core().flush() && !editsHeld;
+    co_return co_await core().flush(open) && !editsHeld;
 }
 
 void OrvelAppState::deleteProject(QString id) {

@@ -151,7 +151,8 @@ public:
     /// Whether every change so far is durable. One that is not stays pending and is tried again.
     /// It waits for the comments to be read, as an edit of them made before is held until then,
     /// and tries again to read them if they could not be: while edits wait for them, it is false.
-    QCoro::Task<bool> flush();
+    /// `open` says what becomes of the changes that a running batch holds back.
+    QCoro::Task<bool> flush(StoreCore::OpenBatches open = StoreCore::OpenBatches::saveSoFar);
 
     /// Removes the project for good, with its takes, comments, pictures, passages and files.
     void deleteProject(QString id);

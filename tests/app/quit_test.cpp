@@ -1,8 +1,16 @@
 #include "app/main_window.h"
+#include "models/comments/refine_session.h"
+#include "providers/comments/comment_store.h"
+#include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/takes/take_store.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "support/app/test_app.h"
+#include "support/tool_exports/tool_export_fixtures.h"
+#include "support/waiting.h"
 #include "views/context/app_lifecycle.h"
+
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -66,6 +74,95 @@ TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
 
     app.window().closeForShutdown();
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
+TEST(Quit, WaitsForABatchUnderWayAndLeavesOneThatDoesNotEndUnsaved) {
+    TestApp app;
+    SettingsStore& settings = app.state().settings();
+    settings.setPlaybackRate(1.5);
+    std::optional<StoreCore::Batch> import;
+    import.emplace(app.state().core());
+    settings.setTtsSpeechRate(0.5);
+
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+    app->click(app.l10n().cancelButton());
+    EXPECT_FALSE(app.hasEnded());
+
+    // Nobody answers a shutdown: what the batch held back stays unsaved, and the rest is saved.
+    app.window().closeForShutdown();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+    import.reset();
+    EXPECT_EQ(app.state().settings().playbackRate(), 1.5);
+    EXPECT_EQ(app.state().settings().ttsSpeechRate(), 1.0);
+}
+
+/// An export of one passage whose recording `audio` has `comments` in its discussion, and of `more`
+/// passages after it with a recording each.
+void writeApmExport(const QString& path, const QByteArray& audio, int more, int comments) {
+    test::ApmExportFixture fixture;
+    fixture.project(u"9"_s, u"Luke"_s, u"Hausa"_s);
+    for (int passage = 0; passage <= more; ++passage) {
+        const QString id = QString::number(10 + passage);
+        const QString media = u"m"_s + id;
+        fixture
+            .row(u"passages"_s, test::apmRow(id, {{"book", "LUK"},
+                                                  {"start-chapter", 1},
+                                                  {"start-verse", 1 + (4 * passage)},
+                                                  {"end-chapter", 1},
+                                                  {"end-verse", 4 + (4 * passage)}}))
+            .row(u"mediafiles"_s, test::apmRow(media, {{"passage-id", id}, {"version-number", 1}}))
+            .row(u"attachedmediafiles"_s,
+                 test::apmRow(media, {{"audio-url", u"media/%1.mp3"_s.arg(media)}}))
+            .file(u"media/%1.mp3"_s.arg(media), audio + id.toUtf8());
+    }
+    fixture.row(u"discussions"_s, test::apmRow(u"d1"_s, {{"mediafile-id", "m10"}}));
+    for (int index = 0; index < comments; ++index) {
+        fixture.row(u"comments"_s, test::apmRow(QString::number(index),
+                                                {{"discussion-id", "d1"},
+                                                 {"comment-text", "Slower"},
+                                                 {"date-created", "2002-01-01T00:00:00Z"}}));
+    }
+    fixture.write(path);
+}
+
+TEST(Quit, DuringAnImportKeepsAllOfItOrNone) {
+    TestApp app;
+    const QByteArray mp3 = test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+    const auto importInto = [&app](const QString& path, const QString& target) {
+        app.window().handleLaunch(path);
+        ASSERT_TRUE(app->waitFor(target)) << path.toStdString();
+        app->click(target);
+        app->clickWhenReady(app.l10n().importLabel());
+    };
+    const QString first = app.profile.outsidePath(u"first.ptf"_s);
+    writeApmExport(first, mp3, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(importInto(first, app.l10n().importTargetNewProject()));
+    ASSERT_TRUE(test::waitUntil([&app] { return app.state().projects().projects().size() == 2; }));
+    const QString project = app.state().projects().projects().last().id;
+    const auto takes = [&app, project] { return app.state().takes().takesInProject(project); };
+    ASSERT_TRUE(test::waitUntil([&] { return takes().size() == 1; }));
+    const TranslationRecording before = takes().first();
+
+    // Again, with the recording discussed at length and two more passages: the comments go onto
+    // the take that is there, and a shutdown comes while they do.
+    const QString second = app.profile.outsidePath(u"second.ptf"_s);
+    writeApmExport(second, mp3, 2, 2000);
+    const auto comments = [&app, &before] {
+        return app.state().comments().refineSessionFor(before.id).comments.size();
+    };
+    QObject::connect(&app.window(), &MainWindow::finished, &app.window(),
+                     [&app] { app.profile.disk().setFailing(true); });
+    ASSERT_NO_FATAL_FAILURE(importInto(second, u"import-target-existing"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return comments() > 0; }));
+    app.window().closeForShutdown();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+
+    app.restart();
+    const bool kept = takes().size() == 3;
+    EXPECT_TRUE(kept || takes().size() == 1) << takes().size();
+    EXPECT_EQ(comments(), kept ? 2000 : 0);
 }
 
 } // namespace

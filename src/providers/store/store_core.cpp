@@ -14,7 +14,9 @@ constexpr Topics topicsThatPassABatch = Topic::settings | Topic::tab | Topic::ac
 } // namespace
 
 StoreCore::Batch::Batch(StoreCore& core) : _core(&core) {
-    ++core._openBatches;
+    if (core._openBatches++ == 0) {
+        core._batchesEnded = {};
+    }
 }
 
 StoreCore::Batch::~Batch() {
@@ -29,7 +31,10 @@ StoreCore::StoreCore(PreferenceStore& preferences, const Clock& clock, QString s
 }
 
 StoreCore::~StoreCore() {
-    releaseHeldWrites();
+    // A batch still open now never ended, as when the application ends in the middle of an
+    // import: none of it is saved, so that the next start finds all of it undone rather than
+    // part of it kept.
+    _heldWrites.clear();
 }
 
 void StoreCore::notify(Topics topics) {
@@ -59,7 +64,15 @@ void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& pat
     scheduleDeletion();
 }
 
-QCoro::Task<bool> StoreCore::flush() {
+QCoro::Task<bool> StoreCore::flush(OpenBatches open) {
+    if (open == OpenBatches::awaitEnd && isBatching()) {
+        // What was changed outside the batch need not wait for it.
+        std::ignore = co_await guarded(this, _preferences.flush());
+        // Another may open meanwhile; the writes are released in the turn that finds none.
+        while (isBatching()) {
+            co_await guarded(this, batchesEnded());
+        }
+    }
     releaseHeldWrites();
     const bool durable = co_await guarded(this, _preferences.flush());
     deleteFilesIfSafe();
@@ -86,6 +99,10 @@ QCoro::Task<> StoreCore::runAndCommit(std::function<QCoro::Task<>()> action, con
     }
 }
 
+QCoro::Task<> StoreCore::batchesEnded() const {
+    return isBatching() ? _batchesEnded.task() : readyTask();
+}
+
 void StoreCore::endBatch() {
     if (--_openBatches > 0) {
         return;
@@ -93,6 +110,7 @@ void StoreCore::endBatch() {
     // The writes go first: those of a listener must not be overtaken by older ones.
     releaseHeldWrites();
     scheduleDeletion();
+    _batchesEnded.resolve();
     deliver();
 }
 

@@ -4,6 +4,7 @@
 #include "providers/store/media_index.h"
 #include "providers/store/topics.h"
 #include "utils/clock.h"
+#include "utils/promise.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -28,6 +29,15 @@ class StoreCore : public QObject {
 
 public:
     using Write = std::function<void(PreferenceStore&)>;
+
+    /// What a flush does with the changes that a running batch holds back.
+    enum class OpenBatches {
+        /// They are saved now, as far as the batch has come: for a save that cannot wait for it.
+        saveSoFar,
+        /// They are saved with the rest of the batch once it has ended, so that no part of an
+        /// import outlives the application without the rest. What is outside it is saved at once.
+        awaitEnd,
+    };
 
     /// Joins the changes made during its life into one notification, one save and then one round
     /// of deletions. Batches nest and overlap; the last one to end finishes them all.
@@ -63,7 +73,9 @@ public:
     void deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths);
 
     /// Whether every change so far is durable, even those that a running batch held back.
-    QCoro::Task<bool> flush();
+    QCoro::Task<bool> flush(OpenBatches open = OpenBatches::saveSoFar);
+    /// Ends once no batch is open; at once when none is.
+    [[nodiscard]] QCoro::Task<> batchesEnded() const;
     /// Forgets the writes that a batch holds back, so that none outlives a wipe.
     void cancelHeldWrites() { _heldWrites.clear(); }
 
@@ -110,6 +122,8 @@ private:
     MediaIndex _media;
 
     int _openBatches = 0;
+    /// Settled when the open batches have all ended.
+    Promise<> _batchesEnded;
     bool _delivering = false;
     bool _deletionScheduled = false;
     Topics _undelivered;

@@ -80,7 +80,8 @@ protected:
         }
     }
 
-    /// Saves what the store holds at this moment, as a quit does, and then ends as a crash would.
+    /// Saves what the store holds at this moment, what the running import holds back included, as
+    /// a save that cannot wait for the import does, and then ends as a crash would.
     QCoro::Task<> quitThenCrash() {
         co_await install->flush();
         crashNow();
