@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 namespace orvel {
 namespace {
 
@@ -22,29 +20,28 @@ TranslationRecording longTake(const QString& lastText) {
     return take;
 }
 
-TEST(TakeCardTexts, TakesInTheTextsOfALongTakeWhileCollapsedWithoutHoldingTheWindow) {
+TEST(TakeCardTexts, LeavesTheTextsOfALongTakeUnlaidWhileCollapsed) {
     const TranslationRecording takes[] = {longTake(u"Un"_s), longTake(u"Deux"_s),
                                           longTake(u"Trois"_s)};
     TakeCardTexts texts;
-    QElapsedTimer took;
-    took.start();
-    // As a collapsed card hears of each saved text.
+    const auto* list = texts.findChild<VerseTextList*>();
+    const auto* view = texts.findChild<VerseTextView*>();
+    // As a collapsed card hears of each saved text: its list lays out none of them.
     for (const TranslationRecording& take : takes) {
         texts.setTake(take);
         texts.setPosition(9'999'500);
     }
-    EXPECT_LT(took.elapsed(), 300);
+    EXPECT_TRUE(view->document()->isEmpty());
 
     texts.setExpanded(true);
-    const auto* list = texts.findChild<VerseTextList*>();
-    EXPECT_TRUE(texts.findChild<VerseTextView*>()->toPlainText().endsWith(u" Trois"_s));
+    EXPECT_TRUE(view->toPlainText().endsWith(u" Trois"_s));
     EXPECT_EQ(list->activeIndex(), 9'998);
 
     texts.setExpanded(false);
     texts.setTake(takes[0]);
     texts.setPosition(std::nullopt);
     texts.setExpanded(true);
-    EXPECT_TRUE(texts.findChild<VerseTextView*>()->toPlainText().endsWith(u" Un"_s));
+    EXPECT_TRUE(view->toPlainText().endsWith(u" Un"_s));
     EXPECT_EQ(list->activeIndex(), std::nullopt);
 }
 

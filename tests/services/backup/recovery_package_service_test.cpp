@@ -12,6 +12,7 @@
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/security/keyed_install.h"
+#include "support/thread_clock.h"
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
@@ -19,7 +20,6 @@
 #include "utils/zip/zip_writer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -599,8 +599,7 @@ TEST(RecoveredBackupStates, ThousandsComeBackInOneWrite) {
     int notices = 0;
     QObject::connect(&states, &ManagedCloudBackupStateService::changed, [&] { ++notices; });
 
-    QElapsedTimer took;
-    took.start();
+    const test::ThreadClock took;
     restoreRecoveredCloudBackupStates(result, mine, chosen, states);
     // Checking each id against the whole choice, and writing every state again after each one,
     // took minutes.

@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_text_list.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 namespace orvel {
@@ -76,8 +76,7 @@ TEST(VerseTextList, TakesInTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {
         entries.append({.verseStart = verse, .backTranslation = u"b"_s, .transcription = u"t"_s});
     }
     VerseTextView view(Qt::blue);
-    QElapsedTimer took;
-    took.start();
+    const test::ThreadClock took;
     view.setEntries(entries);
     // Styling each verse's lines by walking all the lines took several times as long.
     EXPECT_LT(took.elapsed(), 3000);
@@ -122,8 +121,7 @@ TEST(VerseTextList, FollowsThePlayingVerseOfAVeryLongTakeWithoutHoldingTheWindow
     }
     // Each verse that starts playing restyles two verses, and a card's layout asks again for both
     // of its widths: laying the whole text out anew each time took seconds a verse.
-    QElapsedTimer took;
-    took.start();
+    const test::ThreadClock took;
     for (int verse = 5'000; verse < 5'010; ++verse) {
         view.setActive(verse);
         for (const int width : {320, 640}) {
@@ -149,8 +147,7 @@ TEST(VerseTextList, ShowsTheStartOfAVerseTextOfAnySizeWithoutHoldingTheWindow) {
         {.verseStart = 1, .backTranslation = huge, .transcription = u"Un"_s},
         {.verseStart = 2, .backTranslation = u"Two"_s}};
     VerseTextView view(Qt::blue);
-    QElapsedTimer took;
-    took.start();
+    const test::ThreadClock took;
     view.setEntries(entries);
     for (const std::optional<int> active : {std::optional(0), std::optional(1)}) {
         view.setActive(active);

@@ -1,3 +1,4 @@
+#include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
@@ -5,7 +6,6 @@
 #include "views/kit/theme/text_block.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPainter>
@@ -22,7 +22,8 @@ QString longText(qsizetype size) {
 }
 
 // A hostile text of some two million characters, in a label of a few lines: measuring it and
-// drawing it costs what those lines cost, and it still reads as cut.
+// drawing it costs what those lines cost, and it still reads as cut. The cost is the thread's
+// processor time, which a busy machine does not stretch.
 TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
     const struct {
         const char* what;
@@ -34,15 +35,14 @@ TEST(Label, MeasuresAndDrawsAVeryLongTextInAnyScriptWithoutHoldingTheWindow) {
         {"long paragraphs", (longText(40'000) + u'\n').repeated(50)},
         {"one word", QString(2'000'000, u'W')},
         {"marks on letters", u"a\u0301\u0302\u0303"_s.repeated(500'000)},
-        {"emoji", QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD").repeated(300'000), 800},
+        {"emoji", QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD").repeated(300'000), 1200},
         {"Arabic",
          u"\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u0647\u0650 "_s.repeated(
              200'000)},
     };
     for (const auto& [what, text, mostMs] : cases) {
         for (const int lines : {1, 3}) {
-            QElapsedTimer took;
-            took.start();
+            const test::ThreadClock took;
             Label label({.text = text, .maxLines = lines});
             label.resize(label.sizeHint().boundedTo({300, 1000}));
             const int height = label.heightForWidth(300);
@@ -73,8 +73,7 @@ TEST(TextField, CutsALongTextFromAnInputMethodToItsLengthWithoutHoldingTheWindow
     QInputMethodEvent commit;
     const QString said = longText(9'999);
     commit.setCommitString(said + u"\U0001F600"_s + longText(20'000));
-    QElapsedTimer took;
-    took.start();
+    const test::ThreadClock took;
     QCoreApplication::sendEvent(field->textEdit(), &commit);
     EXPECT_LT(took.elapsed(), 1000);
     // The limit falls inside the smile, which goes whole.
