@@ -11,6 +11,7 @@
 #include "screens/refine/voice_note_bar.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/images/image_thumbnail.h"
@@ -39,6 +40,9 @@ constexpr TextStyle footerStyle = type::labelSmall.colored(colors::outline);
 /// The picker offers six reactions, so a comment shows all that were chosen for it. A longer list
 /// came from elsewhere, and a chip for each of its entries would hold the window.
 constexpr qsizetype mostReactionsShown = 24;
+/// In UTF-16 units: a reaction is one emoji, which takes a few at most. A key from elsewhere may
+/// be of any length, and laying out all of it in each chip would hold the window.
+constexpr qsizetype longestReactionShown = 32;
 
 IconButton* footerButton(Icon icon, const QString& tooltip, Callback onTap) {
     return new IconButton({.icon = icon,
@@ -225,12 +229,13 @@ QWidget* CommentBubble::createAuthorLabel() const {
 }
 
 QWidget* CommentBubble::createReactionChip(const QString& emoji) {
+    const QString shown = truncateText(emoji, longestReactionShown);
     auto* chip = new Tappable(
         {.decoration = {.color = faded(colors::primaryContainer, 120 / 255.0), .radius = 12},
          .onTap = [this, emoji] { toggleReaction(emoji); }},
-        centered(label(emoji, type::bodyLarge, 1)));
+        centered(label(shown, type::bodyLarge, 1)));
     chip->setMinimumSize(40, 36);
-    chip->setAccessibleName(emoji);
+    chip->setAccessibleName(shown);
     chip->setInteractive(!_shown.isReadOnly);
     return chip;
 }

@@ -17,6 +17,7 @@
 #include "views/images/image_pager.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -472,6 +473,29 @@ TEST_F(RefineScreenTest, AReactionListFromElsewhereShowsOnlyItsFirstChips) {
     ASSERT_TRUE(app->waitFor(u"0"_s));
     EXPECT_TRUE(app->shows(u"23"_s));
     EXPECT_FALSE(app->shows(u"24"_s));
+}
+
+// A peer's reaction can be megabytes long: its start is shown, and the comment keeps it
+// whole.
+TEST_F(RefineScreenTest, AReactionFromElsewhereShowsOnlyItsStart) {
+    openInRefine(app);
+    RefineComment comment = makeComment();
+    const QString reaction = u"👍"_s + u"x"_s.repeated(200'000);
+    comment.reactions.insert(reaction, 1);
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(waitUntil([&] { return !app->all<CommentBubble>().isEmpty(); }));
+
+    const auto& bubble = app->find<CommentBubble>();
+    const QList<Label*> labels = bubble.findChildren<Label*>();
+    for (const Label* label : labels) {
+        EXPECT_LE(label->text().size(), 10'100) << label->text().left(20).toStdString();
+    }
+    const QList<Tappable*> chips = bubble.findChildren<Tappable*>();
+    const auto chip = std::ranges::find_if(
+        chips, [](const Tappable* each) { return each->accessibleName().startsWith(u"👍"_s); });
+    ASSERT_NE(chip, chips.end());
+    EXPECT_LE((*chip)->accessibleName().size(), 32);
+    EXPECT_EQ(commentsOn(app).value(0).reactions.keys(), QList{reaction});
 }
 
 TEST_F(RefineScreenTest, OthersCommentsAreNamedAndCannotBeRemoved) {
