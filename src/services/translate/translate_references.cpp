@@ -14,6 +14,7 @@
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/otn_note_grouping.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
 #include "utils/async.h"
@@ -217,9 +218,32 @@ QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexRef
         return {};
     }
     const auto notes = _readers.otn->findNotesForPassage(indexReference);
-    return notes.isEmpty()
-               ? QList<ReferenceAudio>{}
-               : noteReferences(groupOtnNotesBySection(notes), ReferenceKind::otn, _notesText);
+    if (notes.isEmpty()) {
+        return {};
+    }
+    QList<OtnNote> pending;
+    const QList<OtnNoteGroup> groups = translatorNoteGroups(notes, _groupedNotes, pending);
+    if (!pending.isEmpty() && pending != _groupingNotes) {
+        launch(groupPendingNotes(std::move(pending)));
+    }
+    return noteReferences(groups, ReferenceKind::otn, _notesText);
+}
+
+QCoro::Task<> TranslateReferences::groupPendingNotes(QList<OtnNote> notes) {
+    const quint64 generation = ++_groupingGeneration;
+    _groupingNotes = notes;
+    QList<OtnNoteGroup> groups;
+    try {
+        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
+    } catch (const std::exception&) {
+        // Notes that cannot be grouped offer none, and are not asked for again.
+    }
+    if (generation != _groupingGeneration) {
+        co_return;
+    }
+    _groupingNotes.clear();
+    _groupedNotes = {.notes = std::move(notes), .groups = std::move(groups)};
+    emit contentChanged();
 }
 
 QList<ReferenceAudio>

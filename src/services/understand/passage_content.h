@@ -9,6 +9,7 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
+#include "services/readers/notes/otn_note_grouping.h"
 #include "services/understand/understand_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -25,12 +26,6 @@ struct InstalledContent;
 struct NotesTextRequest {
     QString html;
     NotesTextOptions options;
-};
-
-/// Translator's notes and their groups, as grouped last.
-struct GroupedOtnNotes {
-    QList<OtnNote> notes;
-    QList<OtnNoteGroup> groups;
 };
 
 /// What the study list shows for the selected passage, as found in the installed content and the
@@ -84,9 +79,6 @@ struct PassageContentOptions {
 [[nodiscard]] UnderstandPassageContent findPassageContent(const PassageContentSources& sources,
                                                           const Pericope& pericope,
                                                           PassageContentOptions options);
-
-/// The groups of `notes`, found apart from the window's thread.
-[[nodiscard]] QCoro::Task<QList<OtnNoteGroup>> groupOtnNotesOffThread(QList<OtnNote> notes);
 
 /// The texts of `requests`, in their order, found apart from the window's thread.
 [[nodiscard]] QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests);
