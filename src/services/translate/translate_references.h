@@ -5,6 +5,7 @@
 #include "models/notes/otn_records.h"
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
+#include "services/readers/notes/notes_text_reading.h"
 #include "services/readers/notes/otn_note_grouping.h"
 
 #include <QObject>
@@ -100,6 +101,8 @@ private:
     void ensureReaderLanguages(const QString& indexReference);
     [[nodiscard]] QCoro::Task<> follow(const QObject* reader, QCoro::Task<> load);
     [[nodiscard]] QCoro::Task<> reload();
+    /// Reads the notes too long for the window's thread, then asks for the references again.
+    [[nodiscard]] QCoro::Task<> readPendingNotes(QList<NotesTextRequest> requests);
     /// Groups notes too many for the window's thread, then asks for the references again.
     [[nodiscard]] QCoro::Task<> groupPendingNotes(QList<OtnNote> notes);
 
@@ -109,6 +112,9 @@ private:
     QString _otnLanguage;
     QString _translationNotesLanguage;
     NotesTextCache _notesText;
+    /// The notes that the latest references left out until their texts are read.
+    QList<NotesTextRequest> _pendingNotesTexts;
+    bool _readingNotes = false;
     GroupedOtnNotes _groupedNotes;
     /// The notes being grouped apart from the window's thread, and the latest such grouping:
     /// an older one that ends later is dropped.
