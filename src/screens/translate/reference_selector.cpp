@@ -60,6 +60,7 @@ void ReferenceSelector::setReferences(const QList<ReferenceAudio>& references,
     FlexLayout& chips = _row->content();
     chips.clear();
     QWidget* selected = nullptr;
+    QList<QWidget*> made;
     for (const ReferenceAudio& reference : references) {
         const bool isChosen = reference.key() == chosenKey;
         auto* chip = new Chip({.text = reference.chipLabel(),
@@ -71,11 +72,12 @@ void ReferenceSelector::setReferences(const QList<ReferenceAudio>& references,
                                .onTap = [this, reference] { _onChoose(reference); }});
         chip->setMaximumWidth(chipMaximumWidth);
         chip->setObjectName("reference-chip");
-        chips.add(chip);
+        made.append(chip);
         if (isChosen) {
             selected = chip;
         }
     }
+    chips.addAll(made);
     if (selected) {
         _row->reveal(*selected);
     }

@@ -13,7 +13,9 @@
 #include "scripture/reference_format.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/readers/notes/notes_text_reading.h"
 #include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/otn_note_grouping.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
 #include "utils/async.h"
@@ -157,8 +159,12 @@ QList<ReferenceAudio> TranslateReferences::compose(const QString& editingTakeId,
         offered +=
             buildFiaReferenceAudios(_readers.guides->findOverlappingPericopes(indexReference));
     }
+    _pendingNotesTexts.clear();
     offered += otnReferences(indexReference);
     offered += translationNotesReferences(indexReference);
+    if (!_pendingNotesTexts.isEmpty() && !std::exchange(_readingNotes, true)) {
+        launch(readPendingNotes(_pendingNotesTexts));
+    }
     offered += recordingReferenceAudios(_state.takes().currentRecordings(), editingTakeId, l10n);
 
     const QList<ReferenceAudio> references = filterReferenceAudiosForTranslate(
@@ -186,13 +192,20 @@ TranslateReferences::scriptureReferences(const QString& indexReference) const {
 
 namespace {
 
+/// The groups with text to read, as references. A long group whose text is not known yet is left
+/// out, and asked for in `pending`.
 template <typename Group>
 QList<ReferenceAudio> noteReferences(const QList<Group>& groups, ReferenceKind type,
-                                     NotesTextCache& texts) {
+                                     NotesTextCache& texts, QList<NotesTextRequest>& pending) {
     QList<ReferenceAudio> references;
     for (const Group& group : groups) {
-        const QString spoken = texts.notesPlainText(
-            group.combinedHtml, {.contentLanguage = group.language, .dropOriginalScripts = true});
+        const NotesTextOptions options{.contentLanguage = group.language,
+                                       .dropOriginalScripts = true};
+        if (readsApart(texts, group.combinedHtml, options)) {
+            pending.append({.html = group.combinedHtml, .options = options});
+            continue;
+        }
+        const QString spoken = texts.notesPlainText(group.combinedHtml, options);
         if (spoken.trimmed().isEmpty()) {
             continue;
         }
@@ -217,9 +230,47 @@ QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexRef
         return {};
     }
     const auto notes = _readers.otn->findNotesForPassage(indexReference);
-    return notes.isEmpty()
-               ? QList<ReferenceAudio>{}
-               : noteReferences(groupOtnNotesBySection(notes), ReferenceKind::otn, _notesText);
+    if (notes.isEmpty()) {
+        return {};
+    }
+    QList<OtnNote> pending;
+    const QList<OtnNoteGroup> groups = translatorNoteGroups(notes, _groupedNotes, pending);
+    if (!pending.isEmpty() && pending != _groupingNotes) {
+        launch(groupPendingNotes(std::move(pending)));
+    }
+    return noteReferences(groups, ReferenceKind::otn, _notesText, _pendingNotesTexts);
+}
+
+QCoro::Task<> TranslateReferences::readPendingNotes(QList<NotesTextRequest> requests) {
+    QStringList texts;
+    try {
+        texts = co_await guarded(this, notesTextsOffThread(requests));
+    } catch (const std::exception&) {
+        // A note that cannot be read has no text to read, and is not asked for again.
+    }
+    for (qsizetype index = 0; index < requests.size(); ++index) {
+        const NotesTextRequest& request = requests[index];
+        _notesText.remember(request.html, request.options, texts.value(index));
+    }
+    _readingNotes = false;
+    emit contentChanged();
+}
+
+QCoro::Task<> TranslateReferences::groupPendingNotes(QList<OtnNote> notes) {
+    const quint64 generation = ++_groupingGeneration;
+    _groupingNotes = notes;
+    QList<OtnNoteGroup> groups;
+    try {
+        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
+    } catch (const std::exception&) {
+        // Notes that cannot be grouped offer none, and are not asked for again.
+    }
+    if (generation != _groupingGeneration) {
+        co_return;
+    }
+    _groupingNotes.clear();
+    _groupedNotes = {.notes = std::move(notes), .groups = std::move(groups)};
+    emit contentChanged();
 }
 
 QList<ReferenceAudio>
@@ -230,9 +281,10 @@ TranslateReferences::translationNotesReferences(const QString& indexReference) {
         return {};
     }
     const auto notes = _readers.translationNotes->findNotesForPassage(indexReference);
-    return notes.isEmpty() ? QList<ReferenceAudio>{}
-                           : noteReferences(groupTranslationNotes(notes),
-                                            ReferenceKind::translationNotes, _notesText);
+    return notes.isEmpty()
+               ? QList<ReferenceAudio>{}
+               : noteReferences(groupTranslationNotes(notes), ReferenceKind::translationNotes,
+                                _notesText, _pendingNotesTexts);
 }
 
 void TranslateReferences::ensureReaderLanguages(const QString& indexReference) {

@@ -35,27 +35,6 @@ ReferenceAudio notesReferenceOf(const Group& group, ReferenceKind kind, NotesTex
             .dropOriginalScripts = true};
 }
 
-/// Longer markup is read apart from the window's thread, in a turn of its own.
-constexpr qsizetype longestNotesReadInPlace = 64 * 1024;
-/// More notes than this are grouped apart from the window's thread: tens of thousands, as a
-/// hostile bundle may give one passage, took most of a second.
-constexpr qsizetype mostNotesGroupedInPlace = 2000;
-
-/// The groups of `notes` when they are known or quick to find; none, with `notes` asked for in
-/// `pending`, while they are neither.
-QList<OtnNoteGroup> translatorNoteGroups(const QList<OtnNote>& notes, GroupedOtnNotes& grouped,
-                                         QList<OtnNote>& pending) {
-    if (grouped.notes == notes) {
-        return grouped.groups;
-    }
-    if (notes.size() > mostNotesGroupedInPlace) {
-        pending = notes;
-        return {};
-    }
-    grouped = {.notes = notes, .groups = groupOtnNotesBySection(notes)};
-    return grouped.groups;
-}
-
 /// The groups with text to read. A long group whose text is not known yet is left out, and asked
 /// for in `pending`.
 template <typename Group>
@@ -64,8 +43,7 @@ QList<Group> groupsWithText(const QList<Group>& groups, NotesTextCache& texts,
     QList<Group> kept;
     for (const Group& group : groups) {
         const NotesTextOptions options{.contentLanguage = group.language};
-        if (group.combinedHtml.size() > longestNotesReadInPlace && !texts.isFull() &&
-            !texts.holds(group.combinedHtml, options)) {
+        if (readsApart(texts, group.combinedHtml, options)) {
             pending.append({.html = group.combinedHtml, .options = options});
         } else if (!texts.notesPlainText(group.combinedHtml, options).trimmed().isEmpty()) {
             kept.append(group);
@@ -208,21 +186,6 @@ void keepOnlyPinned(const ReferenceAudioStore& pins, const BibleService& bible,
 }
 
 } // namespace
-
-QCoro::Task<QList<OtnNoteGroup>> groupOtnNotesOffThread(QList<OtnNote> notes) {
-    co_return co_await offThread(
-        [notes = std::move(notes)] { return groupOtnNotesBySection(notes); });
-}
-
-QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests) {
-    co_return co_await offThread([requests = std::move(requests)] {
-        QStringList texts;
-        for (const NotesTextRequest& request : requests) {
-            texts.append(NotesTextCache::convert(request.html, request.options));
-        }
-        return texts;
-    });
-}
 
 ReferenceAudio notesReference(const OtnNoteGroup& group, NotesTextCache& texts) {
     return notesReferenceOf(group, ReferenceKind::otn, texts);

@@ -9,6 +9,8 @@
 #include "models/passages/scripture_passage.h"
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
+#include "services/readers/notes/notes_text_reading.h"
+#include "services/readers/notes/otn_note_grouping.h"
 #include "services/understand/understand_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -20,18 +22,6 @@ namespace orvel {
 class AppLocalizations;
 class OrvelAppState;
 struct InstalledContent;
-
-/// The markup of a note whose text is still to be found, and how it is read.
-struct NotesTextRequest {
-    QString html;
-    NotesTextOptions options;
-};
-
-/// Translator's notes and their groups, as grouped last.
-struct GroupedOtnNotes {
-    QList<OtnNote> notes;
-    QList<OtnNoteGroup> groups;
-};
 
 /// What the study list shows for the selected passage, as found in the installed content and the
 /// takes. Lists that the pinned-only panel filters hold only what it shows.
@@ -84,12 +74,6 @@ struct PassageContentOptions {
 [[nodiscard]] UnderstandPassageContent findPassageContent(const PassageContentSources& sources,
                                                           const Pericope& pericope,
                                                           PassageContentOptions options);
-
-/// The groups of `notes`, found apart from the window's thread.
-[[nodiscard]] QCoro::Task<QList<OtnNoteGroup>> groupOtnNotesOffThread(QList<OtnNote> notes);
-
-/// The texts of `requests`, in their order, found apart from the window's thread.
-[[nodiscard]] QCoro::Task<QStringList> notesTextsOffThread(QList<NotesTextRequest> requests);
 
 /// The reference that a group of notes stands for, pins and is registered as.
 [[nodiscard]] ReferenceAudio notesReference(const OtnNoteGroup& group, NotesTextCache& texts);

@@ -63,9 +63,10 @@ public:
         for (const FiaPreviewItem& entry : media.pictures) {
             pictures.append(entry.item);
         }
+        QList<QWidget*> made;
         for (int index = 0; index < media.pictures.size(); ++index) {
             const bool isMap = media.pictures.at(index).isMap;
-            chips.add(
+            made.append(
                 new MediaChip(media.pictures.at(index).item.title, isMap ? Icon::Map : Icon::Image,
                               isMap ? colors::blue : colors::orange,
                               [this, pictures, index] { _section.showPictures(pictures, index); }));
@@ -75,9 +76,10 @@ public:
             auto* chip = new FiaVideoChip(
                 services.cache, _section.videoResolver(), media.videos.at(index),
                 [this, videos = media.videos, index] { _section.showVideos(videos, index); });
-            chips.add(chip);
+            made.append(chip);
             _videoChips.append(chip);
         }
+        chips.addAll(made);
         refreshOnline();
     }
 

@@ -125,9 +125,11 @@ void KeyTermSection::rebuild() {
 void KeyTermSection::fillChips(QWidget& widget, const KeyTermLanguageGroup& group) {
     static_cast<TermChips&>(widget).fill(group, [this, &group](FlexLayout& chips) {
         const QList<KeyTermPage>& terms = group.terms;
+        QList<QWidget*> made;
+        made.reserve(terms.size());
         for (int index = 0; index < terms.size(); ++index) {
             const bool enriched = terms[index].enriched.has_value();
-            chips.add(
+            made.append(
                 new Chip({.text = terms[index].name,
                           .icon = enriched ? Icon::Key : Icon::LabelOutlined,
                           .iconSize = chipIconSize,
@@ -138,6 +140,8 @@ void KeyTermSection::fillChips(QWidget& widget, const KeyTermLanguageGroup& grou
                               _actions.openKeyTerms(terms, index, installed);
                           }}));
         }
+        // A guide may name hundreds of terms.
+        chips.addAll(made);
     });
 }
 

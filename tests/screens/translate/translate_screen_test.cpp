@@ -6,8 +6,10 @@
 #include "providers/images/image_store.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
+#include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
+#include "providers/store/topics.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
 #include "screens/translate/deleted_take_row.h"
@@ -17,6 +19,8 @@
 #include "screens/translate/take_card.h"
 #include "screens/translate/take_card_header.h"
 #include "screens/translate/take_list_view.h"
+#include "services/readers/notes/otn_content_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/translate/take_list.h"
 #include "views/audio_cards/verse_marker_progress.h"
 
@@ -29,6 +33,7 @@
 #include "support/records/builders.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
+#include "support/window_beat.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/kit/controls/chip.h"
@@ -517,6 +522,71 @@ TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     };
     EXPECT_TRUE(test::waitUntil([&] { return panel.geometry().top() <= cardBottom() + 2; }))
         << panel.geometry().top() << " " << cardBottom();
+}
+
+TEST_F(TranslateTab, TensOfThousandsOfNotesAreGroupedWithoutHoldingTheWindow) {
+    // A hostile bundle's notes on every number of a wide passage, in seven sections.
+    constexpr int count = 49'000;
+    constexpr int sections = 7;
+    QByteArray notes;
+    for (int index = 0; index < count; ++index) {
+        const int section = index % sections;
+        notes += QStringLiteral(R"({"content_id":%1,"reference_id":%1,"title":"Mark 1:%1",)"
+                                R"("index_reference":"%2","language":"eng","content":)"
+                                R"("<p data-startVerseId=\"%3\" data-endVerseId=\"%4\">)"
+                                R"(Note %1.</p>"})")
+                     .arg(index)
+                     .arg(41001001 + index)
+                     .arg(section)
+                     .arg(section + 1)
+                     .toUtf8();
+        notes += index + 1 < count ? "," : "";
+    }
+    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
+    test::makeFile(folder + u"/manifest.json"_s,
+                   R"({"contentType":"translator_notes","publisher":"ofxotn",
+                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+    test::makeFile(folder + u"/notes.json"_s,
+                   R"({"language":"eng","book_number":41,"notes":[)" + notes + "]}");
+    app.context().resourceStorage.bumpContentBundlesDiskGeneration();
+    const QString wide = u"41001001-41999999"_s;
+    OtnContentService& reader = app.context().content.translatorNotes;
+    launch(reader.refresh(u"eng"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return reader.findNotesForPassage(wide).size() == count; }));
+    for (int section = 0; section < sections; ++section) {
+        ReferenceAudio pin;
+        pin.type = ReferenceKind::otn;
+        pin.sourceId = u"eng:%1-%2"_s.arg(section).arg(section + 1);
+        app.state().referenceAudio().togglePinReferenceAudio(pin);
+    }
+    app->settle();
+    // The chips of the offered notes, which are named after the verses they cover.
+    const auto offeredNotes = [&] {
+        QStringList chips;
+        for (const Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text().startsWith(u"Mark"_s)) {
+                chips.append(chip->text());
+            }
+        }
+        return chips;
+    };
+
+    app->click(app.l10n().newRecording());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<RecordingPanel>().empty(); }));
+    app->settle();
+
+    test::WindowBeat beat;
+    QTimer::singleShot(0, &app.window(), [&] {
+        app.state().selection().selectPericope(test::makePericope(u"wide"_s, wide));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return offeredNotes().size() == sections; }));
+    // Another notice of the state finds the same notes grouped already.
+    emit app.state().changed(allTopics);
+    app->settle();
+    beat.stop();
+    // Grouping the notes held the window's thread for over a second, again at every notice.
+    EXPECT_LT(beat.longestPause(), 600);
+    EXPECT_EQ(offeredNotes().front(), u"Mark 1:0\u2013"_s + QString::number(count - sections));
 }
 
 TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
