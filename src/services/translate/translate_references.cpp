@@ -131,6 +131,8 @@ TranslateReferences::TranslateReferences(OrvelAppState& state, TranslateReferenc
     _fiaLanguage = FiaContentService::fiaLanguageFor(language);
     _otnLanguage = OtnContentService::otnLanguageFor(language);
     _translationNotesLanguage = TranslationNotesService::translationNotesLanguageFor(language);
+    connect(&_notesPreparation, &NotesPreparation::prepared, this,
+            &TranslateReferences::contentChanged);
 }
 
 QList<ReferenceAudio> TranslateReferences::compose(const QString& editingTakeId,
@@ -162,9 +164,7 @@ QList<ReferenceAudio> TranslateReferences::compose(const QString& editingTakeId,
     _pendingNotesTexts.clear();
     offered += otnReferences(indexReference);
     offered += translationNotesReferences(indexReference);
-    if (!_pendingNotesTexts.isEmpty() && !std::exchange(_readingNotes, true)) {
-        launch(readPendingNotes(_pendingNotesTexts));
-    }
+    _notesPreparation.read(_pendingNotesTexts);
     offered += recordingReferenceAudios(_state.takes().currentRecordings(), editingTakeId, l10n);
 
     const QList<ReferenceAudio> references = filterReferenceAudiosForTranslate(
@@ -234,43 +234,10 @@ QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexRef
         return {};
     }
     QList<OtnNote> pending;
-    const QList<OtnNoteGroup> groups = translatorNoteGroups(notes, _groupedNotes, pending);
-    if (!pending.isEmpty() && pending != _groupingNotes) {
-        launch(groupPendingNotes(std::move(pending)));
-    }
+    const QList<OtnNoteGroup> groups =
+        translatorNoteGroups(notes, _notesPreparation.grouped(), pending);
+    _notesPreparation.group(pending);
     return noteReferences(groups, ReferenceKind::otn, _notesText, _pendingNotesTexts);
-}
-
-QCoro::Task<> TranslateReferences::readPendingNotes(QList<NotesTextRequest> requests) {
-    QStringList texts;
-    try {
-        texts = co_await guarded(this, notesTextsOffThread(requests));
-    } catch (const std::exception&) {
-        // A note that cannot be read has no text to read, and is not asked for again.
-    }
-    for (qsizetype index = 0; index < requests.size(); ++index) {
-        const NotesTextRequest& request = requests[index];
-        _notesText.remember(request.html, request.options, texts.value(index));
-    }
-    _readingNotes = false;
-    emit contentChanged();
-}
-
-QCoro::Task<> TranslateReferences::groupPendingNotes(QList<OtnNote> notes) {
-    const quint64 generation = ++_groupingGeneration;
-    _groupingNotes = notes;
-    QList<OtnNoteGroup> groups;
-    try {
-        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
-    } catch (const std::exception&) {
-        // Notes that cannot be grouped offer none, and are not asked for again.
-    }
-    if (generation != _groupingGeneration) {
-        co_return;
-    }
-    _groupingNotes.clear();
-    _groupedNotes = {.notes = std::move(notes), .groups = std::move(groups)};
-    emit contentChanged();
 }
 
 QList<ReferenceAudio>

@@ -5,8 +5,7 @@
 #include "models/notes/otn_records.h"
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
-#include "services/readers/notes/notes_text_reading.h"
-#include "services/readers/notes/otn_note_grouping.h"
+#include "services/readers/notes/notes_preparation.h"
 
 #include <QObject>
 #include <QSet>
@@ -101,10 +100,6 @@ private:
     void ensureReaderLanguages(const QString& indexReference);
     [[nodiscard]] QCoro::Task<> follow(const QObject* reader, QCoro::Task<> load);
     [[nodiscard]] QCoro::Task<> reload();
-    /// Reads the notes too long for the window's thread, then asks for the references again.
-    [[nodiscard]] QCoro::Task<> readPendingNotes(QList<NotesTextRequest> requests);
-    /// Groups notes too many for the window's thread, then asks for the references again.
-    [[nodiscard]] QCoro::Task<> groupPendingNotes(QList<OtnNote> notes);
 
     OrvelAppState& _state;
     TranslateReferenceReaders _readers;
@@ -114,12 +109,7 @@ private:
     NotesTextCache _notesText;
     /// The notes that the latest references left out until their texts are read.
     QList<NotesTextRequest> _pendingNotesTexts;
-    bool _readingNotes = false;
-    GroupedOtnNotes _groupedNotes;
-    /// The notes being grouped apart from the window's thread, and the latest such grouping:
-    /// an older one that ends later is dropped.
-    QList<OtnNote> _groupingNotes;
-    quint64 _groupingGeneration = 0;
+    NotesPreparation _notesPreparation{_notesText};
     /// The readers that are being brought to a language, so that no second load is started.
     QSet<const QObject*> _syncing;
 };

@@ -39,6 +39,7 @@ UnderstandFrame::UnderstandFrame(UnderstandFrameServices services, UnderstandVie
       _services(std::move(services)),
       _options(options),
       _notesText(_services.notesText) {
+    connect(&_notesPreparation, &NotesPreparation::prepared, this, [this] { refresh(); });
     const ConnectivityProvider& connectivity = _services.connectivity;
     _isOnline = connectivity.isOnline();
     _isUnmetered = connectivity.isUnmetered();
@@ -318,13 +319,8 @@ void UnderstandFrame::refresh() {
             _content = {.pericope = *passage};
         } else {
             _content = findContent(*passage);
-            if (!_content.pendingNotesTexts.isEmpty() && !std::exchange(_readingNotes, true)) {
-                launch(readPendingNotes(_content.pendingNotesTexts));
-            }
-            if (!_content.pendingNoteGrouping.isEmpty() &&
-                _content.pendingNoteGrouping != _groupingNotes) {
-                launch(groupPendingNotes(_content.pendingNoteGrouping));
-            }
+            _notesPreparation.read(_content.pendingNotesTexts);
+            _notesPreparation.group(_content.pendingNoteGrouping);
             offerEndUserTerms();
             registerReferences(_content);
             const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
@@ -341,42 +337,10 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
     const PassageContentSources sources{.readers = _services.content,
                                         .state = _services.state,
                                         .notesText = _notesText,
-                                        .groupedNotes = _groupedNotes,
+                                        .groupedNotes = _notesPreparation.grouped(),
                                         .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
-}
-
-QCoro::Task<> UnderstandFrame::readPendingNotes(QList<NotesTextRequest> requests) {
-    QStringList texts;
-    try {
-        texts = co_await guarded(this, notesTextsOffThread(requests));
-    } catch (const std::exception&) {
-        // A note that cannot be read has no text to read, and is not asked for again.
-    }
-    for (qsizetype index = 0; index < requests.size(); ++index) {
-        const NotesTextRequest& request = requests[index];
-        _notesText.remember(request.html, request.options, texts.value(index));
-    }
-    _readingNotes = false;
-    refresh();
-}
-
-QCoro::Task<> UnderstandFrame::groupPendingNotes(QList<OtnNote> notes) {
-    const quint64 generation = ++_groupingGeneration;
-    _groupingNotes = notes;
-    QList<OtnNoteGroup> groups;
-    try {
-        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
-    } catch (const std::exception&) {
-        // Notes that cannot be grouped show none, and are not asked for again.
-    }
-    if (generation != _groupingGeneration) {
-        co_return;
-    }
-    _groupingNotes.clear();
-    _groupedNotes = {.notes = std::move(notes), .groups = std::move(groups)};
-    refresh();
 }
 
 void UnderstandFrame::registerReferences(const UnderstandPassageContent& content) {

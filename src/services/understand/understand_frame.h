@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/passages/pericope.h"
+#include "services/readers/notes/notes_preparation.h"
 #include "services/understand/passage_content.h"
 #include "utils/task.h"
 
@@ -130,10 +131,6 @@ private:
                                                    std::optional<QString> indexReference);
     [[nodiscard]] UnderstandPassageContent findContent(const Pericope& pericope);
     void registerReferences(const UnderstandPassageContent& content);
-    /// Reads the notes too long for the window's thread, then shows the list again.
-    [[nodiscard]] QCoro::Task<> readPendingNotes(QList<NotesTextRequest> requests);
-    /// Groups notes too many for the window's thread, then shows the list again.
-    [[nodiscard]] QCoro::Task<> groupPendingNotes(QList<OtnNote> notes);
     void setLoading(bool loading, std::optional<QString> error = std::nullopt);
 
     UnderstandFrameServices _services;
@@ -144,7 +141,6 @@ private:
     std::optional<QString> _loadError;
     bool _wasActiveTab = true;
     bool _termsOfferHandled = false;
-    bool _readingNotes = false;
     UnderstandViewKeys _viewKeys;
     bool _isOnline = true;
     bool _isUnmetered = true;
@@ -154,11 +150,7 @@ private:
     UnderstandBody _body = UnderstandBody::loading;
     UnderstandPassageContent _content;
     NotesTextCache& _notesText;
-    GroupedOtnNotes _groupedNotes;
-    /// The notes being grouped apart from the window's thread, and the latest such grouping:
-    /// an older one that ends later is dropped.
-    QList<OtnNote> _groupingNotes;
-    quint64 _groupingGeneration = 0;
+    NotesPreparation _notesPreparation{_notesText};
     /// The languages that the notes readers were last asked for.
     QString _otnLanguage;
     QString _translationNotesLanguage;
