@@ -233,26 +233,8 @@ TEST_F(UnderstandTab, TensOfThousandsOfNotesAreGroupedWithoutHoldingTheWindow) {
     constexpr int count = 49'000;
     constexpr int sections = 7;
     makeAncient();
-    QByteArray notes;
-    for (int index = 0; index < count; ++index) {
-        const int section = index % sections;
-        notes += QStringLiteral(R"({"content_id":%1,"reference_id":%1,"title":"Mark 1:%1",)"
-                                R"("index_reference":"%2","language":"eng","content":)"
-                                R"("<p data-startVerseId=\"%3\" data-endVerseId=\"%4\">)"
-                                R"(Note %1.</p>"})")
-                     .arg(index)
-                     .arg(41001001 + index)
-                     .arg(section)
-                     .arg(section + 1)
-                     .toUtf8();
-        notes += index + 1 < count ? "," : "";
-    }
-    const QString folder = app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s);
-    test::makeFile(folder + u"/manifest.json"_s,
-                   R"({"contentType":"translator_notes","publisher":"ofxotn",
-                       "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
-    test::makeFile(folder + u"/notes.json"_s,
-                   R"({"language":"eng","book_number":41,"notes":[)" + notes + "]}");
+    test::writeManyTranslatorNotes(app.profile.supportPath(u"content_bundles/ofxotn/eng/41"_s),
+                                   count, sections);
     app.context().resourceStorage.bumpContentBundlesDiskGeneration();
     const QString wide = u"41001001-41999999"_s;
     choose(test::makePericope(u"elsewhere"_s, u"41000001-41000002"_s));

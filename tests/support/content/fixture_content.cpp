@@ -1,5 +1,7 @@
 #include "support/content/fixture_content.h"
 
+#include "utils/files.h"
+#include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
@@ -52,6 +54,29 @@ void extractFixtureBundle(const QString& id, const QString& folder) {
             throw std::runtime_error("Could not unpack " + path.toStdString());
         }
     }
+}
+
+void writeManyTranslatorNotes(const QString& folder, int count, int sections) {
+    QByteArray notes;
+    for (int index = 0; index < count; ++index) {
+        const int section = index % sections;
+        notes += QStringLiteral(R"({"content_id":%1,"reference_id":%1,"title":"Mark 1:%1",)"
+                                R"("index_reference":"%2","language":"eng","content":)"
+                                R"("<p data-startVerseId=\"%3\" data-endVerseId=\"%4\">)"
+                                R"(Note %1.</p>"})")
+                     .arg(index)
+                     .arg(41001001 + index)
+                     .arg(section)
+                     .arg(section + 1)
+                     .toUtf8();
+        notes += index + 1 < count ? "," : "";
+    }
+    QDir().mkpath(folder);
+    writeFileDurably(folder + u"/manifest.json"_s,
+                     R"({"contentType":"translator_notes","publisher":"ofxotn",
+                         "languageCode":"eng","bookNumber":41,"version":"1.0.0"})");
+    writeFileDurably(folder + u"/notes.json"_s,
+                     R"({"language":"eng","book_number":41,"notes":[)" + notes + "]}");
 }
 
 } // namespace orvel::test

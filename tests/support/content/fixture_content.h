@@ -15,4 +15,8 @@ namespace orvel::test {
 /// Unpacks a bundle of the set into `folder`, as an install of it lays it out.
 void extractFixtureBundle(const QString& id, const QString& folder);
 
+/// Writes into `folder` a translator-notes bundle of Mark holding `count` notes, one on each
+/// verse number from 1:1 on, spread over `sections` sections: as many as a hostile bundle holds.
+void writeManyTranslatorNotes(const QString& folder, int count, int sections);
+
 } // namespace orvel::test
