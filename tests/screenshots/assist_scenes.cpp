@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <tuple>
+
 namespace orvel::test {
 namespace {
 
@@ -105,6 +107,8 @@ const Scene refineAssist(
         app->fill(*app->all<TextField>().at(1), u"Meaning first, in the words of home"_s);
         shoot(u"brief-quick-start"_s);
         app->click(app.l10n().briefQuickStartSave());
+        // The page closes once the brief is on the disk, which takes a writer's turn or two.
+        std::ignore = app->waitForGone(app.l10n().briefQuickStartSave());
         app->settle();
         shoot(u"refine-assist"_s);
 
