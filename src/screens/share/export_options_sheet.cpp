@@ -2,6 +2,7 @@
 
 #include "models/identity/trust_recipients.h"
 #include "screens/share/export_take_row.h"
+#include "screens/share/import_sheets.h"
 #include "screens/share/text_export_usfm_notice.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/export_rules.h"
@@ -30,25 +31,22 @@ struct PurposeOption {
 };
 
 QList<PurposeOption> bundlePurposeOptions(const AppLocalizations& l10n) {
+    const auto option = [&l10n](BundleType type, Icon icon, QString purpose,
+                                QString constraint) -> PurposeOption {
+        return {type, icon, localizedBundleTypeLabel(l10n, type), std::move(purpose),
+                std::move(constraint)};
+    };
     return {
-        {BundleType::refine,
-         Icon::AutoFixHigh,
-         l10n.bundleTypeRefine(),
-         l10n.bundlePurposeRefine(),
-         {}},
-        {BundleType::backTranslation,
-         Icon::TextSnippet,
-         l10n.bundleTypeBackTrans(),
-         l10n.bundlePurposeBackTrans(),
-         {}},
-        {BundleType::delivery, Icon::Send, l10n.bundleTypeDelivery(), l10n.bundlePurposeDelivery(),
-         l10n.bundleConstraintAffirmedOnly()},
-        {BundleType::contribute, Icon::VolunteerActivism, l10n.bundleTypeContribute(),
-         l10n.bundlePurposeContribute(), l10n.bundleConstraintOwnWorkOnly()},
-        {BundleType::sync, Icon::Sync, l10n.bundleTypeSync(), l10n.bundlePurposeSync(),
-         l10n.bundleConstraintAlwaysEncrypted()},
-        {BundleType::resources, Icon::Star, l10n.bundleTypeResources(), l10n.bundlePurposeSource(),
-         l10n.bundleConstraintAffirmedOnly()},
+        option(BundleType::refine, Icon::AutoFixHigh, l10n.bundlePurposeRefine(), {}),
+        option(BundleType::backTranslation, Icon::TextSnippet, l10n.bundlePurposeBackTrans(), {}),
+        option(BundleType::delivery, Icon::Send, l10n.bundlePurposeDelivery(),
+               l10n.bundleConstraintAffirmedOnly()),
+        option(BundleType::contribute, Icon::VolunteerActivism, l10n.bundlePurposeContribute(),
+               l10n.bundleConstraintOwnWorkOnly()),
+        option(BundleType::sync, Icon::Sync, l10n.bundlePurposeSync(),
+               l10n.bundleConstraintAlwaysEncrypted()),
+        option(BundleType::resources, Icon::Star, l10n.bundlePurposeSource(),
+               l10n.bundleConstraintAffirmedOnly()),
     };
 }
 
