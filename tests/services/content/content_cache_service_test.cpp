@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -27,6 +26,7 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
 using test::ReceivedRequest;
 using test::ScriptedHttpsServer;
 using test::ScriptedResponse;
@@ -492,9 +492,7 @@ struct CacheOfProfile {
     if (!test::waitUntil([&] { return ackedUrls(base).size() > before; })) {
         return false;
     }
-    QThread::msleep(random.bounded(200));
-    child->kill();
-    child->waitForFinished(-1);
+    test::killWithin(*child, 200ms, random);
     return true;
 }
 

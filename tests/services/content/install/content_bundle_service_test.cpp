@@ -22,7 +22,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -553,16 +552,15 @@ TEST(KilledBundle, TheNextStartFindsTheBundleWholeOrNotAtAll) {
     }
     QRandomGenerator random(QRandomGenerator::global()->generate());
     // Each step in turn, killed a random while after it began.
-    const std::pair<char, int> kills[] = {{'i', 400'000}, {'r', 400'000}, {'d', 20'000}};
+    const std::pair<char, std::chrono::microseconds> kills[] = {
+        {'i', 400ms}, {'r', 400ms}, {'d', 20ms}};
     for (int round = 0; round < 9; ++round) {
-        const auto [step, withinMicroseconds] = kills[round % 3];
+        const auto [step, within] = kills[round % 3];
         const auto child = test::startChildTest(u"KilledBundle.ChildInstallsReplacesAndDeletes"_s,
                                                 killedBundleVariable, base.path());
         const qsizetype before = stepsBegun(base.path(), step);
         ASSERT_TRUE(test::waitUntil([&] { return stepsBegun(base.path(), step) > before; }));
-        QThread::usleep(random.bounded(withinMicroseconds));
-        child->kill();
-        child->waitForFinished(-1);
+        test::killWithin(*child, within, random);
 
         BundlesOfProfile next(base.path());
         test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));
