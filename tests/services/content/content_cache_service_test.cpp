@@ -33,6 +33,19 @@ using test::ScriptedResponse;
 
 constexpr qint64 gib = 1LL << 30;
 
+/// A download's answer, once it has one.
+using DownloadOutcome = std::shared_ptr<std::optional<std::optional<QString>>>;
+
+QCoro::Task<> noteDownload(ContentCacheService& cache, QString address, DownloadOutcome outcome) {
+    *outcome = co_await cache.downloadUrl(address);
+}
+
+/// Sends the first bytes of a body, then falls silent.
+ScriptedResponse stallingAnswer(const ReceivedRequest&) {
+    return ScriptedResponse{
+        .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
+}
+
 class ContentCacheTest : public testing::Test {
 protected:
     ContentCacheTest()
@@ -54,6 +67,22 @@ protected:
                                                      _storage, _http, _clock);
     }
 
+    /// A download under way, with its answer once it has one.
+    struct StalledDownload {
+        QString address;
+        DownloadOutcome outcome;
+        QCoro::Task<> task;
+    };
+
+    /// Loads the cache and starts a download of `path`, whose answer stalls after its first bytes.
+    StalledDownload startStalledDownload(const QString& path) {
+        test::await(_cache->initialize());
+        _server.setScript(stallingAnswer);
+        const QString address = url(path);
+        const auto outcome = std::make_shared<std::optional<std::optional<QString>>>();
+        return {address, outcome, noteDownload(*_cache, address, outcome)};
+    }
+
     ScriptedHttpsServer _server;
     test::TempProfile _profile;
     SystemClock _clock;
@@ -68,19 +97,6 @@ QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<bool> ended) {
     } catch (...) {
     }
     *ended = true;
-}
-
-/// A download's answer, once it has one.
-using DownloadOutcome = std::shared_ptr<std::optional<std::optional<QString>>>;
-
-QCoro::Task<> noteDownload(ContentCacheService& cache, QString address, DownloadOutcome outcome) {
-    *outcome = co_await cache.downloadUrl(address);
-}
-
-/// Sends the first bytes of a body, then falls silent.
-ScriptedResponse stallingAnswer(const ReceivedRequest&) {
-    return ScriptedResponse{
-        .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
 }
 
 TEST_F(ContentCacheTest, MayGoWhileItLoads) {
@@ -157,34 +173,27 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
 }
 
 TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
-    test::await(_cache->initialize());
-    _server.setScript(stallingAnswer);
-    const QString address = url(u"/stalls.mp3"_s);
-    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    auto download = noteDownload(*_cache, address, result);
+    const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
-    _cache->cancelTransfer(address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }, std::chrono::seconds(2)));
-    EXPECT_EQ(**result, std::nullopt);
-    EXPECT_FALSE(_cache->isCached(address));
+    _cache->cancelTransfer(download.address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return download.outcome->has_value(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(**download.outcome, std::nullopt);
+    EXPECT_FALSE(_cache->isCached(download.address));
     EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
     _server.dropConnections();
 }
 
 TEST_F(ContentCacheTest, AFailedDownloadLeavesAnImportOfTheSameAddressWhole) {
-    test::await(_cache->initialize());
-    _server.setScript(stallingAnswer);
-    const QString address = url(u"/both.mp3"_s);
-    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    auto download = noteDownload(*_cache, address, result);
+    const StalledDownload download = startStalledDownload(u"/both.mp3"_s);
     const QDir incoming(cacheRoot() + u"/incoming"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !incoming.isEmpty(); }));
     const QString file = test::makeFile(_profile.outsidePath(u"both.mp3"_s), "imported");
-    EXPECT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    EXPECT_TRUE(test::await(_cache->importLocalFile(download.address, file)));
     _server.dropConnections();
-    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
-    EXPECT_EQ(**result, std::nullopt);
-    const auto cached = _cache->localPath(address);
+    ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); }));
+    EXPECT_EQ(**download.outcome, std::nullopt);
+    const auto cached = _cache->localPath(download.address);
     ASSERT_TRUE(cached);
     EXPECT_EQ(readFile(*cached), "imported");
     EXPECT_TRUE(incoming.isEmpty());
