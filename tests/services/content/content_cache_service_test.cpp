@@ -476,16 +476,18 @@ QStringList ackedUrls(const QString& base) {
     return urls;
 }
 
+/// In a child, notes at once that the piece of work `index` is done, where ackedUrls() reads it.
+void noteAcked(QFile& acked, int index) {
+    acked.write(QByteArray::number(index) + '\n');
+    acked.flush();
+}
+
 /// The media cache of the profile in `base`, loaded as a start of the application loads it.
-struct CacheOfProfile {
-    explicit CacheOfProfile(const QString& base)
-        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
-        preferences.openBlocking();
+struct CacheOfProfile : test::ReopenedProfile {
+    explicit CacheOfProfile(const QString& base) : ReopenedProfile(base) {
         test::await(cache.initialize());
     }
 
-    AppFolders folders;
-    PreferenceStore preferences;
     ResourceStorageState storage;
     HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
     SystemClock clock;
@@ -519,8 +521,7 @@ TEST(KilledCache, ChildImportsFiles) {
     for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
         ASSERT_TRUE(test::await(started.cache.importLocalFile(importedUrl(index), source)));
         test::await(started.cache.flushManifest());
-        acked.write(QByteArray::number(index) + '\n');
-        acked.flush();
+        noteAcked(acked, index);
     }
 }
 
@@ -569,8 +570,7 @@ TEST(KilledCache, ChildDownloadsFiles) {
         }
         ASSERT_TRUE(test::await(started.cache.downloadUrl(url)));
         test::await(started.cache.flushManifest());
-        acked.write(QByteArray::number(index) + '\n');
-        acked.flush();
+        noteAcked(acked, index);
     }
 }
 

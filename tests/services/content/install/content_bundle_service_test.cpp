@@ -498,18 +498,13 @@ QString killedBundleZip(const QString& base, char version) {
 }
 
 /// A start of the application on the profile in `base`, as far as its bundles go.
-struct BundlesOfProfile {
-    explicit BundlesOfProfile(const QString& base)
-        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
-        preferences.openBlocking();
-    }
+struct BundlesOfProfile : test::ReopenedProfile {
+    using ReopenedProfile::ReopenedProfile;
 
     [[nodiscard]] QString guide() const {
         return orvelResourceRootDirectory(preferences, folders) + u"/content_bundles/qv/eng/40"_s;
     }
 
-    AppFolders folders;
-    PreferenceStore preferences;
     ResourceStorageState storage;
     ContentBundleService service{
         {.preferences = preferences, .folders = folders, .storage = storage, .termsAccepted = [] {
