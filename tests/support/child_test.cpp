@@ -7,8 +7,10 @@
 #include "support/waiting.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@ std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variab
     child->start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_s + name});
     EXPECT_TRUE(child->waitForStarted());
     return child;
+}
+
+void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenerator& random) {
+    QThread::usleep(random.bounded(quint64(within.count())));
+    child.kill();
+    child.waitForFinished(-1);
 }
 
 std::optional<QString> childTestValue(const char* variable) {

@@ -2,8 +2,11 @@
 
 #include <QProcess>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+
+class QRandomGenerator;
 
 namespace orvel::test {
 
@@ -16,6 +19,10 @@ namespace orvel::test {
 /// In such a child, the value that its parent gave; none in a run of the whole program, where the
 /// child's test has nothing to do.
 [[nodiscard]] std::optional<QString> childTestValue(const char* variable);
+
+/// Kills `child` at a random moment within `within` from now, and waits until it has gone, so that
+/// a test finds whatever the kill left.
+void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenerator& random);
 
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and

@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -27,11 +26,25 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
 using test::ReceivedRequest;
 using test::ScriptedHttpsServer;
 using test::ScriptedResponse;
 
 constexpr qint64 gib = 1LL << 30;
+
+/// A download's answer, once it has one.
+using DownloadOutcome = std::shared_ptr<std::optional<std::optional<QString>>>;
+
+QCoro::Task<> noteDownload(ContentCacheService& cache, QString address, DownloadOutcome outcome) {
+    *outcome = co_await cache.downloadUrl(address);
+}
+
+/// Sends the first bytes of a body, then falls silent.
+ScriptedResponse stallingAnswer(const ReceivedRequest&) {
+    return ScriptedResponse{
+        .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
+}
 
 class ContentCacheTest : public testing::Test {
 protected:
@@ -54,6 +67,22 @@ protected:
                                                      _storage, _http, _clock);
     }
 
+    /// A download under way, with its answer once it has one.
+    struct StalledDownload {
+        QString address;
+        DownloadOutcome outcome;
+        QCoro::Task<> task;
+    };
+
+    /// Loads the cache and starts a download of `path`, whose answer stalls after its first bytes.
+    StalledDownload startStalledDownload(const QString& path) {
+        test::await(_cache->initialize());
+        _server.setScript(stallingAnswer);
+        const QString address = url(path);
+        const auto outcome = std::make_shared<std::optional<std::optional<QString>>>();
+        return {address, outcome, noteDownload(*_cache, address, outcome)};
+    }
+
     ScriptedHttpsServer _server;
     test::TempProfile _profile;
     SystemClock _clock;
@@ -68,19 +97,6 @@ QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<bool> ended) {
     } catch (...) {
     }
     *ended = true;
-}
-
-/// A download's answer, once it has one.
-using DownloadOutcome = std::shared_ptr<std::optional<std::optional<QString>>>;
-
-QCoro::Task<> noteDownload(ContentCacheService& cache, QString address, DownloadOutcome outcome) {
-    *outcome = co_await cache.downloadUrl(address);
-}
-
-/// Sends the first bytes of a body, then falls silent.
-ScriptedResponse stallingAnswer(const ReceivedRequest&) {
-    return ScriptedResponse{
-        .body = QByteArray(64 * 1024, 'x'), .cutAfter = 4096, .stallAtCut = true};
 }
 
 TEST_F(ContentCacheTest, MayGoWhileItLoads) {
@@ -157,34 +173,27 @@ TEST_F(ContentCacheTest, CachesNothingWhileTheProfileIsAwayAndMakesNothingInItsP
 }
 
 TEST_F(ContentCacheTest, StopsATransferThatStalledWhenItIsCancelled) {
-    test::await(_cache->initialize());
-    _server.setScript(stallingAnswer);
-    const QString address = url(u"/stalls.mp3"_s);
-    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    auto download = noteDownload(*_cache, address, result);
+    const StalledDownload download = startStalledDownload(u"/stalls.mp3"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !_server.requests().isEmpty(); }));
-    _cache->cancelTransfer(address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }, std::chrono::seconds(2)));
-    EXPECT_EQ(**result, std::nullopt);
-    EXPECT_FALSE(_cache->isCached(address));
+    _cache->cancelTransfer(download.address.toUpper().replace(u"/STALLS.MP3"_s, u"/stalls.mp3"_s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return download.outcome->has_value(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(**download.outcome, std::nullopt);
+    EXPECT_FALSE(_cache->isCached(download.address));
     EXPECT_TRUE(QDir(cacheRoot() + u"/audio"_s).isEmpty());
     _server.dropConnections();
 }
 
 TEST_F(ContentCacheTest, AFailedDownloadLeavesAnImportOfTheSameAddressWhole) {
-    test::await(_cache->initialize());
-    _server.setScript(stallingAnswer);
-    const QString address = url(u"/both.mp3"_s);
-    const auto result = std::make_shared<std::optional<std::optional<QString>>>();
-    auto download = noteDownload(*_cache, address, result);
+    const StalledDownload download = startStalledDownload(u"/both.mp3"_s);
     const QDir incoming(cacheRoot() + u"/incoming"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !incoming.isEmpty(); }));
     const QString file = test::makeFile(_profile.outsidePath(u"both.mp3"_s), "imported");
-    EXPECT_TRUE(test::await(_cache->importLocalFile(address, file)));
+    EXPECT_TRUE(test::await(_cache->importLocalFile(download.address, file)));
     _server.dropConnections();
-    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
-    EXPECT_EQ(**result, std::nullopt);
-    const auto cached = _cache->localPath(address);
+    ASSERT_TRUE(test::waitUntil([&] { return download.outcome->has_value(); }));
+    EXPECT_EQ(**download.outcome, std::nullopt);
+    const auto cached = _cache->localPath(download.address);
     ASSERT_TRUE(cached);
     EXPECT_EQ(readFile(*cached), "imported");
     EXPECT_TRUE(incoming.isEmpty());
@@ -467,16 +476,18 @@ QStringList ackedUrls(const QString& base) {
     return urls;
 }
 
+/// In a child, notes at once that the piece of work `index` is done, where ackedUrls() reads it.
+void noteAcked(QFile& acked, int index) {
+    acked.write(QByteArray::number(index) + '\n');
+    acked.flush();
+}
+
 /// The media cache of the profile in `base`, loaded as a start of the application loads it.
-struct CacheOfProfile {
-    explicit CacheOfProfile(const QString& base)
-        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
-        preferences.openBlocking();
+struct CacheOfProfile : test::ReopenedProfile {
+    explicit CacheOfProfile(const QString& base) : ReopenedProfile(base) {
         test::await(cache.initialize());
     }
 
-    AppFolders folders;
-    PreferenceStore preferences;
     ResourceStorageState storage;
     HttpClient http{{.extraAuthorities = {test::TestAuthority::shared().certificate()}}};
     SystemClock clock;
@@ -492,9 +503,7 @@ struct CacheOfProfile {
     if (!test::waitUntil([&] { return ackedUrls(base).size() > before; })) {
         return false;
     }
-    QThread::msleep(random.bounded(200));
-    child->kill();
-    child->waitForFinished(-1);
+    test::killWithin(*child, 200ms, random);
     return true;
 }
 
@@ -512,8 +521,7 @@ TEST(KilledCache, ChildImportsFiles) {
     for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
         ASSERT_TRUE(test::await(started.cache.importLocalFile(importedUrl(index), source)));
         test::await(started.cache.flushManifest());
-        acked.write(QByteArray::number(index) + '\n');
-        acked.flush();
+        noteAcked(acked, index);
     }
 }
 
@@ -562,8 +570,7 @@ TEST(KilledCache, ChildDownloadsFiles) {
         }
         ASSERT_TRUE(test::await(started.cache.downloadUrl(url)));
         test::await(started.cache.flushManifest());
-        acked.write(QByteArray::number(index) + '\n');
-        acked.flush();
+        noteAcked(acked, index);
     }
 }
 

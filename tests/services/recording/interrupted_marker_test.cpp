@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -57,9 +56,7 @@ TEST(InterruptedMarker, AKillAnywhereKeepsTheLastTakeThatWasWritten) {
             }
         }
         // Between the writes the child says nothing, so the kill falls anywhere in them.
-        QThread::usleep(QRandomGenerator::global()->bounded(3000));
-        child->kill();
-        child->waitForFinished(-1);
+        test::killWithin(*child, 3ms, *QRandomGenerator::global());
         while (child->canReadLine()) {
             written = std::max(written, child->readLine().trimmed().toInt());
         }

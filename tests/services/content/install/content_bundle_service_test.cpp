@@ -22,7 +22,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -499,18 +498,13 @@ QString killedBundleZip(const QString& base, char version) {
 }
 
 /// A start of the application on the profile in `base`, as far as its bundles go.
-struct BundlesOfProfile {
-    explicit BundlesOfProfile(const QString& base)
-        : folders(test::profileFoldersIn(base)), preferences(folders.preferencesPath()) {
-        preferences.openBlocking();
-    }
+struct BundlesOfProfile : test::ReopenedProfile {
+    using ReopenedProfile::ReopenedProfile;
 
     [[nodiscard]] QString guide() const {
         return orvelResourceRootDirectory(preferences, folders) + u"/content_bundles/qv/eng/40"_s;
     }
 
-    AppFolders folders;
-    PreferenceStore preferences;
     ResourceStorageState storage;
     ContentBundleService service{
         {.preferences = preferences, .folders = folders, .storage = storage, .termsAccepted = [] {
@@ -553,16 +547,15 @@ TEST(KilledBundle, TheNextStartFindsTheBundleWholeOrNotAtAll) {
     }
     QRandomGenerator random(QRandomGenerator::global()->generate());
     // Each step in turn, killed a random while after it began.
-    const std::pair<char, int> kills[] = {{'i', 400'000}, {'r', 400'000}, {'d', 20'000}};
+    const std::pair<char, std::chrono::microseconds> kills[] = {
+        {'i', 400ms}, {'r', 400ms}, {'d', 20ms}};
     for (int round = 0; round < 9; ++round) {
-        const auto [step, withinMicroseconds] = kills[round % 3];
+        const auto [step, within] = kills[round % 3];
         const auto child = test::startChildTest(u"KilledBundle.ChildInstallsReplacesAndDeletes"_s,
                                                 killedBundleVariable, base.path());
         const qsizetype before = stepsBegun(base.path(), step);
         ASSERT_TRUE(test::waitUntil([&] { return stepsBegun(base.path(), step) > before; }));
-        QThread::usleep(random.bounded(withinMicroseconds));
-        child->kill();
-        child->waitForFinished(-1);
+        test::killWithin(*child, within, random);
 
         BundlesOfProfile next(base.path());
         test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, next.storage));

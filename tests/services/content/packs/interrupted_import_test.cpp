@@ -18,12 +18,13 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_PACK_IMPORT_PROFILE";
 
@@ -84,9 +85,7 @@ TEST(InterruptedPackImport, TheNextStartSweepsTheWorkFolderThatAKillLeft) {
                                                 profileVariable, base.path());
         ASSERT_TRUE(test::waitWithoutEventsUntil(
             folders.orvelTempDirectory(), [&] { return !workFoldersIn(folders).isEmpty(); }));
-        QThread::msleep(random.bounded(100));
-        child->kill();
-        child->waitForFinished(-1);
+        test::killWithin(*child, 100ms, random);
         leftBehind += int(workFoldersIn(folders).size());
 
         test::await(sweepAbandonedWorkFoldersAtStartup(folders, SystemClock(),
