@@ -142,6 +142,24 @@ TEST_F(ExplanationOnTheStudyTab, AnotherVoiceIsHeardOnlyOnceItIsChosen) {
         << "the reading starts again in the new voice";
 }
 
+// Unlike the study texts, an explanation is heard as the assistant wrote it: "3:16" is not read
+// as a reference, however the reading starts.
+TEST_F(ExplanationOnTheStudyTab, AnExplanationIsReadAsWritten) {
+    app.state().assist().savePassageExplanation(
+        mark.id, {.result = {.summary = u"Compare John 3:16 here."_s},
+                  .briefFingerprint = brief.contentFingerprint(),
+                  .language = u"en"_s});
+    app->settle();
+    const QStringList& spoken = app.speech.speech.spoken;
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 1; }));
+    EXPECT_TRUE(spoken.last().contains(u"3:16"_s)) << spoken.last().toStdString();
+
+    app->click(app.l10n().ttsRestart());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 2; }));
+    EXPECT_TRUE(spoken.last().contains(u"3:16"_s)) << spoken.last().toStdString();
+}
+
 TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {
     goOffline();
     app->click(app.l10n().understandExplainTitle());
