@@ -105,8 +105,11 @@ void PassageExplanationCard::setPassage(const Pericope& passage,
 }
 
 InlineText PassageExplanationCard::cardText() const {
-    return {
-        .key = _key, .text = _reference ? _reference->speakableText : QString(), .locale = _locale};
+    // The assistant's own words are read as written, numbers with colons included.
+    return {.key = _key,
+            .text = _reference ? _reference->speakableText : QString(),
+            .locale = _locale,
+            .normalizeReferences = false};
 }
 
 void PassageExplanationCard::refresh() {

@@ -12,6 +12,8 @@
 #include "views/understand/media_sheets.h"
 #include "views/understand/study_guide_section.h"
 
+#include <QPointer>
+
 namespace orvel {
 namespace {
 
@@ -36,7 +38,7 @@ struct StudyGuideMediaSection::Row {
     bool collapsed = false;
 };
 
-/// The chips of one language's pictures and videos.
+/// The chips of one language's pictures and videos, each made only once the row comes near it.
 class StudyGuideMediaSection::LanguageGroup : public QWidget {
 public:
     explicit LanguageGroup(StudyGuideMediaSection& section)
@@ -51,50 +53,48 @@ public:
         }
         _made = true;
         _media = media;
-        FlexLayout& chips = _row->content();
-        while (QLayoutItem* item = chips.takeAt(0)) {
-            if (QWidget* chip = item->widget()) {
-                chip->deleteLater();
-            }
-            delete item;
+        _pictures.clear();
+        for (const FiaPreviewItem& entry : media.pictures) {
+            _pictures.append(entry.item);
         }
         _videoChips.clear();
-        QList<FiaMediaItem> pictures;
-        for (const FiaPreviewItem& entry : media.pictures) {
-            pictures.append(entry.item);
-        }
-        QList<QWidget*> made;
-        for (int index = 0; index < media.pictures.size(); ++index) {
-            const bool isMap = media.pictures.at(index).isMap;
-            made.append(
-                new MediaChip(media.pictures.at(index).item.title, isMap ? Icon::Map : Icon::Image,
-                              isMap ? colors::blue : colors::orange,
-                              [this, pictures, index] { _section.showPictures(pictures, index); }));
-        }
-        const StudyGuideMediaServices& services = _section._services;
-        for (int index = 0; index < media.videos.size(); ++index) {
-            auto* chip = new FiaVideoChip(
-                services.cache, _section.videoResolver(), media.videos.at(index),
-                [this, videos = media.videos, index] { _section.showVideos(videos, index); });
-            made.append(chip);
-            _videoChips.append(chip);
-        }
-        chips.addAll(made);
-        refreshOnline();
+        _row->setChips(int(media.pictures.size() + media.videos.size()),
+                       [this](int index) { return makeChip(index); });
     }
 
 private:
+    /// Pictures first, then videos.
+    QWidget* makeChip(int index) {
+        if (index < _media.pictures.size()) {
+            const FiaPreviewItem& entry = _media.pictures.at(index);
+            return new MediaChip(entry.item.title, entry.isMap ? Icon::Map : Icon::Image,
+                                 entry.isMap ? colors::blue : colors::orange,
+                                 [this, index] { _section.showPictures(_pictures, index); });
+        }
+        const int video = index - int(_media.pictures.size());
+        auto* chip = new FiaVideoChip(_section._services.cache, _section.videoResolver(),
+                                      _media.videos.at(video),
+                                      [this, video] { _section.showVideos(_media.videos, video); });
+        chip->setOnline(_section._conditions.online);
+        _videoChips.append(chip);
+        return chip;
+    }
+
     void refreshOnline() {
-        for (FiaVideoChip* chip : std::as_const(_videoChips)) {
-            chip->setOnline(_section._conditions.online);
+        for (const QPointer<FiaVideoChip>& chip : std::as_const(_videoChips)) {
+            if (chip) {
+                chip->setOnline(_section._conditions.online);
+            }
         }
     }
 
     StudyGuideMediaSection& _section;
     FadingChipRow* _row;
     LanguageMedia _media;
+    /// What the picture sheet pages through.
+    QList<FiaMediaItem> _pictures;
     bool _made = false;
-    QList<FiaVideoChip*> _videoChips;
+    QList<QPointer<FiaVideoChip>> _videoChips;
 };
 
 StudyGuideMediaSection::StudyGuideMediaSection(const Ui& ui, StudyGuideMediaServices services,

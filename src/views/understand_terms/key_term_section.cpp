@@ -123,26 +123,21 @@ void KeyTermSection::rebuild() {
 }
 
 void KeyTermSection::fillChips(QWidget& widget, const KeyTermLanguageGroup& group) {
-    static_cast<TermChips&>(widget).fill(group, [this, &group](FlexLayout& chips) {
-        const QList<KeyTermPage>& terms = group.terms;
-        QList<QWidget*> made;
-        made.reserve(terms.size());
-        for (int index = 0; index < terms.size(); ++index) {
+    // A guide may name thousands of terms: each chip is made once the row comes near it.
+    static_cast<TermChips&>(widget).fill(
+        group, int(group.terms.size()),
+        [this, terms = group.terms, installed = group.keyTermsInstalled](int index) -> QWidget* {
             const bool enriched = terms[index].enriched.has_value();
-            made.append(
-                new Chip({.text = terms[index].name,
-                          .icon = enriched ? Icon::Key : Icon::LabelOutlined,
-                          .iconSize = chipIconSize,
-                          .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
-                          .iconColor = enriched ? colors::blue : QColor(),
-                          .style = type::labelLarge.sized(chipFontSize),
-                          .onTap = [this, terms, index, installed = group.keyTermsInstalled] {
-                              _actions.openKeyTerms(terms, index, installed);
-                          }}));
-        }
-        // A guide may name hundreds of terms.
-        chips.addAll(made);
-    });
+            return new Chip({.text = terms[index].name,
+                             .icon = enriched ? Icon::Key : Icon::LabelOutlined,
+                             .iconSize = chipIconSize,
+                             .fill = enriched ? faded(colors::green, enrichedChipTint) : QColor(),
+                             .iconColor = enriched ? colors::blue : QColor(),
+                             .style = type::labelLarge.sized(chipFontSize),
+                             .onTap = [this, terms, index, installed] {
+                                 _actions.openKeyTerms(terms, index, installed);
+                             }});
+        });
 }
 
 } // namespace orvel

@@ -9,6 +9,7 @@
 #include "services/assist_reports/passage_explanations.h"
 #include "services/understand/understand_frame.h"
 #include "support/assist/assist_rig.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/json.h"
 #include "views/assist/ai_wait_indicator.h"
@@ -140,6 +141,47 @@ TEST_F(ExplanationOnTheStudyTab, AnotherVoiceIsHeardOnlyOnceItIsChosen) {
     app->click(u"Brian"_s);
     EXPECT_TRUE(test::waitUntil([&] { return spoken.size() == 2; }))
         << "the reading starts again in the new voice";
+}
+
+// Unlike the study texts, an explanation is heard as the assistant wrote it: "3:16" is not read
+// as a reference, however the reading starts.
+TEST_F(ExplanationOnTheStudyTab, AnExplanationIsReadAsWritten) {
+    app.state().assist().savePassageExplanation(
+        mark.id, {.result = {.summary = u"Compare John 3:16 here."_s},
+                  .briefFingerprint = brief.contentFingerprint(),
+                  .language = u"en"_s});
+    app->settle();
+    const QStringList& spoken = app.speech.speech.spoken;
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 1; }));
+    EXPECT_TRUE(spoken.last().contains(u"3:16"_s)) << spoken.last().toStdString();
+
+    app->click(app.l10n().ttsRestart());
+    ASSERT_TRUE(test::waitUntil([&] { return spoken.size() == 2; }));
+    EXPECT_TRUE(spoken.last().contains(u"3:16"_s)) << spoken.last().toStdString();
+}
+
+TEST_F(ExplanationOnTheStudyTab, EachStateOfTheCardIsNamedAndReachedByTheKeyboard) {
+    backend.holdAnswers(u"ai-assist"_s);
+    backend.answerAi(u"explain_passage"_s, explanation());
+    ASSERT_TRUE(app->waitFor(app.l10n().understandExplainTitle()));
+    const auto faults = [&](const char* what) {
+        app->settle();
+        test::AccessibleReading reading = test::readAccessibly(card());
+        const QStringList all =
+            reading.faults + test::tabbingFaults(app.driver(), card(), reading.reachable);
+        EXPECT_EQ(all, QStringList()) << what;
+    };
+    faults("closed");
+    app->click(app.l10n().understandExplainTitle());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->all<AiWaitIndicator>().isEmpty(); }));
+    faults("waiting");
+    backend.releaseHeldAnswers();
+    ASSERT_TRUE(showsText(u"John prepares the way."_s));
+    faults("explained");
+    goOffline();
+    app->click(app.l10n().collapseText());
+    faults("offline closed");
 }
 
 TEST_F(ExplanationOnTheStudyTab, OfflineItSaysToConnectAndFailuresOfferARetry) {

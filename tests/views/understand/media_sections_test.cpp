@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/layout/fades.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/paged_sheet.h"
 #include "views/kit/overlays/sheet.h"
@@ -133,6 +134,31 @@ TEST_F(MediaTest, EachLanguageWithMediaGetsAHeaderNamedForWhatItHas) {
         EXPECT_EQ(header()->accessibleName(), title);
         EXPECT_EQ(header()->findChild<IconView*>()->icon(), icon) << title.toStdString();
     }
+}
+
+TEST_F(MediaTest, AGuideOfThousandsOfPicturesOpensWithoutHoldingTheWindow) {
+    StudyGuideMediaSection* section = showSection();
+    section->setConditions({.uiLanguage = u"en"_s});
+    constexpr int count = 3001;
+    QList<FiaMediaItem> pictures;
+    QList<FiaVideoItem> videos;
+    for (int index = 0; index < count; ++index) {
+        pictures.append({.title = u"Picture %1"_s.arg(index),
+                         .imageUrl = u"https://m.example/%1.png"_s.arg(index)});
+        videos.append({.title = u"Video %1"_s.arg(index),
+                       .videoUrl = u"https://m.example/%1.mp4"_s.arg(index)});
+    }
+    app->settle();
+    test::WindowBeat beat;
+    section->setPericopes({withMedia(u"eng"_s, pictures, videos)});
+    app->settle();
+    beat.stop();
+    // A widget for each of six thousand chips held the window for more than a second.
+    EXPECT_LT(beat.longestPause(), 200);
+    auto* row = section->findChild<FadingChipRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_LT(row->madeChips(), 200);
+    EXPECT_TRUE(app->shows(u"Picture 0"_s));
 }
 
 TEST_F(MediaTest, AChipOpensItsSheetFromTheKeyboardAndHasTheFocusBackAfterIt) {

@@ -1,8 +1,10 @@
 #include "app/app_scope.h"
 #include "services/readers/refresh/installed_content.h"
 #include "support/app/test_app.h"
+#include "support/window_beat.h"
 #include "utils/literals.h"
 #include "views/kit/controls/section_header.h"
+#include "views/kit/layout/fades.h"
 #include "views/understand_terms/article_section.h"
 #include "views/understand_terms/key_term_section.h"
 
@@ -71,6 +73,32 @@ TEST(TermSections, AHeaderKeepsTheKeyboardAsItFolds) {
             EXPECT_EQ(QApplication::focusWidget(), second.data()) << what;
         }
     }
+}
+
+TEST(TermSections, AGuideOfThousandsOfTermsOpensWithoutHoldingTheWindow) {
+    test::TestApp app;
+    Ignored ignored;
+    const AppScope& scope = app.context();
+    constexpr int count = 3001;
+    QStringList terms;
+    for (int index = 0; index < count; ++index) {
+        terms.append(u"term %1"_s.arg(index));
+    }
+    auto* section = new KeyTermSection(scope.ui, scope.content.guides, ignored);
+    section->setUiLanguage(u"en"_s);
+    app.show(section);
+    app->settle();
+
+    test::WindowBeat beat;
+    section->setPericopes({listing(u"eng"_s, terms)});
+    app->settle();
+    beat.stop();
+    // A widget for each of three thousand chips held the window for most of a second.
+    EXPECT_LT(beat.longestPause(), 200);
+    auto* row = section->findChild<FadingChipRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_LT(row->madeChips(), 200);
+    EXPECT_TRUE(app->shows(u"term 0"_s));
 }
 
 } // namespace
