@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
+#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -149,12 +150,11 @@ TEST_F(MediaTest, AGuideOfThousandsOfPicturesOpensWithoutHoldingTheWindow) {
                        .videoUrl = u"https://m.example/%1.mp4"_s.arg(index)});
     }
     app->settle();
-    test::WindowBeat beat;
+    const test::ThreadClock took;
     section->setPericopes({withMedia(u"eng"_s, pictures, videos)});
     app->settle();
-    beat.stop();
     // A widget for each of six thousand chips held the window for more than a second.
-    EXPECT_LT(beat.longestPause(), 200);
+    EXPECT_LT(took.elapsed(), 200);
     auto* row = section->findChild<FadingChipRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_LT(row->madeChips(), 200);

@@ -1,7 +1,7 @@
 #include "app/app_scope.h"
 #include "services/readers/refresh/installed_content.h"
 #include "support/app/test_app.h"
-#include "support/window_beat.h"
+#include "support/thread_clock.h"
 #include "utils/literals.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/layout/fades.h"
@@ -89,12 +89,11 @@ TEST(TermSections, AGuideOfThousandsOfTermsOpensWithoutHoldingTheWindow) {
     app.show(section);
     app->settle();
 
-    test::WindowBeat beat;
+    const test::ThreadClock took;
     section->setPericopes({listing(u"eng"_s, terms)});
     app->settle();
-    beat.stop();
     // A widget for each of three thousand chips held the window for most of a second.
-    EXPECT_LT(beat.longestPause(), 200);
+    EXPECT_LT(took.elapsed(), 200);
     auto* row = section->findChild<FadingChipRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_LT(row->madeChips(), 200);
