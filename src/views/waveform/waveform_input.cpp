@@ -63,7 +63,15 @@ bool WaveformInput::handleWheel(const QWheelEvent& event) {
 
 bool WaveformInput::handleKey(const QKeyEvent& event) {
     const WaveformTimelineState& state = _viewport.state();
-    const auto current = state.selection ? state.selection->second : state.cursor.value_or(0us);
+    // The keys move the bound that they moved last, so that a selection grows and shrinks on
+    // either side of where it began.
+    auto first = state.cursor.value_or(0us);
+    auto current = first;
+    if (const auto& selection = state.selection) {
+        const bool movesFirst = _keyedBound == selection->first;
+        first = movesFirst ? selection->second : selection->first;
+        current = movesFirst ? selection->first : selection->second;
+    }
     const double x = _viewport.contentXOf(current);
     const QMap<int, double> targets{{Qt::Key_Left, x - keyStepPx},
                                     {Qt::Key_Right, x + keyStepPx},
@@ -74,11 +82,12 @@ bool WaveformInput::handleKey(const QKeyEvent& event) {
         return false;
     }
     const auto target = _viewport.positionAt(targets[event.key()]);
-    const auto first = state.selection ? state.selection->first : current;
     emit pressEnded();
     if (event.modifiers().testFlag(Qt::ShiftModifier) && target != first) {
+        _keyedBound = target;
         emit selectionDragged(first, target);
     } else {
+        _keyedBound.reset();
         emit tapped(target);
     }
     _viewport.scrollToPosition(target);
@@ -90,6 +99,7 @@ void WaveformInput::pointerDown(QPointF position, bool isMouse) {
         return;
     }
     abandonGesture();
+    _keyedBound.reset();
     _viewport.scroller().jumpTo(_viewport.scroller().offset());
     _downPosition = position;
     _isMouse = isMouse;

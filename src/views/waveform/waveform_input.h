@@ -78,6 +78,8 @@ private:
     QTimer _holdTimer;
     std::chrono::milliseconds _anchor{};
     std::chrono::milliseconds _selectionEnd{};
+    /// The bound of the selection that the keys placed last.
+    std::optional<std::chrono::microseconds> _keyedBound;
     Grab _grab;
     Pinch _pinch;
 };

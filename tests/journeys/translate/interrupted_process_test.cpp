@@ -47,12 +47,15 @@ struct Buttons {
         app->click(u"New recording"_s);
         std::ignore = app->find(u"16"_s);
         record = placeOf(u"New recording"_s);
+        // The send button takes the place of the close button once there is something to send.
+        send = placeOf(u"Close"_s);
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
 
     QPoint openRecorder;
     QPoint record;
+    QPoint send;
     QPoint recover;
 };
 
@@ -175,6 +178,30 @@ TEST_F(InterruptedProcess, AfterAKillTheRecoverySheetGivesTheTakeBack) {
     closeWindow();
     expectTheTakeIsStored();
 }
+
+/// Killed a while after Send was pressed: while the take is merged, or while it is stored.
+class KilledWhileSending : public InterruptedProcess,
+                           public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.send);
+    std::ignore = test::waitUntil([] { return false; }, GetParam());
+    process->kill();
+    test::await(process->finished());
+
+    if (hasMarker()) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(
+            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+        closeWindow();
+    }
+    expectTheTakeIsStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
+    return std::to_string(info.param.count()) + "ms";
+});
 
 } // namespace
 } // namespace orvel

@@ -109,6 +109,42 @@ TEST_F(WaveformTimelineTest, TellsTapsHoldsAndDragsApart) {
     EXPECT_TRUE(trace({at(1s), at(3s)}).isEmpty());
 }
 
+TEST_F(WaveformTimelineTest, ShiftAndArrowsGrowAndShrinkASelectionOnEitherSide) {
+    // As the recorder keeps it: a selection from its earlier bound to its later one.
+    QObject::connect(timeline, &WaveformTimeline::selectionDragged,
+                     [this](microseconds first, microseconds second) {
+                         state.selection = {std::min(first, second), std::max(first, second)};
+                         state.cursor.reset();
+                         timeline->setState(state);
+                     });
+    QObject::connect(timeline, &WaveformTimeline::tapped, [this](microseconds at) {
+        state.selection.reset();
+        state.cursor = at;
+        timeline->setState(state);
+    });
+    QWidget& view = *timeline->childAt(at(5s));
+    const struct {
+        QList<Qt::Key> keys;
+        QString shown;
+    } cases[] = {
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}, u"4250 5000"_s},
+        {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, u"5000 5250"_s},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}, u"4500 5000"_s},
+        {{Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}, u"5000 5250"_s},
+    };
+    for (const auto& [keys, shown] : cases) {
+        state.selection.reset();
+        state.cursor = 5s;
+        timeline->setState(state);
+        for (const Qt::Key key : keys) {
+            QTest::keyClick(&view, key, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(state.selection) << shown.toStdString();
+        EXPECT_EQ(u"%1 %2"_s.arg(state.selection->first / 1ms).arg(state.selection->second / 1ms),
+                  shown);
+    }
+}
+
 TEST_F(WaveformTimelineTest, DragsMarkersByTheirBadgesAndOpensUnmovedFlags) {
     const QPoint badge = at(10s, badgeY) + QPoint(8, 0);
     EXPECT_EQ(trace({badge, badge + QPoint(6, 0), badge + QPoint(40, 0)}),
