@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -75,6 +77,14 @@ TEST(CloudSummary, NamesTheWorstOfTheSelectedProjectsFirst) {
         {2,
          {enrolled(3), enrolled(2)},
          l10n.backupRecoveryCloudPendingUploads(5),
+         CloudSummaryLook::active},
+        {2,
+         {enrolled(-4), enrolled(3)},
+         l10n.backupRecoveryCloudPendingUploads(3),
+         CloudSummaryLook::active},
+        {2,
+         {enrolled(std::numeric_limits<qint64>::max()), enrolled(2)},
+         l10n.backupRecoveryCloudPendingUploads(std::numeric_limits<qint64>::max()),
          CloudSummaryLook::active},
         {3,
          {enrolled(), enrolled()},
