@@ -40,6 +40,11 @@ TEST(CloudBackupErrorMessage, GivesTheBackupsOwnTextsAndNamesTheRest) {
          l10n.backupRecoveryCloudReconnectRequired()},
         {std::make_exception_ptr(ManagedCloudBackupProjectBackupException(u"Not yours"_s)),
          u"Not yours"_s},
+        {std::make_exception_ptr(
+             ManagedCloudBackupManualBackupException(u"managed_cloud_backup_requires_reconnect"_s)),
+         l10n.backupRecoveryCloudReconnectRequired()},
+        {std::make_exception_ptr(ManagedCloudBackupManualBackupException(u"Not ready"_s)),
+         u"Not ready"_s},
         {std::make_exception_ptr(ManagedCloudBackupApiException(403, u"Org closed"_s)),
          u"Org closed"_s},
         {std::make_exception_ptr(ManagedCloudBackupSignedUploadException(503, u"Busy"_s)),
