@@ -39,6 +39,8 @@ QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::excepti
         return failure.message();
     } catch (const std::invalid_argument&) {
         return l10n.backupRecoveryCloudInvalidValue();
+    } catch (const std::out_of_range&) {
+        return l10n.backupRecoveryCloudInvalidValue();
     } catch (const JsonError&) {
         return l10n.backupRecoveryCloudInvalidData();
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 namespace orvel {
 namespace {
@@ -52,6 +53,8 @@ TEST(CloudBackupErrorMessage, GivesTheBackupsOwnTextsAndNamesTheRest) {
         {std::make_exception_ptr(ManagedCloudBackupUploadCompletionException(u"No"_s)),
          l10n.backupRecoveryCloudUnknownError()},
         {std::make_exception_ptr(CloudBackupArgumentError(u"id"_s, u"must not be empty"_s)),
+         l10n.backupRecoveryCloudInvalidValue()},
+        {std::make_exception_ptr(std::out_of_range("index 7")),
          l10n.backupRecoveryCloudInvalidValue()},
         {std::make_exception_ptr(JsonError("bad")), l10n.backupRecoveryCloudInvalidData()},
         {std::make_exception_ptr(std::runtime_error("socket")),
