@@ -416,6 +416,8 @@ TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
         ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
         app->click(app.l10n().backupRecoveryLocalTab());
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "local";
         app->clickWhenReady(app.l10n().backupRecoveryShowQrButton());
         ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
         EXPECT_EQ(readerFaults(app), QStringList()) << "qr";
