@@ -5,6 +5,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 
 namespace orvel {
 
@@ -21,8 +22,9 @@ RecoveryLocalTab::RecoveryLocalTab(const Ui& ui, Callback onExport, Callback onS
     auto* empty = new Label({.style = type::bodyLarge.muted(), .align = TextAlign::Center});
     _loading = boxed(centered(new ProgressRing));
     _empty = boxed(centered(empty));
-    _actions = boxed(column({.spacing = 16}, {hint, _export, _showQr}));
-    setLayout(column({_loading, _empty, _actions}));
+    // Scrolls, so that a sheet pulled low still reaches both buttons.
+    _actions = new ScrollColumn({.spacing = 16}, {hint, _export, _showQr});
+    setLayout(column({_loading, _empty, expanded(_actions)}));
     ui.onLanguage(this, [this, hint, empty](const AppLocalizations& l10n) {
         hint->setText(l10n.backupRecoverySecondDeviceHint());
         empty->setText(l10n.backupRecoveryNoProjects());

@@ -19,6 +19,8 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/overlays/layer.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/sheet_dismiss_header.h"
 #include <QAccessible>
 #include <QApplication>
 
@@ -348,6 +350,33 @@ TEST_F(BackupSheetTest, OffersOnlyTheLocalTabForAResourceProject) {
     EXPECT_FALSE(app->shows(app.l10n().backupRecoveryCloudActivateButton()));
 }
 
+TEST_F(BackupSheetTest, ReachesBothLocalButtonsByTheKeyboardInASheetPulledLow) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        test::TestApp app({.language = language});
+        app->resize(360, 560);
+        app.context().navigator.showBackupRecoverySheet(BackupRecoveryTab::local);
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
+        app->settle();
+        auto* sheet = app.window().findChild<Sheet*>(u"backupRecoverySheet"_s);
+        ASSERT_NE(sheet, nullptr);
+        // Down to about half the window, short of where it would close.
+        app->drag(*sheet->dismissHeader(), {100, 10}, {100, 210});
+        app->settle();
+        ASSERT_TRUE(sheet->isOpen());
+        for (const QString& text :
+             {app.l10n().exportLabel(), app.l10n().backupRecoveryShowQrButton()}) {
+            QWidget& button = app->find(text);
+            for (int step = 0; step < 8 && !button.hasFocus(); ++step) {
+                app->press(Qt::Key_Tab);
+                app->settle();
+            }
+            ASSERT_TRUE(button.hasFocus()) << text.toStdString();
+            EXPECT_EQ(button.visibleRegion().boundingRect(), button.rect())
+                << language.toStdString() << ": " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(BackupSheetTest, OffersNothingUntilItKnowsWhatIsEnrolled) {
     test::TestApp app;
     addSecondBackedUpProject(app);
@@ -387,6 +416,8 @@ TEST_F(BackupSheetTest, NamesAndReachesEveryControlForAReaderAndTheKeyboard) {
         ASSERT_TRUE(app->waitFor(app.l10n().backupRecoverySelected(1, 2)));
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(&luke)->state().checked);
         app->click(app.l10n().backupRecoveryLocalTab());
+        ASSERT_TRUE(app->waitFor(app.l10n().backupRecoveryShowQrButton()));
+        EXPECT_EQ(readerFaults(app), QStringList()) << "local";
         app->clickWhenReady(app.l10n().backupRecoveryShowQrButton());
         ASSERT_TRUE(app->waitFor(app.l10n().recoveryQrTitle()));
         EXPECT_EQ(readerFaults(app), QStringList()) << "qr";

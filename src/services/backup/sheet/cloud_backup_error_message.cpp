@@ -9,6 +9,11 @@ namespace {
 
 const QString requiresReconnect = QStringLiteral("managed_cloud_backup_requires_reconnect");
 
+/// The message, or the words for the code that stands for a project to connect again.
+QString readable(const AppLocalizations& l10n, const QString& message) {
+    return message == requiresReconnect ? l10n.backupRecoveryCloudReconnectRequired() : message;
+}
+
 } // namespace
 
 QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::exception_ptr& error) {
@@ -18,8 +23,10 @@ QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::excepti
     try {
         std::rethrow_exception(error);
     } catch (const ManagedCloudBackupProjectBackupException& failure) {
-        return failure.message() == requiresReconnect ? l10n.backupRecoveryCloudReconnectRequired()
-                                                      : failure.message();
+        return readable(l10n, failure.message());
+    } catch (const ManagedCloudBackupManualBackupException& failure) {
+        // A backup passes a refusal on in the refusal's words, the code among them.
+        return readable(l10n, failure.message());
     } catch (const ManagedCloudBackupSignedUploadException& failure) {
         return failure.message();
     } catch (const ManagedCloudBackupApiException& failure) {
@@ -30,9 +37,9 @@ QString cloudBackupErrorMessage(const AppLocalizations& l10n, const std::excepti
         return failure.message();
     } catch (const ManagedCloudBackupPayloadException& failure) {
         return failure.message();
-    } catch (const ManagedCloudBackupManualBackupException& failure) {
-        return failure.message();
     } catch (const std::invalid_argument&) {
+        return l10n.backupRecoveryCloudInvalidValue();
+    } catch (const std::out_of_range&) {
         return l10n.backupRecoveryCloudInvalidValue();
     } catch (const JsonError&) {
         return l10n.backupRecoveryCloudInvalidData();

@@ -5,6 +5,7 @@
 #include "utils/text.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -129,9 +130,14 @@ QString cloudSummaryLabel(const AppLocalizations& l10n, const BackupTimeFormatte
     if (std::ranges::any_of(selectedStates, &CloudBackupState::requiresAuthRebind)) {
         return l10n.backupRecoveryCloudReconnectRequired();
     }
+    // A stored count is read as it stands: one below zero adds nothing, and the sum stops at the
+    // largest count instead of wrapping round to none.
     qint64 pending = 0;
     for (const CloudBackupState& state : selectedStates) {
-        pending += state.pendingUploadCount;
+        const qint64 count = std::max<qint64>(state.pendingUploadCount, 0);
+        pending = count > std::numeric_limits<qint64>::max() - pending
+                      ? std::numeric_limits<qint64>::max()
+                      : pending + count;
     }
     if (pending > 0) {
         return l10n.backupRecoveryCloudPendingUploads(pending);

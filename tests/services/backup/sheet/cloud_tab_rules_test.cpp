@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 namespace orvel {
 namespace {
 
@@ -38,6 +41,11 @@ TEST(CloudBackupErrorMessage, GivesTheBackupsOwnTextsAndNamesTheRest) {
          l10n.backupRecoveryCloudReconnectRequired()},
         {std::make_exception_ptr(ManagedCloudBackupProjectBackupException(u"Not yours"_s)),
          u"Not yours"_s},
+        {std::make_exception_ptr(
+             ManagedCloudBackupManualBackupException(u"managed_cloud_backup_requires_reconnect"_s)),
+         l10n.backupRecoveryCloudReconnectRequired()},
+        {std::make_exception_ptr(ManagedCloudBackupManualBackupException(u"Not ready"_s)),
+         u"Not ready"_s},
         {std::make_exception_ptr(ManagedCloudBackupApiException(403, u"Org closed"_s)),
          u"Org closed"_s},
         {std::make_exception_ptr(ManagedCloudBackupSignedUploadException(503, u"Busy"_s)),
@@ -45,6 +53,8 @@ TEST(CloudBackupErrorMessage, GivesTheBackupsOwnTextsAndNamesTheRest) {
         {std::make_exception_ptr(ManagedCloudBackupUploadCompletionException(u"No"_s)),
          l10n.backupRecoveryCloudUnknownError()},
         {std::make_exception_ptr(CloudBackupArgumentError(u"id"_s, u"must not be empty"_s)),
+         l10n.backupRecoveryCloudInvalidValue()},
+        {std::make_exception_ptr(std::out_of_range("index 7")),
          l10n.backupRecoveryCloudInvalidValue()},
         {std::make_exception_ptr(JsonError("bad")), l10n.backupRecoveryCloudInvalidData()},
         {std::make_exception_ptr(std::runtime_error("socket")),
@@ -75,6 +85,14 @@ TEST(CloudSummary, NamesTheWorstOfTheSelectedProjectsFirst) {
         {2,
          {enrolled(3), enrolled(2)},
          l10n.backupRecoveryCloudPendingUploads(5),
+         CloudSummaryLook::active},
+        {2,
+         {enrolled(-4), enrolled(3)},
+         l10n.backupRecoveryCloudPendingUploads(3),
+         CloudSummaryLook::active},
+        {2,
+         {enrolled(std::numeric_limits<qint64>::max()), enrolled(2)},
+         l10n.backupRecoveryCloudPendingUploads(std::numeric_limits<qint64>::max()),
          CloudSummaryLook::active},
         {3,
          {enrolled(), enrolled()},
