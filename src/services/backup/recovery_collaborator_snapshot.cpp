@@ -23,15 +23,6 @@ constexpr qsizetype nonceBytes = 12;
 constexpr QStringView envelopeName = u"envelope.json";
 constexpr QStringView snapshotName = u"snapshot.enc";
 
-const ZipEntry* findFile(const ZipReader& archive, QStringView name) {
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFile && entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void writeCollaboratorSnapshot(const QString& path, const RecoveryCollaborators& collaborators,
@@ -79,8 +70,8 @@ openCollaboratorSnapshot(const QByteArray& archiveBytes, const ExchangeKeyPair& 
                          const DeviceIdentity& identity, Timestamp now) {
     try {
         ZipReader archive = ZipReader::fromBytes(archiveBytes);
-        const ZipEntry* envelopeEntry = findFile(archive, envelopeName);
-        const ZipEntry* snapshotEntry = findFile(archive, snapshotName);
+        const ZipEntry* envelopeEntry = archive.findFile(envelopeName);
+        const ZipEntry* snapshotEntry = archive.findFile(snapshotName);
         if (!envelopeEntry || !snapshotEntry) {
             return std::nullopt;
         }

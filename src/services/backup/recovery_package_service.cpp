@@ -57,15 +57,6 @@ QStringList repeated(const QStringList& items) {
     return twice.values();
 }
 
-const ZipEntry* findFile(const ZipReader& archive, QStringView name) {
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFile && entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 /// The package's archive, opened for one read.
 std::shared_ptr<ZipReader> openPackage(const QString& path) {
     if (!QFileInfo::exists(path)) {
@@ -93,11 +84,11 @@ auto readingPackage(Read read) {
 }
 
 RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
-    const ZipEntry* payload = findFile(archive, payloadEntryName);
+    const ZipEntry* payload = archive.findFile(payloadEntryName);
     if (!payload) {
         throw RecoveryPackageException(u"Recovery package missing recovery.bin"_s);
     }
-    const ZipEntry* index = findFile(archive, indexEntryName);
+    const ZipEntry* index = archive.findFile(indexEntryName);
     if (!index) {
         throw RecoveryPackageException(u"Recovery package missing index.json"_s);
     }
@@ -469,7 +460,7 @@ RecoveryPackageService::unpackProject(std::shared_ptr<ZipReader> archive,
                                       QString folder, RecoveringIdentity recovering) {
     co_await guarded(this, offThread([archive, bundle, name = entry.bundleFilename] {
                          readingPackage([&] {
-                             writeArchiveEntryToFile(*archive, *findFile(*archive, name), bundle);
+                             writeArchiveEntryToFile(*archive, *archive->findFile(name), bundle);
                          });
                      }));
     const BundleImportResult probe =
@@ -500,7 +491,7 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
                          now = _clock.now().toLocal()]() -> std::optional<RecoveryCollaborators> {
             try {
                 const auto archive = openPackage(path);
-                const ZipEntry* entry = findFile(*archive, collaboratorsEntryName);
+                const ZipEntry* entry = archive->findFile(collaboratorsEntryName);
                 if (!entry) {
                     return std::nullopt;
                 }

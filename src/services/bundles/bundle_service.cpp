@@ -60,22 +60,13 @@ QCoro::Task<> dropFailedExtract(std::shared_ptr<const ExtractAttempt> attempt) {
     }
 }
 
-const ZipEntry* fileNamed(const ZipReader& archive, QStringView name) {
-    for (const ZipEntry& entry : archive.entries()) {
-        if (entry.isFile && entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
 /// The manifest of an open or signed bundle with its signature, or the envelope of a sealed one,
 /// checked.
 OpenedBundle openPlainBundle(const QString& path) {
     OpenedBundle bundle{.archive = openBundleArchive(path)};
     ZipReader& archive = *bundle.archive;
     validateArchiveBounds(archive.entries());
-    if (const ZipEntry* envelope = fileNamed(archive, u"envelope.json")) {
+    if (const ZipEntry* envelope = archive.findFile(u"envelope.json")) {
         bundle.envelope = BundleEnvelope::fromJson(readJsonEntry(archive, *envelope));
         return bundle;
     }
@@ -99,7 +90,7 @@ OpenedBundle openEnvelope(const QString& path) {
     OpenedBundle bundle{.archive = openBundleArchive(path)};
     ZipReader& archive = *bundle.archive;
     validateArchiveBounds(archive.entries());
-    const ZipEntry* envelope = fileNamed(archive, u"envelope.json");
+    const ZipEntry* envelope = archive.findFile(u"envelope.json");
     if (!envelope) {
         throw BundleException(u"Encrypted bundle missing envelope.json"_s);
     }
@@ -110,7 +101,7 @@ OpenedBundle openEnvelope(const QString& path) {
 /// Opens the sealed manifest and checks that the sender signed it.
 void decryptManifest(OpenedBundle& bundle) {
     ZipReader& archive = *bundle.archive;
-    const ZipEntry* sealed = fileNamed(archive, u"manifest.enc");
+    const ZipEntry* sealed = archive.findFile(u"manifest.enc");
     if (!sealed) {
         throw BundleException(u"Encrypted bundle missing manifest.enc"_s);
     }

@@ -86,6 +86,12 @@ const ZipEntry* ZipReader::find(QStringView name) const {
     return index < 0 || _entries[index].name != name ? nullptr : &_entries[index];
 }
 
+const ZipEntry* ZipReader::findFile(QStringView name) const {
+    const auto found = std::ranges::find_if(
+        _entries, [name](const ZipEntry& entry) { return entry.isFile && entry.name == name; });
+    return found == _entries.end() ? nullptr : &*found;
+}
+
 void ZipReader::stream(const ZipEntry& entry, const std::function<void(QByteArrayView)>& consume) {
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
         zip_fopen_index(_archive.get(), entry.index, 0), zip_fclose);

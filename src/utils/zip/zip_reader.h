@@ -43,6 +43,8 @@ public:
     [[nodiscard]] const QList<ZipEntry>& entries() const { return _entries; }
     /// The first entry with exactly this name, or null.
     [[nodiscard]] const ZipEntry* find(QStringView name) const;
+    /// The first file, not folder, with exactly this name, or null.
+    [[nodiscard]] const ZipEntry* findFile(QStringView name) const;
 
     /// Hands the content to `consume` piece by piece, never more than the entry declares. Damage
     /// may show only after the last piece.
