@@ -196,7 +196,8 @@ QCoro::Task<> TtsService::pause() {
 }
 
 QCoro::Task<> TtsService::stop() {
-    if (!isReady()) {
+    // An engine that once answered too late is not ready, but may still be talking.
+    if (!isReady() && !isActive()) {
         co_return;
     }
     const quint64 generation = ++_generation;

@@ -6,6 +6,9 @@ namespace orvel {
 
 class TtsService;
 
+/// How far the seek buttons of every card move.
+inline constexpr int cardSeekSeconds = 5;
+
 /// What every card of the player reads of it and asks of it, whatever it shows.
 class CardHost {
 public:

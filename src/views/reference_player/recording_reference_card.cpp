@@ -10,6 +10,7 @@
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/elevated_card.h"
+#include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/reference_player/source_pill_badge.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr QColor accent = colors::scriptureAccent;
 constexpr int trackHeight = 48;
-constexpr int seekSeconds = 5;
 constexpr TextStyle timeStyle = type::bodySmall.sized(11);
 
 } // namespace
@@ -262,9 +262,9 @@ void RecordingReferenceCard::refreshControls(const Derived& d) {
     _controls->setActions(
         {.onPlayPause = [&owner] { owner.togglePlayPause(); },
          .onSeekBack =
-             [&owner] { owner.run(owner.controller().transport().seekRelative(-seekSeconds)); },
+             [&owner] { owner.run(owner.controller().transport().seekRelative(-cardSeekSeconds)); },
          .onSeekForward =
-             [&owner] { owner.run(owner.controller().transport().seekRelative(seekSeconds)); },
+             [&owner] { owner.run(owner.controller().transport().seekRelative(cardSeekSeconds)); },
          .onSpeedTap = [&owner] { owner.run(owner.controller().speeds().cycleAudio()); },
          .onPreviousVerse = d.hasMarkers ? Callback([&owner] {
              owner.run(owner.controller().verses().seekToAdjacentVerse(-1));

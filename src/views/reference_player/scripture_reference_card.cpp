@@ -2,13 +2,10 @@
 
 #include "services/speech/tts_service.h"
 #include "views/reference_cards/scripture_card.h"
+#include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 
 namespace orvel {
-
-namespace {
-constexpr int seekSeconds = 5;
-}
 
 ScriptureReferenceCard::ScriptureReferenceCard(ReferenceAudioPlayer& player)
     : ScriptureReferenceCard(
@@ -87,8 +84,8 @@ ScriptureCardActions ScriptureReferenceCard::cardActions(bool ttsMode, bool voic
         track.onRangeSelected = [&host](qint64 start, qint64 end) { host.pickTime(start, end); };
     }
     return {.onPlayPause = [&host] { host.play(); },
-            .onSeekBack = [&host] { host.seekBy(-seekSeconds); },
-            .onSeekForward = [&host] { host.seekBy(seekSeconds); },
+            .onSeekBack = [&host] { host.seekBy(-cardSeekSeconds); },
+            .onSeekForward = [&host] { host.seekBy(cardSeekSeconds); },
             .onSpeedTap = ttsMode ? Callback([&host] { host.cycleReadingSpeed(); })
                                   : Callback([&host] { host.cycleSpeed(); }),
             .onPreviousVerse = [&host] { host.stepVerse(-1); },

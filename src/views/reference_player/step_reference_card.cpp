@@ -4,14 +4,11 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "views/reference_cards/step_card.h"
+#include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/speech/tts_controls.h"
 
 namespace orvel {
-
-namespace {
-constexpr int seekSeconds = 5;
-}
 
 StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player)
     : StepReferenceCard(player, new TtsControls(player.ui(), player.speech(), {})) {}
@@ -84,8 +81,8 @@ void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& act
         state.selection = TrackTimeRange{range->startMs, range->endMs};
     }
     actions.onPlayPause = [&host] { host.play(); };
-    actions.onSeekBack = [&host] { host.seekBy(-seekSeconds); };
-    actions.onSeekForward = [&host] { host.seekBy(seekSeconds); };
+    actions.onSeekBack = [&host] { host.seekBy(-cardSeekSeconds); };
+    actions.onSeekForward = [&host] { host.seekBy(cardSeekSeconds); };
     actions.onSeek = [&host](std::chrono::milliseconds at) { host.seekTo(at); };
     if (host.duration().count() > 0) {
         actions.onRangeSelected = [&host](qint64 start, qint64 end) {

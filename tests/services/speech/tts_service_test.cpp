@@ -173,6 +173,22 @@ TEST_F(TtsServiceTest, OnlyAServiceFailureEndsReadiness) {
     EXPECT_FALSE(tts.isReady());
 }
 
+TEST_F(TtsServiceTest, StopsAnEngineThatOnceAnsweredTooLate) {
+    // The engine kept talking through a pause that it never answered.
+    startStory();
+    environment.channelBound = 30ms;
+    script.stalling = {u"pause"_s};
+    await(tts.pause());
+    ASSERT_FALSE(tts.isReady());
+    ASSERT_TRUE(tts.isActive());
+
+    script.stalling.clear();
+    script.calls.clear();
+    await(tts.stop());
+    EXPECT_TRUE(script.calls.contains(u"stop"));
+    EXPECT_FALSE(tts.isActive());
+}
+
 TEST_F(TtsServiceTest, WatchdogBarksOnlyAtAnEngineThatNeverStarts) {
     int aborts = 0;
     TtsStartWatchdog watchdog(tts, 1ms);
