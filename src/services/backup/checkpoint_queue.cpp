@@ -12,16 +12,9 @@
 namespace orvel {
 namespace {
 
-void refuseBlank(const char* name, const QString& value) {
-    if (value.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QString::fromLatin1(name),
-                                       QStringLiteral("must not be empty"), value);
-    }
-}
-
 void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
+    refuseBlankArgument("orgId", request.orgId);
+    refuseBlankArgument("backupProjectId", request.backupProjectId);
     if (request.recipientMembers.isEmpty()) {
         throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
                                        QStringLiteral("must not be empty"));
@@ -34,12 +27,7 @@ QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Time
     if (checkpointId.isEmpty()) {
         checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
     }
-    if (!isValidBackupObjectId(checkpointId)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("checkpointId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            checkpointId);
-    }
+    refuseUnsafeObjectId("checkpointId", checkpointId);
     return checkpointId;
 }
 
@@ -58,9 +46,14 @@ OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpoi
 
 } // namespace
 
-bool isValidBackupObjectId(const QString& id) {
+void refuseUnsafeObjectId(const char* name, const QString& id) {
     static const Pattern allowed(u"^[A-Za-z0-9._-]+$");
-    return allowed.hasMatch(id);
+    if (!allowed.hasMatch(id)) {
+        throw CloudBackupArgumentError(
+            QString::fromLatin1(name),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            id);
+    }
 }
 
 ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadBuilder(

@@ -35,13 +35,6 @@ std::optional<Timestamp> activityOf(const TranslationRecording& take) {
     return latest;
 }
 
-void refuseBlank(const char* name, const QString& value) {
-    if (value.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QString::fromLatin1(name),
-                                       QStringLiteral("must not be empty"), value);
-    }
-}
-
 /// The takes and comments that count toward progress, and the passages they fall in, in the order
 /// their first take came.
 struct CountedWork {
@@ -181,9 +174,9 @@ QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued
 QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInventory(
     ManagedCloudBackupProgressInventoryRequest request) {
     _queue.ensureInitialized();
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
-    refuseBlank("project.id", request.project.id);
+    refuseBlankArgument("orgId", request.orgId);
+    refuseBlankArgument("backupProjectId", request.backupProjectId);
+    refuseBlankArgument("project.id", request.project.id);
     const QString given = request.inventoryId.value_or(QString()).trimmed();
     if (!given.isEmpty() && co_await guarded(&_alive, &_queue, alreadyQueued(given))) {
         co_return;
@@ -191,12 +184,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     const Timestamp now = _clock.nowUtc();
     const QString id =
         given.isEmpty() ? QStringLiteral("progress-%1").arg(now.microsecondsSinceEpoch()) : given;
-    if (!isValidBackupObjectId(id)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("inventoryId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            id);
-    }
+    refuseUnsafeObjectId("inventoryId", id);
     if (co_await guarded(&_alive, &_queue, alreadyQueued(id))) {
         co_return;
     }

@@ -63,10 +63,7 @@ SecureStorageManagedCloudBackupProjectRecoveryKeyStore::saveKey(QString localPro
 
 QCoro::Task<SecretKey>
 ManagedCloudBackupProjectRecoveryKeyService::loadOrCreateRecoveryKey(QString localProjectId) {
-    if (localProjectId.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("localProjectId"),
-                                       QStringLiteral("must not be empty"), localProjectId);
-    }
+    refuseBlankArgument("localProjectId", localProjectId);
     const std::optional<QString> stored = co_await guarded(&_alive, _store.loadKey(localProjectId));
     if (!stored || stored->trimmed().isEmpty()) {
         SecretKey key = CryptoService::generateDek();
@@ -103,10 +100,7 @@ QCoro::Task<QString> ManagedCloudBackupProjectRecoveryKeyService::wrapForOrgReco
 ManagedCloudBackupIdentityRecoveryEnvelope ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
     const RecoveryPayload& recoveryPayload, const ExchangeKeyPair& senderExchangeKeyPair,
     const QString& recoveryKeyId, const QString& recipientPublicExchangeKey) {
-    if (recoveryKeyId.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("recoveryKeyId"),
-                                       QStringLiteral("must not be empty"), recoveryKeyId);
-    }
+    refuseBlankArgument("recoveryKeyId", recoveryKeyId);
     const QByteArray payload = recoveryPayload.toBytes();
     ExchangePublicKey recipient;
     try {

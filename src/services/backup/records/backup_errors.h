@@ -166,6 +166,14 @@ private:
     QString _message;
 };
 
+/// Refuses `value` as the argument `name` when it is blank after trimming: "must not be empty".
+inline void refuseBlankArgument(const char* name, const QString& value) {
+    if (value.trimmed().isEmpty()) {
+        throw CloudBackupArgumentError(QString::fromLatin1(name),
+                                       QStringLiteral("must not be empty"), value);
+    }
+}
+
 /// A backup service asked for something that its state does not allow yet.
 class CloudBackupStateError : public std::logic_error {
 public:
