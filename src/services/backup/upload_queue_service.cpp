@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -179,9 +180,13 @@ bool ManagedCloudBackupUploadQueueService::markFailed(const QString& id, const Q
     const Timestamp now = _clock.nowUtc();
     for (auto& entry : _entries) {
         if (entry.id == id) {
+            // A stored count may be any number: the largest one stays.
+            const qint64 attempts = entry.attemptCount < std::numeric_limits<qint64>::max()
+                                        ? entry.attemptCount + 1
+                                        : entry.attemptCount;
             entry = entry.copyWith({.status = CloudBackupUploadStatus::failed,
                                     .updatedAt = now,
-                                    .attemptCount = entry.attemptCount + 1,
+                                    .attemptCount = attempts,
                                     .nextAttemptAt = now + retryDelay,
                                     .lastError = error});
             sortAndPersist();
