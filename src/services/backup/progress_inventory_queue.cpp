@@ -14,11 +14,22 @@
 
 #include <algorithm>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
 int rankOf(RecordingStatus status) {
     return static_cast<int>(status);
+}
+
+/// Take durations come from peers' bundles too, so their sum stops at the largest one held.
+qint64 plusDuration(qint64 total, qint64 more) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(total, more, &sum)) {
+        return more < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+    return sum;
 }
 
 void takeLater(std::optional<Timestamp>& current, const std::optional<Timestamp>& candidate) {
@@ -90,7 +101,7 @@ ProgressPassageInventory passageRow(const QString& pericopeId,
         if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
             row.indexReference = take->indexReference;
         }
-        row.durationMs += take->durationMs;
+        row.durationMs = plusDuration(row.durationMs, take->durationMs);
         if (rankOf(take->status) > rankOf(furthest)) {
             furthest = take->status;
         }
