@@ -44,6 +44,27 @@ OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpoi
     return metadata;
 }
 
+/// The queue entry that describes the checkpoint in `file`, built at `builtAt`.
+CloudBackupUploadQueueEntry checkpointEntry(const ManagedCloudBackupCheckpointRequest& request,
+                                            const QString& checkpointId,
+                                            const QString& localProjectId,
+                                            const MeasuredPayload& file, Timestamp builtAt) {
+    return {.version = 1,
+            .id = checkpointId,
+            .projectId = request.backupProjectId,
+            .orgId = request.orgId,
+            .kind = CloudBackupUploadKind::checkpoint,
+            .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
+                              .arg(request.orgId, request.backupProjectId, checkpointId),
+            .objectSha256 = file.sha256,
+            .objectSizeBytes = file.sizeBytes,
+            .hlc = request.coversThroughHlc,
+            .metadata = checkpointMetadata(request, checkpointId, localProjectId),
+            .status = CloudBackupUploadStatus::queued,
+            .createdAt = builtAt,
+            .updatedAt = builtAt};
+}
+
 } // namespace
 
 void refuseUnsafeObjectId(const char* name, const QString& id) {
@@ -89,23 +110,9 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         QFile::remove(path);
         throw;
     }
-
-    CloudBackupUploadQueueEntry entry{
-        .version = 1,
-        .id = checkpointId,
-        .projectId = request.backupProjectId,
-        .orgId = request.orgId,
-        .kind = CloudBackupUploadKind::checkpoint,
-        .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
-                          .arg(request.orgId, request.backupProjectId, checkpointId),
-        .objectSha256 = file.sha256,
-        .objectSizeBytes = file.sizeBytes,
-        .hlc = request.coversThroughHlc,
-        .metadata = checkpointMetadata(request, checkpointId, localProjectId),
-        .status = CloudBackupUploadStatus::queued,
-        .createdAt = now,
-        .updatedAt = now};
-    co_return ManagedCloudBackupPreparedPayload{.entry = std::move(entry), .file = std::move(file)};
+    co_return ManagedCloudBackupPreparedPayload{
+        .entry = checkpointEntry(request, checkpointId, localProjectId, file, now),
+        .file = std::move(file)};
 }
 
 ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueService(

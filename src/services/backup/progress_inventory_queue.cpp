@@ -127,6 +127,28 @@ std::optional<Timestamp> lastActivityOf(const Project& project, const CountedWor
     return lastActivity;
 }
 
+/// The queue entry that describes the inventory `bytes` built at `builtAt`.
+CloudBackupUploadQueueEntry
+inventoryEntry(const ManagedCloudBackupProgressInventoryRequest& request, const QString& id,
+               const QByteArray& bytes, Timestamp builtAt) {
+    return {.version = 1,
+            .id = id,
+            .projectId = request.backupProjectId,
+            .orgId = request.orgId,
+            .kind = CloudBackupUploadKind::progressInventory,
+            .objectPath = QStringLiteral("%1/%2/progress_inventory/%3.json")
+                              .arg(request.orgId, request.backupProjectId, id),
+            .objectSha256 = sha256Hex(bytes),
+            .objectSizeBytes = bytes.size(),
+            .hlc = request.hlc,
+            .metadata = {{QStringLiteral("entityType"), QStringLiteral("progress_inventory")},
+                         {QStringLiteral("entityId"), id},
+                         {QStringLiteral("localProjectId"), request.project.id}},
+            .status = CloudBackupUploadStatus::queued,
+            .createdAt = builtAt,
+            .updatedAt = builtAt};
+}
+
 } // namespace
 
 ProgressInventory ManagedCloudBackupProgressInventoryBuilder::build(
@@ -203,23 +225,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
         request.backupProjectId, request.comments, now, request.orgId, request.project,
         request.recordings);
     const QByteArray bytes = toJsonBytes(inventory.toJson());
-    const CloudBackupUploadQueueEntry entry{
-        .version = 1,
-        .id = id,
-        .projectId = request.backupProjectId,
-        .orgId = request.orgId,
-        .kind = CloudBackupUploadKind::progressInventory,
-        .objectPath = QStringLiteral("%1/%2/progress_inventory/%3.json")
-                          .arg(request.orgId, request.backupProjectId, id),
-        .objectSha256 = sha256Hex(bytes),
-        .objectSizeBytes = bytes.size(),
-        .hlc = request.hlc,
-        .metadata = {{QStringLiteral("entityType"), QStringLiteral("progress_inventory")},
-                     {QStringLiteral("entityId"), id},
-                     {QStringLiteral("localProjectId"), request.project.id}},
-        .status = CloudBackupUploadStatus::queued,
-        .createdAt = now,
-        .updatedAt = now};
+    const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     try {
         (void)_queue.enqueue(entry);
