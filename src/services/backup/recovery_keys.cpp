@@ -87,13 +87,13 @@ QCoro::Task<QString> ManagedCloudBackupProjectRecoveryKeyService::wrapForOrgReco
         recipient = readRecipientPublicKey(recipientPublicExchangeKey);
     } catch (const std::exception&) {
         throw ManagedCloudBackupProjectRecoveryKeyException(
-            QStringLiteral("Support recovery public key is invalid"));
+            QStringLiteral("Support recovery public key is invalid"), std::current_exception());
     }
     try {
         co_return CryptoService::wrapDek(key, recipient, senderExchangeKeyPair);
     } catch (const std::exception&) {
         throw ManagedCloudBackupProjectRecoveryKeyException(
-            QStringLiteral("Could not wrap cloud backup recovery key"));
+            QStringLiteral("Could not wrap cloud backup recovery key"), std::current_exception());
     }
 }
 

@@ -101,10 +101,17 @@ public:
 
 class ManagedCloudBackupProjectRecoveryKeyException : public CloudBackupException {
 public:
-    explicit ManagedCloudBackupProjectRecoveryKeyException(const QString& message)
-        : CloudBackupException(QStringLiteral("ManagedCloudBackupProjectRecoveryKeyException: ") +
-                                   message,
-                               message) {}
+    /// `cause` is the failure that this one wraps, or none.
+    explicit ManagedCloudBackupProjectRecoveryKeyException(const QString& message,
+                                                           std::exception_ptr cause = nullptr)
+        : CloudBackupException(
+              QStringLiteral("ManagedCloudBackupProjectRecoveryKeyException: ") + message, message),
+          _cause(std::move(cause)) {}
+
+    [[nodiscard]] const std::exception_ptr& cause() const { return _cause; }
+
+private:
+    std::exception_ptr _cause;
 };
 
 class ManagedCloudBackupIdentityRecoveryEnvelopeException : public CloudBackupException {
