@@ -19,6 +19,39 @@ bool isUsable(const QString& localProjectId, const CloudBackupState& state) {
            state.pendingUploadCount >= 0;
 }
 
+/// The readable states under their keys as written. A stored text that is damaged as a whole is
+/// removed, so that the next start does not meet it again.
+ManagedCloudBackupStateService::States readStoredStates(PreferenceStore& preferences) {
+    std::optional<QString> text;
+    try {
+        text = preferences.getString(statesKey);
+    } catch (const PreferenceTypeException&) {
+        preferences.remove(statesKey);
+        return {};
+    }
+    if (!text || text->isEmpty()) {
+        return {};
+    }
+    const auto json = tryParseJson(*text);
+    if (!json || !json->is_object()) {
+        preferences.remove(statesKey);
+        return {};
+    }
+    ManagedCloudBackupStateService::States loaded;
+    for (const auto& [key, value] : json->items()) {
+        const QString id = jsonText(key);
+        if (id.trimmed().isEmpty() || !value.is_object()) {
+            continue;
+        }
+        try {
+            loaded.insert(id, CloudBackupState::fromJson(value));
+        } catch (const JsonError& error) {
+            qCWarning(logStates) << "Skipped an unreadable backup state:" << error.what();
+        }
+    }
+    return loaded;
+}
+
 void checkPendingCount(qint64 count) {
     if (count < 0) {
         throw CloudBackupArgumentError(QStringLiteral("pendingUploadCount"),
@@ -33,36 +66,7 @@ ManagedCloudBackupStateService::ManagedCloudBackupStateService(PreferenceStore& 
     : _preferences(preferences), _clock(clock) {}
 
 void ManagedCloudBackupStateService::initialize() {
-    States loaded;
-    qsizetype readable = 0;
-    std::optional<QString> text;
-    bool otherType = false;
-    try {
-        text = _preferences.getString(statesKey);
-    } catch (const PreferenceTypeException&) {
-        otherType = true;
-    }
-    if (otherType) {
-        _preferences.remove(statesKey);
-    } else if (text && !text->isEmpty()) {
-        const auto json = tryParseJson(*text);
-        if (!json || !json->is_object()) {
-            _preferences.remove(statesKey);
-        } else {
-            for (const auto& [key, value] : json->items()) {
-                const QString id = jsonText(key);
-                if (id.trimmed().isEmpty() || !value.is_object()) {
-                    continue;
-                }
-                try {
-                    loaded.insert(id, CloudBackupState::fromJson(value));
-                    ++readable;
-                } catch (const JsonError& error) {
-                    qCWarning(logStates) << "Skipped an unreadable backup state:" << error.what();
-                }
-            }
-        }
-    }
+    const States loaded = readStoredStates(_preferences);
     States kept;
     for (const auto& [id, state] : loaded) {
         if (isUsable(id, state)) {
@@ -71,7 +75,7 @@ void ManagedCloudBackupStateService::initialize() {
     }
     _states = std::move(kept);
     _initialized = true;
-    if (_states.size() < readable) {
+    if (_states.size() < loaded.size()) {
         persist();
     }
     emit changed();
@@ -104,22 +108,13 @@ ManagedCloudBackupStateService::activeStateForLocalProject(const QString& id) co
 
 void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
                                                   const CloudBackupState& state) {
-    const auto refuse = [](const char* name, const char* message, const QString& value) {
-        throw CloudBackupArgumentError(QString::fromLatin1(name), QString::fromLatin1(message),
-                                       value);
-    };
-    if (localProjectId.trimmed().isEmpty()) {
-        refuse("localProjectId", "must not be empty", localProjectId);
-    }
-    if (state.projectId.trimmed().isEmpty()) {
-        refuse("state.projectId", "must not be empty", state.projectId);
-    }
-    if (state.orgId.trimmed().isEmpty()) {
-        refuse("state.orgId", "must not be empty", state.orgId);
-    }
+    refuseBlankArgument("localProjectId", localProjectId);
+    refuseBlankArgument("state.projectId", state.projectId);
+    refuseBlankArgument("state.orgId", state.orgId);
     if (state.pendingUploadCount < 0) {
-        refuse("state.pendingUploadCount", "must be >= 0",
-               QString::number(state.pendingUploadCount));
+        throw CloudBackupArgumentError(QStringLiteral("state.pendingUploadCount"),
+                                       QStringLiteral("must be >= 0"),
+                                       QString::number(state.pendingUploadCount));
     }
 }
 

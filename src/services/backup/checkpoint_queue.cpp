@@ -12,16 +12,9 @@
 namespace orvel {
 namespace {
 
-void refuseBlank(const char* name, const QString& value) {
-    if (value.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QString::fromLatin1(name),
-                                       QStringLiteral("must not be empty"), value);
-    }
-}
-
 void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
+    refuseBlankArgument("orgId", request.orgId);
+    refuseBlankArgument("backupProjectId", request.backupProjectId);
     if (request.recipientMembers.isEmpty()) {
         throw CloudBackupArgumentError(QStringLiteral("recipientMembers"),
                                        QStringLiteral("must not be empty"));
@@ -34,12 +27,7 @@ QString checkpointIdFor(const ManagedCloudBackupCheckpointRequest& request, Time
     if (checkpointId.isEmpty()) {
         checkpointId = QStringLiteral("checkpoint-%1").arg(now.microsecondsSinceEpoch());
     }
-    if (!isValidBackupObjectId(checkpointId)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("checkpointId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            checkpointId);
-    }
+    refuseUnsafeObjectId("checkpointId", checkpointId);
     return checkpointId;
 }
 
@@ -56,11 +44,37 @@ OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpoi
     return metadata;
 }
 
+/// The queue entry that describes the checkpoint in `file`, built at `builtAt`.
+CloudBackupUploadQueueEntry checkpointEntry(const ManagedCloudBackupCheckpointRequest& request,
+                                            const QString& checkpointId,
+                                            const QString& localProjectId,
+                                            const MeasuredPayload& file, Timestamp builtAt) {
+    return {.version = 1,
+            .id = checkpointId,
+            .projectId = request.backupProjectId,
+            .orgId = request.orgId,
+            .kind = CloudBackupUploadKind::checkpoint,
+            .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
+                              .arg(request.orgId, request.backupProjectId, checkpointId),
+            .objectSha256 = file.sha256,
+            .objectSizeBytes = file.sizeBytes,
+            .hlc = request.coversThroughHlc,
+            .metadata = checkpointMetadata(request, checkpointId, localProjectId),
+            .status = CloudBackupUploadStatus::queued,
+            .createdAt = builtAt,
+            .updatedAt = builtAt};
+}
+
 } // namespace
 
-bool isValidBackupObjectId(const QString& id) {
+void refuseUnsafeObjectId(const char* name, const QString& id) {
     static const Pattern allowed(u"^[A-Za-z0-9._-]+$");
-    return allowed.hasMatch(id);
+    if (!allowed.hasMatch(id)) {
+        throw CloudBackupArgumentError(
+            QString::fromLatin1(name),
+            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
+            id);
+    }
 }
 
 ManagedCloudBackupCheckpointPayloadBuilder::ManagedCloudBackupCheckpointPayloadBuilder(
@@ -96,23 +110,9 @@ ManagedCloudBackupCheckpointPayloadBuilder::buildSyncCheckpoint(
         QFile::remove(path);
         throw;
     }
-
-    CloudBackupUploadQueueEntry entry{
-        .version = 1,
-        .id = checkpointId,
-        .projectId = request.backupProjectId,
-        .orgId = request.orgId,
-        .kind = CloudBackupUploadKind::checkpoint,
-        .objectPath = QStringLiteral("%1/%2/checkpoints/%3.orvel")
-                          .arg(request.orgId, request.backupProjectId, checkpointId),
-        .objectSha256 = file.sha256,
-        .objectSizeBytes = file.sizeBytes,
-        .hlc = request.coversThroughHlc,
-        .metadata = checkpointMetadata(request, checkpointId, localProjectId),
-        .status = CloudBackupUploadStatus::queued,
-        .createdAt = now,
-        .updatedAt = now};
-    co_return ManagedCloudBackupPreparedPayload{.entry = std::move(entry), .file = std::move(file)};
+    co_return ManagedCloudBackupPreparedPayload{
+        .entry = checkpointEntry(request, checkpointId, localProjectId, file, now),
+        .file = std::move(file)};
 }
 
 ManagedCloudBackupCheckpointQueueService::ManagedCloudBackupCheckpointQueueService(

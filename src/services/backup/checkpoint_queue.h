@@ -92,7 +92,8 @@ private:
     QObject _alive;
 };
 
-/// Whether an id may name a checkpoint or an inventory.
-[[nodiscard]] bool isValidBackupObjectId(const QString& id);
+/// Refuses, as the argument `name`, an id that cannot name a checkpoint or an inventory in an
+/// object path.
+void refuseUnsafeObjectId(const char* name, const QString& id);
 
 } // namespace orvel

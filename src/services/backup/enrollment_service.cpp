@@ -60,36 +60,43 @@ ManagedCloudBackupEnrollmentService::enrollWithDefaultSupportOrg(
         _keys.wrapForOrgRecovery(enrollment.localProjectId, enrollment.exchangeKeyPair,
                                  bootstrap.publicExchangeKey));
     const RecoveryPayload payload = co_await guarded(&_alive, &_states, _identity.exportSeed());
-    const ManagedCloudBackupIdentityRecoveryEnvelope envelope =
-        ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
+    ManagedCloudBackupOrgEnrollment org{
+        .orgId = bootstrap.orgId,
+        .recoveryKeyId = bootstrap.recoveryKeyId,
+        .orgRecoveryWrappedKey = wrappedKey,
+        .identityRecoveryEnvelope = ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
             payload, enrollment.exchangeKeyPair, bootstrap.recoveryKeyId,
-            bootstrap.publicExchangeKey);
-    const CloudBackupNetworkPolicy policy =
-        enrollment.networkPolicy.value_or(bootstrap.defaultNetworkPolicy);
+            bootstrap.publicExchangeKey),
+        .networkPolicy = enrollment.networkPolicy.value_or(bootstrap.defaultNetworkPolicy)};
+    co_return co_await guarded(&_alive, &_states, enroll(std::move(enrollment), std::move(org)));
+}
 
+QCoro::Task<ManagedCloudBackupEnrollmentResult>
+ManagedCloudBackupEnrollmentService::enroll(ManagedCloudBackupEnrollment enrollment,
+                                            ManagedCloudBackupOrgEnrollment org) {
     _states.ensureInitialized();
     const DeviceIdentity& identity = enrollment.identity;
     const QString publicSigningKey = encodeBase64(identity.publicSigningKey);
     const QString publicExchangeKey = encodeBase64(identity.publicExchangeKey);
     const ManagedCloudBackupRebindProof proof = recoveredIdentityProof(
-        enrollment.appProjectId, identity.fingerprint, bootstrap.orgId, publicExchangeKey,
+        enrollment.appProjectId, identity.fingerprint, org.orgId, publicExchangeKey,
         publicSigningKey, enrollment.recoveredBackupProjectId, enrollment.signingKeyPair);
     ManagedCloudBackupEnrollmentResult result = co_await guarded(
         &_alive, &_states,
-        _api.enrollProject({.orgId = bootstrap.orgId,
+        _api.enrollProject({.orgId = org.orgId,
                             .appProjectId = enrollment.appProjectId,
                             .creatorFingerprint = identity.fingerprint,
                             .publicSigningKey = publicSigningKey,
                             .publicExchangeKey = publicExchangeKey,
-                            .recoveryKeyId = bootstrap.recoveryKeyId,
-                            .orgRecoveryWrappedKey = wrappedKey,
-                            .identityRecoveryEnvelope = envelope,
+                            .recoveryKeyId = org.recoveryKeyId,
+                            .orgRecoveryWrappedKey = org.orgRecoveryWrappedKey,
+                            .identityRecoveryEnvelope = org.identityRecoveryEnvelope,
                             .recoveredBackupProjectId = proof.recoveredBackupProjectId,
                             .identityProofMessage = proof.message,
                             .identityProofSignature = proof.signature,
                             .displayName = identity.displayName,
                             .fingerprintLanguage = identity.fingerprintLanguage,
-                            .networkPolicy = policy}));
+                            .networkPolicy = org.networkPolicy}));
     result.state = _states.saveState(enrollment.localProjectId,
                                      result.state.copyWith({.requiresAuthRebind = false}));
     co_return result;

@@ -29,6 +29,16 @@ struct ManagedCloudBackupEnrollment {
     std::optional<CloudBackupNetworkPolicy> networkPolicy{};
 };
 
+/// What the support organisation contributes to an enrolment: where the project goes, and the
+/// keys sealed for it.
+struct ManagedCloudBackupOrgEnrollment {
+    QString orgId;
+    QString recoveryKeyId;
+    QString orgRecoveryWrappedKey;
+    ManagedCloudBackupIdentityRecoveryEnvelope identityRecoveryEnvelope;
+    CloudBackupNetworkPolicy networkPolicy = CloudBackupNetworkPolicy::wifiOnly;
+};
+
 /// The signed proof that the identity re-binding a recovered project is the one that created it.
 struct ManagedCloudBackupRebindProof {
     QString message;
@@ -53,6 +63,9 @@ public:
 
     [[nodiscard]] QCoro::Task<ManagedCloudBackupEnrollmentResult>
     enrollWithDefaultSupportOrg(ManagedCloudBackupEnrollment enrollment);
+    /// Sends the enrolment and saves the state that the backend answers, no longer to be re-bound.
+    [[nodiscard]] QCoro::Task<ManagedCloudBackupEnrollmentResult>
+    enroll(ManagedCloudBackupEnrollment enrollment, ManagedCloudBackupOrgEnrollment org);
 
     /// Throws a state error without a signing key pair when a project id is to be re-bound.
     [[nodiscard]] static ManagedCloudBackupRebindProof

@@ -14,11 +14,22 @@
 
 #include <algorithm>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
 int rankOf(RecordingStatus status) {
     return static_cast<int>(status);
+}
+
+/// Take durations come from peers' bundles too, so their sum stops at the largest one held.
+qint64 plusDuration(qint64 total, qint64 more) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(total, more, &sum)) {
+        return more < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    }
+    return sum;
 }
 
 void takeLater(std::optional<Timestamp>& current, const std::optional<Timestamp>& candidate) {
@@ -33,13 +44,6 @@ std::optional<Timestamp> activityOf(const TranslationRecording& take) {
     takeLater(latest, take.btUpdatedAt);
     takeLater(latest, take.txUpdatedAt);
     return latest;
-}
-
-void refuseBlank(const char* name, const QString& value) {
-    if (value.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QString::fromLatin1(name),
-                                       QStringLiteral("must not be empty"), value);
-    }
 }
 
 /// The takes and comments that count toward progress, and the passages they fall in, in the order
@@ -97,7 +101,7 @@ ProgressPassageInventory passageRow(const QString& pericopeId,
         if (row.indexReference.isEmpty() && !take->indexReference.trimmed().isEmpty()) {
             row.indexReference = take->indexReference;
         }
-        row.durationMs += take->durationMs;
+        row.durationMs = plusDuration(row.durationMs, take->durationMs);
         if (rankOf(take->status) > rankOf(furthest)) {
             furthest = take->status;
         }
@@ -121,6 +125,28 @@ std::optional<Timestamp> lastActivityOf(const Project& project, const CountedWor
         takeLater(lastActivity, comment->createdAt);
     }
     return lastActivity;
+}
+
+/// The queue entry that describes the inventory `bytes` built at `builtAt`.
+CloudBackupUploadQueueEntry
+inventoryEntry(const ManagedCloudBackupProgressInventoryRequest& request, const QString& id,
+               const QByteArray& bytes, Timestamp builtAt) {
+    return {.version = 1,
+            .id = id,
+            .projectId = request.backupProjectId,
+            .orgId = request.orgId,
+            .kind = CloudBackupUploadKind::progressInventory,
+            .objectPath = QStringLiteral("%1/%2/progress_inventory/%3.json")
+                              .arg(request.orgId, request.backupProjectId, id),
+            .objectSha256 = sha256Hex(bytes),
+            .objectSizeBytes = bytes.size(),
+            .hlc = request.hlc,
+            .metadata = {{QStringLiteral("entityType"), QStringLiteral("progress_inventory")},
+                         {QStringLiteral("entityId"), id},
+                         {QStringLiteral("localProjectId"), request.project.id}},
+            .status = CloudBackupUploadStatus::queued,
+            .createdAt = builtAt,
+            .updatedAt = builtAt};
 }
 
 } // namespace
@@ -181,9 +207,9 @@ QCoro::Task<bool> ManagedCloudBackupProgressInventoryQueueService::alreadyQueued
 QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInventory(
     ManagedCloudBackupProgressInventoryRequest request) {
     _queue.ensureInitialized();
-    refuseBlank("orgId", request.orgId);
-    refuseBlank("backupProjectId", request.backupProjectId);
-    refuseBlank("project.id", request.project.id);
+    refuseBlankArgument("orgId", request.orgId);
+    refuseBlankArgument("backupProjectId", request.backupProjectId);
+    refuseBlankArgument("project.id", request.project.id);
     const QString given = request.inventoryId.value_or(QString()).trimmed();
     if (!given.isEmpty() && co_await guarded(&_alive, &_queue, alreadyQueued(given))) {
         co_return;
@@ -191,12 +217,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     const Timestamp now = _clock.nowUtc();
     const QString id =
         given.isEmpty() ? QStringLiteral("progress-%1").arg(now.microsecondsSinceEpoch()) : given;
-    if (!isValidBackupObjectId(id)) {
-        throw CloudBackupArgumentError(
-            QStringLiteral("inventoryId"),
-            QStringLiteral("must contain only letters, numbers, dots, underscores, or hyphens"),
-            id);
-    }
+    refuseUnsafeObjectId("inventoryId", id);
     if (co_await guarded(&_alive, &_queue, alreadyQueued(id))) {
         co_return;
     }
@@ -204,23 +225,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
         request.backupProjectId, request.comments, now, request.orgId, request.project,
         request.recordings);
     const QByteArray bytes = toJsonBytes(inventory.toJson());
-    const CloudBackupUploadQueueEntry entry{
-        .version = 1,
-        .id = id,
-        .projectId = request.backupProjectId,
-        .orgId = request.orgId,
-        .kind = CloudBackupUploadKind::progressInventory,
-        .objectPath = QStringLiteral("%1/%2/progress_inventory/%3.json")
-                          .arg(request.orgId, request.backupProjectId, id),
-        .objectSha256 = sha256Hex(bytes),
-        .objectSizeBytes = bytes.size(),
-        .hlc = request.hlc,
-        .metadata = {{QStringLiteral("entityType"), QStringLiteral("progress_inventory")},
-                     {QStringLiteral("entityId"), id},
-                     {QStringLiteral("localProjectId"), request.project.id}},
-        .status = CloudBackupUploadStatus::queued,
-        .createdAt = now,
-        .updatedAt = now};
+    const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     try {
         (void)_queue.enqueue(entry);

@@ -63,10 +63,7 @@ SecureStorageManagedCloudBackupProjectRecoveryKeyStore::saveKey(QString localPro
 
 QCoro::Task<SecretKey>
 ManagedCloudBackupProjectRecoveryKeyService::loadOrCreateRecoveryKey(QString localProjectId) {
-    if (localProjectId.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("localProjectId"),
-                                       QStringLiteral("must not be empty"), localProjectId);
-    }
+    refuseBlankArgument("localProjectId", localProjectId);
     const std::optional<QString> stored = co_await guarded(&_alive, _store.loadKey(localProjectId));
     if (!stored || stored->trimmed().isEmpty()) {
         SecretKey key = CryptoService::generateDek();
@@ -90,23 +87,20 @@ QCoro::Task<QString> ManagedCloudBackupProjectRecoveryKeyService::wrapForOrgReco
         recipient = readRecipientPublicKey(recipientPublicExchangeKey);
     } catch (const std::exception&) {
         throw ManagedCloudBackupProjectRecoveryKeyException(
-            QStringLiteral("Support recovery public key is invalid"));
+            QStringLiteral("Support recovery public key is invalid"), std::current_exception());
     }
     try {
         co_return CryptoService::wrapDek(key, recipient, senderExchangeKeyPair);
     } catch (const std::exception&) {
         throw ManagedCloudBackupProjectRecoveryKeyException(
-            QStringLiteral("Could not wrap cloud backup recovery key"));
+            QStringLiteral("Could not wrap cloud backup recovery key"), std::current_exception());
     }
 }
 
 ManagedCloudBackupIdentityRecoveryEnvelope ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
     const RecoveryPayload& recoveryPayload, const ExchangeKeyPair& senderExchangeKeyPair,
     const QString& recoveryKeyId, const QString& recipientPublicExchangeKey) {
-    if (recoveryKeyId.trimmed().isEmpty()) {
-        throw CloudBackupArgumentError(QStringLiteral("recoveryKeyId"),
-                                       QStringLiteral("must not be empty"), recoveryKeyId);
-    }
+    refuseBlankArgument("recoveryKeyId", recoveryKeyId);
     const QByteArray payload = recoveryPayload.toBytes();
     ExchangePublicKey recipient;
     try {

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -34,6 +35,34 @@ bool isDue(const CloudBackupUploadQueueEntry& entry, const Timestamp& now) {
             *entry.nextAttemptAt > now + ManagedCloudBackupUploadQueueService::retryDelay);
 }
 
+/// The readable entries in their stored order. A damaged text stays until the next change
+/// replaces it.
+QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& preferences) {
+    std::optional<QString> text;
+    try {
+        text = preferences.getString(queueKey);
+    } catch (const PreferenceTypeException&) {
+        qCWarning(logQueue) << "The stored upload queue is no text";
+        return {};
+    }
+    const auto json = text && !text->isEmpty() ? tryParseJson(*text) : std::nullopt;
+    if (!json || !json->is_array()) {
+        return {};
+    }
+    QList<CloudBackupUploadQueueEntry> loaded;
+    for (const Json& item : *json) {
+        if (!item.is_object()) {
+            continue;
+        }
+        try {
+            loaded.append(CloudBackupUploadQueueEntry::fromJson(item));
+        } catch (const JsonError& error) {
+            qCWarning(logQueue) << "Skipped an unreadable upload entry:" << error.what();
+        }
+    }
+    return loaded;
+}
+
 } // namespace
 
 ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
@@ -41,28 +70,7 @@ ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
     : _preferences(preferences), _clock(clock) {}
 
 void ManagedCloudBackupUploadQueueService::initialize() {
-    QList<CloudBackupUploadQueueEntry> loaded;
-    std::optional<QString> text;
-    try {
-        text = _preferences.getString(queueKey);
-    } catch (const PreferenceTypeException&) {
-        // As damaged as text that is no list: the next change replaces it.
-        qCWarning(logQueue) << "The stored upload queue is no text";
-    }
-    if (text && !text->isEmpty()) {
-        if (const auto json = tryParseJson(*text); json && json->is_array()) {
-            for (const Json& item : *json) {
-                if (!item.is_object()) {
-                    continue;
-                }
-                try {
-                    loaded.append(CloudBackupUploadQueueEntry::fromJson(item));
-                } catch (const JsonError& error) {
-                    qCWarning(logQueue) << "Skipped an unreadable upload entry:" << error.what();
-                }
-            }
-        }
-    }
+    QList<CloudBackupUploadQueueEntry> loaded = readStoredQueue(_preferences);
     bool reset = false;
     const Timestamp now = _clock.nowUtc();
     for (CloudBackupUploadQueueEntry& entry : loaded) {
@@ -172,9 +180,13 @@ bool ManagedCloudBackupUploadQueueService::markFailed(const QString& id, const Q
     const Timestamp now = _clock.nowUtc();
     for (auto& entry : _entries) {
         if (entry.id == id) {
+            // A stored count may be any number: the largest one stays.
+            const qint64 attempts = entry.attemptCount < std::numeric_limits<qint64>::max()
+                                        ? entry.attemptCount + 1
+                                        : entry.attemptCount;
             entry = entry.copyWith({.status = CloudBackupUploadStatus::failed,
                                     .updatedAt = now,
-                                    .attemptCount = entry.attemptCount + 1,
+                                    .attemptCount = attempts,
                                     .nextAttemptAt = now + retryDelay,
                                     .lastError = error});
             sortAndPersist();

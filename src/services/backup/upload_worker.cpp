@@ -264,14 +264,16 @@ ManagedCloudBackupDrainService::drainOnce(qsizetype limit) {
     _queue.ensureInitialized();
     ManagedCloudBackupUploadWorkerResult result =
         co_await guarded(&_alive, &_queue, _worker.runOnce(limit));
+    // One write and one notice for every count that moved: each saved change writes all the
+    // states, and a restore may have brought very many whose counts the first drain corrects.
+    ManagedCloudBackupStateService::States recounted;
     for (const auto& [localProjectId, state] : _states.statesByLocalProjectId()) {
         const qint64 count = _queue.pendingCount(state.projectId);
         if (count != state.pendingUploadCount) {
-            _states.updateState(localProjectId, [count](const CloudBackupState& current) {
-                return current.copyWith({.pendingUploadCount = count});
-            });
+            recounted.insert(localProjectId, state.copyWith({.pendingUploadCount = count}));
         }
     }
+    _states.saveStates(recounted);
     co_return result;
 }
 

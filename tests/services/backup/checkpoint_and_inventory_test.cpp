@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -155,6 +157,17 @@ TEST(ProgressInventory, CountsLiveTakesPerPassage) {
     EXPECT_EQ(second.publishedRecordingId, "a");
     EXPECT_EQ(second.lastUpdatedAt, t + 10min);
     EXPECT_EQ(ProgressInventory::fromJson(inventory.toJson()), inventory);
+
+    // Durations that a peer's bundle brought sum to the largest one held instead of wrapping.
+    TranslationRecording huge = take("h1", "p3", RecordingStatus::draft, "2");
+    huge.durationMs = std::numeric_limits<qint64>::max() / 2 + 1;
+    TranslationRecording other = huge;
+    other.id = "h2";
+    EXPECT_EQ(
+        ManagedCloudBackupProgressInventoryBuilder::build("b1", {}, t, "o1", project, {huge, other})
+            .passages.value(0)
+            .durationMs,
+        std::numeric_limits<qint64>::max());
 
     const ProgressInventory empty =
         ManagedCloudBackupProgressInventoryBuilder::build("b1", {}, t, "o1", project, {});

@@ -57,9 +57,18 @@ TEST_F(RecoveryKeysTest, WrapsOneKeyPerProjectForTheOrganisation) {
 
 TEST_F(RecoveryKeysTest, RefusesAnOrganisationKeyOfTheWrongSize) {
     const QString shortKey = encodeBase64(QByteArray(31, 'k'));
-    EXPECT_EQ(failureOf<ManagedCloudBackupProjectRecoveryKeyException>(
-                  [&] { test::await(_keys.wrapForOrgRecovery("p", _own, shortKey)); }),
-              "Support recovery public key is invalid");
+    try {
+        (void)test::await(_keys.wrapForOrgRecovery("p", _own, shortKey));
+        ADD_FAILURE() << "A short organisation key was taken";
+    } catch (const ManagedCloudBackupProjectRecoveryKeyException& error) {
+        EXPECT_EQ(error.message(), "Support recovery public key is invalid");
+        ASSERT_TRUE(error.cause());
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (const std::invalid_argument& cause) {
+            EXPECT_STREQ(cause.what(), "X25519 public key must be 32 bytes");
+        }
+    }
     EXPECT_EQ(failureOf<ManagedCloudBackupIdentityRecoveryEnvelopeException>([&] {
                   (void)ManagedCloudBackupIdentityRecoveryEnvelopeService::build(
                       {.signingSeed = QByteArray(32, 's'), .exchangeSeed = QByteArray(32, 'e')},

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -125,6 +127,15 @@ TEST_F(UploadQueueTest, LoadsWhatItCanAndResumesCutUploads) {
     EXPECT_TRUE(otherType.entries().isEmpty());
     (void)otherType.enqueue(entryNamed("next"));
     EXPECT_EQ(stored().size(), 1);
+
+    // A stored attempt count at the largest integer still fails and waits like any other.
+    _profile.preferences().setString(
+        queueKey, R"([{"id":"worn","status":"failed","attemptCount":9223372036854775807}])");
+    ManagedCloudBackupUploadQueueService worn(_profile.preferences(), _clock);
+    worn.initialize();
+    ASSERT_TRUE(worn.markFailed("worn", "500 busy"));
+    EXPECT_EQ(worn.entry("worn")->attemptCount, std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(worn.readyEntries(10).isEmpty());
 
     ManagedCloudBackupUploadQueueService early(_profile.preferences(), _clock);
     EXPECT_THROW((void)early.entries(), CloudBackupStateError);

@@ -282,5 +282,33 @@ TEST_F(UploadWorkerTest, DrainRecordsEveryProjectsPendingCount) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(UploadWorkerTest, DrainStoresTheCountsOfManyRestoredProjectsInOneChange) {
+    ManagedCloudBackupStateService::States restored;
+    for (int index = 0; index < 200; ++index) {
+        restored.insert(QStringLiteral("restored-%1").arg(index),
+                        {.projectId = QStringLiteral("restored-bp-%1").arg(index),
+                         .orgId = "o",
+                         .pendingUploadCount = 1,
+                         .requiresAuthRebind = true});
+    }
+    _states.saveStates(restored);
+    queueInventory("progress-1");
+    _backend.failNext("put", {.status = 500, .body = ""});
+    int changes = 0;
+    QObject::connect(&_states, &ManagedCloudBackupStateService::changed, [&] { ++changes; });
+
+    ManagedCloudBackupDrainService drain(_states, _queue, _worker);
+    (void)test::await(drain.drainOnce());
+    EXPECT_EQ(changes, 1);
+    const auto states = _states.statesByLocalProjectId();
+    EXPECT_EQ(states.get(_local)->pendingUploadCount, 1);
+    for (int index = 0; index < 200; ++index) {
+        const auto state = states.get(QStringLiteral("restored-%1").arg(index));
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->pendingUploadCount, 0);
+        EXPECT_TRUE(state->requiresAuthRebind);
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -155,7 +155,6 @@ QString ManagedCloudBackupApiClient::nextRequestId(const QString& name) {
                            .arg(safe)
                            .arg(_options.clock.nowUtc().microsecondsSinceEpoch())
                            .arg(_requestCounter++);
-    _lastRequestId = id;
     return id;
 }
 
@@ -180,7 +179,7 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
     const int status = response->status();
     const QString text = decodeBody(bytes, response->header("Content-Type"));
     if (text.isEmpty()) {
-        co_return Answer{.status = status, .object = Json::object()};
+        co_return Answer{.status = status, .object = Json::object(), .requestId = requestId};
     }
     const auto json = tryParseJson(text);
     if (!json) {
@@ -191,7 +190,7 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
         throw ManagedCloudBackupApiException(
             status, QStringLiteral("Managed backup response was not a JSON object"));
     }
-    co_return Answer{.status = status, .object = *json};
+    co_return Answer{.status = status, .object = *json, .requestId = requestId};
 }
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body,
@@ -218,7 +217,7 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
         message = QStringLiteral("%1%2 failed (%3): %4")
                       .arg(name, stage.isEmpty() ? QString() : u'/' + stage,
                            requestId.is_string() ? redactSecrets(requestId.get<QString>())
-                                                 : _lastRequestId,
+                                                 : answer.requestId,
                            message);
     }
     throw ManagedCloudBackupApiException(answer.status, message);

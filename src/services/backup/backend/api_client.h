@@ -95,6 +95,8 @@ private:
     struct Answer {
         int status = 0;
         Json object;
+        /// The id of the request that this answers, which overlapping calls do not share.
+        QString requestId;
     };
 
     QCoro::Task<Answer> sendOnce(QString name, QByteArray body,
@@ -106,7 +108,6 @@ private:
     Session _session;
     std::unique_ptr<ManagedCloudBackupSessionService> _ownSession;
     qint64 _requestCounter = 0;
-    QString _lastRequestId;
     /// Ends the flows of a service that went away before they touch it again.
     QObject _alive;
 };

@@ -5,9 +5,8 @@
 namespace orvel {
 namespace {
 
+// The codes of enrolment and upload statuses are also their member names.
 constexpr auto enrollmentCodes =
-    enumCodes<CloudBackupEnrollmentStatus>(u"active", u"paused", u"disabled");
-constexpr auto enrollmentNames =
     enumCodes<CloudBackupEnrollmentStatus>(u"active", u"paused", u"disabled");
 constexpr auto policyCodes = enumCodes<CloudBackupNetworkPolicy>(u"wifi_only", u"wifi_and_mobile");
 constexpr auto policyNames = enumCodes<CloudBackupNetworkPolicy>(u"wifiOnly", u"wifiAndMobile");
@@ -56,7 +55,7 @@ ConsentGrantScope consentGrantScopeFromCode(QStringView code) {
 }
 
 QString toString(CloudBackupEnrollmentStatus value) {
-    return QStringLiteral("CloudBackupEnrollmentStatus.") + enrollmentNames.codeOf(value);
+    return QStringLiteral("CloudBackupEnrollmentStatus.") + enrollmentCodes.codeOf(value);
 }
 QString toString(CloudBackupNetworkPolicy value) {
     return QStringLiteral("CloudBackupNetworkPolicy.") + policyNames.codeOf(value);

@@ -101,10 +101,17 @@ public:
 
 class ManagedCloudBackupProjectRecoveryKeyException : public CloudBackupException {
 public:
-    explicit ManagedCloudBackupProjectRecoveryKeyException(const QString& message)
-        : CloudBackupException(QStringLiteral("ManagedCloudBackupProjectRecoveryKeyException: ") +
-                                   message,
-                               message) {}
+    /// `cause` is the failure that this one wraps, or none.
+    explicit ManagedCloudBackupProjectRecoveryKeyException(const QString& message,
+                                                           std::exception_ptr cause = nullptr)
+        : CloudBackupException(
+              QStringLiteral("ManagedCloudBackupProjectRecoveryKeyException: ") + message, message),
+          _cause(std::move(cause)) {}
+
+    [[nodiscard]] const std::exception_ptr& cause() const { return _cause; }
+
+private:
+    std::exception_ptr _cause;
 };
 
 class ManagedCloudBackupIdentityRecoveryEnvelopeException : public CloudBackupException {
@@ -165,6 +172,14 @@ private:
     QString _name;
     QString _message;
 };
+
+/// Refuses `value` as the argument `name` when it is blank after trimming: "must not be empty".
+inline void refuseBlankArgument(const char* name, const QString& value) {
+    if (value.trimmed().isEmpty()) {
+        throw CloudBackupArgumentError(QString::fromLatin1(name),
+                                       QStringLiteral("must not be empty"), value);
+    }
+}
 
 /// A backup service asked for something that its state does not allow yet.
 class CloudBackupStateError : public std::logic_error {

@@ -135,6 +135,26 @@ TEST_F(BackendClientTest, TurnsEveryRefusalIntoOneErrorWithItsStatus) {
               "ManagedCloudBackupApiException(503): " + busy.message().toStdString());
 }
 
+TEST_F(BackendClientTest, NamesEachFailedRequestByItsOwnIdWhenCallsOverlap) {
+    const auto api = client();
+    test::await(api->supportOrgBootstrap());
+    _backend.failNext("create-upload-url", {.status = 503, .body = R"({"error":"busy"})"}, 2);
+    _backend.holdAnswers("create-upload-url");
+    auto first = api->postFunction("create-upload-url", Json::object());
+    auto second = api->postFunction("create-upload-url", Json::object());
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 2; }));
+    _backend.releaseHeldAnswers();
+
+    const auto calls = _backend.requestsTo("create-upload-url");
+    ASSERT_EQ(calls.size(), 2);
+    const auto firstError = failure<ManagedCloudBackupApiException>(std::move(first));
+    const auto secondError = failure<ManagedCloudBackupApiException>(std::move(second));
+    EXPECT_EQ(firstError.message(), QStringLiteral("create-upload-url failed (%1): busy")
+                                        .arg(calls[0].header("x-orvel-request-id")));
+    EXPECT_EQ(secondError.message(), QStringLiteral("create-upload-url failed (%1): busy")
+                                         .arg(calls[1].header("x-orvel-request-id")));
+}
+
 TEST_F(BackendClientTest, FollowsNoRedirectWithItsToken) {
     test::StandInBackend elsewhere(_clock);
     const auto api = client();
