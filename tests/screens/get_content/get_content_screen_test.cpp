@@ -382,6 +382,8 @@ TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIs
         app->settle();
         return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
     };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Name),
+              app.l10n().getContent());
     const auto isBibleHeader = [](const ContentRow& row) {
         return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
     };
