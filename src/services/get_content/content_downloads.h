@@ -81,6 +81,11 @@ public:
     /// Nothing is left to download: on the device and up to date, or not downloadable.
     [[nodiscard]] bool isDownloadSatisfied(const CatalogEntry& entry) const;
 
+    /// Deletes the downloaded files that installs cut short by the application's end left behind:
+    /// every finished download is installed at once and deleted after, so one found while nothing
+    /// downloads is a leftover. Partial files stay, for their downloads to go on.
+    [[nodiscard]] QCoro::Task<> removeFilesLeftByCutInstalls();
+
     /// Starts a run of its own: the card is offered again.
     void beginRun();
     [[nodiscard]] QCoro::Task<LowSpaceCardOutcome> lowSpaceCardOutcome(qint64 neededBytes);

@@ -16,17 +16,20 @@
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_listing.h"
+#include "services/get_content/running_content_work.h"
 #include "services/readers/bible/bible_service.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/temp_profile.h"
 #include "support/readers/installed_readers.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +263,24 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_EQ(status(guide.id), BundleStatus::installed);
     EXPECT_TRUE(snackBars().isEmpty()) << "nothing shows once the screen is gone";
     EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, LeavesTheFilesOfARunningDownloadAloneWhenItClearsLeftDownloads) {
+    // A finished file while a download runs may be the one it installs.
+    const QString finished = test::makeFile(root() + u"/catalog_downloads/ofxguide-eng-41.zip"_s);
+    QFile file(finished);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    RunningContentWork& work = _context->services.work;
+    ASSERT_TRUE(work.beginDownload(u"ofxtn-eng-41"_s));
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_EQ(downloadsLeft(), QStringList{u"ofxguide-eng-41.zip"_s});
+
+    work.endDownload(u"ofxtn-eng-41"_s);
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_EQ(downloadsLeft(), QStringList());
 }
 
 TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
