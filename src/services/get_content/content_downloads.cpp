@@ -360,7 +360,12 @@ ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> err
 void ContentDownloads::downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
                                               QString sectionLabel) {
     if (_work.isSectionRunning(sectionId)) {
-        _work.pauseSection(sectionId);
+        // A paused run still finishes its entry, and meanwhile its play glyph takes it on again.
+        if (_work.isSectionPaused(sectionId)) {
+            _work.unpauseSection(sectionId);
+        } else {
+            _work.pauseSection(sectionId);
+        }
         return;
     }
     _work.unpauseSection(sectionId);

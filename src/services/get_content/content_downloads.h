@@ -62,7 +62,8 @@ public:
     /// Downloads the section's entries that still need it, one after another.
     [[nodiscard]] QCoro::Task<> downloadAll(QList<CatalogEntry> entries, QString sectionId,
                                             QString sectionLabel);
-    /// The section header's action: pauses the section's run, or starts one.
+    /// The section header's action: pauses the section's run, resumes it while the pause waits
+    /// for the entry under way, or starts one.
     void downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
                                 QString sectionLabel);
 

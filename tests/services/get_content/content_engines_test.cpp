@@ -337,6 +337,40 @@ TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
     EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
 }
 
+TEST_F(ContentEngines, APausedRunResumesWhileItsEntryIsStillUnderWay) {
+    struct Case {
+        int tapsWhileRunning;
+        bool paused;
+        BundleStatus next;
+    };
+    for (const Case& at :
+         {Case{1, true, BundleStatus::available}, Case{2, false, BundleStatus::installed},
+          Case{3, true, BundleStatus::available}}) {
+        SCOPED_TRACE(at.tapsWhileRunning);
+        for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxtn-eng-41"_s}) {
+            if (status(id) == BundleStatus::installed) {
+                test::await(_bundles->deleteContentBundle(entry(id).publisher, u"eng"_s, 41));
+                _app.context().catalog.markUninstalled(id, std::nullopt);
+            }
+        }
+        test::await(listInstalled());
+        _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+        const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+        _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return _downloads->isDownloading(section[0].id); }));
+        for (int tap = 0; tap < at.tapsWhileRunning; ++tap) {
+            _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+        }
+        EXPECT_EQ(_downloads->isSectionPaused(u"s"_s), at.paused);
+        _stalled.clear();
+        _server.releaseStalled();
+        ASSERT_TRUE(test::waitUntil([&] { return !_downloads->isSectionDownloading(u"s"_s); }));
+        EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
+        EXPECT_EQ(status(u"ofxtn-eng-41"_s), at.next);
+        std::ignore = snackBars();
+    }
+}
+
 TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {
     _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
     const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
