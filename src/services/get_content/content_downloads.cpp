@@ -7,6 +7,7 @@
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
 #include "utils/files.h"
@@ -126,7 +127,9 @@ bool ContentDownloads::isSectionPaused(const QString& sectionId) const {
 
 QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
     const auto keep = shared_from_this();
-    if (_work.hasDownloads() || _work.hasAudio()) {
+    // A move of the content takes the folder's files with it.
+    if (_work.hasDownloads() || _work.hasAudio() ||
+        _context->services.resourceStorage.migrationRunning()) {
         co_return;
     }
     const std::optional<QString> folder = _context->catalog->downloadsFolder();

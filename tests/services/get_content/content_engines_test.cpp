@@ -18,6 +18,7 @@
 #include "services/get_content/get_content_listing.h"
 #include "services/get_content/running_content_work.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/content/test_archive.h"
@@ -265,22 +266,32 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
-TEST_F(ContentEngines, LeavesTheFilesOfARunningDownloadAloneWhenItClearsLeftDownloads) {
-    // A finished file while a download runs may be the one it installs.
-    const QString finished = test::makeFile(root() + u"/catalog_downloads/ofxguide-eng-41.zip"_s);
-    QFile file(finished);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
-                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
-                                 QFileDevice::FileModificationTime));
-    file.close();
+TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
+    // A finished file while a download runs may be the one it installs; a move takes it along.
     RunningContentWork& work = _context->services.work;
-    ASSERT_TRUE(work.beginDownload(u"ofxtn-eng-41"_s));
-    test::await(_downloads->removeFilesLeftByCutInstalls());
-    EXPECT_EQ(downloadsLeft(), QStringList{u"ofxguide-eng-41.zip"_s});
-
-    work.endDownload(u"ofxtn-eng-41"_s);
-    test::await(_downloads->removeFilesLeftByCutInstalls());
-    EXPECT_EQ(downloadsLeft(), QStringList());
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    struct Case {
+        bool downloading;
+        bool moving;
+        bool kept;
+    };
+    for (const Case& at :
+         {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << at.downloading << at.moving);
+        QFile file(test::makeFile(root() + u"/catalog_downloads/ofxguide-eng-41.zip"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        if (at.downloading) {
+            ASSERT_TRUE(work.beginDownload(u"ofxtn-eng-41"_s));
+        }
+        storage.setMigrationRunning(at.moving);
+        test::await(_downloads->removeFilesLeftByCutInstalls());
+        EXPECT_EQ(downloadsLeft().size(), at.kept ? 1 : 0);
+        work.endDownload(u"ofxtn-eng-41"_s);
+        storage.setMigrationRunning(false);
+    }
 }
 
 TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
