@@ -124,6 +124,7 @@ GetContentContext PageContexts::getContent(const AppScope& scope, AppServices& s
                 .connectivity = services._connectivity,
                 .endUserTerms = scope.contentTerms.endUserTerms,
                 .folders = scope.folders,
+                .resourceStorage = scope.resourceStorage,
                 .clock = scope.clock,
                 .contentCacheService = scope.contentCacheService,
                 .cacheProvider = &scope.contentCache,

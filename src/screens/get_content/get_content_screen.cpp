@@ -25,6 +25,7 @@
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/list_view.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -127,6 +128,8 @@ void GetContentScreen::layOutRegions() {
 void GetContentScreen::setTexts(const AppLocalizations& l10n) {
     appBar().setTitle(l10n.getContent(), Icon::Download);
     _search->setHint(l10n.searchHintGeneral());
+    // A reader names the list it enters, not only its rows.
+    _list->view().setAccessibleName(l10n.getContent());
     _nothingHint->setText(l10n.catalogEmptyHint());
     _import->setText(l10n.importFromFileTitle());
     _importHint->setText(l10n.importFromFileHint());

@@ -271,7 +271,7 @@ QCoro::Task<ResumableDownloadResult> download(HttpClient& http, ResumableDownloa
         .url = job.url,
         .idleTimeout = job.idleTimeout,
         .destination = job.destination,
-        .part = job.destination + u".part"_s,
+        .part = job.destination + partialDownloadSuffix.toString(),
         .verification = {.expectedSize = job.expectedSize,
                          .checksum = parseSha256Hex(job.checksum),
                          .maxBytes = job.expectedSize > 0 ? job.expectedSize : job.maxBytes}};

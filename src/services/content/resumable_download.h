@@ -51,6 +51,9 @@ struct ResumableDownload {
     qint64 maxBytes = maxContentDownloadBytes;
 };
 
+/// Ends the name of the partial file that a download writes before it becomes the destination.
+inline constexpr QStringView partialDownloadSuffix = u".part";
+
 /// Brings a large file onto the disk over a poor connection. The body goes into the destination
 /// plus ".part", which a later call resumes with a byte range, and becomes the destination only
 /// once its size and checksum are right. Never throws.

@@ -7,11 +7,17 @@
 #include "services/get_content/content_engine_context.h"
 #include "services/get_content/content_readers.h"
 #include "services/get_content/running_content_work.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "services/system/screen_wake_service.h"
 #include "utils/async.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
@@ -20,6 +26,18 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
+
+/// Deletes the finished downloads in `folder` that were last written before `since`: one written
+/// later belongs to a download that began meanwhile.
+void removeFinishedDownloads(const QString& folder, const QDateTime& since) {
+    forEachPlainFileName(folder, [&](const QString& name) {
+        const QString path = QDir(folder).filePath(name);
+        if (!name.endsWith(partialDownloadSuffix) && QFileInfo(path).lastModified() < since &&
+            !QFile::remove(path)) {
+            qCWarning(logDownloads) << "A left download could not be deleted:" << name;
+        }
+    });
+}
 
 /// Room for the ZIP and for the files unpacked from it.
 qint64 neededBytesFor(const CatalogEntry& entry) {
@@ -105,6 +123,27 @@ bool ContentDownloads::isSectionDownloading(const QString& sectionId) const {
 
 bool ContentDownloads::isSectionPaused(const QString& sectionId) const {
     return _work.isSectionPaused(sectionId);
+}
+
+QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
+    const auto keep = shared_from_this();
+    // A move of the content takes the folder's files with it.
+    if (_work.hasDownloads() || _work.hasAudio() ||
+        _context->services.resourceStorage.migrationRunning()) {
+        co_return;
+    }
+    const std::optional<QString> folder = _context->catalog->downloadsFolder();
+    if (!folder) {
+        co_return;
+    }
+    try {
+        co_await guarded(&_work,
+                         offThread([folder = *folder, since = QDateTime::currentDateTimeUtc()] {
+                             removeFinishedDownloads(folder, since);
+                         }));
+    } catch (const FileError& error) {
+        qCWarning(logDownloads) << "The downloads folder could not be listed:" << error.what();
+    }
 }
 
 void ContentDownloads::beginRun() {
@@ -324,7 +363,12 @@ ContentDownloads::importErrorMessage(std::optional<ContentBundleImportError> err
 void ContentDownloads::downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
                                               QString sectionLabel) {
     if (_work.isSectionRunning(sectionId)) {
-        _work.pauseSection(sectionId);
+        // A paused run still finishes its entry, and meanwhile its play glyph takes it on again.
+        if (_work.isSectionPaused(sectionId)) {
+            _work.unpauseSection(sectionId);
+        } else {
+            _work.pauseSection(sectionId);
+        }
         return;
     }
     _work.unpauseSection(sectionId);

@@ -62,7 +62,8 @@ public:
     /// Downloads the section's entries that still need it, one after another.
     [[nodiscard]] QCoro::Task<> downloadAll(QList<CatalogEntry> entries, QString sectionId,
                                             QString sectionLabel);
-    /// The section header's action: pauses the section's run, or starts one.
+    /// The section header's action: pauses the section's run, resumes it while the pause waits
+    /// for the entry under way, or starts one.
     void downloadOrPauseSection(QList<CatalogEntry> entries, QString sectionId,
                                 QString sectionLabel);
 
@@ -80,6 +81,11 @@ public:
     [[nodiscard]] static bool isDownloadable(const CatalogEntry& entry);
     /// Nothing is left to download: on the device and up to date, or not downloadable.
     [[nodiscard]] bool isDownloadSatisfied(const CatalogEntry& entry) const;
+
+    /// Deletes the downloaded files that installs cut short by the application's end left behind:
+    /// every finished download is installed at once and deleted after, so one found while nothing
+    /// downloads is a leftover. Partial files stay, for their downloads to go on.
+    [[nodiscard]] QCoro::Task<> removeFilesLeftByCutInstalls();
 
     /// Starts a run of its own: the card is offered again.
     void beginRun();

@@ -138,6 +138,7 @@ void GetContentFlows::generateDownloadLinks(bool rightToLeft) {
 
 void GetContentFlows::reclaimAfterListing(bool listingComplete) {
     launch(_removal->reclaimOrphanCache(listingComplete));
+    launch(_downloads->removeFilesLeftByCutInstalls());
 }
 
 bool GetContentFlows::hasWorkUnderWay() const {

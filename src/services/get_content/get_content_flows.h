@@ -36,7 +36,8 @@ public:
     [[nodiscard]] const std::shared_ptr<ContentRemoval>& removal() const { return _removal; }
 
     /// After a listing of the disk: cached media that nothing installed names goes, unless the
-    /// listing passed over a bundle it could not read.
+    /// listing passed over a bundle it could not read, and so do the downloads that a cut install
+    /// left.
     void reclaimAfterListing(bool listingComplete);
 
     /// Downloads the entry's text, or its book audio, as the user asked; the next download asks

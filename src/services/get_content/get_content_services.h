@@ -23,6 +23,7 @@ class OrvelAppState;
 class PreloadedResourceCardService;
 class ResourcePackExportService;
 class ResourcePackImportService;
+class ResourceStorageState;
 class RunningContentWork;
 class ScreenWakeService;
 
@@ -35,6 +36,8 @@ struct GetContentServices {
     ConnectivityProvider& connectivity;
     EndUserTermsStore& endUserTerms;
     const AppFolders& folders;
+    /// Tells whether the content is being moved to another place.
+    const ResourceStorageState& resourceStorage;
     const Clock& clock;
     ContentCacheService& contentCacheService;
     /// None where the application has no media cache for book audio; the flows then leave cached

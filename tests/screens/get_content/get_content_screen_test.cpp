@@ -9,6 +9,7 @@
 #include "services/get_content/get_content_controller.h"
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
+#include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -18,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -108,6 +110,24 @@ TEST_F(GetContentScreenTest, OpensOnThePassagesBookAndDownloadsItsBible) {
     const IndexedEntry* installed = page.controller().index().find(u"ofxbible-eng-41"_s);
     EXPECT_TRUE(installed->onDevice);
     EXPECT_EQ(page.controller().catalog()->statusOf(installed->entry), BundleStatus::installed);
+}
+
+TEST_F(GetContentScreenTest, ClearsTheDownloadsThatAnInstallCutShortLeftButResumesPartialOnes) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    // What the application's end in the middle of an install leaves: the finished download, which
+    // would stay for good, and the partial one of a download that it cut.
+    const QString folder = app.profile.supportPath(u"catalog_downloads"_s);
+    const QString finished = test::makeFile(folder + u"/ofxguide-eng-41.zip"_s, "zip");
+    const QString partial = test::makeFile(folder + u"/ofxbible-eng-41.zip.part"_s, "part");
+    for (const QString& path : {finished, partial}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+    }
+    std::ignore = openFromChoose(app);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(finished); }));
+    EXPECT_TRUE(QFile::exists(partial));
 }
 
 TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveContent) {
@@ -382,6 +402,8 @@ TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIs
         app->settle();
         return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
     };
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Name),
+              app.l10n().getContent());
     const auto isBibleHeader = [](const ContentRow& row) {
         return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
     };

@@ -16,17 +16,21 @@
 #include "services/get_content/content_removal.h"
 #include "services/get_content/content_transfers.h"
 #include "services/get_content/get_content_listing.h"
+#include "services/get_content/running_content_work.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/resource_root/resource_storage_state.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/content/test_archive.h"
 #include "support/network/scripted_https_server.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/temp_profile.h"
 #include "support/readers/installed_readers.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -262,6 +266,34 @@ TEST_F(ContentEngines, ADownloadFinishesAfterTheScreenCloses) {
     EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
+TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
+    // A finished file while a download runs may be the one it installs; a move takes it along.
+    RunningContentWork& work = _context->services.work;
+    ResourceStorageState& storage = _app.context().resourceStorage;
+    struct Case {
+        bool downloading;
+        bool moving;
+        bool kept;
+    };
+    for (const Case& at :
+         {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << at.downloading << at.moving);
+        QFile file(test::makeFile(root() + u"/catalog_downloads/ofxguide-eng-41.zip"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        if (at.downloading) {
+            ASSERT_TRUE(work.beginDownload(u"ofxtn-eng-41"_s));
+        }
+        storage.setMigrationRunning(at.moving);
+        test::await(_downloads->removeFilesLeftByCutInstalls());
+        EXPECT_EQ(downloadsLeft().size(), at.kept ? 1 : 0);
+        work.endDownload(u"ofxtn-eng-41"_s);
+        storage.setMigrationRunning(false);
+    }
+}
+
 TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {
     auto running = _downloads->download(entry(u"ofxguide-eng-41"_s));
     ASSERT_TRUE(_downloads->isDownloading(u"ofxguide-eng-41"_s));
@@ -314,6 +346,40 @@ TEST_F(ContentEngines, APausedBatchFinishesTheCurrentEntryAndStaysQuiet) {
     EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
     EXPECT_EQ(status(u"ofxtn-eng-41"_s), BundleStatus::available);
     EXPECT_TRUE(snackBars().isEmpty()) << "a pause without failures says nothing";
+}
+
+TEST_F(ContentEngines, APausedRunResumesWhileItsEntryIsStillUnderWay) {
+    struct Case {
+        int tapsWhileRunning;
+        bool paused;
+        BundleStatus next;
+    };
+    for (const Case& at :
+         {Case{1, true, BundleStatus::available}, Case{2, false, BundleStatus::installed},
+          Case{3, true, BundleStatus::available}}) {
+        SCOPED_TRACE(at.tapsWhileRunning);
+        for (const QString& id : {u"ofxguide-eng-41"_s, u"ofxtn-eng-41"_s}) {
+            if (status(id) == BundleStatus::installed) {
+                test::await(_bundles->deleteContentBundle(entry(id).publisher, u"eng"_s, 41));
+                _app.context().catalog.markUninstalled(id, std::nullopt);
+            }
+        }
+        test::await(listInstalled());
+        _stalled.insert(u"/bundles/ofxguide-eng-41.zip"_s);
+        const QList<CatalogEntry> section = {entry(u"ofxguide-eng-41"_s), entry(u"ofxtn-eng-41"_s)};
+        _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return _downloads->isDownloading(section[0].id); }));
+        for (int tap = 0; tap < at.tapsWhileRunning; ++tap) {
+            _downloads->downloadOrPauseSection(section, u"s"_s, u"Mark"_s);
+        }
+        EXPECT_EQ(_downloads->isSectionPaused(u"s"_s), at.paused);
+        _stalled.clear();
+        _server.releaseStalled();
+        ASSERT_TRUE(test::waitUntil([&] { return !_downloads->isSectionDownloading(u"s"_s); }));
+        EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::installed);
+        EXPECT_EQ(status(u"ofxtn-eng-41"_s), at.next);
+        std::ignore = snackBars();
+    }
 }
 
 TEST_F(ContentEngines, ARunStartedOnAClosedScreenShowsAndPausesOnTheNext) {

@@ -665,6 +665,12 @@ CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qi
                                                         entry.checksum));
 }
 
+std::optional<QString> CatalogService::downloadsFolder() const {
+    const auto root = resolvedRoot();
+    return root ? std::optional(QDir(*root).filePath(catalogDownloadsFolder.toString()))
+                : std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
     const auto root = resolvedRoot();
     if (!root ||

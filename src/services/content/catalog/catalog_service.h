@@ -102,6 +102,8 @@ public:
                       std::function<void(qint64, qint64)> onProgress, QString checksum = {});
     /// The root's downloads folder, made when missing; none when the root cannot be written.
     [[nodiscard]] QCoro::Task<std::optional<QString>> prepareDownloadsFolder();
+    /// Where the root's downloads go, whether or not the folder is there; none without a root.
+    [[nodiscard]] std::optional<QString> downloadsFolder() const;
     [[nodiscard]] std::optional<CatalogDownloadError> lastDownloadError() const {
         return _lastDownloadError;
     }
