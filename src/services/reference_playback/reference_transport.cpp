@@ -146,6 +146,9 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
     _playhead.setState(PlayerState::stopped);
+    // The claim made for the start would outlast it: nothing plays that an interruption could
+    // pause, and the engine, which never played, says nothing that would give it up.
+    _host.releasePlaybackFocusIfOwned();
     const QString text = ReferenceSourceRule::inlineTtsTextFor(_host.reference());
     if (!text.isEmpty() &&
         _tts.hasVoiceForLocale(ReferenceSourceRule::inlineTtsLocale(_host.reference()))) {

@@ -328,6 +328,21 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     EXPECT_TRUE(saved.forNamespace(u"passage-1"_s).value(step.key()).isResumableReading());
 }
 
+TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
+    const ReferenceAudio withoutPassage{.type = ReferenceKind::scripture,
+                                        .sourceId = u"web"_s,
+                                        .audioUrl = u"/audio/mrk_001.mp3"_s};
+    for (const ReferenceAudio& reference :
+         {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))), scripture(), withoutPassage}) {
+        SCOPED_TRACE(reference.key().toStdString());
+        auto& controller = open(reference);
+        device().failNextPlay();
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+        EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    }
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
