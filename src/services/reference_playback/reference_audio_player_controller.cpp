@@ -1,5 +1,6 @@
 #include "services/reference_playback/reference_audio_player_controller.h"
 
+#include "models/references/passage_timeline.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/playback/playback_audio_engine.h"
@@ -92,11 +93,18 @@ void ReferenceAudioPlayerController::connectParts() {
 }
 
 ReferenceAudioPlayerController::~ReferenceAudioPlayerController() {
+    // The speech service outlives the player; what the player reads must not go on unowned, where
+    // no other player could pause it. Its place is kept in the saved state. A focused copy leaves
+    // the reading to the card it stands for.
+    const bool silences = !_config.focused && speaksOwnText();
     disconnect(&_services.core.tts, nullptr, this, nullptr);
     _states.write(reference().key(), _states.live(reference()).pausedSnapshot());
     _focus.dispose();
     setListening(false);
     _core.readAloud.leave();
+    if (silences) {
+        launch(_services.core.tts.stop());
+    }
 }
 
 void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
@@ -247,6 +255,18 @@ QCoro::Task<> ReferenceAudioPlayerController::toggleExpanded() {
 }
 
 // What reading aloud needs of the player
+
+bool ReferenceAudioPlayerController::speaksOwnText() const {
+    if (_core.reading.isActive()) {
+        return true;
+    }
+    const TtsService& tts = _services.core.tts;
+    if (!isScriptureTtsMode() || !tts.isActive()) {
+        return false;
+    }
+    const auto verse = nextSpokenVerse(scriptureTtsTimeline(), _playhead.ttsVerseIndex(), {});
+    return verse && verse->text == tts.currentText();
+}
 
 bool ReferenceAudioPlayerController::isReadingAloud(const ScripturePassage& passage) const {
     const auto& own = reference().passage;

@@ -110,6 +110,8 @@ private:
     [[nodiscard]] QCoro::Task<> initTts();
     /// While it switches to another reference, the player hears neither its engine nor speech.
     void setListening(bool listening);
+    /// The speech service reads this player's note, step or passage.
+    [[nodiscard]] bool speaksOwnText() const;
 
     // What the passage, a file, the ranges and the transport need of the player
     [[nodiscard]] bool isStopping() const override { return _transport.isStopping(); }

@@ -146,6 +146,9 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
     _playhead.setState(PlayerState::stopped);
+    // The claim made for the start would outlast it: nothing plays that an interruption could
+    // pause, and the engine, which never played, says nothing that would give it up.
+    _host.releasePlaybackFocusIfOwned();
     const QString text = ReferenceSourceRule::inlineTtsTextFor(_host.reference());
     if (!text.isEmpty() &&
         _tts.hasVoiceForLocale(ReferenceSourceRule::inlineTtsLocale(_host.reference()))) {
@@ -235,26 +238,19 @@ QCoro::Task<> ReferenceTransport::seekTo(qint64 targetMs, bool clampTarget) {
     _ranges.clearRangeOfReferenceKind();
     const bool play = _playhead.isPlaying();
     const ReferenceAudio current = _host.reference();
+    const auto within = [targetMs, clampTarget](qint64 totalMs) {
+        return clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(totalMs, 0))
+                           : targetMs;
+    };
     if (readsPassageAloud()) {
-        const qint64 total = _host.scriptureTtsTimeline().duration.count();
-        co_await _readAloud.positionAt(
-            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
-            play, std::nullopt);
+        co_await _readAloud.positionAt(within(_host.scriptureTtsTimeline().duration.count()), play,
+                                       std::nullopt);
     } else if (current.isScripture() && current.passage) {
-        const qint64 total = _passageAudio.timeline().totalMs();
-        co_await _passageAudio.positionAt(
-            clampTarget ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(total, 0)) : targetMs,
-            play);
+        co_await _passageAudio.positionAt(within(_passageAudio.timeline().totalMs()), play);
+    } else if (current.isRecording()) {
+        co_await _singleFile.positionRecording(within(_playhead.duration().count()), play);
     } else {
-        const qint64 target =
-            clampTarget
-                ? std::clamp<qint64>(targetMs, 0, std::max<qint64>(_playhead.duration().count(), 0))
-                : targetMs;
-        if (current.isRecording()) {
-            co_await _singleFile.positionRecording(target, play);
-        } else {
-            co_await _singleFile.positionGenericAudio(target, play);
-        }
+        co_await _singleFile.positionGenericAudio(within(_playhead.duration().count()), play);
     }
 }
 

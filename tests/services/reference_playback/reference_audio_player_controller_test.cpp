@@ -328,6 +328,21 @@ TEST_F(ReferencePlayerTest, AnotherPlayerSilencesAStepReadAloudForWantOfItsAudio
     EXPECT_TRUE(saved.forNamespace(u"passage-1"_s).value(step.key()).isResumableReading());
 }
 
+TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
+    const ReferenceAudio withoutPassage{.type = ReferenceKind::scripture,
+                                        .sourceId = u"web"_s,
+                                        .audioUrl = u"/audio/mrk_001.mp3"_s};
+    for (const ReferenceAudio& reference :
+         {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))), scripture(), withoutPassage}) {
+        SCOPED_TRACE(reference.key().toStdString());
+        auto& controller = open(reference);
+        device().failNextPlay();
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+        EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+    }
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
@@ -497,6 +512,44 @@ TEST_F(ReferencePlayerTest, ANoteIsReadPausedAndResumedWhereItWas) {
     run(again.inlineReading().toggle({.text = text}));
     EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesItsOwnReadingAndKeepsItsPlace) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    run(controller.inlineReading().toggle({.text = text}));
+    voice().reach(u"nothing"_s);
+    settle();
+    ASSERT_TRUE(tts.isPlaying());
+
+    player.reset();
+    ASSERT_TRUE(waitUntil([&] { return !tts.isPlaying(); }, 2s)) << "the note read on unowned";
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
+    auto& again = open(note(text));
+    run(again.inlineReading().toggle({.text = text}));
+    EXPECT_TRUE(waitUntil([&] { return tts.isPlaying(); }));
+    EXPECT_EQ(tts.currentSentenceIndex(), 1);
+}
+
+TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesThePassageItReadsAloud) {
+    auto& controller = open(spokenScripture());
+    run(controller.transport().togglePlayPause());
+    ASSERT_TRUE(controller.isScriptureTtsMode());
+    ASSERT_TRUE(tts.isPlaying());
+
+    player.reset();
+    EXPECT_TRUE(waitUntil([&] { return !tts.isPlaying(); }, 2s)) << "the verse read on unowned";
+}
+
+TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesWhatOthersReadAloud) {
+    const QString text = u"Mark begins at the Jordan."_s;
+    open(note(text));
+    ASSERT_TRUE(await(tts.speak(u"Words of another view."_s)));
+    ASSERT_TRUE(tts.isPlaying());
+
+    player.reset();
+    settle();
+    EXPECT_TRUE(tts.isPlaying());
 }
 
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
