@@ -109,6 +109,16 @@ protected:
         xdotool(u"mousemove --window %1 %2 %3 click 1"_s.arg(window).arg(place.x()).arg(place.y()));
     }
     bool hasMarker() { return QFile::exists(support.filePath(u"pending_take.json"_s)); }
+    /// The take is being put together from its pieces.
+    bool isMerging() {
+        const QDir recordings(support.filePath(u"recordings"_s));
+        for (const QString& session : recordings.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!QDir(recordings.filePath(session)).entryList({u"final_output*"_s}).isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
     void startRecording() {
         start();
         const QDir recordings(support.filePath(u"recordings"_s));
@@ -202,6 +212,37 @@ TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
 INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
     return std::to_string(info.param.count()) + "ms";
 });
+
+/// Killed a while after Save was pressed on the recovery sheet: while the take is put together
+/// from its pieces, or while it is stored.
+class KilledWhileRecovering : public InterruptedProcess,
+                              public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledWhileRecovering, KeepsTheTakeOrOffersItAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); },
+                            [this] { return !hasMarker() || isMerging(); }));
+    std::ignore = test::waitUntil([] { return false; }, GetParam());
+    process->kill();
+    test::await(process->finished());
+
+    if (hasMarker()) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(
+            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+        closeWindow();
+    }
+    expectTheTakeIsStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileRecovering, testing::Values(0ms, 150ms, 400ms),
+                         [](const auto& info) {
+                             return std::to_string(info.param.count()) + "ms";
+                         });
 
 } // namespace
 } // namespace orvel
