@@ -14,7 +14,9 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
+#include "views/waveform/waveform_timeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +38,7 @@ void selectPassage(OrvelAppState& state) {
 /// Another process cannot be asked where its buttons are, so they are measured in a twin.
 struct Buttons {
     Buttons() {
-        test::TestApp app;
+        test::TestApp app{{.realSound = true}};
         const auto placeOf = [&app](const QString& name) {
             const QWidget& button = app->find(name);
             return button.mapTo(&app.window(), button.rect().center());
@@ -49,6 +51,20 @@ struct Buttons {
         record = placeOf(u"New recording"_s);
         // The send button takes the place of the close button once there is something to send.
         send = placeOf(u"Close"_s);
+        // The waveform shows once there is something to show.
+        app->clickWhenReady(u"New recording"_s);
+        EXPECT_TRUE(test::waitUntil([&app] {
+            const auto timelines = app->all<WaveformTimeline>();
+            return !timelines.isEmpty() && timelines.first()->isVisible();
+        }));
+        const auto& timeline = app->find<WaveformTimeline>();
+        secondOne =
+            timeline.mapTo(&app.window(), QPoint(qRound(timeline.xOf(1s)), timeline.height() / 2));
+        // Long enough for the microphone to give some audio.
+        EXPECT_TRUE(app->waitFor(u"0:01"_s));
+        app->click(u"Pause"_s);
+        EXPECT_TRUE(app->waitFor(u"Play"_s));
+        recordAgain = placeOf(app.l10n().continueRecording());
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
@@ -56,6 +72,10 @@ struct Buttons {
     QPoint openRecorder;
     QPoint record;
     QPoint send;
+    /// On the waveform, one second into the take.
+    QPoint secondOne;
+    /// Beside Play, once there is something to play.
+    QPoint recordAgain;
     QPoint recover;
 };
 
@@ -109,6 +129,9 @@ protected:
         xdotool(u"mousemove --window %1 %2 %3 click 1"_s.arg(window).arg(place.x()).arg(place.y()));
     }
     bool hasMarker() { return QFile::exists(support.filePath(u"pending_take.json"_s)); }
+    bool markerHolds(const QByteArray& text) {
+        return tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("").contains(text);
+    }
     /// The take is being put together from its pieces.
     bool isMerging() {
         const QDir recordings(support.filePath(u"recordings"_s));
@@ -212,6 +235,34 @@ TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
 INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
     return std::to_string(info.param.count()) + "ms";
 });
+
+TEST_F(InterruptedProcess, AfterAKillDuringAnInsertTheRecoverySheetGivesBothBack) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    ASSERT_TRUE(test::waitUntil([this] { return !markerHolds("seg_live"); }));
+    click(buttons.secondOne);
+    click(buttons.recordAgain);
+    ASSERT_TRUE(test::waitUntil([this] { return markerHolds("insert_"); }));
+    test::await(test::playIntoMicrophone(
+        test::writeAudioFile(home.filePath(u"insert.wav"_s), test::tone(880, 2s))));
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    withState([](OrvelAppState& state, PreferenceStore&) {
+        const TakeList takes = state.takes().currentRecordings();
+        ASSERT_EQ(takes.size(), 1);
+        const test::Sound take = test::decodeAudioFile(takes[0].filePath);
+        const auto pitchOf = [&take](std::chrono::milliseconds from, std::chrono::milliseconds to) {
+            return test::pitchOf(test::audiblePart(test::part(take, from, to)));
+        };
+        EXPECT_NEAR(pitchOf(200ms, 800ms), 440, 20);
+        EXPECT_NEAR(pitchOf(1300ms, 2300ms), 880, 20);
+        EXPECT_NEAR(pitchOf(test::lengthOf(take) - 1s, test::lengthOf(take) - 200ms), 440, 20);
+    });
+}
 
 /// Killed a while after Save was pressed on the recovery sheet: while the take is put together
 /// from its pieces, or while it is stored.
