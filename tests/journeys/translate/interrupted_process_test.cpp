@@ -58,8 +58,12 @@ struct Buttons {
             return !timelines.isEmpty() && timelines.first()->isVisible();
         }));
         const auto& timeline = app->find<WaveformTimeline>();
-        secondOne =
-            timeline.mapTo(&app.window(), QPoint(qRound(timeline.xOf(1s)), timeline.height() / 2));
+        const auto placeOnWaveform = [&](std::chrono::seconds at) {
+            return timeline.mapTo(&app.window(),
+                                  QPoint(qRound(timeline.xOf(at)), timeline.height() / 2));
+        };
+        secondOne = placeOnWaveform(1s);
+        secondTwo = placeOnWaveform(2s);
         // Long enough for the microphone to give some audio.
         EXPECT_TRUE(app->waitFor(u"0:01"_s));
         app->click(u"Pause"_s);
@@ -72,8 +76,9 @@ struct Buttons {
     QPoint openRecorder;
     QPoint record;
     QPoint send;
-    /// On the waveform, one second into the take.
+    /// On the waveform, one and two seconds into the take.
     QPoint secondOne;
+    QPoint secondTwo;
     /// Beside Play, once there is something to play.
     QPoint recordAgain;
     QPoint recover;
@@ -127,6 +132,17 @@ protected:
     }
     void click(QPoint place) {
         xdotool(u"mousemove --window %1 %2 %3 click 1"_s.arg(window).arg(place.x()).arg(place.y()));
+    }
+    void drag(QPoint from, QPoint to) {
+        const QPoint middle = (from + to) / 2;
+        xdotool(u"mousemove --window %1 %2 %3 mousedown 1 sleep 0.1 mousemove --window %1 %4 %5 "
+                "sleep 0.1 mousemove --window %1 %6 %7 sleep 0.1 mouseup 1"_s.arg(window)
+                    .arg(from.x())
+                    .arg(from.y())
+                    .arg(middle.x())
+                    .arg(middle.y())
+                    .arg(to.x())
+                    .arg(to.y()));
     }
     bool hasMarker() { return QFile::exists(support.filePath(u"pending_take.json"_s)); }
     bool markerHolds(const QByteArray& text) {
@@ -236,11 +252,22 @@ INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), []
     return std::to_string(info.param.count()) + "ms";
 });
 
-TEST_F(InterruptedProcess, AfterAKillDuringAnInsertTheRecoverySheetGivesBothBack) {
+/// Killed while new audio goes into the middle of the take: at the cursor, or in place of the
+/// selected second.
+class KilledWhileInserting : public InterruptedProcess, public testing::WithParamInterface<bool> {
+protected:
+    [[nodiscard]] static bool isReplace() { return GetParam(); }
+};
+
+TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     click(buttons.record);
     ASSERT_TRUE(test::waitUntil([this] { return !markerHolds("seg_live"); }));
-    click(buttons.secondOne);
+    if (isReplace()) {
+        drag(buttons.secondOne, buttons.secondTwo);
+    } else {
+        click(buttons.secondOne);
+    }
     click(buttons.recordAgain);
     ASSERT_TRUE(test::waitUntil([this] { return markerHolds("insert_"); }));
     test::await(test::playIntoMicrophone(
@@ -261,8 +288,13 @@ TEST_F(InterruptedProcess, AfterAKillDuringAnInsertTheRecoverySheetGivesBothBack
         EXPECT_NEAR(pitchOf(200ms, 800ms), 440, 20);
         EXPECT_NEAR(pitchOf(1300ms, 2300ms), 880, 20);
         EXPECT_NEAR(pitchOf(test::lengthOf(take) - 1s, test::lengthOf(take) - 200ms), 440, 20);
+        // The replaced second is gone.
+        EXPECT_NEAR(test::lengthOf(take).count(), isReplace() ? 5000 : 6000, 700);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileInserting, testing::Bool(),
+                         [](const auto& info) { return info.param ? "replace" : "insert"; });
 
 /// Killed a while after Save was pressed on the recovery sheet: while the take is put together
 /// from its pieces, or while it is stored.
