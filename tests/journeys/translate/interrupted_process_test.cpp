@@ -69,6 +69,9 @@ struct Buttons {
         app->click(u"Pause"_s);
         EXPECT_TRUE(app->waitFor(u"Play"_s));
         recordAgain = placeOf(app.l10n().continueRecording());
+        cut = placeOf(u"Cut"_s);
+        copy = placeOf(u"Copy"_s);
+        paste = placeOf(u"Paste"_s);
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
@@ -81,6 +84,9 @@ struct Buttons {
     QPoint secondTwo;
     /// Beside Play, once there is something to play.
     QPoint recordAgain;
+    QPoint cut;
+    QPoint copy;
+    QPoint paste;
     QPoint recover;
 };
 
@@ -295,6 +301,55 @@ TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(, KilledWhileInserting, testing::Bool(),
                          [](const auto& info) { return info.param ? "replace" : "insert"; });
+
+/// Killed a while after a second of the take was cut, or pasted behind its first second.
+class KilledWhileEditing
+    : public InterruptedProcess,
+      public testing::WithParamInterface<std::tuple<bool, std::chrono::milliseconds>> {
+protected:
+    [[nodiscard]] static bool isPaste() { return std::get<0>(GetParam()); }
+};
+
+TEST_P(KilledWhileEditing, TheRecoverySheetGivesTheTakeBackWithOrWithoutTheEdit) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    ASSERT_TRUE(test::waitUntil([this] { return !markerHolds("seg_live"); }));
+    const QByteArray before = tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("");
+    drag(buttons.secondOne, buttons.secondTwo);
+    if (isPaste()) {
+        click(buttons.copy);
+        std::ignore = test::waitUntil([] { return false; }, 1s);
+        click(buttons.secondOne);
+        click(buttons.paste);
+    } else {
+        click(buttons.cut);
+    }
+    std::ignore = test::waitUntil([] { return false; }, std::get<1>(GetParam()));
+    process->kill();
+    test::await(process->finished());
+    const bool edited =
+        tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("") != before;
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    withState([edited](OrvelAppState& state, PreferenceStore&) {
+        const TakeList takes = state.takes().currentRecordings();
+        ASSERT_EQ(takes.size(), 1);
+        const test::Sound voice = test::audiblePart(test::decodeAudioFile(takes[0].filePath));
+        EXPECT_NEAR(test::pitchOf(voice), 440, 20);
+        const auto expected = 3s + (edited ? (isPaste() ? 1s : -1s) : 0s);
+        EXPECT_NEAR(test::lengthOf(voice).count(), std::chrono::milliseconds(expected).count(), 400)
+            << (edited ? "edited" : "as before the edit");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileEditing,
+                         testing::Combine(testing::Bool(), testing::Values(0ms, 300ms)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "paste" : "cut") +
+                                    std::to_string(std::get<1>(info.param).count()) + "ms";
+                         });
 
 /// Killed a while after Save was pressed on the recovery sheet: while the take is put together
 /// from its pieces, or while it is stored.
