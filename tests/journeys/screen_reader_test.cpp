@@ -44,6 +44,7 @@
 #include "views/kit/theme/motion.h"
 #include "views/passages/recording_status_sheet.h"
 #include "views/projects/project_indicator_button.h"
+#include "views/recorder/pending_take_recovery_sheet.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/section_text/section_row.h"
 #include "views/section_text/section_text_menu.h"
@@ -393,6 +394,9 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheRecorderAndT
     app->click(l10n.discardButton());
     ASSERT_TRUE(app->waitFor(l10n.discardedUndoMessage()));
     EXPECT_EQ(faultsOf(app), QStringList()) << "the takes, with the undo";
+    launch(showPendingTakeRecoverySheet(app.context().ui));
+    app->settle();
+    EXPECT_EQ(faultsOf(app), QStringList()) << "what to do with an unsaved take";
 }
 
 INSTANTIATE_TEST_SUITE_P(, ScreenReaderInEachDirection, testing::Values(u"en"_s, u"ar"_s),

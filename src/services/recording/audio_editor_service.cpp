@@ -304,15 +304,16 @@ QString AudioEditorService::numberedFile(QLatin1StringView prefix, int number) c
 }
 
 QCoro::Task<> AudioEditorService::settleDuration(Promise<> settled, QString path) {
-    std::optional<Duration> measured;
+    Duration measured;
     try {
         measured = co_await guarded(this, measure(_services.ffmpeg, path));
     } catch (const std::exception& error) {
-        // Markers can still be edited with the stored duration, and a merge checks the audio.
         qCWarning(lcEditor) << "The take could not be measured:" << error.what();
+        settled.reject(RecordingException("The take holds no audio that can be read: "_L1 + path));
+        co_return;
     }
-    if (settled.resolve() && measured) {
-        _edits = EditList({savedTakeSegment(path, *measured, segments().first().createdAt)});
+    if (settled.resolve()) {
+        _edits = EditList({savedTakeSegment(path, measured, segments().first().createdAt)});
         emit segmentsChanged(segments());
         announceState();
     }

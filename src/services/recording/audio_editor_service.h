@@ -42,6 +42,8 @@ public:
 
     /// A loaded take is still being measured, and cannot be edited yet.
     [[nodiscard]] bool isDurationSettling() const;
+    /// Fails when the loaded take holds no audio that can be read: nothing recorded beside it could
+    /// ever be sent.
     [[nodiscard]] QCoro::Task<> durationSettled() const;
     /// `initSession` leaves the segments alone until this is settled.
     void setPendingSendBarrier(Promise<> barrier) { _pendingSendBarrier = std::move(barrier); }

@@ -116,9 +116,11 @@ void WaveformPainter::drawTimeGridlines(const AppLocalizations& l10n) {
          static_cast<double>(line) * step <= last; ++line) {
         const double x = static_cast<double>(line) * step;
         drawVerticalLine(x, hairline, faded(colors::black, 0.12));
+        // Read from its gridline in every language, so that the number stands beside it.
         drawText(*_painter,
                  QRectF(x + 2, _height - style.lineHeight() - 1, labelReach, style.lineHeight()),
-                 formatGridTimeLabel(l10n, static_cast<double>(line) * interval), style);
+                 formatGridTimeLabel(l10n, static_cast<double>(line) * interval), style,
+                 {.direction = Qt::LeftToRight});
         if (interval >= minorTicksFromSeconds) {
             drawVerticalLine(x - step / 2, hairline, faded(colors::black, 0.06),
                              _height - (_compact ? 4 : 6));

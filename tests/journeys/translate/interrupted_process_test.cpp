@@ -14,7 +14,9 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "views/recorder/pending_take_recovery_sheet.h"
+#include "views/waveform/waveform_timeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +38,7 @@ void selectPassage(OrvelAppState& state) {
 /// Another process cannot be asked where its buttons are, so they are measured in a twin.
 struct Buttons {
     Buttons() {
-        test::TestApp app;
+        test::TestApp app{{.realSound = true}};
         const auto placeOf = [&app](const QString& name) {
             const QWidget& button = app->find(name);
             return button.mapTo(&app.window(), button.rect().center());
@@ -49,6 +51,27 @@ struct Buttons {
         record = placeOf(u"New recording"_s);
         // The send button takes the place of the close button once there is something to send.
         send = placeOf(u"Close"_s);
+        // The waveform shows once there is something to show.
+        app->clickWhenReady(u"New recording"_s);
+        EXPECT_TRUE(test::waitUntil([&app] {
+            const auto timelines = app->all<WaveformTimeline>();
+            return !timelines.isEmpty() && timelines.first()->isVisible();
+        }));
+        const auto& timeline = app->find<WaveformTimeline>();
+        const auto placeOnWaveform = [&](std::chrono::seconds at) {
+            return timeline.mapTo(&app.window(),
+                                  QPoint(qRound(timeline.xOf(at)), timeline.height() / 2));
+        };
+        secondOne = placeOnWaveform(1s);
+        secondTwo = placeOnWaveform(2s);
+        // Long enough for the microphone to give some audio.
+        EXPECT_TRUE(app->waitFor(u"0:01"_s));
+        app->click(u"Pause"_s);
+        EXPECT_TRUE(app->waitFor(u"Play"_s));
+        recordAgain = placeOf(app.l10n().continueRecording());
+        cut = placeOf(u"Cut"_s);
+        copy = placeOf(u"Copy"_s);
+        paste = placeOf(u"Paste"_s);
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
@@ -56,6 +79,14 @@ struct Buttons {
     QPoint openRecorder;
     QPoint record;
     QPoint send;
+    /// On the waveform, one and two seconds into the take.
+    QPoint secondOne;
+    QPoint secondTwo;
+    /// Beside Play, once there is something to play.
+    QPoint recordAgain;
+    QPoint cut;
+    QPoint copy;
+    QPoint paste;
     QPoint recover;
 };
 
@@ -108,7 +139,31 @@ protected:
     void click(QPoint place) {
         xdotool(u"mousemove --window %1 %2 %3 click 1"_s.arg(window).arg(place.x()).arg(place.y()));
     }
+    void drag(QPoint from, QPoint to) {
+        const QPoint middle = (from + to) / 2;
+        xdotool(u"mousemove --window %1 %2 %3 mousedown 1 sleep 0.1 mousemove --window %1 %4 %5 "
+                "sleep 0.1 mousemove --window %1 %6 %7 sleep 0.1 mouseup 1"_s.arg(window)
+                    .arg(from.x())
+                    .arg(from.y())
+                    .arg(middle.x())
+                    .arg(middle.y())
+                    .arg(to.x())
+                    .arg(to.y()));
+    }
     bool hasMarker() { return QFile::exists(support.filePath(u"pending_take.json"_s)); }
+    bool markerHolds(const QByteArray& text) {
+        return tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("").contains(text);
+    }
+    /// The take is being put together from its pieces.
+    bool isMerging() {
+        const QDir recordings(support.filePath(u"recordings"_s));
+        for (const QString& session : recordings.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!QDir(recordings.filePath(session)).entryList({u"final_output*"_s}).isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
     void startRecording() {
         start();
         const QDir recordings(support.filePath(u"recordings"_s));
@@ -202,6 +257,130 @@ TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
 INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
     return std::to_string(info.param.count()) + "ms";
 });
+
+/// Killed while new audio goes into the middle of the take: at the cursor, or in place of the
+/// selected second.
+class KilledWhileInserting : public InterruptedProcess, public testing::WithParamInterface<bool> {
+protected:
+    [[nodiscard]] static bool isReplace() { return GetParam(); }
+};
+
+TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    ASSERT_TRUE(test::waitUntil([this] { return !markerHolds("seg_live"); }));
+    if (isReplace()) {
+        drag(buttons.secondOne, buttons.secondTwo);
+    } else {
+        click(buttons.secondOne);
+    }
+    click(buttons.recordAgain);
+    ASSERT_TRUE(test::waitUntil([this] { return markerHolds("insert_"); }));
+    test::await(test::playIntoMicrophone(
+        test::writeAudioFile(home.filePath(u"insert.wav"_s), test::tone(880, 2s))));
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    withState([](OrvelAppState& state, PreferenceStore&) {
+        const TakeList takes = state.takes().currentRecordings();
+        ASSERT_EQ(takes.size(), 1);
+        const test::Sound take = test::decodeAudioFile(takes[0].filePath);
+        const auto pitchOf = [&take](std::chrono::milliseconds from, std::chrono::milliseconds to) {
+            return test::pitchOf(test::audiblePart(test::part(take, from, to)));
+        };
+        EXPECT_NEAR(pitchOf(200ms, 800ms), 440, 20);
+        EXPECT_NEAR(pitchOf(1300ms, 2300ms), 880, 20);
+        EXPECT_NEAR(pitchOf(test::lengthOf(take) - 1s, test::lengthOf(take) - 200ms), 440, 20);
+        // The replaced second is gone.
+        EXPECT_NEAR(test::lengthOf(take).count(), isReplace() ? 5000 : 6000, 700);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileInserting, testing::Bool(),
+                         [](const auto& info) { return info.param ? "replace" : "insert"; });
+
+/// Killed a while after a second of the take was cut, or pasted behind its first second.
+class KilledWhileEditing
+    : public InterruptedProcess,
+      public testing::WithParamInterface<std::tuple<bool, std::chrono::milliseconds>> {
+protected:
+    [[nodiscard]] static bool isPaste() { return std::get<0>(GetParam()); }
+};
+
+TEST_P(KilledWhileEditing, TheRecoverySheetGivesTheTakeBackWithOrWithoutTheEdit) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    ASSERT_TRUE(test::waitUntil([this] { return !markerHolds("seg_live"); }));
+    const QByteArray before = tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("");
+    drag(buttons.secondOne, buttons.secondTwo);
+    if (isPaste()) {
+        click(buttons.copy);
+        std::ignore = test::waitUntil([] { return false; }, 1s);
+        click(buttons.secondOne);
+        click(buttons.paste);
+    } else {
+        click(buttons.cut);
+    }
+    std::ignore = test::waitUntil([] { return false; }, std::get<1>(GetParam()));
+    process->kill();
+    test::await(process->finished());
+    const bool edited =
+        tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("") != before;
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    withState([edited](OrvelAppState& state, PreferenceStore&) {
+        const TakeList takes = state.takes().currentRecordings();
+        ASSERT_EQ(takes.size(), 1);
+        const test::Sound voice = test::audiblePart(test::decodeAudioFile(takes[0].filePath));
+        EXPECT_NEAR(test::pitchOf(voice), 440, 20);
+        const auto expected = 3s + (edited ? (isPaste() ? 1s : -1s) : 0s);
+        EXPECT_NEAR(test::lengthOf(voice).count(), std::chrono::milliseconds(expected).count(), 400)
+            << (edited ? "edited" : "as before the edit");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileEditing,
+                         testing::Combine(testing::Bool(), testing::Values(0ms, 300ms)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "paste" : "cut") +
+                                    std::to_string(std::get<1>(info.param).count()) + "ms";
+                         });
+
+/// Killed a while after Save was pressed on the recovery sheet: while the take is put together
+/// from its pieces, or while it is stored.
+class KilledWhileRecovering : public InterruptedProcess,
+                              public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledWhileRecovering, KeepsTheTakeOrOffersItAgain) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); },
+                            [this] { return !hasMarker() || isMerging(); }));
+    std::ignore = test::waitUntil([] { return false; }, GetParam());
+    process->kill();
+    test::await(process->finished());
+
+    if (hasMarker()) {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(
+            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+        closeWindow();
+    }
+    expectTheTakeIsStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledWhileRecovering, testing::Values(0ms, 150ms, 400ms),
+                         [](const auto& info) {
+                             return std::to_string(info.param.count()) + "ms";
+                         });
 
 } // namespace
 } // namespace orvel

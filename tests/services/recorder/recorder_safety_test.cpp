@@ -299,12 +299,30 @@ TEST_F(Recorder, LevelsOfACaptureThatGaveNothingDoNotDelayLaterMarkers) {
 }
 
 TEST_F(Recorder, ClosesWhenTheTakeToEditCannotBeLoaded) {
-    auto options = storedTake();
-    QFile::remove(*options.filePath);
-    open(options);
-    EXPECT_EQ(notices, QList{Notice::startFailed});
-    EXPECT_EQ(host.cancelled, 1);
-    EXPECT_FALSE(recorder->microphone().canRecord());
+    // Its known duration opens the take before it is measured; audio recorded beside a file that
+    // cannot be read could never be sent.
+    const std::function<void(QFile&)> damages[] = {
+        [](QFile& file) { file.remove(); },
+        [](QFile& file) { file.resize(0); },
+        [](QFile& file) { file.resize(file.size() / 2); },
+        [](QFile& file) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        },
+    };
+    for (const auto& damage : damages) {
+        auto options = storedTake();
+        QFile file(*options.filePath);
+        damage(file);
+        file.close();
+        const auto damaged = tryReadFile(*options.filePath);
+        notices.clear();
+        open(options);
+        EXPECT_EQ(notices, QList{Notice::startFailed}) << damaged.value_or("").size() << " bytes";
+        EXPECT_EQ(host.cancelled, 1);
+        EXPECT_FALSE(recorder->microphone().canRecord());
+        EXPECT_EQ(tryReadFile(*options.filePath), damaged);
+    }
 }
 
 TEST_F(Recorder, ADiscardCanBeUndoneWithWhatWasBeingInserted) {

@@ -187,6 +187,26 @@ TEST_F(WaveformTimelineTest, FadesEachMarkerAsAWholeWhileTheTakeIsBusy) {
     EXPECT_EQ(badgeAt(0), faded);
 }
 
+TEST_F(WaveformTimelineTest, GridLabelsBeginWithTheirNumberInEveryLanguage) {
+    // Laid out from the right, an Arabic label would begin with its unit, and its number would
+    // stand away from the gridline, where a marker line or the edge of the view hides it.
+    state.storedSamples = QList<double>(6000, 0.0);
+    state.verseMarkers.clear();
+    state.termMarks.clear();
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        window.localization.setLanguage(language);
+        timeline->setState(state);
+        window.settle();
+        ASSERT_EQ(timeline->zoom(), 40);
+        const QImage image = timeline->grab().toImage();
+        const auto labelStartAt = [&](std::chrono::seconds gridline) {
+            return image.copy(
+                QRect(at(gridline, image.height() - 14) + QPoint(2, 0), QSize(5, 13)));
+        };
+        EXPECT_NE(labelStartAt(4s), labelStartAt(6s)) << language.toStdString();
+    }
+}
+
 TEST_F(WaveformTimelineTest, OneFingerScrollsAndTwoZoom) {
     touch().press(0, {600, middleY});
     touch().move(0, {580, middleY});
