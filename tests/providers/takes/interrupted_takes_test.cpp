@@ -4,6 +4,7 @@
 
 #include "stores_fixture.h"
 #include "support/child_test.h"
+#include "utils/hash.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -18,7 +19,9 @@ using namespace std::chrono_literals;
 using Take = TranslationRecording;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
+constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
 constexpr int takesPerImport = 5;
+constexpr int takesToRepair = 300;
 
 QString recordedId(int turn) {
     return u"take-%1"_s.arg(turn);
@@ -186,6 +189,85 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
         };
         EXPECT_TRUE(test::waitUntil([&] { return strays().isEmpty(); }))
             << strays().join(u' ').toStdString() << " in life " << life;
+    }
+}
+
+/// The checksum of a tool's source file, which an earlier import left in place of the take's own.
+QString sourceChecksum(int index) {
+    return sha256Hex(QByteArray::number(index));
+}
+
+QByteArray audioOf(int index) {
+    return "audio " + QByteArray::number(index);
+}
+
+/// In the child: stores takes whose checksums need the repair, says so, and repairs them.
+TEST(InterruptedTakes, ChildRepairsChecksums) {
+    const auto base = test::childTestValue(repairVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    if (install.takes.allRecordings().isEmpty()) {
+        for (int index = 0; index < takesToRepair; ++index) {
+            Take take = test::makeTake(u"tool-%1"_s.arg(index), u"passage-1"_s);
+            take.filePath = test::makeFile(install.audioPath(take.id), audioOf(index));
+            take.checksum = sourceChecksum(index);
+            take.sourceRecordingId = u"me-tool-"_s + take.checksum;
+            install.takes.addRecording(take);
+        }
+        EXPECT_TRUE(test::await(install.core.flush()));
+    }
+    std::printf("stored\n");
+    std::fflush(stdout);
+    test::await(install.takes.repairs().repairImportedChecksums());
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("repaired\n");
+    std::fflush(stdout);
+}
+
+TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNextStartFinishesIt) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    for (int life = 0; life < 4; ++life) {
+        const auto child = test::startChildTest(u"InterruptedTakes.ChildRepairsChecksums"_s,
+                                                repairVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        // The child's test framework speaks first.
+        bool stored = false;
+        while (!stored && child->waitForReadyRead(60'000)) {
+            while (!stored && child->canReadLine()) {
+                stored = child->readLine().trimmed() == "stored";
+            }
+        }
+        ASSERT_TRUE(stored) << "life " << life;
+        test::killWithin(*child, 400ms, random);
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete());
+        const auto expectWhole = [&](bool repaired) {
+            ASSERT_EQ(install.takes.allRecordings().size(), takesToRepair) << "life " << life;
+            for (int index = 0; index < takesToRepair; ++index) {
+                const Take take = install.takes.recordingById(u"tool-%1"_s.arg(index)).value();
+                const bool isRepaired = take.sourceFileChecksum == sourceChecksum(index);
+                EXPECT_EQ(take.checksum,
+                          isRepaired ? sha256Hex(audioOf(index)) : sourceChecksum(index))
+                    << "take " << index << " in life " << life;
+                if (repaired) {
+                    EXPECT_TRUE(isRepaired) << "take " << index << " in life " << life;
+                }
+            }
+        };
+        expectWhole(false);
+        test::await(install.takes.repairs().repairImportedChecksums());
+        expectWhole(true);
+        if (life + 1 < 4) {
+            // The next child finds them repaired, so the rows are stored again unrepaired.
+            for (const Take& take : install.takes.allRecordings()) {
+                install.takes.permanentlyDeleteRecording(take.id);
+            }
+            ASSERT_TRUE(test::await(install.core.flush()));
+        }
     }
 }
 
