@@ -1,4 +1,4 @@
-// Kills a process at random moments while it records, renames, copies and imports takes,
+// Kills a process at random moments while it records, renames, copies and imports takes and notes,
 // and checks that every change it had made durable is there once it starts again, that an import
 // is there whole or not at all, and that the next start is never left unable to read its takes.
 
@@ -21,6 +21,7 @@ using Take = TranslationRecording;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
 constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
 constexpr int takesPerImport = 5;
+constexpr int notesPerImport = 3;
 constexpr int takesToRepair = 300;
 
 QString recordedId(int turn) {
@@ -29,6 +30,21 @@ QString recordedId(int turn) {
 
 QString importedId(int turn, int index) {
     return u"import-%1-%2"_s.arg(turn).arg(index);
+}
+
+QString noteId(int turn, int index) {
+    return u"note-%1-%2"_s.arg(turn).arg(index);
+}
+
+/// The comment on one take, or none.
+std::optional<RefineComment> commentOn(const CommentStore& comments, const QString& takeId,
+                                       const QString& id) {
+    for (const RefineComment& comment : comments.refineCommentsFor(takeId)) {
+        if (comment.id == id) {
+            return comment;
+        }
+    }
+    return std::nullopt;
 }
 
 /// One install's stores, as the application opens them on its profile.
@@ -70,7 +86,8 @@ struct Install {
 
 /// In the child: each turn records a take, names the first take after the turn, copies the take
 /// of the turn before, and in one batch imports a few takes from another install and the new name
-/// of one imported the turn before. It then says the turn once all of it is durable.
+/// of one imported the turn before, and in another a few voice notes and a reaction. It then says
+/// the turn once all of it is durable.
 TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
     const auto base = test::childTestValue(profileVariable);
     if (!base) {
@@ -105,6 +122,23 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
                     withLabel(*earlier, QString::number(turn),
                               {.fingerprint = u"other"_s, .now = install.clock.now()});
                 co_await takes.imports().importOrMergeRecording(renamed, {u"other"_s});
+            }
+        }));
+        // Voice notes from another install, and a reaction to one that came the turn before.
+        test::await(install.core.runWithBatchedCommentUpdates([&] {
+            for (int index = 0; index < notesPerImport; ++index) {
+                const QString id = noteId(turn, index);
+                install.comments.importOrMergeRefineComment(
+                    {.id = id,
+                     .recordingId = recordedId(turn),
+                     .authorFingerprint = u"other"_s,
+                     .audioPath = test::makeFile(install.audioPath(id), "note"),
+                     .audioDurationMs = 1000});
+            }
+            if (auto earlier =
+                    commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
+                earlier->reactions.insert(u"+1"_s, turn);
+                install.comments.importOrMergeRefineComment(*earlier);
             }
         }));
         EXPECT_TRUE(test::await(install.core.flush()));
@@ -160,6 +194,21 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
             }
             EXPECT_TRUE(imported == takesPerImport || (cutShort.contains(turn) && imported == 0))
                 << imported << " of the takes imported in turn " << turn << " in life " << life;
+            int notes = 0;
+            for (int index = 0; index < notesPerImport; ++index) {
+                if (const auto note =
+                        commentOn(install.comments, recordedId(turn), noteId(turn, index))) {
+                    ++notes;
+                    EXPECT_TRUE(QFile::exists(note->audioPath.value_or(QString())));
+                }
+            }
+            EXPECT_TRUE(notes == notesPerImport || (cutShort.contains(turn) && notes == 0))
+                << notes << " of the notes imported in turn " << turn << " in life " << life;
+            if (const auto earlier =
+                    commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
+                EXPECT_EQ(earlier->reactions.value(u"+1"_s), notes > 0 ? turn : 0)
+                    << "turn " << turn << " in life " << life;
+            }
             if (const auto renamed = takes.recordingById(importedId(turn - 1, 0))) {
                 const bool batchSaved = imported > 0;
                 EXPECT_EQ(renamed->label,
@@ -183,7 +232,7 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
             QStringList files = media.entryList(QDir::Files);
             files.removeIf([&](const QString& name) {
                 return name.startsWith(u"take-"_s) || name.startsWith(u"import-"_s) ||
-                       named.contains(name);
+                       name.startsWith(u"note-"_s) || named.contains(name);
             });
             return files;
         };
