@@ -1,4 +1,4 @@
-// Kills a process at random moments while it records, renames, copies and imports takes and notes,
+// Kills a process at random moments while it records, renames, copies, imports and deletes takes,
 // and checks that every change it had made durable is there once it starts again, that an import
 // is there whole or not at all, and that the next start is never left unable to read its takes.
 
@@ -20,6 +20,8 @@ using Take = TranslationRecording;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
 constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
+constexpr const char* removalVariable = "ORVEL_INTERRUPTED_REMOVAL_PROFILE";
+constexpr int takesToRemove = 400;
 constexpr int takesPerImport = 5;
 constexpr int notesPerImport = 3;
 constexpr int takesToRepair = 300;
@@ -316,6 +318,60 @@ TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNext
                 install.takes.permanentlyDeleteRecording(take.id);
             }
             ASSERT_TRUE(test::await(install.core.flush()));
+        }
+    }
+}
+
+/// In the child: stores a project's takes, says so, and deletes the project's takes for good.
+TEST(InterruptedTakes, ChildRemovesAProjectsTakes) {
+    const auto base = test::childTestValue(removalVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    const QString project = u"project-2"_s;
+    for (int index = 0; index < takesToRemove; ++index) {
+        Take take = test::makeTake(u"doomed-%1"_s.arg(index), u"passage-1"_s, project);
+        take.filePath = test::makeFile(install.audioPath(take.id), "doomed");
+        install.takes.addRecording(take);
+    }
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("stored\n");
+    std::fflush(stdout);
+    test::await(install.core.runWithBatchedRecordingUpdates(
+        [&] { install.takes.removeProjectTakes(project); }));
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("removed\n");
+    std::fflush(stdout);
+}
+
+TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < 4; ++life) {
+        const QTemporaryDir base;
+        const auto child = test::startChildTest(u"InterruptedTakes.ChildRemovesAProjectsTakes"_s,
+                                                removalVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        bool stored = false;
+        while (!stored && child->waitForReadyRead(60'000)) {
+            while (!stored && child->canReadLine()) {
+                stored = child->readLine().trimmed() == "stored";
+            }
+        }
+        ASSERT_TRUE(stored) << "life " << life;
+        // The kill falls before the removal is durable, or while its files go, or after.
+        test::killWithin(*child, 300ms, random);
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete());
+        const qsizetype kept = install.takes.allRecordings().size();
+        // The removal is all or nothing, and no file goes before it is durable.
+        EXPECT_TRUE(kept == 0 || kept == takesToRemove) << kept << " in life " << life;
+        for (int index = 0; index < takesToRemove; ++index) {
+            if (const auto take = install.takes.recordingById(u"doomed-%1"_s.arg(index))) {
+                EXPECT_TRUE(QFile::exists(take->filePath))
+                    << take->id.toStdString() << " in life " << life;
+            }
         }
     }
 }
