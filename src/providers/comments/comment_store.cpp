@@ -371,6 +371,7 @@ const QString& CommentStore::file(Thread& thread, qsizetype place) {
     while (thread.rowIds.contains(rowId)) {
         rowId += u'+';
     }
+    // Thousands of comments name the same few takes: an equal id shares the thread's text.
     if (comment.recordingId == thread.session.recordingId) {
         comment.recordingId = thread.session.recordingId;
     }

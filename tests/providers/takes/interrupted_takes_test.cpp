@@ -1,0 +1,380 @@
+// Kills a process at random moments while it records, renames, copies, imports and deletes takes,
+// and checks that every change it had made durable is there once it starts again, that an import
+// is there whole or not at all, and that the next start is never left unable to read its takes.
+
+#include "stores_fixture.h"
+#include "support/child_test.h"
+#include "utils/hash.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using Take = TranslationRecording;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_TAKES_PROFILE";
+constexpr const char* repairVariable = "ORVEL_INTERRUPTED_REPAIR_PROFILE";
+constexpr const char* removalVariable = "ORVEL_INTERRUPTED_REMOVAL_PROFILE";
+constexpr int takesToRemove = 400;
+constexpr int takesPerImport = 5;
+constexpr int notesPerImport = 3;
+constexpr int takesToRepair = 300;
+
+QString recordedId(int turn) {
+    return u"take-%1"_s.arg(turn);
+}
+
+QString importedId(int turn, int index) {
+    return u"import-%1-%2"_s.arg(turn).arg(index);
+}
+
+QString noteId(int turn, int index) {
+    return u"note-%1-%2"_s.arg(turn).arg(index);
+}
+
+/// The comment on one take, or none.
+std::optional<RefineComment> commentOn(const CommentStore& comments, const QString& takeId,
+                                       const QString& id) {
+    for (const RefineComment& comment : comments.refineCommentsFor(takeId)) {
+        if (comment.id == id) {
+            return comment;
+        }
+    }
+    return std::nullopt;
+}
+
+/// One install's stores, as the application opens them on its profile.
+struct Install {
+    explicit Install(const QString& base)
+        : profile(base),
+          core(profile.preferences, clock, profile.folders.orvelApplicationSupportDirectory()),
+          comments(core, context),
+          images(core, context),
+          takes(core, context, comments) {
+        test::await(takes.load());
+        test::await(comments.load());
+        test::await(images.load());
+    }
+
+    [[nodiscard]] QString audioPath(const QString& name) const {
+        return QDir(core.supportFolder()).filePath(u"media/"_s + name + u".m4a"_s);
+    }
+
+    /// The turn of the last take recorded, of those that the store holds.
+    [[nodiscard]] int lastTurn() const {
+        int last = 0;
+        for (const Take& take : takes.allRecordings()) {
+            if (take.id.startsWith(u"take-"_s)) {
+                last = std::max(last, take.id.mid(5).toInt());
+            }
+        }
+        return last;
+    }
+
+    test::ReopenedProfile profile;
+    SystemClock clock;
+    test::ScriptedContext context;
+    StoreCore core;
+    CommentStore comments;
+    ImageStore images;
+    TakeStore takes;
+};
+
+/// In the child: each turn records a take, names the first take after the turn, copies the take
+/// of the turn before, and in one batch imports a few takes from another install and the new name
+/// of one imported the turn before, and in another a few voice notes and a reaction. It then says
+/// the turn once all of it is durable.
+TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    TakeStore& takes = install.takes;
+    for (int turn = install.lastTurn() + 1;; ++turn) {
+        Take recorded = test::makeTake(recordedId(turn), u"passage-%1"_s.arg(turn % 7));
+        recorded.filePath = test::makeFile(install.audioPath(recorded.id), "recorded");
+        recorded.authorFingerprint = install.context.fingerprint;
+        recorded.verseMarkers = test::makeMarkers(3);
+        takes.addRecording(recorded);
+        takes.renameRecording(recordedId(1), QString::number(turn));
+
+        if (const auto before = takes.recordingById(recordedId(turn - 1))) {
+            std::ignore = test::await(takes.copyRecordingToMine(*before));
+        }
+
+        test::await(install.core.runWithBatchedRecordingUpdates([&]() -> QCoro::Task<> {
+            for (int index = 0; index < takesPerImport; ++index) {
+                Take incoming = test::makeTake(importedId(turn, index), u"passage-1"_s);
+                incoming.filePath =
+                    test::makeFile(install.audioPath(incoming.id), QByteArray(4096, 'i'));
+                incoming.authorFingerprint = u"other"_s;
+                incoming.waveformSamples = Waveform(QList<double>(200, 0.5));
+                co_await takes.imports().importOrMergeRecording(incoming);
+            }
+            // Its author renamed one that came the turn before.
+            if (const auto earlier = takes.recordingById(importedId(turn - 1, 0))) {
+                const Take renamed =
+                    withLabel(*earlier, QString::number(turn),
+                              {.fingerprint = u"other"_s, .now = install.clock.now()});
+                co_await takes.imports().importOrMergeRecording(renamed, {u"other"_s});
+            }
+        }));
+        // Voice notes from another install, and a reaction to one that came the turn before.
+        test::await(install.core.runWithBatchedCommentUpdates([&] {
+            for (int index = 0; index < notesPerImport; ++index) {
+                const QString id = noteId(turn, index);
+                install.comments.importOrMergeRefineComment(
+                    {.id = id,
+                     .recordingId = recordedId(turn),
+                     .authorFingerprint = u"other"_s,
+                     .audioPath = test::makeFile(install.audioPath(id), "note"),
+                     .audioDurationMs = 1000});
+            }
+            if (auto earlier =
+                    commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
+                earlier->reactions.insert(u"+1"_s, turn);
+                install.comments.importOrMergeRefineComment(*earlier);
+            }
+        }));
+        EXPECT_TRUE(test::await(install.core.flush()));
+        std::printf("%d\n", turn);
+        std::fflush(stdout);
+    }
+}
+
+TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImport) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    int lastSaved = 0;
+    QSet<int> cutShort;
+    for (int life = 0; life < 8; ++life) {
+        const auto child = test::startChildTest(
+            u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        const int killAfter = lastSaved + random.bounded(1, 4);
+        int saved = lastSaved;
+        while (saved < killAfter && child->waitForReadyRead(60'000)) {
+            while (child->canReadLine()) {
+                saved = child->readLine().trimmed().toInt();
+            }
+        }
+        // A turn takes far longer than this, so the kill falls anywhere in the next one.
+        test::killWithin(*child, 300ms, random);
+        while (child->canReadLine()) {
+            saved = std::max(saved, child->readLine().trimmed().toInt());
+        }
+        ASSERT_GT(saved, lastSaved) << "life " << life;
+        lastSaved = saved;
+
+        Install install(base.path());
+        const TakeStore& takes = install.takes;
+        ASSERT_FALSE(takes.recordingsLoadIncomplete()) << "life " << life;
+        const int lastTurn = install.lastTurn();
+        // The turns that the kill cut short are never taken up again.
+        for (int turn = saved + 1; turn <= lastTurn; ++turn) {
+            cutShort.insert(turn);
+        }
+        EXPECT_GE(lastTurn, saved) << "life " << life;
+        for (int turn = 1; turn <= lastTurn; ++turn) {
+            const auto recorded = takes.recordingById(recordedId(turn));
+            ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
+            EXPECT_EQ(recorded->verseMarkers, test::makeMarkers(3));
+            int imported = 0;
+            for (int index = 0; index < takesPerImport; ++index) {
+                if (const auto take = takes.recordingById(importedId(turn, index))) {
+                    ++imported;
+                    EXPECT_EQ(take->waveformSamples.samples().size(), 200)
+                        << take->id.toStdString();
+                }
+            }
+            EXPECT_TRUE(imported == takesPerImport || (cutShort.contains(turn) && imported == 0))
+                << imported << " of the takes imported in turn " << turn << " in life " << life;
+            int notes = 0;
+            for (int index = 0; index < notesPerImport; ++index) {
+                if (const auto note =
+                        commentOn(install.comments, recordedId(turn), noteId(turn, index))) {
+                    ++notes;
+                    EXPECT_TRUE(QFile::exists(note->audioPath.value_or(QString())));
+                }
+            }
+            EXPECT_TRUE(notes == notesPerImport || (cutShort.contains(turn) && notes == 0))
+                << notes << " of the notes imported in turn " << turn << " in life " << life;
+            if (const auto earlier =
+                    commentOn(install.comments, recordedId(turn - 1), noteId(turn - 1, 0))) {
+                EXPECT_EQ(earlier->reactions.value(u"+1"_s), notes > 0 ? turn : 0)
+                    << "turn " << turn << " in life " << life;
+            }
+            if (const auto renamed = takes.recordingById(importedId(turn - 1, 0))) {
+                const bool batchSaved = imported > 0;
+                EXPECT_EQ(renamed->label,
+                          batchSaved ? std::optional(QString::number(turn)) : std::nullopt)
+                    << "turn " << turn << " in life " << life;
+            }
+        }
+        EXPECT_GE(takes.recordingById(recordedId(1))->label.value_or(QString()).toInt(), saved)
+            << "life " << life;
+
+        // What a copy cut short left goes once the start has settled it; every copy that has a
+        // record keeps its file.
+        ASSERT_TRUE(test::await(install.core.flush()));
+        QSet<QString> named;
+        for (const Take& take : takes.allRecordings()) {
+            EXPECT_TRUE(QFile::exists(take.filePath)) << take.id.toStdString();
+            named.insert(QFileInfo(take.filePath).fileName());
+        }
+        const QDir media(QFileInfo(install.audioPath(recordedId(1))).path());
+        const auto strays = [&] {
+            QStringList files = media.entryList(QDir::Files);
+            files.removeIf([&](const QString& name) {
+                return name.startsWith(u"take-"_s) || name.startsWith(u"import-"_s) ||
+                       name.startsWith(u"note-"_s) || named.contains(name);
+            });
+            return files;
+        };
+        EXPECT_TRUE(test::waitUntil([&] { return strays().isEmpty(); }))
+            << strays().join(u' ').toStdString() << " in life " << life;
+    }
+}
+
+/// The checksum of a tool's source file, which an earlier import left in place of the take's own.
+QString sourceChecksum(int index) {
+    return sha256Hex(QByteArray::number(index));
+}
+
+QByteArray audioOf(int index) {
+    return "audio " + QByteArray::number(index);
+}
+
+/// In the child: stores takes whose checksums need the repair, says so, and repairs them.
+TEST(InterruptedTakes, ChildRepairsChecksums) {
+    const auto base = test::childTestValue(repairVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    if (install.takes.allRecordings().isEmpty()) {
+        for (int index = 0; index < takesToRepair; ++index) {
+            Take take = test::makeTake(u"tool-%1"_s.arg(index), u"passage-1"_s);
+            take.filePath = test::makeFile(install.audioPath(take.id), audioOf(index));
+            take.checksum = sourceChecksum(index);
+            take.sourceRecordingId = u"me-tool-"_s + take.checksum;
+            install.takes.addRecording(take);
+        }
+        EXPECT_TRUE(test::await(install.core.flush()));
+    }
+    std::printf("stored\n");
+    std::fflush(stdout);
+    test::await(install.takes.repairs().repairImportedChecksums());
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("repaired\n");
+    std::fflush(stdout);
+}
+
+TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNextStartFinishesIt) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    for (int life = 0; life < 4; ++life) {
+        const auto child = test::startChildTest(u"InterruptedTakes.ChildRepairsChecksums"_s,
+                                                repairVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        // The child's test framework speaks first.
+        bool stored = false;
+        while (!stored && child->waitForReadyRead(60'000)) {
+            while (!stored && child->canReadLine()) {
+                stored = child->readLine().trimmed() == "stored";
+            }
+        }
+        ASSERT_TRUE(stored) << "life " << life;
+        test::killWithin(*child, 400ms, random);
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete());
+        const auto expectWhole = [&](bool repaired) {
+            ASSERT_EQ(install.takes.allRecordings().size(), takesToRepair) << "life " << life;
+            for (int index = 0; index < takesToRepair; ++index) {
+                const Take take = install.takes.recordingById(u"tool-%1"_s.arg(index)).value();
+                const bool isRepaired = take.sourceFileChecksum == sourceChecksum(index);
+                EXPECT_EQ(take.checksum,
+                          isRepaired ? sha256Hex(audioOf(index)) : sourceChecksum(index))
+                    << "take " << index << " in life " << life;
+                if (repaired) {
+                    EXPECT_TRUE(isRepaired) << "take " << index << " in life " << life;
+                }
+            }
+        };
+        expectWhole(false);
+        test::await(install.takes.repairs().repairImportedChecksums());
+        expectWhole(true);
+        if (life + 1 < 4) {
+            // The next child finds them repaired, so the rows are stored again unrepaired.
+            for (const Take& take : install.takes.allRecordings()) {
+                install.takes.permanentlyDeleteRecording(take.id);
+            }
+            ASSERT_TRUE(test::await(install.core.flush()));
+        }
+    }
+}
+
+/// In the child: stores a project's takes, says so, and deletes the project's takes for good.
+TEST(InterruptedTakes, ChildRemovesAProjectsTakes) {
+    const auto base = test::childTestValue(removalVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    const QString project = u"project-2"_s;
+    for (int index = 0; index < takesToRemove; ++index) {
+        Take take = test::makeTake(u"doomed-%1"_s.arg(index), u"passage-1"_s, project);
+        take.filePath = test::makeFile(install.audioPath(take.id), "doomed");
+        install.takes.addRecording(take);
+    }
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("stored\n");
+    std::fflush(stdout);
+    test::await(install.core.runWithBatchedRecordingUpdates(
+        [&] { install.takes.removeProjectTakes(project); }));
+    EXPECT_TRUE(test::await(install.core.flush()));
+    std::printf("removed\n");
+    std::fflush(stdout);
+}
+
+TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int life = 0; life < 4; ++life) {
+        const QTemporaryDir base;
+        const auto child = test::startChildTest(u"InterruptedTakes.ChildRemovesAProjectsTakes"_s,
+                                                removalVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        bool stored = false;
+        while (!stored && child->waitForReadyRead(60'000)) {
+            while (!stored && child->canReadLine()) {
+                stored = child->readLine().trimmed() == "stored";
+            }
+        }
+        ASSERT_TRUE(stored) << "life " << life;
+        // The kill falls before the removal is durable, or while its files go, or after.
+        test::killWithin(*child, 300ms, random);
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete());
+        const qsizetype kept = install.takes.allRecordings().size();
+        // The removal is all or nothing, and no file goes before it is durable.
+        EXPECT_TRUE(kept == 0 || kept == takesToRemove) << kept << " in life " << life;
+        for (int index = 0; index < takesToRemove; ++index) {
+            if (const auto take = install.takes.recordingById(u"doomed-%1"_s.arg(index))) {
+                EXPECT_TRUE(QFile::exists(take->filePath))
+                    << take->id.toStdString() << " in life " << life;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
