@@ -16,6 +16,7 @@
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/scripted_share_view.h"
 #include "services/share/share_exports.h"
@@ -218,6 +219,26 @@ TEST_F(ShareFlows, AnEncryptedSyncOpensOnlyForATrustedSenderAndAfterThePreview) 
     ASSERT_EQ(bola.view.results.size(), 1);
     EXPECT_EQ(bola.view.results.first().first.decrypted, true);
     EXPECT_EQ(bola.install->takes().recordingsForProjectId(project.id).size(), 2);
+}
+
+// The identity may be deleted while an encrypted bundle waits for its keys: it then goes to no one.
+TEST_F(ShareFlows, AnEncryptedExportWhoseIdentityIsDeletedMeanwhileFails) {
+    amina.addToCircle(bola);
+    const TrustCircle circle = amina.circles.circles().first();
+    amina.secrets.stickyKeys = {secure_keys::signingSeed, secure_keys::exchangeSeed};
+    const QString exchangeSeedRead = u"read "_s + secure_keys::exchangeSeed;
+    amina.secrets.onCall = [this, &exchangeSeedRead, cleared = false]() mutable {
+        if (!cleared && amina.secrets.calls.last() == exchangeSeedRead) {
+            cleared = true;
+            launch(amina.identity.clearIdentity());
+        }
+    };
+    const QString target =
+        amina.exportBundle(bundleOf(BundleType::sync, SecurityLevel::trusted, circle));
+    EXPECT_FALSE(amina.identity.identity());
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"Export failed. Please try again."_s));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(amina.exports.isRunning());
 }
 
 TEST_F(ShareFlows, AFileThatArrivesDuringAnImportWaitsForIt) {
