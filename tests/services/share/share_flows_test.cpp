@@ -645,6 +645,62 @@ TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     EXPECT_FALSE(amina.imports.isImporting());
 }
 
+// Whatever a hostile file holds, it is refused with one message and leaves nothing behind.
+TEST_F(ShareFlows, RefusesDamagedFilesOneByOneAndLeavesNothingBehind) {
+    const auto zipOf = [this](const QString& name, QList<std::pair<QString, QByteArray>> entries) {
+        const QString path = bola.install.outsidePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        ZipWriter writer(path, ZipCompression::store);
+        for (const auto& [entry, bytes] : entries) {
+            writer.addBytes(entry, bytes);
+        }
+        writer.finish();
+        return path;
+    };
+    const QString good = amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::open));
+    QByteArray truncated;
+    {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        truncated = file.readAll().left(int(file.size() / 2));
+    }
+    const QString folderNamedLikeABundle = bola.install.outsidePath(u"folder.orvel"_s);
+    QDir().mkpath(folderNamedLikeABundle);
+    const QStringList hostile = {
+        test::makeFile(bola.install.outsidePath(u"empty.orvel"_s), {}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel"_s), QByteArray(5000, '\x7f')),
+        test::makeFile(bola.install.outsidePath(u"half.orvel"_s), truncated),
+        folderNamedLikeABundle,
+        zipOf(u"bare.orvel"_s, {{u"readme.txt"_s, "hello"}}),
+        zipOf(u"list.orvel"_s, {{u"manifest.json"_s, "[]"}}),
+        zipOf(u"nulls.orvel"_s, {{u"manifest.json"_s, QByteArray(100000, '\0')}}),
+        zipOf(u"deep.orvel"_s, {{u"manifest.json"_s, QByteArray(100000, '[')}}),
+        zipOf(u"escape.orvel"_s, {{u"manifest.json"_s,
+                                   R"({"version":"1.0","bundleType":"refine","securityLevel":0,
+                    "project":{"id":"x","name":"X"},
+                    "recordings":[{"id":"r","filename":"../../../escape.m4a"}]})"},
+                                  {u"../../../escape.m4a"_s, "audio"}}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel-starter"_s), "not a zip"),
+        zipOf(u"junk.zip"_s, {{u"anything.bin"_s, "x"}}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel-backup"_s), "not a zip"),
+    };
+    for (const QString& path : hostile) {
+        bola.view.errors.clear();
+        await(bola.imports.importFromPath(path));
+        EXPECT_EQ(bola.view.errors.size(), 1) << path.toStdString();
+        EXPECT_FALSE(bola.imports.isImporting()) << path.toStdString();
+        EXPECT_TRUE(bola.importFolders().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(bola.install->projects().projects().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(bola.view.results.isEmpty()) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(bola.install.supportPath(u"../escape.m4a"_s)));
+
+    bola.view.errors.clear();
+    await(bola.imports.importFromPath(good));
+    EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
+    EXPECT_EQ(bola.view.results.size(), 1);
+}
+
 // A recovery package is restored only in a first run; here it is checked and explained.
 TEST_F(ShareFlows, ExplainsARecoveryPackageAndRestoresNothing) {
     const QString package = await(amina.recoveryPackages.exportPackage(
