@@ -629,6 +629,29 @@ TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) 
     }
 }
 
+// Projects may come and go while the user chooses where a text goes.
+TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasChosen) {
+    project.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(project);
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.whileChoosingTextProject = [this] {
+        for (int index = 0; index < 64; ++index) {
+            amina.install->projects().createProject(test::makeProject(u"new-%1"_s.arg(index)));
+        }
+    };
+    const QString path = amina.install.outsidePath(u"texts.zip"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        ZipWriter zip(path);
+        zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
+        zip.finish();
+    }
+    await(amina.imports.importFromPath(path));
+    EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(u"Kano"_s));
+    EXPECT_EQ(amina.install->projects().activeProjectId(), project.id);
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString text = amina.install.outsidePath(u"notes.txt"_s);
     const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
