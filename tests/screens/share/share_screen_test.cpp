@@ -397,6 +397,26 @@ TEST_F(ShareScreenTest, TheImportHintWritesTheFileEndingAsItIsInEitherDirection)
     }
 }
 
+// Qt clips each widget against all of its siblings as it paints: a bundle of thousands of takes
+// held the window for seconds while its rows shared one parent.
+TEST_F(ShareScreenTest, ListsTheTakesOfAHugeBundleInSmallGroups) {
+    BundleImportResult result;
+    for (int index = 0; index < 1000; ++index) {
+        BundleRecording take{.id = u"take_%1"_s.arg(index)};
+        take.label = u"Take %1"_s.arg(index);
+        result.manifest.recordings.append(take);
+    }
+    showImportResult(app.context().ui, result, 1000, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    const QWidget& sheet = app->find(u"share-import-result"_s);
+    EXPECT_THAT(app->visibleTexts(), Contains(u"Take 0"_s));
+    qsizetype most = 0;
+    for (const QWidget* widget : sheet.findChildren<QWidget*>()) {
+        most = std::max(most, widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    }
+    EXPECT_LE(most, 100);
+}
+
 TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     const std::pair<qint64, QString> cases[] = {
         {0, u"0:00"_s},   {499, u"0:00"_s},
