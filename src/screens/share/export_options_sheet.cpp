@@ -434,10 +434,12 @@ void ExportOptionsSheet::addTakes() {
             ordered.append(take);
         }
     }
+    // Filled before it shows: each row added to a shown column would lay out all of them again.
+    auto* rows = column({.spacing = body().options().spacing}, {});
     for (const TranslationRecording& take : ordered) {
         const bool canSend = isSendable(take);
         const bool chosen = canSend && _chosenTakeIds.contains(take.id);
-        body().add(
+        rows->add(
             exportTakeRow(ui(), take,
                           {.canSend = canSend,
                            .chosen = chosen,
@@ -453,6 +455,7 @@ void ExportOptionsSheet::addTakes() {
                                rebuild();
                            }}));
     }
+    body().add(boxed(rows));
 }
 
 void ExportOptionsSheet::addTakeConstraint(qsizetype blocked) {

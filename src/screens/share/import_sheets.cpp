@@ -144,10 +144,20 @@ FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& 
 
 FlexLayout* importedTakeList(const AppLocalizations& l10n, const BundleManifest& manifest,
                              const QList<CustomPassage>& knownPassages) {
-    auto* takes = column({.spacing = 4}, {});
-    for (const BundleRecording& take : manifest.recordings) {
+    // A bundle may list tens of thousands of takes. The rows go in groups: Qt clips each widget
+    // against all of its siblings as it paints, so one parent of them all would hold the window.
+    constexpr qsizetype rowsPerGroup = 32;
+    constexpr int rowSpacing = 4;
+    auto* takes = column({.spacing = rowSpacing}, {});
+    FlexLayout* group = nullptr;
+    for (qsizetype index = 0; index < manifest.recordings.size(); ++index) {
+        if (index % rowsPerGroup == 0) {
+            group = column({.spacing = rowSpacing}, {});
+            takes->add(boxed(group));
+        }
+        const BundleRecording& take = manifest.recordings[index];
         const QString name = importedTakeName(take, manifest, knownPassages, l10n);
-        takes->add(row({.spacing = 8},
+        group->add(row({.spacing = 8},
                        {new IconView({.icon = Icon::Mic, .size = 16}),
                         expanded(label(name, type::bodyMedium, 1)),
                         take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),

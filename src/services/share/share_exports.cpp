@@ -9,6 +9,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
+#include "services/bundles/bundle_exception.h"
 #include "services/bundles/bundle_service.h"
 #include "services/bundles/exports/project_text_export_service.h"
 #include "services/bundles/exports/recordings_zip_export_service.h"
@@ -307,6 +308,10 @@ QCoro::Task<ShareExports::BundleSealing> ShareExports::sealBundle(ExportConfig c
     }
     if (config.security == SecurityLevel::trusted) {
         options.exchangeKeyPair = co_await guarded(this, _services.identity.getExchangeKeyPair());
+        // The identity may have been deleted while its keys were read.
+        if (!identity) {
+            throw BundleException(u"Encrypted export requires an identity"_s);
+        }
         options.recipientMembers =
             bundleRecipients(encryptionRecipients(*identity, circle, _services.clock.now()));
         sealing.skipped = skippedEncryptionPeers(*identity, circle);

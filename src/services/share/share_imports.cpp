@@ -546,7 +546,6 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
     endScanning();
     OrvelAppState& state = _services.state;
     ProjectStore& projects = state.projects();
-    const Project* active = projects.activeProject();
     std::optional<Project> target = std::move(targetProject);
     if (!target) {
         target = co_await guarded(this, chooseTextTarget(path));
@@ -554,7 +553,7 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
             co_return false;
         }
     }
-    if (!active || active->id != target->id) {
+    if (const Project* active = projects.activeProject(); !active || active->id != target->id) {
         projects.setActiveProject(target->id);
     }
 

@@ -35,6 +35,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextLayout>
 #include <gmock/gmock.h>
@@ -397,6 +398,26 @@ TEST_F(ShareScreenTest, TheImportHintWritesTheFileEndingAsItIsInEitherDirection)
     }
 }
 
+// Qt clips each widget against all of its siblings as it paints: a bundle of thousands of takes
+// held the window for seconds while its rows shared one parent.
+TEST_F(ShareScreenTest, ListsTheTakesOfAHugeBundleInSmallGroups) {
+    BundleImportResult result;
+    for (int index = 0; index < 1000; ++index) {
+        BundleRecording take{.id = u"take_%1"_s.arg(index)};
+        take.label = u"Take %1"_s.arg(index);
+        result.manifest.recordings.append(take);
+    }
+    showImportResult(app.context().ui, result, 1000, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    const QWidget& sheet = app->find(u"share-import-result"_s);
+    EXPECT_THAT(app->visibleTexts(), Contains(u"Take 0"_s));
+    qsizetype most = 0;
+    for (const QWidget* widget : sheet.findChildren<QWidget*>()) {
+        most = std::max(most, widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+    }
+    EXPECT_LE(most, 100);
+}
+
 TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     const std::pair<qint64, QString> cases[] = {
         {0, u"0:00"_s},   {499, u"0:00"_s},
@@ -465,6 +486,42 @@ TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
     window.settle();
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(window.find(window.ui().l10n().exportFormatText()).isEnabled());
+}
+
+// A column that shows lays itself out again at each row added to it: the takes of a large project
+// held the window for minutes as their rows went in one by one.
+TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
+    TestWindow window;
+    const TempProfile profile;
+    ScriptedSecureStore secrets;
+    ManualClock clock;
+    TrustCircleService circles(secrets, clock);
+    ProjectTextExportService texts(profile.folders());
+    QList<TranslationRecording> takes;
+    for (int index = 0; index < 400; ++index) {
+        takes.append(makeTakeWithVerses(u"rec_%1"_s.arg(index)));
+    }
+    auto* sheet = new ExportOptionsSheet(
+        window.ui(), {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+        {.circles = circles,
+         .isOwnRecording = [](const TranslationRecording&) { return true; },
+         .text = {.textRequest = [](QSet<QString>, ProjectTextExportFormat,
+                                    ProjectTextFilesMode) { return ProjectTextExportRequestPtr(); },
+                  .isProjectActive = [] { return true; },
+                  .textExports = texts}});
+    window.ui().sheets.show(sheet);
+    window.settle();
+    // Against the rebuild that one take's box makes, which lays the rows out once: the same work.
+    QElapsedTimer timer;
+    timer.start();
+    window.click(u"share-bundle-type-0"_s);
+    window.settle();
+    const qint64 firstShown = timer.restart();
+    window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
+    window.settle();
+    const qint64 shownAgain = timer.elapsed();
+    EXPECT_TRUE(window.find(exportTakeTitle(window.ui().l10n(), takes.last())).isVisible());
+    EXPECT_LT(firstShown, 3 * shownAgain) << firstShown << " ms, then " << shownAgain << " ms";
 }
 
 /// Views a collection of two projects with a take each, on the Share tab.

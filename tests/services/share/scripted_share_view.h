@@ -59,9 +59,14 @@ public:
     }
     /// The project that each question about a text's project started on.
     QStringList textProjectsPreselected;
+    /// Runs while the question is open, as other work goes on behind it.
+    std::function<void()> whileChoosingTextProject;
     QCoro::Task<std::optional<Project>> chooseTextProject(QList<Project>,
                                                           Project preselected) override {
         textProjectsPreselected.append(preselected.name);
+        if (whileChoosingTextProject) {
+            whileChoosingTextProject();
+        }
         co_return preselected;
     }
     /// The answers of the text offer, in turn; none once they run out.

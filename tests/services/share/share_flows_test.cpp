@@ -16,6 +16,7 @@
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/exported_file_registry.h"
 #include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "services/share/scripted_share_view.h"
 #include "services/share/share_exports.h"
@@ -218,6 +219,26 @@ TEST_F(ShareFlows, AnEncryptedSyncOpensOnlyForATrustedSenderAndAfterThePreview) 
     ASSERT_EQ(bola.view.results.size(), 1);
     EXPECT_EQ(bola.view.results.first().first.decrypted, true);
     EXPECT_EQ(bola.install->takes().recordingsForProjectId(project.id).size(), 2);
+}
+
+// The identity may be deleted while an encrypted bundle waits for its keys: it then goes to no one.
+TEST_F(ShareFlows, AnEncryptedExportWhoseIdentityIsDeletedMeanwhileFails) {
+    amina.addToCircle(bola);
+    const TrustCircle circle = amina.circles.circles().first();
+    amina.secrets.stickyKeys = {secure_keys::signingSeed, secure_keys::exchangeSeed};
+    const QString exchangeSeedRead = u"read "_s + secure_keys::exchangeSeed;
+    amina.secrets.onCall = [this, &exchangeSeedRead, cleared = false]() mutable {
+        if (!cleared && amina.secrets.calls.last() == exchangeSeedRead) {
+            cleared = true;
+            launch(amina.identity.clearIdentity());
+        }
+    };
+    const QString target =
+        amina.exportBundle(bundleOf(BundleType::sync, SecurityLevel::trusted, circle));
+    EXPECT_FALSE(amina.identity.identity());
+    EXPECT_THAT(amina.view.errors, ElementsAre(u"Export failed. Please try again."_s));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(amina.exports.isRunning());
 }
 
 TEST_F(ShareFlows, AFileThatArrivesDuringAnImportWaitsForIt) {
@@ -608,6 +629,29 @@ TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) 
     }
 }
 
+// Projects may come and go while the user chooses where a text goes.
+TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasChosen) {
+    project.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(project);
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.whileChoosingTextProject = [this] {
+        for (int index = 0; index < 64; ++index) {
+            amina.install->projects().createProject(test::makeProject(u"new-%1"_s.arg(index)));
+        }
+    };
+    const QString path = amina.install.outsidePath(u"texts.zip"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        ZipWriter zip(path);
+        zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
+        zip.finish();
+    }
+    await(amina.imports.importFromPath(path));
+    EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(u"Kano"_s));
+    EXPECT_EQ(amina.install->projects().activeProjectId(), project.id);
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString text = amina.install.outsidePath(u"notes.txt"_s);
     const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
@@ -622,6 +666,62 @@ TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString notOurs = withFileEndingsIsolated(u"This is not a .orvel bundle file"_s);
     EXPECT_THAT(amina.view.errors, ElementsAre(notOurs, notOurs));
     EXPECT_FALSE(amina.imports.isImporting());
+}
+
+// Whatever a hostile file holds, it is refused with one message and leaves nothing behind.
+TEST_F(ShareFlows, RefusesDamagedFilesOneByOneAndLeavesNothingBehind) {
+    const auto zipOf = [this](const QString& name, QList<std::pair<QString, QByteArray>> entries) {
+        const QString path = bola.install.outsidePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        ZipWriter writer(path, ZipCompression::store);
+        for (const auto& [entry, bytes] : entries) {
+            writer.addBytes(entry, bytes);
+        }
+        writer.finish();
+        return path;
+    };
+    const QString good = amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::open));
+    QByteArray truncated;
+    {
+        QFile file(good);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        truncated = file.readAll().left(int(file.size() / 2));
+    }
+    const QString folderNamedLikeABundle = bola.install.outsidePath(u"folder.orvel"_s);
+    QDir().mkpath(folderNamedLikeABundle);
+    const QStringList hostile = {
+        test::makeFile(bola.install.outsidePath(u"empty.orvel"_s), {}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel"_s), QByteArray(5000, '\x7f')),
+        test::makeFile(bola.install.outsidePath(u"half.orvel"_s), truncated),
+        folderNamedLikeABundle,
+        zipOf(u"bare.orvel"_s, {{u"readme.txt"_s, "hello"}}),
+        zipOf(u"list.orvel"_s, {{u"manifest.json"_s, "[]"}}),
+        zipOf(u"nulls.orvel"_s, {{u"manifest.json"_s, QByteArray(100000, '\0')}}),
+        zipOf(u"deep.orvel"_s, {{u"manifest.json"_s, QByteArray(100000, '[')}}),
+        zipOf(u"escape.orvel"_s, {{u"manifest.json"_s,
+                                   R"({"version":"1.0","bundleType":"refine","securityLevel":0,
+                    "project":{"id":"x","name":"X"},
+                    "recordings":[{"id":"r","filename":"../../../escape.m4a"}]})"},
+                                  {u"../../../escape.m4a"_s, "audio"}}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel-starter"_s), "not a zip"),
+        zipOf(u"junk.zip"_s, {{u"anything.bin"_s, "x"}}),
+        test::makeFile(bola.install.outsidePath(u"junk.orvel-backup"_s), "not a zip"),
+    };
+    for (const QString& path : hostile) {
+        bola.view.errors.clear();
+        await(bola.imports.importFromPath(path));
+        EXPECT_EQ(bola.view.errors.size(), 1) << path.toStdString();
+        EXPECT_FALSE(bola.imports.isImporting()) << path.toStdString();
+        EXPECT_TRUE(bola.importFolders().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(bola.install->projects().projects().isEmpty()) << path.toStdString();
+        EXPECT_TRUE(bola.view.results.isEmpty()) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(bola.install.supportPath(u"../escape.m4a"_s)));
+
+    bola.view.errors.clear();
+    await(bola.imports.importFromPath(good));
+    EXPECT_TRUE(bola.view.errors.isEmpty()) << bola.view.errors.join(u'\n').toStdString();
+    EXPECT_EQ(bola.view.results.size(), 1);
 }
 
 // A recovery package is restored only in a first run; here it is checked and explained.

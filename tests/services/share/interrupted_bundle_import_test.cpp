@@ -1,0 +1,189 @@
+// Kills a process while it imports sharing bundles through the Share tab, and checks that at the
+// next start each bundle is there whole, every take with all of its audio, or not at all, and that
+// nothing it extracted lies about unclaimed.
+
+#include "l10n/localization.h"
+#include "platform/folders/app_folders.h"
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
+#include "services/bundles/apply/bundle_import_journal.h"
+#include "services/bundles/bundle_service.h"
+#include "services/security/identity_service.h"
+#include "services/security/trust_circle_service.h"
+#include "services/share/scripted_share_view.h"
+#include "services/share/share_imports.h"
+#include "services/system/screen_wake_service.h"
+#include "support/audio/sound.h"
+#include "support/child_test.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/state/test_install.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/literals.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_BUNDLE_IMPORT_PROFILE";
+constexpr int bundleCount = 4;
+constexpr int takesPerBundle = 4;
+
+QString bundlePath(const QString& base, int index) {
+    return u"%1/outside/bundle-%2.orvel"_s.arg(base).arg(index);
+}
+
+QString takeId(int bundle, int take) {
+    return u"take_%1_%2"_s.arg(bundle).arg(take);
+}
+
+/// Bundles of takes with seconds of audio each, so that a kill may fall inside any of their steps.
+void writeBundles(const QString& base) {
+    test::TestInstall sender;
+    Project project = test::makeProject(u"kano"_s);
+    project.name = u"Kano"_s;
+    sender->projects().createProject(project);
+    BundleService bundles(sender.folders(), sender.clock());
+    for (int bundle = 0; bundle < bundleCount; ++bundle) {
+        QList<TranslationRecording> takes;
+        QHash<QString, QString> files;
+        for (int index = 0; index < takesPerBundle; ++index) {
+            TranslationRecording take =
+                test::makeTake(takeId(bundle, index), u"passage-%1"_s.arg(bundle), project.id);
+            take.filePath = test::writeTakeAudio(sender, take.id, test::tone(220 + 40 * index, 8s));
+            files.insert(take.id, take.filePath);
+            takes.append(take);
+        }
+        const QString path =
+            test::await(bundles.exportBundle({.bundleType = BundleType::refine,
+                                              .project = project,
+                                              .recordingFiles = files,
+                                              .recordings = takes,
+                                              .securityLevel = SecurityLevel::open}));
+        QDir().mkpath(QFileInfo(bundlePath(base, bundle)).path());
+        ASSERT_TRUE(QFile::rename(path, bundlePath(base, bundle)));
+    }
+}
+
+/// The application's state over a profile that a process of its own left.
+struct ReopenedInstall {
+    explicit ReopenedInstall(const QString& base) : profile(base), assets(base + u"/bundle"_s) {
+        test::await(state.initialLoadComplete());
+    }
+
+    test::ReopenedProfile profile;
+    SensitiveAssetService assets;
+    SystemClock clock;
+    OrvelAppState state{profile.preferences, profile.folders, assets, clock};
+};
+
+QStringList importFoldersIn(const AppFolders& folders) {
+    return QDir(folders.orvelApplicationSupportDirectory() + u"/recordings"_s)
+        .entryList({u"import_*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+/// In the child: imports the bundles one after another, as the Share tab does, and again.
+TEST(InterruptedBundleImport, ChildImportsBundles) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    ReopenedInstall install(*base);
+    Localization localization;
+    test::ScriptedSecureStore secrets;
+    test::ScriptedFileDialogs dialogs;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake(wakeLock);
+    IdentityService identity(secrets, install.clock);
+    TrustCircleService circles(secrets, install.clock);
+    BundleService bundles(install.profile.folders, install.clock);
+    test::ScriptedShareView view;
+    ShareImports imports({.localization = localization,
+                          .state = install.state,
+                          .preferences = install.profile.preferences,
+                          .identity = identity,
+                          .circles = circles,
+                          .bundles = bundles,
+                          .fileDialogs = dialogs,
+                          .screenWake = screenWake,
+                          .clock = install.clock,
+                          .folders = install.profile.folders},
+                         view);
+    for (;;) {
+        for (int bundle = 0; bundle < bundleCount; ++bundle) {
+            test::await(imports.importFromPath(bundlePath(*base, bundle)));
+        }
+    }
+}
+
+TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAll) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    int interrupted = 0;
+    for (int round = 0; round < 4; ++round) {
+        const QTemporaryDir base;
+        writeBundles(base.path());
+        const AppFolders folders = test::profileFoldersIn(base.path());
+        const QString recordings = folders.orvelApplicationSupportDirectory() + u"/recordings"_s;
+        QDir().mkpath(recordings);
+        const auto child = test::startChildTest(u"InterruptedBundleImport.ChildImportsBundles"_s,
+                                                profileVariable, base.path());
+        ASSERT_TRUE(test::waitWithoutEventsUntil(
+            recordings, [&] { return !importFoldersIn(folders).isEmpty(); }, 120s));
+        QThread::msleep(random.bounded(1500));
+        child->kill();
+        child->waitForFinished(-1);
+
+        ReopenedInstall next(base.path());
+        interrupted += int(!unfinishedBundleImports(next.profile.preferences).isEmpty());
+        (void)test::await(resolveUnfinishedBundleImports(next.state, next.profile.preferences));
+        EXPECT_TRUE(unfinishedBundleImports(next.profile.preferences).isEmpty());
+        QHash<QString, TranslationRecording> stored;
+        for (const TranslationRecording& take : next.state.takes().recordingsForProjectId({})) {
+            stored.insert(take.id, take);
+        }
+        QSet<QString> claimed;
+        for (int bundle = 0; bundle < bundleCount; ++bundle) {
+            int landed = 0;
+            for (int index = 0; index < takesPerBundle; ++index) {
+                const auto take = stored.constFind(takeId(bundle, index));
+                if (take == stored.cend()) {
+                    continue;
+                }
+                ++landed;
+                claimed.insert(QFileInfo(take->filePath).canonicalFilePath());
+                EXPECT_FALSE(test::decodeAudioFile(take->filePath).isEmpty())
+                    << take->id.toStdString() << " in round " << round;
+            }
+            EXPECT_TRUE(landed == 0 || landed == takesPerBundle)
+                << landed << " takes of bundle " << bundle << " in round " << round;
+        }
+        for (const QString& folder : importFoldersIn(folders)) {
+            QDirIterator files(recordings + u'/' + folder, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString file = QFileInfo(files.next()).canonicalFilePath();
+                EXPECT_TRUE(claimed.contains(file))
+                    << file.toStdString() << " is claimed by no take, in round " << round;
+            }
+        }
+    }
+    EXPECT_GT(interrupted, 0) << "no kill fell inside an import";
+}
+
+} // namespace
+} // namespace orvel
