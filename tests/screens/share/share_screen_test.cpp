@@ -22,6 +22,7 @@
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
 #include "support/refine/refine_stage.h"
+#include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -35,7 +36,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextLayout>
 #include <gmock/gmock.h>
@@ -512,14 +512,14 @@ TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
     window.ui().sheets.show(sheet);
     window.settle();
     // Against the rebuild that one take's box makes, which lays the rows out once: the same work.
-    QElapsedTimer timer;
-    timer.start();
+    const test::ThreadClock first;
     window.click(u"share-bundle-type-0"_s);
     window.settle();
-    const qint64 firstShown = timer.restart();
+    const qint64 firstShown = first.elapsed();
+    const test::ThreadClock again;
     window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
     window.settle();
-    const qint64 shownAgain = timer.elapsed();
+    const qint64 shownAgain = again.elapsed();
     EXPECT_TRUE(window.find(exportTakeTitle(window.ui().l10n(), takes.last())).isVisible());
     EXPECT_LT(firstShown, 3 * shownAgain) << firstShown << " ms, then " << shownAgain << " ms";
 }
