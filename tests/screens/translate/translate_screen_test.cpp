@@ -484,6 +484,31 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     EXPECT_TRUE(test::waitUntil([&] { return reference.reference().sourceId == u"take-2"_s; }));
 }
 
+TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    const auto chip = [this](const QString& text) -> QWidget* {
+        for (Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    QWidget* second = chip(u"Recording 2 (0:10)"_s);
+    ASSERT_NE(second, nullptr);
+    second->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app->find<ReferenceAudioPlayer>().controller().reference().sourceId == u"take-2"_s;
+    }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, chip(u"Recording 2 (0:10)"_s));
+}
+
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
