@@ -676,6 +676,25 @@ TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(path); }));
 }
 
+TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
+    upload(u"Upload image"_s, test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({40, 30})));
+    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+    app->click(u"Done"_s);
+    ASSERT_TRUE(says(u"Image added to passage"_s));
+    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    app->click(u"Edit name"_s);
+    std::ignore = app->find(u"Save"_s);
+    app->type(u"s"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"wells"_s));
+    ASSERT_TRUE(app->waitForGone(u"Save"_s));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, &app->find(u"wells"_s));
+}
+
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
     test::ManualClock clock(SystemClock().now());
     test::TestApp app({.clock = &clock});
