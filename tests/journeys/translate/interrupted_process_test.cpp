@@ -49,6 +49,15 @@ struct Buttons {
         record = placeOf(u"New recording"_s);
         // The send button takes the place of the close button once there is something to send.
         send = placeOf(u"Close"_s);
+        // Something recorded makes leaving ask first.
+        app->click(u"New recording"_s);
+        app.audio.microphone()->speak(test::tone(300, 1s));
+        app->click(u"Pause"_s);
+        std::ignore = app->find(u"Play"_s);
+        app->goBack();
+        discard = placeOf(u"Discard"_s);
+        app->click(u"Discard"_s);
+        undo = placeOf(u"Undo"_s);
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
@@ -56,6 +65,8 @@ struct Buttons {
     QPoint openRecorder;
     QPoint record;
     QPoint send;
+    QPoint discard;
+    QPoint undo;
     QPoint recover;
 };
 
@@ -198,6 +209,60 @@ TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
     }
     expectTheTakeIsStored();
 }
+
+TEST_F(InterruptedProcess, AfterAKillWhileAnUndoIsOfferedTheDiscardIsCarriedOut) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    xdotool(u"windowactivate --sync %1 key Escape"_s.arg(window));
+    const QString discardMarker = support.filePath(u"pending_discard.json"_s);
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.discard); },
+                            [&] { return QFile::exists(discardMarker); }));
+    process->kill();
+    test::await(process->finished());
+    const QDir recordings(support.filePath(u"recordings"_s));
+    ASSERT_FALSE(recordings.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !QFile::exists(discardMarker) &&
+               recordings.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot);
+    }));
+    EXPECT_FALSE(hasMarker());
+    closeWindow();
+    withState([](OrvelAppState& state, PreferenceStore&) {
+        EXPECT_TRUE(state.takes().currentRecordings().isEmpty());
+    });
+}
+
+/// Killed a while after Undo was pressed on a discarded take: as soon as it is noted down again, or
+/// once the recorder has it back.
+class KilledAfterUndo : public InterruptedProcess,
+                        public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledAfterUndo, OffersTheTakeBack) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    xdotool(u"windowactivate --sync %1 key Escape"_s.arg(window));
+    ASSERT_TRUE(
+        repeatUntil([this] { click(buttons.discard); },
+                    [this] { return QFile::exists(support.filePath(u"pending_discard.json"_s)); }));
+    ASSERT_TRUE(test::waitUntil([this] { return !hasMarker(); }));
+    // Once the undo has noted the take down again, however soon after.
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.undo); }, [this] { return hasMarker(); }));
+    std::ignore = test::waitUntil([] { return false; }, GetParam());
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    expectTheTakeIsStored();
+    EXPECT_FALSE(QFile::exists(support.filePath(u"pending_discard.json"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledAfterUndo, testing::Values(0ms, 1500ms), [](const auto& info) {
+    return std::to_string(info.param.count()) + "ms";
+});
 
 INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
     return std::to_string(info.param.count()) + "ms";
