@@ -113,9 +113,6 @@ LockWhileRecording::LockWhileRecording()
 }
 
 void LockWhileRecording::setChild(QWidget* child) {
-    if (_child && _child != child && parentWidget()) {
-        _child->removeEventFilter(parentWidget());
-    }
     if (_child == child) {
         return;
     }
@@ -223,6 +220,9 @@ void RecorderReferenceLayout::setSelectorShown(bool shown) {
 }
 
 void RecorderReferenceLayout::setPlayer(QWidget* player, bool fillsPane) {
+    if (QWidget* earlier = _lock->child(); earlier && earlier != player) {
+        earlier->removeEventFilter(this);
+    }
     _lock->setChild(player);
     if (player) {
         player->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orvel {
@@ -55,31 +56,50 @@ void ReferenceSelector::setReferences(const QList<ReferenceAudio>& references,
     if (keys == _keys && chosenKey == _chosenKey) {
         return;
     }
-    _keys = keys;
     _chosenKey = chosenKey;
-    FlexLayout& chips = _row->content();
-    chips.clear();
-    QWidget* selected = nullptr;
+    // The chips stay when only the choice moves, so that the keyboard stays on the one chosen.
+    if (keys != _keys) {
+        _keys = keys;
+        makeChips(references);
+    }
+    showChosen();
+}
+
+void ReferenceSelector::makeChips(const QList<ReferenceAudio>& references) {
+    const auto focused = std::ranges::find_if(
+        _chips, [](const OfferedChip& offered) { return offered.chip->hasFocus(); });
+    const QString focusedKey = focused == _chips.end() ? QString() : focused->key;
+    _row->content().clear();
+    _chips.clear();
     QList<QWidget*> made;
     for (const ReferenceAudio& reference : references) {
-        const bool isChosen = reference.key() == chosenKey;
         auto* chip = new Chip({.text = reference.chipLabel(),
                                .icon = iconForReference(reference),
                                .avatar = reference.isAssist() ? orvelIcon() : QIcon(),
-                               .selected = isChosen,
+                               .selected = reference.key() == _chosenKey,
                                .showsCheck = false,
                                .tooltip = reference.label,
                                .onTap = [this, reference] { _onChoose(reference); }});
         chip->setMaximumWidth(chipMaximumWidth);
         chip->setObjectName("reference-chip");
+        _chips.append({reference.key(), chip});
         made.append(chip);
-        if (isChosen) {
-            selected = chip;
+    }
+    _row->content().addAll(made);
+    for (const OfferedChip& offered : _chips) {
+        if (!focusedKey.isEmpty() && offered.key == focusedKey) {
+            offered.chip->setFocus(Qt::OtherFocusReason);
         }
     }
-    chips.addAll(made);
-    if (selected) {
-        _row->reveal(*selected);
+}
+
+void ReferenceSelector::showChosen() {
+    for (const OfferedChip& offered : _chips) {
+        const bool isChosen = offered.key == _chosenKey;
+        offered.chip->setSelected(isChosen);
+        if (isChosen) {
+            _row->reveal(*offered.chip);
+        }
     }
 }
 

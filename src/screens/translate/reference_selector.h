@@ -9,6 +9,7 @@
 
 namespace orvel {
 
+class Chip;
 class FadingChipRow;
 
 /// The chip that stands for a kind of reference.
@@ -27,8 +28,16 @@ public:
                        const std::optional<ReferenceAudio>& chosen);
 
 private:
+    void makeChips(const QList<ReferenceAudio>& references);
+    void showChosen();
+
     std::function<void(const ReferenceAudio&)> _onChoose;
     FadingChipRow* _row;
+    struct OfferedChip {
+        QString key;
+        Chip* chip;
+    };
+    QList<OfferedChip> _chips;
     QStringList _keys;
     QString _chosenKey;
 };

@@ -132,7 +132,7 @@ void TakeCardHeader::showComments(const TakeListEntry& entry) {
 void TakeCardHeader::showNames(const TakeListEntry& entry) {
     const bool hasName = !entry.takeLabel.isEmpty();
     const bool hasSource = !entry.sourceLabel.isEmpty();
-    _name->set(plainTag(entry.takeLabel, entry.take.label ? Icon::LabelOutlined : Icon::Mic,
+    _name->set(plainTag(entry.takeLabel, ownTakeName(entry.take) ? Icon::LabelOutlined : Icon::Mic,
                         ink(0.65), type::labelSmall.semiBold()));
     _source->set(plainTag(entry.sourceLabel, hasName ? Icon::None : Icon::Layers, ink(0.55),
                           type::labelSmall.italic()));

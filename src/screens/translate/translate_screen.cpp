@@ -219,15 +219,20 @@ void TranslateScreen::showReferences() {
         _recorderView->setPlayer(nullptr, false);
         return;
     }
+    showReferencePlayer(*chosen);
+}
+
+void TranslateScreen::showReferencePlayer(const ReferenceAudio& chosen) {
     const bool landscape = _recorderView->isLandscape();
-    const bool fills = landscape && (chosen->isScripture() || chosen->isInlineNote() ||
-                                     chosen->isFiaStep() || chosen->isRecording());
+    const bool fills = landscape && (chosen.isScripture() || chosen.isInlineNote() ||
+                                     chosen.isFiaStep() || chosen.isRecording());
     int textHeight = referencePlayerHeightCap;
-    if (chosen->isInlineNote()) {
+    if (chosen.isInlineNote()) {
         textHeight = landscape ? landscapeNoteTextHeight : portraitNoteTextHeight;
     }
+    const auto passage = _app.state.selection().selectedPericope();
     ReferenceAudioPlayerOptions options{
-        .player = {.reference = *chosen,
+        .player = {.reference = chosen,
                    .savedStateNamespace = passage ? passage->id : QString(),
                    .hostTabIndex = tabIndex::translate},
         .maxTextHeight = textHeight,

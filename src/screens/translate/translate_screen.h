@@ -38,6 +38,8 @@ private:
     void removeRecorder();
     /// The references on offer above the recorder, the chosen one in the player.
     void showReferences();
+    /// Beside the recorder or above it, with the height that its place allows.
+    void showReferencePlayer(const ReferenceAudio& chosen);
     void offerEndUserTerms(const QString& indexReference);
     void offerUndo();
     QCoro::Task<> offerPendingTake();

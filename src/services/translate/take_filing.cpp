@@ -14,6 +14,7 @@
 #include "services/recording/pending_take_recovery_service.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -90,7 +91,9 @@ QCoro::Task<> TakeFiling::storeImported(QString id, TakeDestination destination,
     TranslationRecording take =
         newTake(id, destination, {.path = audio.path, .durationMs = audio.durationMs},
                 {isKnown ? Waveform(audio.envelope) : Waveform(), isKnown});
-    take.label = label;
+    if (!isBlank(label)) {
+        take.label = label;
+    }
     return commit(take);
 }
 

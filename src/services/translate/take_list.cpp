@@ -13,6 +13,7 @@
 #include "providers/takes/take_store.h"
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 namespace orvel {
 
@@ -80,7 +81,7 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
         TakeListEntry entry = entryFor(state, take);
         if (!take.isDeleted()) {
             ++number;
-            entry.takeLabel = take.label.value_or(l10n.recordingNumber(number));
+            entry.takeLabel = ownTakeName(take).value_or(l10n.recordingNumber(number));
         }
         if (passage && take.pericopeId != passage->id) {
             entry.sourceLabel = takeSourceLabel(take, state.settings().uiLanguage());
@@ -88,6 +89,10 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
         entries.append(std::move(entry));
     }
     return entries;
+}
+
+std::optional<QString> ownTakeName(const TranslationRecording& take) {
+    return take.label && !isBlank(*take.label) ? take.label : std::nullopt;
 }
 
 QString takeSourceLabel(const TranslationRecording& take, const QString& uiLanguage) {

@@ -18,6 +18,7 @@
 #include "services/readers/notes/otn_note_grouping.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
+#include "services/translate/take_list.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/ordered_map.h"
@@ -116,7 +117,7 @@ QList<ReferenceAudio> recordingReferenceAudios(const TakeList& takes, const QStr
         if (take.id == editingTakeId || take.isSource()) {
             continue;
         }
-        const QString label = take.label.value_or(QString());
+        const QString label = ownTakeName(take).value_or(QString());
         ReferenceAudio reference = takeReferenceAudio(ReferenceKind::recording, take);
         reference.label = (label.isEmpty() ? l10n.recordingNumber(++unlabelled) : label) + u" ("_s +
                           take.durationFormatted() + u')';

@@ -53,20 +53,41 @@ void UserImageStrip::refresh() {
     for (const auto& reference : _app.state.images().imageReferencesFor(_indexReference)) {
         images.append(reference.image);
     }
+    const auto idsOf = [](const QList<ImageAsset>& list) {
+        QStringList ids;
+        for (const ImageAsset& image : list) {
+            ids.append(image.id);
+        }
+        return ids;
+    };
+    const bool sameImages = idsOf(images) == idsOf(_images);
+    _images = images;
+    // A renamed picture keeps its chip, and the keyboard that was on it.
+    if (sameImages) {
+        for (qsizetype index = 0; index < _images.size(); ++index) {
+            _shown[index]->setText(imageDisplayLabel(_app.l10n(), _images[index]));
+        }
+    } else {
+        makeChips();
+    }
+    setShown(*_chips, !_images.isEmpty());
+}
+
+void UserImageStrip::makeChips() {
     _chips->content().clear();
-    for (int index = 0; const ImageAsset& image : std::as_const(images)) {
+    _shown.clear();
+    for (int index = 0; index < _images.size(); ++index) {
         auto* chip = _chips->content().add<ImageChip>(
-            {.text = imageDisplayLabel(_app.l10n(), image),
+            {.text = imageDisplayLabel(_app.l10n(), _images[index]),
              .icon = Icon::Image,
              .color = imageChipTint,
              .style = type::labelMedium,
-             .onTap = [this, images, index] { showImagePreview(_app.ui, images, index); }});
+             .onTap = [this, index] { showImagePreview(_app.ui, _images, index); }});
         if (_access == Access::editable) {
-            chip->setOnMenu([this, image] { showMenu(image); });
+            chip->setOnMenu([this, index] { showMenu(_images[index]); });
         }
-        ++index;
+        _shown.append(chip);
     }
-    setShown(*_chips, !images.isEmpty());
 }
 
 void UserImageStrip::showMenu(const ImageAsset& image) {

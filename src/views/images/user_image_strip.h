@@ -10,6 +10,7 @@
 
 namespace orvel {
 
+class Chip;
 class FadingChipRow;
 
 /// A chip for each picture that the user attached to a passage. Without any it takes no room.
@@ -25,6 +26,7 @@ public:
 
 private:
     void refresh();
+    void makeChips();
     void showMenu(const ImageAsset& image);
     QCoro::Task<> rename(ImageAsset image);
 
@@ -32,6 +34,9 @@ private:
     Access _access;
     QString _indexReference;
     FadingChipRow* _chips;
+    /// What the chips show, one for each.
+    QList<ImageAsset> _images;
+    QList<Chip*> _shown;
     StateRefresher _refresher;
 };
 

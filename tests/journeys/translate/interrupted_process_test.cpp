@@ -72,6 +72,11 @@ struct Buttons {
         cut = placeOf(u"Cut"_s);
         copy = placeOf(u"Copy"_s);
         paste = placeOf(u"Paste"_s);
+        // Something recorded makes leaving ask first.
+        app->goBack();
+        discard = placeOf(u"Discard"_s);
+        app->click(u"Discard"_s);
+        undo = placeOf(u"Undo"_s);
         launch(showPendingTakeRecoverySheet(app.context().ui));
         recover = placeOf(u"pending_take_recover"_s);
     }
@@ -87,6 +92,8 @@ struct Buttons {
     QPoint cut;
     QPoint copy;
     QPoint paste;
+    QPoint discard;
+    QPoint undo;
     QPoint recover;
 };
 
@@ -253,6 +260,60 @@ TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
     }
     expectTheTakeIsStored();
 }
+
+TEST_F(InterruptedProcess, AfterAKillWhileAnUndoIsOfferedTheDiscardIsCarriedOut) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    xdotool(u"windowactivate --sync %1 key Escape"_s.arg(window));
+    const QString discardMarker = support.filePath(u"pending_discard.json"_s);
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.discard); },
+                            [&] { return QFile::exists(discardMarker); }));
+    process->kill();
+    test::await(process->finished());
+    const QDir recordings(support.filePath(u"recordings"_s));
+    ASSERT_FALSE(recordings.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !QFile::exists(discardMarker) &&
+               recordings.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot);
+    }));
+    EXPECT_FALSE(hasMarker());
+    closeWindow();
+    withState([](OrvelAppState& state, PreferenceStore&) {
+        EXPECT_TRUE(state.takes().currentRecordings().isEmpty());
+    });
+}
+
+/// Killed a while after Undo was pressed on a discarded take: as soon as it is noted down again, or
+/// once the recorder has it back.
+class KilledAfterUndo : public InterruptedProcess,
+                        public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(KilledAfterUndo, OffersTheTakeBack) {
+    ASSERT_NO_FATAL_FAILURE(startRecording());
+    click(buttons.record);
+    xdotool(u"windowactivate --sync %1 key Escape"_s.arg(window));
+    ASSERT_TRUE(
+        repeatUntil([this] { click(buttons.discard); },
+                    [this] { return QFile::exists(support.filePath(u"pending_discard.json"_s)); }));
+    ASSERT_TRUE(test::waitUntil([this] { return !hasMarker(); }));
+    // Once the undo has noted the take down again, however soon after.
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.undo); }, [this] { return hasMarker(); }));
+    std::ignore = test::waitUntil([] { return false; }, GetParam());
+    process->kill();
+    test::await(process->finished());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+    closeWindow();
+    expectTheTakeIsStored();
+    EXPECT_FALSE(QFile::exists(support.filePath(u"pending_discard.json"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KilledAfterUndo, testing::Values(0ms, 1500ms), [](const auto& info) {
+    return std::to_string(info.param.count()) + "ms";
+});
 
 INSTANTIATE_TEST_SUITE_P(, KilledWhileSending, testing::Values(150ms, 400ms), [](const auto& info) {
     return std::to_string(info.param.count()) + "ms";

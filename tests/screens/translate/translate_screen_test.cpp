@@ -484,6 +484,31 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     EXPECT_TRUE(test::waitUntil([&] { return reference.reference().sourceId == u"take-2"_s; }));
 }
 
+TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
+    addTwoTakes();
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    const auto chip = [this](const QString& text) -> QWidget* {
+        for (Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    QWidget* second = chip(u"Recording 2 (0:10)"_s);
+    ASSERT_NE(second, nullptr);
+    second->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return app->find<ReferenceAudioPlayer>().controller().reference().sourceId == u"take-2"_s;
+    }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, chip(u"Recording 2 (0:10)"_s));
+}
+
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
@@ -649,6 +674,25 @@ TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
     app->click(u"Remove"_s);
     EXPECT_TRUE(app->waitForGone(u"wells"_s));
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(path); }));
+}
+
+TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
+    upload(u"Upload image"_s, test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({40, 30})));
+    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+    app->click(u"Done"_s);
+    ASSERT_TRUE(says(u"Image added to passage"_s));
+    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    app->click(u"Edit name"_s);
+    std::ignore = app->find(u"Save"_s);
+    app->type(u"s"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"wells"_s));
+    ASSERT_TRUE(app->waitForGone(u"Save"_s));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, &app->find(u"wells"_s));
 }
 
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {

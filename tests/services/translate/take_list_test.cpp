@@ -61,6 +61,26 @@ TEST(TakeList, NumbersOnlyLiveTakesAndNamesOtherPassages) {
               (QStringList{u"Intro|"_s, u"Recording 2|"_s, u"|"_s, u"Recording 3|Mine · John"_s}));
 }
 
+TEST(TakeList, ABlankNameReceivedWithATakeCountsAsNone) {
+    test::TestInstall install;
+    install->projects().createProject(test::makeProject());
+    install->selection().selectPericope(test::makePericope());
+    const std::pair<QString, std::optional<QString>> names[] = {
+        {u"a"_s, u""_s}, {u"b"_s, u"  "_s}, {u"c"_s, u" Intro"_s}, {u"d"_s, std::nullopt}};
+    for (const auto& [id, name] : names) {
+        TranslationRecording take = test::makeTake(id);
+        take.label = name;
+        install.addTake(take);
+    }
+
+    QStringList shown;
+    for (const TakeListEntry& entry : takeListEntries(install.state(), {})) {
+        shown.append(entry.takeLabel);
+    }
+    EXPECT_EQ(shown,
+              (QStringList{u"Recording 1"_s, u"Recording 2"_s, u" Intro"_s, u"Recording 4"_s}));
+}
+
 TEST(TakeList, ASourceWithoutAReferenceIsNamedByItsOrigin) {
     EXPECT_EQ(takeSourceLabel({.pericopeId = u"bsb-4"_s}, u"en"_s), u"BSB passage"_s);
     EXPECT_EQ(takeSourceLabel({.pericopeId = u"other"_s}, u"en"_s), u"other"_s);
