@@ -39,7 +39,13 @@ bool isAtOrNearAudioEnd(std::chrono::microseconds position, std::chrono::microse
 
 std::chrono::milliseconds replaySafeStartPosition(std::chrono::milliseconds position,
                                                   std::chrono::milliseconds total) {
-    return isAtOrNearAudioEnd(position, total) ? 0ms : position;
+    // A length that came with a take from elsewhere may be more than microseconds can count.
+    constexpr auto countable =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds::max());
+    return isAtOrNearAudioEnd(std::clamp(position, -countable, countable),
+                              std::clamp(total, -countable, countable))
+               ? 0ms
+               : position;
 }
 
 } // namespace orvel

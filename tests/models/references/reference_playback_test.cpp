@@ -103,6 +103,10 @@ TEST(Replay, StartsOverAtTheEnd) {
     EXPECT_EQ(replaySafeStartPosition(150ms, 150ms), 0ms);
     EXPECT_EQ(replaySafeStartPosition(100ms, 150ms), 100ms);
     EXPECT_EQ(replaySafeStartPosition(100ms, 0ms), 100ms);
+    // Lengths that a take from elsewhere may give, beyond what microseconds count.
+    constexpr auto endless = std::chrono::milliseconds::max();
+    EXPECT_EQ(replaySafeStartPosition(1000ms, endless), 1000ms);
+    EXPECT_EQ(replaySafeStartPosition(endless, endless), 0ms);
 }
 
 TEST(VerseWindows, PreviousHereAndNext) {
