@@ -161,6 +161,27 @@ TEST_F(AppState, SettingsSurviveARestartAndBadOnesKeepTheirDefaults) {
     EXPECT_EQ(settings.audioSourcePreference(), AudioSourcePreference::recordedOnWifi);
 }
 
+TEST_F(AppState, AStoredRateThatNothingCanPlayAtKeepsTheDefault) {
+    const std::pair<double, double> cases[] = {
+        {1.5, 1.5},
+        {0.01, 0.01},
+        {100, 100},
+        {0, 1.0},
+        {-1.5, 1.0},
+        {1e308, 1.0},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0},
+        {std::numeric_limits<double>::infinity(), 1.0},
+    };
+    for (const auto& [stored, loaded] : cases) {
+        install.preferences().setDouble(u"playback_rate"_s, stored);
+        install.preferences().setDouble(u"tts_speech_rate"_s, stored);
+
+        const SettingsStore& settings = install.restart().settings();
+        EXPECT_EQ(settings.playbackRate(), loaded) << stored;
+        EXPECT_EQ(settings.ttsSpeechRate(), loaded) << stored;
+    }
+}
+
 TEST_F(AppState, TheCoverageLensKeepsItsStoredKey) {
     install.preferences().setBool(u"coverage_stage_lens"_s, true);
     EXPECT_TRUE(install.restart().settings().coverageStageLens());

@@ -63,6 +63,27 @@ TEST_F(Projects, ALoadRepairsTheActiveIdAndDropsLocalIdsWithoutAProject) {
     EXPECT_THAT(projects().locallyCreatedProjectIds(), ElementsAre("a"));
 }
 
+TEST_F(Projects, AStoredRecordWithoutAnIdIsNoChoiceAndStaysStored) {
+    create(u"a"_s);
+    const std::pair<QString, QByteArray> rows[] = {
+        {u"missing"_s, R"({"name": "No id"})"},
+        {u"blank"_s, R"({"id": "", "name": "Blank"})"},
+        {u"null"_s, R"({"id": null, "name": "Null"})"},
+    };
+    for (const auto& [row, json] : rows) {
+        install.settle();
+        install.preferences().putRow(u"projects"_s, {.id = row, .json = json});
+
+        install.restart();
+        EXPECT_THAT(projects().allProjectsIncludingDeleted(),
+                    ElementsAre(testing::Field(&Project::id, u"a"_s)))
+            << json.constData();
+        EXPECT_EQ(projects().activeProjectId(), u"a"_s);
+        EXPECT_THAT(install.preferences().rows(u"projects"_s),
+                    testing::Contains(testing::Field(&PreferenceRow::json, json)));
+    }
+}
+
 TEST_F(Projects, OneCreatedDuringTheLoadComesFirstAndOutlivesARestart) {
     create(u"stored"_s);
     create(u"both"_s);

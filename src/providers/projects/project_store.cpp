@@ -69,7 +69,13 @@ QCoro::Task<> ProjectStore::load() {
     _localIds.load();
 
     const auto decode = [support = _core.supportFolder()](const PreferenceRow& row) {
-        return std::make_optional(loadedProject(row.json, support));
+        LoadedProject loaded = loadedProject(row.json, support);
+        // An empty id means "no project" to every choice, so such a record could only be shown as
+        // a choice that leaves the user without one. Its row stays as it is stored.
+        if (loaded.project.id.isEmpty()) {
+            throw JsonError("A project without an id");
+        }
+        return std::make_optional(std::move(loaded));
     };
     QList<Project> outdated;
     QStringList superseding;

@@ -20,6 +20,16 @@ const auto rePairPeopleKey = u"re_pair_people_after_backup"_s;
 const auto assistEnabledKey = u"orvel_assist_enabled"_s;
 const auto coverageStageLensKey = u"coverage_stage_lens"_s;
 
+/// The rates that the player and the speech engine take. Any other would make every reference
+/// fail to play until the user picked a speed again.
+constexpr double slowestRate = 0.01;
+constexpr double fastestRate = 100;
+
+std::optional<double> playableRate(std::optional<double> stored) {
+    // Also false for a rate that is not a number.
+    return stored && *stored >= slowestRate && *stored <= fastestRate ? stored : std::nullopt;
+}
+
 constexpr std::array textContentTypes = {
     PlaybackTextContentType::scripture,  PlaybackTextContentType::fia,
     PlaybackTextContentType::otn,        PlaybackTextContentType::keyTerm,
@@ -52,8 +62,11 @@ void SettingsStore::load() {
     if (!_languageChosen) {
         read(uiLanguageKey, _values.uiLanguage);
     }
-    read(playbackRateKey, _values.playbackRate);
-    read(speechRateKey, _values.ttsSpeechRate);
+    const auto readRate = [this](const QString& key, double& rate) {
+        rate = playableRate(storedValue<double>(_core, key)).value_or(rate);
+    };
+    readRate(playbackRateKey, _values.playbackRate);
+    readRate(speechRateKey, _values.ttsSpeechRate);
     read(voiceNameKey, _values.ttsVoiceName);
     read(verseTextTypeKey, _values.verseTextType);
     read(inclusiveRecordingsKey, _values.inclusiveRecordings);
