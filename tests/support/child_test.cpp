@@ -35,6 +35,17 @@ void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenera
     child.waitForFinished(-1);
 }
 
+bool waitForLine(QProcess& child, QByteArrayView line, std::chrono::milliseconds silence) {
+    while (child.waitForReadyRead(static_cast<int>(silence.count()))) {
+        while (child.canReadLine()) {
+            if (child.readLine().trimmed() == line) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<QString> childTestValue(const char* variable) {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? std::nullopt : std::optional(value);

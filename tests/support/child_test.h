@@ -24,6 +24,11 @@ namespace orvel::test {
 /// a test finds whatever the kill left.
 void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenerator& random);
 
+/// Reads what `child` writes until a line of it is `line`: false when the child ends, or is silent
+/// for `silence`, first. The child's standard output must be its read channel.
+[[nodiscard]] bool waitForLine(QProcess& child, QByteArrayView line,
+                               std::chrono::milliseconds silence = std::chrono::minutes(1));
+
 /// Runs the test `name` of this program, which may be a disabled one, as a user whose rights are
 /// checked, as the superuser's are not, with `variable` set to a folder that such a user owns, and
 /// expects it to pass. Skips the calling test when the superuser has no such user to become.

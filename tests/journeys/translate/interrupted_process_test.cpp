@@ -190,6 +190,19 @@ protected:
         }
         expectACleanEnd();
     }
+    /// Kills the program, `after` from now, and waits until it has gone.
+    void killProgram(std::chrono::milliseconds after = 0ms) {
+        std::ignore = test::waitUntil([] { return false; }, after);
+        process->kill();
+        test::await(process->finished());
+    }
+    /// Starts the program again and takes back the take that its recovery sheet offers.
+    void recoverTheTake() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(
+            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
+        closeWindow();
+    }
     void expectACleanEnd() {
         const ProcessResult result = test::await(process->finished());
         EXPECT_TRUE(result.succeeded()) << result.errorOutput.toStdString();
@@ -232,12 +245,9 @@ TEST_F(InterruptedProcess, AShutdownWhileRecordingStoresTheTake) {
 
 TEST_F(InterruptedProcess, AfterAKillTheRecoverySheetGivesTheTakeBack) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
-    process->kill();
-    test::await(process->finished());
+    killProgram();
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-    closeWindow();
+    ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     expectTheTakeIsStored();
 }
 
@@ -248,15 +258,10 @@ class KilledWhileSending : public InterruptedProcess,
 TEST_P(KilledWhileSending, KeepsTheTakeOrOffersItBack) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     click(buttons.send);
-    std::ignore = test::waitUntil([] { return false; }, GetParam());
-    process->kill();
-    test::await(process->finished());
+    killProgram(GetParam());
 
     if (hasMarker()) {
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(
-            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     }
     expectTheTakeIsStored();
 }
@@ -268,8 +273,7 @@ TEST_F(InterruptedProcess, AfterAKillWhileAnUndoIsOfferedTheDiscardIsCarriedOut)
     const QString discardMarker = support.filePath(u"pending_discard.json"_s);
     ASSERT_TRUE(repeatUntil([this] { click(buttons.discard); },
                             [&] { return QFile::exists(discardMarker); }));
-    process->kill();
-    test::await(process->finished());
+    killProgram();
     const QDir recordings(support.filePath(u"recordings"_s));
     ASSERT_FALSE(recordings.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot));
 
@@ -300,13 +304,9 @@ TEST_P(KilledAfterUndo, OffersTheTakeBack) {
     ASSERT_TRUE(test::waitUntil([this] { return !hasMarker(); }));
     // Once the undo has noted the take down again, however soon after.
     ASSERT_TRUE(repeatUntil([this] { click(buttons.undo); }, [this] { return hasMarker(); }));
-    std::ignore = test::waitUntil([] { return false; }, GetParam());
-    process->kill();
-    test::await(process->finished());
+    killProgram(GetParam());
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-    closeWindow();
+    ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     expectTheTakeIsStored();
     EXPECT_FALSE(QFile::exists(support.filePath(u"pending_discard.json"_s)));
 }
@@ -339,12 +339,9 @@ TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
     ASSERT_TRUE(test::waitUntil([this] { return markerHolds("insert_"); }));
     test::await(test::playIntoMicrophone(
         test::writeAudioFile(home.filePath(u"insert.wav"_s), test::tone(880, 2s))));
-    process->kill();
-    test::await(process->finished());
+    killProgram();
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-    closeWindow();
+    ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     withState([](OrvelAppState& state, PreferenceStore&) {
         const TakeList takes = state.takes().currentRecordings();
         ASSERT_EQ(takes.size(), 1);
@@ -385,15 +382,11 @@ TEST_P(KilledWhileEditing, TheRecoverySheetGivesTheTakeBackWithOrWithoutTheEdit)
     } else {
         click(buttons.cut);
     }
-    std::ignore = test::waitUntil([] { return false; }, std::get<1>(GetParam()));
-    process->kill();
-    test::await(process->finished());
+    killProgram(std::get<1>(GetParam()));
     const bool edited =
         tryReadFile(support.filePath(u"pending_take.json"_s)).value_or("") != before;
 
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-    closeWindow();
+    ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     withState([edited](OrvelAppState& state, PreferenceStore&) {
         const TakeList takes = state.takes().currentRecordings();
         ASSERT_EQ(takes.size(), 1);
@@ -419,21 +412,15 @@ class KilledWhileRecovering : public InterruptedProcess,
 
 TEST_P(KilledWhileRecovering, KeepsTheTakeOrOffersItAgain) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
-    process->kill();
-    test::await(process->finished());
+    killProgram();
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(repeatUntil([this] { click(buttons.recover); },
                             [this] { return !hasMarker() || isMerging(); }));
-    std::ignore = test::waitUntil([] { return false; }, GetParam());
-    process->kill();
-    test::await(process->finished());
+    killProgram(GetParam());
 
     if (hasMarker()) {
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(
-            repeatUntil([this] { click(buttons.recover); }, [this] { return !hasMarker(); }));
-        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(recoverTheTake());
     }
     expectTheTakeIsStored();
 }

@@ -285,13 +285,7 @@ TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNext
                                                 repairVariable, base.path());
         child->setReadChannel(QProcess::StandardOutput);
         // The child's test framework speaks first.
-        bool stored = false;
-        while (!stored && child->waitForReadyRead(60'000)) {
-            while (!stored && child->canReadLine()) {
-                stored = child->readLine().trimmed() == "stored";
-            }
-        }
-        ASSERT_TRUE(stored) << "life " << life;
+        ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
         test::killWithin(*child, 400ms, random);
 
         Install install(base.path());
@@ -352,13 +346,7 @@ TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
         const auto child = test::startChildTest(u"InterruptedTakes.ChildRemovesAProjectsTakes"_s,
                                                 removalVariable, base.path());
         child->setReadChannel(QProcess::StandardOutput);
-        bool stored = false;
-        while (!stored && child->waitForReadyRead(60'000)) {
-            while (!stored && child->canReadLine()) {
-                stored = child->readLine().trimmed() == "stored";
-            }
-        }
-        ASSERT_TRUE(stored) << "life " << life;
+        ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
         // The kill falls before the removal is durable, or while its files go, or after.
         test::killWithin(*child, 300ms, random);
 

@@ -458,29 +458,41 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     })) << app.snackBarText().toStdString();
 }
 
-// A text export holds every take of the project: the options make one only for the text format,
-// and not at each choice of a bundle's takes.
-TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
+/// The export options of a project whose takes are all the user's own, shown in a window.
+struct ExportOptionsOfOwnTakes {
+    void show(const QList<TranslationRecording>& takes,
+              std::function<ProjectTextExportRequestPtr(QSet<QString>, ProjectTextExportFormat,
+                                                        ProjectTextFilesMode)>
+                  textRequest) {
+        window.ui().sheets.show(new ExportOptionsSheet(
+            window.ui(),
+            {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+            {.circles = circles,
+             .isOwnRecording = [](const TranslationRecording&) { return true; },
+             .text = {.textRequest = std::move(textRequest),
+                      .isProjectActive = [] { return true; },
+                      .textExports = texts}}));
+    }
+
     TestWindow window;
     const TempProfile profile;
     ScriptedSecureStore secrets;
     ManualClock clock;
-    TrustCircleService circles(secrets, clock);
-    ProjectTextExportService texts(profile.folders());
+    TrustCircleService circles{secrets, clock};
+    ProjectTextExportService texts{profile.folders()};
+};
+
+// A text export holds every take of the project: the options make one only for the text format,
+// and not at each choice of a bundle's takes.
+TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
     const QList<TranslationRecording> takes{makeTakeWithVerses(), makeTakeWithVerses(u"rec_2"_s)};
     int requests = 0;
-    auto* sheet = new ExportOptionsSheet(
-        window.ui(), {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
-        {.circles = circles,
-         .isOwnRecording = [](const TranslationRecording&) { return true; },
-         .text = {.textRequest =
-                      [&requests](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
-                          ++requests;
-                          return ProjectTextExportRequestPtr();
-                      },
-                  .isProjectActive = [] { return true; },
-                  .textExports = texts}});
-    window.ui().sheets.show(sheet);
+    options.show(takes, [&requests](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+        ++requests;
+        return ProjectTextExportRequestPtr();
+    });
     window.click(u"share-bundle-type-0"_s);
     window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
     window.settle();
@@ -491,25 +503,15 @@ TEST(ExportOptionsSheet, MakesNoTextExportWhileABundlesTakesAreChosen) {
 // A column that shows lays itself out again at each row added to it: the takes of a large project
 // held the window for minutes as their rows went in one by one.
 TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
-    TestWindow window;
-    const TempProfile profile;
-    ScriptedSecureStore secrets;
-    ManualClock clock;
-    TrustCircleService circles(secrets, clock);
-    ProjectTextExportService texts(profile.folders());
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
     QList<TranslationRecording> takes;
     for (int index = 0; index < 400; ++index) {
         takes.append(makeTakeWithVerses(u"rec_%1"_s.arg(index)));
     }
-    auto* sheet = new ExportOptionsSheet(
-        window.ui(), {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
-        {.circles = circles,
-         .isOwnRecording = [](const TranslationRecording&) { return true; },
-         .text = {.textRequest = [](QSet<QString>, ProjectTextExportFormat,
-                                    ProjectTextFilesMode) { return ProjectTextExportRequestPtr(); },
-                  .isProjectActive = [] { return true; },
-                  .textExports = texts}});
-    window.ui().sheets.show(sheet);
+    options.show(takes, [](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+        return ProjectTextExportRequestPtr();
+    });
     window.settle();
     // Against the rebuild that one take's box makes, which lays the rows out once: the same work.
     const test::ThreadClock first;
