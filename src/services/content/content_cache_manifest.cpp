@@ -228,6 +228,10 @@ parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& re
 
 std::optional<CacheManifest>
 readContentCacheManifest(const QString& path, const std::optional<QString>& resolveAgainst) {
+    // Opening a pipe put in the file's place would wait for a writer that never comes.
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
     // Piece by piece as the file is read, so that its megabytes of text are never held beside the
     // entries that they become; and counted first, so that the map of entries is made once at its
     // size: grown step by step, it would leave its earlier copies behind.
