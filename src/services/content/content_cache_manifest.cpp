@@ -291,15 +291,17 @@ QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QSt
 void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath) {
     const QString staged = manifestPath + u".tmp"_s;
     writeFileDurably(staged, bytes);
-    if (!QFile::rename(staged, manifestPath)) {
+    // In one step where the system can, so that no moment is left without a manifest.
+    try {
+        renameDurably(staged, manifestPath);
+        return;
+    } catch (const FileError&) {
         if (!QFile::exists(staged)) {
             return;
         }
-        QFile::remove(manifestPath);
-        if (!QFile::rename(staged, manifestPath)) {
-            throw FileError(manifestPath, u"The manifest could not be renamed into place"_s);
-        }
     }
+    QFile::remove(manifestPath);
+    renameDurably(staged, manifestPath);
 }
 
 void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,
