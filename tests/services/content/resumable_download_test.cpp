@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -380,6 +381,7 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
         const auto span = runChild(std::nullopt, random);
         ASSERT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body)) << name;
         int cut = 0;
+        int midBody = 0;
         for (int round = 0; round < 12; ++round) {
             QFile::remove(destination);
             QFile::remove(part);
@@ -392,6 +394,7 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
             }
             const QByteArray kept = contentOf(part);
             EXPECT_TRUE(body.startsWith(kept)) << name << ": round " << round;
+            midBody += kept.isEmpty() ? 0 : 1;
             // The next call ends what the kill cut short, from wherever it was left.
             runChild(std::nullopt, random);
             EXPECT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body))
@@ -402,6 +405,9 @@ TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled
             }
         }
         EXPECT_GE(cut, 3) << name << ": most kills must fall inside a download";
+        std::printf("%s: %d of 12 downloads cut, %d of them in the body; one whole download takes "
+                    "%lld ms\n",
+                    name, cut, midBody, qint64(span.count() / 1000));
     }
 }
 
