@@ -228,6 +228,10 @@ parseContentCacheManifest(QByteArrayView bytes, const std::optional<QString>& re
 
 std::optional<CacheManifest>
 readContentCacheManifest(const QString& path, const std::optional<QString>& resolveAgainst) {
+    // Opening a pipe put in the file's place would wait for a writer that never comes.
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
     // Piece by piece as the file is read, so that its megabytes of text are never held beside the
     // entries that they become; and counted first, so that the map of entries is made once at its
     // size: grown step by step, it would leave its earlier copies behind.
@@ -287,15 +291,17 @@ QByteArray serializeContentCacheManifest(const CacheManifest& entries, const QSt
 void replaceContentCacheManifest(const QByteArray& bytes, const QString& manifestPath) {
     const QString staged = manifestPath + u".tmp"_s;
     writeFileDurably(staged, bytes);
-    if (!QFile::rename(staged, manifestPath)) {
+    // In one step where the system can, so that no moment is left without a manifest.
+    try {
+        renameDurably(staged, manifestPath);
+        return;
+    } catch (const FileError&) {
         if (!QFile::exists(staged)) {
             return;
         }
-        QFile::remove(manifestPath);
-        if (!QFile::rename(staged, manifestPath)) {
-            throw FileError(manifestPath, u"The manifest could not be renamed into place"_s);
-        }
     }
+    QFile::remove(manifestPath);
+    renameDurably(staged, manifestPath);
 }
 
 void writeContentCacheManifest(const CacheManifest& entries, const QString& cacheRoot,

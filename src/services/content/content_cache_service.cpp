@@ -622,27 +622,34 @@ QCoro::Task<> ContentCacheService::writeManifestWhileDirty() {
     // change empties them, and writing them then would wipe the manifest that the load reads.
     while (_manifestDirty && _initialized && !_manifestPath.isEmpty()) {
         _manifestDirty = false;
-        co_await guarded(this, offThread([entries = _entries, manifestPath = _manifestPath] {
-                             try {
-                                 requireRootOfCache(QFileInfo(manifestPath).path());
-                                 replaceContentCacheManifest(
-                                     serializeStoredContentCacheManifest(entries), manifestPath);
-                             } catch (const std::exception& error) {
-                                 // The manifest in memory holds; the next save writes it whole.
-                                 qCWarning(logCache)
-                                     << "The manifest was not saved:" << error.what();
-                             }
-                         }));
+        _manifestStored = co_await guarded(
+            this, offThread([entries = _entries, manifestPath = _manifestPath] {
+                try {
+                    requireRootOfCache(QFileInfo(manifestPath).path());
+                    replaceContentCacheManifest(serializeStoredContentCacheManifest(entries),
+                                                manifestPath);
+                    return true;
+                } catch (const std::exception& error) {
+                    // The manifest in memory holds; the next save writes it whole.
+                    qCWarning(logCache) << "The manifest was not saved:" << error.what();
+                    return false;
+                }
+            }));
     }
     _manifestDirty = false;
     _manifestWrite.reset();
     writing.resolve();
 }
 
-QCoro::Task<> ContentCacheService::flushManifest() {
+QCoro::Task<bool> ContentCacheService::flushManifest() {
+    // A write that failed is made again: nothing else may ask for one.
+    if (!_manifestStored) {
+        saveManifest();
+    }
     while (_manifestWrite) {
         co_await guarded(this, _manifestWrite->task());
     }
+    co_return _manifestStored;
 }
 
 } // namespace orvel

@@ -118,8 +118,9 @@ public:
     [[nodiscard]] QString cacheRoot() const { return _cacheRoot; }
     [[nodiscard]] qint64 cachedBytesFor(const QStringList& urls) const;
 
-    /// Ends when every manifest write asked for so far has been made.
-    [[nodiscard]] QCoro::Task<> flushManifest();
+    /// Ends when every manifest write asked for so far has been made, and makes a failed one again;
+    /// says whether the stored manifest now names every entry.
+    [[nodiscard]] QCoro::Task<bool> flushManifest();
 
 signals:
     void changed();
@@ -172,6 +173,8 @@ private:
     QString _manifestPath;
     qint64 _totalBytes = 0;
     bool _manifestDirty = false;
+    /// Whether the last manifest write reached the disk.
+    bool _manifestStored = true;
     std::optional<Promise<>> _manifestWrite;
 };
 

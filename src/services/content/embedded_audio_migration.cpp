@@ -129,6 +129,7 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
     // Shipped files that the cache holds, deleted only once the stored manifest names them: a
     // kill before that would otherwise leave the audio nowhere that the next start can find.
     QHash<QString, QString> secured;
+    QString firstSecured;
     std::exception_ptr failure;
     for (const auto& [url, file] : shipped) {
         if (secured.contains(file) ||
@@ -136,6 +137,9 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
             continue;
         }
         if (cache.isCached(url) || co_await guarded(&cache, cache.importLocalFile(url, file))) {
+            if (secured.isEmpty()) {
+                firstSecured = url;
+            }
             secured.insert(file, url);
             continue;
         }
@@ -146,19 +150,25 @@ QCoro::Task<> migrate(ContentCacheService& cache, QString bundleFolder,
         }
     }
     if (!secured.isEmpty()) {
-        co_await guarded(&cache, cache.flushManifest());
-        // A move of the root meanwhile may have taken the entries: such a file stays shipped.
-        QStringList deletable;
-        for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
-            if (cache.isCached(it.value())) {
-                deletable.append(it.key());
+        if (co_await guarded(&cache, cache.flushManifest())) {
+            // A move of the root meanwhile may have taken the entries: such a file stays shipped.
+            QStringList deletable;
+            for (auto it = secured.cbegin(); it != secured.cend(); ++it) {
+                if (cache.isCached(it.value())) {
+                    deletable.append(it.key());
+                }
             }
+            co_await guarded(&cache, offThread([deletable] {
+                for (const QString& file : deletable) {
+                    QFile::remove(file);
+                }
+            }));
+        } else if (strict && !failure) {
+            // The shipped files stay where the next start finds them, but the folder that holds
+            // them is about to be replaced.
+            failure = std::make_exception_ptr(EmbeddedAudioError(
+                "embedded audio not cached before bundle commit: " + firstSecured.toStdString()));
         }
-        co_await guarded(&cache, offThread([deletable] {
-            for (const QString& file : deletable) {
-                QFile::remove(file);
-            }
-        }));
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -112,16 +112,10 @@ ResumableDownloadResult verifyAndPromote(const QString& part, const QString& des
         removeQuietly(part);
         return {.error = CatalogDownloadError::corrupt};
     }
-    if (!QFile::rename(part, destination)) {
-        QFile existing(destination);
-        if (existing.exists() && !existing.remove()) {
-            throwFileError(existing, u"Cannot replace the downloaded file"_s);
-        }
-        QFile partial(part);
-        if (!partial.rename(destination)) {
-            throwFileError(partial, u"Cannot rename the partial file"_s);
-        }
-    }
+    // The bytes reach the disk before the name does, and the name replaces whatever lay there in
+    // one step: a later call takes a destination as finished without reading it when nothing can
+    // tell it from a whole one.
+    moveFileDurably(part, destination);
     return {.path = destination};
 }
 

@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -122,6 +128,23 @@ TEST(CacheManifestFile, IsReadWholeOrNotAtAll) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 1);
     EXPECT_EQ(read->value(u"https://a/b.mp3"_s).localPath, "/root/content_cache/audio/x.mp3");
+}
+
+TEST(CacheManifestFile, ReadsNothingFromAPipeInItsPlace) {
+    // A pipe with no writer would hold a reader for ever, and with it the cache's start-up and a
+    // move of the content, whose merge reads the manifest that the destination already holds.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"manifest.json"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto read = std::async(std::launch::async, [&path] { return readContentCacheManifest(path); });
+    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Lets the reader go, so that the test can end.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+    }
+    EXPECT_TRUE(answered) << "the read waited for a writer";
+    EXPECT_FALSE(read.get());
 }
 
 TEST(CacheManifestFile, ReadsALargeFileAsItsWholeText) {

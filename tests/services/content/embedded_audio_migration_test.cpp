@@ -12,6 +12,7 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -98,6 +99,40 @@ TEST_F(EmbeddedAudioTest, KeepsShippedAudioThatAMoveOfTheRootTookFromTheCache) {
         Qt::SingleShotConnection);
     test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt));
     EXPECT_TRUE(_cache.isCached(step) || QFile::exists(shipped));
+}
+
+TEST_F(EmbeddedAudioTest, KeepsShippedAudioWhileTheManifestCannotNameItsCopy) {
+    const QString step = u"https://media.example/guide/a.mp3"_s;
+    test::makeFile(bundle(u"book.json"_s),
+                   (R"({"pericopes": [{"audio_mp3": [")" + step + R"("]}]})").toUtf8());
+    const QString shipped = test::makeFile(bundle(u"audio/steps/a.m4a"_s), "step");
+    test::await(_cache.initialize());
+    // As a full disk does: the copy goes in, but no manifest can be written.
+    const QString staged = _profile.supportPath(u"content_cache/manifest.json.tmp"_s);
+    ensureFolder(staged + u"/in-the-way"_s);
+    const struct {
+        const char* name;
+        std::optional<QString> embeddedAudioRoot;
+    } calls[] = {{"lenient", std::nullopt}, {"strict", bundle()}};
+    for (const auto& [name, embeddedAudioRoot] : calls) {
+        try {
+            test::await(migrateEmbeddedAudio(_cache, bundle(), embeddedAudioRoot));
+            EXPECT_FALSE(embeddedAudioRoot) << name << ": the old folder is about to go";
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(embeddedAudioRoot) << name;
+            EXPECT_EQ(std::string(error.what()),
+                      "embedded audio not cached before bundle commit: " + step.toStdString());
+        }
+        EXPECT_TRUE(QFile::exists(shipped)) << name << ": a restart would find the audio nowhere";
+    }
+
+    QDir(staged).removeRecursively();
+    test::await(migrateEmbeddedAudio(_cache, bundle(), std::nullopt));
+    EXPECT_FALSE(QFile::exists(shipped));
+    const auto stored =
+        readContentCacheManifest(_profile.supportPath(u"content_cache/manifest.json"_s));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains(step));
 }
 
 TEST_F(EmbeddedAudioTest, KeepsTheCachedCopyAndSkipsWhatIsMissing) {

@@ -1,5 +1,6 @@
 #include "platform/network/http_client.h"
 #include "services/content/resumable_download.h"
+#include "support/child_test.h"
 #include "support/network/nginx_server.h"
 #include "support/network/scripted_https_server.h"
 #include "support/network/test_authority.h"
@@ -7,9 +8,12 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -162,6 +166,32 @@ TEST_F(ResumableDownloadTest, KeepsErrorBodiesOutOfThePartialFile) {
     }
 }
 
+TEST_F(ResumableDownloadTest, TakesNoCutBodyAsWholeWhereNothingElseCanTellIt) {
+    // Neither the catalogue's size nor its checksum is known: only the answer's own length can
+    // tell a body that the connection cut from a whole one, and a later call takes the
+    // destination as it stands.
+    const struct {
+        const char* name;
+        ScriptedResponse cut;
+    } cases[] = {
+        {"a cut under a declared length", {.body = _body, .cutAfter = 300 * 1024}},
+        {"a longer length declared than sent", {.body = _body.first(1000), .declaredLength = 5000}},
+    };
+    for (const auto& [name, cut] : cases) {
+        QFile::remove(_destination);
+        ScriptedHttpsServer server([&cut](const ReceivedRequest&) { return cut; });
+        const ResumableDownloadResult result = download(server.url(u"/b"_s), 0, {});
+        EXPECT_EQ(result.error, CatalogDownloadError::network) << name;
+        EXPECT_FALSE(QFile::exists(_destination)) << name;
+
+        server.setScript(
+            [this](const ReceivedRequest&) { return ScriptedResponse{.body = _body}; });
+        EXPECT_EQ(download(server.url(u"/b"_s), 0, {}).path, _destination) << name;
+        EXPECT_FALSE(server.requests().back().headers.contains("range")) << name;
+        EXPECT_EQ(contentOf(_destination), _body) << name;
+    }
+}
+
 TEST_F(ResumableDownloadTest, KeepsWhatArrivedBeforeAStall) {
     ScriptedHttpsServer server([this](const ReceivedRequest&) {
         return ScriptedResponse{.body = _body, .cutAfter = 1000, .stallAtCut = true};
@@ -277,6 +307,108 @@ TEST(DownloadRules, ReadChecksumsAndFileSystemFailures) {
     EXPECT_TRUE(name.endsWith(u".orvel"));
     EXPECT_EQ(name.sliced(name.lastIndexOf(u'-') + 1).chopped(6),
               sha256Hex(QStringView(u"https://x/pack.zip")).first(16));
+}
+
+constexpr const char* killedDownloadVariable = "ORVEL_KILLED_RESUMABLE_DOWNLOAD";
+
+/// What the child is to fetch: the address, the expected size and the checksum, one a line, in
+/// "job" of its folder, and the authority that the server's certificate comes from, whose
+/// certificate lies beside it; it downloads to "bundle.zip" there.
+QString jobPath(const QString& folder) {
+    return folder + u"/job"_s;
+}
+
+QString authorityPath(const QString& folder) {
+    return folder + u"/authority.pem"_s;
+}
+
+QString destinationIn(const QString& folder) {
+    return folder + u"/downloads/bundle.zip"_s;
+}
+
+/// In the child: one download, which the test below kills.
+TEST(KilledDownload, ChildDownloads) {
+    const auto folder = test::childTestValue(killedDownloadVariable);
+    if (!folder) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const QStringList job = QString::fromUtf8(contentOf(jobPath(*folder))).split(u'\n');
+    ASSERT_EQ(job.size(), 3);
+    HttpClient http{{.extraAuthorities = {QSslCertificate(contentOf(authorityPath(*folder)))}}};
+    const ResumableDownloadResult result =
+        test::await(downloadResumableFile(http, {.url = job[0],
+                                                 .destination = destinationIn(*folder),
+                                                 .expectedSize = job[1].toLongLong(),
+                                                 .checksum = job[2]}));
+    EXPECT_EQ(result.path, destinationIn(*folder));
+}
+
+TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled) {
+    test::NginxServer nginx;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    QByteArray body(48 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(body.data()), body.size() / 4);
+    write(nginx.folder() + u"/bundle.zip"_s, body);
+    const struct {
+        const char* name;
+        qint64 expectedSize;
+        QString checksum;
+    } cases[] = {
+        {"size and checksum known", body.size(), sha256Hex(body)},
+        {"neither known", 0, {}},
+    };
+    for (const auto& [name, expectedSize, checksum] : cases) {
+        const QTemporaryDir folder;
+        write(jobPath(folder.path()), (nginx.url(u"/bundle.zip"_s).toString() + u'\n' +
+                                       QString::number(expectedSize) + u'\n' + checksum)
+                                          .toUtf8());
+        write(authorityPath(folder.path()), test::TestAuthority::shared().certificate().toPem());
+        const QString destination = destinationIn(folder.path());
+        const QString part = destination + partialDownloadSuffix.toString();
+        const auto runChild = [&folder](std::optional<std::chrono::microseconds> killWithin,
+                                        QRandomGenerator& random) {
+            const auto child = test::startChildTest(u"KilledDownload.ChildDownloads"_s,
+                                                    killedDownloadVariable, folder.path());
+            QElapsedTimer ran;
+            ran.start();
+            if (killWithin) {
+                test::killWithin(*child, *killWithin, random);
+            }
+            child->waitForFinished(-1);
+            return std::chrono::microseconds(ran.nsecsElapsed() / 1000);
+        };
+        // One whole download tells how long one takes here, process start included.
+        const auto span = runChild(std::nullopt, random);
+        ASSERT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body)) << name;
+        int cut = 0;
+        int midBody = 0;
+        for (int round = 0; round < 12; ++round) {
+            QFile::remove(destination);
+            QFile::remove(part);
+            runChild(span, random);
+            if (!QFile::exists(destination)) {
+                ++cut;
+            } else {
+                EXPECT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body))
+                    << name << ": round " << round;
+            }
+            const QByteArray kept = contentOf(part);
+            EXPECT_TRUE(body.startsWith(kept)) << name << ": round " << round;
+            midBody += kept.isEmpty() ? 0 : 1;
+            // The next call ends what the kill cut short, from wherever it was left.
+            runChild(std::nullopt, random);
+            EXPECT_EQ(sha256Hex(contentOf(destination)), sha256Hex(body))
+                << name << ": round " << round;
+            EXPECT_FALSE(QFile::exists(part)) << name << ": round " << round;
+            if (HasFailure()) {
+                break;
+            }
+        }
+        EXPECT_GE(cut, 3) << name << ": most kills must fall inside a download";
+        std::printf("%s: %d of 12 downloads cut, %d of them in the body; one whole download takes "
+                    "%lld ms\n",
+                    name, cut, midBody, qint64(span.count() / 1000));
+    }
 }
 
 } // namespace

@@ -162,9 +162,6 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
             throw FileError(temporary, output.errorString());
         }
         output.close();
-        if (QFileInfo::exists(to) && !QFile::remove(to)) {
-            throw FileError(to, u"The old copy could not be replaced"_s);
-        }
         moveFileDurably(temporary, to);
     } catch (...) {
         QFile::remove(temporary);

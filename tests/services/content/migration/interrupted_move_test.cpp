@@ -1,5 +1,5 @@
-// Kills a process in the middle of moving the content, at random moments, and checks after each
-// restart that exactly one root is active and whole.
+// Kills a process in the middle of moving the content, and in the middle of the recovery after it,
+// at random moments, and checks after each restart that exactly one root is active and whole.
 
 #include "platform/folders/app_folders.h"
 #include "platform/preferences/preference_store.h"
@@ -35,6 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_MOVE_PROFILE";
+constexpr const char* recoveryVariable = "ORVEL_INTERRUPTED_RECOVERY_PROFILE";
 constexpr int rounds = 20;
 
 QString cardOf(const QString& base) {
@@ -132,6 +133,26 @@ TEST(InterruptedMove, ChildMovesTheContent) {
     EXPECT_TRUE(test::await(profile.preferences.flush()));
 }
 
+/// The next start's recovery, in the child, which may be killed as well.
+TEST(InterruptedMove, ChildRecovers) {
+    const auto base = test::childTestValue(recoveryVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    test::ReopenedProfile profile(*base);
+    ResourceStorageState storage;
+    test::await(recoverInterruptedResourceMigration(profile.preferences, profile.folders, storage));
+    EXPECT_TRUE(test::await(profile.preferences.flush()));
+}
+
+/// Runs the recovery in a child process, killed at a random moment within `within`.
+void runKilledRecovery(const QString& base, std::chrono::microseconds within,
+                       QRandomGenerator& random) {
+    const auto child =
+        test::startChildTest(u"InterruptedMove.ChildRecovers"_s, recoveryVariable, base);
+    test::killWithin(*child, within, random);
+}
+
 TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
     const QTemporaryDir base;
     const AppFolders folders = test::profileFoldersIn(base.path());
@@ -165,7 +186,11 @@ TEST(InterruptedMove, LeavesExactlyOneWholeRootWhereverItIsKilled) {
         } else {
             ++killed;
         }
-        // As the next start does.
+        // On every other round the start after the kill is cut short too; then the next start
+        // recovers, as it does.
+        if (round % 2 == 1) {
+            runKilledRecovery(base.path(), std::chrono::microseconds(span) / 2, random);
+        }
         PreferenceStore preferences(folders.preferencesPath());
         preferences.openBlocking();
         ResourceStorageState storage;
