@@ -31,6 +31,7 @@ bool followsReadingDirection(std::string_view name) {
                                              "arrow_forward_ios",
                                              "chevron_left",
                                              "chevron_right",
+                                             "drive_file_move",
                                              "list",
                                              "logout",
                                              "navigate_before",
