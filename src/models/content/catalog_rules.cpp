@@ -1,5 +1,6 @@
 #include "models/content/catalog_rules.h"
 
+#include "models/formats/export_names.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/text.h"
@@ -102,6 +103,20 @@ QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
         }
     }
     return kept;
+}
+
+std::optional<QString> catalogDownloadFileName(const QString& url) {
+    const QUrl parsed(url);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    const QString path = parsed.path(QUrl::FullyDecoded);
+    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
+    // The name is written, replaced and deleted, so what decoding gives must stay one plain name.
+    if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 QString formatContentBytes(qint64 bytes) {

@@ -3,6 +3,8 @@
 #include "models/content/catalog_entry.h"
 #include "utils/json_fwd.h"
 
+#include <optional>
+
 namespace orvel {
 
 /// -1, 0 or 1. Build and pre-release suffixes are ignored; a version that is not dotted numbers
@@ -19,6 +21,10 @@ namespace orvel {
 /// an entry that could not be installed is never shown.
 [[nodiscard]] QList<CatalogEntry> visibleCatalogEntries(const QList<CatalogEntry>& entries,
                                                         QStringView runningVersion);
+
+/// The name that an address's download takes: its decoded last path segment, when that is one
+/// plain file name.
+[[nodiscard]] std::optional<QString> catalogDownloadFileName(const QString& url);
 
 /// "1.5 GB", "12 MB", "2 KB", "0 B".
 [[nodiscard]] QString formatContentBytes(qint64 bytes);

@@ -1,7 +1,6 @@
 #include "services/content/catalog/catalog_service.h"
 
 #include "models/content/catalog_rules.h"
-#include "models/formats/export_names.h"
 #include "platform/network/http_client.h"
 #include "platform/preferences/preference_store.h"
 #include "providers/packaged_data/sensitive_asset_service.h"
@@ -88,6 +87,10 @@ std::optional<std::pair<QString, Catalog>> catalogFromBytes(const QByteArray& by
 // through one shared staging name, the second would find it gone and drop the first's copy.
 void writeCacheBytes(const QString& root, const QByteArray& bytes) {
     writeFileDurably(QDir(root).filePath(cacheName), bytes);
+}
+
+QString downloadsFolderUnder(const QString& root) {
+    return QDir(root).filePath(catalogDownloadsFolder.toString());
 }
 
 bool isNetworkFailure(HttpFailure failure) {
@@ -635,40 +638,23 @@ void CatalogService::dismissAppUpdate(const QString& version) {
     emit changed();
 }
 
-std::optional<QString> CatalogService::downloadFileNameOf(const QString& url) {
-    const QUrl parsed(url);
-    if (!parsed.isValid()) {
-        return std::nullopt;
-    }
-    const QString path = parsed.path(QUrl::FullyDecoded);
-    const QString name = path.sliced(path.lastIndexOf(u'/') + 1);
-    // The name is written, replaced and deleted, so what decoding gives must stay one plain name.
-    if (name.isEmpty() || name == u"." || name == u".." || sanitizeFilenameSegment(name) != name) {
-        return std::nullopt;
-    }
-    return name;
-}
-
 QCoro::Task<std::optional<QString>>
 CatalogService::downloadBundle(CatalogEntry entry, std::function<void(qint64, qint64)> onProgress) {
     _lastDownloadError.reset();
-    const auto root = resolvedRoot();
-    const auto name = downloadFileNameOf(entry.url);
-    if (!root || !name ||
-        !co_await whileInstalled(prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+    const auto name = catalogDownloadFileName(entry.url);
+    const auto folder = name ? co_await prepareDownloadsFolder() : std::nullopt;
+    if (!folder) {
         _lastDownloadError = CatalogDownloadError::unknown;
         co_return std::nullopt;
     }
-    const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
-    co_return co_await whileInstalled(downloadUrlToFile(entry.url, QDir(folder).filePath(*name),
+    co_return co_await whileInstalled(downloadUrlToFile(entry.url, QDir(*folder).filePath(*name),
                                                         entry.sizeBytes, std::move(onProgress),
                                                         entry.checksum));
 }
 
 std::optional<QString> CatalogService::downloadsFolder() const {
     const auto root = resolvedRoot();
-    return root ? std::optional(QDir(*root).filePath(catalogDownloadsFolder.toString()))
-                : std::nullopt;
+    return root ? std::optional(downloadsFolderUnder(*root)) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
@@ -677,7 +663,7 @@ QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
         !co_await whileInstalled(prepareResourceRootForWrite(*root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
-    const QString folder = QDir(*root).filePath(catalogDownloadsFolder.toString());
+    const QString folder = downloadsFolderUnder(*root);
     if (!co_await whileInstalled(offThread([folder] { return QDir().mkpath(folder); }))) {
         co_return std::nullopt;
     }

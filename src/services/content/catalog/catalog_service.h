@@ -108,10 +108,6 @@ public:
         return _lastDownloadError;
     }
 
-    /// The name that an address's download takes: its decoded last path segment, when that is one
-    /// plain file name.
-    [[nodiscard]] static std::optional<QString> downloadFileNameOf(const QString& url);
-
 signals:
     /// The ledgers, the catalogue or the running version changed.
     void changed();
