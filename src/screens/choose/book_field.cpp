@@ -46,6 +46,7 @@ BookField::BookField(const Ui& ui)
     _optionNames->setParent(this);
     _field->addTrailing(_clear);
     _field->lineEdit()->installEventFilter(this);
+    setFocusProxy(_field);
     setLayout(column({.spacing = 4}, {_field, _listFrame}));
     setBook({});
 
@@ -112,6 +113,10 @@ void BookField::showOptions() {
 
 void BookField::choose(const QString& book) {
     setBook(book);
+    // The clear button that was pressed is gone; the next book is typed here.
+    if (book.isEmpty()) {
+        _field->setFocus();
+    }
     emit bookChosen(book);
 }
 

@@ -141,6 +141,8 @@ void PassageFormSheet::addRange() {
         _form.addRange(ui().l10n());
         _entry->setEntry(_form.entry);
         showAddedRanges();
+        // The button that added it has gone with the numbers.
+        _entry->focusBook();
     } catch (const PassageFormException& error) {
         showError(error.message());
     }

@@ -179,6 +179,27 @@ TEST_F(ChooseScreenTest, APassageChosenByKeyboardTakesItToTheStartOfTheStageThat
     }
 }
 
+TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedOrItsBookCleared) {
+    openScripture();
+    app->click(u"Mine"_s);
+    app->click(u"Add passage"_s);
+    const auto press = [&](const QString& button) {
+        app->fill(app->find(u"Book"_s), u"Joh"_s);
+        app->click(u"John"_s);
+        app->fill(app->find(u"Chapter"_s), u"3"_s);
+        app->find(button).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+    };
+    for (const QString& button : {u"Add range"_s, app.l10n().clearSearch()}) {
+        press(button);
+        QWidget& book = app->find(u"Book"_s);
+        EXPECT_TRUE(&book == QApplication::focusWidget() ||
+                    book.isAncestorOf(QApplication::focusWidget()))
+            << button.toStdString();
+    }
+    EXPECT_TRUE(app->shows(u"John 3:1–36"_s));
+}
+
 TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {
     openScripture();
     auto& list = app->find<PassageList>();
