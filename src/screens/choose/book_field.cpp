@@ -112,9 +112,10 @@ void BookField::showOptions() {
 }
 
 void BookField::choose(const QString& book) {
+    const bool clearedByKeyboard = book.isEmpty() && _clear->hasFocus();
     setBook(book);
-    // The clear button that was pressed is gone; the next book is typed here.
-    if (book.isEmpty()) {
+    // The clear button has gone; the next book is typed here.
+    if (clearedByKeyboard) {
         _field->setFocus();
     }
     emit bookChosen(book);

@@ -179,7 +179,7 @@ TEST_F(ChooseScreenTest, APassageChosenByKeyboardTakesItToTheStartOfTheStageThat
     }
 }
 
-TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedOrItsBookCleared) {
+TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedRemovedOrItsBookCleared) {
     openScripture();
     app->click(u"Mine"_s);
     app->click(u"Add passage"_s);
@@ -190,14 +190,14 @@ TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedOrItsBookC
         app->find(button).setFocus(Qt::TabFocusReason);
         app->press(Qt::Key_Space);
     };
-    for (const QString& button : {u"Add range"_s, app.l10n().clearSearch()}) {
+    for (const QString& button : {u"Add range"_s, app.l10n().clearSearch(), u"Remove"_s}) {
         press(button);
         QWidget& book = app->find(u"Book"_s);
         EXPECT_TRUE(&book == QApplication::focusWidget() ||
                     book.isAncestorOf(QApplication::focusWidget()))
             << button.toStdString();
     }
-    EXPECT_TRUE(app->shows(u"John 3:1–36"_s));
+    EXPECT_FALSE(app->shows(u"John 3:1–36"_s));
 }
 
 TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) {
