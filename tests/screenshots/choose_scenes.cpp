@@ -53,6 +53,19 @@ const Scene chapters("choose-chapters", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().divisionProject());
     app->click(bookName(app, 1));
     shoot(u"choose-project"_s);
+    app->rightClick(bookName(app, 1) + u" 1:1–31 · The seven days"_s);
+    shoot(u"choose-corrections"_s);
+    app->click(app.l10n().editName());
+    shoot(u"choose-rename"_s);
+    app->goBack();
+    app->rightClick(bookName(app, 1) + u" 1:1–31 · The seven days"_s);
+    app->click(app.l10n().editReferenceTitle());
+    shoot(u"choose-edit-reference"_s);
+    app->fill(app->find(app.l10n().chapterLabel()), u"2"_s);
+    app->fill(app->find(app.l10n().endVerseLabel()), u"25"_s);
+    app->press(Qt::Key_Return);
+    shoot(u"choose-reference-warning"_s);
+    app->goBack();
     app->click(app.l10n().divisionRecent());
     shoot(u"choose-recent"_s);
 

@@ -46,6 +46,7 @@ BookField::BookField(const Ui& ui)
     _optionNames->setParent(this);
     _field->addTrailing(_clear);
     _field->lineEdit()->installEventFilter(this);
+    setFocusProxy(_field);
     setLayout(column({.spacing = 4}, {_field, _listFrame}));
     setBook({});
 
@@ -111,7 +112,12 @@ void BookField::showOptions() {
 }
 
 void BookField::choose(const QString& book) {
+    const bool clearedByKeyboard = book.isEmpty() && _clear->hasFocus();
     setBook(book);
+    // The clear button has gone; the next book is typed here.
+    if (clearedByKeyboard) {
+        _field->setFocus();
+    }
     emit bookChosen(book);
 }
 

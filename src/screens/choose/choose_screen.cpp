@@ -17,6 +17,7 @@
 #include "views/kit/controls/state_view.h"
 #include "views/passages/recent_recordings_view.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace orvel {
@@ -95,6 +96,9 @@ void ChooseScreen::refresh() {
         return;
     }
     catalog.catchUp();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus =
+        focused && (_search->isAncestorOf(focused) || _organizer->isAncestorOf(focused));
     refreshControls();
     const QWidget* shown = fillBody();
     for (QWidget* body :
@@ -103,6 +107,7 @@ void ChooseScreen::refresh() {
     }
     setHeader(TabHeader::full);
     _frame->showContent();
+    keepFocusAcrossOrganizing(hadFocus);
     if (isCurrent() && std::exchange(_wasAway, false)) {
         revealSelection();
     }
@@ -184,6 +189,14 @@ void ChooseScreen::showActions(const Pericope& pericope) {
     } else {
         _actions.showCorrections(pericope);
     }
+}
+
+void ChooseScreen::keepFocusAcrossOrganizing(bool hadFocus) {
+    const bool organizing = _chooser.isOrganizing();
+    if (std::exchange(_wasOrganizing, organizing) == organizing || !hadFocus) {
+        return;
+    }
+    organizing ? _organizer->focusDone() : _search->focusOrganizeButton();
 }
 
 void ChooseScreen::revealSelection() {

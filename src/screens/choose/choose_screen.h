@@ -38,6 +38,8 @@ private:
     void fillEmptyState();
     void showActions(const Pericope& pericope);
     void revealSelection();
+    /// The button that switched organise mode has gone; the keyboard goes on from its counterpart.
+    void keepFocusAcrossOrganizing(bool hadFocus);
 
     const ChooseContext& _app;
     PassageChooser _chooser;
@@ -53,6 +55,7 @@ private:
     FloatingActionButton* _add = nullptr;
     /// The user has been on another tab since the selected passage was last brought into view.
     bool _wasAway;
+    bool _wasOrganizing = false;
     Refresher _refresher;
 };
 

@@ -6,6 +6,8 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 
+#include <QApplication>
+
 namespace orvel {
 namespace {
 
@@ -115,9 +117,13 @@ void PassageFormSheet::showAddedRanges() {
             .iconSize = 20,
             .onTap =
                 [this, reference = range.indexReference] {
+                    const bool hadFocus = _addedRanges->isAncestorOf(QApplication::focusWidget());
                     _form.addedRanges.removeIf(
                         [&](const AddedRange& added) { return added.indexReference == reference; });
                     showAddedRanges();
+                    if (hadFocus) {
+                        _entry->focusBook();
+                    }
                 },
         });
         remove->setAccessibleDescription(range.label(l10n.localeName()));
@@ -135,12 +141,17 @@ void PassageFormSheet::showAddedRanges() {
 }
 
 void PassageFormSheet::addRange() {
+    const bool entryHadFocus = _entry->isAncestorOf(QApplication::focusWidget());
     showError({});
     _form.entry = _entry->entry();
     try {
         _form.addRange(ui().l10n());
         _entry->setEntry(_form.entry);
         showAddedRanges();
+        // The numbers have gone, and the button that added it with them.
+        if (entryHadFocus) {
+            _entry->focusBook();
+        }
     } catch (const PassageFormException& error) {
         showError(error.message());
     }

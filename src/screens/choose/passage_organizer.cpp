@@ -69,6 +69,7 @@ PassageOrganizer::PassageOrganizer(const ChooseContext& app, PassageChooser& cho
     auto* banner = new Banner({.icon = Icon::DragHandle});
     auto* done = new Button({.onTap = [this] { _chooser.setOrganizing(false); }});
     banner->addTrailing(done);
+    _done = done;
     setLayout(
         column({column({.maxWidth = readingWidth}, {padded(16, banner)}),
                 new ScrollColumn({.padding = {0, 0, 0, 16}, .maxWidth = readingWidth}, {_rows})}));
@@ -82,6 +83,10 @@ PassageOrganizer::PassageOrganizer(const ChooseContext& app, PassageChooser& cho
         _chooser.setOrganizing(false);
         return true;
     });
+}
+
+void PassageOrganizer::focusDone() {
+    _done->setFocus(Qt::OtherFocusReason);
 }
 
 void PassageOrganizer::refresh() {

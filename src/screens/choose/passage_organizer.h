@@ -16,6 +16,7 @@ public:
     PassageOrganizer(const ChooseContext& app, PassageChooser& chooser);
 
     void refresh();
+    void focusDone();
 
 signals:
     /// `to` is the place where the passage now is.
@@ -25,6 +26,7 @@ private:
     const ChooseContext& _app;
     PassageChooser& _chooser;
     KeyedColumn* _rows;
+    QWidget* _done = nullptr;
 };
 
 } // namespace orvel

@@ -63,6 +63,11 @@ void PassageSearchRow::refresh() {
     _organize->setTooltip(l10n.organizePassages());
 }
 
+void PassageSearchRow::focusOrganizeButton() {
+    _organize->isVisible() ? _organize->setFocus(Qt::OtherFocusReason)
+                           : _field->setFocus(Qt::OtherFocusReason);
+}
+
 void PassageSearchRow::setCompact(bool compact) {
     const int vertical = compact ? 4 : 16;
     const Padding padding{16, vertical, 8, vertical};

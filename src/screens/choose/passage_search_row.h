@@ -22,6 +22,8 @@ public:
     void refresh();
     void setCompact(bool compact);
     void stopListening() { _voiceTyping.cancel(); }
+    /// On the organise button, or on the field when there is none.
+    void focusOrganizeButton();
 
 private:
     void search(const QString& text);

@@ -61,6 +61,10 @@ void RangeEntryView::hideBookOptions() {
     _bookField->hideOptions();
 }
 
+void RangeEntryView::focusBook() {
+    _bookField->setFocus();
+}
+
 TextField* RangeEntryView::numberField(const QString& label) {
     auto* field =
         new TextField({.label = label, .onChanged = [this](const QString&) { emit edited(); }});

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] RangeEntry entry() const;
     void setEntry(const RangeEntry& entry);
     void hideBookOptions();
+    /// Where the next range starts.
+    void focusBook();
 
 signals:
     /// The user chose or cleared the book, or changed a number.

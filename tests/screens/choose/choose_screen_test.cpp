@@ -179,6 +179,47 @@ TEST_F(ChooseScreenTest, APassageChosenByKeyboardTakesItToTheStartOfTheStageThat
     }
 }
 
+TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedRemovedOrItsBookCleared) {
+    openScripture();
+    app->click(u"Mine"_s);
+    app->click(u"Add passage"_s);
+    const auto press = [&](const QString& button) {
+        app->fill(app->find(u"Book"_s), u"Joh"_s);
+        app->click(u"John"_s);
+        app->fill(app->find(u"Chapter"_s), u"3"_s);
+        app->find(button).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+    };
+    for (const QString& button : {u"Add range"_s, app.l10n().clearSearch(), u"Remove"_s}) {
+        press(button);
+        QWidget& book = app->find(u"Book"_s);
+        EXPECT_TRUE(&book == QApplication::focusWidget() ||
+                    book.isAncestorOf(QApplication::focusWidget()))
+            << button.toStdString();
+    }
+    EXPECT_FALSE(app->shows(u"John 3:1–36"_s));
+}
+
+TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) {
+    openScripture();
+    app->click(u"Mine"_s);
+    for (const QString& title : {u"First"_s, u"Second"_s}) {
+        app->click(u"Add passage"_s);
+        app->fill(app->find(u"Passage title"_s), title);
+        app->click(u"Save"_s);
+    }
+    const auto focusIsOn = [&](const QString& name) {
+        return test::waitUntil([&] { return QApplication::focusWidget() == &app->find(name); });
+    };
+    for (const Qt::Key leave : {Qt::Key_Space, Qt::Key_Escape}) {
+        app->find(u"Organize passages"_s).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        EXPECT_TRUE(focusIsOn(u"Done"_s));
+        app->press(leave);
+        EXPECT_TRUE(focusIsOn(u"Organize passages"_s)) << leave;
+    }
+}
+
 TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {
     openScripture();
     auto& list = app->find<PassageList>();
