@@ -133,7 +133,8 @@ QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
         co_return;
     }
     const std::optional<QString> folder = _context->catalog->downloadsFolder();
-    if (!folder) {
+    // Through a link, the files to delete would be another folder's.
+    if (!folder || linkOnTheWay(QFileInfo(*folder).path(), *folder)) {
         co_return;
     }
     try {

@@ -380,9 +380,10 @@ void AudioEditorService::onCaptureInterrupted(const QString& reason) {
 }
 
 QCoro::Task<> AudioEditorService::merge(Promise<std::optional<QString>> result) {
-    co_await guarded(this, durationSettled());
-    const auto turn = co_await guarded(this, _operations.next());
     try {
+        // A take that turns out unreadable fails the send, which would otherwise wait for good.
+        co_await guarded(this, durationSettled());
+        const auto turn = co_await guarded(this, _operations.next());
         co_await guarded(this, finishCapture());
         result.resolve(co_await guarded(this, mergedPath()));
     } catch (const std::exception&) {

@@ -260,8 +260,10 @@ bool ReferenceAudioPlayerController::speaksOwnText() const {
     if (_core.reading.isActive()) {
         return true;
     }
+    // Another view's card of the same passage reads the same words: only the owner of the
+    // playback is the one reading them.
     const TtsService& tts = _services.core.tts;
-    if (!isScriptureTtsMode() || !tts.isActive()) {
+    if (!isScriptureTtsMode() || !tts.isActive() || !_focus.isOwned()) {
         return false;
     }
     const auto verse = nextSpokenVerse(scriptureTtsTimeline(), _playhead.ttsVerseIndex(), {});

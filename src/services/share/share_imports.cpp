@@ -553,6 +553,11 @@ QCoro::Task<bool> ShareImports::importTextExport(QString path,
             co_return false;
         }
     }
+    // The chosen project may have been deleted while the question was open.
+    if (!projects.projectById(target->id)) {
+        _view.showError(l10n().importTextNoProject());
+        co_return false;
+    }
     if (const Project* active = projects.activeProject(); !active || active->id != target->id) {
         projects.setActiveProject(target->id);
     }

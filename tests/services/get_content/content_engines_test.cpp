@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,22 @@ TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
         work.endDownload(u"ofxtn-eng-41"_s);
         storage.setMigrationRunning(false);
     }
+}
+
+TEST_F(ContentEngines, ClearsNoFileBeyondALinkInPlaceOfTheDownloadsFolder) {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile file(test::makeFile(elsewhere.filePath(u"letter.zip"_s)));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    const QString folder = root() + u"/catalog_downloads"_s;
+    ASSERT_TRUE(!QFileInfo::exists(folder) || QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+
+    test::await(_downloads->removeFilesLeftByCutInstalls());
+    EXPECT_TRUE(file.exists()) << "a file outside the downloads folder was deleted";
 }
 
 TEST_F(ContentEngines, ADownloadThatOutlivesTheApplicationEndsQuietly) {

@@ -1,5 +1,6 @@
 #include "services/recording/editor_fixture.h"
 
+#include "support/platform/temp_profile.h"
 #include "utils/async.h"
 #include "utils/files.h"
 
@@ -182,6 +183,16 @@ TEST_F(TakeEditing, AnUntouchedTakeSettlesAndIsCopiedByteForByte) {
     editor->cutSelection(0s, 1s);
     EXPECT_FALSE(editor->state().hasMergedOutput);
     EXPECT_THROW(await(editor->loadExistingRecording(saved + u"x"_s)), std::runtime_error);
+}
+
+TEST_F(TakeEditing, ASendOfATakeThatTurnsOutUnreadableFailsRatherThanWaitsForever) {
+    const QString saved =
+        test::makeFile(profile.outsidePath(u"saved.m4a"_s), QByteArray(4096, 'x'));
+    await(editor->loadExistingRecording(saved, 1900ms));
+    ASSERT_TRUE(editor->isDurationSettling());
+
+    EXPECT_THROW(await(editor->stopRecording()), RecordingException);
+    EXPECT_EQ(readFile(saved), QByteArray(4096, 'x'));
 }
 
 TEST_F(TakeEditing, ATakeIsMergedAgainOnlyOnceItChanged) {

@@ -552,6 +552,24 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesWhatOthersReadAloud) {
     EXPECT_TRUE(tts.isPlaying());
 }
 
+TEST_F(ReferencePlayerTest, APlayerThatGoesAwayLeavesAnotherViewReadingTheSamePassage) {
+    // Another view's card of the same passage stands idle at its first verse, the one being read.
+    auto other = std::make_unique<ReferenceAudioPlayerController>(
+        services(),
+        ReferencePlayerConfig{.reference = spokenScripture(),
+                              .savedStateNamespace = u"passage-2"_s,
+                              .hostTabIndex = tabIndex::translate},
+        PlaybackTimings{.streamStartLimit = 400ms});
+    auto& controller = open(spokenScripture());
+    run(controller.transport().togglePlayPause());
+    ASSERT_TRUE(tts.isPlaying());
+    ASSERT_TRUE(other->isScriptureTtsMode());
+
+    other.reset();
+    EXPECT_FALSE(waitUntil([&] { return !tts.isPlaying(); }, 2s))
+        << "an idle card silenced the reading of another";
+}
+
 TEST_F(ReferencePlayerTest, ANoteReadFromASentencePausesWhenTheTabIsLeft) {
     const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
     auto& controller = open(note(text));

@@ -652,6 +652,25 @@ TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasCho
     EXPECT_FALSE(amina.imports.isImporting());
 }
 
+TEST_F(ShareFlows, ATextWhoseChosenProjectIsDeletedWhileItWasChosenGoesNowhere) {
+    project.projectType = ProjectType::ancient;
+    amina.install->projects().updateProject(project);
+    amina.install->projects().setActiveProject(project.id);
+    amina.view.whileChoosingTextProject = [this] { amina.install->deleteProject(project.id); };
+    const QString path = amina.install.outsidePath(u"texts.zip"_s);
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        ZipWriter zip(path);
+        zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
+        zip.finish();
+    }
+    await(amina.imports.importFromPath(path));
+    EXPECT_NE(amina.install->projects().activeProjectId(), project.id)
+        << "a deleted project was opened";
+    EXPECT_THAT(amina.view.errors, ElementsAre(amina.localization.l10n().importTextNoProject()));
+    EXPECT_FALSE(amina.imports.isImporting());
+}
+
 TEST_F(ShareFlows, RefusesWhatIsNoFileOfOurs) {
     const QString text = amina.install.outsidePath(u"notes.txt"_s);
     const QString usfm = amina.install.outsidePath(u"MRK.usfm"_s);
