@@ -42,6 +42,10 @@ constexpr int enterCodeLeastRoom = 228;
 /// Below this much room for the rows, the add button scrolls with them instead of standing apart.
 constexpr int fixedAddButtonRoom = 212;
 constexpr int sheetInset = 16;
+/// A name is whatever the other person's code says: however long, it leaves the fingerprint to be
+/// compared, and the button that trusts it, in sight.
+constexpr int nameLines = 2;
+constexpr int noteLines = 4;
 
 /// The name and fingerprint of a person, to be read aloud and compared.
 class PersonCard final : public QWidget {
@@ -62,9 +66,9 @@ public:
     }
 
 private:
-    Label* _name = label({}, type::titleMedium.bold());
+    Label* _name = label({}, type::titleMedium.bold(), nameLines);
     Label* _fingerprint = label({}, type::bodyLarge.semiBold().spaced(fingerprintSpacing));
-    Label* _note = label({}, type::bodySmall.muted());
+    Label* _note = label({}, type::bodySmall.muted(), noteLines);
     QWidget* _fingerprintRow = nullptr;
 };
 
