@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -374,6 +375,18 @@ private:
     }
 
     QCoro::Task<> addToCircle() {
+        // One change at a time: a second tap while the first is stored would add the peer again,
+        // over a key replacement that is under way.
+        _addPeer->setBusy(true);
+        const auto idle = qScopeGuard([button = QPointer(_addPeer)] {
+            if (button) {
+                button->setBusy(false);
+            }
+        });
+        co_await addOrReplaceKeys();
+    }
+
+    QCoro::Task<> addOrReplaceKeys() {
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
         if (!conflicting.isEmpty()) {
             co_await confirmReplaceKeys(conflicting);

@@ -416,6 +416,25 @@ TEST_F(TrustExchangeSheetTest, AHugeNameLeavesTheFingerprintInSight) {
     std::ignore = await(std::move(sheet));
 }
 
+TEST_F(TrustExchangeSheetTest, TakesNoSecondTapWhileTheAdditionIsStored) {
+    await(circles.createCircle(u"Team"_s, own));
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
+
+    rig.secrets.hanging = true;
+    rig.secrets.calls.clear();
+    window.click(u"Add to Trust Circle"_s);
+    auto* add = dynamic_cast<Button*>(&window.find(u"Add to Trust Circle"_s));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isBusy());
+    window.click(*add);
+    EXPECT_EQ(rig.secrets.calls.filter(u"write trust_circles"_s).size(), 1);
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)).has_value());
+}
+
 TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     TrustMember stale =
         parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
