@@ -63,15 +63,18 @@ QString TrustExchange::ownDisplayName() const {
 
 void TrustExchange::verifyCode() {
     auto member = parsePublicIdentityCode(_code, _clock.now());
-    // The key conflict check passes over the own fingerprint, so under the own signing key only the
-    // own keys may come back: any others would be stored without a question. The code may spell
-    // that key's fingerprint in another language's words.
+    // The key conflict check passes over the own fingerprint, so under the own words or the own
+    // signing key only the own keys may come back: any others would be stored without a question.
+    // Three words are easily matched by a made-up key, and the code may spell the own key's
+    // fingerprint in another language's words.
     const auto& own = _identity.identity();
-    const bool otherKeysUnderOwnSigningKey =
-        member && own && member->publicSigningKey == encodeBase64(own->publicSigningKey) &&
+    const bool posesAsOwnIdentity =
+        member && own &&
+        (member->fingerprint == own->fingerprint ||
+         member->publicSigningKey == encodeBase64(own->publicSigningKey)) &&
         !authorIsLocalIdentity(member->fingerprint, own, member->publicExchangeKey,
                                member->publicSigningKey);
-    if (!member || otherKeysUnderOwnSigningKey) {
+    if (!member || posesAsOwnIdentity) {
         _codeError = true;
         emit changed();
         return;

@@ -59,11 +59,7 @@ void TrustCirclesSection::rebuild() {
         add = new IconButton({.icon = Icon::PersonAdd,
                               .tooltip = l10n.trustCirclesAddSomeone(),
                               .color = colors::primary,
-                              .onTap = [this] {
-                                  if (_options.onAdd) {
-                                      _options.onAdd();
-                                  }
-                              }});
+                              .onTap = [this] { requestAdd(); }});
         add->setObjectName(u"trust-circles-add"_s);
     }
     _content->add(
@@ -74,6 +70,12 @@ void TrustCirclesSection::rebuild() {
     }
     for (const TrustCircle& circle : _circles) {
         _content->add(circleCard(circle));
+    }
+}
+
+void TrustCirclesSection::requestAdd() const {
+    if (_options.onAdd) {
+        _options.onAdd();
     }
 }
 
@@ -89,11 +91,7 @@ QWidget* TrustCirclesSection::emptyState() const {
         content->add(new Button({.text = l10n.trustCirclesAddSomeone(),
                                  .icon = Icon::PersonAdd,
                                  .fullWidth = true,
-                                 .onTap = [this] {
-                                     if (_options.onAdd) {
-                                         _options.onAdd();
-                                     }
-                                 }}));
+                                 .onTap = [this] { requestAdd(); }}));
     }
     QWidget* state = card(content);
     state->setObjectName(u"trust-circles-empty"_s);

@@ -37,6 +37,7 @@ public:
 
 private:
     void rebuild();
+    void requestAdd() const;
     [[nodiscard]] QWidget* emptyState() const;
     [[nodiscard]] QWidget* circleCard(const TrustCircle& circle) const;
     [[nodiscard]] QWidget* memberRow(const TrustCircle& circle, const TrustMember& member) const;

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace orvel {
 namespace {
@@ -42,6 +43,10 @@ constexpr int enterCodeLeastRoom = 228;
 /// Below this much room for the rows, the add button scrolls with them instead of standing apart.
 constexpr int fixedAddButtonRoom = 212;
 constexpr int sheetInset = 16;
+/// A name is whatever the other person's code says: however long, it leaves the fingerprint to be
+/// compared, and the button that trusts it, in sight.
+constexpr int nameLines = 2;
+constexpr int noteLines = 4;
 
 /// The name and fingerprint of a person, to be read aloud and compared.
 class PersonCard final : public QWidget {
@@ -62,9 +67,9 @@ public:
     }
 
 private:
-    Label* _name = label({}, type::titleMedium.bold());
+    Label* _name = label({}, type::titleMedium.bold(), nameLines);
     Label* _fingerprint = label({}, type::bodyLarge.semiBold().spaced(fingerprintSpacing));
-    Label* _note = label({}, type::bodySmall.muted());
+    Label* _note = label({}, type::bodySmall.muted(), noteLines);
     QWidget* _fingerprintRow = nullptr;
 };
 
@@ -370,6 +375,18 @@ private:
     }
 
     QCoro::Task<> addToCircle() {
+        // One change at a time: a second tap while the first is stored would add the peer again,
+        // over a key replacement that is under way.
+        _addPeer->setBusy(true);
+        const auto idle = qScopeGuard([button = QPointer(_addPeer)] {
+            if (button) {
+                button->setBusy(false);
+            }
+        });
+        co_await addOrReplaceKeys();
+    }
+
+    QCoro::Task<> addOrReplaceKeys() {
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
         if (!conflicting.isEmpty()) {
             co_await confirmReplaceKeys(conflicting);

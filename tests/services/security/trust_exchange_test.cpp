@@ -7,6 +7,7 @@
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/waiting.h"
+#include "utils/json.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,24 @@ TEST_F(TrustExchangeTest, TakesTheOwnSigningKeyOnlyWithTheOwnKeys) {
         EXPECT_EQ(exchange.peer().has_value(), accepted);
         exchange.clearInFlightExchange();
     }
+}
+
+// Three words are easily matched by a made-up key: a code whose words are the own words under
+// another signing key is no peer, and it would be stored without the question whether to replace
+// keys.
+TEST_F(TrustExchangeTest, RefusesAnotherKeyUnderTheOwnWords) {
+    DeviceIdentity ownUnderPeerWords = own;
+    ownUnderPeerWords.fingerprint = peer.fingerprint;
+    await(secrets.write(u"device_identity"_s, toJsonText(ownUnderPeerWords.toJson())));
+    await(identity.initialize());
+    ASSERT_EQ(identity.identity()->fingerprint, peer.fingerprint);
+
+    exchange.setMode(ExchangeMode::enterCode);
+    exchange.setCode(buildPublicIdentityTextCode(peer));
+    exchange.verifyCode();
+    EXPECT_TRUE(exchange.hasCodeError());
+    EXPECT_EQ(exchange.mode(), ExchangeMode::enterCode);
+    EXPECT_FALSE(exchange.peer().has_value());
 }
 
 // A text beyond the longest code is a bad code before any field lays it out; up to that length,

@@ -393,6 +393,48 @@ TEST_F(TrustExchangeSheetTest, AFailedAdditionStaysOnTheCodeAndCanBeTriedAgain) 
     EXPECT_EQ(await(std::move(sheet))->fingerprint, peer.fingerprint);
 }
 
+// The name is whatever the other person's code says. However long it is, the words to compare
+// aloud and the button that trusts them stay in sight.
+TEST_F(TrustExchangeSheetTest, AHugeNameLeavesTheFingerprintInSight) {
+    DeviceIdentity wordy = peer;
+    wordy.displayName = QString(1500, u'W');
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(wordy));
+    ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+
+    const QWidget& rows = *window.find<Sheet>().scroller()->viewport();
+    for (const QString& text : {peer.fingerprint, u"Add to Trust Circle"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QWidget* shown = window.tryFind(text);
+            return shown &&
+                   rows.rect().contains(QRect(shown->mapTo(&rows, QPoint()), shown->size()));
+        }));
+    }
+    window.goBack();
+    std::ignore = await(std::move(sheet));
+}
+
+TEST_F(TrustExchangeSheetTest, TakesNoSecondTapWhileTheAdditionIsStored) {
+    await(circles.createCircle(u"Team"_s, own));
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Add to Trust Circle"_s));
+
+    rig.secrets.hanging = true;
+    rig.secrets.calls.clear();
+    window.click(u"Add to Trust Circle"_s);
+    auto* add = dynamic_cast<Button*>(&window.find(u"Add to Trust Circle"_s));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isBusy());
+    window.click(*add);
+    EXPECT_EQ(rig.secrets.calls.filter(u"write trust_circles"_s).size(), 1);
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)).has_value());
+}
+
 TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     TrustMember stale =
         parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
