@@ -1,5 +1,7 @@
 #include "models/assist/brief_diff.h"
 
+#include <QSet>
+
 namespace orvel {
 
 QList<BriefDiffRow> diffBriefText(const QString& older, const QString& newer) {
@@ -18,14 +20,18 @@ QList<BriefDiffRow> diffBriefList(const QStringList& older, const QStringList& n
     if (older == newer) {
         return {{.mark = BriefDiffMark::unchanged}};
     }
+    // A brief from a file may hold lists long enough that searching one for every item of the
+    // other would hold the window up.
+    const QSet<QString> inOlder(older.cbegin(), older.cend());
+    const QSet<QString> inNewer(newer.cbegin(), newer.cend());
     QList<BriefDiffRow> rows;
     for (const QString& item : newer) {
-        if (!older.contains(item)) {
+        if (!inOlder.contains(item)) {
             rows.append({.mark = BriefDiffMark::added, .text = item});
         }
     }
     for (const QString& item : older) {
-        if (!newer.contains(item)) {
+        if (!inNewer.contains(item)) {
             rows.append({.mark = BriefDiffMark::removed, .text = item});
         }
     }

@@ -2,6 +2,7 @@
 
 #include "services/backup/backend/api_client.h"
 #include "services/backup/backend/cloud_config.h"
+#include "utils/json.h"
 
 namespace orvel {
 namespace {
@@ -32,7 +33,11 @@ Json CloudAiClient::body(const char* operation, const Json& request) {
 }
 
 QCoro::Task<Json> CloudAiClient::call(const char* operation, Json request) {
-    co_return co_await _call(functionName, body(operation, request));
+    Json answer = co_await _call(functionName, body(operation, request));
+    if (toJsonBytes(answer).size() > assistantAnswerLimit) {
+        throw JsonError("The assistant's answer is too long to show");
+    }
+    co_return answer;
 }
 
 QCoro::Task<ComplianceReport>

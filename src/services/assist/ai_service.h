@@ -44,6 +44,11 @@ public:
 /// so that the wait ends as the caller says and not as a cut connection.
 inline constexpr std::chrono::milliseconds assistantIdleTimeout = std::chrono::minutes(5);
 
+/// The most text that one answer of the assistant may hold, as JSON for "ai-assist" and as its
+/// texts for the chat. Far above any answer that it gives, and below what the window lays out
+/// without a pause that people notice; a longer answer is refused as unreadable.
+inline constexpr qsizetype assistantAnswerLimit = 64 * 1024;
+
 /// Calls a backend function with a JSON object and gives the object it answered.
 using BackendFunctionCaller = std::function<QCoro::Task<Json>(QString name, Json body)>;
 

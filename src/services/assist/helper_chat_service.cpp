@@ -6,6 +6,8 @@
 #include "services/backup/records/backup_errors.h"
 #include "utils/async.h"
 
+#include <numeric>
+
 namespace orvel {
 namespace {
 
@@ -94,6 +96,18 @@ private:
     std::shared_ptr<ConnectionState> _state;
 };
 
+HelperChatResult readAnswer(const Json& answer) {
+    HelperChatResult result = HelperChatResult::fromJson(answer);
+    // The spoken version may be long; what is shown may not.
+    const qsizetype shown = std::accumulate(
+        result.responses.cbegin(), result.responses.cend(), qsizetype(0),
+        [](qsizetype sum, const QString& response) { return sum + response.size(); });
+    if (shown > assistantAnswerLimit) {
+        throw JsonError("The helper's answer is too long to show");
+    }
+    return result;
+}
+
 } // namespace
 
 CloudHelperChatClient::CloudHelperChatClient(BackendFunctionCaller call,
@@ -117,7 +131,7 @@ QCoro::Task<HelperChatResult> CloudHelperChatClient::ask(HelperChatRequest reque
         try {
             const Json answer =
                 co_await withTimeout(_call(functionName, request.toJson()), _timeLimit);
-            co_return HelperChatResult::fromJson(answer);
+            co_return readAnswer(answer);
         } catch (const Cancelled&) {
             throw;
         } catch (...) {

@@ -3,6 +3,8 @@
 #include "utils/literals.h"
 #include "utils/timestamp.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -96,6 +98,24 @@ TEST(BriefDiffs, ListAddedThenRemovedItemsOrTheNewOrder) {
     for (const auto& [older, newer, rows] : cases) {
         EXPECT_EQ(diffBriefList(older, newer), rows) << older.join(u',').toStdString();
     }
+}
+
+// As many key terms as a brief file has room for, each version with its own: compared at once.
+TEST(BriefDiffs, CompareListsAsLongAsABriefFileHoldsAtOnce) {
+    constexpr int items = 100'000;
+    QStringList older;
+    QStringList newer;
+    for (int item = 0; item < items; ++item) {
+        older.append(u"o"_s + QString::number(item));
+        newer.append(u"n"_s + QString::number(item));
+    }
+    QElapsedTimer took;
+    took.start();
+    const QList<BriefDiffRow> rows = diffBriefList(older, newer);
+    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_EQ(rows.size(), 2 * items);
+    EXPECT_EQ(rows.first(), (BriefDiffRow{.mark = BriefDiffMark::added, .text = u"n0"_s}));
+    EXPECT_EQ(rows.last(), (BriefDiffRow{.mark = BriefDiffMark::removed, .text = u"o99999"_s}));
 }
 
 } // namespace

@@ -209,6 +209,39 @@ TEST_F(AssistClientsTest, ReadsEachAnswerAndRefusesWrongTypes) {
     EXPECT_EQ(_backend.requestsTo(u"ai-assist"_s).size(), before + 1);
 }
 
+// An answer longer than the window can lay out at once is refused as one that cannot be read; the
+// chat's spoken version does not count.
+TEST_F(AssistClientsTest, RefusesAnAnswerTooLongToShow) {
+    const auto service = ai();
+    const struct {
+        qsizetype length;
+        bool accepted;
+    } cases[] = {{1000, true},
+                 {assistantAnswerLimit - 100, true},
+                 {assistantAnswerLimit + 1, false},
+                 {4 * assistantAnswerLimit, false}};
+    for (const auto& [length, accepted] : cases) {
+        SCOPED_TRACE(length);
+        const QString text(length, u'a');
+        Json explanation = Json::object();
+        explanation["summary"] = text;
+        _backend.answerAi(u"explain_passage"_s, explanation);
+        Json reply = Json::object();
+        reply["responses"] = Json::array({text.left(length / 2), text.mid(length / 2)});
+        reply["voiceAudioBase64"] = QString(2 * assistantAnswerLimit, u'A');
+        _backend.answerChat(reply);
+        const ExplainPassageRequest request{.passageText = u"p"_s, .reference = u"r"_s};
+        const HelperChatRequest question{.conversationId = u"c"_s, .message = u"Why?"_s};
+        if (accepted) {
+            EXPECT_EQ(test::await(service->explainPassage(request)).summary.size(), length);
+            EXPECT_EQ(test::await(chat()->ask(question)).responses.join(QString()).size(), length);
+        } else {
+            EXPECT_THROW(test::await(service->explainPassage(request)), JsonError);
+            EXPECT_THROW(test::await(chat()->ask(question)), JsonError);
+        }
+    }
+}
+
 TEST_F(AssistClientsTest, StandInRefusesBodiesThatBreakTheirForm) {
     const auto api = config().createApiClient(_http, _secrets, _clock);
     const std::pair<const char*, const char*> bodies[] = {

@@ -3,6 +3,7 @@
 #include "providers/assist/assist_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
+#include "services/assist/ai_service.h"
 #include "services/playback/playback_services.h"
 #include "support/app/test_app.h"
 #include "support/assist/assist_setup.h"
@@ -529,6 +530,33 @@ TEST_F(HelperInputBarTest, DictatesIntoTheFieldAndDropsWordsThatComeAfterSending
     app->settle();
     EXPECT_EQ(bar.field().text(), u"");
     EXPECT_TRUE(app->shows(app.l10n().helperVoiceAsk()));
+}
+
+// What the helper answers is its words, whatever markup they hold; an answer far longer than any
+// it gives is refused as unreadable rather than laid out in the window at length.
+TEST_F(HelperChatSheetTest, ShowsMarkupInAnAnswerAsTextAndRefusesAnAnswerTooLongToShow) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    const QString markup =
+        u"<b>bold</b> <img src=\"file:///etc/hostname\"> <script>alert(1)</script>"_s;
+    _backend.answerChat(answer(markup));
+    openRefineChat(app);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto bubbles = app->all<HelperChatBubble>();
+        return !bubbles.isEmpty() &&
+               bubbles.last()->findChild<QTextEdit*>()->toPlainText() == markup;
+    }));
+
+    QString huge;
+    while (huge.size() <= assistantAnswerLimit) {
+        huge += u"A word that goes on. "_s;
+    }
+    _backend.answerChat(answer(huge));
+    ask(app, u"Why?"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
+    for (const HelperChatBubble* bubble : app->all<HelperChatBubble>()) {
+        EXPECT_FALSE(bubble->findChild<QTextEdit*>()->toPlainText().contains(u"goes on"_s));
+    }
 }
 
 } // namespace

@@ -1,0 +1,120 @@
+// Kills a process at random moments while it saves one brief version after another, and checks that
+// every version it had made durable is there once it starts again, each whole and in order, and
+// that the current brief is the last version's.
+
+#include "models/assist/brief_history.h"
+#include "models/assist/translation_brief.h"
+#include "providers/assist/assist_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "providers/projects/project_store.h"
+#include "support/child_test.h"
+#include "support/manual_clock.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto profileVariable = "ORVEL_INTERRUPTED_BRIEF_PROFILE";
+
+/// A brief that says which version it is in every field, so that a half-written one shows.
+TranslationBrief numberedBrief(int number) {
+    const QString mark = QString::number(number);
+    return {.stakeholders = {u"Elders "_s + mark},
+            .targetAudience = u"Readers "_s + mark,
+            .translationPhilosophy = u"Meaning first "_s + mark,
+            .keyTerms = {u"grace "_s + mark, u"faith "_s + mark},
+            .styleRegister = u"Plain "_s + mark,
+            .culturalAdaptations = {u"Measures "_s + mark},
+            .completenessScore = number % 101};
+}
+
+/// The application's state on the profile under `base`, as a start opens it.
+struct Install {
+    explicit Install(const QString& base)
+        : profile(base), state(profile.preferences, profile.folders, assets, clock) {
+        test::await(state.initialLoadComplete());
+    }
+
+    test::ReopenedProfile profile;
+    SensitiveAssetService assets;
+    test::ManualClock clock;
+    OrvelAppState state;
+};
+
+/// Saves ever newer versions of the brief, and says each one that is on the disk.
+TEST(InterruptedBrief, ChildSavesVersionsOneAfterAnother) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    AssistStore& assist = install.state.assist();
+    for (int number = assist.activeBriefRevision() + 1;; ++number) {
+        assist.finalizeBriefVersion(numberedBrief(number), {}, u"Imported"_s);
+        if (!test::await(install.state.flush())) {
+            std::abort();
+        }
+        std::printf("%d\n", number);
+        std::fflush(stdout);
+    }
+}
+
+TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
+    const QTemporaryDir base;
+    {
+        Install install(base.path());
+        install.state.projects().createProject(test::makeProject());
+        install.state.projects().setActiveProject(u"project-1"_s);
+        ASSERT_TRUE(test::await(install.state.flush()));
+    }
+    int lastSaved = 0;
+    for (int life = 0; life < 6; ++life) {
+        const auto child = test::startChildTest(
+            u"InterruptedBrief.ChildSavesVersionsOneAfterAnother"_s, profileVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        const int killAfter = lastSaved + QRandomGenerator::global()->bounded(3, 25);
+        int saved = lastSaved;
+        while (saved < killAfter && child->waitForReadyRead(20'000)) {
+            while (child->canReadLine()) {
+                saved = child->readLine().trimmed().toInt();
+            }
+        }
+        test::killWithin(*child, 5ms, *QRandomGenerator::global());
+        while (child->canReadLine()) {
+            saved = std::max(saved, child->readLine().trimmed().toInt());
+        }
+        ASSERT_GT(saved, lastSaved) << "life " << life;
+        lastSaved = saved;
+
+        Install install(base.path());
+        const QList<BriefVersion> versions = install.state.assist().activeBriefVersions();
+        ASSERT_GE(versions.size(), lastSaved) << "life " << life;
+        for (int index = 0; index < versions.size(); ++index) {
+            EXPECT_EQ(versions[index].versionNumber, index + 1) << "life " << life;
+            EXPECT_EQ(versions[index].brief.targetAudience, numberedBrief(index + 1).targetAudience)
+                << "life " << life << ", version " << index + 1;
+            EXPECT_EQ(versions[index].brief.keyTerms, numberedBrief(index + 1).keyTerms);
+        }
+        EXPECT_EQ(install.state.assist().activeBrief()->targetAudience,
+                  versions.last().brief.targetAudience)
+            << "life " << life;
+        lastSaved = static_cast<int>(versions.size());
+    }
+}
+
+} // namespace
+} // namespace orvel
