@@ -11,6 +11,7 @@
 #include "screens/projects/project_tiles.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
+#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -152,6 +153,23 @@ TEST(ProjectSelector, TheKeyboardStaysWithTheTilesAsProjectsGoAndComeBack) {
     const QString other = app.state().projects().activeProject()->name;
     EXPECT_TRUE(test::waitUntil([&] { return focusedName() == other; }))
         << qPrintable(focusedName());
+}
+
+/// Years of work, or a damaged list, may hold thousands of projects.
+TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
+    const auto openingTime = [](int count) {
+        TestApp app;
+        for (int index = 0; index < count; ++index) {
+            app.state().projects().putProject(named(u"Project %1"_s.arg(index)));
+        }
+        const test::ThreadClock clock;
+        showProjectSelectorSheet(app.context().projects);
+        EXPECT_TRUE(app->shows(u"Project 0"_s));
+        return clock.elapsed();
+    };
+    const qint64 few = openingTime(150);
+    const qint64 many = openingTime(600);
+    EXPECT_LT(many, 8 * few) << few << " ms for 150 projects, " << many << " ms for 600";
 }
 
 TEST(ProjectIndicator, ShortensALongListOfMembers) {

@@ -53,10 +53,21 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
     }
     _rowsByKey.clear();
     QSet<QWidget*> kept;
+    // Qt lays a shown column out again as each new row in it shows: the new rows show while the
+    // column waits, and it is laid out once, however many they are.
+    const bool enabled = _column->isEnabled();
+    _column->setEnabled(false);
     for (const auto& entry : rows) {
         _rowsByKey.insert(entry.key, entry.row);
         kept.insert(entry.row);
         _column->add(entry.row);
+        if (isVisible() && !entry.row->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            entry.row->show();
+        }
+    }
+    _column->setEnabled(enabled);
+    if (enabled) {
+        _column->activate();
     }
     handOnFocus(kept);
     for (const auto& entry : std::exchange(_rows, rows)) {
