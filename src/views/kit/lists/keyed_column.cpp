@@ -53,22 +53,14 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
     }
     _rowsByKey.clear();
     QSet<QWidget*> kept;
-    // Qt lays a shown column out again as each new row in it shows: the new rows show while the
-    // column waits, and it is laid out once, however many they are.
-    const bool enabled = _column->isEnabled();
-    _column->setEnabled(false);
+    QList<QWidget*> widgets;
     for (const auto& entry : rows) {
         _rowsByKey.insert(entry.key, entry.row);
         kept.insert(entry.row);
-        _column->add(entry.row);
-        if (isVisible() && !entry.row->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            entry.row->show();
-        }
+        widgets.append(entry.row);
     }
-    _column->setEnabled(enabled);
-    if (enabled) {
-        _column->activate();
-    }
+    // Laid out once, however many rows there are.
+    _column->addAll(widgets);
     handOnFocus(kept);
     for (const auto& entry : std::exchange(_rows, rows)) {
         if (!kept.contains(entry.row)) {
