@@ -695,6 +695,24 @@ TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
     EXPECT_EQ(focus, &app->find(u"wells"_s));
 }
 
+TEST_F(TranslateTab, APhotoRemovedFromTheKeyboardHandsItsFocusToTheNextChip) {
+    for (const QString& name : {u"well"_s, u"river"_s}) {
+        upload(u"Upload image"_s,
+               test::makeFile(outside(name + u".jpg"_s), test::rotatedPhoto({40, 30})));
+        ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+        app->click(u"Done"_s);
+        ASSERT_TRUE(says(u"Image added to passage"_s));
+    }
+    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    app->click(u"Remove"_s);
+    ASSERT_TRUE(app->waitForGone(u"well"_s));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, &app->find(u"river"_s));
+}
+
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {
     test::ManualClock clock(SystemClock().now());
     test::TestApp app({.clock = &clock});
