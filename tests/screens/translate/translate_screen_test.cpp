@@ -509,6 +509,39 @@ TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
     EXPECT_EQ(focus, chip(u"Recording 2 (0:10)"_s));
 }
 
+TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
+    addTwoTakes();
+    app.addTake(test::makeTake(u"take-3"_s));
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    const auto chip = [this](const QString& text) -> QWidget* {
+        for (Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(chip(u"Recording 2 (0:10)"_s), nullptr);
+    chip(u"Recording 2 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(u"take-2"_s));
+    // The takes after it are numbered one lower.
+    ASSERT_TRUE(test::waitUntil([&] { return !chip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), u"reference-chip"_s);
+    EXPECT_TRUE(focus->isVisible());
+
+    // One that stays while the others change keeps it.
+    chip(u"Recording 1 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    app.addTake(test::makeTake(u"take-4"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return chip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    ASSERT_NE(chip(u"Recording 1 (0:10)"_s), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), chip(u"Recording 1 (0:10)"_s));
+}
+
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
