@@ -3,6 +3,7 @@
 #include "utils/clock_label.h"
 #include "utils/json_record.h"
 #include "utils/json_text_reader.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
@@ -192,6 +193,10 @@ TranslationRecording TranslationRecording::fromStored(QByteArray stored, TextPoo
     const qsizetype from = markers.data() - stored.constData();
     const auto size = std::ssize(markers);
     return readTake(in, VerseMarkerList::fromStoredRecord(std::move(stored), from, size), texts);
+}
+
+std::optional<QString> ownTakeName(const TranslationRecording& take) {
+    return take.label && !isBlank(*take.label) ? take.label : std::nullopt;
 }
 
 } // namespace orvel

@@ -124,4 +124,7 @@ struct TranslationRecording {
     bool operator==(const TranslationRecording&) const = default;
 };
 
+/// The name that the take was given, none for a blank one, which would show nothing.
+[[nodiscard]] std::optional<QString> ownTakeName(const TranslationRecording& take);
+
 } // namespace orvel

@@ -99,7 +99,7 @@ public:
 
 private:
     [[nodiscard]] QString titleOf(const QString& verses, const BookNames& names) const {
-        const QString title = _take.label.value_or(verses);
+        const QString title = ownTakeName(_take).value_or(verses);
         return title.isEmpty() && _take.indexReference.isEmpty() ? names.untitled() : title;
     }
 

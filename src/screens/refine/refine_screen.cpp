@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/formats/time_format.h"
+#include "models/takes/translation_recording.h"
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/collection_store.h"
@@ -118,7 +119,7 @@ std::optional<TranslationRecording> RefineScreen::takeToRefine() {
 void RefineScreen::showTake(const Pericope& passage, const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
     const QList<RefineComment> comments = _app.state.comments().refineCommentsFor(take.id);
-    const QString name = take.label.value_or(QString());
+    const QString name = ownTakeName(take).value_or(QString());
     // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
     // the date's day number over to its side.
     const QStringList facts{

@@ -4,6 +4,9 @@
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/overlays/layer_stack.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -86,11 +89,20 @@ void ReferenceSelector::makeChips(const QList<ReferenceAudio>& references) {
         made.append(chip);
     }
     _row->content().addAll(made);
-    for (const OfferedChip& offered : _chips) {
-        if (!focusedKey.isEmpty() && offered.key == focusedKey) {
-            offered.chip->setFocus(Qt::OtherFocusReason);
-        }
+    if (focusedKey.isEmpty() || _chips.isEmpty()) {
+        return;
     }
+    // A reference that went with the keyboard on it hands it to the chosen one, else the first.
+    const auto keyed = [this](const QString& key) {
+        return std::ranges::find(_chips, key, &OfferedChip::key);
+    };
+    auto heir = keyed(focusedKey);
+    if (heir == _chips.end()) {
+        heir = keyed(_chosenKey);
+    }
+    // New chips show on the next turn of the event loop, and only a shown one takes the focus.
+    Chip* chip = (heir == _chips.end() ? _chips.front() : *heir).chip;
+    QTimer::singleShot(0, chip, [chip] { LayerStack::focusOrKeep(*chip, Qt::OtherFocusReason); });
 }
 
 void ReferenceSelector::showChosen() {

@@ -1,6 +1,7 @@
 #include "screens/understand/source_section.h"
 
 #include "models/references/reference_audio.h"
+#include "models/takes/translation_recording.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
@@ -167,7 +168,7 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
-    const QString label = take.label.value_or(QString());
+    const QString label = ownTakeName(take).value_or(QString());
     _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
                                          : label);
     _length->setText(take.durationFormatted());

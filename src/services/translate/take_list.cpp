@@ -13,7 +13,6 @@
 #include "providers/takes/take_store.h"
 #include "scripture/reference_format.h"
 #include "utils/literals.h"
-#include "utils/text.h"
 
 namespace orvel {
 
@@ -89,10 +88,6 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
         entries.append(std::move(entry));
     }
     return entries;
-}
-
-std::optional<QString> ownTakeName(const TranslationRecording& take) {
-    return take.label && !isBlank(*take.label) ? take.label : std::nullopt;
 }
 
 QString takeSourceLabel(const TranslationRecording& take, const QString& uiLanguage) {

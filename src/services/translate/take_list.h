@@ -34,9 +34,6 @@ struct TakeListEntry {
 [[nodiscard]] QList<TakeListEntry> takeListEntries(const OrvelAppState& state,
                                                    const AppLocalizations& l10n);
 
-/// The name that the take was given, none for a blank one, which would show nothing.
-[[nodiscard]] std::optional<QString> ownTakeName(const TranslationRecording& take);
-
 /// Says which passage a take belongs to: "FIA · Mark 1:1-8".
 [[nodiscard]] QString takeSourceLabel(const TranslationRecording& take, const QString& uiLanguage);
 

@@ -97,7 +97,7 @@ ReferenceAudio takeReferenceAudio(ReferenceKind kind, const TranslationRecording
 } // namespace
 
 ReferenceAudio sourceReferenceAudio(const TranslationRecording& take, const SourceNaming& naming) {
-    const QString label = take.label.value_or(QString());
+    const QString label = ownTakeName(take).value_or(QString());
     ReferenceAudio reference = takeReferenceAudio(ReferenceKind::source, take);
     reference.label = joinPresent({naming.projectName, label, naming.formattedReference});
     if (reference.label.isEmpty()) {

@@ -73,7 +73,7 @@ QString sourceRecordingSubtitleForDisplay(const TranslationRecording& take,
     if (!take.indexReference.isEmpty() && take.indexReference != selectedIndexReference) {
         reference = formatIndexReference(take.indexReference, uiLanguage).value_or(QString());
     }
-    return joinPresent({take.label.value_or(QString()), reference});
+    return joinPresent({ownTakeName(take).value_or(QString()), reference});
 }
 
 } // namespace orvel

@@ -9,6 +9,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/overlays/action_sheet.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/rename_sheet.h"
 
 namespace orvel {
@@ -70,6 +71,7 @@ void UserImageStrip::refresh() {
     } else {
         makeChips();
     }
+    _focusHeir.clear();
     setShown(*_chips, !_images.isEmpty());
 }
 
@@ -84,22 +86,32 @@ void UserImageStrip::makeChips() {
              .style = type::labelMedium,
              .onTap = [this, index] { showImagePreview(_app.ui, _images, index); }});
         if (_access == Access::editable) {
-            chip->setOnMenu([this, index] { showMenu(_images[index]); });
+            chip->setOnMenu([this, index] { showMenu(index); });
         }
         _shown.append(chip);
+        if (_images[index].id == _focusHeir) {
+            LayerStack::focusOrKeep(*chip, Qt::OtherFocusReason);
+        }
     }
 }
 
-void UserImageStrip::showMenu(const ImageAsset& image) {
-    launch(showActionSheet(
-        _app.ui, this,
-        {{.icon = Icon::Edit,
-          .label = _app.l10n().editName(),
-          .action = [this, image] { launch(rename(image)); }},
-         {.icon = Icon::Delete,
-          .label = _app.l10n().removeAction(),
-          .color = colors::error,
-          .action = [this, id = image.id] { _app.state.images().deleteImageReference(id); }}}));
+void UserImageStrip::showMenu(qsizetype index) {
+    const ImageAsset& image = _images[index];
+    // The keyboard goes on to the next chip, or the one before, with none left after it.
+    const QString heir = _shown[index]->hasFocus()
+                             ? _images.value(index + 1, _images.value(index - 1)).id
+                             : QString();
+    launch(showActionSheet(_app.ui, this,
+                           {{.icon = Icon::Edit,
+                             .label = _app.l10n().editName(),
+                             .action = [this, image] { launch(rename(image)); }},
+                            {.icon = Icon::Delete,
+                             .label = _app.l10n().removeAction(),
+                             .color = colors::error,
+                             .action = [this, id = image.id, heir] {
+                                 _focusHeir = heir;
+                                 _app.state.images().deleteImageReference(id);
+                             }}}));
 }
 
 QCoro::Task<> UserImageStrip::rename(ImageAsset image) {

@@ -27,7 +27,7 @@ public:
 private:
     void refresh();
     void makeChips();
-    void showMenu(const ImageAsset& image);
+    void showMenu(qsizetype index);
     QCoro::Task<> rename(ImageAsset image);
 
     const ViewContext& _app;
@@ -37,6 +37,8 @@ private:
     /// What the chips show, one for each.
     QList<ImageAsset> _images;
     QList<Chip*> _shown;
+    /// The picture whose chip takes the keyboard from one removed with it.
+    QString _focusHeir;
     StateRefresher _refresher;
 };
 

@@ -31,6 +31,8 @@ TEST(PassagesOfTakes, ListsEachRangeOnceInTheOrderOfTheBible) {
     const QList<TranslationRecording> takes = {
         take(u"free"_s, {}),
         take(u"named"_s, {}, u"Parable"_s),
+        take(u"blank"_s, {}, u" \t"_s),
+        take(u"g"_s, u"43005001-43005002"_s, u"  "_s),
         take(u"a"_s, john, u"Love"_s),
         take(u"b"_s, john, u"Ignored"_s),
         take(u"c"_s, john + u"; "_s + genesis),
@@ -46,8 +48,12 @@ TEST(PassagesOfTakes, ListsEachRangeOnceInTheOrderOfTheBible) {
         {both + u"#0"_s, u"Jean"_s, u"3:16–18"_s, u"Jean 3:16–18"_s, john + u"; "_s + genesis},
         {u"project-43003016-43004002"_s, u"Jean"_s, u"3:16–4:2"_s, u"Jean 3:16–4:2"_s,
          u"43003016-43004002"_s},
+        {u"project-43005001-43005002"_s, u"Jean"_s, u"5:1–2"_s, u"Jean 5:1–2"_s,
+         u"43005001-43005002"_s},
         {u"project-x"_s, {}, {}, u"x"_s, u"x"_s},
-        // Without verses or a label, a passage is named as an untitled one of one's own is.
+        // Without verses or a label, a passage is named as an untitled one of one's own is; a
+        // blank label names nothing.
+        {.id = u"blank"_s, .title = u"Passage personnalisé"_s},
         {.id = u"free"_s, .title = u"Passage personnalisé"_s},
         {.id = u"named"_s, .title = u"Parable"_s},
     };

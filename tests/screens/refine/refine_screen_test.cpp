@@ -185,6 +185,17 @@ TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
         << subtitle->toStdString();
 }
 
+TEST_F(RefineScreenTest, ATakeWithABlankNameIsShownByItsNumber) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"  "_s;
+    openInRefine(app, take);
+    const QString number = l10n.recordingNumber(take.orderIndex + 1);
+    const QStringList texts = app->visibleTexts();
+    EXPECT_TRUE(std::ranges::any_of(texts, [&](const QString& text) {
+        return text.startsWith(u"\u2068"_s + number);
+    })) << texts.join(u" | "_s).toStdString();
+}
+
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
     openInRefine(app);
     const QString line = u"2 Light was with God from the start."_s;

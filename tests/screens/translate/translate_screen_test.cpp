@@ -509,6 +509,39 @@ TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
     EXPECT_EQ(focus, chip(u"Recording 2 (0:10)"_s));
 }
 
+TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
+    addTwoTakes();
+    app.addTake(test::makeTake(u"take-3"_s));
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    const auto chip = [this](const QString& text) -> QWidget* {
+        for (Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(chip(u"Recording 2 (0:10)"_s), nullptr);
+    chip(u"Recording 2 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(u"take-2"_s));
+    // The takes after it are numbered one lower.
+    ASSERT_TRUE(test::waitUntil([&] { return !chip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), u"reference-chip"_s);
+    EXPECT_TRUE(focus->isVisible());
+
+    // One that stays while the others change keeps it.
+    chip(u"Recording 1 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    app.addTake(test::makeTake(u"take-4"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return chip(u"Recording 3 (0:10)"_s); }));
+    app->settle();
+    ASSERT_NE(chip(u"Recording 1 (0:10)"_s), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), chip(u"Recording 1 (0:10)"_s));
+}
+
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
@@ -693,6 +726,24 @@ TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
     const QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus, &app->find(u"wells"_s));
+}
+
+TEST_F(TranslateTab, APhotoRemovedFromTheKeyboardHandsItsFocusToTheNextChip) {
+    for (const QString& name : {u"well"_s, u"river"_s}) {
+        upload(u"Upload image"_s,
+               test::makeFile(outside(name + u".jpg"_s), test::rotatedPhoto({40, 30})));
+        ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+        app->click(u"Done"_s);
+        ASSERT_TRUE(says(u"Image added to passage"_s));
+    }
+    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_F10, Qt::ShiftModifier);
+    app->click(u"Remove"_s);
+    ASSERT_TRUE(app->waitForGone(u"well"_s));
+    app->settle();
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, &app->find(u"river"_s));
 }
 
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {

@@ -32,6 +32,7 @@
 #include "utils/zip/zip_reader.h"
 #include "views/content_views/expanded_content.h"
 #include "views/content_views/rich_blocks.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/immersive_sheet.h"
 #include "views/kit/overlays/paged_sheet.h"
@@ -386,6 +387,18 @@ TEST_F(UnderstandTab, AFoldedSourceKeepsItsEngine) {
     section->update(frame().content());
     app->settle();
     EXPECT_TRUE(engines.hasEngine(u"rec_81"_s));
+}
+
+TEST_F(UnderstandTab, ADeletedSourceWithABlankNameIsNamedByItsProject) {
+    choose(test::makePericope());
+    const TranslationRecording take = addSource(u"rec_21"_s, u"  "_s);
+    ASSERT_TRUE(app.state().takes().softDeleteRecording(take.id));
+    ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
+    const QString project = app.state().projects().resolveProjectName(take.projectId);
+    ASSERT_FALSE(project.isEmpty());
+    const QList<Label*> texts = app->find<DeletedSourceRow>().findChildren<Label*>();
+    EXPECT_TRUE(std::ranges::any_of(
+        texts, [&](const Label* text) { return text->isVisible() && text->text() == project; }));
 }
 
 TEST_F(UnderstandTab, ADeletedSourceIsRestoredOrDeletedAfterAsking) {

@@ -97,6 +97,11 @@ TEST(TranslateReferences, NamesASourceByWhatIsKnownOfIt) {
     EXPECT_EQ(bare.label, u"Resources"_s);
     EXPECT_EQ(bare.badgeLabel, u"Resources"_s);
     EXPECT_EQ(bare.subtitle, u""_s);
+
+    const ReferenceAudio blank =
+        sourceReferenceAudio(take(u"s"_s, u"  "_s), {u"Hausa Mark"_s, {}, u"Resources"_s});
+    EXPECT_EQ(blank.label, u"Hausa Mark"_s);
+    EXPECT_EQ(blank.subtitle, u""_s);
 }
 
 TEST(TranslateReferences, OffersEveryStepAndReadsAloudThoseWithoutRecordings) {

@@ -91,12 +91,15 @@ TEST(SourceSubtitle, NamesTheTakesOwnPassageOnlyWhereItDiffers) {
     unlabelled.label.reset();
     TranslationRecording bare = unlabelled;
     bare.indexReference.clear();
+    TranslationRecording blank = labelled;
+    blank.label = u" "_s;
 
     const std::tuple<TranslationRecording, QString, QString> cases[] = {
         {labelled, u"43003016-43003018"_s, u"Elder's telling"_s},
         {labelled, u"43003001-43003021"_s, u"Elder's telling · John 3:16–18"_s},
         {unlabelled, {}, u"John 3:16–18"_s},
         {bare, u"43003016-43003018"_s, {}},
+        {blank, {}, u"John 3:16–18"_s},
     };
     for (const auto& [take, shown, expected] : cases) {
         EXPECT_EQ(sourceRecordingSubtitleForDisplay(take, shown, u"en"_s), expected) << shown;
