@@ -7,6 +7,7 @@
 #include "services/security/crypto_service.h"
 #include "utils/base64.h"
 #include "utils/crypto/aes_gcm.h"
+#include "utils/crypto/crypto_exception.h"
 #include "utils/crypto/secure_random.h"
 #include "utils/files.h"
 #include "utils/folder_tree.h"
@@ -532,6 +533,26 @@ ExportPlan planExport(const BundleExportRequest& request, const BundleExportOpti
     return plan;
 }
 
+namespace {
+
+/// The data key wrapped for one member, or none when its exchange key is missing, malformed, or
+/// of a kind from which no shared secret may be made.
+std::optional<QString> wrapFor(const BundleRecipient& member, const SecretKey& dataKey,
+                               const ExchangeKeyPair& exchangeKeyPair) {
+    const auto key = decodeBase64(member.publicExchangeKey);
+    if (member.fingerprint.isEmpty() || !key || key->size() != 32) {
+        return std::nullopt;
+    }
+    try {
+        return CryptoService::wrapDek(dataKey, CryptoService::exchangePublicKeyFromBytes(*key),
+                                      exchangeKeyPair);
+    } catch (const CryptoException&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 BundleEncryption wrapForRecipients(const SecretKey& dataKey,
                                    const QList<BundleRecipient>& recipients,
                                    const ExchangeKeyPair& exchangeKeyPair,
@@ -539,18 +560,14 @@ BundleEncryption wrapForRecipients(const SecretKey& dataKey,
     BundleEncryption encryption;
     QStringList unwrapped;
     for (const BundleRecipient& member : recipients) {
-        const auto key = decodeBase64(member.publicExchangeKey);
-        if (member.fingerprint.isEmpty() || member.publicExchangeKey.isEmpty() || !key ||
-            key->size() != 32) {
+        if (auto wrapped = wrapFor(member, dataKey, exchangeKeyPair)) {
+            encryption.recipientKeys.append(
+                {.fingerprint = member.fingerprint, .encryptedKey = std::move(*wrapped)});
+        } else {
             unwrapped.append(!member.displayName.isEmpty()   ? member.displayName
                              : !member.fingerprint.isEmpty() ? member.fingerprint
                                                              : u"unknown"_s);
-            continue;
         }
-        encryption.recipientKeys.append(
-            {.fingerprint = member.fingerprint,
-             .encryptedKey = CryptoService::wrapDek(
-                 dataKey, CryptoService::exchangePublicKeyFromBytes(*key), exchangeKeyPair)});
     }
     if (!unwrapped.isEmpty() && (requireAllRecipients || encryption.recipientKeys.isEmpty())) {
         throw BundleException("Cannot wrap for: "_L1 + unwrapped.join(", "_L1));

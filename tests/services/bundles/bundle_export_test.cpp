@@ -5,6 +5,7 @@
 
 #include "bundle_fixture.h"
 #include "support/waiting.h"
+#include "utils/base64.h"
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
@@ -136,6 +137,34 @@ TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
         ADD_FAILURE();
     } catch (const BundleException& error) {
         EXPECT_EQ(error.message(), u"Cannot wrap for: Old phone"_s);
+    }
+}
+
+TEST(BundleExport, SealsForTheOthersWhenAMembersExchangeKeyCannotMakeASecret) {
+    const Sender ana(u"Ana"_s);
+    const Sender ben(u"Ben"_s);
+    // A key of low order gives every sender the same shared secret, which the key exchange refuses.
+    const BundleRecipient weak{.displayName = u"Zed"_s,
+                               .fingerprint = u"Zed-Yak-Elk"_s,
+                               .publicExchangeKey = encodeBase64(QByteArray(32, '\0'))};
+    for (const bool requireAll : {false, true}) {
+        BundleFixture bundles;
+        bundles.addTake(u"t1"_s, "audio");
+        BundleExportOptions options = bundles.signedBy(ana);
+        options.recipientMembers = QList{ben.asRecipient(), weak};
+        options.requireAllRecipients = requireAll;
+        try {
+            const QString bundle = bundles.exportBundle(
+                bundles.request(BundleType::refine, SecurityLevel::trusted), options);
+            EXPECT_FALSE(requireAll);
+            const auto result = await(bundles.service.importEncryptedBundle(
+                bundle, bundles.freshImportFolder(), ben.exchange, ben.identity.fingerprint,
+                ana.exchange.publicKey));
+            EXPECT_EQ(result.decrypted, true);
+        } catch (const BundleException& error) {
+            EXPECT_TRUE(requireAll) << error.what();
+            EXPECT_EQ(error.message(), u"Cannot wrap for: Zed"_s);
+        }
     }
 }
 

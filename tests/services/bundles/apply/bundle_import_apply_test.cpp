@@ -565,5 +565,35 @@ TEST_F(BundleApply, APeersLyingBundleLeavesTheReceiversOwnWorkAsItWas) {
     EXPECT_NEAR(double(notes.first().audioDurationMs), 300, 50);
 }
 
+TEST_F(BundleApply, AStrangersTakeWithTheIdOfOneOfOursLeavesOursInItsProject) {
+    Project project = test::makeProject(u"mine"_s);
+    install->projects().createProject(project);
+    TranslationRecording ours = test::makeTake(u"t1"_s, u"passage-1"_s, u"mine"_s);
+    ours.filePath = test::writeTakeAudio(install, ours.id, test::tone(330, 500ms));
+    install.addTake(ours);
+    const TranslationRecording before = *install->takes().recordingById(u"t1"_s);
+
+    for (const std::optional<bool> signature :
+         {std::optional<bool>(), std::optional(false), std::optional(true)}) {
+        BundleManifest manifest = refineManifest();
+        manifest.project.id = u"theirs"_s;
+        BundleRecording take = bundleTake(u"t1"_s, u"passage-2"_s);
+        take.label = u"Replaced"_s;
+        manifest.recordings = {take};
+        BundleImportResult result = extracted(manifest);
+        result.signatureValid = signature;
+        (void)apply(result);
+
+        const auto kept = install->takes().recordingById(u"t1"_s);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->projectId, u"mine"_s);
+        EXPECT_EQ(kept->pericopeId, before.pericopeId);
+        EXPECT_EQ(kept->filePath, before.filePath);
+        EXPECT_EQ(kept->label, before.label);
+        EXPECT_TRUE(QFileInfo::exists(before.filePath));
+        EXPECT_TRUE(install->takes().recordingsForProjectId(u"theirs"_s).isEmpty());
+    }
+}
+
 } // namespace
 } // namespace orvel
