@@ -5,6 +5,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -93,7 +94,8 @@ QColor headerColor(bool trusted, bool failed) {
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
                          const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
-    if (take.label && !take.label->isEmpty()) {
+    // A blank name from elsewhere is no name, as on the take's own card.
+    if (take.label && !isBlank(*take.label)) {
         return *take.label;
     }
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {

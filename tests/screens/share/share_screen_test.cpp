@@ -418,6 +418,16 @@ TEST_F(ShareScreenTest, ListsTheTakesOfAHugeBundleInSmallGroups) {
     EXPECT_LE(most, 100);
 }
 
+TEST_F(ShareScreenTest, NamesAReceivedTakeWithABlankNameAsAnUntitledOne) {
+    BundleImportResult result;
+    BundleRecording take{.id = u"take_1"_s};
+    take.label = u"   "_s;
+    result.manifest.recordings.append(take);
+    showImportResult(app.context().ui, result, 1, std::nullopt, {}, [] {});
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_THAT(app->visibleTexts(), Contains(app.l10n().customPassageFallbackTitle()));
+}
+
 TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     const std::pair<qint64, QString> cases[] = {
         {0, u"0:00"_s},   {499, u"0:00"_s},
