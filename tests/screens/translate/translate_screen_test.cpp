@@ -80,6 +80,15 @@ protected:
         }
         app->settle();
     }
+    /// The recorder's chip of the reference called `text`, or null.
+    Chip* referenceChip(const QString& text) {
+        for (Chip* chip : app->all<Chip>()) {
+            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
+                return chip;
+            }
+        }
+        return nullptr;
+    }
     void chooseFromMenu(const QString& row) {
         app->rightClick(u"You"_s);
         app->click(row);
@@ -488,15 +497,7 @@ TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
     ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
-    const auto chip = [this](const QString& text) -> QWidget* {
-        for (Chip* chip : app->all<Chip>()) {
-            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
-                return chip;
-            }
-        }
-        return nullptr;
-    };
-    QWidget* second = chip(u"Recording 2 (0:10)"_s);
+    QWidget* second = referenceChip(u"Recording 2 (0:10)"_s);
     ASSERT_NE(second, nullptr);
     second->setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Space);
@@ -506,7 +507,7 @@ TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
     app->settle();
     const QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus, chip(u"Recording 2 (0:10)"_s));
+    EXPECT_EQ(focus, referenceChip(u"Recording 2 (0:10)"_s));
 }
 
 TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
@@ -514,19 +515,11 @@ TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
     app.addTake(test::makeTake(u"take-3"_s));
     app->click(*app->all<FloatingActionButton>().front());
     ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
-    const auto chip = [this](const QString& text) -> QWidget* {
-        for (Chip* chip : app->all<Chip>()) {
-            if (chip->objectName() == u"reference-chip"_s && chip->text() == text) {
-                return chip;
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_NE(chip(u"Recording 2 (0:10)"_s), nullptr);
-    chip(u"Recording 2 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(referenceChip(u"Recording 2 (0:10)"_s), nullptr);
+    referenceChip(u"Recording 2 (0:10)"_s)->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(app.state().takes().softDeleteRecording(u"take-2"_s));
     // The takes after it are numbered one lower.
-    ASSERT_TRUE(test::waitUntil([&] { return !chip(u"Recording 3 (0:10)"_s); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !referenceChip(u"Recording 3 (0:10)"_s); }));
     app->settle();
     const QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
@@ -534,12 +527,12 @@ TEST_F(TranslateTab, AReferenceThatGoesWhileTheKeyboardIsOnItHandsItToAnother) {
     EXPECT_TRUE(focus->isVisible());
 
     // One that stays while the others change keeps it.
-    chip(u"Recording 1 (0:10)"_s)->setFocus(Qt::TabFocusReason);
+    referenceChip(u"Recording 1 (0:10)"_s)->setFocus(Qt::TabFocusReason);
     app.addTake(test::makeTake(u"take-4"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return chip(u"Recording 3 (0:10)"_s); }));
+    ASSERT_TRUE(test::waitUntil([&] { return referenceChip(u"Recording 3 (0:10)"_s); }));
     app->settle();
-    ASSERT_NE(chip(u"Recording 1 (0:10)"_s), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), chip(u"Recording 1 (0:10)"_s));
+    ASSERT_NE(referenceChip(u"Recording 1 (0:10)"_s), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), referenceChip(u"Recording 1 (0:10)"_s));
 }
 
 TEST_F(TranslateTab, TheReferencePlayerGoesBesideTheRecorderInAWideWindow) {

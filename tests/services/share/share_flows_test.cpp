@@ -113,6 +113,17 @@ protected:
         }
     }
 
+    /// A file of Mark's back translation, outside the application, called `name`.
+    QString writeTextFile(const QString& name,
+                          const QByteArray& usfm = "\\id MRK\n\\c 1\n\\v 1 Begin\n") {
+        const QString path = amina.install.outsidePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        ZipWriter zip(path);
+        zip.addBytes(u"backTranslation/MRK.usfm"_s, usfm);
+        zip.finish();
+        return path;
+    }
+
     /// A second project of Amina's, with a take whose text could be exported.
     void addMark() {
         Project mark = test::makeProject(u"mark"_s);
@@ -572,14 +583,8 @@ TEST_F(ShareFlows, TheTextOfferAsksTypeByTypeUntilEachCameInOrTheUserStops) {
     take.verseMarkers = {{.verseStart = 41001001, .positionMs = 0},
                          {.verseStart = 41001002, .positionMs = 900}};
     amina.install->takes().addRecording(take);
-    const QString backOnly = amina.install.outsidePath(u"back.zip"_s);
-    QDir().mkpath(QFileInfo(backOnly).path());
-    {
-        ZipWriter zip(backOnly);
-        zip.addBytes(u"backTranslation/MRK.usfm"_s,
-                     "\\id MRK\n\\c 1\n\\v 1 Begin\n\\v 2 Written\n");
-        zip.finish();
-    }
+    const QString backOnly =
+        writeTextFile(u"back.zip"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n\\v 2 Written\n");
 
     // Transcription is asked first, but the file holds none: it says so and asks again.
     amina.view.textTypeAnswers = {u"transcription"_s, u"back_translation"_s};
@@ -614,13 +619,7 @@ TEST_F(ShareFlows, ATextExportStartsOnTheProjectItIsNamedAfterElseOnTheOpenOne) 
         {u"  luke TEXTS .zip"_s, u"Luke Texts"_s},
         {u"texts.zip"_s, u"Kano"_s}};
     for (const auto& [fileName, preselected] : cases) {
-        const QString path = amina.install.outsidePath(fileName);
-        QDir().mkpath(QFileInfo(path).path());
-        {
-            ZipWriter zip(path);
-            zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
-            zip.finish();
-        }
+        const QString path = writeTextFile(fileName);
         amina.view.textProjectsPreselected.clear();
         amina.install->projects().setActiveProject(project.id);
         await(amina.imports.importFromPath(path));
@@ -639,13 +638,7 @@ TEST_F(ShareFlows, ATextGoesToTheChosenProjectThoughProjectsChangedWhileItWasCho
             amina.install->projects().createProject(test::makeProject(u"new-%1"_s.arg(index)));
         }
     };
-    const QString path = amina.install.outsidePath(u"texts.zip"_s);
-    QDir().mkpath(QFileInfo(path).path());
-    {
-        ZipWriter zip(path);
-        zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
-        zip.finish();
-    }
+    const QString path = writeTextFile(u"texts.zip"_s);
     await(amina.imports.importFromPath(path));
     EXPECT_THAT(amina.view.textProjectsPreselected, ElementsAre(u"Kano"_s));
     EXPECT_EQ(amina.install->projects().activeProjectId(), project.id);
@@ -657,13 +650,7 @@ TEST_F(ShareFlows, ATextWhoseChosenProjectIsDeletedWhileItWasChosenGoesNowhere) 
     amina.install->projects().updateProject(project);
     amina.install->projects().setActiveProject(project.id);
     amina.view.whileChoosingTextProject = [this] { amina.install->deleteProject(project.id); };
-    const QString path = amina.install.outsidePath(u"texts.zip"_s);
-    QDir().mkpath(QFileInfo(path).path());
-    {
-        ZipWriter zip(path);
-        zip.addBytes(u"backTranslation/MRK.usfm"_s, "\\id MRK\n\\c 1\n\\v 1 Begin\n");
-        zip.finish();
-    }
+    const QString path = writeTextFile(u"texts.zip"_s);
     await(amina.imports.importFromPath(path));
     EXPECT_NE(amina.install->projects().activeProjectId(), project.id)
         << "a deleted project was opened";
