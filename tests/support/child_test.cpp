@@ -1,12 +1,10 @@
 #include "support/child_test.h"
 
+#include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QDir>
-
-#include "support/waiting.h"
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace orvel::test {
 
@@ -33,6 +33,21 @@ void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenera
     QThread::usleep(random.bounded(quint64(within.count())));
     child.kill();
     child.waitForFinished(-1);
+}
+
+int killOnceCounted(QProcess& child, int count, std::chrono::microseconds within,
+                    QRandomGenerator& random, std::chrono::milliseconds silence) {
+    int last = 0;
+    while (last < count && child.waitForReadyRead(static_cast<int>(silence.count()))) {
+        while (child.canReadLine()) {
+            last = child.readLine().trimmed().toInt();
+        }
+    }
+    killWithin(child, within, random);
+    while (child.canReadLine()) {
+        last = std::max(last, child.readLine().trimmed().toInt());
+    }
+    return last;
 }
 
 bool waitForLine(QProcess& child, QByteArrayView line, std::chrono::milliseconds silence) {

@@ -24,6 +24,13 @@ namespace orvel::test {
 /// a test finds whatever the kill left.
 void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenerator& random);
 
+/// Reads the counts that `child` writes, one a line, until one reaches `count`, or the child ends
+/// or is silent for `silence`; then kills it within `within` and gives the last count that it
+/// wrote, 0 for none.
+[[nodiscard]] int killOnceCounted(QProcess& child, int count, std::chrono::microseconds within,
+                                  QRandomGenerator& random,
+                                  std::chrono::milliseconds silence = std::chrono::minutes(1));
+
 /// Reads what `child` writes until a line of it is `line`: false when the child ends, or is silent
 /// for `silence`, first. The child's standard output must be its read channel.
 [[nodiscard]] bool waitForLine(QProcess& child, QByteArrayView line,

@@ -158,18 +158,9 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
         const auto child = test::startChildTest(
             u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable, base.path());
         child->setReadChannel(QProcess::StandardOutput);
-        const int killAfter = lastSaved + random.bounded(1, 4);
-        int saved = lastSaved;
-        while (saved < killAfter && child->waitForReadyRead(60'000)) {
-            while (child->canReadLine()) {
-                saved = child->readLine().trimmed().toInt();
-            }
-        }
-        // A turn takes far longer than this, so the kill falls anywhere in the next one.
-        test::killWithin(*child, 300ms, random);
-        while (child->canReadLine()) {
-            saved = std::max(saved, child->readLine().trimmed().toInt());
-        }
+        // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
+        const int saved =
+            test::killOnceCounted(*child, lastSaved + random.bounded(1, 4), 300ms, random);
         ASSERT_GT(saved, lastSaved) << "life " << life;
         lastSaved = saved;
 

@@ -86,17 +86,9 @@ TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
         const auto child = test::startChildTest(
             u"InterruptedBrief.ChildSavesVersionsOneAfterAnother"_s, profileVariable, base.path());
         child->setReadChannel(QProcess::StandardOutput);
-        const int killAfter = lastSaved + QRandomGenerator::global()->bounded(3, 25);
-        int saved = lastSaved;
-        while (saved < killAfter && child->waitForReadyRead(20'000)) {
-            while (child->canReadLine()) {
-                saved = child->readLine().trimmed().toInt();
-            }
-        }
-        test::killWithin(*child, 5ms, *QRandomGenerator::global());
-        while (child->canReadLine()) {
-            saved = std::max(saved, child->readLine().trimmed().toInt());
-        }
+        QRandomGenerator& random = *QRandomGenerator::global();
+        const int saved =
+            test::killOnceCounted(*child, lastSaved + random.bounded(3, 25), 5ms, random, 20s);
         ASSERT_GT(saved, lastSaved) << "life " << life;
         lastSaved = saved;
 

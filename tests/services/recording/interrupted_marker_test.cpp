@@ -48,18 +48,9 @@ TEST(InterruptedMarker, AKillAnywhereKeepsTheLastTakeThatWasWritten) {
         const auto child = test::startChildTest(
             u"InterruptedMarker.ChildWritesTakesOneAfterAnother"_s, folderVariable, folder);
         child->setReadChannel(QProcess::StandardOutput);
-        const int killAfter = QRandomGenerator::global()->bounded(5, 60);
-        int written = 0;
-        while (written < killAfter && child->waitForReadyRead(10'000)) {
-            while (child->canReadLine()) {
-                written = child->readLine().trimmed().toInt();
-            }
-        }
+        QRandomGenerator& random = *QRandomGenerator::global();
         // Between the writes the child says nothing, so the kill falls anywhere in them.
-        test::killWithin(*child, 3ms, *QRandomGenerator::global());
-        while (child->canReadLine()) {
-            written = std::max(written, child->readLine().trimmed().toInt());
-        }
+        const int written = test::killOnceCounted(*child, random.bounded(5, 60), 3ms, random, 10s);
         ASSERT_GT(written, 0) << "life " << life;
         lastWritten = written;
 
