@@ -132,7 +132,7 @@ void StageLensPanel::rebuild() {
     _chips.clear();
     _column->clear();
     _column->add(column({.padding = {12, 4}}, {buildGrid()}));
-    _column->add(column({.padding = {12, 6, 12, 8}}, {buildLegend()}));
+    _column->add(column({.padding = {12, 2, 12, 4}}, {buildLegend()}));
     _column->add(column({.padding = chipRowPadding}, {buildChips()}));
     _column->add(divider());
 }
