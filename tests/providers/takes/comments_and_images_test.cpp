@@ -1,4 +1,5 @@
 #include "stores_fixture.h"
+#include "support/thread_clock.h"
 
 namespace orvel {
 namespace {
@@ -184,6 +185,56 @@ TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
         EXPECT_TRUE(QFile::exists(*comment.audioPath));
         EXPECT_EQ(comments().refineCommentsFor(take), QList{comment});
     }
+}
+
+// A bundle may bring thousands of comments on one take, and the window waits for them.
+TEST_F(Comments, ArriveOnALongThreadInTimeInProportionToTheirCount) {
+    const auto arrivalTime = [this](const QString& takeId, int count) {
+        const test::ThreadClock clock;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int number = 0; number < count; ++number) {
+                RefineComment comment = test::makeComment(QString::number(number), takeId);
+                comment.text += QString::number(pass);
+                EXPECT_EQ(comments().importOrMergeRefineComment(comment), pass == 0);
+            }
+        }
+        return clock.elapsed();
+    };
+    const qint64 few = arrivalTime(u"rec_few"_s, 1000);
+    const qint64 many = arrivalTime(u"rec_many"_s, 4000);
+    EXPECT_LT(many, 8 * few) << few << " ms for 1000 comments, " << many << " ms for 4000";
+    EXPECT_EQ(comments().refineSessionFor(u"rec_many"_s).comments.size(), 4000);
+}
+
+// Twins share an id: a merge goes into the first, a deletion takes all, however the thread moved.
+TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
+    for (const QString& id : {a, b, c, b, c}) {
+        comments().addRefineComment(test::makeComment(id, take));
+    }
+    RefineComment incoming = test::makeComment(c, take);
+    incoming.text = u"Merged"_s;
+    incoming.createdAt = incoming.createdAt + 1min;
+    const auto texts = [this] {
+        QStringList texts;
+        for (const RefineComment& comment : comments().refineSessionFor(take).comments) {
+            texts.append(comment.id + u':' + comment.text);
+        }
+        return texts;
+    };
+
+    comments().deleteRefineComment(take, a);
+    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(),
+              (QStringList{u"b:Text of b"_s, u"c:Merged"_s, u"b:Text of b"_s, u"c:Text of c"_s}));
+    comments().deleteRefineComment(take, b);
+    restart();
+    incoming.text = u"Again"_s;
+    incoming.createdAt = incoming.createdAt + 1min;
+    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(), (QStringList{u"c:Again"_s, u"c:Text of c"_s}));
+    comments().deleteRefineComment(take, c);
+    EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
 }
 
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {
