@@ -190,20 +190,25 @@ TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
 // A bundle may bring thousands of comments on one take, and the window waits for them.
 TEST_F(Comments, ArriveOnALongThreadInTimeInProportionToTheirCount) {
     const auto arrivalTime = [this](const QString& takeId, int count) {
-        const test::ThreadClock clock;
-        for (int pass = 0; pass < 2; ++pass) {
+        const auto arrive = [this, takeId, count](bool isNew) {
             for (int number = 0; number < count; ++number) {
-                RefineComment comment = test::makeComment(QString::number(number), takeId);
-                comment.text += QString::number(pass);
-                EXPECT_EQ(comments().importOrMergeRefineComment(comment), pass == 0);
+                const auto comment = test::makeComment(QString::number(number), takeId);
+                EXPECT_EQ(comments().importOrMergeRefineComment(comment), isNew);
             }
-        }
+        };
+        const test::ThreadClock clock;
+        // As a bundle is applied: in one batch of changes.
+        const StoreCore::Batch batch(core());
+        arrive(true);
+        // Arriving again, as from a second bundle, each merges into its like and changes nothing.
+        arrive(false);
+        arrive(false);
         return clock.elapsed();
     };
-    const qint64 few = arrivalTime(u"rec_few"_s, 1000);
-    const qint64 many = arrivalTime(u"rec_many"_s, 4000);
-    EXPECT_LT(many, 8 * few) << few << " ms for 1000 comments, " << many << " ms for 4000";
-    EXPECT_EQ(comments().refineSessionFor(u"rec_many"_s).comments.size(), 4000);
+    const qint64 few = arrivalTime(u"rec_few"_s, 2000);
+    const qint64 many = arrivalTime(u"rec_many"_s, 8000);
+    EXPECT_LT(many, 8 * few) << few << " ms for 2000 comments, " << many << " ms for 8000";
+    EXPECT_EQ(comments().refineSessionFor(u"rec_many"_s).comments.size(), 8000);
 }
 
 // Twins share an id: a merge goes into the first, a deletion takes all, however the thread moved.
