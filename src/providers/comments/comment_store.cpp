@@ -218,18 +218,16 @@ void CommentStore::deleteRefineComment(const QString& takeId, const QString& com
 bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     Q_ASSERT(_isRead);
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
-    const RefineSession* session = findSession(incoming.recordingId);
+    const auto thread = _threads.find(incoming.recordingId);
     const qsizetype place =
-        session ? std::ranges::find(session->comments, incoming.id, &RefineComment::id) -
-                      session->comments.cbegin()
-                : 0;
-    const bool isNew = !session || place == session->comments.size();
+        thread == _threads.end() ? -1 : thread->firstPlaces.value(incoming.id, -1);
+    const bool isNew = place < 0;
     if (isNew) {
         append(incoming);
     } else {
         const CommentMerge merge =
-            mergeRefineComment(session->comments.at(place), withoutMissingAudio(incoming));
-        replace(_threads[incoming.recordingId], place, merge.comment);
+            mergeRefineComment(thread->session.comments.at(place), withoutMissingAudio(incoming));
+        replace(*thread, place, merge.comment);
         _core.deleteFilesIfUnreferenced(MediaKind::audio, {merge.displacedAudio});
     }
     _core.notify(Topic::comments);
@@ -359,6 +357,8 @@ QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> co
         held.append(std::move(comments));
     }
     thread.rowIds.reserve(held.size());
+    thread.firstPlaces.reserve(held.size());
+    thread.takenRowIds.reserve(held.size());
     for (qsizetype place = first; place < held.size(); ++place) {
         file(thread, place);
     }
@@ -368,9 +368,13 @@ QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> co
 const QString& CommentStore::file(Thread& thread, qsizetype place) {
     RefineComment& comment = thread.session.comments[place];
     QString rowId = comment.id;
-    while (thread.rowIds.contains(rowId)) {
+    while (thread.takenRowIds.contains(rowId)) {
         rowId += u'+';
     }
+    if (!thread.firstPlaces.contains(comment.id)) {
+        thread.firstPlaces.insert(comment.id, place);
+    }
+    thread.takenRowIds.insert(rowId);
     // Thousands of comments name the same few takes: an equal id shares the thread's text.
     if (comment.recordingId == thread.session.recordingId) {
         comment.recordingId = thread.session.recordingId;
@@ -392,18 +396,40 @@ void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment&
     if (held == comment) {
         return;
     }
-    releaseMedia(_core.media(), std::exchange(held, comment));
+    const RefineComment replaced = std::exchange(held, comment);
+    releaseMedia(_core.media(), replaced);
     retainMedia(_core.media(), comment);
+    if (replaced.id != comment.id) {
+        indexPlaces(thread);
+    }
     save(thread, place);
 }
 
 void CommentStore::removeAt(Thread& thread, qsizetype place) {
     const RefineComment comment = thread.session.comments.takeAt(place);
-    _commentRows.remove({thread.rowIds.takeAt(place), thread.session.recordingId});
+    const QString rowId = thread.rowIds.takeAt(place);
+    thread.takenRowIds.remove(rowId);
+    if (place < thread.rowIds.size()) {
+        indexPlaces(thread);
+    } else if (thread.firstPlaces.value(comment.id) == place) {
+        // The last comment was its id's first only when it was the only one with it.
+        thread.firstPlaces.remove(comment.id);
+    }
+    _commentRows.remove({rowId, thread.session.recordingId});
     releaseMedia(_core.media(), comment);
     _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(comment));
     _core.deleteFilesIfUnreferenced(MediaKind::image, imagePathsOf(comment));
     emit commentsEdited(thread.session.recordingId);
+}
+
+void CommentStore::indexPlaces(Thread& thread) {
+    thread.firstPlaces.clear();
+    const QList<RefineComment>& comments = thread.session.comments;
+    for (qsizetype place = 0; place < comments.size(); ++place) {
+        if (!thread.firstPlaces.contains(comments.at(place).id)) {
+            thread.firstPlaces.insert(comments.at(place).id, place);
+        }
+    }
 }
 
 void CommentStore::save(const Thread& thread, qsizetype place) {

@@ -3,7 +3,9 @@
 #include "models/comments/refine_session.h"
 #include "providers/store/row_list.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <vector>
@@ -71,6 +73,11 @@ private:
         RefineSession session;
         /// The id of each comment's row. Two comments may have the same id, but not two rows.
         QStringList rowIds;
+        /// Each comment id's first place in the session, so that a lookup by id does not grow
+        /// with the thread. Kept with the comments by every change of them.
+        QHash<QString, qsizetype> firstPlaces;
+        /// The same ids as `rowIds`, for a lookup that does not grow with the thread.
+        QSet<QString> takenRowIds;
     };
 
     QCoro::Task<> readRows();
@@ -88,6 +95,8 @@ private:
     void append(const RefineComment& comment);
     void replace(Thread& thread, qsizetype place, const RefineComment& comment);
     void removeAt(Thread& thread, qsizetype place);
+    /// Rebuilds `firstPlaces` after the places of the comments have moved.
+    static void indexPlaces(Thread& thread);
     void save(const Thread& thread, qsizetype place);
     void saveLastViewed(const Thread& thread);
 

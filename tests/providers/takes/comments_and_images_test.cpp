@@ -1,4 +1,5 @@
 #include "stores_fixture.h"
+#include "support/thread_clock.h"
 
 namespace orvel {
 namespace {
@@ -184,6 +185,61 @@ TEST_F(Comments, AMergeDeletesTheVoiceNoteItReplaces) {
         EXPECT_TRUE(QFile::exists(*comment.audioPath));
         EXPECT_EQ(comments().refineCommentsFor(take), QList{comment});
     }
+}
+
+// A bundle may bring thousands of comments on one take, and the window waits for them.
+TEST_F(Comments, ArriveOnALongThreadInTimeInProportionToTheirCount) {
+    const auto arrivalTime = [this](const QString& takeId, int count) {
+        const auto arrive = [this, takeId, count](bool isNew) {
+            for (int number = 0; number < count; ++number) {
+                const auto comment = test::makeComment(QString::number(number), takeId);
+                EXPECT_EQ(comments().importOrMergeRefineComment(comment), isNew);
+            }
+        };
+        const test::ThreadClock clock;
+        // As a bundle is applied: in one batch of changes.
+        const StoreCore::Batch batch(core());
+        arrive(true);
+        // Arriving again, as from a second bundle, each merges into its like and changes nothing.
+        arrive(false);
+        arrive(false);
+        return clock.elapsed();
+    };
+    const qint64 few = arrivalTime(u"rec_few"_s, 2000);
+    const qint64 many = arrivalTime(u"rec_many"_s, 8000);
+    EXPECT_LT(many, 8 * few) << few << " ms for 2000 comments, " << many << " ms for 8000";
+    EXPECT_EQ(comments().refineSessionFor(u"rec_many"_s).comments.size(), 8000);
+}
+
+// Twins share an id: a merge goes into the first, a deletion takes all, however the thread moved.
+TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
+    for (const QString& id : {a, b, c, b, c}) {
+        comments().addRefineComment(test::makeComment(id, take));
+    }
+    RefineComment incoming = test::makeComment(c, take);
+    incoming.text = u"Merged"_s;
+    incoming.createdAt = incoming.createdAt + 1min;
+    const auto texts = [this] {
+        QStringList texts;
+        for (const RefineComment& comment : comments().refineSessionFor(take).comments) {
+            texts.append(comment.id + u':' + comment.text);
+        }
+        return texts;
+    };
+
+    comments().deleteRefineComment(take, a);
+    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(),
+              (QStringList{u"b:Text of b"_s, u"c:Merged"_s, u"b:Text of b"_s, u"c:Text of c"_s}));
+    comments().deleteRefineComment(take, b);
+    restart();
+    incoming.text = u"Again"_s;
+    incoming.createdAt = incoming.createdAt + 1min;
+    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(), (QStringList{u"c:Again"_s, u"c:Text of c"_s}));
+    comments().deleteRefineComment(take, c);
+    EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
+    EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
 }
 
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {
