@@ -337,8 +337,10 @@ TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
     }
     click(buttons.recordAgain);
     ASSERT_TRUE(test::waitUntil([this] { return markerHolds("insert_"); }));
-    test::await(test::playIntoMicrophone(
-        test::writeAudioFile(home.filePath(u"insert.wav"_s), test::tone(880, 2s))));
+    // A second of quiet after the tone: what the microphone hears reaches the program a moment
+    // later, longer on a busy machine, and a kill loses what has not reached it.
+    test::await(test::playIntoMicrophone(test::writeAudioFile(
+        home.filePath(u"insert.wav"_s), test::tone(880, 2s) + test::silence(1s))));
     killProgram();
 
     ASSERT_NO_FATAL_FAILURE(recoverTheTake());
@@ -352,8 +354,11 @@ TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
         EXPECT_NEAR(pitchOf(200ms, 800ms), 440, 20);
         EXPECT_NEAR(pitchOf(1300ms, 2300ms), 880, 20);
         EXPECT_NEAR(pitchOf(test::lengthOf(take) - 1s, test::lengthOf(take) - 200ms), 440, 20);
-        // The replaced second is gone.
-        EXPECT_NEAR(test::lengthOf(take).count(), isReplace() ? 5000 : 6000, 700);
+        // The replaced second is gone. Of the quiet after the tone, the kill may take the last
+        // piece that had not yet been noted down, under a second.
+        const qint64 whole = isReplace() ? 6000 : 7000;
+        EXPECT_GT(test::lengthOf(take).count(), whole - 800);
+        EXPECT_LT(test::lengthOf(take).count(), whole + 150);
     });
 }
 
