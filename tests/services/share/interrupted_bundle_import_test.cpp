@@ -31,7 +31,6 @@
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -144,9 +143,8 @@ TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAll) {
                                                 profileVariable, base.path());
         ASSERT_TRUE(test::waitWithoutEventsUntil(
             recordings, [&] { return !importFoldersIn(folders).isEmpty(); }, 120s));
-        QThread::msleep(random.bounded(1500));
-        child->kill();
-        child->waitForFinished(-1);
+        // The kill falls anywhere in the imports under way, or after them.
+        test::killWithin(*child, 1500ms, random);
 
         ReopenedInstall next(base.path());
         interrupted += int(!unfinishedBundleImports(next.profile.preferences).isEmpty());
