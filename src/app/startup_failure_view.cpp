@@ -30,6 +30,8 @@ QWidget* startupFailureView(const Ui& ui, StartupFailure failure, Callback retry
                    .actionIcon = Icon::Refresh,
                    .onAction = retry});
     });
+    // Nothing else on the page takes the keyboard: Enter retries at once.
+    onceShown(view, [view] { view->setFocus(Qt::OtherFocusReason); });
     return view;
 }
 

@@ -131,6 +131,18 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
     }
 }
 
+TEST(Startup, EnterRetriesAStoreThatCouldNotBeRead) {
+    TestApp app;
+    app.stop();
+    app.profile.disk().setUnreadable(true);
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+
+    app.profile.disk().setUnreadable(false);
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+}
+
 // The comments are read once the tabs show. When they cannot be, the window says so as it does for
 // a store that cannot be read at all, until a retry reads them, and a comment made meanwhile is
 // kept.

@@ -45,8 +45,12 @@ std::optional<Ui> uiAround(const QWidget& widget) {
     return window ? std::optional(window->ui()) : std::nullopt;
 }
 
+void onceShown(QWidget* widget, std::function<void()> shown) {
+    new FirstShowWatcher(widget, std::move(shown));
+}
+
 void onLanguageOnceShown(QWidget* control, std::function<void(const AppLocalizations&)> setTexts) {
-    new FirstShowWatcher(control, [control, setTexts = std::move(setTexts)] {
+    onceShown(control, [control, setTexts = std::move(setTexts)] {
         if (const auto ui = uiAround(*control)) {
             ui->onLanguage(control, setTexts);
         }

@@ -33,6 +33,9 @@ struct Ui {
 /// For the kit's own controls, which are created without a `Ui`: that of the window they are in.
 [[nodiscard]] std::optional<Ui> uiAround(const QWidget& widget);
 
+/// Runs `shown` once, as `widget` is first shown.
+void onceShown(QWidget* widget, std::function<void()> shown);
+
 /// `Ui::onLanguage` for those controls, from the moment they are first shown.
 void onLanguageOnceShown(QWidget* control, std::function<void(const AppLocalizations&)> setTexts);
 

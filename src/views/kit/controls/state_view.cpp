@@ -48,7 +48,10 @@ void EmptyState::set(const Options& options) {
     _action->setIcon(options.actionIcon);
     _action->setKind(options.actionKind);
     _action->setOnTap(options.onAction);
-    _action->setVisible(!options.actionLabel.isEmpty());
+    const bool hasAction = !options.actionLabel.isEmpty();
+    _action->setVisible(hasAction);
+    // Focusing the state focuses what it offers to do.
+    setFocusProxy(hasAction ? _action : nullptr);
 }
 
 StateView::StateView(QWidget* content)
