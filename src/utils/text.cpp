@@ -88,7 +88,7 @@ QString truncateUtf8(QStringView text, qsizetype maxBytes) {
         const char32_t unit = text[units].unicode();
         const bool pair = QChar::isHighSurrogate(unit) && units + 1 < text.size() &&
                           text[units + 1].isLowSurrogate();
-        // A lone surrogate is written as the three bytes of U+FFFD.
+        // A lone surrogate counts as the three bytes that a replacement character may take.
         const qsizetype size = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
         if (bytes + size > maxBytes) {
             break;
