@@ -81,6 +81,24 @@ QString truncateText(QStringView text, qsizetype maxUnits) {
     return text.first(splitsPair ? maxUnits - 1 : maxUnits).toString();
 }
 
+QString truncateUtf8(QStringView text, qsizetype maxBytes) {
+    qsizetype bytes = 0;
+    qsizetype units = 0;
+    while (units < text.size()) {
+        const char32_t unit = text[units].unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && units + 1 < text.size() &&
+                          text[units + 1].isLowSurrogate();
+        // A lone surrogate counts as the three bytes that a replacement character may take.
+        const qsizetype size = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes + size > maxBytes) {
+            break;
+        }
+        bytes += size;
+        units += pair ? 2 : 1;
+    }
+    return text.first(units).toString();
+}
+
 QString replaceLoneSurrogates(QString text) {
     if (text.isValidUtf16()) {
         return text;

@@ -26,6 +26,9 @@ namespace orvel {
 
 /// At most `maxUnits` UTF-16 units, one fewer where the cut would split a surrogate pair.
 [[nodiscard]] QString truncateText(QStringView text, qsizetype maxUnits);
+/// The longest start of the text, cut between whole characters, whose UTF-8 form has at most
+/// `maxBytes` bytes.
+[[nodiscard]] QString truncateUtf8(QStringView text, qsizetype maxBytes);
 /// Puts U+FFFD in the place of each half of a surrogate pair that stands alone.
 [[nodiscard]] QString replaceLoneSurrogates(QString text);
 

@@ -23,6 +23,15 @@ TEST(Text, NeverCutsASurrogatePair) {
     EXPECT_EQ(truncateText(u"a", 0), QString());
 }
 
+TEST(Text, CutsToABudgetOfUtf8BytesBetweenWholeCharacters) {
+    const std::pair<qsizetype, QString> cases[] = {{0, u""_s},     {1, u"a"_s},    {2, u"a"_s},
+                                                   {3, u"aé"_s},   {6, u"aé"_s},   {7, u"aé😀"_s},
+                                                   {8, u"aé😀"_s}, {9, u"aé😀م"_s}};
+    for (const auto& [bytes, cut] : cases) {
+        EXPECT_EQ(truncateUtf8(u"aé😀م", bytes), cut) << bytes;
+    }
+}
+
 TEST(Text, DecodesOnlyWellFormedUtf8) {
     EXPECT_EQ(decodeUtf8("\xEF\xBB\xBFé😀"), u"é😀"_s);
     for (const char* bytes :

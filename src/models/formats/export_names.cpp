@@ -28,10 +28,7 @@ QString slug(const QString& text) {
 }
 
 QString cutToFit(const QString& base, qsizetype maxLength, qsizetype maxBytes) {
-    QString cut = truncateText(base, maxLength);
-    while (!cut.isEmpty() && cut.toUtf8().size() > maxBytes) {
-        cut = truncateText(cut, cut.size() - 1);
-    }
+    const QString cut = truncateUtf8(truncateText(base, maxLength), maxBytes);
     return cut.size() == base.size() ? base : withoutTrailing(cut, u"-_");
 }
 

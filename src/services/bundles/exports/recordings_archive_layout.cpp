@@ -15,6 +15,13 @@ constexpr qsizetype maxStemLength = 180;
 constexpr qsizetype maxCutStemLength = 176;
 constexpr qsizetype maxExtensionLength = 10;
 const QString separator = u" - "_s;
+/// What a stem may take of the 255 bytes that file systems give a name: the rest is for the
+/// longest ending, "_back_translation.txt", and a number that tells twins apart.
+constexpr qsizetype maxStemBytes = 255 - 21 - 8;
+
+qsizetype utf8Size(const QString& text) {
+    return text.toUtf8().size();
+}
 
 QString utcStamp(Timestamp time) {
     return time.toUtc().toDateTime().toString(u"yyyy-MM-dd_HHmm'Z'"_s);
@@ -41,16 +48,26 @@ QString fullRecordingStem(const QString& projectName, const QString& passageLabe
         return stamp;
     }
     const QString joined = parts.join(separator);
-    if (joined.size() + separator.size() + stamp.size() <= maxStemLength) {
-        return joined + separator + stamp;
+    if (const QString whole = joined + separator + stamp;
+        whole.size() <= maxStemLength && utf8Size(whole) <= maxStemBytes) {
+        return whole;
     }
     if (stamp.size() < maxCutStemLength) {
         // Cut between whole characters: half of one outside the basic plane would be written
         // into the entry's name as a "?".
-        return trimEnd(truncateText(joined, maxCutStemLength - stamp.size())) + u'…' + separator +
-               stamp;
+        const QString ending = u'…' + separator + stamp;
+        return trimEnd(truncateUtf8(truncateText(joined, maxCutStemLength - stamp.size()),
+                                    maxStemBytes - utf8Size(ending))) +
+               ending;
     }
     return stamp;
+}
+
+QString fittedNameSegment(const QString& segment) {
+    if (utf8Size(segment) <= maxStemBytes) {
+        return segment;
+    }
+    return trimEnd(truncateUtf8(segment, maxStemBytes - utf8Size(u"…"_s))) + u'…';
 }
 
 QString archiveAudioExtension(const QString& filePath) {

@@ -16,11 +16,16 @@ struct RecordingArchiveSummary {
     bool hasSectionTiming = false;
 };
 
-/// "Demo - Mark 1 1–8 - Recording 2 - rough - 2025-03-07_1405Z": at most 180 characters, the
-/// time always whole.
+/// "Demo - Mark 1 1–8 - Recording 2 - rough - 2025-03-07_1405Z": at most 180 characters, and
+/// short enough in bytes for any file system to unpack with each of its endings; the time always
+/// whole.
 [[nodiscard]] QString fullRecordingStem(const QString& projectName, const QString& passageLabel,
                                         const QString& orderLabel,
                                         const std::optional<QString>& label, Timestamp createdAt);
+
+/// A stem or folder name, cut where it ends in "…" when it is too long for a file system to
+/// unpack with each of its endings.
+[[nodiscard]] QString fittedNameSegment(const QString& segment);
 
 /// The take file's own extension in lower case when it is a plausible one, else ".m4a".
 [[nodiscard]] QString archiveAudioExtension(const QString& filePath);

@@ -104,7 +104,7 @@ QString folderPrefix(const PlannedTake& planned, bool groupByProject) {
     if (!groupByProject) {
         return {};
     }
-    const QString name = sanitizeFilenameSegment(planned.projectName);
+    const QString name = fittedNameSegment(sanitizeFilenameSegment(planned.projectName));
     return guardReservedFilenameStem(name.isEmpty() ? u"project"_s : name) + u'/';
 }
 
@@ -127,9 +127,9 @@ RecordingArchiveSummary addTake(ZipWriter& archive, ArchiveBudget& budget, Uniqu
     QString stem = work.useFullNames
                        ? fullRecordingStem(planned.projectName, planned.passageLabel,
                                            planned.orderLabel, take.label, take.createdAt)
-                       : sanitizeFilenameSegment(planned.passageLabel);
+                       : fittedNameSegment(sanitizeFilenameSegment(planned.passageLabel));
     if (stem.isEmpty()) {
-        stem = sanitizeFilenameSegment(planned.orderLabel);
+        stem = fittedNameSegment(sanitizeFilenameSegment(planned.orderLabel));
     }
     const QString prefix = folderPrefix(planned, work.groupByProject);
     stem = stems.take(prefix, stem);

@@ -7,7 +7,9 @@
 #include "utils/child_process.h"
 #include "utils/literals.h"
 
+#include <QDirIterator>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gmock/gmock.h>
@@ -272,6 +274,10 @@ TEST(RecordingsArchiveLayout, NamesTakesReadably) {
         fullRecordingStem(QString(159, u'a') + u"😀😀"_s, u"b"_s, {}, {}, created);
     EXPECT_TRUE(emoji.isValidUtf16());
     EXPECT_EQ(emoji, QString(159, u'a') + u"… - 2025-03-07_1405Z"_s);
+    // Within 180 characters, but not within what a file system unpacks with the text endings.
+    const QString arabic = fullRecordingStem(QString(150, QChar(0x0645)), u"b"_s, {}, {}, created);
+    EXPECT_LE(arabic.toUtf8().size(), 255 - 21 - 8);
+    EXPECT_TRUE(arabic.endsWith(QChar(0x0645) + u"… - 2025-03-07_1405Z"_s));
 
     const std::pair<QString, QString> extensions[] = {{u"/a/take.WAV"_s, u".wav"_s},
                                                       {u"/a/take"_s, u".m4a"_s},
@@ -282,6 +288,42 @@ TEST(RecordingsArchiveLayout, NamesTakesReadably) {
     }
     EXPECT_EQ(sectionTimestamp(83'456), u"1:23.456"_s);
     EXPECT_EQ(sectionTimestamp(605'007), u"10:05.007"_s);
+}
+
+TEST_F(RecordingsZipExport, HostileNamesStayExtractableInsideTheChosenFolder) {
+    const auto unplaced = [this](const QString& id, const QString& label) {
+        auto take = this->take(id);
+        take.indexReference.clear();
+        take.label = label;
+        return take;
+    };
+    auto folderAsAudio = take(u"t3"_s);
+    folderAsAudio.filePath = profile.supportPath(u"recordings"_s);
+    const QString huge = QString(3000, QChar(0x0645));
+    const RecordingsZipExportOptions options{
+        .groupByProject = true,
+        .projectNameResolver = [huge](const QString&) { return u"../../"_s + huge; },
+        .useFullNames = false};
+    const auto result =
+        exportTakes({unplaced(u"t1"_s, u"..\\..\\a/b\x01\nc"_s), unplaced(u"t2"_s, huge),
+                     folderAsAudio, take(u"t4"_s, "\0"_ba)},
+                    options);
+    EXPECT_EQ(result.recordingCount, 3);
+    const QTemporaryDir target;
+    std::ignore = unzip({u"-q"_s, result.zipPath, u"-d"_s, target.path()});
+    QStringList names;
+    QDirIterator files(target.path(),
+                       QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (const QString path = files.next(); QFileInfo(path).isFile()) {
+            names.append(path);
+        }
+    }
+    EXPECT_EQ(names.size(), 4) << names.join(u'\n').toStdString();
+    for (const auto& entry : entries(result.zipPath)) {
+        EXPECT_LE(entry.section(u'/', -1).toUtf8().size(), 255) << entry.size();
+    }
 }
 
 } // namespace
