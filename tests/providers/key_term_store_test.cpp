@@ -111,6 +111,23 @@ TEST_F(KeyTerms, ALaterTermWhoseAudioDidNotArriveLeavesTheLocalOne) {
     EXPECT_FALSE(stored().translation.hasAudio());
 }
 
+TEST_F(KeyTerms, DeletingAProjectTakesOnlyTheAudioThatNoOtherProjectsTermNames) {
+    const QString shared = makeAudio(u"shared.m4a"_s);
+    const QString own = makeAudio(u"own.m4a"_s);
+    store().saveProjectKeyTerms(
+        {grace(shared),
+         {.id = u"peace"_s, .term = {.label = u"Peace"_s}, .remark = {.audioPath = own}}},
+        projectId);
+    install->projects().createProject(test::makeProject(u"p2"_s));
+    store().saveProjectKeyTerm(grace(shared), u"p2"_s);
+    install.settle();
+
+    install->deleteProject(projectId);
+    install.settle();
+    EXPECT_TRUE(QFile::exists(shared));
+    EXPECT_FALSE(QFile::exists(own));
+}
+
 TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
     store().saveProjectKeyTerm(grace(makeAudio(u"term.m4a"_s, 0s)), projectId);
     await(

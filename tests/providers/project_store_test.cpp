@@ -199,6 +199,40 @@ TEST_F(Projects, AnImportedProjectReservesEditsAndOnlyItsBundleTypeCanChangeLate
     EXPECT_EQ(import({.id = u"own"_s, .bundleType = BundleType::sync}), own);
 }
 
+TEST_F(Projects, ABundleForgetsThatAProjectOfAnotherIdentityWasMadeHere) {
+    struct Case {
+        QString creator;
+        BundleType bundleType;
+        bool restoresOwnProject;
+        bool staysLocal;
+    };
+    const Case cases[] = {
+        {u"you"_s, BundleType::contribute, false, false},
+        {u"you"_s, BundleType::sync, true, true},
+        {u""_s, BundleType::sync, false, false},
+        {u""_s, BundleType::contribute, false, true},
+        {u"me"_s, BundleType::sync, false, true},
+    };
+    for (const auto& [creator, bundleType, restoresOwnProject, staysLocal] : cases) {
+        const QString id = creator + codeOf(bundleType) + QString::number(int(restoresOwnProject));
+        Project project = makeProject(id);
+        project.creatorFingerprint = creator;
+        project.bundleType = BundleType::refine;
+        projects().createProject(project);
+        import({.id = id, .bundleType = bundleType, .restoresOwnProject = restoresOwnProject});
+        EXPECT_EQ(projects().locallyCreatedProjectIds().contains(id), staysLocal) << id;
+    }
+}
+
+TEST_F(Projects, StageListEditCountsStopAtTheirCeiling) {
+    const Project project = import({.id = u"p"_s, .stages = numbered(3, 999'500)});
+    EXPECT_EQ(project.stageListHighWater, 1'000'000);
+
+    EXPECT_EQ(install->tryUpdateStageList(project.id, numbered(4)), StageListUpdate());
+    EXPECT_EQ(projects().findProject(project.id)->stages.editCount, 1'000'000);
+    EXPECT_EQ(projects().findProject(project.id)->stages.count, 4);
+}
+
 TEST_F(Projects, ARestoredStateReplacesTheRecordButKeepsLocalTermsAndTheHighWater) {
     Project local = makeProject();
     local.stageListHighWater = 40;
