@@ -1,13 +1,10 @@
 #include "services/readers/guides/fia_content_service.h"
 
 #include "models/references/reference_audio.h"
+#include "services/readers/loading/passage_bounds.h"
+#include "utils/pattern.h"
 #include "utils/remote_url.h"
 
-#include "utils/json.h"
-#include "utils/pattern.h"
-
-#include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
@@ -167,7 +164,7 @@ std::optional<FiaPericope> FiaContentService::findForPericope(const Pericope& pa
 
 QList<FiaPericope>
 FiaContentService::findOverlappingPericopes(const QString& indexReference) const {
-    const auto query = fiaIndexBounds(indexReference);
+    const auto query = passageBounds(indexReference);
     if (!query) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include "services/content/install/content_bundle_languages.h"
 #include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
+#include "services/readers/loading/passage_bounds.h"
 #include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
@@ -30,24 +31,10 @@ Q_LOGGING_CATEGORY(logGuides, "orvel.guides")
 
 // A bundle file larger than this is not a guide file but damage.
 constexpr qint64 maxGuideFileBytes = 256LL * 1024 * 1024;
-// A verse key is BBCCCVVV.
-constexpr qint64 verseKeysPerBook = 1'000'000;
-constexpr qint64 maxBookKey = 99;
 
-template <typename T>
-void upsertByLanguage(QHash<QString, QList<T>>& map, const QString& key, const T& item) {
-    QList<T>& list = map[key];
-    for (T& entry : list) {
-        if (entry.language == item.language) {
-            entry = item;
-            return;
-        }
-    }
-    list.append(item);
-}
-
-template <typename T>
-void upsertByLanguage(QHash<qint64, QList<T>>& map, qint64 key, const T& item) {
+/// Replaces the entry of the item's language in the list under `key`, else appends the item.
+template <typename Key, typename T>
+void upsertByLanguage(QHash<Key, QList<T>>& map, const Key& key, const T& item) {
     QList<T>& list = map[key];
     for (T& entry : list) {
         if (entry.language == item.language) {
@@ -174,13 +161,13 @@ Json parseGuideFolder(const QString& folder, const QString& language) {
     Json parsed = Json::object();
     parsed["isGuide"] = false;
     try {
-        const Json manifest = readJsonFile(folder + u"/manifest.json"_s);
-        if (textOr(manifest, "contentType", {}) != u"study_guide"_s) {
+        const std::optional<Json> manifest = manifestOfType(folder, u"study_guide");
+        if (!manifest) {
             return parsed;
         }
         parsed["isGuide"] = true;
-        const QString licence = resolveStudyGuideLicence(manifest);
-        const QString version = JsonReader(manifest).get<QString>("version", u"1.0.0"_s);
+        const QString licence = resolveStudyGuideLicence(*manifest);
+        const QString version = JsonReader(*manifest).get<QString>("version", u"1.0.0"_s);
         Json terms = Json::array();
         for (const auto& [name, term] :
              readKeyTermsFile(folder + u"/key_terms.json"_s, folder, language)) {
@@ -282,21 +269,6 @@ Json sendableIndex(const OrderedMap<QString, QString>& index) {
 
 } // namespace
 
-std::optional<std::pair<qint64, qint64>> fiaIndexBounds(const QString& reference) {
-    const QStringList parts = reference.split(u'-');
-    if (parts.size() < 2) {
-        return std::nullopt;
-    }
-    bool startIsNumber = false;
-    bool endIsNumber = false;
-    const qint64 start = parts[0].toLongLong(&startIsNumber);
-    const qint64 end = parts[1].toLongLong(&endIsNumber);
-    if (!startIsNumber || !endIsNumber) {
-        return std::nullopt;
-    }
-    return std::pair(start, end);
-}
-
 QString resolveStudyGuideLicence(const Json& manifest) {
     const QString licence = textOr(manifest, "license", {});
     if (!licence.trimmed().isEmpty()) {
@@ -388,9 +360,9 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
 }
 
 std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end) {
-    const qint64 first = std::clamp<qint64>(start / verseKeysPerBook, 0, maxBookKey);
+    const qint64 first = bookBucket(start);
     // A range that runs backwards still touches the book it starts in.
-    return {first, std::clamp<qint64>(end / verseKeysPerBook, first, maxBookKey)};
+    return {first, std::max(bookBucket(end), first)};
 }
 
 QString extractFiaReference(const QString& title, const QString& bookName) {
@@ -452,7 +424,7 @@ void FiaScan::finish(const QString& requestedLanguage) {
     pericopeKeysByReference.clear();
     for (const auto& [key, pericope] : pericopesByKey) {
         pericopeKeysByReference[pericope.indexReference].append(key);
-        const auto bounds = fiaIndexBounds(pericope.indexReference);
+        const auto bounds = passageBounds(pericope.indexReference);
         if (!bounds) {
             continue;
         }

@@ -143,6 +143,12 @@ void NoteBundleReader::setLoadedLanguages(QStringList languages) {
     }
 }
 
+int NoteBundleReader::languagePriorityIn(const QStringList& loadedLanguages,
+                                         const QString& language) {
+    const qsizetype place = loadedLanguages.indexOf(language);
+    return static_cast<int>(place >= 0 ? place : loadedLanguages.size());
+}
+
 int NoteBundleReader::languagePriority(const QString& language) const {
     return _languageRank.value(language, static_cast<int>(_loadedLanguages.size()));
 }

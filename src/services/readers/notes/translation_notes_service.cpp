@@ -1,6 +1,7 @@
 #include "services/readers/notes/translation_notes_service.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/passage_bounds.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 
@@ -42,7 +43,7 @@ notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey,
     });
     QHash<qint64, QList<TranslationNote>> byBook;
     for (const TranslationNote& note : sorted) {
-        byBook[note.startRef / 1'000'000].append(note);
+        byBook[bookBucket(note.startRef)].append(note);
     }
     return byBook;
 }
@@ -61,11 +62,8 @@ std::any TranslationNotesService::build(const std::optional<Json>& sendable, con
             }
         }
     }
-    // The ranks that the published languages will give.
-    const QStringList& languages = sent.loadedLanguages;
     index.notesByBook = notesByBookOf(index.notesByKey, [&](const QString& language) {
-        const qsizetype place = languages.indexOf(language);
-        return static_cast<int>(place >= 0 ? place : languages.size());
+        return languagePriorityIn(sent.loadedLanguages, language);
     });
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
@@ -87,7 +85,7 @@ TranslationNotesService::findNotesForPassage(const QString& indexReference) cons
     }
     QList<TranslationNote> found;
     // Held const: a loop over the shared copy itself would copy every note of the book.
-    const QList<TranslationNote> ofBook = _index.notesByBook.value(passage->first / 1'000'000);
+    const QList<TranslationNote> ofBook = _index.notesByBook.value(bookBucket(passage->first));
     for (const TranslationNote& note : ofBook) {
         if (note.effectiveStartRef() <= passage->second &&
             note.effectiveEndRef() >= passage->first) {
