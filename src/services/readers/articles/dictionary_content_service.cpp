@@ -3,7 +3,6 @@
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/passage_bounds.h"
-#include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/text.h"
@@ -19,8 +18,6 @@ namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logArticles, "orvel.articles")
-
-constexpr qint64 maxEntriesFileBytes = 256LL * 1024 * 1024;
 
 void indexByBook(const DictionaryEntry& entry, qsizetype place,
                  QHash<qint64, QList<qsizetype>>& byBook) {
@@ -54,7 +51,7 @@ Json readArticleFolder(const QString& folder, const QString& contentType) {
             return result;
         }
         const Json& derivedFrom = jsonMember(*manifest, "derivedFrom");
-        const Json file = parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
+        const Json file = readBundleJson(folder + u"/entries.json"_s);
         Json read = Json::array();
         for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
             read.push_back(DictionaryEntry::fromJson(item).toJson());

@@ -8,7 +8,6 @@
 #include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
 #include "services/readers/loading/passage_bounds.h"
-#include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/json_record.h"
@@ -29,9 +28,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logGuides, "orvel.guides")
 
-// A bundle file larger than this is not a guide file but damage.
-constexpr qint64 maxGuideFileBytes = 256LL * 1024 * 1024;
-
 /// Replaces the entry of the item's language in the list under `key`, else appends the item.
 template <typename Key, typename T>
 void upsertByLanguage(QHash<Key, QList<T>>& map, const Key& key, const T& item) {
@@ -43,10 +39,6 @@ void upsertByLanguage(QHash<Key, QList<T>>& map, const Key& key, const T& item) 
         }
     }
     list.append(item);
-}
-
-Json readJsonFile(const QString& path) {
-    return parseJson(readFile(path, maxGuideFileBytes));
 }
 
 QString languageFromCompositeId(const QString& id) {
@@ -82,7 +74,7 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
         return terms;
     }
     try {
-        const Json document = readJsonFile(file);
+        const Json document = readBundleJson(file);
         for (const auto& [key, value] : jsonMembers(document)) {
             Json term = value;
             if (!term.is_object()) {
@@ -111,7 +103,7 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
         return;
     }
     try {
-        const Json document = readJsonFile(file);
+        const Json document = readBundleJson(file);
         for (const auto& [key, value] : jsonMembers(document)) {
             // An entry that leads outside the bundle is dropped, so it is never opened.
             if (auto target = resolveBundleMediaReference(folder, decodeJson<QString>(value))) {
@@ -126,7 +118,7 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
 /// Fills in what the guide file leaves to its folder, then reads it.
 FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
                              const QString& language, const QString& licence) {
-    Json book = readJsonFile(file);
+    Json book = readBundleJson(file);
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
