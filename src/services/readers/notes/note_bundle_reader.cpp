@@ -117,7 +117,6 @@ QCoro::Task<> NoteBundleReader::initialize(QString language) {
         setLanguage(language);
         setLoadedLanguages(orderContentLanguages(
             QSet<QString>(_loadedLanguages.cbegin(), _loadedLanguages.cend()), language));
-        languageOrderChanged();
     }
 }
 
@@ -134,12 +133,6 @@ void NoteBundleReader::setLoadedLanguages(QStringList languages) {
     for (qsizetype place = 0; place < _loadedLanguages.size(); ++place) {
         _languageRank.insert(_loadedLanguages[place], static_cast<int>(place));
     }
-}
-
-int NoteBundleReader::languagePriorityIn(const QStringList& loadedLanguages,
-                                         const QString& language) {
-    const qsizetype place = loadedLanguages.indexOf(language);
-    return static_cast<int>(place >= 0 ? place : loadedLanguages.size());
 }
 
 int NoteBundleReader::languagePriority(const QString& language) const {

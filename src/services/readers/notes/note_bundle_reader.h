@@ -59,11 +59,6 @@ protected:
 
     /// Lower is more preferred; a language that is not loaded comes after all that are.
     [[nodiscard]] int languagePriority(const QString& language) const;
-    /// The priority that `language` will have once `loadedLanguages` are published.
-    [[nodiscard]] static int languagePriorityIn(const QStringList& loadedLanguages,
-                                                const QString& language);
-    /// Called after the language order changed.
-    virtual void languageOrderChanged() {}
 
 private:
     void setLoadedLanguages(QStringList languages);

@@ -19,14 +19,6 @@ QString OtnContentService::otnLanguageFor(const QString&) {
     return u"eng"_s;
 }
 
-template <typename Priority>
-void OtnContentService::sortForPassages(QList<VerseNote>& notes, const Priority& languagePriority) {
-    std::ranges::stable_sort(notes, {}, [&](const VerseNote& entry) {
-        return std::pair(languagePriority(entry.note.language),
-                         std::cref(entry.note.indexReference));
-    });
-}
-
 std::any OtnContentService::build(const std::optional<Json>& sendable, const QString&) {
     auto sent = readSentNotes<OtnNote>(sendable);
     Index index;
@@ -43,8 +35,8 @@ std::any OtnContentService::build(const std::optional<Json>& sendable, const QSt
         }
     }
     for (QList<VerseNote>& notes : index.notesByBook) {
-        sortForPassages(notes, [&](const QString& language) {
-            return languagePriorityIn(sent.loadedLanguages, language);
+        std::ranges::stable_sort(notes, {}, [](const VerseNote& entry) -> const QString& {
+            return entry.note.indexReference;
         });
     }
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
@@ -52,13 +44,6 @@ std::any OtnContentService::build(const std::optional<Json>& sendable, const QSt
 
 void OtnContentService::publish(std::any built) {
     publishNotes(built, _index);
-}
-
-void OtnContentService::languageOrderChanged() {
-    for (QList<VerseNote>& notes : _index.notesByBook) {
-        sortForPassages(notes,
-                        [this](const QString& language) { return languagePriority(language); });
-    }
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {
@@ -80,10 +65,10 @@ QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexRefere
             }
         }
     }
-    if (firstBook != lastBook) {
-        sortForPassages(found,
-                        [this](const QString& language) { return languagePriority(language); });
-    }
+    std::ranges::stable_sort(found, {}, [this](const VerseNote& entry) {
+        return std::pair(languagePriority(entry.note.language),
+                         std::cref(entry.note.indexReference));
+    });
     QList<OtnNote> notes;
     notes.reserve(found.size());
     for (const VerseNote& entry : found) {

@@ -6,7 +6,6 @@
 #include "utils/json_record.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace orvel {
 
@@ -28,18 +27,16 @@ QString TranslationNotesService::translationNotesLanguageFor(const QString& inte
 
 namespace {
 
-/// Book number to its notes, ordered by language rank, start, end and content id.
+/// Book number to its notes, ordered by start, end and content id.
 QHash<qint64, QList<TranslationNote>>
-notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey,
-              const std::function<int(const QString&)>& languagePriority) {
+notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey) {
     QList<TranslationNote> sorted;
     sorted.reserve(notesByKey.size());
     for (const auto& [key, note] : notesByKey) {
         sorted.append(note);
     }
-    std::ranges::stable_sort(sorted, {}, [&](const TranslationNote& note) {
-        return std::tuple(languagePriority(note.language), note.startRef, note.endRef,
-                          note.contentId);
+    std::ranges::stable_sort(sorted, {}, [](const TranslationNote& note) {
+        return std::tuple(note.startRef, note.endRef, note.contentId);
     });
     QHash<qint64, QList<TranslationNote>> byBook;
     for (const TranslationNote& note : sorted) {
@@ -62,19 +59,12 @@ std::any TranslationNotesService::build(const std::optional<Json>& sendable, con
             }
         }
     }
-    index.notesByBook = notesByBookOf(index.notesByKey, [&](const QString& language) {
-        return languagePriorityIn(sent.loadedLanguages, language);
-    });
+    index.notesByBook = notesByBookOf(index.notesByKey);
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
 void TranslationNotesService::publish(std::any built) {
     publishNotes(built, _index);
-}
-
-void TranslationNotesService::languageOrderChanged() {
-    _index.notesByBook = notesByBookOf(
-        _index.notesByKey, [this](const QString& language) { return languagePriority(language); });
 }
 
 QList<TranslationNote>
@@ -92,6 +82,9 @@ TranslationNotesService::findNotesForPassage(const QString& indexReference) cons
             found.append(note);
         }
     }
+    // Stable, so that the notes of one language keep their places by start, end and content id.
+    std::ranges::stable_sort(
+        found, {}, [this](const TranslationNote& note) { return languagePriority(note.language); });
     return found;
 }
 

@@ -24,13 +24,13 @@ public:
 
 protected:
     void publish(std::any built) override;
-    void languageOrderChanged() override;
 
 private:
     struct Index {
         /// Under "language reference#contentId".
         OrderedMap<QString, TranslationNote> notesByKey;
-        /// In canonical order.
+        /// Book number to its notes by where they start and end. A passage puts its few notes in
+        /// the order of the languages, so that a change of language sorts nothing.
         QHash<qint64, QList<TranslationNote>> notesByBook;
     };
 
