@@ -260,7 +260,8 @@ bool watchFramesOfALanguageChange() {
                           .limit = 1});
 }
 
-/// Each reader may read the folders of the new book, and none that it read before.
+/// Each reader may read the folders of the new book, and none that it read before; and the
+/// window draws every frame in time meanwhile.
 bool compareReloadAfterOneMoreBook() {
     Install install(65);
     install.loadFirst();
@@ -279,6 +280,10 @@ bool compareReloadAfterOneMoreBook() {
     }
     const qint64 bibleBefore = readers.bible.bundlesRead();
 
+    FrameWatch window;
+    window.show();
+    (void)test::waitUntil([&] { return window.frames() > 10; });
+    window.restart();
     // What an installation does: the bundles land, and the storage says so.
     writeBook(install.bundlesRoot(), u"eng"_s, 66);
     install.storage.bumpContentBundlesDiskGeneration();
@@ -305,11 +310,18 @@ bool compareReloadAfterOneMoreBook() {
     std::printf("content-readers: folders read after one more book by the Bible text, guides, "
                 "translator notes, translation notes, dictionary and translation words: %s\n",
                 qPrintable(counts.join(u", "_s)));
-    return bench::report({.name = u"most folders read by one reader after one more book"_s,
-                          .measured = double(mostRead),
-                          .baseline = foldersOfOneBook,
-                          .limit = 1,
-                          .unit = u"folders"_s});
+    const bool framesInTime =
+        bench::report({.name = u"longest frame of the window during the reload of one more book"_s,
+                       .measured = window.longestMs(),
+                       .baseline = frameBudgetMs,
+                       .limit = 1});
+    const bool foldersAlone =
+        bench::report({.name = u"most folders read by one reader after one more book"_s,
+                       .measured = double(mostRead),
+                       .baseline = foldersOfOneBook,
+                       .limit = 1,
+                       .unit = u"folders"_s});
+    return framesInTime && foldersAlone;
 }
 
 } // namespace

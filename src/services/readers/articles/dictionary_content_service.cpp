@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -156,8 +157,8 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
     return index;
 }
 
-void DictionaryContentService::publish(std::any built) {
-    _index = taken<Index>(built);
+std::any DictionaryContentService::publish(std::any built) {
+    return std::exchange(_index, taken<Index>(built));
 }
 
 QStringList DictionaryContentService::provenance() const {

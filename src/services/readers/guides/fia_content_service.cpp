@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -64,8 +65,8 @@ QString FiaContentService::chooseLanguage(const std::optional<QString>& language
     return *language;
 }
 
-void FiaContentService::publish(std::any built) {
-    _published = taken<FiaScan>(built);
+std::any FiaContentService::publish(std::any built) {
+    return std::exchange(_published, taken<FiaScan>(built));
 }
 
 int FiaContentService::languagePriority(const QString& language) const {

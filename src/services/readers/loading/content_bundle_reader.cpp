@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvel {
 namespace {
@@ -63,6 +64,11 @@ ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies depende
       _build(build),
       _onFailure(onFailure) {}
 
+void ContentBundleReader::replacePublished(std::any built) {
+    auto replaced = std::make_shared<std::any>(publish(std::move(built)));
+    launch(offThreadInBackground([replaced] { replaced->reset(); }));
+}
+
 void ContentBundleReader::forgetLoadInFlight() {
     _loads.forget();
 }
@@ -84,7 +90,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         const QString bundlesRoot = root.directory + u"/content_bundles"_s;
         recordRoot(bundlesRoot, root.generation);
         if (!QFileInfo(bundlesRoot).isDir()) {
-            publish(_build(std::nullopt, language));
+            replacePublished(_build(std::nullopt, language));
             markPublished(sampledDiskGeneration, QString());
             co_return;
         }
@@ -102,7 +108,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         if (token != _loadToken) {
             co_return;
         }
-        publish(std::move(built));
+        replacePublished(std::move(built));
         markPublished(sampledDiskGeneration, pendingContentBundleFingerprint);
         _dependencies.fingerprints.scheduleDeferred(
             this, [this](QString walked) { adoptWalkedFingerprint(std::move(walked)); },
@@ -111,7 +117,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         qCWarning(logReaders) << "Loading installed content failed:" << error.what();
         forgetFingerprint();
         if (_onFailure == OnFailure::publishEmpty && token == _loadToken) {
-            publish(_build(std::nullopt, language));
+            replacePublished(_build(std::nullopt, language));
             markLoaded();
         }
     }

@@ -42,8 +42,8 @@ std::any OtnContentService::build(const std::optional<Json>& sendable, const QSt
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
-void OtnContentService::publish(std::any built) {
-    publishNotes(built, _index);
+std::any OtnContentService::publish(std::any built) {
+    return publishNotes(built, _index);
 }
 
 QList<OtnNote> OtnContentService::findNotesForPassage(const QString& indexReference) const {

@@ -28,7 +28,7 @@ public:
     [[nodiscard]] QList<OtnNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(std::any built) override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     struct VerseNote {

@@ -63,8 +63,8 @@ std::any TranslationNotesService::build(const std::optional<Json>& sendable, con
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
-void TranslationNotesService::publish(std::any built) {
-    publishNotes(built, _index);
+std::any TranslationNotesService::publish(std::any built) {
+    return publishNotes(built, _index);
 }
 
 QList<TranslationNote>

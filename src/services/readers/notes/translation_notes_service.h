@@ -23,7 +23,7 @@ public:
     [[nodiscard]] QList<TranslationNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(std::any built) override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     struct Index {
