@@ -17,6 +17,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
 
+/// Frees an index apart from the window's thread: freeing a large one takes longer than a frame.
+void letGoApart(std::any content) {
+    auto held = std::make_shared<std::any>(std::move(content));
+    launch(offThreadInBackground([held] { held->reset(); }));
+}
+
 } // namespace
 
 Json ParsedBundleFolders::folder(const QString& path, const std::function<Json()>& parse) {
@@ -65,8 +71,7 @@ ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies depende
       _onFailure(onFailure) {}
 
 void ContentBundleReader::replacePublished(std::any built) {
-    auto replaced = std::make_shared<std::any>(publish(std::move(built)));
-    launch(offThreadInBackground([replaced] { replaced->reset(); }));
+    letGoApart(publish(std::move(built)));
 }
 
 void ContentBundleReader::forgetLoadInFlight() {
@@ -106,6 +111,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
                           return build(std::move(result), message.selector);
                       }));
         if (token != _loadToken) {
+            letGoApart(std::move(built));
             co_return;
         }
         replacePublished(std::move(built));

@@ -109,8 +109,7 @@ protected:
 
 private:
     [[nodiscard]] QCoro::Task<> load(QString language);
-    /// Publishes `built`, and lets what it replaced go apart from the window's thread: freeing a
-    /// large index takes longer than a frame.
+    /// Publishes `built`, and frees what it replaced apart from the window's thread.
     void replacePublished(std::any built);
 
     ContentBundleReaderDependencies _dependencies;
