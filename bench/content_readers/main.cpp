@@ -1,8 +1,9 @@
 // Finding everything installed for a passage must not slow down as the library grows: with 66
 // books of Bible text, study guides, translator notes, translation notes, dictionary articles and
 // translation words in three languages, against the same with one book. The application's first
-// load of such a library must leave the window free to draw every frame in time. And a reload
-// after one more book is installed reads that book's folders alone.
+// load of such a library, and a change of language afterwards, must leave the window free to draw
+// every frame in time. And a reload after one more book is installed reads that book's folders
+// alone.
 //
 // It runs on two processors, as on the modest laptops that the application is made for, unless it
 // is given "--all-cores".
@@ -230,7 +231,37 @@ bool watchFramesOfTheFirstLoad() {
                           .limit = 1});
 }
 
-/// Each reader may read the folders of the new book, and none that it read before.
+/// A change of the interface language gives the notes loaded in every language another order,
+/// which must leave the window free to draw every frame in time.
+bool watchFramesOfALanguageChange() {
+    Install install(66);
+    install.loadFirst();
+    const InstalledContent& readers = install.content();
+    FrameWatch window;
+    window.show();
+    if (!test::waitUntil([&] { return window.frames() > 10; })) {
+        qFatal("The window does not draw");
+    }
+    window.restart();
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& language : languages) {
+            launch(readers.translatorNotes.initialize(language));
+            launch(readers.translationNotes.initialize(language));
+            const qint64 drawn = window.frames();
+            (void)test::waitUntil([&] { return window.frames() > drawn + 2; });
+        }
+    }
+    if (readers.translationNotes.loadedLanguages().first() != languages.last()) {
+        qFatal("The language did not change");
+    }
+    return bench::report({.name = u"longest frame of the window during changes of language"_s,
+                          .measured = window.longestMs(),
+                          .baseline = frameBudgetMs,
+                          .limit = 1});
+}
+
+/// Each reader may read the folders of the new book, and none that it read before; and the
+/// window draws every frame in time meanwhile.
 bool compareReloadAfterOneMoreBook() {
     Install install(65);
     install.loadFirst();
@@ -249,6 +280,10 @@ bool compareReloadAfterOneMoreBook() {
     }
     const qint64 bibleBefore = readers.bible.bundlesRead();
 
+    FrameWatch window;
+    window.show();
+    (void)test::waitUntil([&] { return window.frames() > 10; });
+    window.restart();
     // What an installation does: the bundles land, and the storage says so.
     writeBook(install.bundlesRoot(), u"eng"_s, 66);
     install.storage.bumpContentBundlesDiskGeneration();
@@ -275,11 +310,18 @@ bool compareReloadAfterOneMoreBook() {
     std::printf("content-readers: folders read after one more book by the Bible text, guides, "
                 "translator notes, translation notes, dictionary and translation words: %s\n",
                 qPrintable(counts.join(u", "_s)));
-    return bench::report({.name = u"most folders read by one reader after one more book"_s,
-                          .measured = double(mostRead),
-                          .baseline = foldersOfOneBook,
-                          .limit = 1,
-                          .unit = u"folders"_s});
+    const bool framesInTime =
+        bench::report({.name = u"longest frame of the window during the reload of one more book"_s,
+                       .measured = window.longestMs(),
+                       .baseline = frameBudgetMs,
+                       .limit = 1});
+    const bool foldersAlone =
+        bench::report({.name = u"most folders read by one reader after one more book"_s,
+                       .measured = double(mostRead),
+                       .baseline = foldersOfOneBook,
+                       .limit = 1,
+                       .unit = u"folders"_s});
+    return framesInTime && foldersAlone;
 }
 
 } // namespace
@@ -291,6 +333,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bool ok = compareLookups();
     ok &= watchFramesOfTheFirstLoad();
+    ok &= watchFramesOfALanguageChange();
     ok &= compareReloadAfterOneMoreBook();
     return ok ? 0 : 1;
 }

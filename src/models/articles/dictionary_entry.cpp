@@ -3,6 +3,7 @@
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 
 #include <QHashFunctions>
 
@@ -26,12 +27,6 @@ qint64 textFormInteger(const Json& value) {
     return ok ? parsed : 0;
 }
 
-std::optional<qint64> verseKey(const QString& text) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::make_optional(value) : std::nullopt;
-}
-
 template <typename T>
 Json writeAll(const QList<T>& items) {
     Json list = Json::array();
@@ -53,8 +48,8 @@ QList<T> readAll(const JsonReader& reader, JsonReader::Key key) {
 } // namespace
 
 bool DictionaryPassageAssociation::overlapsRange(qint64 start, qint64 end) const {
-    const auto from = verseKey(startRef);
-    const auto to = verseKey(endRef);
+    const auto from = parseInt64(startRef);
+    const auto to = parseInt64(endRef);
     return from && to && *from <= end && *to >= start;
 }
 

@@ -2,9 +2,10 @@
 
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/readers/loading/bundle_subfolders.h"
-#include "utils/files.h"
+#include "services/readers/loading/passage_bounds.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
+#include "utils/text.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -12,41 +13,23 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logArticles, "orvel.articles")
 
-constexpr qint64 maxEntriesFileBytes = 256LL * 1024 * 1024;
-constexpr qint64 verseKeysPerBook = 1'000'000;
-constexpr qint64 firstBook = 1;
-constexpr qint64 lastBook = 66;
-
-std::optional<qint64> verseKey(QStringView text) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::make_optional(value) : std::nullopt;
-}
-
-/// The books from the start's to the end's, within the canon, so that a damaged range cannot
-/// make a loop without end.
-std::pair<qint64, qint64> bookSpan(qint64 start, qint64 end) {
-    return {std::max(start / verseKeysPerBook, firstBook),
-            std::min(end / verseKeysPerBook, lastBook)};
-}
-
 void indexByBook(const DictionaryEntry& entry, qsizetype place,
                  QHash<qint64, QList<qsizetype>>& byBook) {
     QSet<qint64> books;
     for (const DictionaryPassageAssociation& association : entry.passage) {
-        const auto start = verseKey(association.startRef);
-        const auto end = verseKey(association.endRef);
+        const auto start = parseInt64(association.startRef);
+        const auto end = parseInt64(association.endRef);
         if (!start || !end) {
             continue;
         }
-        const auto [from, to] = bookSpan(*start, *end);
-        for (qint64 book = from; book <= to; ++book) {
+        for (qint64 book = bookBucket(*start); book <= bookBucket(*end); ++book) {
             books.insert(book);
         }
     }
@@ -69,7 +52,7 @@ Json readArticleFolder(const QString& folder, const QString& contentType) {
             return result;
         }
         const Json& derivedFrom = jsonMember(*manifest, "derivedFrom");
-        const Json file = parseJson(readFile(folder + u"/entries.json"_s, maxEntriesFileBytes));
+        const Json file = readBundleJson(folder + u"/entries.json"_s);
         Json read = Json::array();
         for (const Json& item : jsonItems(JsonReader(file).array("entries"))) {
             read.push_back(DictionaryEntry::fromJson(item).toJson());
@@ -174,8 +157,8 @@ std::any DictionaryContentService::build(const std::optional<Json>& sendable, co
     return index;
 }
 
-void DictionaryContentService::publish(std::any built) {
-    _index = taken<Index>(built);
+std::any DictionaryContentService::publish(std::any built) {
+    return std::exchange(_index, taken<Index>(built));
 }
 
 QStringList DictionaryContentService::provenance() const {
@@ -213,25 +196,20 @@ DictionaryContentService::lookupByReferenceId(qint64 id,
 
 QList<DictionaryEntry>
 DictionaryContentService::findEntriesForPassage(const QString& indexReference) const {
-    const QStringList parts = indexReference.split(u'-');
-    if (indexReference.isEmpty() || parts.size() < 2) {
+    const auto passage = passageBounds(indexReference);
+    if (!passage) {
         return {};
     }
-    const auto start = verseKey(parts[0]);
-    const auto end = verseKey(parts[1]);
-    if (!start || !end) {
-        return {};
-    }
+    const auto [start, end] = *passage;
     // The places in the title-ordered list stand for the titles, so the result needs no text
     // compared: a passage of a large library touches thousands of articles.
     QList<qsizetype> places;
-    const auto [from, to] = bookSpan(*start, *end);
-    for (qint64 book = from; book <= to; ++book) {
+    for (qint64 book = bookBucket(start); book <= bookBucket(end); ++book) {
         for (const qsizetype place : _index.entriesByBook.value(book)) {
             const bool overlaps =
                 std::ranges::any_of(_index.entries[place].passage,
                                     [&](const DictionaryPassageAssociation& association) {
-                                        return association.overlapsRange(*start, *end);
+                                        return association.overlapsRange(start, end);
                                     });
             if (overlaps) {
                 places.append(place);

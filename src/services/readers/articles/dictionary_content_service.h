@@ -40,7 +40,7 @@ public:
     [[nodiscard]] QList<DictionaryEntry> findEntriesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(std::any built) override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     struct Index {

@@ -1,16 +1,14 @@
 #include "services/readers/guides/fia_content_service.h"
 
 #include "models/references/reference_audio.h"
+#include "services/readers/loading/passage_bounds.h"
+#include "utils/pattern.h"
 #include "utils/remote_url.h"
 
-#include "utils/json.h"
-#include "utils/pattern.h"
-
-#include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -67,8 +65,8 @@ QString FiaContentService::chooseLanguage(const std::optional<QString>& language
     return *language;
 }
 
-void FiaContentService::publish(std::any built) {
-    _published = taken<FiaScan>(built);
+std::any FiaContentService::publish(std::any built) {
+    return std::exchange(_published, taken<FiaScan>(built));
 }
 
 int FiaContentService::languagePriority(const QString& language) const {
@@ -167,7 +165,7 @@ std::optional<FiaPericope> FiaContentService::findForPericope(const Pericope& pa
 
 QList<FiaPericope>
 FiaContentService::findOverlappingPericopes(const QString& indexReference) const {
-    const auto query = fiaIndexBounds(indexReference);
+    const auto query = passageBounds(indexReference);
     if (!query) {
         return {};
     }

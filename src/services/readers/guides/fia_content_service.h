@@ -68,7 +68,7 @@ public:
     [[nodiscard]] QString resolveVideoUrl(const QString& url) const;
 
 protected:
-    void publish(std::any built) override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     [[nodiscard]] QString chooseLanguage(const std::optional<QString>& language);

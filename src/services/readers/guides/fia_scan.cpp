@@ -7,7 +7,7 @@
 #include "services/content/install/content_bundle_languages.h"
 #include "services/readers/loading/bundle_subfolders.h"
 #include "services/readers/loading/content_bundle_reader.h"
-#include "utils/files.h"
+#include "services/readers/loading/passage_bounds.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
 #include "utils/json_record.h"
@@ -28,14 +28,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(logGuides, "orvel.guides")
 
-// A bundle file larger than this is not a guide file but damage.
-constexpr qint64 maxGuideFileBytes = 256LL * 1024 * 1024;
-// A verse key is BBCCCVVV.
-constexpr qint64 verseKeysPerBook = 1'000'000;
-constexpr qint64 maxBookKey = 99;
-
-template <typename T>
-void upsertByLanguage(QHash<QString, QList<T>>& map, const QString& key, const T& item) {
+/// Replaces the entry of the item's language in the list under `key`, else appends the item.
+template <typename Key, typename T>
+void upsertByLanguage(QHash<Key, QList<T>>& map, const Key& key, const T& item) {
     QList<T>& list = map[key];
     for (T& entry : list) {
         if (entry.language == item.language) {
@@ -44,22 +39,6 @@ void upsertByLanguage(QHash<QString, QList<T>>& map, const QString& key, const T
         }
     }
     list.append(item);
-}
-
-template <typename T>
-void upsertByLanguage(QHash<qint64, QList<T>>& map, qint64 key, const T& item) {
-    QList<T>& list = map[key];
-    for (T& entry : list) {
-        if (entry.language == item.language) {
-            entry = item;
-            return;
-        }
-    }
-    list.append(item);
-}
-
-Json readJsonFile(const QString& path) {
-    return parseJson(readFile(path, maxGuideFileBytes));
 }
 
 QString languageFromCompositeId(const QString& id) {
@@ -95,7 +74,7 @@ OrderedMap<QString, FiaKeyTerm> readKeyTermsFile(const QString& file, const QStr
         return terms;
     }
     try {
-        const Json document = readJsonFile(file);
+        const Json document = readBundleJson(file);
         for (const auto& [key, value] : jsonMembers(document)) {
             Json term = value;
             if (!term.is_object()) {
@@ -124,7 +103,7 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
         return;
     }
     try {
-        const Json document = readJsonFile(file);
+        const Json document = readBundleJson(file);
         for (const auto& [key, value] : jsonMembers(document)) {
             // An entry that leads outside the bundle is dropped, so it is never opened.
             if (auto target = resolveBundleMediaReference(folder, decodeJson<QString>(value))) {
@@ -139,7 +118,7 @@ void loadMediaIndex(const QString& folder, const QString& fileName,
 /// Fills in what the guide file leaves to its folder, then reads it.
 FiaBookContent readGuideBook(const QString& file, const QString& bundleFolder,
                              const QString& language, const QString& licence) {
-    Json book = readJsonFile(file);
+    Json book = readBundleJson(file);
     if (!book.is_object()) {
         throw JsonError("expected a book object");
     }
@@ -174,13 +153,13 @@ Json parseGuideFolder(const QString& folder, const QString& language) {
     Json parsed = Json::object();
     parsed["isGuide"] = false;
     try {
-        const Json manifest = readJsonFile(folder + u"/manifest.json"_s);
-        if (textOr(manifest, "contentType", {}) != u"study_guide"_s) {
+        const std::optional<Json> manifest = manifestOfType(folder, u"study_guide");
+        if (!manifest) {
             return parsed;
         }
         parsed["isGuide"] = true;
-        const QString licence = resolveStudyGuideLicence(manifest);
-        const QString version = JsonReader(manifest).get<QString>("version", u"1.0.0"_s);
+        const QString licence = resolveStudyGuideLicence(*manifest);
+        const QString version = JsonReader(*manifest).get<QString>("version", u"1.0.0"_s);
         Json terms = Json::array();
         for (const auto& [name, term] :
              readKeyTermsFile(folder + u"/key_terms.json"_s, folder, language)) {
@@ -282,21 +261,6 @@ Json sendableIndex(const OrderedMap<QString, QString>& index) {
 
 } // namespace
 
-std::optional<std::pair<qint64, qint64>> fiaIndexBounds(const QString& reference) {
-    const QStringList parts = reference.split(u'-');
-    if (parts.size() < 2) {
-        return std::nullopt;
-    }
-    bool startIsNumber = false;
-    bool endIsNumber = false;
-    const qint64 start = parts[0].toLongLong(&startIsNumber);
-    const qint64 end = parts[1].toLongLong(&endIsNumber);
-    if (!startIsNumber || !endIsNumber) {
-        return std::nullopt;
-    }
-    return std::pair(start, end);
-}
-
 QString resolveStudyGuideLicence(const Json& manifest) {
     const QString licence = textOr(manifest, "license", {});
     if (!licence.trimmed().isEmpty()) {
@@ -388,9 +352,9 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
 }
 
 std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end) {
-    const qint64 first = std::clamp<qint64>(start / verseKeysPerBook, 0, maxBookKey);
+    const qint64 first = bookBucket(start);
     // A range that runs backwards still touches the book it starts in.
-    return {first, std::clamp<qint64>(end / verseKeysPerBook, first, maxBookKey)};
+    return {first, std::max(bookBucket(end), first)};
 }
 
 QString extractFiaReference(const QString& title, const QString& bookName) {
@@ -452,7 +416,7 @@ void FiaScan::finish(const QString& requestedLanguage) {
     pericopeKeysByReference.clear();
     for (const auto& [key, pericope] : pericopesByKey) {
         pericopeKeysByReference[pericope.indexReference].append(key);
-        const auto bounds = fiaIndexBounds(pericope.indexReference);
+        const auto bounds = passageBounds(pericope.indexReference);
         if (!bounds) {
             continue;
         }

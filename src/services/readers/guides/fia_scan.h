@@ -113,11 +113,7 @@ void mergeEmbeddedGuideKeyTerms(qint64 bookNumber, const OrderedMap<QString, Fia
                                 QHash<QString, EmbeddedGuideKeyTermSource>& sources,
                                 OrderedMap<QString, FiaKeyTerm>& merged);
 
-/// The two bounds of "start-end" (more parts are ignored); none when they are not integers.
-[[nodiscard]] std::optional<std::pair<qint64, qint64>> fiaIndexBounds(const QString& reference);
-
-/// The books from the start's to the end's, kept to two digits so that a damaged range cannot
-/// spread over books without end; guides and queries are bucketed alike.
+/// The book buckets from the start's to the end's; guides and queries are filed alike.
 [[nodiscard]] std::pair<qint64, qint64> fiaBookBuckets(qint64 start, qint64 end);
 
 /// The title without the book name that leads it; the whole title when nothing else is left.

@@ -39,10 +39,14 @@ QList<BookFolder> bookFolders(const QString& languageFolder, const BookFolderRul
     return books;
 }
 
+Json readBundleJson(const QString& path) {
+    // A file larger than this is not content but damage.
+    constexpr qint64 maxBundleFileBytes = 256LL * 1024 * 1024;
+    return parseJson(readFile(path, maxBundleFileBytes));
+}
+
 std::optional<Json> manifestOfType(const QString& folder, QStringView contentType) {
-    // A manifest larger than this is not a manifest but damage.
-    constexpr qint64 maxManifestBytes = 256LL * 1024 * 1024;
-    Json manifest = parseJson(readFile(folder + u"/manifest.json"_s, maxManifestBytes));
+    Json manifest = readBundleJson(folder + u"/manifest.json"_s);
     const Json& type = jsonMember(manifest, "contentType");
     if (!type.is_string() || decodeJson<QString>(type) != contentType) {
         return std::nullopt;

@@ -36,6 +36,10 @@ struct BookFolderRule {
 [[nodiscard]] QList<BookFolder> bookFolders(const QString& languageFolder,
                                             const BookFolderRule& rule);
 
+/// The JSON of a file of a bundle; one larger than any bundle file is refused as damage. Throws
+/// `FileError` or `JsonError`.
+[[nodiscard]] Json readBundleJson(const QString& path);
+
 /// The manifest of the bundle folder `folder` when it names `contentType` as its kind; none for
 /// another kind. Throws when the manifest cannot be read or parsed.
 [[nodiscard]] std::optional<Json> manifestOfType(const QString& folder, QStringView contentType);

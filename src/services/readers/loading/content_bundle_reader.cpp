@@ -10,11 +10,18 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logReaders, "orvel.readers")
+
+/// Frees an index apart from the window's thread: freeing a large one takes longer than a frame.
+void letGoApart(std::any content) {
+    auto held = std::make_shared<std::any>(std::move(content));
+    launch(offThreadInBackground([held] { held->reset(); }));
+}
 
 } // namespace
 
@@ -63,6 +70,10 @@ ContentBundleReader::ContentBundleReader(ContentBundleReaderDependencies depende
       _build(build),
       _onFailure(onFailure) {}
 
+void ContentBundleReader::replacePublished(std::any built) {
+    letGoApart(publish(std::move(built)));
+}
+
 void ContentBundleReader::forgetLoadInFlight() {
     _loads.forget();
 }
@@ -84,7 +95,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         const QString bundlesRoot = root.directory + u"/content_bundles"_s;
         recordRoot(bundlesRoot, root.generation);
         if (!QFileInfo(bundlesRoot).isDir()) {
-            publish(_build(std::nullopt, language));
+            replacePublished(_build(std::nullopt, language));
             markPublished(sampledDiskGeneration, QString());
             co_return;
         }
@@ -100,9 +111,10 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
                           return build(std::move(result), message.selector);
                       }));
         if (token != _loadToken) {
+            letGoApart(std::move(built));
             co_return;
         }
-        publish(std::move(built));
+        replacePublished(std::move(built));
         markPublished(sampledDiskGeneration, pendingContentBundleFingerprint);
         _dependencies.fingerprints.scheduleDeferred(
             this, [this](QString walked) { adoptWalkedFingerprint(std::move(walked)); },
@@ -111,7 +123,7 @@ QCoro::Task<> ContentBundleReader::load(QString language) {
         qCWarning(logReaders) << "Loading installed content failed:" << error.what();
         forgetFingerprint();
         if (_onFailure == OnFailure::publishEmpty && token == _loadToken) {
-            publish(_build(std::nullopt, language));
+            replacePublished(_build(std::nullopt, language));
             markLoaded();
         }
     }

@@ -97,8 +97,9 @@ protected:
     }
     void setLanguage(QString language) { _language = std::move(language); }
 
-    /// Replaces the published content with what `build` made. Must not throw.
-    virtual void publish(std::any built) = 0;
+    /// Replaces the published content with what `build` made, and gives back what it replaced.
+    /// Must not throw.
+    [[nodiscard]] virtual std::any publish(std::any built) = 0;
 
     /// What `build` made, for `publish` to keep.
     template <typename Content>
@@ -108,6 +109,8 @@ protected:
 
 private:
     [[nodiscard]] QCoro::Task<> load(QString language);
+    /// Publishes `built`, and frees what it replaced apart from the window's thread.
+    void replacePublished(std::any built);
 
     ContentBundleReaderDependencies _dependencies;
     ParsedContentBundleScan _scan;

@@ -6,7 +6,6 @@
 #include "services/content/install/content_bundle_fingerprint.h"
 #include "services/content/install/content_bundle_languages.h"
 #include "services/readers/loading/bundle_subfolders.h"
-#include "utils/files.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/ordered_map.h"
@@ -20,20 +19,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(logNotes, "orvel.notes")
 
-constexpr qint64 maxNotesFileBytes = 256LL * 1024 * 1024;
-
-} // namespace
-
-namespace {
-
 /// A book folder's notes, read whole; "book" is missing for a folder that gives nothing.
 template <typename Note>
 Json readNoteFolder(const QString& folder, const QString& language, QStringView contentType) {
     Json result = Json::object();
     try {
         if (manifestOfType(folder, contentType)) {
-            const auto book = NoteBook<Note>::fromJson(
-                parseJson(readFile(folder + u"/notes.json"_s, maxNotesFileBytes)), language);
+            const auto book =
+                NoteBook<Note>::fromJson(readBundleJson(folder + u"/notes.json"_s), language);
             result["language"] = book.language;
             result["book"] = book.toJson();
         }
@@ -124,7 +117,6 @@ QCoro::Task<> NoteBundleReader::initialize(QString language) {
         setLanguage(language);
         setLoadedLanguages(orderContentLanguages(
             QSet<QString>(_loadedLanguages.cbegin(), _loadedLanguages.cend()), language));
-        languageOrderChanged();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace orvel {
 
 struct ContentBundleScanMessage;
@@ -49,18 +51,17 @@ protected:
         Index index;
         QStringList loadedLanguages;
     };
-    /// Keeps what was built: the index in `index`, the languages as the order of preference.
+    /// Keeps what was built: the index in `index`, the languages as the order of preference;
+    /// gives back the index it replaced.
     template <typename Index>
-    void publishNotes(std::any& built, Index& index) {
+    [[nodiscard]] Index publishNotes(std::any& built, Index& index) {
         auto notes = taken<BuiltNotes<Index>>(built);
-        index = std::move(notes.index);
         setLoadedLanguages(std::move(notes.loadedLanguages));
+        return std::exchange(index, std::move(notes.index));
     }
 
     /// Lower is more preferred; a language that is not loaded comes after all that are.
     [[nodiscard]] int languagePriority(const QString& language) const;
-    /// Called after the language order changed.
-    virtual void languageOrderChanged() {}
 
 private:
     void setLoadedLanguages(QStringList languages);

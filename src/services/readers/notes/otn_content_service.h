@@ -28,8 +28,7 @@ public:
     [[nodiscard]] QList<OtnNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(std::any built) override;
-    void languageOrderChanged() override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     struct VerseNote {
@@ -39,14 +38,11 @@ private:
     struct Index {
         /// Under "language verse".
         OrderedMap<QString, OtnNote> notesByKey;
-        /// Book number to its notes, in the order a passage lists them, so that a passage looks
-        /// only at its books and needs no sort.
+        /// Book number to its notes by verse key as written, so that a passage looks only at its
+        /// books; it puts its few notes in the order of the languages, and a change of language
+        /// sorts nothing.
         QHash<qint64, QList<VerseNote>> notesByBook;
     };
-
-    /// Most preferred language first, then by verse key as written.
-    template <typename Priority>
-    static void sortForPassages(QList<VerseNote>& notes, const Priority& languagePriority);
 
     [[nodiscard]] static std::any build(const std::optional<Json>& sendable, const QString&);
 

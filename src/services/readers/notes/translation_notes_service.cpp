@@ -1,11 +1,11 @@
 #include "services/readers/notes/translation_notes_service.h"
 
 #include "services/content/install/content_bundle_fingerprint.h"
+#include "services/readers/loading/passage_bounds.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace orvel {
 
@@ -27,22 +27,20 @@ QString TranslationNotesService::translationNotesLanguageFor(const QString& inte
 
 namespace {
 
-/// Book number to its notes, ordered by language rank, start, end and content id.
+/// Book number to its notes, ordered by start, end and content id.
 QHash<qint64, QList<TranslationNote>>
-notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey,
-              const std::function<int(const QString&)>& languagePriority) {
+notesByBookOf(const OrderedMap<QString, TranslationNote>& notesByKey) {
     QList<TranslationNote> sorted;
     sorted.reserve(notesByKey.size());
     for (const auto& [key, note] : notesByKey) {
         sorted.append(note);
     }
-    std::ranges::stable_sort(sorted, {}, [&](const TranslationNote& note) {
-        return std::tuple(languagePriority(note.language), note.startRef, note.endRef,
-                          note.contentId);
+    std::ranges::stable_sort(sorted, {}, [](const TranslationNote& note) {
+        return std::tuple(note.startRef, note.endRef, note.contentId);
     });
     QHash<qint64, QList<TranslationNote>> byBook;
     for (const TranslationNote& note : sorted) {
-        byBook[note.startRef / 1'000'000].append(note);
+        byBook[bookBucket(note.startRef)].append(note);
     }
     return byBook;
 }
@@ -61,22 +59,12 @@ std::any TranslationNotesService::build(const std::optional<Json>& sendable, con
             }
         }
     }
-    // The ranks that the published languages will give.
-    const QStringList& languages = sent.loadedLanguages;
-    index.notesByBook = notesByBookOf(index.notesByKey, [&](const QString& language) {
-        const qsizetype place = languages.indexOf(language);
-        return static_cast<int>(place >= 0 ? place : languages.size());
-    });
+    index.notesByBook = notesByBookOf(index.notesByKey);
     return BuiltNotes<Index>{std::move(index), std::move(sent.loadedLanguages)};
 }
 
-void TranslationNotesService::publish(std::any built) {
-    publishNotes(built, _index);
-}
-
-void TranslationNotesService::languageOrderChanged() {
-    _index.notesByBook = notesByBookOf(
-        _index.notesByKey, [this](const QString& language) { return languagePriority(language); });
+std::any TranslationNotesService::publish(std::any built) {
+    return publishNotes(built, _index);
 }
 
 QList<TranslationNote>
@@ -87,13 +75,16 @@ TranslationNotesService::findNotesForPassage(const QString& indexReference) cons
     }
     QList<TranslationNote> found;
     // Held const: a loop over the shared copy itself would copy every note of the book.
-    const QList<TranslationNote> ofBook = _index.notesByBook.value(passage->first / 1'000'000);
+    const QList<TranslationNote> ofBook = _index.notesByBook.value(bookBucket(passage->first));
     for (const TranslationNote& note : ofBook) {
         if (note.effectiveStartRef() <= passage->second &&
             note.effectiveEndRef() >= passage->first) {
             found.append(note);
         }
     }
+    // Stable, so that the notes of one language keep their places by start, end and content id.
+    std::ranges::stable_sort(
+        found, {}, [this](const TranslationNote& note) { return languagePriority(note.language); });
     return found;
 }
 

@@ -23,14 +23,14 @@ public:
     [[nodiscard]] QList<TranslationNote> findNotesForPassage(const QString& indexReference) const;
 
 protected:
-    void publish(std::any built) override;
-    void languageOrderChanged() override;
+    [[nodiscard]] std::any publish(std::any built) override;
 
 private:
     struct Index {
         /// Under "language reference#contentId".
         OrderedMap<QString, TranslationNote> notesByKey;
-        /// In canonical order.
+        /// Book number to its notes by where they start and end. A passage puts its few notes in
+        /// the order of the languages, so that a change of language sorts nothing.
         QHash<qint64, QList<TranslationNote>> notesByBook;
     };
 

@@ -92,6 +92,8 @@ TEST_F(ArticleReader, IndexesArticlesByBookForEachContentType) {
     EXPECT_EQ(titles(dictionary, u"02001001-02001001"_s), (QStringList{u"Exodus"_s, u"Wide"_s}));
     EXPECT_EQ(titles(dictionary, u"01050002-01050002"_s), (QStringList{u"Exodus"_s, u"Wide"_s}));
     EXPECT_TRUE(titles(dictionary, u"01001001"_s).isEmpty());
+    EXPECT_EQ(titles(dictionary, u"00000000-00000001"_s), QStringList{u"Wide"_s})
+        << "book 0 is filed like any other";
     EXPECT_EQ(dictionary.provenance(), QStringList{u"Source"_s});
     EXPECT_EQ(dictionary.entries().size(), 5);
     EXPECT_EQ(dictionary.lookupByContentId(7)->title, u"angel"_s);
