@@ -196,12 +196,8 @@ void ScriptureCard::setPosition(std::chrono::milliseconds position) {
 }
 
 void ScriptureCard::handlePlayPressed() {
-    if (_content.expandOnPlay && !_state.isExpanded && _actions.onToggleExpanded) {
-        _actions.onToggleExpanded();
-    }
-    if (_actions.onPlayPause) {
-        _actions.onPlayPause();
-    }
+    pressCardPlay(_content.expandOnPlay && !_state.isExpanded, _actions.onToggleExpanded,
+                  _actions.onPlayPause);
 }
 
 void ScriptureCard::refresh() {
@@ -234,8 +230,7 @@ void ScriptureCard::refreshHeader() {
         _badge->setOnTapped({});
     }
     _reference->setText(passage.reference);
-    const bool progressShown = open && _state.duration.count() > 0 &&
-                               !(_content.readAloud && _state.voiceMissing && !_state.isActive);
+    const bool progressShown = showsProgress();
     const bool chosen =
         showsUsfm() && _usfmText->hasUserSelection() && _usfmText->selection().hasSelection();
     setShown(*_headerCopy, chosen && !progressShown);
@@ -270,8 +265,7 @@ void ScriptureCard::refreshHeader() {
 void ScriptureCard::refreshBody() {
     const bool open = _state.isExpanded;
     const qint64 durationMs = _state.duration.count();
-    const bool voiceBlocked = _content.readAloud && _state.voiceMissing && !_state.isActive;
-    setShown(*_progress, open && durationMs > 0 && !voiceBlocked);
+    setShown(*_progress, showsProgress());
 
     QList<TrackLabel> labels;
     for (const VerseMarker& marker : playbackMarkers()) {
@@ -340,6 +334,12 @@ void ScriptureCard::refreshText() {
     } else if (_plainText->toPlainText() != passage.text) {
         _plainText->setPassageText(passage.text, _content.textDirection);
     }
+}
+
+bool ScriptureCard::showsProgress() const {
+    // Without a voice, a passage that is not being read has nothing to show progress of.
+    const bool voiceBlocked = _content.readAloud && _state.voiceMissing && !_state.isActive;
+    return _state.isExpanded && _state.duration.count() > 0 && !voiceBlocked;
 }
 
 bool ScriptureCard::showsUsfm() const {
