@@ -66,7 +66,8 @@ void ScripturePlainText::raiseVerseNumbers() {
     remeasure();
 }
 
-PassageVerseList::PassageVerseList(const QColor& color) : _color(color) {
+PassageVerseList::PassageVerseList(const QColor& color)
+    : _color(color), _change(this, 1, [this] { shadeRows(); }) {
     setLayout(column({}));
 }
 
@@ -91,18 +92,24 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
         _rows.append(row);
         _texts.append(label);
     }
+    _previous = -1;
     for (int index = 0; index < _rows.size(); ++index) {
         paintRow(index);
+        shadeRow(index, index == _active ? 1 : 0);
     }
 }
 
 void PassageVerseList::setActiveVerse(int index) {
-    const int previous = std::exchange(_active, index);
-    if (previous == index) {
+    if (index == _active) {
         return;
     }
-    paintRow(previous);
+    // A change that comes before the last one has ended leaves no half-shaded row behind.
+    shadeRow(_previous, 0);
+    _previous = std::exchange(_active, index);
+    paintRow(_previous);
     paintRow(index);
+    _change.jumpTo(0);
+    _change.animateTo(1, motion::standard);
 }
 
 QWidget* PassageVerseList::row(int index) const {
@@ -113,11 +120,23 @@ void PassageVerseList::paintRow(int index) {
     if (index < 0 || index >= _rows.size()) {
         return;
     }
-    const bool active = index == _active;
-    _rows[index]->setDecoration(
-        {.color = active ? faded(_color, activeRowOpacity) : QColor(), .radius = rowRadius});
-    const TextStyle style = active ? passageStyle().semiBold().colored(_color) : passageStyle();
+    const TextStyle style =
+        index == _active ? passageStyle().semiBold().colored(_color) : passageStyle();
     _texts[index]->setSpans(verseSpans(_verseTexts.at(index), style));
+}
+
+void PassageVerseList::shadeRows() {
+    shadeRow(_previous, 1 - _change.value());
+    shadeRow(_active, _change.value());
+}
+
+void PassageVerseList::shadeRow(int index, double strength) {
+    if (index < 0 || index >= _rows.size()) {
+        return;
+    }
+    _rows[index]->setDecoration(
+        {.color = strength > 0 ? faded(_color, activeRowOpacity * strength) : QColor(),
+         .radius = rowRadius});
 }
 
 } // namespace orvel

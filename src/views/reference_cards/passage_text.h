@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/kit/theme/motion.h"
+
 #include "models/passages/scripture_passage.h"
 #include "views/kit/controls/selectable_region.h"
 
@@ -41,12 +43,17 @@ public:
 
 private:
     void paintRow(int index);
+    void shadeRows();
+    void shadeRow(int index, double strength);
 
     QColor _color;
     QList<Surface*> _rows;
     QList<Label*> _texts;
     QList<QString> _verseTexts;
     int _active = -1;
+    int _previous = -1;
+    /// From the previous verse's highlight to the new one's.
+    Tween _change;
 };
 
 } // namespace orvel

@@ -8,6 +8,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/reference_cards/copyright_sheet.h"
+#include "views/reference_cards/passage_text.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
@@ -17,7 +18,9 @@
 
 #include "support/waiting.h"
 #include "views/kit/layout/scroll_column.h"
+#include "views/kit/layout/surface.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/theme/motion.h"
 #include "views/speech/no_voice_button.h"
 
 #include <QAccessible>
@@ -369,6 +372,27 @@ TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 7 * 48; }));
     card.setPosition(85s);
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
+}
+
+TEST_F(Cards, APlainPassageMovesItsHighlightFromVerseToVerseGently) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent));
+    setMotionEnabled(*list.window(), true);
+    list.setVerses({{1, 0, u"1 One."_s}, {2, 4000, u"2 Two."_s}, {3, 8000, u"3 Three."_s}},
+                   Qt::LeftToRight);
+    const auto shade = [&](int verse) {
+        const QColor shade = static_cast<Surface*>(list.row(verse))->decoration().color;
+        return shade.isValid() ? shade.alphaF() : 0;
+    };
+    list.setActiveVerse(0);
+    ASSERT_TRUE(test::waitUntil([&] { return shade(0) > 0.11; }));
+    list.setActiveVerse(1);
+    EXPECT_GT(shade(0), 0.06) << "the verse left behind fades out";
+    EXPECT_LT(shade(1), 0.06) << "the verse reached fades in";
+    EXPECT_TRUE(test::waitUntil([&] { return shade(0) == 0 && shade(1) > 0.11; }));
+    list.setActiveVerse(2);
+    list.setActiveVerse(0);
+    EXPECT_EQ(shade(1), 0) << "a change that cuts another short leaves no row half shaded";
+    EXPECT_TRUE(test::waitUntil([&] { return shade(2) == 0 && shade(0) > 0.11; }));
 }
 
 TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {
