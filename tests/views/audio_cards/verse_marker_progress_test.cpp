@@ -126,7 +126,7 @@ TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingThe
     for (int verse = 0; verse < 5; ++verse) {
         view->setPositionMs(verse * 1000 + 500);
     }
-    // Checking each label against every label shown before it took minutes.
+    // Checking each label against every label shown before it would take minutes here.
     EXPECT_LT(took.elapsed(), 3000);
     EXPECT_EQ(tapAt(qRound(view->xOf(3'000))), u"marker 3"_s);
 }
