@@ -1,16 +1,10 @@
 #pragma once
 
-#include "views/kit/theme/motion.h"
-
 #include "models/passages/scripture_passage.h"
 #include "views/kit/controls/selectable_region.h"
-
-#include <QWidget>
+#include "views/kit/theme/motion.h"
 
 namespace orvel {
-
-class Label;
-class Surface;
 
 /// Where a verse's own number ends at the start of a line of passage text, or 0 when it has none.
 [[nodiscard]] int leadingVerseNumberLength(QStringView line);
@@ -29,26 +23,26 @@ private:
     void raiseVerseNumbers();
 };
 
-/// A passage verse by verse, with the verse being heard highlighted.
-class PassageVerseList : public QWidget {
+/// A passage verse by verse, with the verse being heard highlighted. The verses are the
+/// paragraphs of one text: a long book read whole has thousands of them.
+class PassageVerseList : public ScripturePlainText {
     Q_OBJECT
 
 public:
-    explicit PassageVerseList(const QColor& color);
+    PassageVerseList(const QColor& color, bool capsCopies);
 
     void setVerses(const QList<VerseMarker>& markers, Qt::LayoutDirection direction);
     void setActiveVerse(int index);
-    /// Null for an index out of range.
-    [[nodiscard]] QWidget* row(int index) const;
+    /// How strongly a verse is highlighted now, from 0 to 1; it changes over a moment.
+    [[nodiscard]] double highlightOf(int verse) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintRow(int index);
-    void shadeRows();
-    void shadeRow(int index, double strength);
+    void styleVerse(int index);
 
     QColor _color;
-    QList<Surface*> _rows;
-    QList<Label*> _texts;
     QList<QString> _verseTexts;
     int _active = -1;
     int _previous = -1;

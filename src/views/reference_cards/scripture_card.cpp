@@ -95,7 +95,7 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
       _recordingOnly(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _textScroll(new ScrollColumn),
       _plainText(new ScripturePlainText(false)),
-      _verseList(new PassageVerseList(accent)) {
+      _verseList(new PassageVerseList(accent, false)) {
     layOut();
     connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollStarted, this,
             [this] { _scrollGate.onUserScrollStart(); });
@@ -164,11 +164,15 @@ void ScriptureCard::setContent(const ScriptureCardContent& content) {
     const bool capsChanged = isAppOnly();
     _content = content;
     if (capsChanged != isAppOnly()) {
-        // The region takes its copy rule once; an edition of other terms gets a region of its own.
-        auto* replacement = new ScripturePlainText(isAppOnly());
-        _textScroll->content().insert(0, replacement);
+        // A region takes its copy rule once; an edition of other terms gets regions of its own.
+        auto* plainText = new ScripturePlainText(isAppOnly());
+        auto* verseList = new PassageVerseList(accent, isAppOnly());
+        _textScroll->content().insert(0, plainText);
+        _textScroll->content().insert(1, verseList);
         _plainText->deleteLater();
-        _plainText = replacement;
+        _verseList->deleteLater();
+        _plainText = plainText;
+        _verseList = verseList;
     }
     refreshText();
     refresh();
