@@ -63,7 +63,13 @@ PassageVerseList::PassageVerseList(const QColor& color, bool capsCopies)
       _change(this, 1, [this] { viewport()->update(); }) {}
 
 void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDirection direction) {
-    QList<QString> texts;
+    // The same list again, as on every tick of the player, is known at once.
+    if (markers == _markers) {
+        setTextDirection(direction);
+        return;
+    }
+    _markers = markers;
+    QStringList texts;
     for (const VerseMarker& marker : markers) {
         // Each verse stays one paragraph whatever breaks its text holds.
         QString text = marker.text;
@@ -71,11 +77,6 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
         text.replace(u'\n', QChar::LineSeparator);
         texts.append(text);
     }
-    if (texts == _verseTexts) {
-        setTextDirection(direction);
-        return;
-    }
-    _verseTexts = texts;
     _active = _previous = -1;
     setPassageText(texts.join(u'\n'), direction);
     QTextBlockFormat row;

@@ -43,7 +43,7 @@ private:
     void styleVerse(int index);
 
     QColor _color;
-    QList<QString> _verseTexts;
+    QList<VerseMarker> _markers;
     int _active = -1;
     int _previous = -1;
     /// From the previous verse's highlight to the new one's.
