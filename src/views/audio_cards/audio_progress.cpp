@@ -6,6 +6,7 @@
 #include "views/kit/theme/text_block.h"
 
 #include <QPainter>
+#include <limits>
 
 namespace orvel {
 
@@ -14,6 +15,13 @@ constexpr int rowHeight = 48;
 constexpr int timeGap = 2;
 constexpr int keySeekMs = 5000;
 constexpr TextStyle timeStyle = type::bodySmall.sized(11);
+
+/// Milliseconds to a step of the slider, whose steps must fit an int: audio whose header claims
+/// weeks still seeks to where the slider points.
+qint64 millisecondsPerStep(qint64 durationMs) {
+    constexpr qint64 mostSteps = std::numeric_limits<int>::max();
+    return std::max<qint64>(1, (durationMs + mostSteps - 1) / mostSteps);
+}
 } // namespace
 
 AudioProgress::AudioProgress(const Ui& ui, Options options)
@@ -25,9 +33,9 @@ AudioProgress::AudioProgress(const Ui& ui, Options options)
           ui,
           {.color = options.color, .selectionColor = options.selectionColor, .height = rowHeight})),
       _slider(new Slider(
-          {.maximum = 0, .color = options.color, .slim = true, .onChanged = [this](int ms) {
+          {.maximum = 0, .color = options.color, .slim = true, .onChanged = [this](int step) {
                if (const auto seek = _actions.onSeek) {
-                   seek(std::chrono::milliseconds(ms));
+                   seek(std::chrono::milliseconds(step * _msPerStep));
                }
            }})) {
     setLayoutDirection(Qt::LeftToRight);
@@ -35,7 +43,6 @@ AudioProgress::AudioProgress(const Ui& ui, Options options)
     setFixedHeight(rowHeight);
     _markerTrack->setParent(this);
     _slider->setParent(this);
-    _slider->setSingleStep(keySeekMs);
     setActions(options.actions);
     ui.onLanguage(this, [this](const AppLocalizations&) { layOut(); });
 }
@@ -46,8 +53,11 @@ void AudioProgress::setTrack(VerseTrack track) {
         track.markers.clear();
     }
     _total = formatAudioPositionMs(track.durationMs);
-    _slider->setMaximum(static_cast<int>(std::max<qint64>(track.durationMs, 0)));
-    _slider->setValue(static_cast<int>(_markerTrack->positionMs()));
+    const qint64 durationMs = std::max<qint64>(track.durationMs, 0);
+    _msPerStep = millisecondsPerStep(durationMs);
+    _slider->setMaximum(static_cast<int>(durationMs / _msPerStep));
+    _slider->setSingleStep(static_cast<int>(std::max<qint64>(1, keySeekMs / _msPerStep)));
+    setSliderPosition(_markerTrack->positionMs());
     _markerTrack->setTrack(std::move(track));
     layOut();
 }
@@ -55,7 +65,7 @@ void AudioProgress::setTrack(VerseTrack track) {
 void AudioProgress::setPositionMs(qint64 positionMs) {
     _markerTrack->setPositionMs(positionMs);
     if (!_slider->isSliderDown()) {
-        _slider->setValue(static_cast<int>(positionMs));
+        setSliderPosition(positionMs);
     }
     const QString before = std::exchange(_elapsed, formatAudioPositionMs(positionMs));
     if (before.size() != _elapsed.size()) {
@@ -63,6 +73,11 @@ void AudioProgress::setPositionMs(qint64 positionMs) {
     } else if (before != _elapsed) {
         update();
     }
+}
+
+void AudioProgress::setSliderPosition(qint64 positionMs) {
+    _slider->setValue(
+        static_cast<int>(std::clamp<qint64>(positionMs / _msPerStep, 0, _slider->maximum())));
 }
 
 void AudioProgress::setActions(const VerseTrackActions& actions) {

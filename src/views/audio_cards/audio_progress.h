@@ -37,12 +37,14 @@ protected:
 
 private:
     void layOut();
+    void setSliderPosition(qint64 positionMs);
 
     Ui _ui;
     QColor _color;
     VerseTrackActions _actions;
     QString _elapsed;
     QString _total;
+    qint64 _msPerStep = 1;
     VerseMarkerProgress* _markerTrack;
     Slider* _slider;
 };

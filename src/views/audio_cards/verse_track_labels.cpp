@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -66,6 +68,82 @@ QList<bool> forcedLabels(const VerseTrackLabels& labels, const QList<LabelExtent
     return forced;
 }
 
+/// The labels chosen so far, in the order they were chosen, found by where they start: a take may
+/// have tens of thousands of verses, and each label is checked only against its neighbours.
+class ShownLabels {
+public:
+    explicit ShownLabels(const QList<LabelExtents>& extents)
+        : _extents(extents), _alive(extents.size()) {
+        for (const LabelExtents& extent : extents) {
+            _widest = std::max(_widest, extent.right - extent.left);
+        }
+    }
+
+    [[nodiscard]] bool isEmpty() const { return _byLeft.empty(); }
+    [[nodiscard]] bool contains(int index) const {
+        return index >= 0 && index < _alive.size() && _alive[index];
+    }
+    [[nodiscard]] int last() {
+        while (!_alive[_order.back()]) {
+            _order.removeLast();
+        }
+        return _order.back();
+    }
+
+    void append(int index) {
+        _order.append(index);
+        _alive[index] = true;
+        // Labels come nearly in order of where they start: this inserts at or near the end.
+        const Entry entry{_extents[index].left, index};
+        _byLeft.insert(std::ranges::upper_bound(_byLeft, entry.first, {}, &Entry::first), entry);
+    }
+
+    void removeOverlapping(const LabelExtents& extent) {
+        const auto from = _byLeft.begin() + (firstNear(extent) - _byLeft.cbegin());
+        const auto to = _byLeft.begin() + (endNear(extent) - _byLeft.cbegin());
+        for (auto each = from; each != to; ++each) {
+            if (overlap(extent, _extents[each->second])) {
+                _alive[each->second] = false;
+            }
+        }
+        _byLeft.erase(
+            std::remove_if(from, to, [this](const Entry& entry) { return !_alive[entry.second]; }),
+            to);
+    }
+
+    [[nodiscard]] bool anyOverlapping(const LabelExtents& extent,
+                                      const std::function<bool(int)>& among) const {
+        return std::any_of(firstNear(extent), endNear(extent), [&](const auto& entry) {
+            return among(entry.second) && overlap(extent, _extents[entry.second]);
+        });
+    }
+
+    [[nodiscard]] QList<int> inOrder() const {
+        QList<int> order = _order;
+        order.removeIf([this](int index) { return !_alive[index]; });
+        return order;
+    }
+
+private:
+    using Entry = std::pair<double, int>;
+    using ByLeft = std::vector<Entry>;
+
+    // A pixel to spare, for the rounding of the bounds.
+    [[nodiscard]] ByLeft::const_iterator firstNear(const LabelExtents& extent) const {
+        return std::ranges::lower_bound(_byLeft, extent.left - _widest - labelGap - 1, {},
+                                        &Entry::first);
+    }
+    [[nodiscard]] ByLeft::const_iterator endNear(const LabelExtents& extent) const {
+        return std::ranges::upper_bound(_byLeft, extent.right + labelGap + 1, {}, &Entry::first);
+    }
+
+    const QList<LabelExtents>& _extents;
+    double _widest = 0;
+    QList<bool> _alive;
+    QList<int> _order;
+    ByLeft _byLeft;
+};
+
 } // namespace
 
 double contrastRatio(const QColor& foreground, const QColor& background) {
@@ -104,23 +182,23 @@ QList<int> visibleLabelIndices(const VerseTrackLabels& labels, const QList<doubl
     }
     const QList<bool> forced = forcedLabels(labels, extents);
 
-    QList<int> shown;
+    ShownLabels shown(extents);
     for (int index = 0; index < extents.size(); ++index) {
-        const auto collides = [&](int other) { return overlap(extents[index], extents[other]); };
+        const LabelExtents& extent = extents[index];
         if (forced[index]) {
-            if (shown.contains(labels.activeIndex) && collides(labels.activeIndex)) {
+            if (shown.contains(labels.activeIndex) &&
+                overlap(extent, extents[labels.activeIndex])) {
                 continue;
             }
-            shown.removeIf(collides);
+            shown.removeOverlapping(extent);
             shown.append(index);
         } else if (shown.isEmpty() ||
-                   (extents[index].left >= extents[shown.last()].right + labelGap &&
-                    std::ranges::none_of(
-                        shown, [&](int other) { return forced[other] && collides(other); }))) {
+                   (extent.left >= extents[shown.last()].right + labelGap &&
+                    !shown.anyOverlapping(extent, [&](int other) { return forced[other]; }))) {
             shown.append(index);
         }
     }
-    return shown;
+    return shown.inOrder();
 }
 
 QList<std::pair<int, LabelExtents>> labelsInView(const VerseTrackLabels& labels,

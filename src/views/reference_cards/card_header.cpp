@@ -10,4 +10,13 @@ Tappable* cardHeaderArea(QLayout* content, Callback onTap) {
     return area;
 }
 
+void pressCardPlay(bool opensFirst, const Callback& onToggleExpanded, const Callback& onPlay) {
+    if (opensFirst && onToggleExpanded) {
+        onToggleExpanded();
+    }
+    if (onPlay) {
+        onPlay();
+    }
+}
+
 } // namespace orvel

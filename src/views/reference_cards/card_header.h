@@ -15,4 +15,8 @@ inline constexpr int cardTitleGap = 8;
 /// second, nameless stop would only hold the focus before the header's own buttons.
 [[nodiscard]] Tappable* cardHeaderArea(QLayout* content, Callback onTap);
 
+/// A press on a card's play or listen button: a card that opens on play, pressed while closed,
+/// opens before it plays.
+void pressCardPlay(bool opensFirst, const Callback& onToggleExpanded, const Callback& onPlay);
+
 } // namespace orvel

@@ -1,34 +1,25 @@
 #include "views/reference_cards/passage_text.h"
 
 #include "utils/pattern.h"
-#include "views/kit/controls/label.h"
-#include "views/kit/layout/surface.h"
+#include "views/kit/theme/painting.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
 namespace orvel {
 namespace {
 
-constexpr double verseNumberScale = 0.7;
 constexpr double verseNumberOpacity = 0.55;
 constexpr double activeRowOpacity = 0.12;
 constexpr double rowRadius = 6;
+constexpr int rowPadding = 4;
 
 const TextStyle& passageStyle() {
     static const TextStyle style = type::bodyMedium.withLeading(1.5);
     return style;
-}
-
-QList<TextSpan> verseSpans(const QString& line, const TextStyle& style) {
-    const int number = leadingVerseNumberLength(line);
-    if (number == 0) {
-        return {{line, style}};
-    }
-    return {{line.left(number), style.weighted(400)
-                                    .sized(style.size * verseNumberScale)
-                                    .colored(faded(style.color, verseNumberOpacity))},
-            {line.mid(number), style}};
 }
 
 } // namespace
@@ -66,58 +57,94 @@ void ScripturePlainText::raiseVerseNumbers() {
     remeasure();
 }
 
-PassageVerseList::PassageVerseList(const QColor& color) : _color(color) {
-    setLayout(column({}));
-}
+PassageVerseList::PassageVerseList(const QColor& color, bool capsCopies)
+    : ScripturePlainText(capsCopies),
+      _color(color),
+      _change(this, 1, [this] { viewport()->update(); }) {}
 
 void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDirection direction) {
-    QList<QString> texts;
-    for (const VerseMarker& marker : markers) {
-        texts.append(marker.text);
-    }
-    setLayoutDirection(direction);
-    if (texts == _verseTexts) {
+    // The same list again, as on every tick of the player, is known at once.
+    if (markers == _markers) {
+        setTextDirection(direction);
         return;
     }
-    _verseTexts = texts;
-    auto& rows = static_cast<FlexLayout&>(*layout());
-    rows.clear();
-    _rows.clear();
-    _texts.clear();
-    for (qsizetype index = 0; index < texts.size(); ++index) {
-        auto* label = new Label({.style = passageStyle(), .direction = direction});
-        auto* row = new Surface({}, padded(4, label));
-        rows.add(row);
-        _rows.append(row);
-        _texts.append(label);
+    _markers = markers;
+    QStringList texts;
+    for (const VerseMarker& marker : markers) {
+        // Each verse stays one paragraph whatever breaks its text holds.
+        QString text = marker.text;
+        text.remove(u'\r');
+        text.replace(u'\n', QChar::LineSeparator);
+        texts.append(text);
     }
-    for (int index = 0; index < _rows.size(); ++index) {
-        paintRow(index);
-    }
+    _active = _previous = -1;
+    setPassageText(texts.join(u'\n'), direction);
+    QTextBlockFormat row;
+    row.setTopMargin(rowPadding);
+    row.setBottomMargin(rowPadding);
+    row.setLeftMargin(rowPadding);
+    row.setRightMargin(rowPadding);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(row);
+    remeasure();
 }
 
 void PassageVerseList::setActiveVerse(int index) {
-    const int previous = std::exchange(_active, index);
-    if (previous == index) {
+    if (index == _active) {
         return;
     }
-    paintRow(previous);
-    paintRow(index);
+    _previous = std::exchange(_active, index);
+    styleVerse(_previous);
+    styleVerse(_active);
+    remeasure();
+    _change.jumpTo(0);
+    _change.animateTo(1, motion::standard);
 }
 
-QWidget* PassageVerseList::row(int index) const {
-    return index >= 0 && index < _rows.size() ? _rows.at(index) : nullptr;
+double PassageVerseList::highlightOf(int verse) const {
+    if (verse < 0) {
+        return 0;
+    }
+    if (verse == _active) {
+        return _change.value();
+    }
+    return verse == _previous ? 1 - _change.value() : 0;
 }
 
-void PassageVerseList::paintRow(int index) {
-    if (index < 0 || index >= _rows.size()) {
+void PassageVerseList::styleVerse(int index) {
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (index < 0 || !block.isValid()) {
         return;
     }
     const bool active = index == _active;
-    _rows[index]->setDecoration(
-        {.color = active ? faded(_color, activeRowOpacity) : QColor(), .radius = rowRadius});
-    const TextStyle style = active ? passageStyle().semiBold().colored(_color) : passageStyle();
-    _texts[index]->setSpans(verseSpans(_verseTexts.at(index), style));
+    QTextCharFormat words;
+    words.setFontWeight(active ? QFont::DemiBold : QFont::Normal);
+    words.setForeground(active ? _color : passageStyle().color);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + leadingVerseNumberLength(block.text()));
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(words);
+}
+
+void PassageVerseList::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(viewport());
+        painter.translate(0, -verticalScrollBar()->value());
+        for (const int verse : {_previous, _active}) {
+            const QTextBlock block = document()->findBlockByNumber(verse);
+            if (verse < 0 || !block.isValid() || highlightOf(verse) <= 0) {
+                continue;
+            }
+            // The paragraph's margins are the row's padding.
+            const QRectF paragraph = document()->documentLayout()->blockBoundingRect(block);
+            const QRectF row(0, paragraph.top(), viewport()->width(), paragraph.height());
+            drawBox(painter, row,
+                    {.color = faded(_color, activeRowOpacity * highlightOf(verse)),
+                     .radius = rowRadius});
+        }
+    }
+    ScripturePlainText::paintEvent(event);
 }
 
 } // namespace orvel

@@ -2,13 +2,9 @@
 
 #include "models/passages/scripture_passage.h"
 #include "views/kit/controls/selectable_region.h"
-
-#include <QWidget>
+#include "views/kit/theme/motion.h"
 
 namespace orvel {
-
-class Label;
-class Surface;
 
 /// Where a verse's own number ends at the start of a line of passage text, or 0 when it has none.
 [[nodiscard]] int leadingVerseNumberLength(QStringView line);
@@ -27,26 +23,31 @@ private:
     void raiseVerseNumbers();
 };
 
-/// A passage verse by verse, with the verse being heard highlighted.
-class PassageVerseList : public QWidget {
+/// A passage verse by verse, with the verse being heard highlighted. The verses are the
+/// paragraphs of one text: a long book read whole has thousands of them.
+class PassageVerseList : public ScripturePlainText {
     Q_OBJECT
 
 public:
-    explicit PassageVerseList(const QColor& color);
+    PassageVerseList(const QColor& color, bool capsCopies);
 
     void setVerses(const QList<VerseMarker>& markers, Qt::LayoutDirection direction);
     void setActiveVerse(int index);
-    /// Null for an index out of range.
-    [[nodiscard]] QWidget* row(int index) const;
+    /// How strongly a verse is highlighted now, from 0 to 1; it changes over a moment.
+    [[nodiscard]] double highlightOf(int verse) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintRow(int index);
+    void styleVerse(int index);
 
     QColor _color;
-    QList<Surface*> _rows;
-    QList<Label*> _texts;
-    QList<QString> _verseTexts;
+    QList<VerseMarker> _markers;
     int _active = -1;
+    int _previous = -1;
+    /// From the previous verse's highlight to the new one's.
+    Tween _change;
 };
 
 } // namespace orvel

@@ -95,7 +95,7 @@ ScriptureCard::ScriptureCard(const Ui& ui, const Clock& clock,
       _recordingOnly(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})),
       _textScroll(new ScrollColumn),
       _plainText(new ScripturePlainText(false)),
-      _verseList(new PassageVerseList(accent)) {
+      _verseList(new PassageVerseList(accent, false)) {
     layOut();
     connect(&_textScroll->scrollBar(), &ThinScrollBar::userScrollStarted, this,
             [this] { _scrollGate.onUserScrollStart(); });
@@ -164,11 +164,15 @@ void ScriptureCard::setContent(const ScriptureCardContent& content) {
     const bool capsChanged = isAppOnly();
     _content = content;
     if (capsChanged != isAppOnly()) {
-        // The region takes its copy rule once; an edition of other terms gets a region of its own.
-        auto* replacement = new ScripturePlainText(isAppOnly());
-        _textScroll->content().insert(0, replacement);
+        // A region takes its copy rule once; an edition of other terms gets regions of its own.
+        auto* plainText = new ScripturePlainText(isAppOnly());
+        auto* verseList = new PassageVerseList(accent, isAppOnly());
+        _textScroll->content().insert(0, plainText);
+        _textScroll->content().insert(1, verseList);
         _plainText->deleteLater();
-        _plainText = replacement;
+        _verseList->deleteLater();
+        _plainText = plainText;
+        _verseList = verseList;
     }
     refreshText();
     refresh();
@@ -196,12 +200,8 @@ void ScriptureCard::setPosition(std::chrono::milliseconds position) {
 }
 
 void ScriptureCard::handlePlayPressed() {
-    if (_content.expandOnPlay && !_state.isExpanded && _actions.onToggleExpanded) {
-        _actions.onToggleExpanded();
-    }
-    if (_actions.onPlayPause) {
-        _actions.onPlayPause();
-    }
+    pressCardPlay(_content.expandOnPlay && !_state.isExpanded, _actions.onToggleExpanded,
+                  _actions.onPlayPause);
 }
 
 void ScriptureCard::refresh() {
@@ -234,8 +234,7 @@ void ScriptureCard::refreshHeader() {
         _badge->setOnTapped({});
     }
     _reference->setText(passage.reference);
-    const bool progressShown = open && _state.duration.count() > 0 &&
-                               !(_content.readAloud && _state.voiceMissing && !_state.isActive);
+    const bool progressShown = showsProgress();
     const bool chosen =
         showsUsfm() && _usfmText->hasUserSelection() && _usfmText->selection().hasSelection();
     setShown(*_headerCopy, chosen && !progressShown);
@@ -270,8 +269,7 @@ void ScriptureCard::refreshHeader() {
 void ScriptureCard::refreshBody() {
     const bool open = _state.isExpanded;
     const qint64 durationMs = _state.duration.count();
-    const bool voiceBlocked = _content.readAloud && _state.voiceMissing && !_state.isActive;
-    setShown(*_progress, open && durationMs > 0 && !voiceBlocked);
+    setShown(*_progress, showsProgress());
 
     QList<TrackLabel> labels;
     for (const VerseMarker& marker : playbackMarkers()) {
@@ -340,6 +338,12 @@ void ScriptureCard::refreshText() {
     } else if (_plainText->toPlainText() != passage.text) {
         _plainText->setPassageText(passage.text, _content.textDirection);
     }
+}
+
+bool ScriptureCard::showsProgress() const {
+    // Without a voice, a passage that is not being read has nothing to show progress of.
+    const bool voiceBlocked = _content.readAloud && _state.voiceMissing && !_state.isActive;
+    return _state.isExpanded && _state.duration.count() > 0 && !voiceBlocked;
 }
 
 bool ScriptureCard::showsUsfm() const {

@@ -115,6 +115,7 @@ private:
     void refreshBody();
     void refreshText();
     void followActiveVerse();
+    [[nodiscard]] bool showsProgress() const;
     [[nodiscard]] bool showsUsfm() const;
     void scrollToVerse(int verse);
 

@@ -157,21 +157,15 @@ void StepCard::setPosition(std::chrono::milliseconds position) {
 }
 
 void StepCard::handlePlayPressed() {
-    if (_content.expandOnPlay && !_state.isExpanded && _actions.onToggleExpanded) {
-        _actions.onToggleExpanded();
-    }
-    if (_actions.onPlayPause) {
-        _actions.onPlayPause();
-    }
+    pressCardPlay(opensOnPlay(), _actions.onToggleExpanded, _actions.onPlayPause);
 }
 
 void StepCard::handleSpeakPressed() {
-    if (_content.expandOnPlay && !_state.isExpanded && _actions.onToggleExpanded) {
-        _actions.onToggleExpanded();
-    }
-    if (_actions.onSpeak) {
-        _actions.onSpeak();
-    }
+    pressCardPlay(opensOnPlay(), _actions.onToggleExpanded, _actions.onSpeak);
+}
+
+bool StepCard::opensOnPlay() const {
+    return _content.expandOnPlay && !_state.isExpanded;
 }
 
 void StepCard::refresh() {

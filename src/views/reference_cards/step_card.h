@@ -114,6 +114,7 @@ private:
     [[nodiscard]] AdaptiveControlRow* makeHeader();
     void handlePlayPressed();
     void handleSpeakPressed();
+    [[nodiscard]] bool opensOnPlay() const;
     void refresh();
     void refreshHeader();
     void refreshBody();

@@ -34,6 +34,20 @@ TEST(AudioProgress, IsASliderUntilItHasVersesOrRangesToShow) {
     EXPECT_EQ(window.all<VerseMarkerProgress>().size(), 1);
 }
 
+TEST(AudioProgress, SeeksWhereTheSliderPointsInAudioThatClaimsWeeks) {
+    qint64 soughtMs = -1;
+    test::TestWindow window;
+    auto* progress = new AudioProgress(
+        window.ui(), {.actions = {.onSeek = [&](auto at) { soughtMs = at.count(); }}});
+    window.show(boxed(column({progress})));
+    constexpr qint64 weeksMs = 3'000'000'000;
+    progress->setTrack({.durationMs = weeksMs});
+    progress->setPositionMs(weeksMs / 4);
+    EXPECT_NEAR(window.find<Slider>().value(), window.find<Slider>().maximum() / 4.0, 1);
+    window.click(window.find<Slider>());
+    EXPECT_NEAR(static_cast<double>(soughtMs), weeksMs / 2.0, weeksMs / 100.0);
+}
+
 TEST(AudioControls, DisablesOrLeavesOutWhatHasNoAction) {
     int presses = 0;
     const Callback press = [&] { ++presses; };

@@ -1,4 +1,5 @@
 #include "support/test_environment.h"
+#include "support/thread_clock.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_marker_progress.h"
@@ -111,6 +112,23 @@ TEST_F(VerseMarkerProgressTest, ACrowdedTrackScrollsAndFollowsThePlayhead) {
     window.drag(*view, {300, 30}, {200, 30});
     EXPECT_LE(view->xOf(30'000), 80);
     EXPECT_EQ(takeIntents(), QString());
+}
+
+TEST_F(VerseMarkerProgressTest, FollowsTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {
+    constexpr int verses = 30'000;
+    track.durationMs = verses * 1000;
+    track.markers.clear();
+    for (int verse = 0; verse < verses; ++verse) {
+        track.markers.append({QString::number(verse + 1), verse * 1000});
+    }
+    const test::ThreadClock took;
+    view->setTrack(track);
+    for (int verse = 0; verse < 5; ++verse) {
+        view->setPositionMs(verse * 1000 + 500);
+    }
+    // Checking each label against every label shown before it would take minutes here.
+    EXPECT_LT(took.elapsed(), 3000);
+    EXPECT_EQ(tapAt(qRound(view->xOf(3'000))), u"marker 3"_s);
 }
 
 TEST(VerseTrackLabels, TheActiveAndTheSelectedComeFirst) {

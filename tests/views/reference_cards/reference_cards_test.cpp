@@ -1,5 +1,6 @@
 #include "app/app_scope.h"
 #include "support/app/test_app.h"
+#include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "utils/clock.h"
@@ -8,6 +9,7 @@
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/reference_cards/copyright_sheet.h"
+#include "views/reference_cards/passage_text.h"
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_cards/step_card.h"
 #include "views/reference_cards/step_download_ring.h"
@@ -18,6 +20,7 @@
 #include "support/waiting.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/layer_stack.h"
+#include "views/kit/theme/motion.h"
 #include "views/speech/no_voice_button.h"
 
 #include <QAccessible>
@@ -84,6 +87,18 @@ TEST(CopyrightSheet, SaysWhatEachKindOfLicenceAllows) {
         app->goBack();
         ASSERT_TRUE(app->waitForGone(u"Some Bible"_s));
     }
+}
+
+/// An older passage without paragraphs, with verses ten seconds apart.
+ScripturePassage plainPassage(int verses, int wordsPerVerse) {
+    ScripturePassage passage{.translation = u"bsb"_s};
+    for (int verse = 1; verse <= verses; ++verse) {
+        passage.verseMarkers.append(
+            {verse, (verse - 1) * 10'000,
+             QString::number(verse) + u" And so on, "_s.repeated(wordsPerVerse)});
+        passage.text += passage.verseMarkers.last().text + u'\n';
+    }
+    return passage;
 }
 
 class Cards : public testing::Test {
@@ -344,12 +359,8 @@ TEST_F(Cards, APassageWithNoVoiceOffersOnlyTheNoVoiceButton) {
 }
 
 TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
-    ScripturePassage passage{.translation = u"bsb"_s, .reference = u"Mark 1:1–12"_s};
-    for (int verse = 1; verse <= 12; ++verse) {
-        passage.verseMarkers.append(
-            {verse, (verse - 1) * 10'000, QString::number(verse) + u" And so on, "_s.repeated(40)});
-        passage.text += passage.verseMarkers.last().text + u'\n';
-    }
+    ScripturePassage passage = plainPassage(12, 40);
+    passage.reference = u"Mark 1:1–12"_s;
     auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
     card.setContent({.passage = passage});
     card.setActions({.onToggleExpanded = [] {}});
@@ -369,6 +380,44 @@ TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 7 * 48; }));
     card.setPosition(85s);
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
+}
+
+TEST_F(Cards, APlainPassageMovesItsHighlightFromVerseToVerseGently) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
+    setMotionEnabled(*list.window(), true);
+    list.setVerses({{1, 0, u"1 One."_s}, {2, 4000, u"2 Two."_s}, {3, 8000, u"3 Three."_s}},
+                   Qt::LeftToRight);
+    list.setActiveVerse(0);
+    ASSERT_TRUE(test::waitUntil([&] { return list.highlightOf(0) == 1; }));
+    list.setActiveVerse(1);
+    EXPECT_GT(list.highlightOf(0), 0.5) << "the verse left behind fades out";
+    EXPECT_LT(list.highlightOf(1), 0.5) << "the verse reached fades in";
+    EXPECT_TRUE(
+        test::waitUntil([&] { return list.highlightOf(0) == 0 && list.highlightOf(1) == 1; }));
+    list.setActiveVerse(2);
+    list.setActiveVerse(0);
+    EXPECT_EQ(list.highlightOf(1), 0)
+        << "a change that cuts another short leaves no row half shaded";
+    EXPECT_TRUE(
+        test::waitUntil([&] { return list.highlightOf(2) == 0 && list.highlightOf(0) == 1; }));
+}
+
+TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
+    const ScripturePassage passage = plainPassage(2500, 4);
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = passage});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.duration = 25'000s, .isExpanded = true});
+    w.settle();
+    const test::ThreadClock took;
+    card.setState({.isActive = true, .isPlaying = true, .duration = 25'000s, .isExpanded = true});
+    for (int verse = 0; verse < 5; ++verse) {
+        card.setPosition(std::chrono::seconds(verse * 10 + 5));
+    }
+    w.settle();
+    // A row of its own for each verse would take half a minute here.
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
 }
 
 TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {

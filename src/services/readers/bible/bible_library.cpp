@@ -159,6 +159,13 @@ struct ChapterPiece {
     int lastKey = 0;
 };
 
+/// Verses heard in another order than they are read cannot be followed on one timeline.
+bool isTimedInOrder(const QList<const BibleVerse*>& verses) {
+    return std::ranges::all_of(verses, &BibleVerse::isTimed) &&
+           std::ranges::is_sorted(verses, {},
+                                  [](const BibleVerse* verse) { return *verse->start; });
+}
+
 QList<ChapterPiece> piecesOf(const BibleTranslation& translation, const IndexRange& range) {
     QList<ChapterPiece> pieces;
     const VerseAddress first = VerseAddress::fromKey(range.start);
@@ -331,8 +338,7 @@ std::optional<ScripturePassage> composeBiblePassage(const BibleTranslation& tran
             if (piece.chapter->audioUrl.isEmpty()) {
                 continue;
             }
-            const bool timed = std::ranges::all_of(piece.verses, &BibleVerse::isTimed);
-            if (!timed) {
+            if (!isTimedInOrder(piece.verses)) {
                 // Played whole: from the start to the end of the file.
                 passage.audioSegments.append({.audioUrl = piece.chapter->audioUrl});
                 offsetsKnown = false;

@@ -263,7 +263,11 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
         "chapters": [{"number": 1, "audio_url": "https://media.test/1CO_001.mp3",
                       "verses": [{"number": 1, "text": "Before.", "start": -5, "end": 2}]},
                      {"number": 2, "audio_url": "https://media.test/1CO_002.mp3",
-                      "verses": [{"number": 1, "text": "Ages.", "start": 0, "end": 1e300}]}]})");
+                      "verses": [{"number": 1, "text": "Ages.", "start": 0, "end": 1e300}]},
+                     {"number": 3, "audio_url": "https://media.test/1CO_003.mp3",
+                      "verses": [{"number": 1, "text": "First.", "start": 0, "end": 4},
+                                 {"number": 2, "text": "Second.", "start": 8, "end": 12},
+                                 {"number": 3, "text": "Third.", "start": 4, "end": 8}]}]})");
     const QString otherLanguage = bundles + u"/plain/spa/43"_s;
     makeFile(otherLanguage + u"/manifest.json"_s, manifest(u"plain"_s, u"spa"_s, 43));
     makeFile(otherLanguage + u"/book.json"_s, R"({"book_number": 43,
@@ -280,13 +284,16 @@ TEST_F(InstalledBibles, PlaysUntimedChaptersWholeAndSkipsUnreadableBooks) {
               (ScriptureAudioSegment{.audioUrl = u"https://media.test/LUK_001.mp3"_s}));
     EXPECT_TRUE(passage->verseMarkers.isEmpty())
         << "after audio of unknown length no offset can be known";
-    // Times before the file's start or beyond any recording's length are none at all.
-    for (const int chapter : {1, 2}) {
-        const QString verse = QString::number(46000001 + chapter * 1000);
-        const auto untimed = service.findPassage(verse + u'-' + verse);
+    // Times before the file's start, beyond any recording's length or heard in another order
+    // than the verses are read are none at all.
+    for (const int chapter : {1, 2, 3}) {
+        const int firstVerse = 46000001 + chapter * 1000;
+        const auto untimed = service.findPassage(QString::number(firstVerse) + u'-' +
+                                                 QString::number(firstVerse + 2));
         ASSERT_TRUE(untimed);
         ASSERT_EQ(untimed->audioSegments.size(), 1);
         EXPECT_EQ(untimed->audioSegments[0].endSeconds, 0) << "chapter " << chapter;
+        EXPECT_TRUE(untimed->verseMarkers.isEmpty()) << "chapter " << chapter;
     }
     const auto timed = service.findPassage(u"42002001-42002001"_s);
     ASSERT_TRUE(timed);
