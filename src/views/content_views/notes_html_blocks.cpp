@@ -69,8 +69,10 @@ qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype posi
         if (close < 0) {
             return -1;
         }
-        for (qsizetype open = html.indexOf(opening, position); open >= 0 && open < close;
-             open = html.indexOf(opening, open + opening.size())) {
+        // Only up to the closing tag, so that deep nesting is not searched to its end each time.
+        const QStringView beforeClose = QStringView(html).first(close);
+        for (qsizetype open = beforeClose.indexOf(opening, position); open >= 0;
+             open = beforeClose.indexOf(opening, open + opening.size())) {
             const qsizetype after = open + opening.size();
             if (after < html.size() && (html.at(after) == u'>' || html.at(after) == u' ')) {
                 ++depth;
@@ -88,18 +90,23 @@ qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype posi
 QList<NotesHtmlBlock> notesHtmlBlocks(const QString& html) {
     QList<NotesHtmlBlock> blocks;
     qsizetype cursor = 0;
-    while (const auto match = blockOpening().firstMatch(html, cursor)) {
-        const QString tag = match->captured(1);
-        const qsizetype innerStart = match->capturedEnd();
+    // One search of the whole text: a long note has thousands of blocks. The openings nested in a
+    // block are passed over.
+    for (const Pattern::Match& match : blockOpening().allMatches(html)) {
+        if (match.capturedStart() < cursor) {
+            continue;
+        }
+        const QString tag = match.captured(1);
+        const qsizetype innerStart = match.capturedEnd();
         const qsizetype close = findClosingTag(html, tag, innerStart);
         if (close < 0) {
             break;
         }
         cursor = close + tag.size() + 3;
         blocks.append({.tag = tag,
-                       .attributes = match->captured(2),
+                       .attributes = match.captured(2),
                        .innerHtml = html.mid(innerStart, close - innerStart),
-                       .begin = match->capturedStart(),
+                       .begin = match.capturedStart(),
                        .end = cursor});
     }
     return blocks;
@@ -129,7 +136,7 @@ QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool drop
     QString previousRaw;
     for (const QString& prefix : blockPrefixes(source)) {
         const QString current = displayText(prefix, dropOriginalScripts);
-        const QString currentRaw = displayText(prefix, false);
+        const QString currentRaw = dropOriginalScripts ? displayText(prefix, false) : current;
         const QString added = addedText(current, previous);
         const QString addedRaw = addedText(currentRaw, previousRaw);
         const bool stripped = dropOriginalScripts && !addedRaw.isEmpty() &&

@@ -64,7 +64,18 @@ TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
         EXPECT_EQ(texts, c.texts) << c.html;
         EXPECT_EQ(markers, c.markers) << c.html;
     }
-    EXPECT_EQ(notesBlocks(u"<p data-indent=\"2\">Deep</p>"_s, {}).front().layout.indent, 32);
+}
+
+TEST(NotesBlocks, ParagraphsIndentByTheirLevelUpToAFewLevels) {
+    const std::pair<QString, int> cases[] = {
+        {u"<p>Flat</p>"_s, 0},
+        {u"<p data-indent=\"2\">Deep</p>"_s, 32},
+        {u"<p data-indent=\"40\">Deeper than a card is wide</p>"_s, 128},
+        {u"<p data-indent=\"99999999999\">Past any number</p>"_s, 128},
+    };
+    for (const auto& [html, indent] : cases) {
+        EXPECT_EQ(notesBlocks(html, {}).front().layout.indent, indent) << html;
+    }
 }
 
 TEST(NotesBlocks, InlineTagsStyleTheirText) {
