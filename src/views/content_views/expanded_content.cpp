@@ -4,6 +4,7 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "utils/pattern.h"
+#include "views/content_views/notes_html_blocks.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QPainter>
@@ -19,10 +20,11 @@ const TextStyle& bodyStyle() {
     return style;
 }
 
-const Pattern& blockPattern() {
-    static const Pattern pattern(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>(.*?)</\1>)",
-                                 {.ignoreCase = true, .dotAll = true});
-    return pattern;
+/// Paragraphs, headings, quotations and list items, each through its first closing tag: a
+/// paragraph inside a quotation belongs to the quotation.
+QList<ClosedHtmlElement> stepBlocks(const QString& html) {
+    static const Pattern opening(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>)", {.ignoreCase = true});
+    return closedHtmlElements(html, opening, Qt::CaseInsensitive);
 }
 
 QString spokenTextOf(const QString& html, const QString& contentLanguage) {
@@ -42,9 +44,9 @@ QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
             .spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); })};
     };
 
-    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
+    const QList<ClosedHtmlElement> elements = stepBlocks(html);
     QList<RichBlock> blocks;
-    if (matches.isEmpty()) {
+    if (elements.isEmpty()) {
         QList<SentenceSpan> spans =
             plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms));
         if (const QString spoken = spokenTextOf(html, options.contentLanguage).trimmed();
@@ -54,8 +56,8 @@ QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
         blocks.append({.spans = spans});
         return blocks;
     }
-    for (const Pattern::Match& match : matches) {
-        if (auto block = blockFor(match.captured(2))) {
+    for (const ClosedHtmlElement& element : elements) {
+        if (auto block = blockFor(element.innerHtml)) {
             blocks.append(*block);
         }
     }
@@ -80,16 +82,16 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
     const BlockReading reading = blockReading(text, ranges, active, options.onSentenceTap,
                                               faded(options.color, highlightOpacity));
 
-    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
+    const QList<ClosedHtmlElement> elements = stepBlocks(html);
     QList<RichBlock> blocks;
-    if (matches.isEmpty()) {
+    if (elements.isEmpty()) {
         blocks.append(
             {.spans = plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms))});
         return blocks;
     }
     qsizetype cursor = 0;
-    for (const Pattern::Match& match : matches) {
-        const QString inner = match.captured(2);
+    for (const ClosedHtmlElement& element : elements) {
+        const QString& inner = element.innerHtml;
         const QList<SentenceRichPart> parts = keyTermRichParts(inner, options.keyTerms);
         const QString blockText = sentenceRichPlainText(parts);
         if (parts.isEmpty() || blockText.trimmed().isEmpty()) {

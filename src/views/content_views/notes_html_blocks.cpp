@@ -5,6 +5,8 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 
+#include <QSet>
+
 namespace orvel {
 namespace {
 
@@ -35,7 +37,7 @@ QStringList blockPrefixes(const QString& html) {
             continue;
         }
         const qsizetype innerStart = block.end - block.tag.size() - 3 - block.innerHtml.size();
-        for (const NotesListItem& item : notesListItems(block.innerHtml)) {
+        for (const ClosedHtmlElement& item : notesListItems(block.innerHtml)) {
             prefixes.append(html.left(innerStart + item.end));
         }
     }
@@ -112,13 +114,33 @@ QList<NotesHtmlBlock> notesHtmlBlocks(const QString& html) {
     return blocks;
 }
 
-QList<NotesListItem> notesListItems(const QString& listHtml) {
-    static const Pattern item(uR"(<li\b[^>]*>(.*?)</li>)", {.dotAll = true});
-    QList<NotesListItem> items;
-    for (const Pattern::Match& match : item.allMatches(listHtml)) {
-        items.append({.innerHtml = match.captured(1), .end = match.capturedEnd()});
+QList<ClosedHtmlElement> closedHtmlElements(const QString& html, const Pattern& opening,
+                                            Qt::CaseSensitivity closing) {
+    QList<ClosedHtmlElement> elements;
+    QSet<QString> neverClosed;
+    qsizetype cursor = 0;
+    for (const Pattern::Match& match : opening.allMatches(html)) {
+        const QString tag = match.captured(1);
+        const QString name = closing == Qt::CaseInsensitive ? tag.toLower() : tag;
+        if (match.capturedStart() < cursor || neverClosed.contains(name)) {
+            continue;
+        }
+        const qsizetype innerStart = match.capturedEnd();
+        const qsizetype close = html.indexOf(u"</"_s + tag + u'>', innerStart, closing);
+        if (close < 0) {
+            neverClosed.insert(name);
+            continue;
+        }
+        cursor = close + tag.size() + 3;
+        elements.append(
+            {.tag = tag, .innerHtml = html.mid(innerStart, close - innerStart), .end = cursor});
     }
-    return items;
+    return elements;
+}
+
+QList<ClosedHtmlElement> notesListItems(const QString& listHtml) {
+    static const Pattern item(uR"(<(li)\b[^>]*>)");
+    return closedHtmlElements(listHtml, item, Qt::CaseSensitive);
 }
 
 QString skipInterBlockFiller(const QString& text) {

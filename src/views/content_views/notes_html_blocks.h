@@ -9,6 +9,8 @@
 
 namespace orvel {
 
+class Pattern;
+
 /// A heading, paragraph, quote or list, with its inner HTML.
 struct NotesHtmlBlock {
     QString tag;
@@ -30,12 +32,22 @@ struct NotesHtmlBlock {
 /// name nested in it; -1 when there is none.
 [[nodiscard]] qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype position);
 
-/// The items of a list's inner HTML, each with where it ends in that HTML.
-struct NotesListItem {
+/// An element of content HTML, from its opening tag through the first closing tag of its name.
+struct ClosedHtmlElement {
+    QString tag;
     QString innerHtml;
+    /// Where its closing tag ends.
     qsizetype end = 0;
 };
-[[nodiscard]] QList<NotesListItem> notesListItems(const QString& listHtml);
+
+/// The elements, one after another, that `opening` (whose first group is the tag name) begins and
+/// the next closing tag of that name ends, as a lazy match of both would find them. A tag that is
+/// never closed costs one search, not one for each of its openings.
+[[nodiscard]] QList<ClosedHtmlElement>
+closedHtmlElements(const QString& html, const Pattern& opening, Qt::CaseSensitivity closing);
+
+/// The items of a list's inner HTML, each with where it ends in that HTML.
+[[nodiscard]] QList<ClosedHtmlElement> notesListItems(const QString& listHtml);
 
 /// The text without the lines of mere horizontal white space at its start.
 [[nodiscard]] QString skipInterBlockFiller(const QString& text);

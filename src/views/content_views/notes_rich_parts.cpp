@@ -308,7 +308,7 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                            .layout = {.quoted = true}});
         } else {
             const TextStyle style = bodyStyle().withLeading(1.5);
-            const QList<NotesListItem> items = notesListItems(block.innerHtml);
+            const QList<ClosedHtmlElement> items = notesListItems(block.innerHtml);
             for (qsizetype index = 0; index < items.size(); ++index) {
                 const QString& inner = items.at(index).innerHtml;
                 const bool first = index == 0;

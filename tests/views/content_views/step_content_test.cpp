@@ -111,6 +111,15 @@ TEST(ExpandedContentBlocks, EachLayoutShowsWhatItShould) {
     EXPECT_TRUE(expandedContentBlocks(
                     {.step = {.html = u"<p>  </p>"_s}, .onBlockTap = [](const QString&) {}})
                     .isEmpty());
+
+    // A block that is never closed hides none of those after it.
+    QStringList texts;
+    for (const RichBlock& block : expandedContentBlocks(
+             {.step = {.html = u"<li>Never closed <p>Para.</p><P>Shout.</p><h2>Open"_s},
+              .onBlockTap = [](const QString&) {}})) {
+        texts += textOf(block.spans);
+    }
+    EXPECT_EQ(texts, (QStringList{u"Para."_s, u"Shout."_s}));
 }
 
 class ReadAloudStep : public testing::Test {
