@@ -119,14 +119,6 @@ void OtnRichContent::setOptions(Options options) {
             launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration));
         }
     }
-    Qt::LayoutDirection direction = layoutDirection();
-    if (_options.textDirection) {
-        direction = *_options.textDirection;
-    } else if (!_options.contentLanguage.trimmed().isEmpty()) {
-        direction = contentTextDirection(
-            _options.contentLanguage, displayTextOf(_options, withoutDivisionTags(_options.html)));
-    }
-    _column->setTextDirection(direction);
     _refresher.request();
 }
 
@@ -148,7 +140,20 @@ QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts
     _refresher.request();
 }
 
+Qt::LayoutDirection OtnRichContent::textDirection() const {
+    if (_options.textDirection) {
+        return *_options.textDirection;
+    }
+    if (!_options.contentLanguage.trimmed().isEmpty()) {
+        return contentTextDirection(_options.contentLanguage,
+                                    displayTextOf(_options, withoutDivisionTags(_options.html)));
+    }
+    // The surroundings', which the window takes from the interface language before this refreshes.
+    return layoutDirection();
+}
+
 void OtnRichContent::refresh() {
+    _column->setTextDirection(textDirection());
     _column->setBlocks(otnRichBlocks(_options, _blocks, _starts, _tts));
 }
 

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] std::optional<QList<std::optional<int>>> blockStarts() const;
 
 private:
+    [[nodiscard]] Qt::LayoutDirection textDirection() const;
     void refresh();
     /// Places the blocks of a long text on a worker, then marks sentences in them.
     [[nodiscard]] QCoro::Task<> placeBlocks(QString html, bool dropOriginalScripts,

@@ -7,6 +7,7 @@
 #include "support/waiting.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/layout/flex_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,22 @@ TEST_F(ReadAloudNotes, ABlockWhoseQuotationIsDroppedIsShownButNotPlaced) {
     shown[0].spans.front().onTap();
     EXPECT_EQ(read.size(), 1);
     EXPECT_FALSE(read.front().contains(u"ἀγάπη"));
+}
+
+TEST_F(ReadAloudNotes, NotesOfNoKnownLanguageReadInTheInterfaceDirection) {
+    test::TestWindow window;
+    window.localization.setLanguage(u"ar"_s);
+    auto* notes =
+        new OtnRichContent(window.ui(), tts, {.html = u"<p>A note of no stated language.</p>"_s});
+    auto* english = new OtnRichContent(
+        window.ui(), tts, {.html = u"<p>In English.</p>"_s, .contentLanguage = u"eng"_s});
+    window.show(boxed(column({notes, english})));
+    EXPECT_EQ(notes->blocks().layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(english->blocks().layoutDirection(), Qt::LeftToRight);
+
+    window.localization.setLanguage(u"en"_s);
+    window.settle();
+    EXPECT_EQ(notes->blocks().layoutDirection(), Qt::LeftToRight);
 }
 
 TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
