@@ -64,8 +64,7 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
         consumed = match.capturedEnd();
 
         const bool isAnchor = match.capturedStart(2) >= 0;
-        const QString label =
-            decodeBasicHtmlEntities(removeHtmlTags(match.captured(isAnchor ? 3 : 1))).trimmed();
+        const QString label = htmlCharacters(match.captured(isAnchor ? 3 : 1)).trimmed();
         if (label.isEmpty()) {
             continue;
         }

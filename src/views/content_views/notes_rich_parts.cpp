@@ -24,9 +24,9 @@ const TextStyle& bodyStyle() {
     return style;
 }
 
+/// Markup that content writes escaped is removed, not shown.
 QString decodeText(const QString& text) {
-    static const Pattern anyTag(u"<[^>]*>");
-    return anyTag.replaceAll(decodeBasicHtmlEntities(text), QStringView());
+    return removeHtmlTags(decodeBasicHtmlEntities(text));
 }
 
 QString stripTags(const QString& html) {
