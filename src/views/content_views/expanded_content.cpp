@@ -31,34 +31,32 @@ QString spokenTextOf(const QString& html, const QString& contentLanguage) {
     return htmlToPlainText(html, {.contentLanguage = contentLanguage});
 }
 
-QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
-    const QString& html = options.step.html;
-    const auto blockFor = [&](const QString& inner) -> std::optional<RichBlock> {
-        const QList<SentenceSpan> spans =
-            plainRichSpans(bodyStyle(), keyTermRichParts(inner, options.keyTerms));
-        const QString spoken = spokenTextOf(inner, options.contentLanguage).trimmed();
-        if (spans.isEmpty() || spoken.isEmpty()) {
-            return std::nullopt;
-        }
-        return RichBlock{
-            .spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); })};
-    };
+/// The whole step as one text, as a step without blocks shows.
+QList<SentenceSpan> wholeStepSpans(const ExpandedContentOptions& options) {
+    return plainRichSpans(bodyStyle(), keyTermRichParts(options.step.html, options.keyTerms));
+}
 
-    const QList<ClosedHtmlElement> elements = stepBlocks(html);
-    QList<RichBlock> blocks;
+/// A tap anywhere on `spans`, except on a link, reads `spoken`.
+QList<SentenceSpan> readingOnTap(QList<SentenceSpan> spans, const ExpandedContentOptions& options,
+                                 const QString& spoken) {
+    return tappableAsOne(std::move(spans),
+                         [onBlockTap = options.onBlockTap, spoken] { onBlockTap(spoken); });
+}
+
+QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
+    const QList<ClosedHtmlElement> elements = stepBlocks(options.step.html);
     if (elements.isEmpty()) {
-        QList<SentenceSpan> spans =
-            plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms));
-        if (const QString spoken = spokenTextOf(html, options.contentLanguage).trimmed();
-            !spoken.isEmpty()) {
-            spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); });
-        }
-        blocks.append({.spans = spans});
-        return blocks;
+        const QString spoken = spokenTextOf(options.step.html, options.contentLanguage).trimmed();
+        const QList<SentenceSpan> spans = wholeStepSpans(options);
+        return {{.spans = spoken.isEmpty() ? spans : readingOnTap(spans, options, spoken)}};
     }
+    QList<RichBlock> blocks;
     for (const ClosedHtmlElement& element : elements) {
-        if (auto block = blockFor(element.innerHtml)) {
-            blocks.append(*block);
+        const QList<SentenceSpan> spans =
+            plainRichSpans(bodyStyle(), keyTermRichParts(element.innerHtml, options.keyTerms));
+        const QString spoken = spokenTextOf(element.innerHtml, options.contentLanguage).trimmed();
+        if (!spans.isEmpty() && !spoken.isEmpty()) {
+            blocks.append({.spans = readingOnTap(spans, options, spoken)});
         }
     }
     return blocks;
@@ -83,12 +81,10 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
                                               faded(options.color, highlightOpacity));
 
     const QList<ClosedHtmlElement> elements = stepBlocks(html);
-    QList<RichBlock> blocks;
     if (elements.isEmpty()) {
-        blocks.append(
-            {.spans = plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms))});
-        return blocks;
+        return {{.spans = wholeStepSpans(options)}};
     }
+    QList<RichBlock> blocks;
     qsizetype cursor = 0;
     for (const ClosedHtmlElement& element : elements) {
         const QString& inner = element.innerHtml;
@@ -99,15 +95,11 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
         }
         const qsizetype found = display.indexOf(blockText, cursor);
         if (found < 0) {
-            QList<SentenceSpan> spans = plainRichSpans(bodyStyle(), parts);
-            if (options.onBlockTap) {
-                spans = tappableAsOne(spans,
-                                      [onBlockTap = options.onBlockTap,
-                                       spokenBlock = spokenTextOf(inner, options.contentLanguage)] {
-                                          onBlockTap(spokenBlock);
-                                      });
-            }
-            blocks.append({.spans = spans});
+            const QList<SentenceSpan> spans = plainRichSpans(bodyStyle(), parts);
+            blocks.append({.spans = options.onBlockTap
+                                        ? readingOnTap(spans, options,
+                                                       spokenTextOf(inner, options.contentLanguage))
+                                        : spans});
             continue;
         }
         cursor = found + blockText.size();
@@ -126,8 +118,7 @@ QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options) {
         if (options.onBlockTap) {
             return tappableBlocks(options);
         }
-        return {{.spans = plainRichSpans(bodyStyle(),
-                                         keyTermRichParts(options.step.html, options.keyTerms))}};
+        return {{.spans = wholeStepSpans(options)}};
     }
     return sentenceAwareBlocks(options);
 }
