@@ -15,7 +15,7 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
     QString text;
     QList<QTextLayout::FormatRange> formats;
-    _lineHeight = 0;
+    int lineHeight = 0;
     for (const SentenceSpan& span : std::as_const(_spans)) {
         QTextCharFormat format;
         format.setFont(span.style.font());
@@ -28,20 +28,27 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         }
         formats.append({static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
-        _lineHeight = std::max(_lineHeight, span.style.lineHeight());
+        lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
-    setAccessibleName(text);
-    _layout.setCacheEnabled(true);
-    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
-    _layout.setText(text.replace(u'\n', QChar::LineSeparator));
-    _layout.setFormats(formats);
-    _laidOutWidth = -1;
-
     const bool tappable =
         std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
     _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
+    // A long text is given its spans again each time the sentence being read moves on, though
+    // only a block or two of it looks any different: the others keep their layout.
+    const QString lines = QString(text).replace(u'\n', QChar::LineSeparator);
+    if (_laidOutWidth >= 0 && _lineHeight == lineHeight && lines == _layout.text() &&
+        formats == _layout.formats()) {
+        return;
+    }
+    setAccessibleName(text);
+    _lineHeight = lineHeight;
+    _layout.setCacheEnabled(true);
+    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
+    _layout.setText(lines);
+    _layout.setFormats(formats);
+    _laidOutWidth = -1;
     updateGeometry();
     update();
 }
