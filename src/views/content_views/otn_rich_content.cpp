@@ -15,9 +15,11 @@ namespace {
 
 constexpr QColor spokenHighlight = colors::yellow;
 constexpr double spokenHighlightOpacity = 0.28;
-/// Placing the blocks grows with the square of their number: a text with more is placed apart
-/// from the window's thread, and shows its sentences once that has ended.
-constexpr qsizetype mostBlocksPlacedInPlace = 160;
+/// Placing a block takes the display text of all the HTML up to its end, so the work grows with
+/// the number of blocks times the length of the HTML, about ten nanoseconds for each (twice that
+/// when quotations are dropped). A text that would take more than a moment is placed apart from
+/// the window's thread, and shows its sentences once that has ended.
+constexpr qint64 mostPlacingWorkInPlace = 1'000'000;
 
 QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
     const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
@@ -110,7 +112,7 @@ void OtnRichContent::setOptions(Options options) {
     if (textChanged) {
         ++_startsGeneration;
         _startsKnown = true;
-        if (_blocks.size() <= mostBlocksPlacedInPlace) {
+        if (qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
             _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
             _placing = false;
         } else {

@@ -228,17 +228,34 @@ TEST_F(ReadAloudNotes, NotesOfNoKnownLanguageReadInTheInterfaceDirection) {
 }
 
 TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
-    // Placing each block takes the text of everything before it.
-    QString html;
-    for (int index = 0; index < 800; ++index) {
-        html += u"<p>Paragraph %1 says one thing. Then it says another.</p>\n"_s.arg(index);
+    // Placing each block takes the text of everything before it: many blocks cost that, and so
+    // do long ones.
+    const auto note = [](int paragraphs, int sentences) {
+        QString html;
+        for (int index = 0; index < paragraphs; ++index) {
+            html += u"<p>Paragraph %1 says one thing."_s.arg(index);
+            for (int sentence = 1; sentence < sentences; ++sentence) {
+                html += u" Then it says another."_s;
+            }
+            html += u"</p>\n"_s;
+        }
+        return html;
+    };
+    const std::pair<QString, bool> cases[] = {
+        {note(12, 2), false},
+        {note(800, 2), true},
+        {note(60, 40), true},
+    };
+    for (const auto& [html, apart] : cases) {
+        test::TestWindow window;
+        auto* content = new OtnRichContent(window.ui(), tts,
+                                           {.html = html, .spokenText = htmlToPlainText(html)});
+        EXPECT_EQ(content->blockStarts().has_value(), !apart) << html.size();
+        window.show(content);
+        ASSERT_TRUE(test::waitUntil([&] { return content->blockStarts().has_value(); }));
+        window.settle();
+        EXPECT_EQ(*content->blockStarts(), notesBlockDisplayStarts(html, false));
     }
-    test::TestWindow window;
-    auto& content = window.show(
-        new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html)}));
-    ASSERT_TRUE(test::waitUntil([&] { return content.blockStarts().has_value(); }));
-    window.settle();
-    EXPECT_EQ(*content.blockStarts(), notesBlockDisplayStarts(html, false));
 }
 
 } // namespace
