@@ -82,7 +82,8 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
         parts.append(SentenceWidgetPart{
             .text = label,
             .style = keyTermLinkStyle(),
-            .onTap = [onTap = links.onKeyTermTap, label, term] { onTap(label, term); }});
+            .onTap = [onTap = links.onKeyTermTap, label, term] { onTap(label, term); },
+            .icon = Icon::Key});
     }
     appendText(parts, html.mid(consumed));
     return trimEdgeWhitespace(std::move(parts));
