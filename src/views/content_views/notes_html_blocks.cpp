@@ -151,12 +151,20 @@ QString skipInterBlockFiller(const QString& text) {
 }
 
 QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts) {
+    return notesBlockDisplayStarts(html, dropOriginalScripts, std::atomic<bool>(false));
+}
+
+QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts,
+                                                  const std::atomic<bool>& stopped) {
     const QString source = withoutDivisionTags(html);
     const QString full = displayText(source, dropOriginalScripts);
     QList<std::optional<int>> starts;
     QString previous;
     QString previousRaw;
     for (const QString& prefix : blockPrefixes(source)) {
+        if (stopped.load(std::memory_order_relaxed)) {
+            break;
+        }
         const QString current = displayText(prefix, dropOriginalScripts);
         const QString currentRaw = dropOriginalScripts ? displayText(prefix, false) : current;
         const QString added = addedText(current, previous);

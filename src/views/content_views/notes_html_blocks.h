@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // Where the blocks of notes HTML lie, in the HTML and in its display text.
@@ -56,6 +57,11 @@ closedHtmlElements(const QString& html, const Pattern& opening, Qt::CaseSensitiv
 /// starts in the display text of `html`; none where it cannot be placed.
 [[nodiscard]] QList<std::optional<int>> notesBlockDisplayStarts(const QString& html,
                                                                 bool dropOriginalScripts);
+/// The same, apart from the window's thread: it gives up, with the starts found so far, as soon
+/// as `stopped` is set.
+[[nodiscard]] QList<std::optional<int>> notesBlockDisplayStarts(const QString& html,
+                                                                bool dropOriginalScripts,
+                                                                const std::atomic<bool>& stopped);
 
 /// Moves a block's start past the empty lines between blocks when its text lies just after them.
 [[nodiscard]] int renderedBlockOrigin(const QString& blockText, int start,

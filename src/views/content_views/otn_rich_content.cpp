@@ -101,6 +101,10 @@ OtnRichContent::OtnRichContent(const Ui& ui, const TtsService& tts, Options opti
     setOptions(std::move(options));
 }
 
+OtnRichContent::~OtnRichContent() {
+    _placingStopped->store(true);
+}
+
 void OtnRichContent::setOptions(Options options) {
     const bool textChanged = options.html != _options.html ||
                              options.dropOriginalScripts != _options.dropOriginalScripts ||
@@ -111,6 +115,9 @@ void OtnRichContent::setOptions(Options options) {
     _blocks = notesBlocks(html, _options.links);
     if (textChanged) {
         ++_startsGeneration;
+        // The placing of the text before, if any, is of no more use.
+        _placingStopped->store(true);
+        _placingStopped = std::make_shared<std::atomic<bool>>(false);
         _startsKnown = true;
         if (qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
             _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
@@ -118,7 +125,8 @@ void OtnRichContent::setOptions(Options options) {
         } else {
             _starts.clear();
             _placing = true;
-            launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration));
+            launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration,
+                               _placingStopped));
         }
     }
     _refresher.request();
@@ -129,10 +137,11 @@ std::optional<QList<std::optional<int>>> OtnRichContent::blockStarts() const {
 }
 
 QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts,
-                                          quint64 generation) {
+                                          quint64 generation,
+                                          std::shared_ptr<std::atomic<bool>> stopped) {
     QList<std::optional<int>> starts =
-        co_await guarded(this, offThread([html, dropOriginalScripts] {
-                             return notesBlockDisplayStarts(html, dropOriginalScripts);
+        co_await guarded(this, offThread([html, dropOriginalScripts, stopped] {
+                             return notesBlockDisplayStarts(html, dropOriginalScripts, *stopped);
                          }));
     if (generation != _startsGeneration) {
         co_return;

@@ -150,6 +150,9 @@ TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrde
     const QString display = htmlToPlainText(html, {.forSpeech = false});
     const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, false);
     ASSERT_EQ(starts.size(), 5);
+    // A placing whose text is gone stops.
+    EXPECT_TRUE(notesBlockDisplayStarts(html, false, std::atomic<bool>(true)).isEmpty());
+    EXPECT_EQ(notesBlockDisplayStarts(html, false, std::atomic<bool>(false)), starts);
     EXPECT_EQ(starts[1], std::nullopt);
     const QStringList texts{u"Title"_s, {}, u"One"_s, u"Two"_s, u"End."_s};
     for (int index : {0, 2, 3, 4}) {
