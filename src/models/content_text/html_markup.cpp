@@ -36,6 +36,10 @@ QString decodeBasicHtmlEntities(QString text) {
     return text;
 }
 
+QString htmlCharacters(const QString& html) {
+    return decodeBasicHtmlEntities(removeHtmlTags(html));
+}
+
 QString collapseSpacesAndBlankLines(const QString& text) {
     static const Pattern spaces(u" {2,}");
     static const Pattern blankLines(uR"(\n{3,})");

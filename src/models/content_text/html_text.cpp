@@ -15,7 +15,7 @@ QString htmlToPlainText(const QString& html, const HtmlTextOptions& options,
     if (options.forSpeech) {
         text = links.expandShortLinksForSpeech(text, language);
     }
-    text = decodeBasicHtmlEntities(removeHtmlTags(breakLinesAtBlockTags(text)));
+    text = htmlCharacters(breakLinesAtBlockTags(text));
     if (options.forSpeech) {
         text = expandNumericDashRanges(text, rangeConnectorFor(language)).text;
     }

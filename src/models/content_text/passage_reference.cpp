@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -138,9 +140,9 @@ std::optional<QString> parsePassageReference(const QString& text, const QString&
     }
     if (isShortLinkAddress(trimmed, shortLinkHost)) {
         QString path = trimmed.mid(trimmed.indexOf(u"://") + 3 + shortLinkHost.size() + 1);
-        if (const qsizetype end = path.indexOf(QRegularExpression(u"[?#]"_s)); end >= 0) {
-            path.truncate(end);
-        }
+        // The query and the fragment are no part of the passage.
+        path.truncate(std::ranges::find_if(path, [](QChar c) { return c == u'?' || c == u'#'; }) -
+                      path.begin());
         return fromShortLinkPath(QUrl::fromPercentEncoding(path.toUtf8()));
     }
     if (const auto reference = fromIndexReference(trimmed)) {

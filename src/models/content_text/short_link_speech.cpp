@@ -11,10 +11,6 @@ namespace {
 
 using Language = std::optional<QString>;
 
-QString plainTextOf(const QString& html) {
-    return decodeBasicHtmlEntities(removeHtmlTags(html));
-}
-
 bool bookTokenExpandsForSpeech(const QString& token, const Language& language) {
     const QString citation = token + u" 1"_s;
     return expandBibleBookNamesForSpeech(citation, language) != citation;
@@ -52,7 +48,7 @@ std::optional<QString> shortLinkSpeechReplacement(const Pattern::Match& anchor,
     static const Pattern trailingSpace(uR"([^\S\n]*$)");
 
     const QString path = anchor.captured(1);
-    const QString label = plainTextOf(anchor.captured(2));
+    const QString label = htmlCharacters(anchor.captured(2));
     if (isBlank(label)) {
         return std::nullopt;
     }
@@ -104,8 +100,8 @@ ShortLinkSpeech::plainSubstitutions(const QString& html, const Language& bookNam
         if (!replacement) {
             continue;
         }
-        const QString from = collapseSpacesAndBlankLines(plainTextOf(anchor.captured(2)));
-        const QString to = collapseSpacesAndBlankLines(plainTextOf(*replacement));
+        const QString from = collapseSpacesAndBlankLines(htmlCharacters(anchor.captured(2)));
+        const QString to = collapseSpacesAndBlankLines(htmlCharacters(*replacement));
         if (from != to) {
             substitutions.append({from, to});
         }

@@ -4,6 +4,7 @@
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
 #include "utils/pattern.h"
+#include "views/content_views/notes_html_blocks.h"
 #include "views/kit/layout/flex_layout.h"
 
 #include <QPainter>
@@ -19,44 +20,43 @@ const TextStyle& bodyStyle() {
     return style;
 }
 
-const Pattern& blockPattern() {
-    static const Pattern pattern(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>(.*?)</\1>)",
-                                 {.ignoreCase = true, .dotAll = true});
-    return pattern;
+/// Paragraphs, headings, quotations and list items, each through its first closing tag: a
+/// paragraph inside a quotation belongs to the quotation.
+QList<ClosedHtmlElement> stepBlocks(const QString& html) {
+    static const Pattern opening(uR"(<(p|h[1-5]|blockquote|li)\b[^>]*>)", {.ignoreCase = true});
+    return closedHtmlElements(html, opening, Qt::CaseInsensitive);
 }
 
 QString spokenTextOf(const QString& html, const QString& contentLanguage) {
     return htmlToPlainText(html, {.contentLanguage = contentLanguage});
 }
 
-QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
-    const QString& html = options.step.html;
-    const auto blockFor = [&](const QString& inner) -> std::optional<RichBlock> {
-        const QList<SentenceSpan> spans =
-            plainRichSpans(bodyStyle(), keyTermRichParts(inner, options.keyTerms));
-        const QString spoken = spokenTextOf(inner, options.contentLanguage).trimmed();
-        if (spans.isEmpty() || spoken.isEmpty()) {
-            return std::nullopt;
-        }
-        return RichBlock{
-            .spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); })};
-    };
+/// The whole step as one text, as a step without blocks shows.
+QList<SentenceSpan> wholeStepSpans(const ExpandedContentOptions& options) {
+    return plainRichSpans(bodyStyle(), keyTermRichParts(options.step.html, options.keyTerms));
+}
 
-    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
-    QList<RichBlock> blocks;
-    if (matches.isEmpty()) {
-        QList<SentenceSpan> spans =
-            plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms));
-        if (const QString spoken = spokenTextOf(html, options.contentLanguage).trimmed();
-            !spoken.isEmpty()) {
-            spans = tappableAsOne(spans, [onTap = options.onBlockTap, spoken] { onTap(spoken); });
-        }
-        blocks.append({.spans = spans});
-        return blocks;
+/// A tap anywhere on `spans`, except on a link, reads `spoken`.
+QList<SentenceSpan> readingOnTap(QList<SentenceSpan> spans, const ExpandedContentOptions& options,
+                                 const QString& spoken) {
+    return tappableAsOne(std::move(spans),
+                         [onBlockTap = options.onBlockTap, spoken] { onBlockTap(spoken); });
+}
+
+QList<RichBlock> tappableBlocks(const ExpandedContentOptions& options) {
+    const QList<ClosedHtmlElement> elements = stepBlocks(options.step.html);
+    if (elements.isEmpty()) {
+        const QString spoken = spokenTextOf(options.step.html, options.contentLanguage).trimmed();
+        const QList<SentenceSpan> spans = wholeStepSpans(options);
+        return {{.spans = spoken.isEmpty() ? spans : readingOnTap(spans, options, spoken)}};
     }
-    for (const Pattern::Match& match : matches) {
-        if (auto block = blockFor(match.captured(2))) {
-            blocks.append(*block);
+    QList<RichBlock> blocks;
+    for (const ClosedHtmlElement& element : elements) {
+        const QList<SentenceSpan> spans =
+            plainRichSpans(bodyStyle(), keyTermRichParts(element.innerHtml, options.keyTerms));
+        const QString spoken = spokenTextOf(element.innerHtml, options.contentLanguage).trimmed();
+        if (!spans.isEmpty() && !spoken.isEmpty()) {
+            blocks.append({.spans = readingOnTap(spans, options, spoken)});
         }
     }
     return blocks;
@@ -80,16 +80,14 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
     const BlockReading reading = blockReading(text, ranges, active, options.onSentenceTap,
                                               faded(options.color, highlightOpacity));
 
-    const QList<Pattern::Match> matches = blockPattern().allMatches(html);
-    QList<RichBlock> blocks;
-    if (matches.isEmpty()) {
-        blocks.append(
-            {.spans = plainRichSpans(bodyStyle(), keyTermRichParts(html, options.keyTerms))});
-        return blocks;
+    const QList<ClosedHtmlElement> elements = stepBlocks(html);
+    if (elements.isEmpty()) {
+        return {{.spans = wholeStepSpans(options)}};
     }
+    QList<RichBlock> blocks;
     qsizetype cursor = 0;
-    for (const Pattern::Match& match : matches) {
-        const QString inner = match.captured(2);
+    for (const ClosedHtmlElement& element : elements) {
+        const QString& inner = element.innerHtml;
         const QList<SentenceRichPart> parts = keyTermRichParts(inner, options.keyTerms);
         const QString blockText = sentenceRichPlainText(parts);
         if (parts.isEmpty() || blockText.trimmed().isEmpty()) {
@@ -97,15 +95,11 @@ QList<RichBlock> sentenceAwareBlocks(const ExpandedContentOptions& options) {
         }
         const qsizetype found = display.indexOf(blockText, cursor);
         if (found < 0) {
-            QList<SentenceSpan> spans = plainRichSpans(bodyStyle(), parts);
-            if (options.onBlockTap) {
-                spans = tappableAsOne(spans,
-                                      [onBlockTap = options.onBlockTap,
-                                       spokenBlock = spokenTextOf(inner, options.contentLanguage)] {
-                                          onBlockTap(spokenBlock);
-                                      });
-            }
-            blocks.append({.spans = spans});
+            const QList<SentenceSpan> spans = plainRichSpans(bodyStyle(), parts);
+            blocks.append({.spans = options.onBlockTap
+                                        ? readingOnTap(spans, options,
+                                                       spokenTextOf(inner, options.contentLanguage))
+                                        : spans});
             continue;
         }
         cursor = found + blockText.size();
@@ -124,8 +118,7 @@ QList<RichBlock> expandedContentBlocks(const ExpandedContentOptions& options) {
         if (options.onBlockTap) {
             return tappableBlocks(options);
         }
-        return {{.spans = plainRichSpans(bodyStyle(),
-                                         keyTermRichParts(options.step.html, options.keyTerms))}};
+        return {{.spans = wholeStepSpans(options)}};
     }
     return sentenceAwareBlocks(options);
 }

@@ -64,8 +64,7 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
         consumed = match.capturedEnd();
 
         const bool isAnchor = match.capturedStart(2) >= 0;
-        const QString label =
-            decodeBasicHtmlEntities(removeHtmlTags(match.captured(isAnchor ? 3 : 1))).trimmed();
+        const QString label = htmlCharacters(match.captured(isAnchor ? 3 : 1)).trimmed();
         if (label.isEmpty()) {
             continue;
         }
@@ -83,7 +82,8 @@ QList<SentenceRichPart> keyTermRichParts(const QString& html, const KeyTermLinks
         parts.append(SentenceWidgetPart{
             .text = label,
             .style = keyTermLinkStyle(),
-            .onTap = [onTap = links.onKeyTermTap, label, term] { onTap(label, term); }});
+            .onTap = [onTap = links.onKeyTermTap, label, term] { onTap(label, term); },
+            .icon = Icon::Key});
     }
     appendText(parts, html.mid(consumed));
     return trimEdgeWhitespace(std::move(parts));

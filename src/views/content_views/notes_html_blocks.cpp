@@ -5,6 +5,8 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 
+#include <QSet>
+
 namespace orvel {
 namespace {
 
@@ -35,7 +37,7 @@ QStringList blockPrefixes(const QString& html) {
             continue;
         }
         const qsizetype innerStart = block.end - block.tag.size() - 3 - block.innerHtml.size();
-        for (const NotesListItem& item : notesListItems(block.innerHtml)) {
+        for (const ClosedHtmlElement& item : notesListItems(block.innerHtml)) {
             prefixes.append(html.left(innerStart + item.end));
         }
     }
@@ -69,8 +71,10 @@ qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype posi
         if (close < 0) {
             return -1;
         }
-        for (qsizetype open = html.indexOf(opening, position); open >= 0 && open < close;
-             open = html.indexOf(opening, open + opening.size())) {
+        // Only up to the closing tag, so that deep nesting is not searched to its end each time.
+        const QStringView beforeClose = QStringView(html).first(close);
+        for (qsizetype open = beforeClose.indexOf(opening, position); open >= 0;
+             open = beforeClose.indexOf(opening, open + opening.size())) {
             const qsizetype after = open + opening.size();
             if (after < html.size() && (html.at(after) == u'>' || html.at(after) == u' ')) {
                 ++depth;
@@ -88,30 +92,55 @@ qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype posi
 QList<NotesHtmlBlock> notesHtmlBlocks(const QString& html) {
     QList<NotesHtmlBlock> blocks;
     qsizetype cursor = 0;
-    while (const auto match = blockOpening().firstMatch(html, cursor)) {
-        const QString tag = match->captured(1);
-        const qsizetype innerStart = match->capturedEnd();
+    // One search of the whole text: a long note has thousands of blocks. The openings nested in a
+    // block are passed over.
+    for (const Pattern::Match& match : blockOpening().allMatches(html)) {
+        if (match.capturedStart() < cursor) {
+            continue;
+        }
+        const QString tag = match.captured(1);
+        const qsizetype innerStart = match.capturedEnd();
         const qsizetype close = findClosingTag(html, tag, innerStart);
         if (close < 0) {
             break;
         }
         cursor = close + tag.size() + 3;
         blocks.append({.tag = tag,
-                       .attributes = match->captured(2),
+                       .attributes = match.captured(2),
                        .innerHtml = html.mid(innerStart, close - innerStart),
-                       .begin = match->capturedStart(),
+                       .begin = match.capturedStart(),
                        .end = cursor});
     }
     return blocks;
 }
 
-QList<NotesListItem> notesListItems(const QString& listHtml) {
-    static const Pattern item(uR"(<li\b[^>]*>(.*?)</li>)", {.dotAll = true});
-    QList<NotesListItem> items;
-    for (const Pattern::Match& match : item.allMatches(listHtml)) {
-        items.append({.innerHtml = match.captured(1), .end = match.capturedEnd()});
+QList<ClosedHtmlElement> closedHtmlElements(const QString& html, const Pattern& opening,
+                                            Qt::CaseSensitivity closing) {
+    QList<ClosedHtmlElement> elements;
+    QSet<QString> neverClosed;
+    qsizetype cursor = 0;
+    for (const Pattern::Match& match : opening.allMatches(html)) {
+        const QString tag = match.captured(1);
+        const QString name = closing == Qt::CaseInsensitive ? tag.toLower() : tag;
+        if (match.capturedStart() < cursor || neverClosed.contains(name)) {
+            continue;
+        }
+        const qsizetype innerStart = match.capturedEnd();
+        const qsizetype close = html.indexOf(u"</"_s + tag + u'>', innerStart, closing);
+        if (close < 0) {
+            neverClosed.insert(name);
+            continue;
+        }
+        cursor = close + tag.size() + 3;
+        elements.append(
+            {.tag = tag, .innerHtml = html.mid(innerStart, close - innerStart), .end = cursor});
     }
-    return items;
+    return elements;
+}
+
+QList<ClosedHtmlElement> notesListItems(const QString& listHtml) {
+    static const Pattern item(uR"(<(li)\b[^>]*>)");
+    return closedHtmlElements(listHtml, item, Qt::CaseSensitive);
 }
 
 QString skipInterBlockFiller(const QString& text) {
@@ -122,14 +151,22 @@ QString skipInterBlockFiller(const QString& text) {
 }
 
 QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts) {
+    return notesBlockDisplayStarts(html, dropOriginalScripts, std::atomic<bool>(false));
+}
+
+QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool dropOriginalScripts,
+                                                  const std::atomic<bool>& stopped) {
     const QString source = withoutDivisionTags(html);
     const QString full = displayText(source, dropOriginalScripts);
     QList<std::optional<int>> starts;
     QString previous;
     QString previousRaw;
     for (const QString& prefix : blockPrefixes(source)) {
+        if (stopped.load(std::memory_order_relaxed)) {
+            break;
+        }
         const QString current = displayText(prefix, dropOriginalScripts);
-        const QString currentRaw = displayText(prefix, false);
+        const QString currentRaw = dropOriginalScripts ? displayText(prefix, false) : current;
         const QString added = addedText(current, previous);
         const QString addedRaw = addedText(currentRaw, previousRaw);
         const bool stripped = dropOriginalScripts && !addedRaw.isEmpty() &&

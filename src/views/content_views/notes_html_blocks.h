@@ -3,11 +3,14 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // Where the blocks of notes HTML lie, in the HTML and in its display text.
 
 namespace orvel {
+
+class Pattern;
 
 /// A heading, paragraph, quote or list, with its inner HTML.
 struct NotesHtmlBlock {
@@ -30,12 +33,22 @@ struct NotesHtmlBlock {
 /// name nested in it; -1 when there is none.
 [[nodiscard]] qsizetype findClosingTag(const QString& html, const QString& tag, qsizetype position);
 
-/// The items of a list's inner HTML, each with where it ends in that HTML.
-struct NotesListItem {
+/// An element of content HTML, from its opening tag through the first closing tag of its name.
+struct ClosedHtmlElement {
+    QString tag;
     QString innerHtml;
+    /// Where its closing tag ends.
     qsizetype end = 0;
 };
-[[nodiscard]] QList<NotesListItem> notesListItems(const QString& listHtml);
+
+/// The elements, one after another, that `opening` (whose first group is the tag name) begins and
+/// the next closing tag of that name ends, as a lazy match of both would find them. A tag that is
+/// never closed costs one search, not one for each of its openings.
+[[nodiscard]] QList<ClosedHtmlElement>
+closedHtmlElements(const QString& html, const Pattern& opening, Qt::CaseSensitivity closing);
+
+/// The items of a list's inner HTML, each with where it ends in that HTML.
+[[nodiscard]] QList<ClosedHtmlElement> notesListItems(const QString& listHtml);
 
 /// The text without the lines of mere horizontal white space at its start.
 [[nodiscard]] QString skipInterBlockFiller(const QString& text);
@@ -44,6 +57,11 @@ struct NotesListItem {
 /// starts in the display text of `html`; none where it cannot be placed.
 [[nodiscard]] QList<std::optional<int>> notesBlockDisplayStarts(const QString& html,
                                                                 bool dropOriginalScripts);
+/// The same, apart from the window's thread: it gives up, with the starts found so far, as soon
+/// as `stopped` is set.
+[[nodiscard]] QList<std::optional<int>> notesBlockDisplayStarts(const QString& html,
+                                                                bool dropOriginalScripts,
+                                                                const std::atomic<bool>& stopped);
 
 /// Moves a block's start past the empty lines between blocks when its text lies just after them.
 [[nodiscard]] int renderedBlockOrigin(const QString& blockText, int start,

@@ -4,12 +4,15 @@
 #include "models/content_text/passage_reference.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 #include "views/content_views/notes_html_blocks.h"
 
 namespace orvel {
 namespace {
 
 constexpr int indentPerLevel = 16;
+/// Content indents by a few levels; more would push the text out of a narrow card.
+constexpr int deepestIndentLevel = 8;
 constexpr double superscriptScale = 0.75;
 constexpr double footnoteScale = 0.85;
 constexpr double footnoteOpacity = 0.6;
@@ -21,9 +24,9 @@ const TextStyle& bodyStyle() {
     return style;
 }
 
+/// Markup that content writes escaped is removed, not shown.
 QString decodeText(const QString& text) {
-    static const Pattern anyTag(u"<[^>]*>");
-    return anyTag.replaceAll(decodeBasicHtmlEntities(text), QStringView());
+    return removeHtmlTags(decodeBasicHtmlEntities(text));
 }
 
 QString stripTags(const QString& html) {
@@ -229,6 +232,15 @@ std::optional<HeadingLook> headingLook(const QString& tag) {
     return std::nullopt;
 }
 
+/// The start padding of a paragraph, from its "data-indent" level.
+int paragraphIndent(const QString& attributes) {
+    static const Pattern indentAttribute(uR"re(data-indent="(\d+)")re");
+    const QString level = quotedAttribute(attributes, indentAttribute).value_or(QString());
+    const int levels = std::min(parseInt(level).value_or(level.isEmpty() ? 0 : deepestIndentLevel),
+                                deepestIndentLevel);
+    return levels * indentPerLevel;
+}
+
 QString listMarker(const QString& tag, const QString& attributes, int index) {
     if (tag == u"ul") {
         return u"•"_s;
@@ -281,16 +293,13 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                            .parts = parts,
                            .layout = {.spaceAbove = heading->above, .spaceBelow = heading->below}});
         } else if (block.tag == u"p") {
-            static const Pattern indentAttribute(uR"re(data-indent="(\d+)")re");
             const TextStyle style = bodyStyle().withLeading(1.5);
-            const int level =
-                quotedAttribute(block.attributes, indentAttribute).value_or(u"0"_s).toInt();
             blocks.append({.innerHtml = block.innerHtml,
                            .baseStyle = style,
                            .parts = notesInlineParts(block.innerHtml, style, links),
                            .layout = {.spaceAbove = 3,
                                       .spaceBelow = 3,
-                                      .indent = std::max(level, 0) * indentPerLevel}});
+                                      .indent = paragraphIndent(block.attributes)}});
         } else if (block.tag == u"blockquote") {
             const TextStyle style = bodyStyle().italic().withLeading(1.5);
             blocks.append({.innerHtml = block.innerHtml,
@@ -299,7 +308,7 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                            .layout = {.quoted = true}});
         } else {
             const TextStyle style = bodyStyle().withLeading(1.5);
-            const QList<NotesListItem> items = notesListItems(block.innerHtml);
+            const QList<ClosedHtmlElement> items = notesListItems(block.innerHtml);
             for (qsizetype index = 0; index < items.size(); ++index) {
                 const QString& inner = items.at(index).innerHtml;
                 const bool first = index == 0;

@@ -15,9 +15,11 @@ namespace {
 
 constexpr QColor spokenHighlight = colors::yellow;
 constexpr double spokenHighlightOpacity = 0.28;
-/// Placing the blocks grows with the square of their number: a text with more is placed apart
-/// from the window's thread, and shows its sentences once that has ended.
-constexpr qsizetype mostBlocksPlacedInPlace = 160;
+/// Placing a block takes the display text of all the HTML up to its end, so the work grows with
+/// the number of blocks times the length of the HTML, about ten nanoseconds for each (twice that
+/// when quotations are dropped). A text that would take more than a moment is placed apart from
+/// the window's thread, and shows its sentences once that has ended.
+constexpr qint64 mostPlacingWorkInPlace = 1'000'000;
 
 QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
     const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
@@ -99,6 +101,10 @@ OtnRichContent::OtnRichContent(const Ui& ui, const TtsService& tts, Options opti
     setOptions(std::move(options));
 }
 
+OtnRichContent::~OtnRichContent() {
+    _placingStopped->store(true);
+}
+
 void OtnRichContent::setOptions(Options options) {
     const bool textChanged = options.html != _options.html ||
                              options.dropOriginalScripts != _options.dropOriginalScripts ||
@@ -109,24 +115,20 @@ void OtnRichContent::setOptions(Options options) {
     _blocks = notesBlocks(html, _options.links);
     if (textChanged) {
         ++_startsGeneration;
+        // The placing of the text before, if any, is of no more use.
+        _placingStopped->store(true);
+        _placingStopped = std::make_shared<std::atomic<bool>>(false);
         _startsKnown = true;
-        if (_blocks.size() <= mostBlocksPlacedInPlace) {
+        if (qint64(_blocks.size()) * html.size() <= mostPlacingWorkInPlace) {
             _starts = notesBlockDisplayStarts(html, _options.dropOriginalScripts);
             _placing = false;
         } else {
             _starts.clear();
             _placing = true;
-            launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration));
+            launch(placeBlocks(html, _options.dropOriginalScripts, _startsGeneration,
+                               _placingStopped));
         }
     }
-    Qt::LayoutDirection direction = layoutDirection();
-    if (_options.textDirection) {
-        direction = *_options.textDirection;
-    } else if (!_options.contentLanguage.trimmed().isEmpty()) {
-        direction = contentTextDirection(
-            _options.contentLanguage, displayTextOf(_options, withoutDivisionTags(_options.html)));
-    }
-    _column->setTextDirection(direction);
     _refresher.request();
 }
 
@@ -135,10 +137,11 @@ std::optional<QList<std::optional<int>>> OtnRichContent::blockStarts() const {
 }
 
 QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts,
-                                          quint64 generation) {
+                                          quint64 generation,
+                                          std::shared_ptr<std::atomic<bool>> stopped) {
     QList<std::optional<int>> starts =
-        co_await guarded(this, offThread([html, dropOriginalScripts] {
-                             return notesBlockDisplayStarts(html, dropOriginalScripts);
+        co_await guarded(this, offThread([html, dropOriginalScripts, stopped] {
+                             return notesBlockDisplayStarts(html, dropOriginalScripts, *stopped);
                          }));
     if (generation != _startsGeneration) {
         co_return;
@@ -148,7 +151,20 @@ QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts
     _refresher.request();
 }
 
+Qt::LayoutDirection OtnRichContent::textDirection() const {
+    if (_options.textDirection) {
+        return *_options.textDirection;
+    }
+    if (!_options.contentLanguage.trimmed().isEmpty()) {
+        return contentTextDirection(_options.contentLanguage,
+                                    displayTextOf(_options, withoutDivisionTags(_options.html)));
+    }
+    // The surroundings', which the window takes from the interface language before this refreshes.
+    return layoutDirection();
+}
+
 void OtnRichContent::refresh() {
+    _column->setTextDirection(textDirection());
     _column->setBlocks(otnRichBlocks(_options, _blocks, _starts, _tts));
 }
 

@@ -5,6 +5,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
+#include <memory>
+
 namespace orvel {
 
 class NotesTextCache;
@@ -47,6 +50,8 @@ public:
     using Options = OtnRichContentOptions;
 
     OtnRichContent(const Ui& ui, const TtsService& tts, Options options);
+    /// Stops the placing of its blocks, which nobody will see.
+    ~OtnRichContent() override;
 
     void setOptions(Options options);
     [[nodiscard]] const RichBlockColumn& blocks() const { return *_column; }
@@ -55,10 +60,12 @@ public:
     [[nodiscard]] std::optional<QList<std::optional<int>>> blockStarts() const;
 
 private:
+    [[nodiscard]] Qt::LayoutDirection textDirection() const;
     void refresh();
     /// Places the blocks of a long text on a worker, then marks sentences in them.
     [[nodiscard]] QCoro::Task<> placeBlocks(QString html, bool dropOriginalScripts,
-                                            quint64 generation);
+                                            quint64 generation,
+                                            std::shared_ptr<std::atomic<bool>> stopped);
 
     const TtsService& _tts;
     Options _options;
@@ -69,6 +76,8 @@ private:
     /// Counts the texts whose blocks were placed: a placing that a newer text overtook is dropped.
     quint64 _startsGeneration = 0;
     bool _placing = false;
+    /// Set when the placing under way is of no more use, so that the worker stops.
+    std::shared_ptr<std::atomic<bool>> _placingStopped = std::make_shared<std::atomic<bool>>(false);
     RichBlockColumn* _column;
     Refresher _refresher;
 };

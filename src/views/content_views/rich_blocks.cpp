@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvel {
 
 namespace {
@@ -21,6 +23,20 @@ constexpr Padding quotePadding{12, 6, 8, 6};
 constexpr int quoteBarWidth = 3;
 constexpr double quoteFillOpacity = 0.3;
 constexpr double quoteBarOpacity = 0.4;
+
+/// Whether the two are drawn alike, though their actions may differ.
+bool looksAlike(const SentenceSpan& one, const SentenceSpan& other) {
+    return one.text == other.text && one.style == other.style &&
+           one.background == other.background && bool(one.onTap) == bool(other.onTap);
+}
+
+bool looksAlike(const RichBlock& one, const RichBlock& other) {
+    return one.spaceAbove == other.spaceAbove && one.spaceBelow == other.spaceBelow &&
+           one.indent == other.indent && one.quoted == other.quoted && one.marker == other.marker &&
+           one.markerStyle == other.markerStyle &&
+           std::ranges::equal(one.spans, other.spans,
+                              [](const auto& a, const auto& b) { return looksAlike(a, b); });
+}
 
 } // namespace
 
@@ -37,6 +53,17 @@ public:
     }
 
     void set(const RichBlock& block) {
+        // While a long text is read aloud, each new sentence changes the look of a block or two
+        // of it: the others only take their new actions.
+        const bool alike = _shown && looksAlike(*_shown, block);
+        _shown = block;
+        _text->setSpans(block.spans);
+        if (block.activeSentence) {
+            _scroller->setTrigger(*block.activeSentence);
+        }
+        if (alike) {
+            return;
+        }
         _quoted = block.quoted;
         Padding padding(block.indent, block.spaceAbove, 0, block.spaceBelow);
         if (block.quoted) {
@@ -46,11 +73,7 @@ public:
         _layout->setOptions({.padding = padding, .align = Align::Start});
         _marker->setTextStyle(block.markerStyle);
         _marker->setTextOrHide(block.marker);
-        _text->setSpans(block.spans);
         setVisible(!block.spans.isEmpty());
-        if (block.activeSentence) {
-            _scroller->setTrigger(*block.activeSentence);
-        }
         update();
     }
 
@@ -76,6 +99,7 @@ private:
     AutoScrollIntoView* _scroller;
     FlexLayout* _layout;
     bool _quoted = false;
+    std::optional<RichBlock> _shown;
 };
 
 RichBlockColumn::RichBlockColumn() {
@@ -107,7 +131,10 @@ void RichBlockColumn::setBlocks(const QList<RichBlock>& blocks) {
 }
 
 void RichBlockColumn::setTextDirection(Qt::LayoutDirection direction) {
-    _direction = direction;
+    if (std::exchange(_direction, direction) == direction &&
+        testAttribute(Qt::WA_SetLayoutDirection)) {
+        return;
+    }
     setLayoutDirection(direction);
     for (RichBlockFrame* view : _views) {
         view->text()->setTextDirection(direction);

@@ -40,7 +40,7 @@ std::optional<SentenceSpan> SentenceTextPart::slice(const SentenceSlice& cut) co
 
 std::optional<SentenceSpan> SentenceWidgetPart::slice(const SentenceSlice& cut) const {
     if (cut.start == 0 && cut.end == text.size() && !text.isEmpty()) {
-        return SentenceSpan{.text = text, .style = style, .onTap = onTap};
+        return SentenceSpan{.text = text, .style = style, .onTap = onTap, .icon = icon};
     }
     SentenceSlice inert = cut;
     inert.onTap = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripture/speech_rewrite_result.h"
+#include "views/kit/theme/icon_names.h"
 #include "views/kit/theme/text_style.h"
 
 #include <functional>
@@ -17,6 +18,8 @@ struct SentenceSpan {
     TextStyle style;
     QColor background;
     std::function<void()> onTap;
+    /// Drawn before the text, in its colour.
+    Icon icon = Icon::None;
 };
 
 /// Laid over a style. Colours that are left out change nothing.
@@ -47,6 +50,8 @@ struct SentenceWidgetPart {
     QString text;
     TextStyle style;
     std::function<void()> onTap;
+    /// Leads the link while it is whole.
+    Icon icon = Icon::None;
 
     [[nodiscard]] std::optional<SentenceSpan> slice(const SentenceSlice& cut) const;
 };

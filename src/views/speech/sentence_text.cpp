@@ -1,9 +1,11 @@
 #include "views/speech/sentence_text.h"
 
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -11,37 +13,85 @@
 
 namespace orvel {
 
+namespace {
+
+constexpr int iconGap = 2;
+
+QTextCharFormat formatOf(const SentenceSpan& span) {
+    QTextCharFormat format;
+    format.setFont(span.style.font());
+    format.setForeground(span.style.color);
+    if (span.style.underlineColor.isValid()) {
+        format.setUnderlineColor(span.style.underlineColor);
+    }
+    if (span.background.isValid()) {
+        format.setBackground(span.background);
+    }
+    return format;
+}
+
+/// The icon's side: a little smaller than the letters beside it.
+int iconSizeFor(const TextStyle& style) {
+    return static_cast<int>(std::lround(style.size)) - 1;
+}
+
+/// A no-break space widened to hold an icon and the gap after it, which stands for the icon in the
+/// text so that the line breaks and the cursor know of it.
+QTextCharFormat iconRoomFormat(const SentenceSpan& span) {
+    QTextCharFormat format = formatOf(span);
+    QFont font = span.style.font();
+    font.setUnderline(false);
+    const double space = QFontMetricsF(font).horizontalAdvance(QChar::Nbsp);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, iconSizeFor(span.style) + iconGap - space);
+    format.setFont(font);
+    format.setFontUnderline(false);
+    return format;
+}
+
+} // namespace
+
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
     QString text;
+    QString lines;
     QList<QTextLayout::FormatRange> formats;
-    _lineHeight = 0;
+    QList<std::pair<int, int>> spanRanges;
+    QList<IconPlace> icons;
+    int lineHeight = 0;
     for (const SentenceSpan& span : std::as_const(_spans)) {
-        QTextCharFormat format;
-        format.setFont(span.style.font());
-        format.setForeground(span.style.color);
-        if (span.style.underlineColor.isValid()) {
-            format.setUnderlineColor(span.style.underlineColor);
+        const int start = static_cast<int>(lines.size());
+        if (span.icon != Icon::None) {
+            formats.append({start, 1, iconRoomFormat(span)});
+            icons.append({start, span.icon, span.style.color, iconSizeFor(span.style)});
+            lines += QChar::Nbsp;
         }
-        if (span.background.isValid()) {
-            format.setBackground(span.background);
-        }
-        formats.append({static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+        formats.append(
+            {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), formatOf(span)});
         text += span.text;
-        _lineHeight = std::max(_lineHeight, span.style.lineHeight());
+        lines += QString(span.text).replace(u'\n', QChar::LineSeparator);
+        spanRanges.append({start, static_cast<int>(lines.size()) - start});
+        lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
-    setAccessibleName(text);
-    _layout.setCacheEnabled(true);
-    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
-    _layout.setText(text.replace(u'\n', QChar::LineSeparator));
-    _layout.setFormats(formats);
-    _laidOutWidth = -1;
-
+    _spanRanges = std::move(spanRanges);
     const bool tappable =
         std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
     _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
+    // A long text is given its spans again each time the sentence being read moves on, though
+    // only a block or two of it looks any different: the others keep their layout.
+    if (_laidOutWidth >= 0 && _lineHeight == lineHeight && lines == _layout.text() &&
+        formats == _layout.formats() && icons == _icons) {
+        return;
+    }
+    setAccessibleName(text);
+    _lineHeight = lineHeight;
+    _icons = std::move(icons);
+    _layout.setCacheEnabled(true);
+    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
+    _layout.setText(lines);
+    _layout.setFormats(formats);
+    _laidOutWidth = -1;
     updateGeometry();
     update();
 }
@@ -97,10 +147,9 @@ int SentenceText::tappableSpanAt(QPoint position) const {
         return -1;
     }
     const int offset = line.xToCursor(position.x(), QTextLine::CursorOnCharacter);
-    qsizetype end = 0;
-    for (int index = 0; index < _spans.size(); ++index) {
-        end += _spans[index].text.size();
-        if (offset < end) {
+    for (int index = 0; index < _spanRanges.size(); ++index) {
+        const auto [start, length] = _spanRanges[index];
+        if (offset < start + length) {
             return _spans[index].onTap ? index : -1;
         }
     }
@@ -119,7 +168,7 @@ void SentenceText::moveFocus(int step) {
         if (_spans[index].onTap) {
             _focusedSpan = index;
             update();
-            emit spanFocused(_layout.formats()[index].start);
+            emit spanFocused(_spanRanges[index].first);
             return;
         }
     }
@@ -128,14 +177,27 @@ void SentenceText::moveFocus(int step) {
 void SentenceText::paintEvent(QPaintEvent* event) {
     layOut(width());
     QList<QTextLayout::FormatRange> selections;
-    if (hasFocus() && _focusedSpan >= 0) {
-        auto focused = _layout.formats()[_focusedSpan];
-        focused.format.setBackground(colors::secondary);
-        focused.format.setForeground(colors::onSecondary);
-        selections.append(focused);
+    const bool focused = hasFocus() && _focusedSpan >= 0;
+    if (focused) {
+        QTextCharFormat format;
+        format.setBackground(colors::secondary);
+        format.setForeground(colors::onSecondary);
+        const auto [start, length] = _spanRanges[_focusedSpan];
+        selections.append({start, length, format});
     }
     QPainter painter(this);
     _layout.draw(&painter, {}, selections, event->rect());
+    for (const IconPlace& place : std::as_const(_icons)) {
+        const QRect room = characterRect(place.offset);
+        // The gap goes towards the label, on whichever side the reading order put it.
+        const bool labelAtLeft = characterRect(place.offset + 1).center().x() < room.center().x();
+        const QRectF square(labelAtLeft ? room.right() + 1 - place.size : room.left(),
+                            room.top() + (room.height() - place.size) / 2.0, place.size,
+                            place.size);
+        const bool inFocused = focused && place.offset == _spanRanges[_focusedSpan].first;
+        drawIcon(painter, square, place.icon, inFocused ? colors::onSecondary : place.color,
+                 place.size);
+    }
 }
 
 void SentenceText::mousePressEvent(QMouseEvent* event) {

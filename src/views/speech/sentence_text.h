@@ -7,8 +7,8 @@
 
 namespace orvel {
 
-/// Wrapped text whose spans can be tinted and tapped. From the keyboard, the arrows left and right
-/// choose a span and Enter taps it.
+/// Wrapped text whose spans can be tinted, tapped and led by an icon. From the keyboard, the arrows
+/// left and right choose a span and Enter taps it. Offsets count a span's icon as one character.
 class SentenceText : public QWidget {
     Q_OBJECT
 
@@ -45,7 +45,20 @@ private:
     void tap(int span);
     void moveFocus(int step);
 
+    /// Where an icon stands in the laid-out text, and how it is drawn.
+    struct IconPlace {
+        int offset = 0;
+        Icon icon = Icon::None;
+        QColor color;
+        int size = 0;
+
+        bool operator==(const IconPlace&) const = default;
+    };
+
     QList<SentenceSpan> _spans;
+    /// Where each span starts in the laid-out text, and how long it is there, its icon included.
+    QList<std::pair<int, int>> _spanRanges;
+    QList<IconPlace> _icons;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
     int _lineHeight = 0;
     int _focusedSpan = -1;

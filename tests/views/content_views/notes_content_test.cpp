@@ -7,6 +7,7 @@
 #include "support/waiting.h"
 #include "views/content_views/notes_html_blocks.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/layout/flex_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,18 @@ TEST(NotesBlocks, BlocksAreFoundByTheirTagsOnly) {
         EXPECT_EQ(texts, c.texts) << c.html;
         EXPECT_EQ(markers, c.markers) << c.html;
     }
-    EXPECT_EQ(notesBlocks(u"<p data-indent=\"2\">Deep</p>"_s, {}).front().layout.indent, 32);
+}
+
+TEST(NotesBlocks, ParagraphsIndentByTheirLevelUpToAFewLevels) {
+    const std::pair<QString, int> cases[] = {
+        {u"<p>Flat</p>"_s, 0},
+        {u"<p data-indent=\"2\">Deep</p>"_s, 32},
+        {u"<p data-indent=\"40\">Deeper than a card is wide</p>"_s, 128},
+        {u"<p data-indent=\"99999999999\">Past any number</p>"_s, 128},
+    };
+    for (const auto& [html, indent] : cases) {
+        EXPECT_EQ(notesBlocks(html, {}).front().layout.indent, indent) << html;
+    }
 }
 
 TEST(NotesBlocks, InlineTagsStyleTheirText) {
@@ -138,6 +150,9 @@ TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrde
     const QString display = htmlToPlainText(html, {.forSpeech = false});
     const QList<std::optional<int>> starts = notesBlockDisplayStarts(html, false);
     ASSERT_EQ(starts.size(), 5);
+    // A placing whose text is gone stops.
+    EXPECT_TRUE(notesBlockDisplayStarts(html, false, std::atomic<bool>(true)).isEmpty());
+    EXPECT_EQ(notesBlockDisplayStarts(html, false, std::atomic<bool>(false)), starts);
     EXPECT_EQ(starts[1], std::nullopt);
     const QStringList texts{u"Title"_s, {}, u"One"_s, u"Two"_s, u"End."_s};
     for (int index : {0, 2, 3, 4}) {
@@ -199,18 +214,51 @@ TEST_F(ReadAloudNotes, ABlockWhoseQuotationIsDroppedIsShownButNotPlaced) {
     EXPECT_FALSE(read.front().contains(u"ἀγάπη"));
 }
 
-TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
-    // Placing each block takes the text of everything before it.
-    QString html;
-    for (int index = 0; index < 800; ++index) {
-        html += u"<p>Paragraph %1 says one thing. Then it says another.</p>\n"_s.arg(index);
-    }
+TEST_F(ReadAloudNotes, NotesOfNoKnownLanguageReadInTheInterfaceDirection) {
     test::TestWindow window;
-    auto& content = window.show(
-        new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = htmlToPlainText(html)}));
-    ASSERT_TRUE(test::waitUntil([&] { return content.blockStarts().has_value(); }));
+    window.localization.setLanguage(u"ar"_s);
+    auto* notes =
+        new OtnRichContent(window.ui(), tts, {.html = u"<p>A note of no stated language.</p>"_s});
+    auto* english = new OtnRichContent(
+        window.ui(), tts, {.html = u"<p>In English.</p>"_s, .contentLanguage = u"eng"_s});
+    window.show(boxed(column({notes, english})));
+    EXPECT_EQ(notes->blocks().layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(english->blocks().layoutDirection(), Qt::LeftToRight);
+
+    window.localization.setLanguage(u"en"_s);
     window.settle();
-    EXPECT_EQ(*content.blockStarts(), notesBlockDisplayStarts(html, false));
+    EXPECT_EQ(notes->blocks().layoutDirection(), Qt::LeftToRight);
+}
+
+TEST_F(ReadAloudNotes, ALongNoteIsPlacedApartFromTheWindow) {
+    // Placing each block takes the text of everything before it: many blocks cost that, and so
+    // do long ones.
+    const auto note = [](int paragraphs, int sentences) {
+        QString html;
+        for (int index = 0; index < paragraphs; ++index) {
+            html += u"<p>Paragraph %1 says one thing."_s.arg(index);
+            for (int sentence = 1; sentence < sentences; ++sentence) {
+                html += u" Then it says another."_s;
+            }
+            html += u"</p>\n"_s;
+        }
+        return html;
+    };
+    const std::pair<QString, bool> cases[] = {
+        {note(12, 2), false},
+        {note(800, 2), true},
+        {note(60, 40), true},
+    };
+    for (const auto& [html, apart] : cases) {
+        test::TestWindow window;
+        auto* content = new OtnRichContent(window.ui(), tts,
+                                           {.html = html, .spokenText = htmlToPlainText(html)});
+        EXPECT_EQ(content->blockStarts().has_value(), !apart) << html.size();
+        window.show(content);
+        ASSERT_TRUE(test::waitUntil([&] { return content->blockStarts().has_value(); }));
+        window.settle();
+        EXPECT_EQ(*content->blockStarts(), notesBlockDisplayStarts(html, false));
+    }
 }
 
 } // namespace

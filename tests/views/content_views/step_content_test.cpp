@@ -75,6 +75,7 @@ TEST(KeyTermParts, MarkedTermsBecomeLinksOnlyWhereTheyCanBeFollowed) {
         for (const SentenceRichPart& part : parts) {
             if (const auto* link = std::get_if<SentenceWidgetPart>(&part)) {
                 links.append(link->text);
+                EXPECT_EQ(link->icon, Icon::Key) << c.html;
                 link->onTap();
             }
         }
@@ -89,6 +90,26 @@ TEST(KeyTermParts, MarkedTermsBecomeLinksOnlyWhereTheyCanBeFollowed) {
         }
     }
     EXPECT_EQ(taps, (QStringList{u"lamb:-"_s, u"elder:shepherd"_s}));
+}
+
+TEST(KeyTermParts, ALinkIsLedByItsKeyAndAnswersOnItsLabelOnly) {
+    test::TestWindow window;
+    QStringList taps;
+    auto& view = window.show(new ExpandedContent(
+        window.ui(),
+        {.step = {.html = uR"(<p>The <span data-resourceType="FIAKeyTerms">shepherd</span> and )"
+                          uR"(the sheep.</p>)"_s},
+         .keyTerms = linksRecording(taps)}));
+    SentenceText& text = *view.blocks().blockView(0);
+    // The key stands in the text as one character before the label.
+    const int key = static_cast<int>(QStringView(u"The ").size());
+    const int label = key + 1;
+    EXPECT_GE(text.characterRect(key).width(), 13);
+    window.click(text, text.characterRect(label + 3).center());
+    EXPECT_EQ(taps, QStringList{u"shepherd:shepherd"_s});
+    window.click(text, text.characterRect(label + 15).center());
+    EXPECT_EQ(taps.size(), 1);
+    EXPECT_EQ(text.accessibleName(), u"The shepherd and the sheep."_s);
 }
 
 const QString twoParagraphs =
@@ -111,6 +132,15 @@ TEST(ExpandedContentBlocks, EachLayoutShowsWhatItShould) {
     EXPECT_TRUE(expandedContentBlocks(
                     {.step = {.html = u"<p>  </p>"_s}, .onBlockTap = [](const QString&) {}})
                     .isEmpty());
+
+    // A block that is never closed hides none of those after it.
+    QStringList texts;
+    for (const RichBlock& block : expandedContentBlocks(
+             {.step = {.html = u"<li>Never closed <p>Para.</p><P>Shout.</p><h2>Open"_s},
+              .onBlockTap = [](const QString&) {}})) {
+        texts += textOf(block.spans);
+    }
+    EXPECT_EQ(texts, (QStringList{u"Para."_s, u"Shout."_s}));
 }
 
 class ReadAloudStep : public testing::Test {
