@@ -10,11 +10,28 @@
 #include <algorithm>
 
 namespace orvel {
+namespace {
+
+/// Neighbouring spans that look alike, as most sentences of a long text do, drawn as one run: the
+/// text is shaped once per run, and a run per sentence makes a long text slow to lay out.
+QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRange>& formats) {
+    QList<QTextLayout::FormatRange> joined;
+    for (const QTextLayout::FormatRange& range : formats) {
+        if (!joined.isEmpty() && joined.last().format == range.format) {
+            joined.last().length += range.length;
+        } else {
+            joined.append(range);
+        }
+    }
+    return joined;
+}
+
+} // namespace
 
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
     QString text;
-    QList<QTextLayout::FormatRange> formats;
+    _spanFormats.clear();
     _lineHeight = 0;
     for (const SentenceSpan& span : std::as_const(_spans)) {
         QTextCharFormat format;
@@ -26,7 +43,8 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         if (span.background.isValid()) {
             format.setBackground(span.background);
         }
-        formats.append({static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+        _spanFormats.append(
+            {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
         _lineHeight = std::max(_lineHeight, span.style.lineHeight());
     }
@@ -34,8 +52,8 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _layout.setCacheEnabled(true);
     _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
     _layout.setText(text.replace(u'\n', QChar::LineSeparator));
-    _layout.setFormats(formats);
-    _laidOutWidth = -1;
+    _layout.setFormats(joinedFormats(_spanFormats));
+    forgetLayout();
 
     const bool tappable =
         std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
@@ -48,8 +66,18 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
 
 void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
     _direction = direction;
-    _laidOutWidth = -1;
+    forgetLayout();
     update();
+}
+
+void SentenceText::forgetLayout() {
+    _laidOutWidth = -1;
+    _heights.clear();
+}
+
+int SentenceText::heightForWidth(int width) const {
+    const auto known = _heights.constFind(width);
+    return known != _heights.cend() ? *known : layOut(width);
 }
 
 int SentenceText::layOut(int width) const {
@@ -66,12 +94,13 @@ int SentenceText::layOut(int width) const {
                                      std::round((_lineHeight - line.height()) / 2)});
         }
         _layout.endLayout();
+        _heights.insert(width, _layout.lineCount() * _lineHeight);
     }
     return _layout.lineCount() * _lineHeight;
 }
 
 QSize SentenceText::sizeHint() const {
-    return {readingWidth, layOut(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
+    return {readingWidth, heightForWidth(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
 }
 
 QRect SentenceText::characterRect(int offset) const {
@@ -119,7 +148,7 @@ void SentenceText::moveFocus(int step) {
         if (_spans[index].onTap) {
             _focusedSpan = index;
             update();
-            emit spanFocused(_layout.formats()[index].start);
+            emit spanFocused(_spanFormats[index].start);
             return;
         }
     }
@@ -129,7 +158,7 @@ void SentenceText::paintEvent(QPaintEvent* event) {
     layOut(width());
     QList<QTextLayout::FormatRange> selections;
     if (hasFocus() && _focusedSpan >= 0) {
-        auto focused = _layout.formats()[_focusedSpan];
+        auto focused = _spanFormats[_focusedSpan];
         focused.format.setBackground(colors::secondary);
         focused.format.setForeground(colors::onSecondary);
         selections.append(focused);
