@@ -31,8 +31,8 @@ QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRan
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
     QString text;
-    _spanFormats.clear();
-    _lineHeight = 0;
+    QList<QTextLayout::FormatRange> formats;
+    int lineHeight = 0;
     for (const SentenceSpan& span : std::as_const(_spans)) {
         QTextCharFormat format;
         format.setFont(span.style.font());
@@ -43,24 +43,32 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         if (span.background.isValid()) {
             format.setBackground(span.background);
         }
-        _spanFormats.append(
-            {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
+        formats.append({static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
-        _lineHeight = std::max(_lineHeight, span.style.lineHeight());
+        lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
     setAccessibleName(text);
-    _layout.setCacheEnabled(true);
-    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
-    _layout.setText(text.replace(u'\n', QChar::LineSeparator));
-    _layout.setFormats(joinedFormats(_spanFormats));
-    forgetLayout();
+    text.replace(u'\n', QChar::LineSeparator);
+    const QFont textFont = _spans.isEmpty() ? font() : _spans.first().style.font();
+    // Spans given again as they were, as each refresh of a reader gives them, keep what is laid
+    // out: a long text takes long to lay out.
+    if (text != _layout.text() || formats != _spanFormats || textFont != _layout.font() ||
+        lineHeight != _lineHeight) {
+        _spanFormats = std::move(formats);
+        _lineHeight = lineHeight;
+        _layout.setCacheEnabled(true);
+        _layout.setFont(textFont);
+        _layout.setText(text);
+        _layout.setFormats(joinedFormats(_spanFormats));
+        forgetLayout();
+        updateGeometry();
+    }
 
     const bool tappable =
         std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
     _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
-    updateGeometry();
     update();
 }
 
