@@ -49,13 +49,14 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
       _translation(new BriefTranslation(app.state.assist(), app.translate, this)) {
     body().add(_readAloudBar);
     body().add(expanded(new ScrollColumn({}, {_content})));
-    connect(&app.connectivity, &ConnectivityProvider::changed, this, &BriefViewScreen::refresh);
+    // The page is built once each time it shows, however many of these come before: a brief can be
+    // long, and building it is what costs.
+    _refresher.on(&app.connectivity, &ConnectivityProvider::changed);
+    _refresher.on(_translation, &BriefTranslation::changed);
     connect(_reading, &BriefReading::textChanged, this, &BriefViewScreen::refreshText);
-    connect(_translation, &BriefTranslation::changed, this, &BriefViewScreen::refresh);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.translationBriefTitle(), Icon::Explore);
         _more->setTooltip(l10n.moreActions());
-        refresh();
     });
 }
 
@@ -209,10 +210,10 @@ void BriefViewScreen::openInterview(const std::optional<TranslationBrief>& seed)
     BriefInterviewScreen::push(_app, seed);
 }
 
-void BriefViewScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
+void BriefViewScreen::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
     // The interview keeps its draft without telling anyone, so look again on coming back to it.
-    refresh();
+    _refresher.request();
 }
 
 void BriefViewScreen::showActions() {

@@ -20,7 +20,7 @@ public:
     static void push(const BriefContext& app);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     explicit BriefViewScreen(const BriefContext& app);

@@ -287,8 +287,11 @@ QCoro::Task<AudioPackOutcome> AudioDownloads::runPackStep(CatalogEntry entry) {
     if (!folder) {
         co_return AudioPackOutcome{.error = CatalogDownloadError::unknown};
     }
+    const QString fileName = audioPackDestFileName(entry.id, entry.audioPackUrl);
+    const DownloadFileClaim claim = co_await guarded(
+        &_context->services.work, _context->services.work.claimDownloadFile(fileName));
     const QDir downloads(*folder);
-    const QString target = downloads.filePath(audioPackDestFileName(entry.id, entry.audioPackUrl));
+    const QString target = downloads.filePath(fileName);
     const auto removeTarget = qScopeGuard([target] { QFile::remove(target); });
     const QString legacy =
         downloads.filePath(u"audiopack-"_s + sanitizeFilenameSegment(entry.id) + u".orvel"_s);

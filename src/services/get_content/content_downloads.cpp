@@ -1,5 +1,6 @@
 #include "services/get_content/content_downloads.h"
 
+#include "models/content/catalog_rules.h"
 #include "providers/orvel_app_state.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/catalog/preloaded_resource_cards.h"
@@ -14,7 +15,6 @@
 #include "utils/folder_tree.h"
 #include "utils/literals.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +27,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(logDownloads, "orvel.get_content.downloads")
 
-/// Deletes the finished downloads in `folder` that were last written before `since`: one written
-/// later belongs to a download that began meanwhile.
-void removeFinishedDownloads(const QString& folder, const QDateTime& since) {
+/// Deletes the finished downloads in `folder`, which no download may touch meanwhile.
+void removeFinishedDownloads(const QString& folder) {
     forEachPlainFileName(folder, [&](const QString& name) {
-        const QString path = QDir(folder).filePath(name);
-        if (!name.endsWith(partialDownloadSuffix) && QFileInfo(path).lastModified() < since &&
-            !QFile::remove(path)) {
+        if (!name.endsWith(partialDownloadSuffix) && !QFile::remove(QDir(folder).filePath(name))) {
             qCWarning(logDownloads) << "A left download could not be deleted:" << name;
         }
     });
@@ -137,11 +134,18 @@ QCoro::Task<> ContentDownloads::removeFilesLeftByCutInstalls() {
     if (!folder || linkOnTheWay(QFileInfo(*folder).path(), *folder)) {
         co_return;
     }
+    // A download tapped meanwhile waits for the folder: it could find a file here as its own.
+    if (!_work.beginClearingDownloads()) {
+        co_return;
+    }
+    const auto end = qScopeGuard([running = QPointer(&_work)] {
+        if (running) {
+            running->endClearingDownloads();
+        }
+    });
     try {
         co_await guarded(&_work,
-                         offThread([folder = *folder, since = QDateTime::currentDateTimeUtc()] {
-                             removeFinishedDownloads(folder, since);
-                         }));
+                         offThread([folder = *folder] { removeFinishedDownloads(folder); }));
     } catch (const FileError& error) {
         qCWarning(logDownloads) << "The downloads folder could not be listed:" << error.what();
     }
@@ -186,6 +190,10 @@ QCoro::Task<DownloadResult> ContentDownloads::download(CatalogEntry entry, bool 
 
 QCoro::Task<DownloadResult> ContentDownloads::runDownload(CatalogEntry entry,
                                                           std::optional<QString> label) {
+    // Entries whose addresses end alike download to one file, so they take turns; the file goes
+    // only once the install is over.
+    const DownloadFileClaim claim = co_await guarded(
+        &_work, _work.claimDownloadFile(catalogDownloadFileName(entry.url).value_or(entry.id)));
     if (co_await guarded(&_work, lowSpaceCardOutcome(neededBytesFor(entry))) ==
         LowSpaceCardOutcome::declined) {
         co_return DownloadResult::failed(downloadErrorMessage(CatalogDownloadError::diskFull));

@@ -108,6 +108,51 @@ void RunningContentWork::setExporting(bool exporting) {
     }
 }
 
+DownloadFileClaim::DownloadFileClaim(RunningContentWork& work, QString fileName)
+    : _work(&work), _fileName(std::move(fileName)) {}
+
+DownloadFileClaim::DownloadFileClaim(DownloadFileClaim&& other) noexcept
+    : _work(std::exchange(other._work, nullptr)), _fileName(std::move(other._fileName)) {}
+
+DownloadFileClaim::~DownloadFileClaim() {
+    if (_work) {
+        _work->releaseDownloadFile(_fileName);
+    }
+}
+
+QCoro::Task<DownloadFileClaim> RunningContentWork::claimDownloadFile(QString fileName) {
+    const QString key = fileName.toCaseFolded();
+    while (_clearingDownloads || _claimedDownloadFiles.contains(key)) {
+        co_await _downloadFileReleased.task();
+    }
+    _claimedDownloadFiles.insert(key);
+    co_return DownloadFileClaim(*this, key);
+}
+
+void RunningContentWork::releaseDownloadFile(const QString& fileName) {
+    if (_claimedDownloadFiles.remove(fileName)) {
+        wakeDownloadFileWaiters();
+    }
+}
+
+bool RunningContentWork::beginClearingDownloads() {
+    if (_clearingDownloads || !_claimedDownloadFiles.isEmpty()) {
+        return false;
+    }
+    _clearingDownloads = true;
+    return true;
+}
+
+void RunningContentWork::endClearingDownloads() {
+    if (std::exchange(_clearingDownloads, false)) {
+        wakeDownloadFileWaiters();
+    }
+}
+
+void RunningContentWork::wakeDownloadFileWaiters() {
+    std::exchange(_downloadFileReleased, Promise<>()).resolve();
+}
+
 void RunningContentWork::addPage(QObject* page) {
     ++_pages;
     connect(page, &QObject::destroyed, this, [this] { --_pages; });

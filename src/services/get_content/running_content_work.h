@@ -1,14 +1,33 @@
 #pragma once
 
 #include "models/content/catalog_entry.h"
+#include "utils/promise.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <optional>
 
 namespace orvel {
+
+class RunningContentWork;
+
+/// A download's hold on the name of its file in the downloads folder, given up as it goes out of
+/// scope, unless the application went first.
+class DownloadFileClaim {
+public:
+    DownloadFileClaim(RunningContentWork& work, QString fileName);
+    DownloadFileClaim(DownloadFileClaim&& other) noexcept;
+    DownloadFileClaim& operator=(DownloadFileClaim&&) = delete;
+    Q_DISABLE_COPY(DownloadFileClaim)
+    ~DownloadFileClaim();
+
+private:
+    QPointer<RunningContentWork> _work;
+    QString _fileName;
+};
 
 /// What the Get Content page has under way, kept for as long as the application runs: a download
 /// or an install goes on after its page closed, and a page opened later shows it with its
@@ -66,6 +85,14 @@ public:
     [[nodiscard]] bool isImporting() const { return _importing; }
     [[nodiscard]] bool isExporting() const { return _exporting; }
 
+    /// Waits until no clearing runs in the downloads folder and no other download writes a file
+    /// of this name there, then holds the name for as long as the claim lives.
+    [[nodiscard]] QCoro::Task<DownloadFileClaim> claimDownloadFile(QString fileName);
+    /// The downloads folder is cleared of what cut work left behind, until
+    /// `endClearingDownloads`; false while a download holds a file there or a clearing runs.
+    [[nodiscard]] bool beginClearingDownloads();
+    void endClearingDownloads();
+
     /// A page shows the work from now until it is destroyed; while one does, work begun on a page
     /// that has closed reports how it went there.
     void addPage(QObject* page);
@@ -83,9 +110,14 @@ signals:
     void entryInstalled(const CatalogEntry& entry, const QObject* by);
 
 private:
+    friend class DownloadFileClaim;
+
+    void releaseDownloadFile(const QString& fileName);
     /// Adds `id` to the set and says so; false when it is there already.
     [[nodiscard]] bool begin(QSet<QString>& running, const QString& id);
     void end(QSet<QString>& running, const QString& id);
+    /// Lets the downloads that wait for the folder look again.
+    void wakeDownloadFileWaiters();
 
     QHash<QString, double> _downloads;
     QSet<QString> _sections;
@@ -94,6 +126,10 @@ private:
     QSet<QString> _sectionAudio;
     bool _importing = false;
     bool _exporting = false;
+    /// Case-folded, as a memory card's file system tells no case apart.
+    QSet<QString> _claimedDownloadFiles;
+    bool _clearingDownloads = false;
+    Promise<> _downloadFileReleased;
     int _pages = 0;
 };
 

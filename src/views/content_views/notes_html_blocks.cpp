@@ -28,20 +28,21 @@ QString displayText(const QString& html, bool drop) {
     return htmlToPlainText(html, {.dropOriginalScripts = drop, .forSpeech = false});
 }
 
-/// The HTML up to the end of each shown block, in order.
-QStringList blockPrefixes(const QString& html) {
-    QStringList prefixes;
+/// Where each shown block of the HTML ends, in order. Lengths rather than the texts up to them: a
+/// list of many items would hold the whole text once for each of them.
+QList<qsizetype> blockEnds(const QString& html) {
+    QList<qsizetype> ends;
     for (const NotesHtmlBlock& block : notesHtmlBlocks(html)) {
         if (!isList(block.tag)) {
-            prefixes.append(html.left(block.end));
+            ends.append(block.end);
             continue;
         }
         const qsizetype innerStart = block.end - block.tag.size() - 3 - block.innerHtml.size();
         for (const ClosedHtmlElement& item : notesListItems(block.innerHtml)) {
-            prefixes.append(html.left(innerStart + item.end));
+            ends.append(innerStart + item.end);
         }
     }
-    return prefixes;
+    return ends;
 }
 
 /// What `current` adds to `previous`.
@@ -161,10 +162,11 @@ QList<std::optional<int>> notesBlockDisplayStarts(const QString& html, bool drop
     QList<std::optional<int>> starts;
     QString previous;
     QString previousRaw;
-    for (const QString& prefix : blockPrefixes(source)) {
+    for (const qsizetype end : blockEnds(source)) {
         if (stopped.load(std::memory_order_relaxed)) {
             break;
         }
+        const QString prefix = source.left(end);
         const QString current = displayText(prefix, dropOriginalScripts);
         const QString currentRaw = dropOriginalScripts ? displayText(prefix, false) : current;
         const QString added = addedText(current, previous);

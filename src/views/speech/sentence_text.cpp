@@ -12,7 +12,6 @@
 #include <algorithm>
 
 namespace orvel {
-
 namespace {
 
 constexpr int iconGap = 2;
@@ -48,6 +47,20 @@ QTextCharFormat iconRoomFormat(const SentenceSpan& span) {
     return format;
 }
 
+/// Neighbouring spans that look alike, as most sentences of a long text do, drawn as one run: the
+/// text is shaped once per run, and a run per sentence makes a long text slow to lay out.
+QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRange>& formats) {
+    QList<QTextLayout::FormatRange> joined;
+    for (const QTextLayout::FormatRange& range : formats) {
+        if (!joined.isEmpty() && joined.last().format == range.format) {
+            joined.last().length += range.length;
+        } else {
+            joined.append(range);
+        }
+    }
+    return joined;
+}
+
 } // namespace
 
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
@@ -80,26 +93,38 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
     // A long text is given its spans again each time the sentence being read moves on, though
     // only a block or two of it looks any different: the others keep their layout.
+    const QFont textFont = _spans.isEmpty() ? font() : _spans.first().style.font();
     if (_laidOutWidth >= 0 && _lineHeight == lineHeight && lines == _layout.text() &&
-        formats == _layout.formats() && icons == _icons) {
+        formats == _spanFormats && icons == _icons && textFont == _layout.font()) {
         return;
     }
     setAccessibleName(text);
     _lineHeight = lineHeight;
     _icons = std::move(icons);
+    _spanFormats = std::move(formats);
     _layout.setCacheEnabled(true);
-    _layout.setFont(_spans.isEmpty() ? font() : _spans.first().style.font());
+    _layout.setFont(textFont);
     _layout.setText(lines);
-    _layout.setFormats(formats);
-    _laidOutWidth = -1;
+    _layout.setFormats(joinedFormats(_spanFormats));
+    forgetLayout();
     updateGeometry();
     update();
 }
 
 void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
     _direction = direction;
-    _laidOutWidth = -1;
+    forgetLayout();
     update();
+}
+
+void SentenceText::forgetLayout() {
+    _laidOutWidth = -1;
+    _heights.clear();
+}
+
+int SentenceText::heightForWidth(int width) const {
+    const auto known = _heights.constFind(width);
+    return known != _heights.cend() ? *known : layOut(width);
 }
 
 int SentenceText::layOut(int width) const {
@@ -116,12 +141,13 @@ int SentenceText::layOut(int width) const {
                                      std::round((_lineHeight - line.height()) / 2)});
         }
         _layout.endLayout();
+        _heights.insert(width, _layout.lineCount() * _lineHeight);
     }
     return _layout.lineCount() * _lineHeight;
 }
 
 QSize SentenceText::sizeHint() const {
-    return {readingWidth, layOut(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
+    return {readingWidth, heightForWidth(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
 }
 
 QRect SentenceText::characterRect(int offset) const {

@@ -2,6 +2,7 @@
 
 #include "views/speech/sentence_spans.h"
 
+#include <QHash>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return layOut(width); }
+    [[nodiscard]] int heightForWidth(int width) const override;
 
 signals:
     /// The keyboard moved on to the span that starts at `offset`.
@@ -40,6 +41,7 @@ protected:
 private:
     /// Gives the height.
     int layOut(int width) const;
+    void forgetLayout();
     /// -1 where there is nothing to tap.
     [[nodiscard]] int tappableSpanAt(QPoint position) const;
     void tap(int span);
@@ -63,9 +65,13 @@ private:
     int _lineHeight = 0;
     int _focusedSpan = -1;
     QPoint _pressedAt;
-    /// Has one format for each span.
+    /// The look of each span and of each icon's room; the layout joins neighbours alike.
+    QList<QTextLayout::FormatRange> _spanFormats;
     mutable QTextLayout _layout;
     mutable int _laidOutWidth = -1;
+    /// The height at each width laid out since the text last changed: the layout asks for several
+    /// widths in turn, and a long text takes long to lay out again.
+    mutable QHash<int, int> _heights;
 };
 
 } // namespace orvel

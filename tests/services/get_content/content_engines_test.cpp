@@ -1,4 +1,5 @@
 #include "l10n/display_text.h"
+#include "models/content/catalog_rules.h"
 #include "platform/preferences/preference_store.h"
 #include "screens/get_content/dialogs/get_content_dialogs.h"
 #include "services/content/catalog/catalog_service.h"
@@ -293,6 +294,55 @@ TEST_F(ContentEngines, ClearsLeftDownloadsOnlyWhileNoDownloadOrMoveMayUseThem) {
         work.endDownload(u"ofxtn-eng-41"_s);
         storage.setMigrationRunning(false);
     }
+}
+
+TEST_F(ContentEngines, ADownloadTappedWhileLeftFilesAreClearedWaitsForTheClearing) {
+    // Among many left files lies the entry's own finished ZIP, which the download would take as
+    // done while the clearing deletes it.
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    const QString folder = root() + u"/catalog_downloads/"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(guide.id),
+                            folder + catalogDownloadFileName(guide.url).value()));
+    for (int left = 0; left < 3000; ++left) {
+        QFile file(folder + u"left-%1.zip"_s.arg(left));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto clearing = _downloads->removeFilesLeftByCutInstalls();
+    auto running = _downloads->download(guide);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") > 0 || running.isReady(); }));
+    EXPECT_TRUE(clearing.isReady()) << "the download used the folder while it was cleared";
+    EXPECT_EQ(test::await(std::move(running)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_TRUE(downloadsLeft().isEmpty());
+}
+
+TEST_F(ContentEngines, EntriesWhoseAddressesEndAlikeDownloadInTurn) {
+    const CatalogEntry guide = entry(u"ofxguide-eng-41"_s);
+    CatalogEntry notes = entry(u"ofxtn-eng-41"_s);
+    const QString name = catalogDownloadFileName(guide.url).value();
+    const QString elsewhere = test::fixtureContentFolder() + u"/elsewhere/"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile::remove(elsewhere + name);
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(notes.id), elsewhere + name));
+    notes.url.replace(u"/bundles/"_s + notes.id + u".zip"_s, u"/elsewhere/"_s + name);
+    ASSERT_EQ(catalogDownloadFileName(notes.url), name);
+
+    _stalled.insert(u"/bundles/"_s + name);
+    auto first = _downloads->download(guide);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsFor("/bundles/") > 0; }));
+    auto second = _downloads->download(notes);
+    EXPECT_TRUE(_downloads->isDownloading(notes.id));
+    EXPECT_FALSE(test::waitUntil([&] { return requestsFor("/elsewhere/") > 0; },
+                                 std::chrono::milliseconds(500)))
+        << "the second download wrote the file of the first";
+    _stalled.clear();
+    _server.releaseStalled();
+    EXPECT_EQ(test::await(std::move(first)), DownloadResult::succeeded());
+    EXPECT_EQ(test::await(std::move(second)), DownloadResult::succeeded());
+    EXPECT_EQ(status(guide.id), BundleStatus::installed);
+    EXPECT_EQ(status(notes.id), BundleStatus::installed);
+    EXPECT_TRUE(downloadsLeft().isEmpty());
 }
 
 TEST_F(ContentEngines, ClearsNoFileBeyondALinkInPlaceOfTheDownloadsFolder) {
