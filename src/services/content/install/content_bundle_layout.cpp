@@ -249,6 +249,18 @@ void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageS
     }
 }
 
+void discardBundleExtractStaging(const QString& target, const QString& staging) {
+    deleteTreeQuietly(staging);
+    if (QFileInfo::exists(target)) {
+        return;
+    }
+    try {
+        deleteEmptyBundleParents(target);
+    } catch (const FileError&) {
+        // An empty folder stays; it holds nothing.
+    }
+}
+
 QCoro::Task<QString> prepareBundleExtractStaging(QString target, ResourceStorageState& state) {
     const QString staging = bundleExtractStagingDirectory(target);
     if (co_await guarded(&state, offThread([target, staging] {

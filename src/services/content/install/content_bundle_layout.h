@@ -94,6 +94,11 @@ void deleteBundleFolder(const QString& target);
 /// The same, raising the disk generation when something changed.
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state);
 
+/// Deletes what an install into `target` wrote to `staging` before it failed; a bundle that was not
+/// there before leaves no empty folders either. Never throws, so that the failure that ended the
+/// install is the one reported. Blocks.
+void discardBundleExtractStaging(const QString& target, const QString& staging);
+
 /// Puts right what an interrupted replacement of `target` left and makes its staging folder afresh,
 /// on a worker. Throws `FileError`. When `state` is gone by the time the worker is done, this
 /// throws `Cancelled`.

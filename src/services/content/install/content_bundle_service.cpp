@@ -275,12 +275,8 @@ QCoro::Task<> ContentBundleService::installThroughStaging(std::shared_ptr<ZipRea
     }
     if (failure) {
         // An installed older copy stays as it was; a first copy leaves no empty folders.
-        co_await whileInstalled(offThread([staging, folder] {
-            deleteTreeQuietly(staging);
-            if (!QFileInfo::exists(folder)) {
-                deleteEmptyBundleParents(folder);
-            }
-        }));
+        co_await whileInstalled(
+            offThread([folder, staging] { discardBundleExtractStaging(folder, staging); }));
         std::rethrow_exception(failure);
     }
 }

@@ -132,19 +132,6 @@ struct BundleExtract {
     std::optional<ZipEntry> manifest;
 };
 
-/// Deletes what a bundle that is not committed wrote. A bundle that was not there before leaves no
-/// empty folders either. Blocks.
-void discardExtract(const BundleExtract& bundle) {
-    deleteTreeQuietly(bundle.staging);
-    if (!QFileInfo::exists(bundle.target)) {
-        try {
-            deleteEmptyBundleParents(bundle.target);
-        } catch (const FileError&) {
-            // An empty folder stays; it holds nothing.
-        }
-    }
-}
-
 /// A fresh folder of the import's own in the temporary folder, which the import deletes and a start
 /// sweeps when a kill left it; empty when none can be made.
 QString newWorkFolder(const AppFolders& folders) {
@@ -307,7 +294,8 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await _owner.whileInstalled(offThread([bundle] { discardExtract(bundle); }));
+            co_await _owner.whileInstalled(offThread(
+                [bundle] { discardBundleExtractStaging(bundle.target, bundle.staging); }));
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
@@ -406,7 +394,7 @@ QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
     }
     co_await offThread([discarded] {
         for (const BundleExtract& bundle : discarded) {
-            discardExtract(bundle);
+            discardBundleExtractStaging(bundle.target, bundle.staging);
         }
     });
 }
