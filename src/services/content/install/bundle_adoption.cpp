@@ -130,7 +130,7 @@ std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
         isUnsafeContentBundleSegment(*languageCode)) {
         return std::nullopt;
     }
-    return AdoptableBundle{.id = u"%1-%2-%3"_s.arg(lowerPublisher, *languageCode).arg(book.number),
+    return AdoptableBundle{.id = contentBundleCatalogId(lowerPublisher, *languageCode, book.number),
                            .version = *version};
 }
 

@@ -21,8 +21,9 @@
 
 namespace orvel {
 
-QString ContentBundleManifestKeys::catalogId() const {
-    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
+QString contentBundleCatalogId(const QString& publisher, const QString& languageCode,
+                               qint64 bookNumber) {
+    return u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode, QString::number(bookNumber));
 }
 
 ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {

@@ -19,6 +19,11 @@ class AppFolders;
 class PreferenceStore;
 class ResourceStorageState;
 
+/// PUBLISHER-LANGUAGE-BOOK with the publisher lower-cased: the key under which the installed
+/// ledger records the bundle of that folder.
+[[nodiscard]] QString contentBundleCatalogId(const QString& publisher, const QString& languageCode,
+                                             qint64 bookNumber);
+
 /// The manifest's keys that decide where a bundle goes and how it is recorded.
 struct ContentBundleManifestKeys {
     /// Lower-cased.
@@ -28,8 +33,9 @@ struct ContentBundleManifestKeys {
     QString version;
     bool appOnly = false;
 
-    /// PUBLISHER-LANGUAGE-BOOK, the bundle's key in the installed ledger.
-    [[nodiscard]] QString catalogId() const;
+    [[nodiscard]] QString catalogId() const {
+        return contentBundleCatalogId(publisher, languageCode, bookNumber);
+    }
 };
 
 inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";

@@ -135,7 +135,7 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
         }
         const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
         Json record = *manifest;
-        record["id"] = u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode).arg(book).toStdString();
+        record["id"] = contentBundleCatalogId(publisher, languageCode, book).toStdString();
         record["bookNumber"] = book;
         record["publisher"] = publisher.toStdString();
         record["languageCode"] = languageCode.toStdString();
@@ -147,10 +147,6 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
     } catch (const JsonError&) {
         return std::nullopt;
     }
-}
-
-QString ContentBundleImportResult::catalogId() const {
-    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
 }
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
