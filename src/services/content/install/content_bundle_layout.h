@@ -39,6 +39,9 @@ struct ContentBundleManifestKeys {
 };
 
 inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
+/// Far beyond any real manifest, which is held in memory. What reads installed bundles takes every
+/// manifest that an install took.
+inline constexpr qint64 maxContentBundleManifestBytes = 4 * 1024 * 1024;
 
 /// Throws `JsonError` when the manifest is no object, its publisher, language code or version is
 /// not text, or its book number is none.

@@ -29,8 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr auto rootLookupLimit = 20s;
 constexpr QStringView manifestName = u"manifest.json";
-/// Far beyond any real manifest, which the importer holds in memory.
-constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
 
 struct OpenedBundle {
     std::shared_ptr<ZipReader> archive;
@@ -81,7 +79,7 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     if (std::ranges::any_of(archive->entries(), &ZipEntry::isLink)) {
         throw ZipError("The archive holds a link");
     }
-    QByteArray bytes = archive->read(*manifest, maxManifestBytes);
+    QByteArray bytes = archive->read(*manifest, maxContentBundleManifestBytes);
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
 }
 
@@ -121,7 +119,8 @@ BookFolders bookFolders(const QString& contentRoot) {
 
 std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
                                                         bool includeSize) {
-    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto bytes =
+        tryReadFile(bookFolder + u'/' + manifestName.toString(), maxContentBundleManifestBytes);
     const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
         return std::nullopt;

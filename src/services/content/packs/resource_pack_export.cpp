@@ -100,7 +100,7 @@ QStringList bundleFiles(const QString& folder) {
 }
 
 bool folderManifestIsAppOnly(const QString& folder) {
-    const auto bytes = tryReadFile(folder + u"/manifest.json"_s, 4 * 1024 * 1024);
+    const auto bytes = tryReadFile(folder + u"/manifest.json"_s, maxContentBundleManifestBytes);
     const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     return json && json->is_object() && manifestMarksAppOnly(*json);
 }

@@ -28,8 +28,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(logPacks, "orvel.content.packs")
 
-/// Far beyond any real one; manifests are held in memory.
-constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
+/// Far beyond any real one; it is held in memory.
+constexpr qint64 maxPackManifestBytes = 4 * 1024 * 1024;
 
 struct OpenedPack {
     std::shared_ptr<ZipReader> archive;
@@ -46,7 +46,7 @@ std::optional<OpenedPack> openPack(const QString& path) {
     if (!entry || !entry->isFile) {
         return std::nullopt;
     }
-    auto manifest = ResourcePackManifest::tryParse(archive->read(*entry, maxManifestBytes));
+    auto manifest = ResourcePackManifest::tryParse(archive->read(*entry, maxPackManifestBytes));
     if (!manifest || !manifest->isValidFormat()) {
         return std::nullopt;
     }
@@ -66,7 +66,8 @@ std::optional<OpenedPack> openPack(const QString& path) {
             continue;
         }
         try {
-            const auto json = tryParseJson(QByteArrayView(archive->read(file, maxManifestBytes)));
+            const auto json =
+                tryParseJson(QByteArrayView(archive->read(file, maxContentBundleManifestBytes)));
             if (json && json->is_object() && manifestMarksAppOnly(*json)) {
                 pack.appOnlyRoots.insert(name.first(slash));
             }
