@@ -401,6 +401,42 @@ TEST(ResourcePack, NeitherImportsNorExportsThroughALinkInTheContentFolder) {
     EXPECT_FALSE(QFile::exists(bundles + u"/qv"_s));
 }
 
+TEST(ResourcePack, LeavesOutAMediaCopyReachedThroughALink) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[\"" + stepUrl + "\"]}").toUtf8()}});
+    test::await(sender.cache.initialize());
+    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    const QString copy = *sender.cache.localPath(stepUrl);
+    const QString secret = test::makeFile(sender.profile.outsidePath(u"secret.mp3"_s), "secret");
+    const QString kindFolder = QFileInfo(copy).path();
+    const QString elsewhere = sender.profile.outsidePath(u"elsewhere"_s);
+    ensureFolder(elsewhere);
+    ASSERT_TRUE(QFile::copy(secret, elsewhere + u'/' + QFileInfo(copy).fileName()));
+    // The copy itself, or the folder of its kind, leads out of the resource root.
+    const std::pair<QString, QString> links[] = {{copy, secret}, {kindFolder, elsewhere}};
+    for (const auto& [link, target] : links) {
+        deleteTreeQuietly(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
+                                           sender.clock);
+        const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+        const auto exported = test::await(exporter.exportResources(entries, u"x"_s));
+        ASSERT_TRUE(exported) << qPrintable(link);
+        EXPECT_EQ(exported->exportedCount, 1) << "the bundle still goes";
+        ZipReader archive(exported->path);
+        for (const ZipEntry& entry : archive.entries()) {
+            EXPECT_FALSE(entry.name.startsWith(u"media/"_s)) << qPrintable(entry.name);
+        }
+        const auto manifest =
+            ResourcePackManifest::tryParse(archive.read(archive.entries().last(), 1 << 20));
+        ASSERT_TRUE(manifest);
+        EXPECT_TRUE(manifest->resources.value(0).media.isEmpty()) << qPrintable(link);
+        deleteFileQuietly(link);
+    }
+}
+
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
     Install receiver;
     const QString hugePack =
