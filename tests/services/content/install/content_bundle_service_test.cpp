@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -449,6 +450,19 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     EXPECT_EQ(entries[1].sizeBytes, sumDirectoryBytes(installed->path));
     for (const CatalogEntry& entry : test::await(service().listInstalledEntries(false))) {
         EXPECT_EQ(entry.sizeBytes, 0);
+    }
+}
+
+TEST_F(ContentBundleInstall, ListsPastAPipeInAManifestsPlace) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
+    ensureFolder(bundles() + u"/qv/eng/41"_s);
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(bundles() + u"/qv/eng/41/manifest.json"_s).constData(), 0600),
+        0);
+    for (const bool includeSize : {true, false}) {
+        const auto entries = test::await(service().listInstalledEntries(includeSize));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].id, u"qv-eng-40"_s);
     }
 }
 

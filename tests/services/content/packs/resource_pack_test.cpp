@@ -27,6 +27,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -435,6 +436,22 @@ TEST(ResourcePack, LeavesOutAMediaCopyReachedThroughALink) {
         EXPECT_TRUE(manifest->resources.value(0).media.isEmpty()) << qPrintable(link);
         deleteFileQuietly(link);
     }
+}
+
+TEST(ResourcePack, ExportsPastAPipeInAFilesPlace) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)}});
+    const auto folder = sender.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
+    ASSERT_TRUE(folder);
+    for (const QString& name : {u"/book.json"_s, u"/key_terms.json"_s}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + name).constData(), 0600), 0);
+    }
+    ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
+                                       sender.clock);
+    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
+    const auto exported = test::await(exporter.exportResources(entries, u"x"_s));
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->exportedCount, 1);
 }
 
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
