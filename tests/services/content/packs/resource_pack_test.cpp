@@ -56,6 +56,13 @@ struct Install {
         return test::await(service.importPack(pack));
     }
 
+    /// A pack of every installed bundle.
+    std::optional<ResourcePackExportResult> exportInstalled() {
+        ResourcePackExportService exporter(_bundles, cache, profile.folders(), clock);
+        return test::await(
+            exporter.exportResources(test::await(_bundles.listInstalledEntries(false)), u"x"_s));
+    }
+
     void install(const QList<ArchiveEntry>& entries) {
         const QString zip = test::writeArchive(profile.outsidePath(u"b.zip"_s), entries);
         if (!test::await(_bundles.importContentBundle(zip))) {
@@ -420,10 +427,7 @@ TEST(ResourcePack, LeavesOutAMediaCopyReachedThroughALink) {
     for (const auto& [link, target] : links) {
         deleteTreeQuietly(link);
         ASSERT_TRUE(QFile::link(target, link));
-        ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
-                                           sender.clock);
-        const auto entries = test::await(sender.bundles().listInstalledEntries(false));
-        const auto exported = test::await(exporter.exportResources(entries, u"x"_s));
+        const auto exported = sender.exportInstalled();
         ASSERT_TRUE(exported) << qPrintable(link);
         EXPECT_EQ(exported->exportedCount, 1) << "the bundle still goes";
         ZipReader archive(exported->path);
@@ -446,10 +450,7 @@ TEST(ResourcePack, ExportsPastAPipeInAFilesPlace) {
     for (const QString& name : {u"/book.json"_s, u"/key_terms.json"_s}) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + name).constData(), 0600), 0);
     }
-    ResourcePackExportService exporter(sender.bundles(), sender.cache, sender.profile.folders(),
-                                       sender.clock);
-    const auto entries = test::await(sender.bundles().listInstalledEntries(false));
-    const auto exported = test::await(exporter.exportResources(entries, u"x"_s));
+    const auto exported = sender.exportInstalled();
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->exportedCount, 1);
 }
