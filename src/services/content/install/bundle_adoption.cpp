@@ -20,7 +20,6 @@
 namespace orvel {
 namespace {
 
-constexpr qint64 maxManifestBytes = 1024 * 1024;
 constexpr int maxBookFolders = 4096;
 constexpr qsizetype maxVersionLength = 64;
 /// Each language folder that the walk keeps open holds a descriptor until the scan ends: a card of
@@ -108,7 +107,7 @@ std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
         return std::nullopt;
     }
     // Reading stops past the largest manifest allowed, and an empty one parses as nothing.
-    const auto bytes = folder->readFile(manifestName.toString(), maxManifestBytes);
+    const auto bytes = folder->readFile(manifestName.toString(), maxContentBundleManifestBytes);
     const auto manifest =
         bytes && !bytes->isEmpty() ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
@@ -130,7 +129,7 @@ std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
         isUnsafeContentBundleSegment(*languageCode)) {
         return std::nullopt;
     }
-    return AdoptableBundle{.id = u"%1-%2-%3"_s.arg(lowerPublisher, *languageCode).arg(book.number),
+    return AdoptableBundle{.id = contentBundleCatalogId(lowerPublisher, *languageCode, book.number),
                            .version = *version};
 }
 

@@ -21,8 +21,9 @@
 
 namespace orvel {
 
-QString ContentBundleManifestKeys::catalogId() const {
-    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
+QString contentBundleCatalogId(const QString& publisher, const QString& languageCode,
+                               qint64 bookNumber) {
+    return u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode, QString::number(bookNumber));
 }
 
 ContentBundleManifestKeys readContentBundleManifestKeys(const Json& manifest) {
@@ -246,6 +247,18 @@ QCoro::Task<> settleInterruptedBundleInstalls(const PreferenceStore& preferences
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state) {
     if (clearBundleExtractLeftovers(target)) {
         state.bumpContentBundlesDiskGeneration();
+    }
+}
+
+void discardBundleExtractStaging(const QString& target, const QString& staging) {
+    deleteTreeQuietly(staging);
+    if (QFileInfo::exists(target)) {
+        return;
+    }
+    try {
+        deleteEmptyBundleParents(target);
+    } catch (const FileError&) {
+        // An empty folder stays; it holds nothing.
     }
 }
 

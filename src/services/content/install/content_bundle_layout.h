@@ -19,6 +19,11 @@ class AppFolders;
 class PreferenceStore;
 class ResourceStorageState;
 
+/// PUBLISHER-LANGUAGE-BOOK with the publisher lower-cased: the key under which the installed
+/// ledger records the bundle of that folder.
+[[nodiscard]] QString contentBundleCatalogId(const QString& publisher, const QString& languageCode,
+                                             qint64 bookNumber);
+
 /// The manifest's keys that decide where a bundle goes and how it is recorded.
 struct ContentBundleManifestKeys {
     /// Lower-cased.
@@ -28,11 +33,15 @@ struct ContentBundleManifestKeys {
     QString version;
     bool appOnly = false;
 
-    /// PUBLISHER-LANGUAGE-BOOK, the bundle's key in the installed ledger.
-    [[nodiscard]] QString catalogId() const;
+    [[nodiscard]] QString catalogId() const {
+        return contentBundleCatalogId(publisher, languageCode, bookNumber);
+    }
 };
 
 inline constexpr QStringView defaultContentBundleVersion = u"1.0.0";
+/// Far beyond any real manifest, which is held in memory. What reads installed bundles takes every
+/// manifest that an install took.
+inline constexpr qint64 maxContentBundleManifestBytes = 4 * 1024 * 1024;
 
 /// Throws `JsonError` when the manifest is no object, its publisher, language code or version is
 /// not text, or its book number is none.
@@ -93,6 +102,11 @@ void deleteBundleFolder(const QString& target);
 [[nodiscard]] bool clearBundleExtractLeftovers(const QString& target);
 /// The same, raising the disk generation when something changed.
 void removeBundleExtractStagingIfPresent(const QString& target, ResourceStorageState& state);
+
+/// Deletes what an install into `target` wrote to `staging` before it failed; a bundle that was not
+/// there before leaves no empty folders either. Never throws, so that the failure that ended the
+/// install is the one reported. Blocks.
+void discardBundleExtractStaging(const QString& target, const QString& staging);
 
 /// Puts right what an interrupted replacement of `target` left and makes its staging folder afresh,
 /// on a worker. Throws `FileError`. When `state` is gone by the time the worker is done, this

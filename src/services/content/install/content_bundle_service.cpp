@@ -29,8 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr auto rootLookupLimit = 20s;
 constexpr QStringView manifestName = u"manifest.json";
-/// Far beyond any real manifest, which the importer holds in memory.
-constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
 
 struct OpenedBundle {
     std::shared_ptr<ZipReader> archive;
@@ -81,7 +79,7 @@ std::optional<OpenedBundle> openBundle(const QString& zipPath) {
     if (std::ranges::any_of(archive->entries(), &ZipEntry::isLink)) {
         throw ZipError("The archive holds a link");
     }
-    QByteArray bytes = archive->read(*manifest, maxManifestBytes);
+    QByteArray bytes = archive->read(*manifest, maxContentBundleManifestBytes);
     return OpenedBundle{.archive = std::move(archive), .manifest = std::move(bytes)};
 }
 
@@ -121,7 +119,8 @@ BookFolders bookFolders(const QString& contentRoot) {
 
 std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
                                                         bool includeSize) {
-    const auto bytes = tryReadFile(bookFolder + u'/' + manifestName.toString(), maxManifestBytes);
+    const auto bytes = tryReadPlainFile(bookFolder + u'/' + manifestName.toString(),
+                                        maxContentBundleManifestBytes);
     const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
         return std::nullopt;
@@ -135,7 +134,7 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
         }
         const qint64 book = parseContentBundleBookNumber(reader.raw("bookNumber"));
         Json record = *manifest;
-        record["id"] = u"%1-%2-%3"_s.arg(publisher.toLower(), languageCode).arg(book).toStdString();
+        record["id"] = contentBundleCatalogId(publisher, languageCode, book).toStdString();
         record["bookNumber"] = book;
         record["publisher"] = publisher.toStdString();
         record["languageCode"] = languageCode.toStdString();
@@ -147,10 +146,6 @@ std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolde
     } catch (const JsonError&) {
         return std::nullopt;
     }
-}
-
-QString ContentBundleImportResult::catalogId() const {
-    return u"%1-%2-%3"_s.arg(publisher, languageCode, QString::number(bookNumber));
 }
 
 ContentBundleImportError classifyContentBundleFileFailure(const std::exception& error) {
@@ -275,12 +270,8 @@ QCoro::Task<> ContentBundleService::installThroughStaging(std::shared_ptr<ZipRea
     }
     if (failure) {
         // An installed older copy stays as it was; a first copy leaves no empty folders.
-        co_await whileInstalled(offThread([staging, folder] {
-            deleteTreeQuietly(staging);
-            if (!QFileInfo::exists(folder)) {
-                deleteEmptyBundleParents(folder);
-            }
-        }));
+        co_await whileInstalled(
+            offThread([folder, staging] { discardBundleExtractStaging(folder, staging); }));
         std::rethrow_exception(failure);
     }
 }

@@ -43,7 +43,9 @@ struct ContentBundleImportResult {
     QString version;
 
     /// The key under which the caller records the bundle as installed.
-    [[nodiscard]] QString catalogId() const;
+    [[nodiscard]] QString catalogId() const {
+        return contentBundleCatalogId(publisher, languageCode, bookNumber);
+    }
     bool operator==(const ContentBundleImportResult&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "utils/checksum.h"
 #include "utils/clock.h"
 #include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 #include "utils/remote_url.h"
@@ -56,7 +57,7 @@ QStringList bundleMediaUrls(const QString& folder) {
     QStringList urls;
     QSet<QString> seen;
     for (const QStringView name : mediaIndexFiles) {
-        const auto bytes = tryReadFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
+        const auto bytes = tryReadPlainFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
         if (const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt) {
             collectUrls(*json, urls, seen);
         }
@@ -74,11 +75,13 @@ struct MediaFile {
     qint64 sizeBytes = 0;
 };
 
-/// Those of the copies that are files on the disk, with their sizes. Blocks.
-QList<MediaFile> presentFiles(const QList<MediaFile>& cached) {
+/// Those of the copies that are files on the disk below the resource root `root`, with their
+/// sizes. A copy reached through a link may be any file of the computer, which a pack would hand
+/// to others. Blocks.
+QList<MediaFile> presentFiles(const QString& root, const QList<MediaFile>& cached) {
     QList<MediaFile> present;
     for (const MediaFile& media : cached) {
-        if (const QFileInfo file(media.path); file.isFile()) {
+        if (const QFileInfo file(media.path); file.isFile() && !linkOnTheWay(root, media.path)) {
             present.append({.url = media.url, .path = media.path, .sizeBytes = file.size()});
         }
     }
@@ -100,7 +103,8 @@ QStringList bundleFiles(const QString& folder) {
 }
 
 bool folderManifestIsAppOnly(const QString& folder) {
-    const auto bytes = tryReadFile(folder + u"/manifest.json"_s, 4 * 1024 * 1024);
+    const auto bytes =
+        tryReadPlainFile(folder + u"/manifest.json"_s, maxContentBundleManifestBytes);
     const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     return json && json->is_object() && manifestMarksAppOnly(*json);
 }
@@ -182,8 +186,10 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
             cached.append({.url = url, .path = entry->localPath});
         }
     }
-    const QList<MediaFile> present =
-        co_await guarded(&_cache, offThread([cached] { return presentFiles(cached); }));
+    const QList<MediaFile> present = co_await guarded(
+        &_cache, offThread([resourceRoot = QFileInfo(_cache.cacheRoot()).path(), cached] {
+            return presentFiles(resourceRoot, cached);
+        }));
     for (const MediaFile& media : present) {
         // A file that several bundles name goes in, and is hashed, once.
         const QString name = u"media/"_s + QFileInfo(media.path).fileName();

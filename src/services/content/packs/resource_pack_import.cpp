@@ -28,8 +28,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(logPacks, "orvel.content.packs")
 
-/// Far beyond any real one; manifests are held in memory.
-constexpr qint64 maxManifestBytes = 4 * 1024 * 1024;
+/// Far beyond any real one; it is held in memory.
+constexpr qint64 maxPackManifestBytes = 4 * 1024 * 1024;
 
 struct OpenedPack {
     std::shared_ptr<ZipReader> archive;
@@ -46,7 +46,7 @@ std::optional<OpenedPack> openPack(const QString& path) {
     if (!entry || !entry->isFile) {
         return std::nullopt;
     }
-    auto manifest = ResourcePackManifest::tryParse(archive->read(*entry, maxManifestBytes));
+    auto manifest = ResourcePackManifest::tryParse(archive->read(*entry, maxPackManifestBytes));
     if (!manifest || !manifest->isValidFormat()) {
         return std::nullopt;
     }
@@ -66,7 +66,8 @@ std::optional<OpenedPack> openPack(const QString& path) {
             continue;
         }
         try {
-            const auto json = tryParseJson(QByteArrayView(archive->read(file, maxManifestBytes)));
+            const auto json =
+                tryParseJson(QByteArrayView(archive->read(file, maxContentBundleManifestBytes)));
             if (json && json->is_object() && manifestMarksAppOnly(*json)) {
                 pack.appOnlyRoots.insert(name.first(slash));
             }
@@ -131,19 +132,6 @@ struct BundleExtract {
     QString staging;
     std::optional<ZipEntry> manifest;
 };
-
-/// Deletes what a bundle that is not committed wrote. A bundle that was not there before leaves no
-/// empty folders either. Blocks.
-void discardExtract(const BundleExtract& bundle) {
-    deleteTreeQuietly(bundle.staging);
-    if (!QFileInfo::exists(bundle.target)) {
-        try {
-            deleteEmptyBundleParents(bundle.target);
-        } catch (const FileError&) {
-            // An empty folder stays; it holds nothing.
-        }
-    }
-}
 
 /// A fresh folder of the import's own in the temporary folder, which the import deletes and a start
 /// sweeps when a kill left it; empty when none can be made.
@@ -307,7 +295,8 @@ QCoro::Task<> ResourcePackImportService::Import::commitBundles() {
         BundleExtract& bundle = _bundles[key];
         // Without its manifest the folder would be no bundle, and would replace one that is.
         if (!bundle.manifest) {
-            co_await _owner.whileInstalled(offThread([bundle] { discardExtract(bundle); }));
+            co_await _owner.whileInstalled(offThread(
+                [bundle] { discardBundleExtractStaging(bundle.target, bundle.staging); }));
             continue;
         }
         // The staging folder replaces nothing until the swap: one sync of it all comes first.
@@ -406,7 +395,7 @@ QCoro::Task<> ResourcePackImportService::Import::discardStaging() {
     }
     co_await offThread([discarded] {
         for (const BundleExtract& bundle : discarded) {
-            discardExtract(bundle);
+            discardBundleExtractStaging(bundle.target, bundle.staging);
         }
     });
 }

@@ -3,53 +3,37 @@
 #include "models/content/catalog_entry.h"
 #include "utils/json.h"
 #include "utils/json_codec.h"
+#include "utils/json_record.h"
 #include "utils/literals.h"
 
 namespace orvel {
 namespace {
 
-QString text(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
-        return {};
-    }
-    if (!found->is_string()) {
-        throw JsonError(std::string("Not text: ") + key);
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
 /// Any number, truncated to an integer; what falls outside the range is malformed like a value of
 /// the wrong type.
-qint64 number(const Json& object, const char* key, qint64 lowest = LLONG_MIN,
+qint64 number(const JsonReader& reader, JsonReader::Key key, qint64 lowest = LLONG_MIN,
               qint64 highest = LLONG_MAX) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
+    const Json& value = reader.raw(key);
+    if (value.is_null()) {
         return 0;
     }
-    if (!found->is_number()) {
-        throw JsonError(std::string("Not a number: ") + key);
+    if (!value.is_number()) {
+        throw JsonError("Not a number: " + std::string(key));
     }
-    const auto value = readOutsideInteger(
-        *found,
+    const auto read = readOutsideInteger(
+        value,
         {.lowest = lowest, .highest = highest, .truncatesFractions = true, .readsText = false});
-    if (!value) {
-        throw JsonError(std::string("Out of range: ") + key);
+    if (!read) {
+        throw JsonError("Out of range: " + std::string(key));
     }
-    return *value;
+    return *read;
 }
 
+/// The elements that are objects, each read as a `T`; the others are passed over.
 template <typename T>
-QList<T> objects(const Json& object, const char* key) {
+QList<T> objects(const JsonReader& reader, JsonReader::Key key) {
     QList<T> items;
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
-        return items;
-    }
-    if (!found->is_array()) {
-        throw JsonError(std::string("Not a list: ") + key);
-    }
-    for (const Json& item : *found) {
+    for (const Json& item : reader.array(key)) {
         if (item.is_object()) {
             items.append(T::fromJson(item));
         }
@@ -60,21 +44,20 @@ QList<T> objects(const Json& object, const char* key) {
 } // namespace
 
 Json ResourcePackMedia::toJson() const {
-    Json json = Json::object();
-    json["url"] = url.toStdString();
-    json["file"] = file.toStdString();
-    if (!checksum.isEmpty()) {
-        json["checksum"] = checksum.toStdString();
-    }
-    json["sizeBytes"] = sizeBytes;
-    return json;
+    return JsonWriter()
+        .set("url", url)
+        .set("file", file)
+        .setIfNotEmpty("checksum", checksum)
+        .set("sizeBytes", sizeBytes)
+        .take();
 }
 
 ResourcePackMedia ResourcePackMedia::fromJson(const Json& json) {
-    return {.url = text(json, "url"),
-            .file = text(json, "file"),
-            .checksum = text(json, "checksum").toLower(),
-            .sizeBytes = number(json, "sizeBytes")};
+    const JsonReader reader(json);
+    return {.url = reader.get<QString>("url"),
+            .file = reader.get<QString>("file"),
+            .checksum = reader.get<QString>("checksum").toLower(),
+            .sizeBytes = number(reader, "sizeBytes")};
 }
 
 QString ResourcePackResource::bundleRoot() const {
@@ -82,30 +65,27 @@ QString ResourcePackResource::bundleRoot() const {
 }
 
 Json ResourcePackResource::toJson() const {
-    Json items = Json::array();
-    for (const ResourcePackMedia& item : media) {
-        items.push_back(item.toJson());
-    }
-    Json json = Json::object();
-    json["catalogId"] = catalogId.toStdString();
-    json["publisher"] = publisher.toStdString();
-    json["languageCode"] = languageCode.toStdString();
-    json["bookNumber"] = bookNumber;
-    json["contentType"] = contentType.toStdString();
-    json["version"] = version.toStdString();
-    json["media"] = std::move(items);
-    return json;
+    return JsonWriter()
+        .set("catalogId", catalogId)
+        .set("publisher", publisher)
+        .set("languageCode", languageCode)
+        .set("bookNumber", bookNumber)
+        .set("contentType", contentType)
+        .set("version", version)
+        .set("media", media)
+        .take();
 }
 
 ResourcePackResource ResourcePackResource::fromJson(const Json& json) {
-    return {.catalogId = text(json, "catalogId"),
-            .publisher = text(json, "publisher"),
-            .languageCode = text(json, "languageCode"),
+    const JsonReader reader(json);
+    return {.catalogId = reader.get<QString>("catalogId"),
+            .publisher = reader.get<QString>("publisher"),
+            .languageCode = reader.get<QString>("languageCode"),
             .bookNumber =
-                number(json, "bookNumber", lowestBundleBookNumber, highestBundleBookNumber),
-            .contentType = text(json, "contentType"),
-            .version = text(json, "version"),
-            .media = objects<ResourcePackMedia>(json, "media")};
+                number(reader, "bookNumber", lowestBundleBookNumber, highestBundleBookNumber),
+            .contentType = reader.get<QString>("contentType"),
+            .version = reader.get<QString>("version"),
+            .media = objects<ResourcePackMedia>(reader, "media")};
 }
 
 bool ResourcePackManifest::isValidFormat() const {
@@ -113,19 +93,13 @@ bool ResourcePackManifest::isValidFormat() const {
 }
 
 Json ResourcePackManifest::toJson() const {
-    Json items = Json::array();
-    for (const ResourcePackResource& resource : resources) {
-        items.push_back(resource.toJson());
-    }
-    Json json = Json::object();
-    json["format"] = format.toStdString();
-    json["version"] = version;
-    json["createdAt"] = createdAt.toStdString();
-    if (!appVersion.isEmpty()) {
-        json["appVersion"] = appVersion.toStdString();
-    }
-    json["resources"] = std::move(items);
-    return json;
+    return JsonWriter()
+        .set("format", format)
+        .set("version", version)
+        .set("createdAt", createdAt)
+        .setIfNotEmpty("appVersion", appVersion)
+        .set("resources", resources)
+        .take();
 }
 
 std::optional<ResourcePackManifest> ResourcePackManifest::tryParse(QByteArrayView utf8) {
@@ -134,11 +108,13 @@ std::optional<ResourcePackManifest> ResourcePackManifest::tryParse(QByteArrayVie
         return std::nullopt;
     }
     try {
-        return ResourcePackManifest{.format = text(*json, "format"),
-                                    .version = number(*json, "version"),
-                                    .createdAt = text(*json, "createdAt"),
-                                    .appVersion = text(*json, "appVersion"),
-                                    .resources = objects<ResourcePackResource>(*json, "resources")};
+        const JsonReader reader(*json);
+        return ResourcePackManifest{.format = reader.get<QString>("format"),
+                                    .version = number(reader, "version"),
+                                    .createdAt = reader.get<QString>("createdAt"),
+                                    .appVersion = reader.get<QString>("appVersion"),
+                                    .resources =
+                                        objects<ResourcePackResource>(reader, "resources")};
     } catch (const JsonError&) {
         return std::nullopt;
     }

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -254,6 +255,17 @@ TEST_F(CatalogServiceTest, PutsItsCopiesRight) {
                      encryptSensitiveAsset(QString::fromUtf8(first)));
     EXPECT_EQ(visibleId(), "first");
     EXPECT_FALSE(QFile::exists(root(u"catalog_cache.json"_s)));
+}
+
+TEST_F(CatalogServiceTest, ReadsPastAPipeInACopysPlace) {
+    for (const QString& name : {u"catalog_cache.enc"_s, u"catalog_cache.json"_s}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root(name)).constData(), 0600), 0);
+    }
+    writeCache(u"catalog_cache.enc.tmp"_s, catalogJson(bundleJson(u"staged"_s, u"1"_s)));
+    const auto catalog = makeCatalog(u""_s);
+    test::await(catalog->initialize());
+    ASSERT_EQ(catalog->visibleEntries().size(), 1);
+    EXPECT_EQ(catalog->visibleEntries()[0].id, u"staged"_s);
 }
 
 TEST_F(CatalogServiceTest, CataloguesRefreshingAtOnceLeaveOneWholeCopy) {

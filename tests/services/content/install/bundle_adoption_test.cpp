@@ -1,4 +1,5 @@
 #include "services/content/install/bundle_adoption.h"
+#include "services/content/install/content_bundle_layout.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/async.h"
@@ -72,6 +73,19 @@ TEST_F(Adoption, TakesOnlyBookNumbersThatNameABook) {
     bundle(u"qv/eng/-9223372036854775808"_s, R"({"publisher":"qv","languageCode":"eng",)"
                                              R"("bookNumber":-9223372036854775808,"version":"1"})");
     EXPECT_EQ(adoptableBundlesIn(root), (QList<AdoptableBundle>{{u"qv-eng--2"_s, u"1"_s}}));
+}
+
+TEST_F(Adoption, TakesAManifestOfMegabytesAsAnInstallDoes) {
+    const auto padded = [](int book, qint64 size) {
+        QByteArray manifest =
+            uR"({"publisher":"qv","languageCode":"eng","bookNumber":%1,"version":"1","padding":")"_s
+                .arg(book)
+                .toUtf8();
+        return manifest + QByteArray(size - manifest.size() - 2, 'x') + "\"}";
+    };
+    bundle(u"qv/eng/1"_s, padded(1, 2 * 1024 * 1024));
+    bundle(u"qv/eng/2"_s, padded(2, maxContentBundleManifestBytes + 1));
+    EXPECT_EQ(adoptableBundlesIn(root), (QList<AdoptableBundle>{{u"qv-eng-1"_s, u"1"_s}}));
 }
 
 TEST_F(Adoption, ReadsAManifestThroughALinkButNoFolderOfThatName) {

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -60,6 +61,15 @@ protected:
     std::optional<ContentBundleImportResult> install(const QList<ArchiveEntry>& entries) {
         const QString zip = test::writeArchive(profile.outsidePath(u"bundle.zip"_s), entries);
         return test::await(service().importContentBundle(zip));
+    }
+
+    /// The guide with an entry that inflates past the size that the archive declares for it.
+    [[nodiscard]] QString forgedBundle() const {
+        const QString zip = test::writeArchive(
+            profile.outsidePath(u"forged.zip"_s),
+            {{u"manifest.json"_s, guideManifest}, {u"a.bin"_s, QByteArray(100'000, 'a')}});
+        test::declareEntrySize(zip, u"a.bin"_s, 10);
+        return zip;
     }
 
     [[nodiscard]] QString bundles() const { return profile.supportPath(u"content_bundles"_s); }
@@ -312,10 +322,7 @@ TEST_F(ContentBundleInstall, RefusesAnArchiveBeyondTheBoundsAtOnce) {
 }
 
 TEST_F(ContentBundleInstall, RefusesAnEntryThatInflatesPastItsSizeAndLeavesNoFolders) {
-    const QString zip = test::writeArchive(
-        profile.outsidePath(u"forged.zip"_s),
-        {{u"manifest.json"_s, guideManifest}, {u"a.bin"_s, QByteArray(100'000, 'a')}});
-    test::declareEntrySize(zip, u"a.bin"_s, 10);
+    const QString zip = forgedBundle();
     EXPECT_EQ(test::await(service().importContentBundle(zip)), std::nullopt);
     EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
     EXPECT_TRUE(listFolder(bundles()).isEmpty()) << "no publisher or language folder left";
@@ -446,6 +453,19 @@ TEST_F(ContentBundleInstall, ListsInstalledBundlesFromTheirManifests) {
     }
 }
 
+TEST_F(ContentBundleInstall, ListsPastAPipeInAManifestsPlace) {
+    ASSERT_TRUE(install({{u"manifest.json"_s, guideManifest}}));
+    ensureFolder(bundles() + u"/qv/eng/41"_s);
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(bundles() + u"/qv/eng/41/manifest.json"_s).constData(), 0600),
+        0);
+    for (const bool includeSize : {true, false}) {
+        const auto entries = test::await(service().listInstalledEntries(includeSize));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].id, u"qv-eng-40"_s);
+    }
+}
+
 TEST_F(ContentBundleInstall, SaysSoWhenTheChosenPlaceIsGone) {
     const QString card = profile.outsidePath(u"card"_s);
     ASSERT_TRUE(QDir().mkpath(card));
@@ -476,6 +496,27 @@ TEST_F(ContentBundleInstall, DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed) 
 TEST(ContentBundleInstallWithRights, SaysSoWhenAFolderOfBundlesCannotBeListed) {
     test::runChildTestAsOrdinaryUser(
         u"ContentBundleInstall.DISABLED_SaysSoWhenAFolderOfBundlesCannotBeListed"_s,
+        "ORVEL_RIGHTS_FOLDER");
+}
+
+// Run as a user whose rights are checked, by the test after it.
+TEST_F(ContentBundleInstall, DISABLED_ReportsWhatEndedAnInstallRatherThanItsCleanUp) {
+    // A language folder that the install finds empty afterwards but may not delete.
+    const QString publisher = bundles() + u"/qv"_s;
+    ensureFolder(publisher + u"/eng"_s);
+    ASSERT_TRUE(QFile::setPermissions(publisher, QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&publisher] {
+        QFile::setPermissions(publisher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QString zip = forgedBundle();
+    EXPECT_EQ(test::await(service().importContentBundle(zip)), std::nullopt);
+    EXPECT_EQ(service().lastImportError(), ContentBundleImportError::corrupt);
+    EXPECT_TRUE(listFolder(publisher + u"/eng"_s).isEmpty()) << "no staging folder left";
+}
+
+TEST(ContentBundleInstallWithRights, ReportsWhatEndedAnInstallRatherThanItsCleanUp) {
+    test::runChildTestAsOrdinaryUser(
+        u"ContentBundleInstall.DISABLED_ReportsWhatEndedAnInstallRatherThanItsCleanUp"_s,
         "ORVEL_RIGHTS_FOLDER");
 }
 

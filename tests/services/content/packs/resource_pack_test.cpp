@@ -27,6 +27,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -53,6 +54,13 @@ struct Install {
                             ledger.append({id, version});
                         }}});
         return test::await(service.importPack(pack));
+    }
+
+    /// A pack of every installed bundle.
+    std::optional<ResourcePackExportResult> exportInstalled() {
+        ResourcePackExportService exporter(_bundles, cache, profile.folders(), clock);
+        return test::await(
+            exporter.exportResources(test::await(_bundles.listInstalledEntries(false)), u"x"_s));
     }
 
     void install(const QList<ArchiveEntry>& entries) {
@@ -271,6 +279,43 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
+    const auto manifest = ResourcePackManifest::tryParse(
+        R"({"format":"orvel-resource-pack","version":1.9,"createdAt":"t","extra":[1],)"
+        R"("resources":[5,{"catalogId":"qv-eng-1","publisher":"Qv","bookNumber":1,)"
+        R"("media":[{"url":"https://m/a","file":"media/a","checksum":"AB","sizeBytes":2.5},)"
+        R"(null,{"file":"media/b"}]}]})");
+    ASSERT_TRUE(manifest);
+    EXPECT_TRUE(manifest->isValidFormat());
+    ASSERT_EQ(manifest->resources.size(), 1);
+    EXPECT_EQ(
+        manifest->resources[0].media,
+        (QList<ResourcePackMedia>{
+            {.url = u"https://m/a"_s, .file = u"media/a"_s, .checksum = u"ab"_s, .sizeBytes = 2},
+            {.url = {}, .file = u"media/b"_s, .checksum = {}, .sizeBytes = 0}}));
+    EXPECT_EQ(manifest->toJson().dump(),
+              R"({"format":"orvel-resource-pack","version":1,"createdAt":"t","resources":[)"
+              R"({"catalogId":"qv-eng-1","publisher":"Qv","languageCode":"","bookNumber":1,)"
+              R"("contentType":"","version":"","media":[)"
+              R"({"url":"https://m/a","file":"media/a","checksum":"ab","sizeBytes":2},)"
+              R"({"url":"","file":"media/b","sizeBytes":0}]}]})");
+
+    // A value of the wrong type anywhere makes the whole manifest unreadable.
+    const char* wrong[] = {
+        R"({"format":1})",
+        R"({"version":"1"})",
+        R"({"resources":{}})",
+        R"({"resources":[{"publisher":5}]})",
+        R"({"resources":[{"media":[{"checksum":[]}]}]})",
+        R"({"resources":[{"media":[{"sizeBytes":"2"}]}]})",
+        "[]",
+        "{",
+    };
+    for (const char* text : wrong) {
+        EXPECT_EQ(ResourcePackManifest::tryParse(QByteArrayView(text)), std::nullopt) << text;
+    }
+}
+
 TEST(ResourcePack, ReadsOnlyBookNumbersThatNameABook) {
     const std::pair<const char*, std::optional<qint64>> cases[] = {{"7.9", 7},
                                                                    {"-2", -2},
@@ -362,6 +407,52 @@ TEST(ResourcePack, NeitherImportsNorExportsThroughALinkInTheContentFolder) {
     EXPECT_EQ(receiver.importPack(withMedia), std::nullopt);
     EXPECT_EQ(test::folderSnapshot(outside), before);
     EXPECT_FALSE(QFile::exists(bundles + u"/qv"_s));
+}
+
+TEST(ResourcePack, LeavesOutAMediaCopyReachedThroughALink) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)},
+                    {u"book.json"_s, ("{\"steps\":[\"" + stepUrl + "\"]}").toUtf8()}});
+    test::await(sender.cache.initialize());
+    const QString step = test::makeFile(sender.profile.outsidePath(u"step1.mp3"_s), "step audio");
+    ASSERT_TRUE(test::await(sender.cache.importLocalFile(stepUrl, step)));
+    const QString copy = *sender.cache.localPath(stepUrl);
+    const QString secret = test::makeFile(sender.profile.outsidePath(u"secret.mp3"_s), "secret");
+    const QString kindFolder = QFileInfo(copy).path();
+    const QString elsewhere = sender.profile.outsidePath(u"elsewhere"_s);
+    ensureFolder(elsewhere);
+    ASSERT_TRUE(QFile::copy(secret, elsewhere + u'/' + QFileInfo(copy).fileName()));
+    // The copy itself, or the folder of its kind, leads out of the resource root.
+    const std::pair<QString, QString> links[] = {{copy, secret}, {kindFolder, elsewhere}};
+    for (const auto& [link, target] : links) {
+        deleteTreeQuietly(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        const auto exported = sender.exportInstalled();
+        ASSERT_TRUE(exported) << qPrintable(link);
+        EXPECT_EQ(exported->exportedCount, 1) << "the bundle still goes";
+        ZipReader archive(exported->path);
+        for (const ZipEntry& entry : archive.entries()) {
+            EXPECT_FALSE(entry.name.startsWith(u"media/"_s)) << qPrintable(entry.name);
+        }
+        const auto manifest =
+            ResourcePackManifest::tryParse(archive.read(archive.entries().last(), 1 << 20));
+        ASSERT_TRUE(manifest);
+        EXPECT_TRUE(manifest->resources.value(0).media.isEmpty()) << qPrintable(link);
+        deleteFileQuietly(link);
+    }
+}
+
+TEST(ResourcePack, ExportsPastAPipeInAFilesPlace) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("qv", 40)}});
+    const auto folder = sender.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
+    ASSERT_TRUE(folder);
+    for (const QString& name : {u"/book.json"_s, u"/key_terms.json"_s}) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(*folder + name).constData(), 0600), 0);
+    }
+    const auto exported = sender.exportInstalled();
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->exportedCount, 1);
 }
 
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
