@@ -1,5 +1,6 @@
 #include "services/backup/recovery_package_service.h"
 
+#include "models/bundles/manifest/bundle_paths.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/orvel_app_state.h"
 #include "services/backup/backup_state_service.h"
@@ -171,6 +172,11 @@ void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) 
     }
     QStringList ids;
     for (const RecoveryPackageProjectExport& project : projects) {
+        // The id names the project's entry, which must unpack inside the package's folder.
+        if (!isSafeBundleFileName(project.project.id)) {
+            throw RecoveryPackageException(u"Cannot export a project with an unsafe id: "_s +
+                                           project.project.id);
+        }
         ids.append(project.project.id);
     }
     if (const QStringList twice = repeated(ids); !twice.isEmpty()) {
@@ -523,8 +529,7 @@ QString resolveRecoveredImportDir(const QString& base, const QString& projectId)
     const auto unsafe = [&projectId] {
         return RecoveryPackageException(u"Unsafe project id in recovery package: "_s + projectId);
     };
-    if (projectId.isEmpty() || projectId == u"." || projectId == u".." ||
-        projectId.contains(u'/') || projectId.contains(u'\\') || projectId.contains(u':')) {
+    if (!isSafeBundleFileName(projectId)) {
         throw unsafe();
     }
     const QString root = QDir::cleanPath(QDir(base).absolutePath());

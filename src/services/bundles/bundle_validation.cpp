@@ -182,6 +182,10 @@ void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
     if (manifest.project.id.isEmpty()) {
         fail(u"Invalid bundle: missing project ID"_s);
     }
+    // A recovery package names the project's bundle and its restored folder by this id.
+    if (!isSafeBundleFileName(manifest.project.id)) {
+        fail("Invalid bundle: unsafe project ID "_L1 + manifest.project.id);
+    }
     if (!fromEnvelope) {
         validateReadableManifest(manifest);
     }
