@@ -174,7 +174,7 @@ void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) 
     for (const RecoveryPackageProjectExport& project : projects) {
         // The id names the project's entry, which must unpack inside the package's folder.
         if (!isSafeBundleFileName(project.project.id)) {
-            throw RecoveryPackageException(u"Cannot export a project with an unsafe id: "_s +
+            throw RecoveryPackageException(u"Unsafe project id in recovery package: "_s +
                                            project.project.id);
         }
         ids.append(project.project.id);

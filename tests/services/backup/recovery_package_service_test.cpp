@@ -285,7 +285,7 @@ TEST(RecoveryPackage, RefusesWhatCannotBeExported) {
                       install.exportPackage(
                           {install.project(u"a"_s), install.project(unsafe, false)});
                   }),
-                  u"Cannot export a project with an unsafe id: "_s + unsafe);
+                  u"Unsafe project id in recovery package: "_s + unsafe);
     }
     EXPECT_TRUE(QDir(install.profile.folders().orvelTempDirectory())
                     .entryList({u"*.orvel-backup"_s}, QDir::Files)
