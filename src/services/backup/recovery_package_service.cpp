@@ -1,6 +1,5 @@
 #include "services/backup/recovery_package_service.h"
 
-#include "models/bundles/manifest/bundle_paths.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/orvel_app_state.h"
 #include "services/backup/backup_state_service.h"
@@ -17,6 +16,7 @@
 #include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 #include "utils/text.h"
 #include "utils/zip/zip_reader.h"
 
@@ -173,7 +173,7 @@ void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) 
     QStringList ids;
     for (const RecoveryPackageProjectExport& project : projects) {
         // The id names the project's entry, which must unpack inside the package's folder.
-        if (!isSafeBundleFileName(project.project.id)) {
+        if (!isSafeFileName(project.project.id)) {
             throw RecoveryPackageException(u"Unsafe project id in recovery package: "_s +
                                            project.project.id);
         }
@@ -529,7 +529,7 @@ QString resolveRecoveredImportDir(const QString& base, const QString& projectId)
     const auto unsafe = [&projectId] {
         return RecoveryPackageException(u"Unsafe project id in recovery package: "_s + projectId);
     };
-    if (!isSafeBundleFileName(projectId)) {
+    if (!isSafeFileName(projectId)) {
         throw unsafe();
     }
     const QString root = QDir::cleanPath(QDir(base).absolutePath());

@@ -15,9 +15,4 @@ bool isSafeBundlePath(QStringView path) {
     return true;
 }
 
-bool isSafeBundleFileName(QStringView name) {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(u':');
-}
-
 } // namespace orvel

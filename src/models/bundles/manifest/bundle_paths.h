@@ -8,8 +8,4 @@ namespace orvel {
 /// with "/" between non-empty parts, and without "..", "." parts, backslashes or colons.
 [[nodiscard]] bool isSafeBundlePath(QStringView path);
 
-/// Whether an id from outside can stand as one file or folder name on every system: not empty,
-/// not "." or "..", and without slashes, backslashes or colons.
-[[nodiscard]] bool isSafeBundleFileName(QStringView name);
-
 } // namespace orvel
