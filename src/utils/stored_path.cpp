@@ -45,6 +45,11 @@ QString normalized(const QString& path) {
 
 } // namespace
 
+bool isSafeFileName(QStringView name) {
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(u':');
+}
+
 bool isAbsolutePath(QStringView path) {
     const auto isSeparator = [](QChar character) {
         return character == u'/' || character == u'\\';

@@ -7,6 +7,10 @@
 
 namespace orvel {
 
+/// Whether a name from outside stays one file or folder name on every system: not empty, "." or
+/// "..", and without "/", "\" or ":". Nothing is trimmed first.
+[[nodiscard]] bool isSafeFileName(QStringView name);
+
 /// Whether the path starts with a root on any system: a separator or a drive.
 [[nodiscard]] bool isAbsolutePath(QStringView path);
 

@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "models/passages/usage_restriction.h"
 #include "utils/json_record.h"
+#include "utils/stored_path.h"
 #include "utils/text.h"
 
 #include <cmath>
@@ -183,8 +184,7 @@ QStringList CatalogEntry::searchableTranslationNames() const {
 }
 
 bool isUnsafeBundleFolderName(QStringView name) {
-    return name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
-           name.contains(u'\\') || name.contains(u':');
+    return !isSafeFileName(name);
 }
 
 } // namespace orvel

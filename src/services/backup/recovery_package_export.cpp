@@ -8,8 +8,16 @@
 #include "services/security/identity_service.h"
 #include "services/security/trust_circle_service.h"
 #include "utils/async.h"
+#include "utils/stored_path.h"
+
+#include <QLoggingCategory>
 
 namespace orvel {
+namespace {
+
+Q_LOGGING_CATEGORY(lcRecoveryPackage, "orvel.recovery.package")
+
+} // namespace
 
 QCoro::Task<std::optional<QString>>
 exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExportSources sources,
@@ -33,6 +41,12 @@ exportRecoveryPackageOfAllProjects(RecoveryPackageService& packages, RecoveryExp
     PreferenceStore& preferences = sources.preferences;
     const ManagedCloudBackupProjectAccessors accessors = cloudBackupAccessorsOf(state, preferences);
     for (const Project& project : state.projects().projects()) {
+        // Such a project came from a bundle that an older install took in unchecked. No package
+        // could restore it, and refusing the package would leave every other project without one.
+        if (!isSafeFileName(project.id)) {
+            qCWarning(lcRecoveryPackage) << "A project whose id cannot name a file is left out";
+            continue;
+        }
         ManagedCloudBackupProjectSnapshot snapshot =
             co_await guarded(&packages, collectProjectSnapshot(project, accessors));
         const CloudBackupState* cloudState = states.find(project.id);

@@ -16,6 +16,7 @@
 #include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 #include "utils/text.h"
 #include "utils/zip/zip_reader.h"
 
@@ -171,6 +172,11 @@ void checkExportedProjects(const QList<RecoveryPackageProjectExport>& projects) 
     }
     QStringList ids;
     for (const RecoveryPackageProjectExport& project : projects) {
+        // The id names the project's entry, which must unpack inside the package's folder.
+        if (!isSafeFileName(project.project.id)) {
+            throw RecoveryPackageException(u"Unsafe project id in recovery package: "_s +
+                                           project.project.id);
+        }
         ids.append(project.project.id);
     }
     if (const QStringList twice = repeated(ids); !twice.isEmpty()) {
@@ -523,8 +529,7 @@ QString resolveRecoveredImportDir(const QString& base, const QString& projectId)
     const auto unsafe = [&projectId] {
         return RecoveryPackageException(u"Unsafe project id in recovery package: "_s + projectId);
     };
-    if (projectId.isEmpty() || projectId == u"." || projectId == u".." ||
-        projectId.contains(u'/') || projectId.contains(u'\\') || projectId.contains(u':')) {
+    if (!isSafeFileName(projectId)) {
         throw unsafe();
     }
     const QString root = QDir::cleanPath(QDir(base).absolutePath());

@@ -7,6 +7,7 @@
 #include "services/security/crypto_service.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 
 #include <QSet>
 
@@ -181,6 +182,10 @@ void validateManifest(const BundleManifest& manifest, bool fromEnvelope) {
     }
     if (manifest.project.id.isEmpty()) {
         fail(u"Invalid bundle: missing project ID"_s);
+    }
+    // A recovery package names the project's bundle and its restored folder by this id.
+    if (!isSafeFileName(manifest.project.id)) {
+        fail("Invalid bundle: unsafe project ID "_L1 + manifest.project.id);
     }
     if (!fromEnvelope) {
         validateReadableManifest(manifest);

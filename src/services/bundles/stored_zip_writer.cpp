@@ -2,6 +2,7 @@
 
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_reader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -107,6 +108,11 @@ void StoredZipWriter::writeAt(qint64 offset, QByteArrayView bytes) {
 StoredZipWriter::CentralEntry StoredZipWriter::beginEntry(const QString& name, qint64 size,
                                                           Timestamp modifiedAt) {
     requireOpen();
+    // Names come from records that other installs sent: none may unpack outside its folder.
+    if (containedEntryPath(name) != name) {
+        throw std::runtime_error("An archive entry name leads outside its folder: " +
+                                 name.toStdString());
+    }
     QByteArray utf8 = name.toUtf8();
     // Its length has 16 bits in both headers; a longer name would corrupt the archive.
     if (utf8.size() > maxNameBytes) {

@@ -278,6 +278,15 @@ TEST(RecoveryPackage, RefusesWhatCannotBeExported) {
                                          install.project(u"b"_s), install.project(u"a"_s)});
               }),
               u"Cannot export the same project twice: a, b");
+    // A project that an older install took in under any id must not make an entry that unpacks
+    // outside the package's folder.
+    for (const QString& unsafe : {u"../../x"_s, u"/tmp/x"_s, u"a\\b"_s, u"C:x"_s, u"a/b"_s}) {
+        EXPECT_EQ(failureOf([&] {
+                      install.exportPackage(
+                          {install.project(u"a"_s), install.project(unsafe, false)});
+                  }),
+                  u"Unsafe project id in recovery package: "_s + unsafe);
+    }
     EXPECT_TRUE(QDir(install.profile.folders().orvelTempDirectory())
                     .entryList({u"*.orvel-backup"_s}, QDir::Files)
                     .isEmpty());

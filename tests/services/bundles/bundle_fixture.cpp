@@ -1,13 +1,13 @@
 #include "bundle_fixture.h"
 
 #include "models/identity/fingerprint_words.h"
-#include "services/bundles/stored_zip_writer.h"
 #include "services/security/crypto_service.h"
 #include "support/waiting.h"
 #include "utils/base64.h"
 #include "utils/files.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
+#include "utils/zip/zip_writer.h"
 
 namespace orvel::test {
 
@@ -89,11 +89,12 @@ QList<std::pair<QString, QByteArray>> readArchive(const QString& path) {
 }
 
 void writeArchive(const QString& path, const QList<std::pair<QString, QByteArray>>& entries) {
-    const auto writer = StoredZipWriter::open(path);
+    // Not the bundles' own writer, which refuses the hostile names that tests hand-make.
+    ZipWriter writer(path, ZipCompression::store);
     for (const auto& [name, bytes] : entries) {
-        writer->addBytes(name, bytes);
+        writer.addBytes(name, bytes);
     }
-    writer->finish();
+    writer.finish();
 }
 
 } // namespace orvel::test

@@ -219,6 +219,25 @@ TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
               QStringList());
 }
 
+// A recovery package names a project's bundle and its restored folder by the project's id.
+TEST_F(BundleImport, RefusesAProjectIdThatIsNoFileName) {
+    const QString bundle = signedRefine();
+    const QString folder = bundles.freshImportFolder();
+    for (const QString& id :
+         {u"../../x"_s, u"/tmp/orvel-x"_s, u"a\\b"_s, u"C:x"_s, u"a/b"_s, u".."_s, u"."_s}) {
+        const auto named =
+            withManifest(bundles, bundle, [&](Json& json) { json["project"]["id"] = id; });
+        EXPECT_EQ(importFailure(bundles, named, folder),
+                  "Invalid bundle: unsafe project ID "_L1 + id);
+    }
+    for (const QString& id : {u"p-1"_s, u"a..b"_s, u"Ünïcode project"_s}) {
+        const auto named =
+            withManifest(bundles, bundle, [&](Json& json) { json["project"]["id"] = id; });
+        EXPECT_EQ(importFailure(bundles, named, bundles.freshImportFolder()), QString())
+            << id.toStdString();
+    }
+}
+
 TEST_F(BundleImport, StopsReadingAnEntryAtItsDeclaredSize) {
     // Declare the first take shorter than it is, in both headers.
     const QString bundle = signedRefine();

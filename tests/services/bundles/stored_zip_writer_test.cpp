@@ -78,6 +78,22 @@ TEST(StoredZipWriter, RefusesANameLongerThanItsHeaderField) {
     EXPECT_EQ(archive.entries()[0].name.size(), 65'535);
 }
 
+TEST(StoredZipWriter, RefusesANameThatUnpacksOutsideItsFolder) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"names.zip"_s);
+    const auto writer = StoredZipWriter::open(path);
+    for (const QString& name : {u"projects/../../x.orvel"_s, u"/tmp/x"_s, u"C:x"_s,
+                                u"projects\\..\\x"_s, u"a//b"_s, u"./a"_s, u""_s}) {
+        EXPECT_THROW(writer->addBytes(name, "escapes"), std::runtime_error) << name.toStdString();
+        EXPECT_THROW((void)writer->reserve(name, 1), std::runtime_error) << name.toStdString();
+    }
+    writer->addBytes(u"projects/p-1.orvel"_s, "stays");
+    writer->finish();
+    const ZipReader archive(path);
+    ASSERT_EQ(archive.entries().size(), 1);
+    EXPECT_EQ(archive.entries()[0].name, u"projects/p-1.orvel"_s);
+}
+
 TEST(StoredZipWriter, AddsZip64RecordsOnlyBeyondTheClassicCounts) {
     QTemporaryDir folder;
     for (const int count : {65'535, 65'536}) {
