@@ -90,11 +90,10 @@ std::optional<QByteArray> tryReadFile(const QString& path, qint64 maxBytes) {
     }
 }
 
-std::optional<QByteArray> tryReadPlainFile(const QString& path, qint64 maxBytes) {
-    return QFileInfo(path).isFile() ? tryReadFile(path, maxBytes) : std::nullopt;
-}
-
 void readFileInChunks(const QString& path, const std::function<void(QByteArrayView)>& consume) {
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        throw FileError(path, u"Not a plain file"_s);
+    }
     QFile file(path);
     check(file.open(QIODevice::ReadOnly), file);
     QByteArray buffer(chunkBytes, Qt::Uninitialized);

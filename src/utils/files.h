@@ -27,11 +27,9 @@ constexpr qint64 anyFileSize = std::numeric_limits<qint64>::max();
 [[nodiscard]] QByteArray readFile(const QString& path, qint64 maxBytes = anyFileSize);
 [[nodiscard]] std::optional<QByteArray> tryReadFile(const QString& path,
                                                     qint64 maxBytes = anyFileSize);
-/// The same, and none for anything but a plain file or a link to one: a pipe in a file's place
-/// would hold the reader until something wrote to it.
-[[nodiscard]] std::optional<QByteArray> tryReadPlainFile(const QString& path,
-                                                         qint64 maxBytes = anyFileSize);
-/// Hands the file to `consume` piece by piece. Throws `FileError`.
+/// Hands the file to `consume` piece by piece. Throws `FileError`, also for anything but a plain
+/// file or a link to one: a pipe in a file's place would hold the reader until something wrote
+/// to it.
 void readFileInChunks(const QString& path, const std::function<void(QByteArrayView)>& consume);
 
 struct WriteOptions {

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -47,6 +48,18 @@ TEST_F(Files, WritesOwnerOnlyAndReadsWithinABound) {
     EXPECT_EQ(readFile(path, 6), "secret"_ba);
     EXPECT_THROW(std::ignore = readFile(path, 5), FileError);
     EXPECT_EQ(tryReadFile(folder.path()), std::nullopt);
+}
+
+TEST_F(Files, ReadsAPlainFileOrALinkToOneButNoPipe) {
+    writeFileDurably(path, "take");
+    const QString link = folder.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_EQ(tryReadFile(link), "take"_ba);
+    // A pipe would hold the read until something wrote to it.
+    const QString pipe = folder.filePath(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(std::ignore = readFile(pipe), FileError);
+    EXPECT_THROW(readFileInChunks(pipe, [](QByteArrayView) {}), FileError);
 }
 
 TEST_F(Files, KeepsTheOldContentWhenTheDiskRefusesTheNew) {

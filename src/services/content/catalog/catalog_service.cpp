@@ -277,7 +277,7 @@ QCoro::Task<> CatalogService::reconcileCaches(QString root) {
 QCoro::Task<std::optional<Catalog>> CatalogService::readCacheCopy(QString path) {
     try {
         const auto bytes = co_await whileInstalled(
-            offThread([path] { return tryReadPlainFile(path, maxCatalogBytes); }));
+            offThread([path] { return tryReadFile(path, maxCatalogBytes); }));
         if (!bytes) {
             co_return std::nullopt;
         }
@@ -302,7 +302,7 @@ QCoro::Task<std::optional<Catalog>> CatalogService::readCacheCopy(QString path) 
 QCoro::Task<> CatalogService::migrateLegacyCache(QString root) {
     const QString legacy = QDir(root).filePath(legacyCacheName);
     const auto legacyBytes = co_await whileInstalled(
-        offThread([legacy] { return tryReadPlainFile(legacy, maxCatalogBytes); }));
+        offThread([legacy] { return tryReadFile(legacy, maxCatalogBytes); }));
     if (!legacyBytes) {
         co_return;
     }

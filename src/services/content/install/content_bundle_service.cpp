@@ -119,8 +119,8 @@ BookFolders bookFolders(const QString& contentRoot) {
 
 std::optional<CatalogEntry> installedContentBundleEntry(const QString& bookFolder,
                                                         bool includeSize) {
-    const auto bytes = tryReadPlainFile(bookFolder + u'/' + manifestName.toString(),
-                                        maxContentBundleManifestBytes);
+    const auto bytes =
+        tryReadFile(bookFolder + u'/' + manifestName.toString(), maxContentBundleManifestBytes);
     const auto manifest = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     if (!manifest || !manifest->is_object()) {
         return std::nullopt;

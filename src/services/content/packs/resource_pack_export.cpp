@@ -57,7 +57,7 @@ QStringList bundleMediaUrls(const QString& folder) {
     QStringList urls;
     QSet<QString> seen;
     for (const QStringView name : mediaIndexFiles) {
-        const auto bytes = tryReadPlainFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
+        const auto bytes = tryReadFile(QDir(folder).filePath(name.toString()), maxIndexBytes);
         if (const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt) {
             collectUrls(*json, urls, seen);
         }
@@ -103,8 +103,7 @@ QStringList bundleFiles(const QString& folder) {
 }
 
 bool folderManifestIsAppOnly(const QString& folder) {
-    const auto bytes =
-        tryReadPlainFile(folder + u"/manifest.json"_s, maxContentBundleManifestBytes);
+    const auto bytes = tryReadFile(folder + u"/manifest.json"_s, maxContentBundleManifestBytes);
     const auto json = bytes ? tryParseJson(QByteArrayView(*bytes)) : std::nullopt;
     return json && json->is_object() && manifestMarksAppOnly(*json);
 }

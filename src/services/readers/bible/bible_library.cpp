@@ -24,7 +24,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(logBibleReader, "orvel.bible.reader")
 
-constexpr qint64 maxManifestBytes = 1 << 20;
 constexpr qint64 maxBookBytes = 64 << 20;
 
 BibleVerse readVerse(const Json& json) {
@@ -103,7 +102,8 @@ BibleTranslationInfo readTranslationInfo(const JsonReader& manifest, const QStri
 /// Reads one installed bundle; throws for a bundle that cannot be read.
 BibleBundleRead readBundle(const QString& folder, QString fingerprint) {
     BibleBundleRead read{.fingerprint = std::move(fingerprint)};
-    const Json manifestJson = parseJson(readFile(folder + u"/manifest.json"_s, maxManifestBytes));
+    const Json manifestJson =
+        parseJson(readFile(folder + u"/manifest.json"_s, maxContentBundleManifestBytes));
     const JsonReader manifest(manifestJson);
     if (manifest.lenient<QString>("contentType") != u"bible_text") {
         return read;
