@@ -13,6 +13,7 @@
 #include "utils/files.h"
 #include "utils/hash.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,7 +250,7 @@ QCoro::Task<> planVoice(OrvelAppState& state, Planning* planning, Prepared* item
 }
 
 QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment comment) {
-    Prepared item{.comment = comment, .commentId = u"apm-"_s + comment.id};
+    Prepared item{.comment = comment, .commentId = apmCommentId(comment.id)};
     const QString known = planning->homeByCommentId.value(item.commentId);
     if (!findHome(*planning, item, known)) {
         ++planning->counts.skipped;
@@ -306,6 +307,12 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
 }
 
 } // namespace
+
+QString apmCommentId(const QString& apmId) {
+    const QString id = u"apm-"_s + apmId;
+    const bool namesAFile = isSafeFileName(id) && !id.contains(u".."_s);
+    return namesAFile ? id : u"apm-"_s + sha256Hex(apmId).left(tokenLength);
+}
 
 QString apmCommentAudioToken(const QString& key, const QString& commentId,
                              std::optional<quint32> crc32, qint64 size) {

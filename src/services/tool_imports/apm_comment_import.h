@@ -47,6 +47,11 @@ struct ApmCommentCounts {
     int skipped = 0;
 };
 
+/// "apm-" and the export's id of the comment, or in place of an id that could not name a file
+/// in a sharing bundle (which would keep the project from being shared) the first 32 hex digits of
+/// its hash: the same at each import of the export.
+[[nodiscard]] QString apmCommentId(const QString& apmId);
+
 /// The first 32 hex digits of the hash of the key, the comment and its entry.
 [[nodiscard]] QString apmCommentAudioToken(const QString& key, const QString& commentId,
                                            std::optional<quint32> crc32, qint64 size);

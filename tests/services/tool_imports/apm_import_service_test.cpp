@@ -1,3 +1,5 @@
+#include "models/bundles/manifest/bundle_paths.h"
+#include "models/bundles/manifest/bundle_records.h"
 #include "models/comments/refine_session.h"
 #include "models/takes/translation_recording.h"
 #include "models/tool_imports/import_source.h"
@@ -340,6 +342,38 @@ TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     const QList<RefineComment> onSong = install->comments().refineSessionFor(song->id).comments;
     ASSERT_EQ(onSong.size(), 1);
     EXPECT_EQ(onSong.front().round, 2);
+}
+
+TEST_F(ApmImport, ACommentWhoseIdCouldNameNoFileIsKeptUnderAnIdThatCan) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}));
+    const QStringList ids = {u"c1"_s, u"../x"_s, u"a\\b"_s, u"a:b"_s, u"a..b"_s};
+    for (const QString& id : ids) {
+        fixture.row(u"comments"_s, apmRow(id, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+    }
+    const QString path = writeExport(fixture);
+
+    EXPECT_EQ(import(path).commentsImported, ids.size());
+    const auto storedIds = [this] {
+        QStringList stored;
+        for (const TranslationRecording& take : install->takes().takesInProject(u"p1"_s)) {
+            for (const RefineComment& comment :
+                 install->comments().refineSessionFor(take.id).comments) {
+                stored.append(comment.id);
+            }
+        }
+        stored.sort();
+        return stored;
+    };
+    const QStringList first = storedIds();
+    ASSERT_EQ(first.size(), ids.size());
+    EXPECT_TRUE(first.contains(u"apm-c1"_s));
+    for (const QString& id : first) {
+        EXPECT_TRUE(isSafeBundlePath(BundleComment::entryNameFor(id))) << id;
+    }
+    // The same comments are found again under the same ids.
+    EXPECT_EQ(import(path).commentsImported, 0);
+    EXPECT_EQ(storedIds(), first);
 }
 
 } // namespace
