@@ -354,11 +354,13 @@ TEST_P(KilledWhileInserting, TheRecoverySheetGivesTheNewAudioBackInItsPlace) {
         EXPECT_NEAR(pitchOf(200ms, 800ms), 440, 20);
         EXPECT_NEAR(pitchOf(1300ms, 2300ms), 880, 20);
         EXPECT_NEAR(pitchOf(test::lengthOf(take) - 1s, test::lengthOf(take) - 200ms), 440, 20);
-        // The replaced second is gone. Of the quiet after the tone, the kill may take the last
-        // piece that had not yet been noted down, under a second.
-        const qint64 whole = isReplace() ? 6000 : 7000;
-        EXPECT_GT(test::lengthOf(take).count(), whole - 800);
-        EXPECT_LT(test::lengthOf(take).count(), whole + 150);
+        // The three seconds played before and the three played into the insert, less the
+        // replaced second, and what the microphone heard around them. Of the quiet at the end,
+        // the kill may take what had not yet reached the program; audio twice would be seconds
+        // too long.
+        const qint64 played = isReplace() ? 5000 : 6000;
+        EXPECT_GT(test::lengthOf(take).count(), played - 300);
+        EXPECT_LT(test::lengthOf(take).count(), played + 1500);
     });
 }
 
