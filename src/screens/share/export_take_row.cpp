@@ -3,6 +3,7 @@
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/toggles.h"
@@ -16,7 +17,8 @@
 namespace orvel {
 
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
-    const QString name = take.label.value_or(QString()).trimmed();
+    // A label from another install may hold control characters, which would show as boxes.
+    const QString name = trim(printableLine(take.label.value_or(QString())));
     return name.isEmpty() ? l10n.recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
 }
 

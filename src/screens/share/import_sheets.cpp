@@ -95,9 +95,10 @@ QColor headerColor(bool trusted, bool failed) {
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
                          const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
-    // A blank name from elsewhere is no name, as on the take's own card.
-    if (take.label && !isBlank(*take.label)) {
-        return *take.label;
+    // A blank name from elsewhere is no name, as on the take's own card, and a control character
+    // in it would show as a box.
+    if (const QString name = printableLine(take.label.value_or(QString())); !isBlank(name)) {
+        return name;
     }
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
         return *verses;

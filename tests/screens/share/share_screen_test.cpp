@@ -623,6 +623,20 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
     EXPECT_EQ(focusedText(), u"Take 96"_s);
 }
 
+// A label from another install may hold control characters, which a font draws as boxes.
+TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
+    TestWindow window;
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"Psalm\u0007 23\n"_s;
+    EXPECT_EQ(exportTakeTitle(window.l10n(), take), u"Psalm 23"_s);
+    BundleImportResult result;
+    BundleRecording received{.id = take.id};
+    received.label = take.label;
+    result.manifest.recordings.append(received);
+    showImportResult(window.ui(), result, 1, std::nullopt, {}, [] {});
+    EXPECT_TRUE(window.waitFor(u"Psalm 23 "_s));
+}
+
 /// Views a collection of two projects with a take each, on the Share tab.
 void showCollection(TestApp& app) {
     for (const QString& id : {u"north"_s, u"south"_s}) {
