@@ -51,6 +51,14 @@ QList<PurposeOption> bundlePurposeOptions(const AppLocalizations& l10n) {
     };
 }
 
+void setMember(QSet<QString>& ids, const QString& id, bool member) {
+    if (member) {
+        ids.insert(id);
+    } else {
+        ids.remove(id);
+    }
+}
+
 Label* heading(const QString& text) {
     return label(text, type::titleSmall);
 }
@@ -239,6 +247,9 @@ void ExportOptionsSheet::addRows() {
     _takeRows = nullptr;
     _takeCount = nullptr;
     _allOrNone = nullptr;
+    _passageCount = nullptr;
+    _allPassagesOrNone = nullptr;
+    _passageRows.clear();
     addFormatChoice();
     if (_format == ExportFormat::text) {
         _text.addTo(body());
@@ -460,11 +471,7 @@ void ExportOptionsSheet::addTakes() {
 }
 
 void ExportOptionsSheet::chooseTake(const QString& id, bool chosen) {
-    if (chosen) {
-        _chosenTakeIds.insert(id);
-    } else {
-        _chosenTakeIds.remove(id);
-    }
+    setMember(_chosenTakeIds, id, chosen);
     showTakeCount();
     updateExportButton();
 }
@@ -529,41 +536,57 @@ void ExportOptionsSheet::addCustomPassages() {
         _choices.customPassages.isEmpty()) {
         return;
     }
-    const AppLocalizations& l10n = ui().l10n();
-    const int total = int(_choices.customPassages.size());
-    const bool all = _chosenPassageIds.size() == total;
-    body().add(
-        row({.spacing = 8},
-            {expanded(heading(l10n.passagesToAssignCount(int(_chosenPassageIds.size()), total))),
-             new Button({.text = all ? l10n.noneButton() : l10n.allButton(),
-                         .kind = ButtonKind::Text,
-                         .onTap = [this, all] {
-                             _chosenPassageIds.clear();
-                             if (!all) {
-                                 for (const auto& passage : _choices.customPassages) {
-                                     _chosenPassageIds.insert(passage.id);
-                                 }
-                             }
-                             rebuild();
-                         }})}));
+    _passageCount = heading({});
+    _allPassagesOrNone = new Button(
+        {.kind = ButtonKind::Text, .onTap = [this] { choosePassages(!allPassagesChosen()); }});
+    body().add(row({.spacing = 8}, {expanded(_passageCount), _allPassagesOrNone}));
     const QString language = ui().localization.language();
     for (const CustomPassage& passage : _choices.customPassages) {
         const bool chosen = _chosenPassageIds.contains(passage.id);
-        body().add(new CheckRow({.title = passage.displayTitleForLanguage(language),
-                                 .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
-                                 .iconColor = colors::primary,
-                                 .checked = chosen,
-                                 .padding = {0, 4},
-                                 .dense = true,
-                                 .onChanged = [this, id = passage.id](bool checked) {
-                                     if (checked) {
-                                         _chosenPassageIds.insert(id);
-                                     } else {
-                                         _chosenPassageIds.remove(id);
-                                     }
-                                     rebuild();
-                                 }}));
+        auto* check = new CheckRow(
+            {.title = passage.displayTitleForLanguage(language),
+             .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
+             .iconColor = colors::primary,
+             .checked = chosen,
+             .padding = {0, 4},
+             .dense = true,
+             .onChanged = [this, id = passage.id](bool checked) { choosePassage(id, checked); }});
+        connect(check, &CheckRow::toggled, check, [check](bool checked) {
+            check->setMarkIcon(checked ? Icon::Article : Icon::ArticleOutlined);
+        });
+        _passageRows.append(check);
+        body().add(check);
     }
+    showPassageCount();
+}
+
+void ExportOptionsSheet::choosePassage(const QString& id, bool chosen) {
+    setMember(_chosenPassageIds, id, chosen);
+    showPassageCount();
+    updateExportButton();
+}
+
+void ExportOptionsSheet::choosePassages(bool all) {
+    _chosenPassageIds.clear();
+    for (qsizetype index = 0; index < _passageRows.size(); ++index) {
+        if (all) {
+            _chosenPassageIds.insert(_choices.customPassages.at(index).id);
+        }
+        _passageRows.at(index)->setChecked(all);
+    }
+    showPassageCount();
+    updateExportButton();
+}
+
+bool ExportOptionsSheet::allPassagesChosen() const {
+    return _chosenPassageIds.size() == _choices.customPassages.size();
+}
+
+void ExportOptionsSheet::showPassageCount() {
+    const AppLocalizations& l10n = ui().l10n();
+    _passageCount->setText(l10n.passagesToAssignCount(int(_chosenPassageIds.size()),
+                                                      int(_choices.customPassages.size())));
+    _allPassagesOrNone->setText(allPassagesChosen() ? l10n.noneButton() : l10n.allButton());
 }
 
 void ExportOptionsSheet::updateExportButton() {

@@ -12,6 +12,7 @@
 
 namespace orvel {
 
+class CheckRow;
 class Label;
 class LazyColumn;
 class TextExportUsfmNotice;
@@ -59,6 +60,9 @@ private:
     void addTakesHeading();
     void showTakeCount();
     void addCustomPassages();
+    void choosePassage(const QString& id, bool chosen);
+    void choosePassages(bool all);
+    void showPassageCount();
     void updateExportButton();
 
     void setFormat(ExportFormat format);
@@ -75,6 +79,7 @@ private:
     [[nodiscard]] bool isSendable(const TranslationRecording& take) const;
     [[nodiscard]] QList<TranslationRecording> sendableTakes() const;
     [[nodiscard]] bool allTakesChosen() const;
+    [[nodiscard]] bool allPassagesChosen() const;
     [[nodiscard]] bool imagesGoAlong() const;
     [[nodiscard]] bool circleReachesPeer() const;
     [[nodiscard]] std::optional<QString> unavailableReason(BundleType type) const;
@@ -96,6 +101,9 @@ private:
     LazyColumn* _takeRows = nullptr;
     Label* _takeCount = nullptr;
     Button* _allOrNone = nullptr;
+    Label* _passageCount = nullptr;
+    Button* _allPassagesOrNone = nullptr;
+    QList<CheckRow*> _passageRows;
     Button* _exportButton = nullptr;
     TextExportUsfmNotice* _usfmNotice = nullptr;
     /// Where in the reading order the focus was before the rows were made again.

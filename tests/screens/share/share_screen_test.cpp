@@ -485,7 +485,10 @@ struct ExportOptionsOfOwnTakes {
                   textRequest) {
         window.ui().sheets.show(new ExportOptionsSheet(
             window.ui(),
-            {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+            {.projectId = u"project-1"_s,
+             .currentTakes = takes,
+             .projectTakes = takes,
+             .customPassages = customPassages},
             {.circles = circles,
              .isOwnRecording = [](const TranslationRecording&) { return true; },
              .text = {.textRequest = std::move(textRequest),
@@ -493,6 +496,7 @@ struct ExportOptionsOfOwnTakes {
                       .textExports = texts}}));
     }
 
+    QList<CustomPassage> customPassages;
     TestWindow window;
     const TempProfile profile;
     ScriptedSecureStore secrets;
@@ -600,6 +604,29 @@ TEST(ExportOptionsSheet, MakesTheRowsAsTheyComeIntoViewAndChoosesAllOrNoneOfThem
     window.click(l10n.allButton());
     EXPECT_TRUE(last.isChecked());
     EXPECT_TRUE(window.shows(l10n.exportNRecordings(200)));
+}
+
+// A passage to hand over, ticked below takes whose rows had been made as they scrolled by, made
+// the whole sheet again, and the keyboard came back to another control.
+TEST(ExportOptionsSheet, ATickOfAPassageToHandOverKeepsTheKeyboardOnIt) {
+    ExportOptionsOfOwnTakes options;
+    options.customPassages = {{.id = u"custom-1"_s, .title = u"Harvest"_s},
+                              {.id = u"custom-2"_s, .title = u"Rain"_s}};
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    options.show(numberedTakes(100), noTextExport);
+    window.click(u"share-bundle-type-%1"_s.arg(int(BundleType::contribute)));
+    scrollToEnd(window.find<ExportOptionsSheet>());
+    const QPointer<QWidget> passage = &window.find(u"Harvest"_s);
+    focusStop(*passage, Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    ASSERT_TRUE(passage) << "the sheet was made again";
+    EXPECT_EQ(QApplication::focusWidget(), passage.data());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(1, 2)));
+    window.click(l10n.allButton());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(2, 2)));
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(passage.data())->isChecked());
 }
 
 TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
