@@ -39,7 +39,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScrollBar>
 #include <QTextLayout>
 #include <gmock/gmock.h>
 
@@ -471,12 +470,6 @@ TEST(ShareScreenTrust, TellsOfARemovalWithTheNameSetApartFromTheSentence) {
     })) << app.snackBarText().toStdString();
 }
 
-/// Scrolls the sheet to its end, where the rows that it makes as they come into view are the last.
-void scrollToEnd(const Sheet& sheet) {
-    QScrollBar& bar = *sheet.scroller()->verticalScrollBar();
-    bar.setValue(bar.maximum());
-}
-
 /// The export options of a project whose takes are all the user's own, shown in a window.
 struct ExportOptionsOfOwnTakes {
     void show(const QList<TranslationRecording>& takes,
@@ -546,7 +539,7 @@ TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
     window.click(window.ui().l10n().exportAllPassages());
     window.settle();
     const qint64 shownAgain = again.elapsed();
-    scrollToEnd(window.find<ExportOptionsSheet>());
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
     EXPECT_TRUE(window.find(exportTakeTitle(window.ui().l10n(), takes.last())).isVisible());
     EXPECT_LT(firstShown, 3 * shownAgain) << firstShown << " ms, then " << shownAgain << " ms";
 }
@@ -598,7 +591,7 @@ TEST(ExportOptionsSheet, MakesTheRowsAsTheyComeIntoViewAndChoosesAllOrNoneOfThem
     EXPECT_LT(window.all<ExportTakeRow>().size(), takes.size());
     window.click(l10n.noneButton());
     EXPECT_TRUE(window.shows(l10n.recordingsCount(0, 200)));
-    scrollToEnd(window.find<ExportOptionsSheet>());
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
     auto& last = static_cast<QAbstractButton&>(window.find(u"Take 200"_s));
     EXPECT_FALSE(last.isChecked());
     window.click(l10n.allButton());
@@ -616,7 +609,7 @@ TEST(ExportOptionsSheet, ATickOfAPassageToHandOverKeepsTheKeyboardOnIt) {
     const AppLocalizations& l10n = window.l10n();
     options.show(numberedTakes(100), noTextExport);
     window.click(u"share-bundle-type-%1"_s.arg(int(BundleType::contribute)));
-    scrollToEnd(window.find<ExportOptionsSheet>());
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
     const QPointer<QWidget> passage = &window.find(u"Harvest"_s);
     focusStop(*passage, Qt::TabFocusReason);
     window.press(Qt::Key_Space);
@@ -642,7 +635,7 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
     focusStop(window.find(u"Take 32"_s), Qt::TabFocusReason);
     window.press(Qt::Key_Tab);
     EXPECT_EQ(focusedText(), u"Take 33"_s);
-    scrollToEnd(window.find<ExportOptionsSheet>());
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
     // Not scrolled to, which would show the row before it and make its group.
     window.find(u"Take 97"_s).setFocus(Qt::TabFocusReason);
     ASSERT_FALSE(window.shows(u"Take 96"_s));
