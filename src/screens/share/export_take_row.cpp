@@ -35,7 +35,6 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
 ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,
                              ExportTakeRowOptions options)
     : Tappable({.decoration = {.radius = 8}, .minHeight = 48}),
-      _takeId(take.id),
       _check(new Toggle(ToggleKind::CheckBox,
                         {.checked = options.chosen, .enabled = options.canSend})),
       _icon(new IconView({.icon = Icon::Audiotrack})) {

@@ -43,14 +43,12 @@ class ExportTakeRow : public Tappable {
 public:
     ExportTakeRow(const Ui& ui, const TranslationRecording& take, ExportTakeRowOptions options);
 
-    [[nodiscard]] const QString& takeId() const { return _takeId; }
     /// Checks or clears it without a tap, as a choice of all or none does.
     void setChosen(bool chosen);
 
 private:
     void showChosen(bool chosen);
 
-    QString _takeId;
     Toggle* _check;
     IconView* _icon;
 };
