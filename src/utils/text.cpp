@@ -58,6 +58,19 @@ QString collapseWhitespace(QStringView text) {
     return splitWords(text).join(u' ');
 }
 
+QString printableLine(QStringView text) {
+    QString line;
+    line.reserve(text.size());
+    for (const QChar character : text) {
+        if (character.category() != QChar::Other_Control) {
+            line.append(character);
+        } else if (character.isSpace()) {
+            line.append(u' ');
+        }
+    }
+    return line;
+}
+
 QStringList splitLines(QStringView text) {
     const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
     QStringList lines;

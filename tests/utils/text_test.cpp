@@ -17,6 +17,20 @@ TEST(Text, KnowsUnicodeWhiteSpaceAndLineBreaks) {
     EXPECT_EQ(splitLines(u"a\r\n\nb\rc\n").join(u'|'), u"a||b|c"_s);
 }
 
+// A font draws a control character as a box; the marks that join letters or set a direction stay.
+TEST(Text, PutsTextOnOnePrintableLine) {
+    const std::pair<QString, QString> cases[] = {
+        {u"Take\u0007 one"_s, u"Take one"_s},
+        {u"two\nlines\ttabbed\r"_s, u"two lines tabbed "_s},
+        {u"\u001b[31mred\u007f\u0085"_s, u"[31mred "_s},
+        {u"\u0000"_s, QString()},
+        {u"\u0645\u200d\u2067\u0648"_s, u"\u0645\u200d\u2067\u0648"_s},
+    };
+    for (const auto& [text, line] : cases) {
+        EXPECT_EQ(printableLine(text), line) << text.toStdString();
+    }
+}
+
 TEST(Text, NeverCutsASurrogatePair) {
     EXPECT_EQ(truncateText(u"a😀b", 2), u"a"_s);
     EXPECT_EQ(truncateText(u"a😀b", 3), u"a😀"_s);

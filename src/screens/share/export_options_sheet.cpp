@@ -14,6 +14,7 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flow_layout.h"
+#include "views/kit/layout/lazy_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/trust/trust_circles_section.h"
 
@@ -50,7 +51,15 @@ QList<PurposeOption> bundlePurposeOptions(const AppLocalizations& l10n) {
     };
 }
 
-QWidget* heading(const QString& text) {
+void setMember(QSet<QString>& ids, const QString& id, bool member) {
+    if (member) {
+        ids.insert(id);
+    } else {
+        ids.remove(id);
+    }
+}
+
+Label* heading(const QString& text) {
     return label(text, type::titleSmall);
 }
 
@@ -235,6 +244,12 @@ void ExportOptionsSheet::restoreFocus() {
 
 void ExportOptionsSheet::addRows() {
     body().clear();
+    _takeRows = nullptr;
+    _takeCount = nullptr;
+    _allOrNone = nullptr;
+    _passageCount = nullptr;
+    _allPassagesOrNone = nullptr;
+    _passageRows.clear();
     addFormatChoice();
     if (_format == ExportFormat::text) {
         _text.addTo(body());
@@ -425,37 +440,60 @@ QCoro::Task<> ExportOptionsSheet::addSomeone() {
 }
 
 void ExportOptionsSheet::addTakes() {
-    const QList<TranslationRecording> sendable = sendableTakes();
-    addTakeConstraint(_scopeTakes.size() - sendable.size());
-    addTakesHeading(sendable);
-    QList<TranslationRecording> ordered = sendable;
+    _listedTakes = sendableTakes();
+    _sendableCount = _listedTakes.size();
     for (const TranslationRecording& take : _scopeTakes) {
         if (!isSendable(take)) {
-            ordered.append(take);
+            _listedTakes.append(take);
         }
     }
-    // Filled before it shows: each row added to a shown column would lay out all of them again.
-    auto* rows = column({.spacing = body().options().spacing}, {});
-    for (const TranslationRecording& take : ordered) {
-        const bool canSend = isSendable(take);
-        const bool chosen = canSend && _chosenTakeIds.contains(take.id);
-        rows->add(
-            exportTakeRow(ui(), take,
-                          {.canSend = canSend,
-                           .chosen = chosen,
-                           .stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{},
-                           .passageLabel = _deps.passageLabels.value(take.id),
-                           .allPassages = _allPassages,
-                           .onChosen = [this, id = take.id](bool checked) {
-                               if (checked) {
-                                   _chosenTakeIds.insert(id);
-                               } else {
-                                   _chosenTakeIds.remove(id);
-                               }
-                               rebuild();
-                           }}));
+    addTakeConstraint(_listedTakes.size() - _sendableCount);
+    addTakesHeading();
+    // The rows hold what they were listed from: a group drawn just before the list is made again
+    // may still be made after it.
+    _takeRows = new LazyColumn(
+        _listedTakes.size(),
+        [this, takes = _listedTakes, sendable = _sendableCount,
+         allPassages = _allPassages](qsizetype index) -> QWidget* {
+            const TranslationRecording& take = takes.at(index);
+            const bool canSend = index < sendable;
+            return new ExportTakeRow(
+                ui(), take,
+                {.canSend = canSend,
+                 .chosen = canSend && _chosenTakeIds.contains(take.id),
+                 .stages = _deps.stagesFor ? _deps.stagesFor(take) : ProjectStageList{},
+                 .passageLabel = _deps.passageLabels.value(take.id),
+                 .allPassages = allPassages,
+                 .onChosen = [this, id = take.id](bool chosen) { chooseTake(id, chosen); }});
+        },
+        body().options().spacing);
+    body().add(_takeRows);
+}
+
+void ExportOptionsSheet::chooseTake(const QString& id, bool chosen) {
+    setMember(_chosenTakeIds, id, chosen);
+    showTakeCount();
+    updateExportButton();
+}
+
+void ExportOptionsSheet::chooseAllTakesOrNone() {
+    const bool all = !allTakesChosen();
+    _chosenTakeIds.clear();
+    for (qsizetype index = 0; index < _sendableCount; ++index) {
+        if (all) {
+            _chosenTakeIds.insert(_listedTakes.at(index).id);
+        }
+        // Rows not made yet read the choice as they are made.
+        if (auto* row = static_cast<ExportTakeRow*>(_takeRows->rowAt(index))) {
+            row->setChosen(all);
+        }
     }
-    body().add(boxed(rows));
+    showTakeCount();
+    updateExportButton();
+}
+
+bool ExportOptionsSheet::allTakesChosen() const {
+    return _sendableCount > 0 && _chosenTakeIds.size() == _sendableCount;
 }
 
 void ExportOptionsSheet::addTakeConstraint(qsizetype blocked) {
@@ -477,24 +515,20 @@ void ExportOptionsSheet::addTakeConstraint(qsizetype blocked) {
                                                     type::bodyMedium)}))})));
 }
 
-void ExportOptionsSheet::addTakesHeading(const QList<TranslationRecording>& sendable) {
+void ExportOptionsSheet::addTakesHeading() {
+    _takeCount = heading({});
+    _allOrNone =
+        new Button({.kind = ButtonKind::Text, .enabled = _sendableCount > 0, .onTap = [this] {
+                        chooseAllTakesOrNone();
+                    }});
+    body().add(row({.spacing = 8}, {expanded(_takeCount), _allOrNone}));
+    showTakeCount();
+}
+
+void ExportOptionsSheet::showTakeCount() {
     const AppLocalizations& l10n = ui().l10n();
-    const bool allChosen = !sendable.isEmpty() && _chosenTakeIds.size() == sendable.size();
-    body().add(row(
-        {.spacing = 8},
-        {expanded(heading(l10n.recordingsCount(int(_chosenTakeIds.size()), int(sendable.size())))),
-         new Button({.text = allChosen ? l10n.noneButton() : l10n.allButton(),
-                     .kind = ButtonKind::Text,
-                     .enabled = !sendable.isEmpty(),
-                     .onTap = [this, allChosen] {
-                         _chosenTakeIds.clear();
-                         if (!allChosen) {
-                             for (const TranslationRecording& take : sendableTakes()) {
-                                 _chosenTakeIds.insert(take.id);
-                             }
-                         }
-                         rebuild();
-                     }})}));
+    _takeCount->setText(l10n.recordingsCount(int(_chosenTakeIds.size()), int(_sendableCount)));
+    _allOrNone->setText(allTakesChosen() ? l10n.noneButton() : l10n.allButton());
 }
 
 void ExportOptionsSheet::addCustomPassages() {
@@ -502,41 +536,57 @@ void ExportOptionsSheet::addCustomPassages() {
         _choices.customPassages.isEmpty()) {
         return;
     }
-    const AppLocalizations& l10n = ui().l10n();
-    const int total = int(_choices.customPassages.size());
-    const bool all = _chosenPassageIds.size() == total;
-    body().add(
-        row({.spacing = 8},
-            {expanded(heading(l10n.passagesToAssignCount(int(_chosenPassageIds.size()), total))),
-             new Button({.text = all ? l10n.noneButton() : l10n.allButton(),
-                         .kind = ButtonKind::Text,
-                         .onTap = [this, all] {
-                             _chosenPassageIds.clear();
-                             if (!all) {
-                                 for (const auto& passage : _choices.customPassages) {
-                                     _chosenPassageIds.insert(passage.id);
-                                 }
-                             }
-                             rebuild();
-                         }})}));
+    _passageCount = heading({});
+    _allPassagesOrNone = new Button(
+        {.kind = ButtonKind::Text, .onTap = [this] { choosePassages(!allPassagesChosen()); }});
+    body().add(row({.spacing = 8}, {expanded(_passageCount), _allPassagesOrNone}));
     const QString language = ui().localization.language();
     for (const CustomPassage& passage : _choices.customPassages) {
         const bool chosen = _chosenPassageIds.contains(passage.id);
-        body().add(new CheckRow({.title = passage.displayTitleForLanguage(language),
-                                 .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
-                                 .iconColor = colors::primary,
-                                 .checked = chosen,
-                                 .padding = {0, 4},
-                                 .dense = true,
-                                 .onChanged = [this, id = passage.id](bool checked) {
-                                     if (checked) {
-                                         _chosenPassageIds.insert(id);
-                                     } else {
-                                         _chosenPassageIds.remove(id);
-                                     }
-                                     rebuild();
-                                 }}));
+        auto* check = new CheckRow(
+            {.title = passage.displayTitleForLanguage(language),
+             .icon = chosen ? Icon::Article : Icon::ArticleOutlined,
+             .iconColor = colors::primary,
+             .checked = chosen,
+             .padding = {0, 4},
+             .dense = true,
+             .onChanged = [this, id = passage.id](bool checked) { choosePassage(id, checked); }});
+        connect(check, &CheckRow::toggled, check, [check](bool checked) {
+            check->setMarkIcon(checked ? Icon::Article : Icon::ArticleOutlined);
+        });
+        _passageRows.append(check);
+        body().add(check);
     }
+    showPassageCount();
+}
+
+void ExportOptionsSheet::choosePassage(const QString& id, bool chosen) {
+    setMember(_chosenPassageIds, id, chosen);
+    showPassageCount();
+    updateExportButton();
+}
+
+void ExportOptionsSheet::choosePassages(bool all) {
+    _chosenPassageIds.clear();
+    for (qsizetype index = 0; index < _passageRows.size(); ++index) {
+        if (all) {
+            _chosenPassageIds.insert(_choices.customPassages.at(index).id);
+        }
+        _passageRows.at(index)->setChecked(all);
+    }
+    showPassageCount();
+    updateExportButton();
+}
+
+bool ExportOptionsSheet::allPassagesChosen() const {
+    return _chosenPassageIds.size() == _choices.customPassages.size();
+}
+
+void ExportOptionsSheet::showPassageCount() {
+    const AppLocalizations& l10n = ui().l10n();
+    _passageCount->setText(l10n.passagesToAssignCount(int(_chosenPassageIds.size()),
+                                                      int(_choices.customPassages.size())));
+    _allPassagesOrNone->setText(allPassagesChosen() ? l10n.noneButton() : l10n.allButton());
 }
 
 void ExportOptionsSheet::updateExportButton() {

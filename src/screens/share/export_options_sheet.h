@@ -12,6 +12,9 @@
 
 namespace orvel {
 
+class CheckRow;
+class Label;
+class LazyColumn;
 class TextExportUsfmNotice;
 class TrustCircleService;
 
@@ -54,20 +57,29 @@ private:
     /// Why some takes of the scope cannot go, when the chosen kind of export holds them back.
     void addTakeConstraint(qsizetype blocked);
     /// The count of chosen takes, and the button that chooses all or none.
-    void addTakesHeading(const QList<TranslationRecording>& sendable);
+    void addTakesHeading();
+    void showTakeCount();
     void addCustomPassages();
+    void choosePassage(const QString& id, bool chosen);
+    void choosePassages(bool all);
+    void showPassageCount();
     void updateExportButton();
 
     void setFormat(ExportFormat format);
     void setType(std::optional<BundleType> type);
     void focusAfterTypeChoice();
     void refreshTakes();
+    /// A tick changes its row, the count and the button, and nothing else.
+    void chooseTake(const QString& id, bool chosen);
+    void chooseAllTakesOrNone();
     QCoro::Task<> addSomeone();
     void finishWithConfig();
 
     [[nodiscard]] bool mustChooseType() const;
     [[nodiscard]] bool isSendable(const TranslationRecording& take) const;
     [[nodiscard]] QList<TranslationRecording> sendableTakes() const;
+    [[nodiscard]] bool allTakesChosen() const;
+    [[nodiscard]] bool allPassagesChosen() const;
     [[nodiscard]] bool imagesGoAlong() const;
     [[nodiscard]] bool circleReachesPeer() const;
     [[nodiscard]] std::optional<QString> unavailableReason(BundleType type) const;
@@ -80,9 +92,18 @@ private:
     bool _allPassages = false;
     QList<TranslationRecording> _scopeTakes;
     QSet<QString> _chosenTakeIds;
+    /// The scope's takes as listed: those that may go, then those held back.
+    QList<TranslationRecording> _listedTakes;
+    qsizetype _sendableCount = 0;
     QSet<QString> _chosenPassageIds;
     std::optional<TrustCircle> _circle;
     TextExportSheetSection _text;
+    LazyColumn* _takeRows = nullptr;
+    Label* _takeCount = nullptr;
+    Button* _allOrNone = nullptr;
+    Label* _passageCount = nullptr;
+    Button* _allPassagesOrNone = nullptr;
+    QList<CheckRow*> _passageRows;
     Button* _exportButton = nullptr;
     TextExportUsfmNotice* _usfmNotice = nullptr;
     /// Where in the reading order the focus was before the rows were made again.

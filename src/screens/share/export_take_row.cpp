@@ -3,6 +3,7 @@
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/toggles.h"
@@ -16,7 +17,8 @@
 namespace orvel {
 
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
-    const QString name = take.label.value_or(QString()).trimmed();
+    // A label from another install may hold control characters, which would show as boxes.
+    const QString name = trim(printableLine(take.label.value_or(QString())));
     return name.isEmpty() ? l10n.recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
 }
 
@@ -30,18 +32,17 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
     return label + u" · "_s + duration;
 }
 
-QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
-                       ExportTakeRowOptions options) {
+ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,
+                             ExportTakeRowOptions options)
+    : Tappable({.decoration = {.radius = 8}, .minHeight = 48}),
+      _check(new Toggle(ToggleKind::CheckBox,
+                        {.checked = options.chosen, .enabled = options.canSend})),
+      _icon(new IconView({.icon = Icon::Audiotrack})) {
     const AppLocalizations& l10n = ui.l10n();
-    const bool canSend = options.canSend;
-    const bool chosen = options.chosen;
-    const auto choose = std::move(options.onChosen);
-    auto* check = new Toggle(ToggleKind::CheckBox,
-                             {.checked = chosen, .enabled = canSend, .onChanged = choose});
     // The row is the check box that readers see; the mark only draws its state.
-    check->setFocusPolicy(Qt::NoFocus);
-    check->setAccessibleRole(QAccessible::Graphic);
-    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _check->setFocusPolicy(Qt::NoFocus);
+    _check->setAccessibleRole(QAccessible::Graphic);
+    _check->setAttribute(Qt::WA_TransparentForMouseEvents);
     const ProjectStageList& stages = options.stages;
     const auto stage = displayedStageNumber(stages, take.stage);
     const QString statusText = take.status == RecordingStatus::affirmed  ? l10n.statusAffirmed()
@@ -62,31 +63,35 @@ QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
         column({.spacing = 2},
                {row({.spacing = 6}, {label(title, type::bodyLarge, 1), framedPill, spacer()}),
                 label(subtitle, type::bodyMedium.muted(), 1)});
-    auto* content = row({.padding = {0, 6}, .spacing = 12},
-                        {check,
-                         new IconView({.icon = Icon::Audiotrack,
-                                       .color = chosen ? colors::primary : colors::outline}),
-                         expanded(texts)});
-    auto* rowWidget = new Tappable(
-        {.decoration = {.radius = 8},
-         .minHeight = 48,
-         .onTap = canSend ? Callback([choose, chosen] { choose(!chosen); }) : Callback()},
-        content);
-    rowWidget->setInteractive(canSend);
-    rowWidget->setText(title);
+    setLayout(row({.padding = {0, 6}, .spacing = 12}, {_check, _icon, expanded(texts)}));
+    setInteractive(options.canSend);
+    setText(title);
     // Titles repeat across passages: a reader hears what tells the takes apart, as the eye sees it.
     QStringList details{subtitle, statusText};
     if (stage) {
         details.append(stageName);
     }
-    rowWidget->setAccessibleDescription(details.join(l10n.listSeparator()));
-    rowWidget->setAccessibleRole(QAccessible::CheckBox);
-    rowWidget->setCheckable(true);
-    rowWidget->setChecked(chosen);
-    if (!canSend) {
-        setOpacity(*rowWidget, 0.4);
+    setAccessibleDescription(details.join(l10n.listSeparator()));
+    setAccessibleRole(QAccessible::CheckBox);
+    setCheckable(true);
+    setChosen(options.chosen);
+    connect(this, &ExportTakeRow::toggled, this, &ExportTakeRow::showChosen);
+    if (options.canSend && options.onChosen) {
+        setOnTap([this, onChosen = std::move(options.onChosen)] { onChosen(isChecked()); });
     }
-    return rowWidget;
+    if (!options.canSend) {
+        setOpacity(*this, 0.4);
+    }
+}
+
+void ExportTakeRow::setChosen(bool chosen) {
+    setChecked(chosen);
+    showChosen(chosen);
+}
+
+void ExportTakeRow::showChosen(bool chosen) {
+    _check->setChecked(chosen);
+    _icon->setColor(chosen ? colors::primary : colors::outline);
 }
 
 } // namespace orvel

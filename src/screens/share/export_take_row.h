@@ -2,13 +2,15 @@
 
 #include "models/projects/project_stage_list.h"
 #include "models/takes/translation_recording.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/ui.h"
 
 #include <functional>
 
-class QWidget;
-
 namespace orvel {
+
+class IconView;
+class Toggle;
 
 /// One take as the export options list it.
 struct ExportTakeRowOptions {
@@ -21,6 +23,7 @@ struct ExportTakeRowOptions {
     QString passageLabel{};
     /// Takes are listed from every passage, so each says its own.
     bool allPassages = false;
+    /// After a tap has checked or cleared the row.
     std::function<void(bool chosen)> onChosen{};
 };
 
@@ -34,7 +37,20 @@ struct ExportTakeRowOptions {
 
 /// A take's row in the export options: its check box, title and workflow pill, passage and
 /// length; a tap anywhere on a sendable row checks or clears it.
-[[nodiscard]] QWidget* exportTakeRow(const Ui& ui, const TranslationRecording& take,
-                                     ExportTakeRowOptions options);
+class ExportTakeRow : public Tappable {
+    Q_OBJECT
+
+public:
+    ExportTakeRow(const Ui& ui, const TranslationRecording& take, ExportTakeRowOptions options);
+
+    /// Checks or clears it without a tap, as a choice of all or none does.
+    void setChosen(bool chosen);
+
+private:
+    void showChosen(bool chosen);
+
+    Toggle* _check;
+    IconView* _icon;
+};
 
 } // namespace orvel

@@ -12,6 +12,7 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/adaptive_control_row.h"
+#include "views/kit/layout/lazy_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
 
@@ -94,9 +95,10 @@ QColor headerColor(bool trusted, bool failed) {
 QString importedTakeName(const BundleRecording& take, const BundleManifest& manifest,
                          const QList<CustomPassage>& knownPassages, const AppLocalizations& l10n) {
     const QString uiLanguage = l10n.localeName();
-    // A blank name from elsewhere is no name, as on the take's own card.
-    if (take.label && !isBlank(*take.label)) {
-        return *take.label;
+    // A blank name from elsewhere is no name, as on the take's own card, and a control character
+    // in it would show as a box.
+    if (const QString name = printableLine(take.label.value_or(QString())); !isBlank(name)) {
+        return name;
     }
     if (const auto verses = formatIndexReferences(take.indexReference, uiLanguage)) {
         return *verses;
@@ -144,29 +146,23 @@ FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& 
     return details;
 }
 
-FlexLayout* importedTakeList(const AppLocalizations& l10n, const BundleManifest& manifest,
-                             const QList<CustomPassage>& knownPassages) {
-    // A bundle may list tens of thousands of takes. The rows go in groups: Qt clips each widget
-    // against all of its siblings as it paints, so one parent of them all would hold the window.
-    constexpr qsizetype rowsPerGroup = 32;
+QWidget* importedTakeList(const Ui& ui, const BundleManifest& manifest,
+                          const QList<CustomPassage>& knownPassages) {
     constexpr int rowSpacing = 4;
-    auto* takes = column({.spacing = rowSpacing}, {});
-    FlexLayout* group = nullptr;
-    for (qsizetype index = 0; index < manifest.recordings.size(); ++index) {
-        if (index % rowsPerGroup == 0) {
-            group = column({.spacing = rowSpacing}, {});
-            takes->add(boxed(group));
-        }
-        const BundleRecording& take = manifest.recordings[index];
-        const QString name = importedTakeName(take, manifest, knownPassages, l10n);
-        group->add(row({.spacing = 8},
-                       {new IconView({.icon = Icon::Mic, .size = 16}),
-                        expanded(label(name, type::bodyMedium, 1)),
-                        take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),
-                                                     type::bodySmall.colored(colors::outline))
-                                             : nullptr}));
-    }
-    return takes;
+    // A bundle may list tens of thousands of takes: their rows are made as they come into view.
+    return new LazyColumn(
+        manifest.recordings.size(),
+        [ui, manifest, knownPassages](qsizetype index) -> QWidget* {
+            const BundleRecording& take = manifest.recordings.at(index);
+            const QString name = importedTakeName(take, manifest, knownPassages, ui.l10n());
+            return boxed(row({.spacing = 8},
+                             {new IconView({.icon = Icon::Mic, .size = 16}),
+                              expanded(label(name, type::bodyMedium, 1)),
+                              take.durationMs >= 1 ? label(formatDurationMs(take.durationMs),
+                                                           type::bodySmall.colored(colors::outline))
+                                                   : nullptr}));
+        },
+        rowSpacing);
 }
 
 /// The signature, and the encryption when the bundle had one.
@@ -284,7 +280,7 @@ void showImportResult(const Ui& ui, const BundleImportResult& result, int record
     }
     sheet.add(importedDetails(l10n, manifest, recordings));
     if (!manifest.recordings.isEmpty()) {
-        sheet.add(card(importedTakeList(l10n, manifest, knownPassages), 12));
+        sheet.add(card(importedTakeList(ui, manifest, knownPassages), 12));
     }
     sheet.add(importChecks(l10n, result));
     auto* done = new Button({.text = l10n.doneButton(),

@@ -30,6 +30,8 @@
 #include "utils/zip/zip_reader.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_order.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -476,7 +478,10 @@ struct ExportOptionsOfOwnTakes {
                   textRequest) {
         window.ui().sheets.show(new ExportOptionsSheet(
             window.ui(),
-            {.projectId = u"project-1"_s, .currentTakes = takes, .projectTakes = takes},
+            {.projectId = u"project-1"_s,
+             .currentTakes = takes,
+             .projectTakes = takes,
+             .customPassages = customPassages},
             {.circles = circles,
              .isOwnRecording = [](const TranslationRecording&) { return true; },
              .text = {.textRequest = std::move(textRequest),
@@ -484,6 +489,7 @@ struct ExportOptionsOfOwnTakes {
                       .textExports = texts}}));
     }
 
+    QList<CustomPassage> customPassages;
     TestWindow window;
     const TempProfile profile;
     ScriptedSecureStore secrets;
@@ -523,17 +529,132 @@ TEST(ExportOptionsSheet, LaysTheTakesOutOnceWhenTheyShow) {
         return ProjectTextExportRequestPtr();
     });
     window.settle();
-    // Against the rebuild that one take's box makes, which lays the rows out once: the same work.
+    // Against the rebuild that a change of scope makes, which lays the rows out once: the same
+    // work.
     const test::ThreadClock first;
     window.click(u"share-bundle-type-0"_s);
     window.settle();
     const qint64 firstShown = first.elapsed();
     const test::ThreadClock again;
-    window.click(exportTakeTitle(window.ui().l10n(), takes.first()));
+    window.click(window.ui().l10n().exportAllPassages());
     window.settle();
     const qint64 shownAgain = again.elapsed();
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
     EXPECT_TRUE(window.find(exportTakeTitle(window.ui().l10n(), takes.last())).isVisible());
     EXPECT_LT(firstShown, 3 * shownAgain) << firstShown << " ms, then " << shownAgain << " ms";
+}
+
+/// Takes "Take 1" to "Take N" of the user's own.
+QList<TranslationRecording> numberedTakes(int count) {
+    QList<TranslationRecording> takes;
+    for (int index = 0; index < count; ++index) {
+        TranslationRecording take = makeTakeWithVerses(u"rec_%1"_s.arg(index));
+        take.label = u"Take %1"_s.arg(index + 1);
+        takes.append(take);
+    }
+    return takes;
+}
+
+ProjectTextExportRequestPtr noTextExport(QSet<QString>, ProjectTextExportFormat,
+                                         ProjectTextFilesMode) {
+    return {};
+}
+
+// A tick rebuilt the whole sheet: seconds with a few thousand takes.
+TEST(ExportOptionsSheet, ATickChangesOnlyItsRowTheCountAndTheButtons) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    options.show(numberedTakes(3), noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    const QPointer<QWidget> ticked = &window.find(u"Take 1"_s);
+    const QPointer<QWidget> other = &window.find(u"Take 2"_s);
+    ticked->setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    ASSERT_TRUE(ticked && other) << "the rows were made again";
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(ticked.data())->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), ticked.data());
+    EXPECT_TRUE(window.shows(l10n.recordingsCount(2, 3)));
+    EXPECT_TRUE(window.shows(l10n.allButton()));
+    EXPECT_TRUE(window.shows(l10n.exportNRecordings(2)));
+}
+
+// Every take's row was made as the sheet opened, and a large project's held it for seconds.
+TEST(ExportOptionsSheet, MakesTheRowsAsTheyComeIntoViewAndChoosesAllOrNoneOfThemAll) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    const QList<TranslationRecording> takes = numberedTakes(200);
+    options.show(takes, noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    EXPECT_LT(window.all<ExportTakeRow>().size(), takes.size());
+    window.click(l10n.noneButton());
+    EXPECT_TRUE(window.shows(l10n.recordingsCount(0, 200)));
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    auto& last = static_cast<QAbstractButton&>(window.find(u"Take 200"_s));
+    EXPECT_FALSE(last.isChecked());
+    window.click(l10n.allButton());
+    EXPECT_TRUE(last.isChecked());
+    EXPECT_TRUE(window.shows(l10n.exportNRecordings(200)));
+}
+
+// A passage to hand over, ticked below takes whose rows had been made as they scrolled by, made
+// the whole sheet again, and the keyboard came back to another control.
+TEST(ExportOptionsSheet, ATickOfAPassageToHandOverKeepsTheKeyboardOnIt) {
+    ExportOptionsOfOwnTakes options;
+    options.customPassages = {{.id = u"custom-1"_s, .title = u"Harvest"_s},
+                              {.id = u"custom-2"_s, .title = u"Rain"_s}};
+    TestWindow& window = options.window;
+    const AppLocalizations& l10n = window.l10n();
+    options.show(numberedTakes(100), noTextExport);
+    window.click(u"share-bundle-type-%1"_s.arg(int(BundleType::contribute)));
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    const QPointer<QWidget> passage = &window.find(u"Harvest"_s);
+    focusStop(*passage, Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.settle();
+    ASSERT_TRUE(passage) << "the sheet was made again";
+    EXPECT_EQ(QApplication::focusWidget(), passage.data());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(1, 2)));
+    window.click(l10n.allButton());
+    EXPECT_TRUE(window.shows(l10n.passagesToAssignCount(2, 2)));
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(passage.data())->isChecked());
+}
+
+TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
+    ExportOptionsOfOwnTakes options;
+    TestWindow& window = options.window;
+    options.show(numberedTakes(130), noTextExport);
+    window.click(u"share-bundle-type-0"_s);
+    const auto focusedText = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->property("text").toString() : QString();
+    };
+    // The rows go in groups of 32: the next group, and at the end the one before the last two.
+    focusStop(window.find(u"Take 32"_s), Qt::TabFocusReason);
+    window.press(Qt::Key_Tab);
+    EXPECT_EQ(focusedText(), u"Take 33"_s);
+    window.find<ExportOptionsSheet>().scroller()->scrollToEnd();
+    // Not scrolled to, which would show the row before it and make its group.
+    window.find(u"Take 97"_s).setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(window.shows(u"Take 96"_s));
+    window.press(Qt::Key_Backtab);
+    EXPECT_EQ(focusedText(), u"Take 96"_s);
+}
+
+// A label from another install may hold control characters, which a font draws as boxes.
+TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
+    TestWindow window;
+    TranslationRecording take = makeTakeWithVerses();
+    take.label = u"Psalm\u0007 23\n"_s;
+    EXPECT_EQ(exportTakeTitle(window.l10n(), take), u"Psalm 23"_s);
+    BundleImportResult result;
+    BundleRecording received{.id = take.id};
+    received.label = take.label;
+    result.manifest.recordings.append(received);
+    showImportResult(window.ui(), result, 1, std::nullopt, {}, [] {});
+    EXPECT_TRUE(window.waitFor(u"Psalm 23 "_s));
 }
 
 /// Views a collection of two projects with a take each, on the Share tab.

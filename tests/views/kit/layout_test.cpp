@@ -5,6 +5,7 @@
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
+#include "views/kit/layout/lazy_column.h"
 
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
@@ -149,6 +150,33 @@ TEST(FadingChipRow, ANarrowRowFadesTheChipBeforeAnEdgeThatFallsBetweenChips) {
     };
     EXPECT_EQ(colorAt(150), colors::primary);
     EXPECT_NE(colorAt(40), colors::primary) << "the last whole chip looks as if it were the end";
+}
+
+// Rows made as they come into view: the column is as tall before as after, so nothing jumps.
+TEST(LazyColumn, MakesTheRowsThatComeIntoViewInPlacesOfTheirOwnHeight) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    constexpr int rowHeight = 40;
+    constexpr int spacing = 4;
+    auto* lazy = new LazyColumn(
+        100,
+        [](qsizetype index) -> QWidget* {
+            auto* row = label(u"Row %1"_s.arg(index));
+            row->setFixedHeight(rowHeight);
+            return row;
+        },
+        spacing);
+    auto* scroller = new ScrollColumn({}, {lazy});
+    w.show(scroller);
+    const int height = 100 * rowHeight + 99 * spacing;
+    EXPECT_EQ(lazy->height(), height);
+    EXPECT_TRUE(lazy->rowAt(31) && !lazy->rowAt(32) && !lazy->rowAt(99));
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::waitUntil([&] { return lazy->rowAt(99) != nullptr; }));
+    w.settle();
+    EXPECT_EQ(lazy->height(), height);
+    EXPECT_EQ(lazy->rowAt(99)->mapTo(lazy, QPoint()).y(), height - rowHeight);
+    EXPECT_FALSE(lazy->rowAt(32)) << "a group that never showed";
 }
 
 TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {

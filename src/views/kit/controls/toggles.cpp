@@ -118,6 +118,12 @@ void ToggleRow::setIconColor(const QColor& color) {
     }
 }
 
+void ToggleRow::setMarkIcon(Icon icon) {
+    if (_markIcon) {
+        _markIcon->setIcon(icon);
+    }
+}
+
 void ToggleRow::nextCheckState() {
     setChecked(_kind == ToggleKind::Radio || !isChecked());
 }

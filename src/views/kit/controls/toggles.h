@@ -63,6 +63,8 @@ public:
 
     /// Of the row's icon, as when it follows the toggle's state.
     void setIconColor(const QColor& color);
+    /// The icon beside a check box or radio mark.
+    void setMarkIcon(Icon icon);
 
 protected:
     ToggleRow(ToggleKind kind, const Options& options);

@@ -22,6 +22,11 @@ public:
 
     /// None until the place has been drawn.
     [[nodiscard]] Widget* widget() const { return _widget; }
+    /// Makes the widget now, if the place has not been drawn yet.
+    Widget& made() {
+        make();
+        return *_widget;
+    }
 
     /// Applied to the widget now when it is made, else as soon as it is.
     void fill(std::function<void(Widget&)> fill) {

@@ -1,0 +1,151 @@
+// The longest pause of the window's thread in the Share tab's lists of a large project, on two
+// processors: the export options over thousands of takes, a tick of one, a choice of none and then
+// all, and the result of a bundle that brought as many.
+
+#include "bench/harness/benchmark.h"
+#include "screens/share/export_options_sheet.h"
+#include "screens/share/export_take_row.h"
+#include "screens/share/import_sheets.h"
+#include "services/bundles/exports/project_text_export_service.h"
+#include "services/security/trust_circle_service.h"
+#include "support/manual_clock.h"
+#include "support/platform/scripted_secure_store.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/ui/test_window.h"
+#include "support/window_beat.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+namespace orvel::bench {
+namespace {
+
+/// What a person takes for a window that answers at once.
+constexpr double answerBudgetMs = 100;
+/// Long enough for what a step put off to run and be painted.
+constexpr int settleMs = 300;
+
+/// The longest pause of the window's thread while `step` runs and what it started ends.
+Milliseconds longestPause(const std::function<void()>& step) {
+    test::WindowBeat beat;
+    step();
+    QTest::qWait(settleMs);
+    beat.stop();
+    return Milliseconds(static_cast<double>(beat.longestPause()));
+}
+
+QList<TranslationRecording> takesOf(int count) {
+    QList<TranslationRecording> takes;
+    takes.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        TranslationRecording take = test::makeTake(u"rec_%1"_s.arg(index));
+        take.label = u"Take %1"_s.arg(index + 1);
+        take.orderIndex = index;
+        take.durationMs = 1000 * (index % 600);
+        take.status = index % 3 == 0 ? RecordingStatus::affirmed : RecordingStatus::draft;
+        takes.append(take);
+    }
+    return takes;
+}
+
+struct Figures {
+    Milliseconds open;
+    Milliseconds listShown;
+    Milliseconds tick;
+    Milliseconds none;
+    Milliseconds toTheEnd;
+    Milliseconds all;
+    Milliseconds importResult;
+};
+
+/// The export options of a project whose takes are all the user's own, in a window.
+class Options {
+public:
+    explicit Options(const QList<TranslationRecording>& takes) : _takes(takes) {
+        window.window.resize(1100, 760);
+    }
+
+    Figures measure() {
+        Figures figures;
+        const AppLocalizations& l10n = window.l10n();
+        figures.open = longestPause([&] {
+            window.ui().sheets.show(new ExportOptionsSheet(
+                window.ui(),
+                {.projectId = u"project-1"_s, .currentTakes = _takes, .projectTakes = _takes},
+                {.circles = _circles,
+                 .isOwnRecording = [](const TranslationRecording&) { return true; },
+                 .text = {.textRequest =
+                              [](QSet<QString>, ProjectTextExportFormat, ProjectTextFilesMode) {
+                                  return ProjectTextExportRequestPtr();
+                              },
+                          .isProjectActive = [] { return true; },
+                          .textExports = _texts}}));
+        });
+        QWidget& refine = window.find(u"share-bundle-type-0"_s);
+        figures.listShown = longestPause([&] { QTest::mouseClick(&refine, Qt::LeftButton); });
+        QWidget& first = window.find(exportTakeTitle(l10n, _takes.first()));
+        figures.tick = longestPause([&] { QTest::mouseClick(&first, Qt::LeftButton); });
+        QWidget& all = window.find(l10n.allButton());
+        figures.all = longestPause([&] { QTest::mouseClick(&all, Qt::LeftButton); });
+        QWidget& none = window.find(l10n.noneButton());
+        figures.none = longestPause([&] { QTest::mouseClick(&none, Qt::LeftButton); });
+        QScrollBar& bar = *window.find<ExportOptionsSheet>().scroller()->verticalScrollBar();
+        figures.toTheEnd = longestPause([&] { bar.setValue(bar.maximum()); });
+        window.press(Qt::Key_Escape);
+        window.settle();
+
+        BundleImportResult result;
+        for (const TranslationRecording& take : _takes) {
+            BundleRecording received{.id = take.id, .durationMs = take.durationMs};
+            received.label = take.label;
+            result.manifest.recordings.append(received);
+        }
+        figures.importResult = longestPause([&] {
+            showImportResult(window.ui(), result, int(_takes.size()), std::nullopt, {}, [] {});
+        });
+        return figures;
+    }
+
+    test::TestWindow window;
+
+private:
+    QList<TranslationRecording> _takes;
+    const test::TempProfile _profile;
+    test::ScriptedSecureStore _secrets;
+    test::ManualClock _clock;
+    TrustCircleService _circles{_secrets, _clock};
+    ProjectTextExportService _texts{_profile.folders()};
+};
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    using namespace orvel;
+    using namespace orvel::bench;
+    keepToProcessors(2, "share_lists");
+    const QApplication application(argc, argv);
+    bool met = true;
+    for (const int count : {2'000, 10'000}) {
+        const Figures figures = Options(takesOf(count)).measure();
+        const std::pair<const char*, Milliseconds> steps[] = {
+            {"open", figures.open},
+            {"list-shown", figures.listShown},
+            {"tick", figures.tick},
+            {"all", figures.all},
+            {"none", figures.none},
+            {"to-the-end", figures.toTheEnd},
+            {"import-result", figures.importResult},
+        };
+        for (const auto& [name, pause] : steps) {
+            met = report({.name = u"share-lists/%1/%2"_s.arg(count).arg(QLatin1StringView(name)),
+                          .measured = pause.count(),
+                          .baseline = answerBudgetMs}) &&
+                  met;
+        }
+    }
+    return met ? 0 : 1;
+}

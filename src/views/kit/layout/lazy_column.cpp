@@ -1,0 +1,69 @@
+#include "views/kit/layout/lazy_column.h"
+
+#include "views/kit/input/focus_order.h"
+
+#include <QFocusEvent>
+
+#include <algorithm>
+
+namespace orvel {
+namespace {
+
+constexpr qsizetype rowsPerGroup = 32;
+
+} // namespace
+
+/// The place of a group, which Tab stops at until its rows are made.
+class LazyColumn::Group : public DeferredSlot<QWidget> {
+public:
+    Group(int placeholderHeight, std::function<QWidget*()> make)
+        : DeferredSlot(placeholderHeight, [this, make = std::move(make)] {
+              setFocusPolicy(Qt::NoFocus);
+              return make();
+          }) {
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget& rows = made();
+        // Laid out now, so that the row scrolls into view where it will stand.
+        layout()->activate();
+        rows.layout()->activate();
+        const QWidgetList stops = focusStops(rows);
+        if (!stops.isEmpty()) {
+            const bool back = event->reason() == Qt::BacktabFocusReason;
+            focusStop(*(back ? stops.back() : stops.front()), event->reason());
+        }
+    }
+};
+
+LazyColumn::LazyColumn(qsizetype count, MakeRow makeRow, int spacing)
+    : _makeRow(std::move(makeRow)), _spacing(spacing), _rows(count, nullptr) {
+    auto* groups = column({.spacing = spacing}, {});
+    setLayout(groups);
+    if (count == 0) {
+        return;
+    }
+    groups->add(makeGroup(0));
+    const QWidget& firstRow = *_rows.front();
+    const int rowHeight = std::max(firstRow.sizeHint().height(), firstRow.minimumHeight());
+    for (qsizetype first = rowsPerGroup; first < count; first += rowsPerGroup) {
+        const auto rows = static_cast<int>(std::min(rowsPerGroup, count - first));
+        groups->add(new Group(rows * rowHeight + (rows - 1) * spacing,
+                              [this, first] { return makeGroup(first); }));
+    }
+}
+
+QWidget* LazyColumn::makeGroup(qsizetype first) {
+    QList<QWidget*> made;
+    for (qsizetype index = first; index < std::min(first + rowsPerGroup, count()); ++index) {
+        _rows[index] = _makeRow(index);
+        made.append(_rows[index]);
+    }
+    auto* rows = column({.spacing = _spacing}, {});
+    rows->addAll(made);
+    return boxed(rows);
+}
+
+} // namespace orvel
