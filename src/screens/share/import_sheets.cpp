@@ -59,10 +59,10 @@ QWidget* authorCard(const AppLocalizations& l10n, const ImportSheetAuthor& shown
          .color = strong,
          .boxSize = 44,
          .box = {.color = trusted ? colors::green100 : colors::orange100, .radius = 22}});
+    const QString name = printableLine(author.displayName);
     // The mark belongs to the name: it follows it rather than the card's far edge.
     auto* nameLine = new TrailingHugRow(
-        label(author.displayName.isEmpty() ? author.fingerprint : author.displayName,
-              type::titleSmall.bold(), 1),
+        label(isBlank(name) ? author.fingerprint : name, type::titleSmall.bold(), 1),
         new IconView(
             {.icon = trusted ? Icon::Verified : Icon::HelpOutline, .size = 16, .color = strong}),
         6);
@@ -131,8 +131,8 @@ void addSignatureWarnings(Sheet& sheet, const AppLocalizations& l10n,
 FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& manifest,
                             int recordings) {
     auto* details = column({}, {});
-    if (!manifest.project.name.isEmpty()) {
-        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), manifest.project.name));
+    if (const QString project = printableLine(manifest.project.name); !isBlank(project)) {
+        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), project));
     }
     details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
                            localizedBundleTypeLabel(l10n, manifest.bundleType)));
@@ -221,12 +221,14 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
     sheet.add(
         aligned(Align::Center,
                 new IconView({.icon = Icon::LockOpen, .size = 48, .color = colors::green700})));
-    const bool namesSender = author && !author->author.displayName.isEmpty();
+    const QString sender = author ? printableLine(author->author.displayName) : QString();
+    const QString project = printableLine(manifest.project.name);
+    const bool namesSender = !isBlank(sender);
     if (namesSender) {
-        sheet.add(centredLabel(author->author.displayName, type::titleLarge));
+        sheet.add(centredLabel(sender, type::titleLarge));
     }
-    if (!manifest.project.name.isEmpty()) {
-        sheet.add(centredLabel(manifest.project.name, type::bodyLarge.muted()));
+    if (!isBlank(project)) {
+        sheet.add(centredLabel(project, type::bodyLarge.muted()));
     } else if (!namesSender) {
         // A reader names a sheet by its first text, here a bare count; it is named for what it
         // offers instead, as the card that began the import is.

@@ -653,8 +653,13 @@ TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
     BundleRecording received{.id = take.id};
     received.label = take.label;
     result.manifest.recordings.append(received);
-    showImportResult(window.ui(), result, 1, std::nullopt, {}, [] {});
+    result.manifest.project.name = u"North\u0007 team"_s;
+    const ImportSheetAuthor author{
+        .author = {.displayName = u"Amina\u001b"_s, .fingerprint = u"F1"_s}};
+    showImportResult(window.ui(), result, 1, author, {}, [] {});
     EXPECT_TRUE(window.waitFor(u"Psalm 23 "_s));
+    EXPECT_TRUE(window.waitFor(u"North team"_s));
+    EXPECT_TRUE(window.waitFor(u"Amina"_s));
 }
 
 /// Views a collection of two projects with a take each, on the Share tab.
