@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void styleVerse(int index);
+    void styleVerse(QTextDocument& text, int index) const;
 
     QColor _color;
     QList<VerseMarker> _markers;

@@ -90,7 +90,10 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
-    _focusedSpan = _focusedSpan < _spans.size() ? _focusedSpan : -1;
+    // The span chosen from the keyboard stays chosen while it can still be tapped.
+    if (!_spans.value(_focusedSpan).onTap) {
+        _focusedSpan = -1;
+    }
     // A long text is given its spans again each time the sentence being read moves on, though
     // only a block or two of it looks any different: the others keep their layout.
     const QFont textFont = _spans.isEmpty() ? font() : _spans.first().style.font();
