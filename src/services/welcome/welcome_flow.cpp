@@ -27,6 +27,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -51,6 +53,16 @@ WelcomeStep previousStep(WelcomeStep step) {
         break;
     }
     return step;
+}
+
+/// Control and format characters alone, a name pasted from elsewhere may hold, and others would
+/// see nothing of it.
+bool hasVisibleText(QStringView text) {
+    return std::ranges::any_of(text, [](QChar character) {
+        const QChar::Category category = character.category();
+        return !isWhitespace(character) && category != QChar::Other_Control &&
+               category != QChar::Other_Format;
+    });
 }
 
 } // namespace
@@ -293,15 +305,11 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
 }
 
 bool WelcomeFlow::hasName() const {
-    return !isBlank(_name);
+    return hasVisibleText(_name);
 }
 
 void WelcomeFlow::setName(const QString& name) {
-    _name = name.left(longestDisplayName);
-    // A pair of UTF-16 units is one letter, which is not to be cut in two.
-    if (_name.size() < name.size() && !_name.isEmpty() && _name.back().isHighSurrogate()) {
-        _name.chop(1);
-    }
+    _name = truncateText(name, longestDisplayName);
     emit changed();
 }
 
@@ -313,7 +321,7 @@ void WelcomeFlow::goToProjectStep() {
 }
 
 bool WelcomeFlow::hasProjectName() const {
-    return !isBlank(_projectName);
+    return hasVisibleText(_projectName);
 }
 
 void WelcomeFlow::setProjectName(const QString& name) {

@@ -233,6 +233,30 @@ TEST(Welcome, TakesANameThatItsCodesCanCarry) {
     EXPECT_EQ(flow.name(), QString(longestDisplayName - 1, u'a'));
 }
 
+// A name or project name that others would see nothing of is no name.
+TEST(Welcome, TakesOnlyNamesThatCanBeSeen) {
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    const struct {
+        QString text;
+        bool seen;
+    } cases[] = {
+        {u"   "_s, false},
+        {u"\u0001\u0007\u001b"_s, false},
+        {u"\u200b\u200e\u2066\u2069"_s, false},
+        {u"\t\u00a0\ufeff"_s, false},
+        {u" Ana "_s, true},
+        {u"\u200fمريم"_s, true},
+    };
+    for (const auto& [text, seen] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        flow.setName(text);
+        flow.setProjectName(text);
+        EXPECT_EQ(flow.hasName(), seen);
+        EXPECT_EQ(flow.hasProjectName(), seen);
+    }
+}
+
 TEST(Welcome, CannotBeLeftWhileItSetsUp) {
     TestApp app({.install = Install::empty});
     enterProject(app);
