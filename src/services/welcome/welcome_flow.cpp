@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -66,6 +67,18 @@ bool hasVisibleText(QStringView text) {
 }
 
 } // namespace
+
+QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
+                                          bool hasStoredProjects) {
+    if (!preferences.containsKey(unconfirmedIdentityKey)) {
+        co_return;
+    }
+    if (!hasStoredProjects) {
+        qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
+        co_await identity.clearIdentity();
+    }
+    preferences.remove(unconfirmedIdentityKey);
+}
 
 WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLocale)
     : _services(services),
@@ -266,6 +279,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         co_return;
     }
     co_await guarded(this, _import->settle());
+    confirmOwnIdentity();
     _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
@@ -432,6 +446,12 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
         co_return identities.identity()->fingerprint;
     }
 
+    // A project is to follow. Should the run end before, the next start takes the identity back.
+    PreferenceStore& preferences = _services.preferences;
+    preferences.setBool(unconfirmedIdentityKey, true);
+    if (!co_await guarded(this, _services.state.flush())) {
+        throw std::runtime_error("The coming identity could not be noted");
+    }
     const QPointer<WelcomeFlow> self(this);
     const DeviceIdentity created =
         co_await guarded(&identities, identities.createIdentity(trim(_name), language));
@@ -440,6 +460,7 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
     } else {
         // No project will follow, and the next start is to be a first run again.
         co_await identities.clearIdentity();
+        preferences.remove(unconfirmedIdentityKey);
     }
     co_return created.fingerprint;
 }
@@ -458,6 +479,7 @@ QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
         _services.state.discardProjectRow(id);
         throw std::runtime_error("The first project could not be saved");
     }
+    confirmOwnIdentity();
     _createdProject = std::move(project);
 }
 
@@ -468,9 +490,14 @@ QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
     try {
         co_await guarded(this, _services.identity.clearIdentity());
         _ownsIdentity = false;
+        _services.preferences.remove(unconfirmedIdentityKey);
     } catch (const std::exception& error) {
         qCWarning(logWelcome) << "The unused identity could not be removed:" << error.what();
     }
+}
+
+void WelcomeFlow::confirmOwnIdentity() {
+    _services.preferences.remove(unconfirmedIdentityKey);
 }
 
 QCoro::Task<> WelcomeFlow::tryHiddenModeUnlock() {

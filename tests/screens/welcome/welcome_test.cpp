@@ -2,6 +2,7 @@
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
 #include "models/identity/public_identity_code.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
@@ -183,6 +184,39 @@ TEST(Welcome, LeavesNothingBehindWhenTheProjectCannotBeSaved) {
     app->click(u"Continue"_s);
     ASSERT_TRUE(reachesTabs(app));
     EXPECT_EQ(app.state().projects().allProjectsIncludingDeleted().size(), 1);
+}
+
+// A first run cut short between the identity and its project starts again from the beginning at
+// the next start, rather than in the tabs without a project.
+TEST(Welcome, TakesBackAnIdentityThatNoProjectFollowed) {
+    TestApp app({.install = Install::empty});
+    enterProject(app);
+    // Once the identity is written nothing more is kept, nor is the identity removed again: all
+    // that a run stopped at that moment leaves.
+    app.secrets.onCall = [&app] {
+        if (app.secrets.calls.back() == u"write device_identity"_s) {
+            app.profile.disk().setFailing(true);
+        }
+    };
+    app.secrets.failingCalls = {u"remove"_s};
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
+    ASSERT_TRUE(test::await(app.context().identity.hasPersistedIdentity()));
+
+    app.secrets.onCall = {};
+    app.secrets.failingCalls.clear();
+    app.profile.disk().setFailing(false);
+    app.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::welcome; }));
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    enterProject(app);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+
+    // Once the project is kept, the identity stays whatever a start finds.
+    app.restart();
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_FALSE(app.context().preferences.containsKey(unconfirmedIdentityKey));
 }
 
 TEST(Welcome, NeverReplacesAnIdentityThatItDidNotCreate) {
