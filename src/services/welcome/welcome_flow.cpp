@@ -66,6 +66,14 @@ bool hasVisibleText(QStringView text) {
     });
 }
 
+/// English is where every install starts, and a stored code that no offered language has is
+/// what a damaged preference leaves: neither was the user's choice.
+bool hasChosenLanguage(const QString& stored) {
+    return stored != u"en" &&
+           std::ranges::any_of(orderedSupportedLanguages(),
+                               [&stored](const auto& language) { return language.code == stored; });
+}
+
 } // namespace
 
 QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
@@ -107,7 +115,7 @@ WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLo
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
 
     const QString detected = uiLanguageTagFor(resolveLocale(systemLocale));
-    if (uiLanguage() == u"en" && detected != uiLanguage()) {
+    if (!hasChosenLanguage(uiLanguage()) && detected != uiLanguage()) {
         chooseLanguage(detected);
     }
 }

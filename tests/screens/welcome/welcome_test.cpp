@@ -53,6 +53,16 @@ TEST(Welcome, StartsInTheComputersLanguage) {
             WelcomeFlow(app.context().welcome.services, Locale::fromName(locale)).uiLanguage(),
             language);
     }
+
+    // A language that an earlier run chose stays; a stored code that is none is not kept.
+    const std::pair<QString, QString> stored[] = {
+        {u"ha"_s, u"ha"_s}, {u"xx"_s, u"fr"_s}, {u""_s, u"fr"_s}, {u"FR"_s, u"fr"_s}};
+    for (const auto& [code, language] : stored) {
+        app.state().settings().setUiLanguage(code);
+        EXPECT_EQ(WelcomeFlow(app.context().welcome.services, Locale(u"fr"_s)).uiLanguage(),
+                  language)
+            << code.toStdString();
+    }
 }
 
 // By the keyboard alone: the sheet opens on the language in use, as a group of choices does, and
