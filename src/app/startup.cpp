@@ -101,8 +101,9 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, std::move(identity));
 
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
-    co_await guarded(
-        this, takeBackUnconfirmedIdentity(_app.preferences, _app.identity, hasStoredProjects()));
+    // Should the identity not go, the install starts with it all the same.
+    co_await guarded(this, ignoringFailure(takeBackUnconfirmedIdentity(
+                               _app.preferences, _app.identity, hasStoredProjects())));
     if (isFreshInstall(keys)) {
         co_await guarded(this, clearSecureStorage());
     } else if (_app.identity.identity()) {
