@@ -11,6 +11,7 @@
 #include "services/backup/restore_journal.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
+#include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -100,6 +101,9 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, std::move(identity));
 
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
+    // Should the identity not go, the install starts with it all the same.
+    co_await guarded(this, ignoringFailure(takeBackUnconfirmedIdentity(
+                               _app.preferences, _app.identity, hasStoredProjects())));
     if (isFreshInstall(keys)) {
         co_await guarded(this, clearSecureStorage());
     } else if (_app.identity.identity()) {
@@ -163,14 +167,8 @@ bool Startup::isFreshInstall(const QStringList& preferenceKeys) const {
     if (hasAppLocalInstallState(preferenceKeys)) {
         return false;
     }
-    bool hasProjects = true;
-    try {
-        hasProjects = hasAnyStoredProjects(_app.preferences.getString(storedProjectsKey));
-    } catch (const PreferenceTypeException&) {
-        qCWarning(logStartup) << "The stored projects are of the wrong type";
-    }
     return shouldDiscardSecureStorageForFreshInstall(_app.identity.identity().has_value(),
-                                                     hasProjects, preferenceKeys);
+                                                     hasStoredProjects(), preferenceKeys);
 }
 
 QCoro::Task<> Startup::clearSecureStorage() {
@@ -178,6 +176,15 @@ QCoro::Task<> Startup::clearSecureStorage() {
     co_await guarded(this, ignoringFailure(_app.identity.clearIdentity()));
     co_await guarded(this, awaitBounded(_app.state.awaitInitialLoad()));
     _app.state.clearAllState();
+}
+
+bool Startup::hasStoredProjects() const {
+    try {
+        return hasAnyStoredProjects(_app.preferences.getString(storedProjectsKey));
+    } catch (const PreferenceTypeException&) {
+        qCWarning(logStartup) << "The stored projects are of the wrong type";
+        return true;
+    }
 }
 
 void Startup::markCurrentInstall() {

@@ -41,6 +41,8 @@ signals:
 private:
     [[nodiscard]] QCoro::Task<> loadInstall();
     [[nodiscard]] bool isFreshInstall(const QStringList& preferenceKeys) const;
+    /// True as well when the stored projects cannot be read.
+    [[nodiscard]] bool hasStoredProjects() const;
     [[nodiscard]] QCoro::Task<> clearSecureStorage();
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();

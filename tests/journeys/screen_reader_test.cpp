@@ -97,7 +97,7 @@ QStringList faultsOf(test::TestApp& app) {
     return found.faults + test::tabbingFaults(app.driver(), top, found.reachable);
 }
 
-TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
+TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomesEntrySteps) {
     test::TestApp app({.install = test::Install::empty});
     EXPECT_EQ(faultsOf(app), QStringList()) << "language";
     app->click(app.l10n().continueButton());
@@ -106,6 +106,15 @@ TEST(ScreenReader, NamesAndReachesEveryControlOfTheWelcomeAndItsRecovery) {
     app->click(app.l10n().welcomeRestoreBackupButton());
     app->settle();
     EXPECT_EQ(faultsOf(app), QStringList()) << "recovery";
+
+    app->goBack();
+    app->click(app.l10n().welcomeStartNewButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().welcomeNameHint()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "name";
+    app->type(u"Ana"_s);
+    app->click(app.l10n().continueButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().projectTypeLabel()));
+    EXPECT_EQ(faultsOf(app), QStringList()) << "project";
 }
 
 /// A row of buttons that changes as the focus moves, and the faults of a keyboard round in it.

@@ -82,7 +82,8 @@ private:
         _column->add(title);
         if (_shown == Phase::selecting || _shown == Phase::finished) {
             _column->add(gap(8));
-            _column->add(aligned(Align::Center, replayButton()));
+            _column->add(
+                aligned(Align::Center, hearAgainButton([this] { _starter.replayPrompt(); })));
         }
         if (!preparing) {
             _column->add(gap(8));
@@ -107,16 +108,6 @@ private:
             showSelection();
             break;
         }
-    }
-
-    [[nodiscard]] QWidget* replayButton() {
-        auto* button = new IconButton({.icon = Icon::Campaign,
-                                       .kind = ButtonKind::Tonal,
-                                       .iconSize = 28,
-                                       .size = actionHeight,
-                                       .onTap = [this] { _starter.replayPrompt(); }});
-        button->setTooltip(l10n().welcomeHearAgain());
-        return button;
     }
 
     void addSelector() {

@@ -305,12 +305,15 @@ Button* WelcomeStepView::continueButton(Callback onTap) const {
     return button;
 }
 
-QWidget* WelcomeStepView::hearAgainButton() const {
+QWidget* WelcomeStepView::hearAgainButton(Callback replay) const {
+    if (!replay) {
+        replay = [this] { _flow.speakPrompt(); };
+    }
     auto* button = new IconButton({.icon = Icon::Campaign,
                                    .kind = ButtonKind::Tonal,
                                    .iconSize = 28,
                                    .size = targetHeight,
-                                   .onTap = [this] { _flow.speakPrompt(); }});
+                                   .onTap = std::move(replay)});
     _ui.onLanguage(button, [button](const AppLocalizations& l10n) {
         button->setTooltip(l10n.welcomeHearAgain());
     });

@@ -39,7 +39,8 @@ protected:
                                         std::function<void(const QString&)> onChanged,
                                         int maxLength = 0);
     [[nodiscard]] Button* continueButton(Callback onTap) const;
-    [[nodiscard]] QWidget* hearAgainButton() const;
+    /// Says the step's prompt again, or does `replay` where the step has prompts of its own.
+    [[nodiscard]] QWidget* hearAgainButton(Callback replay = {}) const;
     [[nodiscard]] QWidget* backButton() const;
 
 private:

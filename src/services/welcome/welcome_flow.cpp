@@ -3,6 +3,7 @@
 #include "l10n/display_text.h"
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -26,6 +27,8 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -53,7 +56,37 @@ WelcomeStep previousStep(WelcomeStep step) {
     return step;
 }
 
+/// Control and format characters alone, a name pasted from elsewhere may hold, and others would
+/// see nothing of it.
+bool hasVisibleText(QStringView text) {
+    return std::ranges::any_of(text, [](QChar character) {
+        const QChar::Category category = character.category();
+        return !isWhitespace(character) && category != QChar::Other_Control &&
+               category != QChar::Other_Format;
+    });
+}
+
+/// English is where every install starts, and a stored code that no offered language has is
+/// what a damaged preference leaves: neither was the user's choice.
+bool hasChosenLanguage(const QString& stored) {
+    return stored != u"en" &&
+           std::ranges::any_of(orderedSupportedLanguages(),
+                               [&stored](const auto& language) { return language.code == stored; });
+}
+
 } // namespace
+
+QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
+                                          bool hasStoredProjects) {
+    if (!preferences.containsKey(unconfirmedIdentityKey)) {
+        co_return;
+    }
+    if (!hasStoredProjects) {
+        qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
+        co_await identity.clearIdentity();
+    }
+    preferences.remove(unconfirmedIdentityKey);
+}
 
 WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLocale)
     : _services(services),
@@ -82,7 +115,7 @@ WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLo
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
 
     const QString detected = uiLanguageTagFor(resolveLocale(systemLocale));
-    if (uiLanguage() == u"en" && detected != uiLanguage()) {
+    if (!hasChosenLanguage(uiLanguage()) && detected != uiLanguage()) {
         chooseLanguage(detected);
     }
 }
@@ -254,6 +287,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
         co_return;
     }
     co_await guarded(this, _import->settle());
+    confirmOwnIdentity();
     _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
@@ -293,15 +327,11 @@ QCoro::Task<> WelcomeFlow::rollBackImport(std::exception_ptr error,
 }
 
 bool WelcomeFlow::hasName() const {
-    return !isBlank(_name);
+    return hasVisibleText(_name);
 }
 
 void WelcomeFlow::setName(const QString& name) {
-    _name = name.left(longestDisplayName);
-    // A pair of UTF-16 units is one letter, which is not to be cut in two.
-    if (_name.size() < name.size() && !_name.isEmpty() && _name.back().isHighSurrogate()) {
-        _name.chop(1);
-    }
+    _name = truncateText(name, longestDisplayName);
     emit changed();
 }
 
@@ -313,7 +343,7 @@ void WelcomeFlow::goToProjectStep() {
 }
 
 bool WelcomeFlow::hasProjectName() const {
-    return !isBlank(_projectName);
+    return hasVisibleText(_projectName);
 }
 
 void WelcomeFlow::setProjectName(const QString& name) {
@@ -424,6 +454,12 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
         co_return identities.identity()->fingerprint;
     }
 
+    // A project is to follow. Should the run end before, the next start takes the identity back.
+    PreferenceStore& preferences = _services.preferences;
+    preferences.setBool(unconfirmedIdentityKey, true);
+    if (!co_await guarded(this, _services.state.flush())) {
+        throw std::runtime_error("The coming identity could not be noted");
+    }
     const QPointer<WelcomeFlow> self(this);
     const DeviceIdentity created =
         co_await guarded(&identities, identities.createIdentity(trim(_name), language));
@@ -432,6 +468,7 @@ QCoro::Task<QString> WelcomeFlow::establishIdentity() {
     } else {
         // No project will follow, and the next start is to be a first run again.
         co_await identities.clearIdentity();
+        preferences.remove(unconfirmedIdentityKey);
     }
     co_return created.fingerprint;
 }
@@ -450,6 +487,7 @@ QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
         _services.state.discardProjectRow(id);
         throw std::runtime_error("The first project could not be saved");
     }
+    confirmOwnIdentity();
     _createdProject = std::move(project);
 }
 
@@ -460,9 +498,14 @@ QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
     try {
         co_await guarded(this, _services.identity.clearIdentity());
         _ownsIdentity = false;
+        _services.preferences.remove(unconfirmedIdentityKey);
     } catch (const std::exception& error) {
         qCWarning(logWelcome) << "The unused identity could not be removed:" << error.what();
     }
+}
+
+void WelcomeFlow::confirmOwnIdentity() {
+    _services.preferences.remove(unconfirmedIdentityKey);
 }
 
 QCoro::Task<> WelcomeFlow::tryHiddenModeUnlock() {

@@ -15,7 +15,9 @@
 
 namespace orvel {
 
+class IdentityService;
 class Locale;
+class PreferenceStore;
 class StarterDownload;
 class TtsService;
 class WelcomeCloudBackup;
@@ -27,6 +29,17 @@ enum class WelcomeStep { language, setup, recovery, name, project, cloudBackup, 
 /// every character escaped, it keeps the identity's public code far within what other installs
 /// read, and its recovery code within what the payload holds.
 inline constexpr int longestDisplayName = 200;
+
+/// Set, and made durable, before a first run makes the install's identity, and removed once the
+/// project that the identity was made for is kept. Found at a start with no project stored, it
+/// tells of a first run that was cut short between the two.
+inline constexpr QLatin1StringView unconfirmedIdentityKey("welcome_identity_unconfirmed");
+
+/// Removes the identity that a first run made and did not live to make a project for, so that
+/// the next start is a first run again, as after a failed set-up.
+[[nodiscard]] QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences,
+                                                        IdentityService& identity,
+                                                        bool hasStoredProjects);
 
 /// The first run: what the user has entered, the step they are on, its spoken prompt, and the
 /// creation of the install's identity and first project.
@@ -119,6 +132,8 @@ private:
     [[nodiscard]] QCoro::Task<QString> establishIdentity();
     [[nodiscard]] QCoro::Task<> createFirstProject(QString creatorFingerprint);
     [[nodiscard]] QCoro::Task<> withdrawOwnIdentity();
+    /// The identity now has its project, and stays whatever happens next.
+    void confirmOwnIdentity();
     [[nodiscard]] QCoro::Task<> tryHiddenModeUnlock();
     [[nodiscard]] QCoro::Task<> continueAfterSetupChoices();
     /// Offers cloud backup for the first project where it may be had, else goes on.

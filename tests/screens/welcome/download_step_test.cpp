@@ -59,6 +59,7 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
     WelcomeServices services = scope.welcome.services;
     services.starterDownload = {&scope.contentCache, &readers.bible, &readers.guides, &app.network};
     WelcomeFlow flow(services, Locale(u"en"_s));
+    test::await(flow.confirmLanguage());
     ASSERT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
     app.show(createDownloadStep(scope.ui, flow));
     // Sizes stand apart from the words around them, so that they read left to right in any script.
@@ -89,6 +90,13 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"John"_s));
     EXPECT_FALSE(app->find(u"Select books to download"_s).isEnabled());
     EXPECT_TRUE(app->shows(u"Select all"_s));
+
+    // Hear again gives the offer as it now stands.
+    app->click(app.l10n().welcomeHearAgain());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return app.speech.speech.spoken.contains(
+            app.l10n().welcomeDownloadOnlineTts(2, QString::number(estimateStarterSizeMb(0))));
+    }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "l10n/ui_locale.h"
 #include "models/identity/fingerprint_words.h"
 #include "models/identity/public_identity_code.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "services/security/identity_service.h"
@@ -51,6 +52,16 @@ TEST(Welcome, StartsInTheComputersLanguage) {
         EXPECT_EQ(
             WelcomeFlow(app.context().welcome.services, Locale::fromName(locale)).uiLanguage(),
             language);
+    }
+
+    // A language that an earlier run chose stays; a stored code that is none is not kept.
+    const std::pair<QString, QString> stored[] = {
+        {u"ha"_s, u"ha"_s}, {u"xx"_s, u"fr"_s}, {u""_s, u"fr"_s}, {u"FR"_s, u"fr"_s}};
+    for (const auto& [code, language] : stored) {
+        app.state().settings().setUiLanguage(code);
+        EXPECT_EQ(WelcomeFlow(app.context().welcome.services, Locale(u"fr"_s)).uiLanguage(),
+                  language)
+            << code.toStdString();
     }
 }
 
@@ -185,6 +196,39 @@ TEST(Welcome, LeavesNothingBehindWhenTheProjectCannotBeSaved) {
     EXPECT_EQ(app.state().projects().allProjectsIncludingDeleted().size(), 1);
 }
 
+// A first run cut short between the identity and its project starts again from the beginning at
+// the next start, rather than in the tabs without a project.
+TEST(Welcome, TakesBackAnIdentityThatNoProjectFollowed) {
+    TestApp app({.install = Install::empty});
+    enterProject(app);
+    // Once the identity is written nothing more is kept, nor is the identity removed again: all
+    // that a run stopped at that moment leaves.
+    app.secrets.onCall = [&app] {
+        if (app.secrets.calls.back() == u"write device_identity"_s) {
+            app.profile.disk().setFailing(true);
+        }
+    };
+    app.secrets.failingCalls = {u"remove"_s};
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == setupError; }));
+    ASSERT_TRUE(test::await(app.context().identity.hasPersistedIdentity()));
+
+    app.secrets.onCall = {};
+    app.secrets.failingCalls.clear();
+    app.profile.disk().setFailing(false);
+    app.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return app.window().phase() == StartupPhase::welcome; }));
+    EXPECT_FALSE(test::await(app.context().identity.hasPersistedIdentity()));
+    enterProject(app);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+
+    // Once the project is kept, the identity stays whatever a start finds.
+    app.restart();
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_FALSE(app.context().preferences.containsKey(unconfirmedIdentityKey));
+}
+
 TEST(Welcome, NeverReplacesAnIdentityThatItDidNotCreate) {
     TestApp app({.install = Install::empty});
     enterProject(app);
@@ -231,6 +275,30 @@ TEST(Welcome, TakesANameThatItsCodesCanCarry) {
     WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
     flow.setName(QString(longestDisplayName - 1, u'a') + u"😀"_s);
     EXPECT_EQ(flow.name(), QString(longestDisplayName - 1, u'a'));
+}
+
+// A name or project name that others would see nothing of is no name.
+TEST(Welcome, TakesOnlyNamesThatCanBeSeen) {
+    TestApp app({.install = Install::empty});
+    WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
+    const struct {
+        QString text;
+        bool seen;
+    } cases[] = {
+        {u"   "_s, false},
+        {u"\u0001\u0007\u001b"_s, false},
+        {u"\u200b\u200e\u2066\u2069"_s, false},
+        {u"\t\u00a0\ufeff"_s, false},
+        {u" Ana "_s, true},
+        {u"\u200fمريم"_s, true},
+    };
+    for (const auto& [text, seen] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        flow.setName(text);
+        flow.setProjectName(text);
+        EXPECT_EQ(flow.hasName(), seen);
+        EXPECT_EQ(flow.hasProjectName(), seen);
+    }
 }
 
 TEST(Welcome, CannotBeLeftWhileItSetsUp) {
