@@ -98,6 +98,36 @@ TEST_F(ChooseScreenTest, PackagedDivisionsShowTheirPassagesUnderTheirCredit) {
     EXPECT_TRUE(app->waitFor(u"No passages found"_s));
 }
 
+// How wide the icon and text drawn inside a control are, leaving its outline aside.
+int inkWidth(QWidget& control) {
+    const QImage picture = control.grab().toImage();
+    constexpr int margin = 8;
+    const QColor ground = picture.pixelColor(picture.width() / 2, margin / 2);
+    int first = picture.width();
+    int last = -1;
+    for (int x = margin; x < picture.width() - margin; ++x) {
+        for (int y = margin; y < picture.height() - margin; ++y) {
+            if (picture.pixelColor(x, y) != ground) {
+                first = std::min(first, x);
+                last = x;
+                break;
+            }
+        }
+    }
+    return last - first + 1;
+}
+
+TEST_F(ChooseScreenTest, ANarrowWindowStillWritesADivisionWhoseNameNeedsTwoLines) {
+    app.state().settings().setUiLanguage(u"bi"_s);
+    app.state().projects().createProject(test::makeScriptureProject());
+    addTakeWithText();
+    app->resize(360, 640);
+    QWidget& mine = app->find(app.l10n().divisionMine());
+    app->settle();
+    // The bookmark alone is far narrower.
+    EXPECT_GT(inkWidth(mine), 30) << app.l10n().divisionMine().toStdString();
+}
+
 TEST_F(ChooseScreenTest, ACollectionShowsItsChaptersByCoverage) {
     openScripture();
     addTakeWithText();

@@ -162,8 +162,8 @@ TEST(SegmentedButton, MarksTheChosenSegmentWithACheckWhereverItsTextShows) {
     }
 }
 
-// Where a segment's text cannot show whole, even in the smallest letters, the segment keeps only
-// its icon: a cut word, such as "Les mi…", says nothing.
+// Where a segment's text cannot show whole, even in the smallest letters and on two lines of whole
+// words, the segment keeps only its icon: a cut word, such as "Les mi…", says nothing.
 TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
     const auto picture = [](const QString& text, int width) {
         SegmentedButton segments(
@@ -172,9 +172,13 @@ TEST(SegmentedButton, ShowsASegmentsTextWholeOrNotAtAll) {
         segments.layout()->activate();
         return segments.grab().toImage();
     };
-    const std::pair<int, bool> cases[] = {{160, true}, {90, true}, {80, false}, {60, false}};
-    for (const auto& [width, showsText] : cases) {
-        EXPECT_EQ(picture(u"Les miens"_s, width) != picture({}, width), showsText) << width;
+    const std::tuple<QString, int, bool> cases[] = {
+        {u"Les miens"_s, 160, true},     {u"Les miens"_s, 90, true},
+        {u"Les miens"_s, 80, true},      {u"Les miens"_s, 60, false},
+        {u"Bibliothèques"_s, 80, false}, {u"Bibliothèques"_s, 140, true}};
+    for (const auto& [text, width, showsText] : cases) {
+        EXPECT_EQ(picture(text, width) != picture({}, width), showsText)
+            << text.toStdString() << " " << width;
     }
 }
 

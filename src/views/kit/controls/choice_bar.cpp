@@ -21,24 +21,46 @@ struct FittedText {
     TextStyle style;
     int width;
     bool shows;
+    /// 1, or 2 where the text's words go onto two lines.
+    int lines = 1;
 };
 
+// Two lines of whole words fill a segment's height in the smallest letters.
+constexpr double wrappedLeading = 1.3;
+
+enum class Wrapping { none, twoLinesOfWords };
+
 // A whole word in smaller letters says more than half of one; a text with an icon beside it goes
-// when it does not fit whole even in the smallest letters, and leaves the icon alone.
-FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextStyle style) {
+// when it does not fit whole even in the smallest letters, and leaves the icon alone. Where
+// it may wrap, the words of such a text first try two lines, none of them cut.
+FittedText fitText(const QRect& rect, bool withIcon, const QString& text, TextStyle style,
+                   Wrapping wrapping = Wrapping::none) {
     const int room = rect.width() - 2 * leastPadding - (withIcon ? iconSize + iconGap : 0);
     int natural = textWidth(text, style);
     while (natural > room && room >= shortestUsefulText && style.size > type::labelSmall.size) {
         style = style.sized(style.size - 1);
         natural = textWidth(text, style);
     }
+    if (wrapping == Wrapping::twoLinesOfWords && withIcon && natural > room &&
+        room >= shortestUsefulText) {
+        const TextStyle wrapped = style.withLeading(wrappedLeading);
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        const bool wordsFit = std::ranges::all_of(
+            words, [&](const QString& word) { return textWidth(word, wrapped) <= room; });
+        if (words.size() > 1 && wordsFit) {
+            const TextBlock block({{text, wrapped}}, room, {.maxLines = 2}, Qt::LeftToRight);
+            if (!block.isElided()) {
+                return {wrapped, block.size().width(), true, 2};
+            }
+        }
+    }
     return {style, std::min(natural, room), natural > 0 && (!withIcon || natural <= room)};
 }
 
 // An icon and a text in the middle of `rect`. Returns the width they took.
 int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColor& iconColor,
-                    const QString& text, TextStyle style) {
-    const FittedText fitted = fitText(rect, icon != Icon::None, text, style);
+                    const QString& text, TextStyle style, Wrapping wrapping = Wrapping::none) {
+    const FittedText fitted = fitText(rect, icon != Icon::None, text, style, wrapping);
     const bool showsText = fitted.shows;
     style = fitted.style;
     const int iconSpace = icon == Icon::None ? 0 : iconSize + (showsText ? iconGap : 0);
@@ -47,7 +69,9 @@ int drawIconAndText(QPainter& painter, const QRect& rect, Icon icon, const QColo
     if (icon != Icon::None) {
         drawIcon(painter, line.takeStart(iconSize, iconGap), icon, iconColor, iconSize);
     }
-    drawText(painter, line.rest(), text, style);
+    drawText(painter, line.rest(), text, style,
+             {.maxLines = fitted.lines,
+              .align = fitted.lines > 1 ? TextAlign::Center : TextAlign::Start});
     return width;
 }
 
@@ -231,7 +255,8 @@ QSize SegmentedButton::choiceSize(const Choice&) const {
 }
 
 bool SegmentedButton::showsText(const Choice& choice, const QRect& rect) const {
-    return fitText(rect, choice.icon != Icon::None || _showsCheck, choice.text, type::labelLarge)
+    return fitText(rect, choice.icon != Icon::None || _showsCheck, choice.text, type::labelLarge,
+                   Wrapping::twoLinesOfWords)
         .shows;
 }
 
@@ -239,21 +264,24 @@ void SegmentedButton::paintChoice(QPainter& painter, const ChoicePaint& paint) c
     drawSegment(painter, paint, colors::secondaryContainer);
     const QColor content = mixed(colors::onSurface, colors::onSecondaryContainer, paint.selected);
     // The check stands for the icon only beside the text: alone, the icon says what it chooses.
-    const bool checked = _showsCheck && paint.selected > 0.5 &&
-                         fitText(paint.rect, true, paint.choice.text, type::labelLarge).shows;
+    const bool checked =
+        _showsCheck && paint.selected > 0.5 &&
+        fitText(paint.rect, true, paint.choice.text, type::labelLarge, Wrapping::twoLinesOfWords)
+            .shows;
     // The segments are as wide as each other, so one size of letters for all the texts that show,
     // the size that the longest of them needs.
     TextStyle style = type::labelLarge;
     for (const Choice& segment : choices()) {
         const bool withIcon = segment.icon != Icon::None || _showsCheck;
-        if (const FittedText fitted = fitText(paint.rect, withIcon, segment.text, style);
+        if (const FittedText fitted =
+                fitText(paint.rect, withIcon, segment.text, style, Wrapping::twoLinesOfWords);
             fitted.shows) {
             style = fitted.style;
         }
     }
     drawIconAndText(painter, paint.rect, checked ? Icon::Check : paint.icon(),
-                    colorOr(paint.choice.color, content), paint.choice.text,
-                    style.colored(content));
+                    colorOr(paint.choice.color, content), paint.choice.text, style.colored(content),
+                    Wrapping::twoLinesOfWords);
 }
 
 TabBar::TabBar(const Options& options)

@@ -109,7 +109,8 @@ struct SegmentedButtonOptions {
     std::function<void(int)> onChanged;
 };
 
-/// A few joined choices with round ends. Where space is short, a segment keeps only its icon.
+/// A few joined choices with round ends. Where space is short, a segment's words take two lines,
+/// and where even they do not fit, the segment keeps only its icon.
 class SegmentedButton : public ChoiceBar {
     Q_OBJECT
 
