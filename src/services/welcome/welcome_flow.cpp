@@ -88,6 +88,10 @@ QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, Identity
     preferences.remove(unconfirmedIdentityKey);
 }
 
+void confirmIdentity(PreferenceStore& preferences) {
+    preferences.remove(unconfirmedIdentityKey);
+}
+
 WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLocale)
     : _services(services),
       _tts(services.speech.createTts()),
@@ -505,7 +509,7 @@ QCoro::Task<> WelcomeFlow::withdrawOwnIdentity() {
 }
 
 void WelcomeFlow::confirmOwnIdentity() {
-    _services.preferences.remove(unconfirmedIdentityKey);
+    confirmIdentity(_services.preferences);
 }
 
 QCoro::Task<> WelcomeFlow::tryHiddenModeUnlock() {

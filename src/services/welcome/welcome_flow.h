@@ -41,6 +41,10 @@ inline constexpr QLatin1StringView unconfirmedIdentityKey("welcome_identity_unco
                                                         IdentityService& identity,
                                                         bool hasStoredProjects);
 
+/// The identity is the user's to keep, as one they recovered or one that has its project: a
+/// later start no longer takes it back.
+void confirmIdentity(PreferenceStore& preferences);
+
 /// The first run: what the user has entered, the step they are on, its spoken prompt, and the
 /// creation of the install's identity and first project.
 class WelcomeFlow : public QObject, public WelcomeRecoveryHost {

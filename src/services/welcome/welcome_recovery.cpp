@@ -18,6 +18,7 @@
 #include "services/security/trust_circle_service.h"
 #include "services/system/extract_cleanup.h"
 #include "services/system/screen_wake_service.h"
+#include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
 
 #include <QFileInfo>
@@ -232,6 +233,9 @@ QCoro::Task<> WelcomeRecovery::recoverPackage(QString path, QStringList chosen,
     co_await guarded(this, noteRestore(path, chosen, identity.fingerprint, attempt));
     co_await guarded(this, identities.importSeed(contents.payload));
     attempt->identityImported = true;
+    // The user's own, which a start is not to take back for want of a project: should the
+    // restore not end, its note takes the identity back instead.
+    confirmIdentity(_install.preferences);
     state.identities().setLocalFingerprint(identity.fingerprint);
 
     const RecoveryPackageImportResult imported =
@@ -372,6 +376,12 @@ QCoro::Task<> WelcomeRecovery::recoverFromCode() {
         attempt->identityImported = true;
         state.identities().setLocalFingerprint(identity.fingerprint);
         state.identities().addKnownIdentity(identity.fingerprint, identity.displayName);
+        // It comes with no project, and a start that found the note of a cut-short first run
+        // would take it back.
+        confirmIdentity(_install.preferences);
+        if (!co_await guarded(this, state.flush())) {
+            throw SaveException("The recovered identity could not be kept");
+        }
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

@@ -291,6 +291,24 @@ TEST(WelcomeRecovery, RestoresTheIdentityAloneFromACode) {
     EXPECT_TRUE(app.state().projects().projects().isEmpty());
 }
 
+// A set-up that failed and could not remove the identity it made leaves the note that a first
+// run was cut short. A recovered identity is the user's own and must outlive it.
+TEST(WelcomeRecovery, KeepsARecoveredIdentityAfterASetUpThatLeftItsNote) {
+    EarlierInstall earlier;
+    TestApp app({.install = Install::empty});
+    app.context().preferences.setBool(unconfirmedIdentityKey, true);
+    ASSERT_TRUE(test::await(app.context().preferences.flush()));
+    openRecoveryStep(app);
+    app->click(app.l10n().welcomeRecoverQrButton());
+    recoverWithCodeOf(earlier, app);
+    ASSERT_TRUE(reachesTabs(app));
+
+    app.restart();
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.state().identities().localFingerprint(), earlier.identity.fingerprint);
+    EXPECT_TRUE(test::await(app.context().identity.hasPersistedIdentity()));
+}
+
 /// A moment of a restore at which the power goes: from then on nothing reaches the disk or the
 /// keychain.
 struct CutAt {

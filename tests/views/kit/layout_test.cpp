@@ -10,6 +10,7 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -177,6 +178,21 @@ TEST(LazyColumn, MakesTheRowsThatComeIntoViewInPlacesOfTheirOwnHeight) {
     EXPECT_EQ(lazy->height(), height);
     EXPECT_EQ(lazy->rowAt(99)->mapTo(lazy, QPoint()).y(), height - rowHeight);
     EXPECT_FALSE(lazy->rowAt(32)) << "a group that never showed";
+}
+
+// Rows that take no focus leave nothing for Tab to stop at, made or not.
+TEST(LazyColumn, LetsTabPassRowsThatTakeNoFocus) {
+    test::TestWindow w;
+    w.resize(360, 560);
+    auto* before = new Button({.text = u"Before"_s});
+    auto* after = new Button({.text = u"After"_s});
+    auto* lazy = new LazyColumn(100, [](qsizetype index) { return label(u"Row %1"_s.arg(index)); });
+    w.show(new ScrollColumn({}, {before, lazy, after}));
+    before->setFocus();
+    w.press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    w.press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST(ScrollColumn, ScrollsUnderAFingerWithoutTapping) {

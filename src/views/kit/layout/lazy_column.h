@@ -10,6 +10,8 @@ namespace orvel {
 /// view, so that a list of thousands opens at once and a scroll makes only what it shows. The
 /// first group is made at once, and its first row tells how tall the others will be. Tab and
 /// Shift+Tab reach the rows of a group not made yet: the group makes them as it takes the focus.
+/// Rows are taken to be alike in the focus as well: where those of the first group take none,
+/// Tab passes the whole column.
 class LazyColumn : public QWidget {
     Q_OBJECT
 
