@@ -181,8 +181,8 @@ QCoro::Task<> Startup::clearSecureStorage() {
 bool Startup::hasStoredProjects() const {
     try {
         return hasAnyStoredProjects(_app.preferences.getString(storedProjectsKey));
-    } catch (const PreferenceTypeException&) {
-        qCWarning(logStartup) << "The stored projects are of the wrong type";
+    } catch (const PreferenceException& error) {
+        qCWarning(logStartup) << "The stored projects cannot be read:" << error.what();
         return true;
     }
 }
