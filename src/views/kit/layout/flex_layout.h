@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/kit/layout/height_cache.h"
+
 #include <QLayout>
 #include <optional>
 #include <vector>
@@ -125,7 +127,8 @@ private:
     Entries _entries;
     mutable QSize _sizeHint;
     mutable QSize _minimumSize;
-    mutable QSize _lastHeightForWidth;
+    mutable HeightCache _heights;
+    mutable HeightCache _leastHeights;
 };
 
 using FlexItems = std::initializer_list<FlexItem>;
