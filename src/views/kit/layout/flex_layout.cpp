@@ -171,7 +171,9 @@ void FlexLayout::addAll(const QList<QWidget*>& children) {
         add(child);
     }
     setEnabled(enabled);
-    if (enabled) {
+    // A hidden column is laid out as it shows, at its real width: laid out now, at whatever width
+    // it has before that, its text would wrap for nothing.
+    if (enabled && parentWidget() && parentWidget()->isVisible()) {
         activate();
     }
 }

@@ -69,7 +69,7 @@ public:
     void add(const FlexItem& child) { insert(count(), child); }
     void insert(int index, const FlexItem& child);
     /// Adds `children` at the end and lays them out once, however many they are: Qt lays a shown
-    /// parent out again as each new child in it shows.
+    /// parent out again as each new child in it shows. A hidden one is laid out when it shows.
     void addAll(const QList<QWidget*>& children);
 
     /// Creates a widget from its options and adds it: `add<Label>({.text = name})`.
