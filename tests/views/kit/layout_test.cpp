@@ -3,6 +3,7 @@
 #include "utils/literals.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/chip.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/layout/adaptive_control_row.h"
 #include "views/kit/layout/fades.h"
 #include "views/kit/layout/lazy_column.h"
@@ -38,6 +39,36 @@ TEST(FlexLayout, TheLongTextGivesWayAndTheRowMirrors) {
     w.settle();
     EXPECT_EQ(text->geometry().right(), 339);
     EXPECT_EQ(button->x(), 0);
+}
+
+TEST(FlexLayout, ARowThatChangesIsMeasuredAfreshAtEveryWidth) {
+    test::TestWindow w;
+    w.window.resize(1100, 760);
+    const QString shortText = u"A short row"_s;
+    const QString longText = u"a row that wraps onto more lines when it is narrow "_s.repeated(4);
+    auto* scroller = new ScrollColumn({.padding = 16, .maxWidth = readingWidth});
+    QList<QWidget*> rows;
+    for (int index = 0; index < 5; ++index) {
+        rows.append(label(index == 2 ? longText : shortText));
+    }
+    // Filled while hidden, as a sheet fills its rows before it shows.
+    scroller->content().addAll(rows);
+    w.show(scroller);
+    auto& changing = static_cast<Label&>(*rows[2]);
+    const auto placedAtEveryWidth = [&](const QString& text) {
+        for (const int windowWidth : {1100, 500, 1100, 500}) {
+            w.window.resize(windowWidth, 760);
+            w.settle();
+            const Label fresh({.text = text});
+            EXPECT_EQ(changing.height(), fresh.heightForWidth(changing.width())) << windowWidth;
+            EXPECT_EQ(rows[3]->y(), changing.geometry().bottom() + 1) << windowWidth;
+        }
+    };
+    placedAtEveryWidth(longText);
+    changing.setText(shortText);
+    placedAtEveryWidth(shortText);
+    changing.setText(longText + longText);
+    placedAtEveryWidth(longText + longText);
 }
 
 TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {

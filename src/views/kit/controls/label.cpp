@@ -59,6 +59,7 @@ void Label::setAlign(TextAlign align) {
 
 void Label::relayOut() {
     _block.reset();
+    _heights.clear();
     const QSize before = std::exchange(_naturalSize, {});
     // A ticking clock keeps its size, and must not lay its whole screen out again.
     if (!before.isValid() || before.width() > width() || sizeHint() != before) {
@@ -88,7 +89,10 @@ QSize Label::minimumSizeHint() const {
 
 int Label::heightForWidth(int width) const {
     const bool wraps = _flow.maxLines != 1 && width < sizeHint().width();
-    return (wraps ? blockFor(width).size() : sizeHint()).height();
+    if (!wraps) {
+        return sizeHint().height();
+    }
+    return _heights.at(width, [this](int at) { return blockFor(at).size().height(); });
 }
 
 bool Label::event(QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/kit/layout/height_cache.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QWidget>
@@ -62,6 +63,8 @@ private:
     mutable QSize _naturalSize;
     mutable std::unique_ptr<TextBlock> _block;
     mutable int _blockWidth = 0;
+    /// The layouts over a label ask its height at several widths in turn, and the block holds one.
+    mutable HeightCache _heights;
 };
 
 [[nodiscard]] Label* label(const QString& text, const TextStyle& style = type::bodyMedium,

@@ -171,7 +171,9 @@ void FlexLayout::addAll(const QList<QWidget*>& children) {
         add(child);
     }
     setEnabled(enabled);
-    if (enabled) {
+    // A hidden column is laid out as it shows, at its real width: laid out now, at whatever width
+    // it has before that, its text would wrap for nothing.
+    if (enabled && parentWidget() && parentWidget()->isVisible()) {
         activate();
     }
 }
@@ -348,14 +350,11 @@ QSize FlexLayout::minimumSize() const {
 }
 
 int FlexLayout::heightForWidth(int width) const {
-    if (!_lastHeightForWidth.isValid() || _lastHeightForWidth.width() != width) {
-        _lastHeightForWidth = {width, measureHeight(width, heightOf)};
-    }
-    return _lastHeightForWidth.height();
+    return _heights.at(width, [this](int at) { return measureHeight(at, heightOf); });
 }
 
 int FlexLayout::minimumHeightForWidth(int width) const {
-    return measureHeight(width, leastHeightOf);
+    return _leastHeights.at(width, [this](int at) { return measureHeight(at, leastHeightOf); });
 }
 
 void FlexLayout::setGeometry(const QRect& rect) {
@@ -390,7 +389,9 @@ void FlexLayout::setGeometry(const QRect& rect) {
 }
 
 void FlexLayout::invalidate() {
-    _sizeHint = _minimumSize = _lastHeightForWidth = {};
+    _sizeHint = _minimumSize = {};
+    _heights.clear();
+    _leastHeights.clear();
     QLayout::invalidate();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/kit/layout/height_cache.h"
+
 #include <QLayout>
 #include <optional>
 #include <vector>
@@ -67,7 +69,7 @@ public:
     void add(const FlexItem& child) { insert(count(), child); }
     void insert(int index, const FlexItem& child);
     /// Adds `children` at the end and lays them out once, however many they are: Qt lays a shown
-    /// parent out again as each new child in it shows.
+    /// parent out again as each new child in it shows. A hidden one is laid out when it shows.
     void addAll(const QList<QWidget*>& children);
 
     /// Creates a widget from its options and adds it: `add<Label>({.text = name})`.
@@ -125,7 +127,8 @@ private:
     Entries _entries;
     mutable QSize _sizeHint;
     mutable QSize _minimumSize;
-    mutable QSize _lastHeightForWidth;
+    mutable HeightCache _heights;
+    mutable HeightCache _leastHeights;
 };
 
 using FlexItems = std::initializer_list<FlexItem>;
