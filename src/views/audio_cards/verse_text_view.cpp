@@ -23,6 +23,8 @@ constexpr int iconGap = 3;
 constexpr int labelGap = 2;
 constexpr int lineGap = 2;
 constexpr int entryMargin = 2;
+/// A few, for the layouts that try some widths before they settle.
+constexpr qsizetype measuredWidthsKept = 4;
 constexpr QMargins entryPadding{8, 4, 8, 4};
 constexpr QMargins listPadding{8, 2, 8, 4};
 constexpr int preferredWidth = 320;
@@ -71,7 +73,9 @@ LineFormats lineFormats(bool isTranscription, bool isActive, const QColor& highl
 VerseTextView::VerseTextView(const QColor& highlight)
     : OrvelSelectableRegion({.style = textStyle}),
       _highlight(highlight),
-      _change(this, 1, [this] { viewport()->update(); }) {}
+      _change(this, 1, [this] { viewport()->update(); }) {
+    setUndoRedoEnabled(false);
+}
 
 void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
     _lines.clear();
@@ -93,7 +97,8 @@ void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
         appendLine({.entry = entry, .isTranscription = true}, marker.label(), marker.transcription);
     }
     edit.endEditBlock();
-    remeasure();
+    _gauges.clear();
+    updateGeometry();
 }
 
 void VerseTextView::appendLine(Line line, const QString& label, QString text) {
@@ -133,20 +138,26 @@ void VerseTextView::setActive(std::optional<int> entry) {
         return;
     }
     _previous = std::exchange(_active, entry);
-    restyle([this](QTextDocument& text) {
-        styleEntry(text, _previous);
-        styleEntry(text, _active);
-    });
+    restyle(_previous);
+    restyle(_active);
+    updateGeometry();
     _change.jumpTo(0);
     _change.animateTo(1);
 }
 
-void VerseTextView::styleEntry(QTextDocument& document, std::optional<int> entry) const {
+void VerseTextView::restyle(std::optional<int> entry) {
     if (!entry) {
         return;
     }
+    restyle(*document(), *entry);
+    for (const auto& gauge : _gauges) {
+        restyle(*gauge, *entry);
+    }
+}
+
+void VerseTextView::restyle(QTextDocument& document, int entry) const {
     // The lines go in the order of their entries: each verse looks only at its own lines.
-    const auto lines = std::ranges::equal_range(_lines, *entry, {}, &Line::entry);
+    const auto lines = std::ranges::equal_range(_lines, entry, {}, &Line::entry);
     // As one change: after each, the document moves all the paragraphs below it.
     QTextCursor edit(&document);
     edit.beginEditBlock();
@@ -182,6 +193,26 @@ QSize VerseTextView::sizeHint() const {
     return {preferredWidth, qCeil(document()->size().height())};
 }
 
+int VerseTextView::heightForWidth(int width) const {
+    if (document()->textWidth() == width) {
+        return qCeil(document()->size().height());
+    }
+    // Measured apart, since the shown document must keep the width it has.
+    const auto known = std::ranges::find_if(
+        _gauges, [width](const auto& gauge) { return gauge->textWidth() == width; });
+    if (known != _gauges.end()) {
+        std::ranges::rotate(known, known + 1, _gauges.end());
+    } else if (std::ssize(_gauges) == measuredWidthsKept) {
+        // The oldest copy is laid out again rather than copied afresh.
+        std::ranges::rotate(_gauges, _gauges.begin() + 1);
+        _gauges.back()->setTextWidth(width);
+    } else {
+        _gauges.emplace_back(document()->clone());
+        _gauges.back()->setTextWidth(width);
+    }
+    return qCeil(_gauges.back()->size().height());
+}
+
 void VerseTextView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());
@@ -195,6 +226,11 @@ void VerseTextView::paintEvent(QPaintEvent* event) {
         drawIcons(painter, event->rect());
     }
     OrvelSelectableRegion::paintEvent(event);
+}
+
+void VerseTextView::hideEvent(QHideEvent* event) {
+    _gauges.clear();
+    OrvelSelectableRegion::hideEvent(event);
 }
 
 void VerseTextView::drawIcons(QPainter& painter, const QRect& dirty) const {

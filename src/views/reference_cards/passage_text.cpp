@@ -95,10 +95,9 @@ void PassageVerseList::setActiveVerse(int index) {
         return;
     }
     _previous = std::exchange(_active, index);
-    restyle([this](QTextDocument& text) {
-        styleVerse(text, _previous);
-        styleVerse(text, _active);
-    });
+    styleVerse(_previous);
+    styleVerse(_active);
+    remeasure();
     _change.jumpTo(0);
     _change.animateTo(1, motion::standard);
 }
@@ -113,8 +112,8 @@ double PassageVerseList::highlightOf(int verse) const {
     return verse == _previous ? 1 - _change.value() : 0;
 }
 
-void PassageVerseList::styleVerse(QTextDocument& text, int index) const {
-    const QTextBlock block = text.findBlockByNumber(index);
+void PassageVerseList::styleVerse(int index) {
+    const QTextBlock block = document()->findBlockByNumber(index);
     if (index < 0 || !block.isValid()) {
         return;
     }

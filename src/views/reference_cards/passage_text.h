@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void styleVerse(QTextDocument& text, int index) const;
+    void styleVerse(int index);
 
     QColor _color;
     QList<VerseMarker> _markers;

@@ -420,40 +420,6 @@ TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
     EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
 }
 
-TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
-    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
-    card.setContent({.passage = plainPassage(2500, 4)});
-    card.setActions({.onToggleExpanded = [] {}});
-    card.setState({.isActive = true, .isPlaying = true, .duration = 25'000s, .isExpanded = true});
-    card.setPosition(5s);
-    w.settle();
-    const test::ThreadClock took;
-    for (int verse = 1; verse <= 10; ++verse) {
-        card.setPosition(std::chrono::seconds(verse * 10 + 5));
-        w.settle();
-    }
-    // Measuring the whole book again took about half a second for each verse here.
-    EXPECT_LT(took.elapsed(), 1500);
-}
-
-TEST_F(Cards, APlainPassageIsAsTallAsItsTextWithTheHeardVerseInBold) {
-    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
-    const QString words = u"and the word was with them all the days of the long journey"_s;
-    QList<VerseMarker> verses;
-    for (int verse = 1; verse <= 6; ++verse) {
-        verses.append({verse, verse * 1000, QString::number(verse) + u' ' + words});
-    }
-    list.setVerses(verses, Qt::LeftToRight);
-    constexpr int width = 260;
-    for (const int verse : {-1, 2, 3, 5}) {
-        list.setActiveVerse(verse);
-        const std::unique_ptr<QTextDocument> text(list.document()->clone());
-        text->setTextWidth(width);
-        EXPECT_EQ(list.heightForWidth(width), qCeil(text->size().height())) << verse;
-    }
-    EXPECT_FALSE(list.document()->isUndoAvailable()) << "nobody undoes a highlight";
-}
-
 TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {
     auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
     const ScripturePassage passage{

@@ -14,22 +14,17 @@
 #include <QTextFrame>
 #include <QtMath>
 
-#include <algorithm>
-
 namespace orvel {
 namespace {
-
-/// A few, for the layouts that try some widths before they settle.
-constexpr qsizetype measuredWidthsKept = 4;
 
 /// A copy of `source` that lays its text out alike. An empty document is copied by hand: the
 /// toolkit's own copy of one whose only block is an empty list item, as the markdown "+" gives,
 /// takes the block's list along without the list, and then reads the list that is not there.
-std::unique_ptr<QTextDocument> measuringCopy(const QTextDocument& source) {
+QTextDocument* measuringCopy(const QTextDocument& source, QObject* parent) {
     if (!source.isEmpty()) {
-        return std::unique_ptr<QTextDocument>(source.clone());
+        return source.clone(parent);
     }
-    auto copy = std::make_unique<QTextDocument>();
+    auto* copy = new QTextDocument(parent);
     copy->setDefaultFont(source.defaultFont());
     copy->setDefaultTextOption(source.defaultTextOption());
     copy->setIndentWidth(source.indentWidth());
@@ -37,7 +32,7 @@ std::unique_ptr<QTextDocument> measuringCopy(const QTextDocument& source) {
     const QTextBlock only = source.begin();
     QTextBlockFormat block = only.blockFormat();
     block.setObjectIndex(-1);
-    QTextCursor cursor(copy.get());
+    QTextCursor cursor(copy);
     cursor.setBlockFormat(block);
     cursor.setBlockCharFormat(only.charFormat());
     return copy;
@@ -115,8 +110,6 @@ OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     useKitAccessibility();
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
-    // Read only: what changes is the look a subclass gives, which nobody undoes.
-    setUndoRedoEnabled(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -146,53 +139,28 @@ void OrvelSelectableRegion::setTextDirection(Qt::LayoutDirection direction) {
 }
 
 void OrvelSelectableRegion::setText(const QString& text) {
-    if (text != toPlainText()) {
+    if (!_gauge || text != toPlainText()) {
         setPlainText(text);
         remeasure();
     }
 }
 
 void OrvelSelectableRegion::remeasure() {
-    _gauges.clear();
+    delete std::exchange(_gauge, measuringCopy(*document(), this));
+    _gauge->setDocumentMargin(0);
     updateGeometry();
-}
-
-void OrvelSelectableRegion::restyle(const std::function<void(QTextDocument&)>& change) {
-    change(*document());
-    for (const auto& gauge : _gauges) {
-        change(*gauge);
-    }
-    updateGeometry();
-}
-
-const QTextDocument& OrvelSelectableRegion::measured(int width) const {
-    const auto known = std::ranges::find_if(
-        _gauges, [width](const auto& gauge) { return gauge->textWidth() == width; });
-    if (known != _gauges.end()) {
-        std::ranges::rotate(known, known + 1, _gauges.end());
-    } else if (std::ssize(_gauges) == measuredWidthsKept) {
-        // The oldest copy is laid out again rather than copied afresh.
-        std::ranges::rotate(_gauges, _gauges.begin() + 1);
-        _gauges.back()->setTextWidth(width);
-    } else {
-        _gauges.push_back(measuringCopy(*document()));
-        _gauges.back()->setUndoRedoEnabled(false);
-        _gauges.back()->setDocumentMargin(0);
-        _gauges.back()->setTextWidth(width);
-    }
-    return *_gauges.back();
 }
 
 QSize OrvelSelectableRegion::sizeHint() const {
-    const QTextDocument& unwrapped = measured(-1);
-    return {qCeil(unwrapped.idealWidth()) + 2, qCeil(unwrapped.size().height())};
+    _gauge->setTextWidth(-1);
+    return {qCeil(_gauge->idealWidth()) + 2, qCeil(_gauge->size().height())};
 }
 
 int OrvelSelectableRegion::heightForWidth(int width) const {
-    if (document()->textWidth() == width) {
-        return qCeil(document()->size().height());
+    if (_gauge->textWidth() != width) {
+        _gauge->setTextWidth(width);
     }
-    return qCeil(measured(width).size().height());
+    return qCeil(_gauge->size().height());
 }
 
 QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
@@ -233,11 +201,6 @@ QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region)
 
 void OrvelSelectableRegion::wheelEvent(QWheelEvent* event) {
     event->ignore();
-}
-
-void OrvelSelectableRegion::hideEvent(QHideEvent* event) {
-    _gauges.clear();
-    QTextEdit::hideEvent(event);
 }
 
 } // namespace orvel

@@ -3,11 +3,7 @@
 #include "views/kit/theme/text_style.h"
 
 #include <QTextEdit>
-
-#include <functional>
-#include <memory>
 #include <optional>
-#include <vector>
 
 class QAccessibleInterface;
 
@@ -47,25 +43,15 @@ public:
 protected:
     /// For a subclass that has changed the document's formats.
     void remeasure();
-    /// Makes `change` to the formats of the document and of the copies that measure it alike, so
-    /// that only the paragraphs it touches are laid out again: a long text takes long to copy.
-    void restyle(const std::function<void(QTextDocument&)>& change);
 
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    /// A copy of the document laid out at `width`, or unwrapped at -1.
-    [[nodiscard]] const QTextDocument& measured(int width) const;
-
     bool _capsCopies;
-    /// Copies of the document laid out at widths other than the shown one, the latest last: the
-    /// document must keep the width it has. A card's layout asks for its wide and its narrow form
-    /// in turn, and each copy lays its paragraphs out once. A long text's copies are large: they go
-    /// when the text is hidden.
-    mutable std::vector<std::unique_ptr<QTextDocument>> _gauges;
+    // Measured apart, since the shown document must keep the width it has.
+    QTextDocument* _gauge = nullptr;
 };
 
 /// What screen readers meet of `region`: text to read, by character, word, sentence and line, and
