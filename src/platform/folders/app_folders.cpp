@@ -21,14 +21,19 @@ constexpr qsizetype profileDigestLength = 16;
     throw FolderException("The folder " + path.toStdString() + ' ' + reason);
 }
 
-/// Makes `path` for its owner alone, and its missing parents in the usual way.
-void makePrivateFolder(const QString& path) {
+enum class Parents { make, mustBeThere };
+
+/// Makes `path` for its owner alone, and its missing parents in the usual way unless they must be
+/// there already.
+void makePrivateFolder(const QString& path, Parents parents = Parents::make) {
     const QFileInfo folder(path);
     if (path.isEmpty() || folder.isRelative()) {
         fail(path, "has no absolute path");
     }
     if (!folder.exists()) {
-        QDir().mkpath(folder.path());
+        if (parents == Parents::make) {
+            QDir().mkpath(folder.path());
+        }
         ::mkdir(QFile::encodeName(path).constData(), S_IRWXU);
     }
     if (!QFileInfo(path).isDir()) {
@@ -95,7 +100,8 @@ AppFolders AppFolders::ofCurrentUser() {
 
 QString AppFolders::orvelApplicationSupportDirectory() const {
     const QString path = QDir(profileDirectory()).filePath(u"files"_s);
-    makePrivateFolder(path);
+    // The profile may go away between its check and this: it is never made again here.
+    makePrivateFolder(path, Parents::mustBeThere);
     return path;
 }
 
