@@ -17,6 +17,9 @@
 namespace orvel {
 namespace {
 
+/// How long a thread grows before its lookups go through tables of their own.
+constexpr qsizetype indexedFrom = 16;
+
 QStringList audioPathsOf(const RefineComment& comment) {
     return comment.isAudio() ? QStringList{*comment.audioPath} : QStringList();
 }
@@ -219,8 +222,7 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     Q_ASSERT(_isRead);
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
-    const qsizetype place =
-        thread == _threads.end() ? -1 : thread->firstPlaces.value(incoming.id, -1);
+    const qsizetype place = thread == _threads.end() ? -1 : firstPlaceOf(*thread, incoming.id);
     const bool isNew = place < 0;
     if (isNew) {
         append(incoming);
@@ -357,8 +359,6 @@ QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> co
         held.append(std::move(comments));
     }
     thread.rowIds.reserve(held.size());
-    thread.firstPlaces.reserve(held.size());
-    thread.takenRowIds.reserve(held.size());
     for (qsizetype place = first; place < held.size(); ++place) {
         file(thread, place);
     }
@@ -368,13 +368,20 @@ QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> co
 const QString& CommentStore::file(Thread& thread, qsizetype place) {
     RefineComment& comment = thread.session.comments[place];
     QString rowId = comment.id;
-    while (thread.takenRowIds.contains(rowId)) {
+    while (thread.indexed ? thread.takenRowIds.contains(rowId) : thread.rowIds.contains(rowId)) {
         rowId += u'+';
     }
-    if (!thread.firstPlaces.contains(comment.id)) {
-        thread.firstPlaces.insert(comment.id, place);
+    if (thread.indexed) {
+        if (!thread.firstPlaces.contains(comment.id)) {
+            thread.firstPlaces.insert(comment.id, place);
+        }
+        thread.takenRowIds.insert(rowId);
+    } else if (thread.rowIds.size() + 1 >= indexedFrom) {
+        thread.indexed = true;
+        thread.takenRowIds = QSet<QString>(thread.rowIds.cbegin(), thread.rowIds.cend());
+        thread.takenRowIds.insert(rowId);
+        indexPlaces(thread);
     }
-    thread.takenRowIds.insert(rowId);
     // Thousands of comments name the same few takes: an equal id shares the thread's text.
     if (comment.recordingId == thread.session.recordingId) {
         comment.recordingId = thread.session.recordingId;
@@ -399,7 +406,7 @@ void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment&
     const RefineComment replaced = std::exchange(held, comment);
     releaseMedia(_core.media(), replaced);
     retainMedia(_core.media(), comment);
-    if (replaced.id != comment.id) {
+    if (replaced.id != comment.id && thread.indexed) {
         indexPlaces(thread);
     }
     save(thread, place);
@@ -408,18 +415,29 @@ void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment&
 void CommentStore::removeAt(Thread& thread, qsizetype place) {
     const RefineComment comment = thread.session.comments.takeAt(place);
     const QString rowId = thread.rowIds.takeAt(place);
-    thread.takenRowIds.remove(rowId);
-    if (place < thread.rowIds.size()) {
-        indexPlaces(thread);
-    } else if (thread.firstPlaces.value(comment.id) == place) {
-        // The last comment was its id's first only when it was the only one with it.
-        thread.firstPlaces.remove(comment.id);
+    if (thread.indexed) {
+        thread.takenRowIds.remove(rowId);
+        if (place < thread.rowIds.size()) {
+            indexPlaces(thread);
+        } else if (thread.firstPlaces.value(comment.id) == place) {
+            // The last comment was its id's first only when it was the only one with it.
+            thread.firstPlaces.remove(comment.id);
+        }
     }
     _commentRows.remove({rowId, thread.session.recordingId});
     releaseMedia(_core.media(), comment);
     _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(comment));
     _core.deleteFilesIfUnreferenced(MediaKind::image, imagePathsOf(comment));
     emit commentsEdited(thread.session.recordingId);
+}
+
+qsizetype CommentStore::firstPlaceOf(const Thread& thread, const QString& commentId) {
+    if (thread.indexed) {
+        return thread.firstPlaces.value(commentId, -1);
+    }
+    const QList<RefineComment>& comments = thread.session.comments;
+    const auto found = std::ranges::find(comments, commentId, &RefineComment::id);
+    return found == comments.cend() ? -1 : found - comments.cbegin();
 }
 
 void CommentStore::indexPlaces(Thread& thread) {

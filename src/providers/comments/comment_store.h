@@ -73,11 +73,13 @@ private:
         RefineSession session;
         /// The id of each comment's row. Two comments may have the same id, but not two rows.
         QStringList rowIds;
-        /// Each comment id's first place in the session, so that a lookup by id does not grow
-        /// with the thread. Kept with the comments by every change of them.
+        /// Once the thread is long, each comment id's first place in the session and the same ids
+        /// as `rowIds`, so that a lookup does not grow with the thread; kept with the comments by
+        /// every change of them. A short thread, as most are, is walked instead: a whole Bible's
+        /// threads would hold far more in these tables than in their comments.
         QHash<QString, qsizetype> firstPlaces;
-        /// The same ids as `rowIds`, for a lookup that does not grow with the thread.
         QSet<QString> takenRowIds;
+        bool indexed = false;
     };
 
     QCoro::Task<> readRows();
@@ -95,6 +97,8 @@ private:
     void append(const RefineComment& comment);
     void replace(Thread& thread, qsizetype place, const RefineComment& comment);
     void removeAt(Thread& thread, qsizetype place);
+    /// Where the first comment with that id stands in the thread, or -1.
+    [[nodiscard]] static qsizetype firstPlaceOf(const Thread& thread, const QString& commentId);
     /// Rebuilds `firstPlaces` after the places of the comments have moved.
     static void indexPlaces(Thread& thread);
     void save(const Thread& thread, qsizetype place);

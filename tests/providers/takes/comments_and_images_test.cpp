@@ -211,35 +211,46 @@ TEST_F(Comments, ArriveOnALongThreadInTimeInProportionToTheirCount) {
     EXPECT_EQ(comments().refineSessionFor(u"rec_many"_s).comments.size(), 8000);
 }
 
-// Twins share an id: a merge goes into the first, a deletion takes all, however the thread moved.
+// Twins share an id: a merge goes into the first, a deletion takes all, however the thread moved,
+// on a short thread and on one long enough to be looked up through tables.
 TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
-    for (const QString& id : {a, b, c, b, c}) {
-        comments().addRefineComment(test::makeComment(id, take));
-    }
-    RefineComment incoming = test::makeComment(c, take);
-    incoming.text = u"Merged"_s;
-    incoming.createdAt = incoming.createdAt + 1min;
-    const auto texts = [this] {
-        QStringList texts;
-        for (const RefineComment& comment : comments().refineSessionFor(take).comments) {
-            texts.append(comment.id + u':' + comment.text);
+    for (const int others : {0, 40}) {
+        const QString thread = take + QString::number(others);
+        for (const QString& id : {a, b, c, b, c}) {
+            comments().addRefineComment(test::makeComment(id, thread));
         }
-        return texts;
-    };
+        for (int number = 0; number < others; ++number) {
+            comments().addRefineComment(
+                test::makeComment(u"other"_s + QString::number(number), thread));
+        }
+        RefineComment incoming = test::makeComment(c, thread);
+        incoming.text = u"Merged"_s;
+        incoming.createdAt = incoming.createdAt + 1min;
+        const auto texts = [this, &thread] {
+            QStringList texts;
+            for (const RefineComment& comment : comments().refineSessionFor(thread).comments) {
+                if (!comment.id.startsWith(u"other"_s)) {
+                    texts.append(comment.id + u':' + comment.text);
+                }
+            }
+            return texts;
+        };
 
-    comments().deleteRefineComment(take, a);
-    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
-    EXPECT_EQ(texts(),
-              (QStringList{u"b:Text of b"_s, u"c:Merged"_s, u"b:Text of b"_s, u"c:Text of c"_s}));
-    comments().deleteRefineComment(take, b);
-    restart();
-    incoming.text = u"Again"_s;
-    incoming.createdAt = incoming.createdAt + 1min;
-    EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
-    EXPECT_EQ(texts(), (QStringList{u"c:Again"_s, u"c:Text of c"_s}));
-    comments().deleteRefineComment(take, c);
-    EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
-    EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
+        comments().deleteRefineComment(thread, a);
+        EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+        EXPECT_EQ(texts(), (QStringList{u"b:Text of b"_s, u"c:Merged"_s, u"b:Text of b"_s,
+                                        u"c:Text of c"_s}));
+        comments().deleteRefineComment(thread, b);
+        restart();
+        incoming.text = u"Again"_s;
+        incoming.createdAt = incoming.createdAt + 1min;
+        EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
+        EXPECT_EQ(texts(), (QStringList{u"c:Again"_s, u"c:Text of c"_s}));
+        comments().deleteRefineComment(thread, c);
+        EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
+        EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
+        EXPECT_EQ(comments().refineSessionFor(thread).comments.size(), others + 1);
+    }
 }
 
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {
