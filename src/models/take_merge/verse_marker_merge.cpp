@@ -1,6 +1,7 @@
 #include "models/take_merge/verse_marker_merge.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 namespace orvel {
@@ -34,19 +35,30 @@ Marker withMergedTexts(Marker local, const Marker& incoming, MarkerVerdicts verd
     return local;
 }
 
+constexpr qint64 latestPosition = std::numeric_limits<qint64>::max();
+
+/// `steps` milliseconds after `from`, or the latest position there is.
+qint64 after(qint64 from, qint64 steps) {
+    return from > latestPosition - steps ? latestPosition : from + steps;
+}
+
 /// Evenly between `previous` and `next` where there is room; otherwise a millisecond apart, and
-/// never beyond a marker that follows.
+/// never beyond a marker that follows. Positions and lengths come from other installs and may lie
+/// as far apart as a position can, so the room between two is measured unsigned, where it fits.
 void spreadNewVerses(std::span<Marker> run, qint64 previous, qint64 next, bool markerFollows) {
-    const qint64 parts = std::ssize(run) + 1;
-    const qint64 gap = next - previous;
-    for (qint64 step = 1; step < parts; ++step) {
-        qint64& position = run[static_cast<size_t>(step - 1)].positionMs;
-        if (gap >= parts) {
-            position = previous + gap * step / parts;
+    const auto parts = static_cast<quint64>(run.size()) + 1;
+    const quint64 room =
+        next > previous ? static_cast<quint64>(next) - static_cast<quint64>(previous) : 0;
+    for (quint64 step = 1; step < parts; ++step) {
+        qint64& position = run[step - 1].positionMs;
+        if (room >= parts) {
+            const quint64 offset = room / parts * step + room % parts * step / parts;
+            position = static_cast<qint64>(static_cast<quint64>(previous) + offset);
         } else if (!markerFollows) {
-            position = previous + step;
+            position = after(previous, static_cast<qint64>(step));
         } else {
-            position = gap > 1 ? std::min(previous + step, next - 1) : next;
+            position =
+                room > 1 ? std::min(after(previous, static_cast<qint64>(step)), next - 1) : next;
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -145,6 +147,9 @@ TEST(FieldMerge, AudioIsStaleByCountAndThenByExportTime) {
 }
 
 TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
+    // Positions and lengths come from other installs, and may be as far apart as they can be.
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
     const struct {
         QList<std::pair<int, qint64>> own;
         int verses;
@@ -157,6 +162,9 @@ TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
         {{{1, 8000}}, 3, 10000, {8000, 8666, 9333}},
         {{{1, 8000}}, 3, 0, {8000, 8001, 8002}},
         {{{2, 600}}, 2, 9000, {300, 600}},
+        {{{1, 0}}, 3, max, {0, max / 3, 6148914691236517204}},
+        {{{1, min}, {3, max}}, 3, 0, {min, -1, max}},
+        {{{1, max - 1}}, 3, 0, {max - 1, max, max}},
     };
     for (const auto& [known, verses, durationMs, positions] : cases) {
         QList<TranslationVerseMarker> own;
