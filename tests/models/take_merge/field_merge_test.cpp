@@ -2,6 +2,7 @@
 #include "models/take_merge/verse_marker_merge.h"
 #include "take_patch.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -177,6 +178,33 @@ TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
             std::back_inserter(placed), &TranslationVerseMarker::positionMs);
         EXPECT_EQ(placed, positions);
     }
+}
+
+// A received take may carry thousands of markers in any order: merging them must not take the
+// square of their number.
+TEST(VerseMarkerMerge, ManyMarkersMergeInTimeAlongTheirNumber) {
+    const auto merge = [](int count) {
+        QList<TranslationVerseMarker> local;
+        QList<TranslationVerseMarker> incoming;
+        for (int place = 0; place < count; ++place) {
+            local.append({.verseStart = (place * 7919) % count, .positionMs = place});
+            incoming.append({.verseStart = (place * 104729) % count + count / 2,
+                             .positionMs = place,
+                             .backTranslation = u"text"_s});
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const auto merged = mergeVerseMarkers(local, incoming, {});
+        EXPECT_EQ(merged.size(), count + count / 2);
+        EXPECT_EQ(withoutForeignMarkerTiming(merged, local, 1'000'000).size(), merged.size());
+        return std::max<qint64>(timer.nsecsElapsed(), 1);
+    };
+    constexpr int few = 500;
+    constexpr int many = 16 * few;
+    const qint64 small = merge(few);
+    const qint64 large = merge(many);
+    EXPECT_LT(large, 64 * small) << "merging " << few << " markers took " << small << " ns, "
+                                 << many << " took " << large << " ns";
 }
 
 } // namespace
