@@ -2,7 +2,10 @@
 #include "models/take_merge/verse_marker_merge.h"
 #include "take_patch.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace orvel {
 namespace {
@@ -145,6 +148,9 @@ TEST(FieldMerge, AudioIsStaleByCountAndThenByExportTime) {
 }
 
 TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
+    // Positions and lengths come from other installs, and may be as far apart as they can be.
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
     const struct {
         QList<std::pair<int, qint64>> own;
         int verses;
@@ -157,6 +163,9 @@ TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
         {{{1, 8000}}, 3, 10000, {8000, 8666, 9333}},
         {{{1, 8000}}, 3, 0, {8000, 8001, 8002}},
         {{{2, 600}}, 2, 9000, {300, 600}},
+        {{{1, 0}}, 3, max, {0, max / 3, 6148914691236517204}},
+        {{{1, min}, {3, max}}, 3, 0, {min, -1, max}},
+        {{{1, max - 1}}, 3, 0, {max - 1, max, max}},
     };
     for (const auto& [known, verses, durationMs, positions] : cases) {
         QList<TranslationVerseMarker> own;
@@ -169,6 +178,33 @@ TEST(VerseMarkerMerge, SpreadsNewVersesBetweenTheKnownOnes) {
             std::back_inserter(placed), &TranslationVerseMarker::positionMs);
         EXPECT_EQ(placed, positions);
     }
+}
+
+// A received take may carry thousands of markers in any order: merging them must not take the
+// square of their number.
+TEST(VerseMarkerMerge, ManyMarkersMergeInTimeAlongTheirNumber) {
+    const auto merge = [](int count) {
+        QList<TranslationVerseMarker> local;
+        QList<TranslationVerseMarker> incoming;
+        for (int place = 0; place < count; ++place) {
+            local.append({.verseStart = (place * 7919) % count, .positionMs = place});
+            incoming.append({.verseStart = (place * 104729) % count + count / 2,
+                             .positionMs = place,
+                             .backTranslation = u"text"_s});
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const auto merged = mergeVerseMarkers(local, incoming, {});
+        EXPECT_EQ(merged.size(), count + count / 2);
+        EXPECT_EQ(withoutForeignMarkerTiming(merged, local, 1'000'000).size(), merged.size());
+        return std::max<qint64>(timer.nsecsElapsed(), 1);
+    };
+    constexpr int few = 500;
+    constexpr int many = 16 * few;
+    const qint64 small = merge(few);
+    const qint64 large = merge(many);
+    EXPECT_LT(large, 64 * small) << "merging " << few << " markers took " << small << " ns, "
+                                 << many << " took " << large << " ns";
 }
 
 } // namespace
