@@ -94,12 +94,38 @@ void addFingerprint(Sheet& sheet, const AppInfoContext& app) {
     refresh();
 }
 
-void addEmergencyPanel(Sheet& sheet, const AppInfoContext& app) {
+/// The sheet stays open while a wipe or a move of the content runs, for as long as either does:
+/// a wipe stops a move, whose end must not let the sheet go while the wipe goes on.
+class SheetHold {
+public:
+    explicit SheetHold(Sheet& sheet) : _sheet(sheet) {}
+
+    void setDeleting(bool deleting) {
+        _deleting = deleting;
+        apply();
+    }
+    void setMigrating(bool migrating) {
+        _migrating = migrating;
+        apply();
+    }
+
+private:
+    void apply() {
+        const bool closable = !_deleting && !_migrating;
+        _sheet.setDismissible(closable);
+        _sheet.dismissHeader()->setClosable(closable);
+    }
+
+    Sheet& _sheet;
+    bool _deleting = false;
+    bool _migrating = false;
+};
+
+void addEmergencyPanel(Sheet& sheet, const AppInfoContext& app,
+                       const std::shared_ptr<SheetHold>& hold) {
     auto* panel = new EmergencyPanel(app);
-    QObject::connect(panel, &EmergencyPanel::deletingChanged, &sheet, [&sheet](bool deleting) {
-        sheet.setDismissible(!deleting);
-        sheet.dismissHeader()->setClosable(!deleting);
-    });
+    QObject::connect(panel, &EmergencyPanel::deletingChanged, &sheet,
+                     [hold](bool deleting) { hold->setDeleting(deleting); });
     sheet.add(panel);
 }
 
@@ -142,15 +168,13 @@ void addAudioSettings(Sheet& sheet, const AppInfoContext& app) {
                                      }})}));
 }
 
-void addResourceStorage(Sheet& sheet, const AppInfoContext& app) {
+void addResourceStorage(Sheet& sheet, const AppInfoContext& app,
+                        const std::shared_ptr<SheetHold>& hold) {
     auto* section = new ResourceStorageSection(app.ui, app.resourceStorage);
     // A move keeps the sheet open, so that its progress and stop button stay in reach.
-    const auto follow = [&sheet](bool migrating) {
-        sheet.setDismissible(!migrating);
-        sheet.dismissHeader()->setClosable(!migrating);
-    };
-    QObject::connect(section, &ResourceStorageSection::migratingChanged, &sheet, follow);
-    follow(section->isMigrating());
+    QObject::connect(section, &ResourceStorageSection::migratingChanged, &sheet,
+                     [hold](bool migrating) { hold->setMigrating(migrating); });
+    hold->setMigrating(section->isMigrating());
     sheet.add(divider());
     sheet.add(section);
 }
@@ -222,10 +246,11 @@ void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
 void showAppInfoSheet(const AppInfoContext& app) {
     Sheet& sheet = app.ui.sheets.open({.spacing = 16, .maxHeight = 0.9, .hasCloseButton = true});
     sheet.setAccessibleName(app.l10n().infoTooltip());
+    const auto hold = std::make_shared<SheetHold>(sheet);
     addFingerprint(sheet, app);
-    addEmergencyPanel(sheet, app);
+    addEmergencyPanel(sheet, app, hold);
     addFacts(sheet, app);
-    addResourceStorage(sheet, app);
+    addResourceStorage(sheet, app, hold);
     addBackupButton(sheet, app);
     addAudioSettings(sheet, app);
     addAssistSwitch(sheet, app);

@@ -3,20 +3,47 @@
 #include "l10n/display_text.h"
 
 namespace orvel {
+namespace {
+
+bool isDirectionalFormatting(QChar unit) {
+    switch (unit.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// A name comes from the other person's code. One that closed the isolate around it could turn
+/// the rest of the sentence around, as the question whether to replace someone's keys.
+QString setApart(QString name) {
+    name.removeIf(isDirectionalFormatting);
+    return isolated(name);
+}
+
+} // namespace
 
 QString memberNameInText(const TrustMember& member) {
     return nameInText(member.displayName, member.fingerprint);
 }
 
 QString nameInText(const QString& name, const QString& fingerprint) {
-    return isolated(name.isEmpty() ? fingerprint : name);
+    return setApart(name.isEmpty() ? fingerprint : name);
 }
 
 QString circleNamesInText(const QStringList& names, const QString& separator) {
     QStringList shown;
     shown.reserve(names.size());
     for (const QString& name : names) {
-        shown.append(isolated(name));
+        shown.append(setApart(name));
     }
     return shown.join(separator);
 }

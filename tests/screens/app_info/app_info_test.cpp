@@ -1,12 +1,15 @@
 #include "providers/assist/assist_store.h"
+#include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/app_info_sheet.h"
+#include "screens/app_info/emergency_panel.h"
 #include "screens/app_info/spoken_limits.h"
 #include "services/speech/speech_services.h"
 #include "support/app/test_app.h"
 #include "support/waiting.h"
 #include "views/context/navigator.h"
+#include "views/resource_storage/resource_storage_section.h"
 
 namespace orvel {
 namespace {
@@ -178,6 +181,29 @@ TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
     app->settle();
     EXPECT_TRUE(app->shows(title)) << "a brief is there already";
     EXPECT_EQ(offers, 1);
+}
+
+TEST(AppInfoSheet, StaysOpenWhileAWipeRunsEvenWhenTheMoveThatItStoppedEnds) {
+    test::TestApp app;
+    const QString fingerprint = app.state().identities().localFingerprint();
+    app->click(app.l10n().infoTooltip());
+    auto& panel = app->find<EmergencyPanel>();
+    auto& storage = app->find<ResourceStorageSection>();
+    const auto closable = [&] { return app->shows(app.l10n().closeButton()); };
+    ASSERT_TRUE(closable());
+
+    // A wipe stops a move of the content that was under way.
+    emit storage.migratingChanged(true);
+    emit panel.deletingChanged(true);
+    emit storage.migratingChanged(false);
+    EXPECT_FALSE(closable());
+    app->goBack();
+    EXPECT_TRUE(app->shows(fingerprint)) << "the sheet went while the wipe ran";
+
+    emit panel.deletingChanged(false);
+    EXPECT_TRUE(closable());
+    app->goBack();
+    EXPECT_TRUE(app->waitForGone(fingerprint));
 }
 
 } // namespace
