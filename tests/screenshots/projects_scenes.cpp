@@ -89,5 +89,43 @@ const Scene coverage("projects-coverage", [](TestApp& app, const Shoot& shoot) {
     shoot(u"coverage-stage"_s);
 });
 
+// Names as they may come in a bundle: very long, with control characters, right to left and mixed.
+const Scene hostile("projects-hostile", [](TestApp& app, const Shoot& shoot) {
+    const AppLocalizations& l10n = app.l10n();
+    QString longName;
+    for (int word = 0; longName.size() < 5000; ++word) {
+        longName += u"Riverside%1 "_s.arg(word);
+    }
+    const QString names[] = {longName, u"Tab\there\nnew line\u0007bell\u202Eoverride\u0000nul"_s,
+                             u"فريق النهر الشمالي للترجمة الشفوية"_s,
+                             u"Team فريق 42 (north) مختلط"_s, QString(300, u'W')};
+    int index = 0;
+    for (const QString& name : names) {
+        addProject(app, name, ProjectType::ancient, index++);
+    }
+    for (int more = 0; more < 40; ++more) {
+        addProject(app, u"Village %1"_s.arg(more), static_cast<ProjectType>(more % 5), more);
+    }
+    app.state().projects().setActiveProject(longName);
+    shoot(u"projects-hostile-bar"_s);
+    app.context().navigator.showProjectSelectorSheet();
+    shoot(u"projects-hostile-selector"_s);
+    app->rightClick(longName);
+    shoot(u"projects-hostile-actions"_s);
+    app->click(l10n.editAction());
+    shoot(u"projects-hostile-rename"_s);
+    app->goBack();
+    app->click(l10n.newCollection());
+    app->click(names[2]);
+    app->click(names[3]);
+    shoot(u"projects-hostile-collection"_s);
+    app->goBack();
+    app->goBack();
+    app.state().projects().softDeleteProject(names[4]);
+    app.state().projects().setActiveProject(names[1]);
+    app.context().navigator.showProjectSelectorSheet();
+    shoot(u"projects-hostile-control"_s);
+});
+
 } // namespace
 } // namespace orvel::test

@@ -1,5 +1,7 @@
 #include "models/coverage/coverage_books.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace orvel {
@@ -39,9 +41,21 @@ CoverageMeter::CoverageMeter(const QList<TranslationRecording>& takes,
     for (const ScopedRange& scoped : scopedRanges(takes)) {
         _rangesByBook[scoped.range.book()].append(scoped);
     }
-    for (const TranslationRecording& take : takes) {
-        for (const int book : booksInIndexReference(take.indexReference)) {
-            _takesByBook[book].append(take);
+    fileTakesByBook(takes, {});
+}
+
+void CoverageMeter::fileTakesByBook(const QList<TranslationRecording>& takes,
+                                    std::optional<int> onlyBook) {
+    const auto stagesFor = [this](const QString& id) { return _stageLists.value(id); };
+    for (const PlacedTake& take : placedTakes(takes, stagesFor)) {
+        QSet<int> books;
+        for (const IndexRange range : take.ranges) {
+            books.insert(range.book());
+        }
+        for (const int book : books) {
+            if (!onlyBook || book == *onlyBook) {
+                _takesByBook[book].append(take);
+            }
         }
     }
 }
@@ -78,11 +92,7 @@ void CoverageMeter::remeasureBook(int book, const QList<TranslationRecording>& t
             _rangesByBook[book].append(scoped);
         }
     }
-    for (const TranslationRecording& take : takes) {
-        if (booksInIndexReference(take.indexReference).contains(book)) {
-            _takesByBook[book].append(take);
-        }
-    }
+    fileTakesByBook(takes, book);
 }
 
 PassageCoverage CoverageMeter::coverageOf(const QString& indexReference, int book) {
@@ -98,9 +108,8 @@ std::optional<PassageWorkflowPlacement> CoverageMeter::placementOf(const QString
                                                                    int book) {
     auto& placements = _placements[book];
     if (!placements.contains(indexReference)) {
-        const auto stagesFor = [this](const QString& id) { return _stageLists.value(id); };
-        placements.insert(indexReference, placePassageWorkflow(
-                                              indexReference, _takesByBook.value(book), stagesFor));
+        placements.insert(indexReference, placePassageWorkflow(parseIndexRanges(indexReference),
+                                                               _takesByBook.value(book)));
     }
     return placements.value(indexReference);
 }

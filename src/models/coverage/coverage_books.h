@@ -53,13 +53,15 @@ public:
     void remeasureBook(int book, const QList<TranslationRecording>& takes);
 
 private:
+    /// Files each take that counts under every book it names, or under `onlyBook` alone.
+    void fileTakesByBook(const QList<TranslationRecording>& takes, std::optional<int> onlyBook);
     [[nodiscard]] PassageCoverage coverageOf(const QString& indexReference, int book);
     [[nodiscard]] std::optional<PassageWorkflowPlacement> placementOf(const QString& indexReference,
                                                                       int book);
 
     QHash<QString, ProjectStageList> _stageLists;
     QHash<int, QList<ScopedRange>> _rangesByBook;
-    QHash<int, QList<TranslationRecording>> _takesByBook;
+    QHash<int, QList<PlacedTake>> _takesByBook;
     /// By book, and then by passage reference.
     QHash<int, QHash<QString, PassageCoverage>> _coverages;
     QHash<int, QHash<QString, std::optional<PassageWorkflowPlacement>>> _placements;

@@ -2,6 +2,8 @@
 
 #include "models/projects/stage_rules.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 int& StatusVerseBuckets::of(RecordingStatus status) {
@@ -16,17 +18,38 @@ int& StatusVerseBuckets::of(RecordingStatus status) {
     return draft;
 }
 
+QList<PlacedTake> placedTakes(const QList<TranslationRecording>& takes,
+                              const StageListLookup& stagesFor) {
+    QList<PlacedTake> placed;
+    for (const auto& take : takes) {
+        if (countsInCoverage(take)) {
+            placed.append(
+                {.placement = {displayedStageNumber(stagesFor(take.projectId), take.stage),
+                               take.status},
+                 .ranges = parseIndexRanges(take.indexReference)});
+        }
+    }
+    return placed;
+}
+
 std::optional<PassageWorkflowPlacement>
 placePassageWorkflow(QStringView indexReference, const QList<TranslationRecording>& takes,
                      const StageListLookup& stagesFor) {
+    return placePassageWorkflow(parseIndexRanges(indexReference), placedTakes(takes, stagesFor));
+}
+
+std::optional<PassageWorkflowPlacement> placePassageWorkflow(const QList<IndexRange>& passage,
+                                                             const QList<PlacedTake>& takes) {
+    const auto overlaps = [&passage](const PlacedTake& take) {
+        return std::ranges::any_of(passage, [&take](IndexRange range) {
+            return std::ranges::any_of(take.ranges,
+                                       [range](IndexRange other) { return range.overlaps(other); });
+        });
+    };
     std::optional<PassageWorkflowPlacement> furthest;
-    for (const auto& take : takes) {
-        if (countsInCoverage(take) && indexRangesOverlap(indexReference, take.indexReference)) {
-            const PassageWorkflowPlacement placement{
-                displayedStageNumber(stagesFor(take.projectId), take.stage), take.status};
-            if (!furthest || *furthest < placement) {
-                furthest = placement;
-            }
+    for (const PlacedTake& take : takes) {
+        if (overlaps(take) && (!furthest || *furthest < take.placement)) {
+            furthest = take.placement;
         }
     }
     return furthest;

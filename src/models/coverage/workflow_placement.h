@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/coverage/passage_coverage.h"
+#include "scripture/index_reference.h"
 
 #include <functional>
 #include <map>
@@ -20,10 +21,23 @@ struct PassageWorkflowPlacement {
 
 using StageListLookup = std::function<ProjectStageList(const QString& projectId)>;
 
+/// A take that counts towards progress, read once for placing many passages: where it stands and
+/// which verses it covers.
+struct PlacedTake {
+    PassageWorkflowPlacement placement;
+    QList<IndexRange> ranges;
+};
+
+/// The takes of `takes` that count towards progress, each at the stage its project shows.
+[[nodiscard]] QList<PlacedTake> placedTakes(const QList<TranslationRecording>& takes,
+                                            const StageListLookup& stagesFor);
+
 /// None when no take that counts overlaps the passage.
 [[nodiscard]] std::optional<PassageWorkflowPlacement>
 placePassageWorkflow(QStringView indexReference, const QList<TranslationRecording>& takes,
                      const StageListLookup& stagesFor);
+[[nodiscard]] std::optional<PassageWorkflowPlacement>
+placePassageWorkflow(const QList<IndexRange>& passage, const QList<PlacedTake>& takes);
 
 /// How many passages stand at each stage and status.
 struct StageCountGrid {

@@ -6,6 +6,7 @@
 #include "screens/projects/projects_context.h"
 #include "screens/projects/submit_button.h"
 #include "services/projects/collection_form.h"
+#include "services/projects/typed_name.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -39,8 +40,9 @@ public:
 
     void set(const AppLocalizations& l10n, const Project& project, bool selected, bool lockedOut) {
         _badge->setDecoration({.color = project.color(), .radius = fullyRound});
-        _initial->setText(initialOf(project.name));
-        setTitle(project.name);
+        const QString name = printableLine(project.name);
+        _initial->setText(initialOf(name));
+        setTitle(name);
         setSubtitle(lockedOut ? l10n.collectionDifferentType()
                               : localizedLabel(project.projectType, l10n));
         subtitle().setTextStyle(lockedOut ? type::bodySmall.semiBold().colored(colors::error)
@@ -105,7 +107,7 @@ private:
                            chosen.locksOut(project));
             });
         const bool hasEnough = chosen.areEnough();
-        _submit->setReady(hasEnough && !isBlank(_name->text()),
+        _submit->setReady(hasEnough && !typedName(_name->text()).isEmpty(),
                           hasEnough ? QString() : l10n.collectionChooseAtLeastTwo());
     }
 

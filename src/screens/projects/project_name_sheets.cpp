@@ -10,6 +10,7 @@
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
 #include "services/projects/project_creation.h"
+#include "services/projects/typed_name.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
@@ -72,8 +73,7 @@ public:
 
 private:
     void refresh() {
-        const QString missing =
-            projectEntryHint(_app.l10n(), !isBlank(_name->text()), _type.has_value());
+        const QString missing = projectEntryHint(_app.l10n(), hasName(), _type.has_value());
         _types->setSelected(_type);
         _stagesRow->setSubtitle(localizedStageMode(_app.l10n(), _stages.mode));
         _submit->setReady(missing.isEmpty() && !_busy, _busy ? QString() : missing);
@@ -111,7 +111,7 @@ private:
     }
 
     QCoro::Task<> create() {
-        if (_busy || !_type || isBlank(_name->text())) {
+        if (_busy || !_type || !hasName()) {
             co_return;
         }
         const bool backUp = _backUp && canOfferCloudBackup();
@@ -131,6 +131,8 @@ private:
         finish(project);
     }
 
+    [[nodiscard]] bool hasName() const { return !typedName(_name->text()).isEmpty(); }
+
     const ProjectsContext& _app;
     std::optional<ProjectType> _type;
     ProjectStageList _stages;
@@ -149,24 +151,25 @@ public:
         : Sheet(app.ui, SheetOptions{.title = app.l10n().renameProject(), .icon = Icon::Edit}),
           _app(app),
           _projectId(project.id),
-          _name(projectNameField(app.l10n(), project.name, [this] { save(); })) {
+          _name(projectNameField(app.l10n(), printableLine(project.name), [this] { save(); })) {
         auto* submit =
             new SubmitButton(Icon::Check, app.l10n().renameSaveButton(), [this] { save(); });
         add(_name);
         footer().add(submit);
-        submit->setReady(!isBlank(project.name));
+        submit->setReady(!typedName(_name->text()).isEmpty());
         connect(_name, &TextField::textChanged, submit,
-                [submit](const QString& name) { submit->setReady(!isBlank(name)); });
+                [submit](const QString& name) { submit->setReady(!typedName(name).isEmpty()); });
     }
 
 private:
     void save() {
-        if (isBlank(_name->text())) {
+        const QString name = typedName(_name->text());
+        if (name.isEmpty()) {
             return;
         }
         if (const Project* stored = _app.state.projects().findProject(_projectId)) {
             Project project = *stored;
-            project.name = trim(_name->text());
+            project.name = name;
             project.updatedAt = _app.clock.now();
             _app.state.projects().updateProject(std::move(project));
         }

@@ -12,6 +12,7 @@
 #include "screens/projects/project_tiles.h"
 #include "screens/projects/projects_context.h"
 #include "utils/async.h"
+#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/context/state_refresher.h"
 #include "views/kit/controls/section_header.h"
@@ -209,7 +210,7 @@ private:
               .color = colors::error,
               .action = [this, id] { projects().softDeleteProject(id); },
               .enabled = !isOnly}},
-            project->name);
+            printableLine(project->name));
     }
 
     void editStages(const QString& id) {

@@ -4,6 +4,7 @@
 #include "models/projects/collection.h"
 #include "models/projects/project.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/flow_layout.h"
@@ -60,7 +61,7 @@ SelectorTile::SelectorTile(const AppLocalizations& l10n, const QColor& accent,
 }
 
 void SelectorTile::setName(const QString& name, bool isCurrent) {
-    setTitle(name);
+    setTitle(printableLine(name));
     title().setTextStyle(isCurrent ? type::bodyLarge.bold() : type::bodyLarge);
     _radio->setIcon(isCurrent ? Icon::RadioButtonChecked : Icon::RadioButtonUnchecked);
     _radio->setColor(isCurrent ? colors::primary : colors::outline);
@@ -137,10 +138,11 @@ DeletedProjectTile::DeletedProjectTile(const AppLocalizations& l10n, Callback on
 }
 
 void DeletedProjectTile::setName(const QString& name) {
-    setTitle(name);
+    const QString shown = printableLine(name);
+    setTitle(shown);
     // The keyboard goes from button to button, past the name: each says which project it acts on.
-    _restore->setAccessibleDescription(name);
-    _delete->setAccessibleDescription(name);
+    _restore->setAccessibleDescription(shown);
+    _delete->setAccessibleDescription(shown);
 }
 
 } // namespace orvel

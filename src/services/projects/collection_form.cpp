@@ -1,7 +1,7 @@
 #include "services/projects/collection_form.h"
 
 #include "providers/projects/project_store.h"
-#include "utils/text.h"
+#include "services/projects/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {
@@ -26,11 +26,12 @@ CollectionMembers collectionMembers(const ProjectStore& projects, const QStringL
 std::optional<Collection> collectionFromForm(const std::optional<Collection>& existing,
                                              const QString& name, const CollectionMembers& members,
                                              Timestamp now) {
-    if (isBlank(name) || !members.areEnough()) {
+    const QString kept = typedName(name);
+    if (kept.isEmpty() || !members.areEnough()) {
         return std::nullopt;
     }
     Collection collection = existing.value_or(Collection{.id = newUuid(), .createdAt = now});
-    collection.name = trim(name);
+    collection.name = kept;
     collection.projectIds = members.ids;
     collection.projectType = members.lockedType.value_or(ProjectType::tradition);
     return collection;

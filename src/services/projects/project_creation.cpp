@@ -4,14 +4,14 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/backup/backup_state_service.h"
-#include "utils/text.h"
+#include "services/projects/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {
 
 Project newProjectFrom(const OrvelAppState& state, const NewProjectForm& form, Timestamp now) {
     Project project{.id = newUuid(),
-                    .name = trim(form.name),
+                    .name = typedName(form.name),
                     .colorIndex = state.projects().nextProjectColorIndex(),
                     .projectType = form.type,
                     .createdAt = now,

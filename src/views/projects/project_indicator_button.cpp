@@ -4,6 +4,7 @@
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/navigator.h"
 #include "views/context/view_context.h"
 #include "views/kit/controls/icon_view.h"
@@ -52,20 +53,22 @@ void ProjectIndicatorButton::showProject(const Project* project) {
     _badge->setIcon(project ? projectTypeIcon(project->projectType) : Icon::FolderOpen);
     _badge->setColor(project ? colors::white : colors::onPrimarySoft);
     _badge->setBox(project ? disc(project->color()) : Decoration{});
-    _name->setTextOrHide(project ? project->name : QString());
+    const QString name = project ? printableLine(project->name) : QString();
+    _name->setTextOrHide(name);
     _members->hide();
-    setTooltip(project ? project->name : _app.l10n().switchProject());
+    setTooltip(project ? name : _app.l10n().switchProject());
 }
 
 void ProjectIndicatorButton::showCollection(const Collection* collection) {
     const Collection shown = collection ? *collection : Collection{};
+    const QString name = printableLine(shown.name);
     _badge->setIcon(Icon::CollectionsBookmark);
     _badge->setColor(colors::white);
     _badge->setBox(disc(collection ? shown.color() : colors::primary));
-    _name->setTextOrHide(shown.name);
+    _name->setTextOrHide(name);
     _members->setTextOrHide(
         collectionMemberSummary(_app.state.collections().projectsInCollection(shown.id)));
-    setTooltip(collection ? shown.name + u" · "_s + _app.l10n().collectionViewOnly()
+    setTooltip(collection ? name + u" · "_s + _app.l10n().collectionViewOnly()
                           : _app.l10n().switchProject());
 }
 
@@ -74,9 +77,10 @@ QString collectionMemberSummary(const QList<Project>& members) {
     QSet<QString> seen;
     for (const Project& member : members) {
         // A damaged row may name a member twice.
-        if (!member.name.isEmpty() && !seen.contains(member.id)) {
+        const QString name = printableLine(member.name);
+        if (!name.isEmpty() && !seen.contains(member.id)) {
             seen.insert(member.id);
-            names.append(member.name);
+            names.append(name);
         }
     }
     if (names.size() <= 3) {

@@ -172,6 +172,27 @@ TEST(ProjectSelector, OpensInTimeThatGrowsWithTheNumberOfProjectsNotItsSquare) {
     EXPECT_LT(many, 8 * few) << few << " ms for 150 projects, " << many << " ms for 600";
 }
 
+// A name that came in a bundle may hold tabs, line breaks and bells, which a font draws as boxes.
+TEST(ProjectSelector, ShowsAndKeepsANameAsOnePrintableLine) {
+    TestApp app;
+    Project project = *app.state().projects().activeProject();
+    project.name = u"Hill\tteam\nnorth\u0007"_s;
+    app.state().projects().updateProject(project);
+    app->settle();
+    const QString shown = u"Hill team north"_s;
+    EXPECT_EQ(app->find<ProjectIndicatorButton>().findChild<Label*>()->text(), shown);
+
+    showProjectSelectorSheet(app.context().projects);
+    EXPECT_TRUE(app->shows(shown));
+    app->rightClick(project.id);
+    app->click(u"Edit"_s);
+    app->fill(app->find(u"Project name"_s), u"\u0007 \t"_s);
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+    app->fill(app->find(u"Project name"_s), u"River\u0007 team "_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(app.state().projects().activeProject()->name, u"River team"_s);
+}
+
 TEST(ProjectIndicator, ShortensALongListOfMembers) {
     QList<Project> members{named(u"A"_s), named({}), named(u"B"_s), named(u"A"_s), named(u"C"_s)};
     EXPECT_EQ(collectionMemberSummary(members), u"A, B, C"_s);
