@@ -6,6 +6,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/cloud_backup/cloud_status_banner.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
@@ -182,7 +183,7 @@ void CloudTabView::fillList(const CloudTab& tab) {
         const CloudBackupState* state = _controller.states().find(project.id);
         const bool active = state && state->isActive();
         const QColor tone = active ? colors::primary : colors::onSurfaceVariant;
-        shown.check->setTitle(project.name);
+        shown.check->setTitle(printableLine(project.name));
         shown.check->setChecked(_controller.selection().contains(project.id));
         shown.check->setEnabled(!locked);
         shown.icon->setIcon(active ? Icon::CloudDone : Icon::CloudOff);
@@ -209,7 +210,7 @@ void CloudTabView::buildRows(const CloudTab& tab) {
     }
     for (const Project& project : tab.listed) {
         ProjectRow shown{
-            .check = new CheckRow({.title = project.name,
+            .check = new CheckRow({.title = printableLine(project.name),
                                    .padding = {0, 4},
                                    .onChanged = [this, id = project.id](
                                                     bool on) { _controller.setSelected(id, on); }}),

@@ -146,8 +146,9 @@ QCoro::Task<> onboard(const BriefContext* app, QPointer<QObject> caller) {
     const AppLocalizations& l10n = app->l10n();
     const Project* project = app->state.projects().activeProject();
     Sheet& sheet = app->ui.sheets.open({.padding = {16, 0, 16, 8}, .spacing = 8});
-    sheet.add(padded({8, 0}, label(l10n.assistOnboardTitle(project ? project->name : QString()),
-                                   type::titleMedium.bold())));
+    sheet.add(padded(
+        {8, 0}, label(l10n.assistOnboardTitle(project ? printableLine(project->name) : QString()),
+                      type::titleMedium.bold())));
     sheet.add(padded({8, 0}, label(l10n.assistOnboardBody(), type::bodyMedium.muted())));
     sheet.add(onboardOption(Icon::Bolt, l10n.assistOnboardQuickTitle(),
                             l10n.assistOnboardQuickSubtitle(), l10n.assistOnboardRecommended(),

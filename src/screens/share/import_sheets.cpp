@@ -310,7 +310,9 @@ QCoro::Task<std::optional<Project>> showTextProjectDialog(Ui ui, QList<Project> 
         if (project.id == preselected.id) {
             selected = int(rows.size());
         }
-        rows.append({.title = project.name, .iconColor = colors::primary, .padding = {0, 4}});
+        rows.append({.title = printableLine(project.name),
+                     .iconColor = colors::primary,
+                     .padding = {0, 4}});
     }
     auto chosen = std::make_shared<int>(selected);
     dialog.add(new RadioGroup({.rows = rows,

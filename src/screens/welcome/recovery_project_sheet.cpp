@@ -1,6 +1,7 @@
 #include "screens/welcome/recovery_project_sheet.h"
 
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flex_layout.h"
@@ -73,7 +74,7 @@ public:
         if (role == Qt::CheckStateRole) {
             return isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
         }
-        return role == Qt::DisplayRole ? QVariant(at(index.row()).name) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(printableLine(at(index.row()).name)) : QVariant();
     }
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {

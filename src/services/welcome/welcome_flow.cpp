@@ -9,6 +9,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "services/projects/typed_name.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
@@ -481,7 +482,7 @@ QCoro::Task<> WelcomeFlow::createFirstProject(QString creatorFingerprint) {
     ProjectStore& projects = _services.state.projects();
     const QString id = newUuid();
     Project project{.id = id,
-                    .name = trim(_projectName),
+                    .name = typedName(_projectName),
                     .colorIndex = projects.nextProjectColorIndex(),
                     .projectType = _projectType.value_or(ProjectType::tradition),
                     .createdAt = _services.clock.now(),

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,17 @@ TEST(Welcome, TakesOnlyNamesThatCanBeSeen) {
         EXPECT_EQ(flow.hasName(), seen);
         EXPECT_EQ(flow.hasProjectName(), seen);
     }
+}
+
+TEST(Welcome, KeepsAPastedProjectNameAsOnePrintableLine) {
+    TestApp app({.install = Install::empty});
+    goToProjectStep(app);
+    QGuiApplication::clipboard()->setText(u" Lake\tside\u0007 Stories "_s);
+    app->press(Qt::Key_V, Qt::ControlModifier);
+    app->click(localizedLabel(ProjectType::media, app.l10n()));
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs(app));
+    EXPECT_EQ(app.state().projects().activeProject()->name, u"Lake side Stories"_s);
 }
 
 TEST(Welcome, CannotBeLeftWhileItSetsUp) {
