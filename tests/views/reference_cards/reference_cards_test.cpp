@@ -2,6 +2,7 @@
 #include "support/app/test_app.h"
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
 #include "utils/clock.h"
 #include "views/audio_cards/audio_controls.h"
@@ -418,6 +419,53 @@ TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
     // A row of its own for each verse would take half a minute here.
     EXPECT_LT(took.elapsed(), 5000);
     EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
+}
+
+/// A numbered verse for each sentence of `text`.
+QList<VerseMarker> versesOf(const QString& text) {
+    QList<VerseMarker> verses;
+    for (const QString& sentence : text.split(u". "_s, Qt::SkipEmptyParts)) {
+        const int verse = int(verses.size()) + 1;
+        verses.append({verse, verse * 1000, QString::number(verse) + u' ' + sentence});
+    }
+    return verses;
+}
+
+TEST_F(Cards, APassageTextShowsAllItsLinesAsItsTextWidthDirectionAndHeardVerseChange) {
+    {
+        auto* text = new ScripturePlainText(false);
+        QWidget& host = w.show(boxed(column({.align = Align::Start}, {text})));
+        test::expectShownWholeThroughChanges(
+            w, host, *text,
+            {.setText =
+                 [text](const QString& words) {
+                     text->setPassageText(words, text->layoutDirection());
+                 },
+             .setDirection =
+                 [text](Qt::LayoutDirection way) {
+                     text->setPassageText(text->toPlainText(), way);
+                 }});
+    }
+    auto* list = new PassageVerseList(colors::scriptureAccent, false);
+    QWidget& host = w.show(boxed(column({.align = Align::Start}, {list})));
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QList<VerseMarker> verses;
+    int heard = 0;
+    test::expectShownWholeThroughChanges(
+        w, host, *list,
+        {.setText =
+             [&](const QString& words) {
+                 verses = versesOf(words);
+                 list->setVerses(verses, direction);
+                 // The heard verse is set in bold, which can take another line.
+                 list->setActiveVerse(heard++ % int(verses.size()));
+             },
+         .setDirection =
+             [&](Qt::LayoutDirection way) {
+                 direction = way;
+                 list->setVerses(verses, direction);
+                 list->setActiveVerse(heard++ % int(verses.size()));
+             }});
 }
 
 TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {
