@@ -45,6 +45,9 @@ void ScripturePlainText::raiseVerseNumbers() {
     QTextCharFormat raised;
     raised.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     raised.setForeground(faded(passageStyle().color, verseNumberOpacity));
+    // As one change, which the copies that measure the text then take in one go.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int length = leadingVerseNumberLength(block.text());
         if (length == 0) {
@@ -54,7 +57,7 @@ void ScripturePlainText::raiseVerseNumbers() {
         cursor.setPosition(block.position() + length - 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(raised);
     }
-    remeasure();
+    edit.endEditBlock();
 }
 
 PassageVerseList::PassageVerseList(const QColor& color, bool capsCopies)
@@ -87,7 +90,6 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(row);
-    remeasure();
 }
 
 void PassageVerseList::setActiveVerse(int index) {
@@ -95,9 +97,9 @@ void PassageVerseList::setActiveVerse(int index) {
         return;
     }
     _previous = std::exchange(_active, index);
+    // Only the two verses whose look changes are laid out again, here and where they are measured.
     styleVerse(_previous);
     styleVerse(_active);
-    remeasure();
     _change.jumpTo(0);
     _change.animateTo(1, motion::standard);
 }

@@ -421,6 +421,24 @@ TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
     EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
 }
 
+TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = plainPassage(2500, 4)});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isActive = true, .isPlaying = true, .duration = 25'000s, .isExpanded = true});
+    card.setPosition(5s);
+    w.settle();
+    const test::ThreadClock took;
+    constexpr int changes = 10;
+    for (int verse = 1; verse <= changes; ++verse) {
+        card.setPosition(std::chrono::seconds(verse * 10 + 5));
+        w.settle();
+    }
+    RecordProperty("msPerVerse", QString::number(took.elapsed() / changes).toStdString());
+    // Laying the whole book out again took about half a second for each verse here.
+    EXPECT_LT(took.elapsed(), changes * 100);
+}
+
 /// A numbered verse for each sentence of `text`.
 QList<VerseMarker> versesOf(const QString& text) {
     QList<VerseMarker> verses;
