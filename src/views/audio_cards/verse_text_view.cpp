@@ -116,15 +116,10 @@ void VerseTextView::appendLine(Line line, const QString& label, QString text) {
     if (text.size() > shownTextLength) {
         text = truncateText(text, shownTextLength) + u'…';
     }
-    // A text stays one paragraph whatever breaks it holds.
-    text.remove(u'\r');
-    for (const QChar blockBreak : {u'\n', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
-        text.replace(blockBreak, QChar::LineSeparator);
-    }
     // Each verse is styled as it is added: none is playing yet.
     const LineFormats formats = lineFormats(line.isTranscription, false, _highlight);
     cursor.insertText(label + u' ', formats.label);
-    cursor.insertText(text, formats.text);
+    cursor.insertText(asOneParagraph(text), formats.text);
     line.labelLength = label.size() + 1;
     _lines.append(line);
 }

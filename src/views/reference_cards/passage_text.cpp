@@ -74,11 +74,8 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
     _markers = markers;
     QStringList texts;
     for (const VerseMarker& marker : markers) {
-        // Each verse stays one paragraph whatever breaks its text holds.
-        QString text = marker.text;
-        text.remove(u'\r');
-        text.replace(u'\n', QChar::LineSeparator);
-        texts.append(text);
+        // Each verse stays one paragraph, the one its index names, whatever breaks its text holds.
+        texts.append(asOneParagraph(marker.text));
     }
     _active = _previous = -1;
     setPassageText(texts.join(u'\n'), direction);

@@ -383,6 +383,25 @@ TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
 }
 
+TEST_F(Cards, APlainPassageHighlightsTheHeardVerseWhateverBreaksItsVersesHold) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
+    list.setVerses({{1, 0, u"1 One\r\nline\u2029more"_s},
+                    {2, 4000, u"2 Two\uFDD0framed\uFDD1"_s},
+                    {3, 8000, u"3 Three."_s}},
+                   Qt::LeftToRight);
+    EXPECT_EQ(list.document()->blockCount(), 3);
+    list.setActiveVerse(2);
+    const auto weightOf = [&](const QString& words) {
+        return list.document()->find(words).charFormat().fontWeight();
+    };
+    EXPECT_EQ(weightOf(u"Three"_s), QFont::DemiBold);
+    EXPECT_EQ(weightOf(u"framed"_s), QFont::Normal);
+    list.selectAll();
+    list.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"1 One\nline\nmore\n2 Two\nframed\n\n3 Three."_s);
+}
+
 TEST_F(Cards, APlainPassageMovesItsHighlightFromVerseToVerseGently) {
     PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
     setMotionEnabled(*list.window(), true);

@@ -282,6 +282,15 @@ void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
     });
 }
 
+QString asOneParagraph(QString text) {
+    text.remove(u'\r');
+    // What the document takes for the end of a paragraph or the edge of a frame.
+    for (const QChar blockBreak : {u'\n', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
+        text.replace(blockBreak, QChar::LineSeparator);
+    }
+    return text;
+}
+
 QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region) {
     return new SelectableTextAccessibility(region);
 }

@@ -72,6 +72,10 @@ private:
     mutable QMetaObject::Connection _following;
 };
 
+/// `text` as one paragraph of a region's document: each break that would start another becomes a
+/// line break, and carriage returns go.
+[[nodiscard]] QString asOneParagraph(QString text);
+
 /// What screen readers meet of `region`: text to read, by character, word, sentence and line, and
 /// to select in, but not a field to type in.
 [[nodiscard]] QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region);
