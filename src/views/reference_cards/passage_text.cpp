@@ -36,6 +36,10 @@ ScripturePlainText::ScripturePlainText(bool capsCopies)
     : OrvelSelectableRegion({.style = passageStyle(), .capsCopies = capsCopies}) {}
 
 void ScripturePlainText::setPassageText(const QString& text, Qt::LayoutDirection direction) {
+    if (_given == std::pair(text, direction)) {
+        return;
+    }
+    _given = {text, direction};
     setLayoutDirection(direction);
     setText(text);
     raiseVerseNumbers();
@@ -77,7 +81,9 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
         // Each verse stays one paragraph, the one its index names, whatever breaks its text holds.
         texts.append(asOneParagraph(marker.text));
     }
-    _active = _previous = -1;
+    // The same texts again keep their looks: the verse heard so far goes back to the others'.
+    _previous = -1;
+    styleVerse(std::exchange(_active, -1));
     setPassageText(texts.join(u'\n'), direction);
     QTextBlockFormat row;
     row.setTopMargin(rowPadding);

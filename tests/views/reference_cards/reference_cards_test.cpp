@@ -402,6 +402,42 @@ TEST_F(Cards, APlainPassageHighlightsTheHeardVerseWhateverBreaksItsVersesHold) {
               u"1 One\nline\nmore\n2 Two\nframed\n\n3 Three."_s);
 }
 
+TEST_F(Cards, APlainPassageWithOtherTimesForTheSameVersesHighlightsOnlyTheHeardOne) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
+    QList<VerseMarker> verses{
+        {1, 0, u"1 One."_s}, {2, 4000, u"2 Two."_s}, {3, 8000, u"3 Three."_s}};
+    list.setVerses(verses, Qt::LeftToRight);
+    list.setActiveVerse(1);
+    verses[2].offsetMs = 9000;
+    list.setVerses(verses, Qt::LeftToRight);
+    list.setActiveVerse(2);
+    EXPECT_EQ(list.document()->find(u"Two"_s).charFormat().fontWeight(), QFont::Normal);
+    EXPECT_EQ(list.document()->find(u"Three"_s).charFormat().fontWeight(), QFont::DemiBold);
+}
+
+TEST_F(Cards, APlainPassageIsLaidOutOnceWhileItPlaysWhateverItsLineEnds) {
+    ScripturePassage passage = plainPassage(3, 4);
+    passage.text.replace(u'\n', u"\r\n"_s);
+    for (VerseMarker& verse : passage.verseMarkers) {
+        verse.text.clear();
+    }
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = passage});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isActive = true, .isPlaying = true, .duration = 30s, .isExpanded = true});
+    w.settle();
+    auto& text = *card.findChild<ScripturePlainText*>();
+    ASSERT_TRUE(text.isVisible());
+    const int revision = text.document()->revision();
+    for (const auto position : {1s, 2s, 12s}) {
+        card.setPosition(position);
+    }
+    EXPECT_EQ(text.document()->revision(), revision);
+
+    card.setContent({.passage = passage, .textDirection = Qt::RightToLeft});
+    EXPECT_EQ(text.layoutDirection(), Qt::RightToLeft);
+}
+
 TEST_F(Cards, APlainPassageMovesItsHighlightFromVerseToVerseGently) {
     PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
     setMotionEnabled(*list.window(), true);
