@@ -23,8 +23,6 @@ constexpr int iconGap = 3;
 constexpr int labelGap = 2;
 constexpr int lineGap = 2;
 constexpr int entryMargin = 2;
-/// A few, for the layouts that try some widths before they settle.
-constexpr qsizetype measuredWidthsKept = 4;
 constexpr QMargins entryPadding{8, 4, 8, 4};
 constexpr QMargins listPadding{8, 2, 8, 4};
 constexpr int preferredWidth = 320;
@@ -97,8 +95,6 @@ void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
         appendLine({.entry = entry, .isTranscription = true}, marker.label(), marker.transcription);
     }
     edit.endEditBlock();
-    _gauges.clear();
-    updateGeometry();
 }
 
 void VerseTextView::appendLine(Line line, const QString& label, QString text) {
@@ -120,15 +116,10 @@ void VerseTextView::appendLine(Line line, const QString& label, QString text) {
     if (text.size() > shownTextLength) {
         text = truncateText(text, shownTextLength) + u'…';
     }
-    // A text stays one paragraph whatever breaks it holds.
-    text.remove(u'\r');
-    for (const QChar blockBreak : {u'\n', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
-        text.replace(blockBreak, QChar::LineSeparator);
-    }
     // Each verse is styled as it is added: none is playing yet.
     const LineFormats formats = lineFormats(line.isTranscription, false, _highlight);
     cursor.insertText(label + u' ', formats.label);
-    cursor.insertText(text, formats.text);
+    cursor.insertText(asOneParagraph(text), formats.text);
     line.labelLength = label.size() + 1;
     _lines.append(line);
 }
@@ -140,7 +131,6 @@ void VerseTextView::setActive(std::optional<int> entry) {
     _previous = std::exchange(_active, entry);
     restyle(_previous);
     restyle(_active);
-    updateGeometry();
     _change.jumpTo(0);
     _change.animateTo(1);
 }
@@ -149,23 +139,16 @@ void VerseTextView::restyle(std::optional<int> entry) {
     if (!entry) {
         return;
     }
-    restyle(*document(), *entry);
-    for (const auto& gauge : _gauges) {
-        restyle(*gauge, *entry);
-    }
-}
-
-void VerseTextView::restyle(QTextDocument& document, int entry) const {
     // The lines go in the order of their entries: each verse looks only at its own lines.
-    const auto lines = std::ranges::equal_range(_lines, entry, {}, &Line::entry);
+    const auto lines = std::ranges::equal_range(_lines, *entry, {}, &Line::entry);
     // As one change: after each, the document moves all the paragraphs below it.
-    QTextCursor edit(&document);
+    QTextCursor edit(document());
     edit.beginEditBlock();
     for (auto each = lines.begin(); each != lines.end(); ++each) {
         const Line& line = *each;
         const auto index = static_cast<int>(each - _lines.begin());
         const LineFormats formats = lineFormats(line.isTranscription, entry == _active, _highlight);
-        QTextCursor cursor(document.findBlockByNumber(index));
+        QTextCursor cursor(document()->findBlockByNumber(index));
         cursor.setPosition(cursor.position() + static_cast<int>(line.labelLength),
                            QTextCursor::KeepAnchor);
         cursor.setCharFormat(formats.label);
@@ -193,26 +176,6 @@ QSize VerseTextView::sizeHint() const {
     return {preferredWidth, qCeil(document()->size().height())};
 }
 
-int VerseTextView::heightForWidth(int width) const {
-    if (document()->textWidth() == width) {
-        return qCeil(document()->size().height());
-    }
-    // Measured apart, since the shown document must keep the width it has.
-    const auto known = std::ranges::find_if(
-        _gauges, [width](const auto& gauge) { return gauge->textWidth() == width; });
-    if (known != _gauges.end()) {
-        std::ranges::rotate(known, known + 1, _gauges.end());
-    } else if (std::ssize(_gauges) == measuredWidthsKept) {
-        // The oldest copy is laid out again rather than copied afresh.
-        std::ranges::rotate(_gauges, _gauges.begin() + 1);
-        _gauges.back()->setTextWidth(width);
-    } else {
-        _gauges.emplace_back(document()->clone());
-        _gauges.back()->setTextWidth(width);
-    }
-    return qCeil(_gauges.back()->size().height());
-}
-
 void VerseTextView::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(viewport());
@@ -226,11 +189,6 @@ void VerseTextView::paintEvent(QPaintEvent* event) {
         drawIcons(painter, event->rect());
     }
     OrvelSelectableRegion::paintEvent(event);
-}
-
-void VerseTextView::hideEvent(QHideEvent* event) {
-    _gauges.clear();
-    OrvelSelectableRegion::hideEvent(event);
 }
 
 void VerseTextView::drawIcons(QPainter& painter, const QRect& dirty) const {

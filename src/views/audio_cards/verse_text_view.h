@@ -4,9 +4,6 @@
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/theme/motion.h"
 
-#include <memory>
-#include <vector>
-
 namespace orvel {
 
 /// The texts of a take's verses as one document, so that a selection can run across them. Each
@@ -22,11 +19,9 @@ public:
     [[nodiscard]] QRectF entryRect(int entry) const;
 
     [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     /// One paragraph of the document.
@@ -38,7 +33,6 @@ private:
 
     void appendLine(Line line, const QString& label, QString text);
     void restyle(std::optional<int> entry);
-    void restyle(QTextDocument& document, int entry) const;
     [[nodiscard]] QRectF lineRect(int line) const;
     void drawIcons(QPainter& painter, const QRect& dirty) const;
 
@@ -47,11 +41,6 @@ private:
     std::optional<int> _active;
     std::optional<int> _previous;
     Tween _change;
-    /// Copies of the document laid out at widths other than the shown one, the latest last. A
-    /// card's layout asks for its wide and its narrow form in turn: each copy lays its paragraphs
-    /// out once, and a change of the playing verse lays out again only that verse's and the
-    /// previous one's. A long take's copies are large: they go when the text is hidden.
-    mutable std::vector<std::unique_ptr<QTextDocument>> _gauges;
 };
 
 } // namespace orvel

@@ -36,6 +36,10 @@ ScripturePlainText::ScripturePlainText(bool capsCopies)
     : OrvelSelectableRegion({.style = passageStyle(), .capsCopies = capsCopies}) {}
 
 void ScripturePlainText::setPassageText(const QString& text, Qt::LayoutDirection direction) {
+    if (_given == std::pair(text, direction)) {
+        return;
+    }
+    _given = {text, direction};
     setLayoutDirection(direction);
     setText(text);
     raiseVerseNumbers();
@@ -45,6 +49,9 @@ void ScripturePlainText::raiseVerseNumbers() {
     QTextCharFormat raised;
     raised.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     raised.setForeground(faded(passageStyle().color, verseNumberOpacity));
+    // As one change, which the copies that measure the text then take in one go.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int length = leadingVerseNumberLength(block.text());
         if (length == 0) {
@@ -54,7 +61,7 @@ void ScripturePlainText::raiseVerseNumbers() {
         cursor.setPosition(block.position() + length - 1, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(raised);
     }
-    remeasure();
+    edit.endEditBlock();
 }
 
 PassageVerseList::PassageVerseList(const QColor& color, bool capsCopies)
@@ -71,13 +78,12 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
     _markers = markers;
     QStringList texts;
     for (const VerseMarker& marker : markers) {
-        // Each verse stays one paragraph whatever breaks its text holds.
-        QString text = marker.text;
-        text.remove(u'\r');
-        text.replace(u'\n', QChar::LineSeparator);
-        texts.append(text);
+        // Each verse stays one paragraph, the one its index names, whatever breaks its text holds.
+        texts.append(asOneParagraph(marker.text));
     }
-    _active = _previous = -1;
+    // The same texts again keep their looks: the verse heard so far goes back to the others'.
+    _previous = -1;
+    styleVerse(std::exchange(_active, -1));
     setPassageText(texts.join(u'\n'), direction);
     QTextBlockFormat row;
     row.setTopMargin(rowPadding);
@@ -87,7 +93,6 @@ void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDi
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(row);
-    remeasure();
 }
 
 void PassageVerseList::setActiveVerse(int index) {
@@ -95,9 +100,9 @@ void PassageVerseList::setActiveVerse(int index) {
         return;
     }
     _previous = std::exchange(_active, index);
+    // Only the two verses whose look changes are laid out again, here and where they are measured.
     styleVerse(_previous);
     styleVerse(_active);
-    remeasure();
     _change.jumpTo(0);
     _change.animateTo(1, motion::standard);
 }

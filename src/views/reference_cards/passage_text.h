@@ -4,6 +4,9 @@
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/theme/motion.h"
 
+#include <optional>
+#include <utility>
+
 namespace orvel {
 
 /// Where a verse's own number ends at the start of a line of passage text, or 0 when it has none.
@@ -17,10 +20,15 @@ class ScripturePlainText : public OrvelSelectableRegion {
 public:
     explicit ScripturePlainText(bool capsCopies);
 
+    /// The same text in the same direction again, as on every tick of the player, is known at once.
     void setPassageText(const QString& text, Qt::LayoutDirection direction);
 
 private:
     void raiseVerseNumbers();
+
+    /// The text as given, which the document may hold otherwise (it keeps no carriage return),
+    /// and its direction.
+    std::optional<std::pair<QString, Qt::LayoutDirection>> _given;
 };
 
 /// A passage verse by verse, with the verse being heard highlighted. The verses are the

@@ -335,7 +335,7 @@ void ScriptureCard::refreshText() {
     if (byVerse) {
         _verseList->setVerses(passage.verseMarkers, _content.textDirection);
         _verseList->setActiveVerse(activeVerse());
-    } else if (_plainText->toPlainText() != passage.text) {
+    } else {
         _plainText->setPassageText(passage.text, _content.textDirection);
     }
 }

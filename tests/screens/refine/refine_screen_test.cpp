@@ -13,12 +13,15 @@
 #include "screens/refine/status_button.h"
 #include "support/audio/sound.h"
 #include "support/refine/refine_stage.h"
+#include "support/ui/selectable_text.h"
+#include "support/ui/test_window.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
@@ -60,6 +63,23 @@ protected:
     TestApp app;
     const AppLocalizations l10n;
 };
+
+TEST(QuotableText, ShowsAllItsLinesAsItsTextQuoteWidthAndDirectionChange) {
+    test::TestWindow window;
+    auto* text = new QuotableText(u"3"_s, u"Light"_s);
+    QWidget& host = window.show(boxed(column({.align = Align::Start}, {text})));
+    test::expectShownWholeThroughChanges(
+        window, host, *text,
+        {.setText =
+             [text](const QString& words) {
+                 text->setText(u"3 "_s + words);
+                 // The quoted words are set in bold, which can take another line.
+                 text->restyle(
+                     type::labelMedium, type::bodyLarge,
+                     VerseQuote{.text = words.left(words.size() / 2), .verseLabel = u"3"_s});
+             },
+         .setDirection = [text](Qt::LayoutDirection way) { text->setTextDirection(way); }});
+}
 
 TEST_F(RefineScreenTest, LeadsFromNoPassageToThePreferredTake) {
     app.state().settings().setTabIndex(tabIndex::refine);

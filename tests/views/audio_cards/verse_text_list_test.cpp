@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 #include "support/thread_clock.h"
+#include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
 #include "utils/literals.h"
 #include "views/audio_cards/verse_text_list.h"
@@ -68,6 +69,33 @@ TEST(VerseTextList, MeasuresItsTextAtEachWidthThatALayoutTries) {
     }
     EXPECT_GT(freshHeight(6, 320), freshHeight(6, 640));
     EXPECT_GT(freshHeight(6, 320), freshHeight(2, 320));
+}
+
+TEST(VerseTextList, ShowsAllItsLinesAsItsTextWidthDirectionAndPlayingVerseChange) {
+    test::TestWindow window;
+    auto* view = new VerseTextView(Qt::blue);
+    QWidget& host = window.show(boxed(column({.align = Align::Start}, {view})));
+    int playing = 0;
+    QList<TranslationVerseMarker> entries;
+    test::expectShownWholeThroughChanges(
+        window, host, *view,
+        {.setText =
+             [&](const QString& text) {
+                 entries.clear();
+                 for (const QString& sentence : text.split(u". "_s, Qt::SkipEmptyParts)) {
+                     entries.append({.verseStart = int(entries.size()) + 1,
+                                     .backTranslation = sentence,
+                                     .transcription = sentence.first(sentence.size() / 2)});
+                 }
+                 view->setEntries(entries);
+                 // The playing verse is set in a heavier weight, which can take another line.
+                 view->setActive(playing++ % int(entries.size()));
+             },
+         .setDirection =
+             [&](Qt::LayoutDirection way) {
+                 view->setLayoutDirection(way);
+                 view->setActive(playing++ % int(entries.size()));
+             }});
 }
 
 TEST(VerseTextList, TakesInTheVersesOfAVeryLongTakeWithoutHoldingTheWindow) {

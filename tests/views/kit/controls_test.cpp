@@ -1,5 +1,6 @@
 #include "support/manual_clock.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
@@ -516,6 +517,16 @@ TEST(TextField, StartsAtTheRightOfAMirroredWindowHoweverItGotThere) {
             EXPECT_GT(caretX(), editor->width() / 2) << "after Latin text";
         }
     }
+}
+
+TEST(OrvelSelectableRegion, ShowsItsWholeTextThroughChangesOfTextWidthAndDirection) {
+    test::TestWindow w;
+    auto* region = new OrvelSelectableRegion;
+    QWidget& host = w.show(boxed(column({.align = Align::Start}, {region})));
+    test::expectShownWholeThroughChanges(
+        w, host, *region,
+        {.setText = [region](const QString& text) { region->setText(text); },
+         .setDirection = [region](Qt::LayoutDirection way) { region->setTextDirection(way); }});
 }
 
 TEST(OrvelSelectableRegion, CapsACopyWithoutSplittingACharacter) {

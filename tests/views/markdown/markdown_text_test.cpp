@@ -1,7 +1,10 @@
 #include "views/markdown/markdown_text.h"
 
+#include "support/ui/selectable_text.h"
+#include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/text_style.h"
 #include "views/markdown/math_objects.h"
 #include "views/markdown/math_typesetter.h"
@@ -151,6 +154,21 @@ TEST(MarkdownText, KeepsTheFontOfItsStyleInBodyAndHeadings) {
         EXPECT_EQ(shown.families(), body.families()) << part.toStdString();
     }
     EXPECT_EQ(QFontInfo(text.document()->defaultFont()).pixelSize(), body.pixelSize());
+}
+
+TEST(MarkdownText, ShowsAllItsLinesAsItsTextWidthAndDirectionChange) {
+    test::TestWindow window;
+    auto* text = new MarkdownText;
+    QWidget& host = window.show(boxed(column({.align = Align::Start}, {text})));
+    test::expectShownWholeThroughChanges(
+        window, host, *text,
+        {.setText =
+             [text](const QString& words) {
+                 text->setMarkdown(u"# A heading\n\n- "_s + words + u"\n- **"_s + words.left(40) +
+                                   u"**\n\n| a | b |\n|---|---|\n| "_s + words.left(60) +
+                                   u" | c |"_s);
+             },
+         .setDirection = [text](Qt::LayoutDirection way) { text->setTextDirection(way); }});
 }
 
 TEST(MarkdownText, MeasuresAReplyThatIsOnlyAnEmptyListItem) {

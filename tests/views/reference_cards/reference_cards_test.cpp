@@ -2,6 +2,7 @@
 #include "support/app/test_app.h"
 #include "support/thread_clock.h"
 #include "support/ui/accessible_controls.h"
+#include "support/ui/selectable_text.h"
 #include "support/ui/test_window.h"
 #include "utils/clock.h"
 #include "views/audio_cards/audio_controls.h"
@@ -382,6 +383,61 @@ TEST_F(Cards, APlainPassageScrollsItsPlayingVerseIntoViewByRows) {
     EXPECT_TRUE(test::waitUntil([&] { return scroll.verticalScrollBar()->value() == 8 * 48; }));
 }
 
+TEST_F(Cards, APlainPassageHighlightsTheHeardVerseWhateverBreaksItsVersesHold) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
+    list.setVerses({{1, 0, u"1 One\r\nline\u2029more"_s},
+                    {2, 4000, u"2 Two\uFDD0framed\uFDD1"_s},
+                    {3, 8000, u"3 Three."_s}},
+                   Qt::LeftToRight);
+    EXPECT_EQ(list.document()->blockCount(), 3);
+    list.setActiveVerse(2);
+    const auto weightOf = [&](const QString& words) {
+        return list.document()->find(words).charFormat().fontWeight();
+    };
+    EXPECT_EQ(weightOf(u"Three"_s), QFont::DemiBold);
+    EXPECT_EQ(weightOf(u"framed"_s), QFont::Normal);
+    list.selectAll();
+    list.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"1 One\nline\nmore\n2 Two\nframed\n\n3 Three."_s);
+}
+
+TEST_F(Cards, APlainPassageWithOtherTimesForTheSameVersesHighlightsOnlyTheHeardOne) {
+    PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
+    QList<VerseMarker> verses{
+        {1, 0, u"1 One."_s}, {2, 4000, u"2 Two."_s}, {3, 8000, u"3 Three."_s}};
+    list.setVerses(verses, Qt::LeftToRight);
+    list.setActiveVerse(1);
+    verses[2].offsetMs = 9000;
+    list.setVerses(verses, Qt::LeftToRight);
+    list.setActiveVerse(2);
+    EXPECT_EQ(list.document()->find(u"Two"_s).charFormat().fontWeight(), QFont::Normal);
+    EXPECT_EQ(list.document()->find(u"Three"_s).charFormat().fontWeight(), QFont::DemiBold);
+}
+
+TEST_F(Cards, APlainPassageIsLaidOutOnceWhileItPlaysWhateverItsLineEnds) {
+    ScripturePassage passage = plainPassage(3, 4);
+    passage.text.replace(u'\n', u"\r\n"_s);
+    for (VerseMarker& verse : passage.verseMarkers) {
+        verse.text.clear();
+    }
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = passage});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isActive = true, .isPlaying = true, .duration = 30s, .isExpanded = true});
+    w.settle();
+    auto& text = *card.findChild<ScripturePlainText*>();
+    ASSERT_TRUE(text.isVisible());
+    const int revision = text.document()->revision();
+    for (const auto position : {1s, 2s, 12s}) {
+        card.setPosition(position);
+    }
+    EXPECT_EQ(text.document()->revision(), revision);
+
+    card.setContent({.passage = passage, .textDirection = Qt::RightToLeft});
+    EXPECT_EQ(text.layoutDirection(), Qt::RightToLeft);
+}
+
 TEST_F(Cards, APlainPassageMovesItsHighlightFromVerseToVerseGently) {
     PassageVerseList& list = w.show(new PassageVerseList(colors::scriptureAccent, false));
     setMotionEnabled(*list.window(), true);
@@ -418,6 +474,71 @@ TEST_F(Cards, APlainPassageOfAWholeBookPlaysWithoutHoldingTheWindow) {
     // A row of its own for each verse would take half a minute here.
     EXPECT_LT(took.elapsed(), 5000);
     EXPECT_EQ(card.findChild<PassageVerseList*>()->toPlainText().count(u'\n'), 2499);
+}
+
+TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = plainPassage(2500, 4)});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.isActive = true, .isPlaying = true, .duration = 25'000s, .isExpanded = true});
+    card.setPosition(5s);
+    w.settle();
+    const test::ThreadClock took;
+    constexpr int changes = 10;
+    for (int verse = 1; verse <= changes; ++verse) {
+        card.setPosition(std::chrono::seconds(verse * 10 + 5));
+        w.settle();
+    }
+    RecordProperty("msPerVerse", QString::number(took.elapsed() / changes).toStdString());
+    // Laying the whole book out again took about half a second for each verse here.
+    EXPECT_LT(took.elapsed(), changes * 100);
+}
+
+/// A numbered verse for each sentence of `text`.
+QList<VerseMarker> versesOf(const QString& text) {
+    QList<VerseMarker> verses;
+    for (const QString& sentence : text.split(u". "_s, Qt::SkipEmptyParts)) {
+        const int verse = int(verses.size()) + 1;
+        verses.append({verse, verse * 1000, QString::number(verse) + u' ' + sentence});
+    }
+    return verses;
+}
+
+TEST_F(Cards, APassageTextShowsAllItsLinesAsItsTextWidthDirectionAndHeardVerseChange) {
+    {
+        auto* text = new ScripturePlainText(false);
+        QWidget& host = w.show(boxed(column({.align = Align::Start}, {text})));
+        test::expectShownWholeThroughChanges(
+            w, host, *text,
+            {.setText =
+                 [text](const QString& words) {
+                     text->setPassageText(words, text->layoutDirection());
+                 },
+             .setDirection =
+                 [text](Qt::LayoutDirection way) {
+                     text->setPassageText(text->toPlainText(), way);
+                 }});
+    }
+    auto* list = new PassageVerseList(colors::scriptureAccent, false);
+    QWidget& host = w.show(boxed(column({.align = Align::Start}, {list})));
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QList<VerseMarker> verses;
+    int heard = 0;
+    test::expectShownWholeThroughChanges(
+        w, host, *list,
+        {.setText =
+             [&](const QString& words) {
+                 verses = versesOf(words);
+                 list->setVerses(verses, direction);
+                 // The heard verse is set in bold, which can take another line.
+                 list->setActiveVerse(heard++ % int(verses.size()));
+             },
+         .setDirection =
+             [&](Qt::LayoutDirection way) {
+                 direction = way;
+                 list->setVerses(verses, direction);
+                 list->setActiveVerse(heard++ % int(verses.size()));
+             }});
 }
 
 TEST_F(Cards, AFillingPassageGivesItsTextTheCardsWholeHeight) {

@@ -14,28 +14,84 @@
 #include <QTextFrame>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
+
+/// A few, for the layouts that try some widths before they settle.
+constexpr std::size_t measuredWidthsKept = 4;
 
 /// A copy of `source` that lays its text out alike. An empty document is copied by hand: the
 /// toolkit's own copy of one whose only block is an empty list item, as the markdown "+" gives,
 /// takes the block's list along without the list, and then reads the list that is not there.
-QTextDocument* measuringCopy(const QTextDocument& source, QObject* parent) {
+std::unique_ptr<QTextDocument> measuringCopy(const QTextDocument& source) {
+    std::unique_ptr<QTextDocument> copy;
     if (!source.isEmpty()) {
-        return source.clone(parent);
+        copy.reset(source.clone());
+    } else {
+        copy = std::make_unique<QTextDocument>();
+        copy->setDefaultFont(source.defaultFont());
+        copy->setDefaultTextOption(source.defaultTextOption());
+        copy->setIndentWidth(source.indentWidth());
+        copy->rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
+        const QTextBlock only = source.begin();
+        QTextBlockFormat block = only.blockFormat();
+        block.setObjectIndex(-1);
+        QTextCursor cursor(copy.get());
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(only.charFormat());
     }
-    auto* copy = new QTextDocument(parent);
-    copy->setDefaultFont(source.defaultFont());
-    copy->setDefaultTextOption(source.defaultTextOption());
-    copy->setIndentWidth(source.indentWidth());
-    copy->rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
-    const QTextBlock only = source.begin();
-    QTextBlockFormat block = only.blockFormat();
-    block.setObjectIndex(-1);
-    QTextCursor cursor(copy);
-    cursor.setBlockFormat(block);
-    cursor.setBlockCharFormat(only.charFormat());
+    copy->setUndoRedoEnabled(false);
     return copy;
+}
+
+bool sameOption(const QTextOption& one, const QTextOption& other) {
+    return one.alignment() == other.alignment() && one.textDirection() == other.textDirection() &&
+           one.wrapMode() == other.wrapMode() && one.flags() == other.flags() &&
+           one.tabStopDistance() == other.tabStopDistance() && one.tabs() == other.tabs() &&
+           one.useDesignMetrics() == other.useDesignMetrics();
+}
+
+/// Whether `copy` still lays its text out as `source` does in what no change of the text tells of.
+bool laysOutAlike(const QTextDocument& copy, const QTextDocument& source) {
+    return copy.defaultFont() == source.defaultFont() &&
+           sameOption(copy.defaultTextOption(), source.defaultTextOption()) &&
+           copy.indentWidth() == source.indentWidth() &&
+           copy.rootFrame()->frameFormat() == source.rootFrame()->frameFormat();
+}
+
+/// Gives `copy` the formats that `source` has in the paragraphs from `from` to `to`, when both hold
+/// the same text there in plain paragraphs. False when they do not: the copy is then of no use.
+bool takeFormats(QTextDocument& copy, const QTextDocument& source, int from, int to) {
+    if (copy.characterCount() != source.characterCount() ||
+        !source.rootFrame()->childFrames().isEmpty()) {
+        return false;
+    }
+    // As one change: after each, the copy moves all the paragraphs below it.
+    QTextCursor edit(&copy);
+    edit.beginEditBlock();
+    bool alike = true;
+    for (QTextBlock block = source.findBlock(from);
+         alike && block.isValid() && block.position() <= to; block = block.next()) {
+        const QTextBlock twin = copy.findBlock(block.position());
+        alike = twin.position() == block.position() && twin.text() == block.text() &&
+                !block.textList() && !twin.textList();
+        if (!alike) {
+            break;
+        }
+        QTextCursor cursor(twin);
+        cursor.setBlockFormat(block.blockFormat());
+        cursor.setBlockCharFormat(block.charFormat());
+        for (auto each = block.begin(); !each.atEnd(); ++each) {
+            const QTextFragment fragment = each.fragment();
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(fragment.charFormat());
+        }
+    }
+    edit.endEditBlock();
+    return alike;
 }
 
 /// A reader reads the region's document as it is laid out, and selects with its cursor.
@@ -139,28 +195,59 @@ void OrvelSelectableRegion::setTextDirection(Qt::LayoutDirection direction) {
 }
 
 void OrvelSelectableRegion::setText(const QString& text) {
-    if (!_gauge || text != toPlainText()) {
+    if (!_followed || text != toPlainText()) {
         setPlainText(text);
         remeasure();
     }
 }
 
 void OrvelSelectableRegion::remeasure() {
-    delete std::exchange(_gauge, measuringCopy(*document(), this));
-    _gauge->setDocumentMargin(0);
+    _gauges.clear();
+    if (_followed != document()) {
+        disconnect(_following);
+        _followed = document();
+        _following = connect(document(), &QTextDocument::contentsChange, this,
+                             &OrvelSelectableRegion::follow);
+    }
     updateGeometry();
 }
 
+void OrvelSelectableRegion::follow(int from, int removed, int added) {
+    // A new look keeps the text, and the copies take it; new text is copied again when measured.
+    std::erase_if(_gauges, [&](const auto& gauge) {
+        return removed != added || !takeFormats(*gauge, *document(), from, from + added);
+    });
+    updateGeometry();
+}
+
+const QTextDocument& OrvelSelectableRegion::measured(int width) const {
+    if (_followed != document()) {
+        const_cast<OrvelSelectableRegion*>(this)->remeasure();
+    }
+    std::erase_if(_gauges,
+                  [this](const auto& gauge) { return !laysOutAlike(*gauge, *document()); });
+    const auto known = std::ranges::find_if(
+        _gauges, [width](const auto& gauge) { return gauge->textWidth() == width; });
+    if (known != _gauges.end()) {
+        std::ranges::rotate(known, known + 1, _gauges.end());
+    } else if (_gauges.size() == measuredWidthsKept) {
+        // The oldest copy is laid out again rather than copied afresh.
+        std::ranges::rotate(_gauges, _gauges.begin() + 1);
+        _gauges.back()->setTextWidth(width);
+    } else {
+        _gauges.push_back(measuringCopy(*document()));
+        _gauges.back()->setTextWidth(width);
+    }
+    return *_gauges.back();
+}
+
 QSize OrvelSelectableRegion::sizeHint() const {
-    _gauge->setTextWidth(-1);
-    return {qCeil(_gauge->idealWidth()) + 2, qCeil(_gauge->size().height())};
+    const QTextDocument& unwrapped = measured(-1);
+    return {qCeil(unwrapped.idealWidth()) + 2, qCeil(unwrapped.size().height())};
 }
 
 int OrvelSelectableRegion::heightForWidth(int width) const {
-    if (_gauge->textWidth() != width) {
-        _gauge->setTextWidth(width);
-    }
-    return qCeil(_gauge->size().height());
+    return qCeil(measured(width).size().height());
 }
 
 QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
@@ -195,12 +282,26 @@ void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
     });
 }
 
+QString asOneParagraph(QString text) {
+    text.remove(u'\r');
+    // What the document takes for the end of a paragraph or the edge of a frame.
+    for (const QChar blockBreak : {u'\n', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
+        text.replace(blockBreak, QChar::LineSeparator);
+    }
+    return text;
+}
+
 QAccessibleInterface* selectableTextAccessibility(OrvelSelectableRegion* region) {
     return new SelectableTextAccessibility(region);
 }
 
 void OrvelSelectableRegion::wheelEvent(QWheelEvent* event) {
     event->ignore();
+}
+
+void OrvelSelectableRegion::hideEvent(QHideEvent* event) {
+    _gauges.clear();
+    QTextEdit::hideEvent(event);
 }
 
 } // namespace orvel

@@ -2,8 +2,12 @@
 
 #include "views/kit/theme/text_style.h"
 
+#include <QPointer>
 #include <QTextEdit>
+
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAccessibleInterface;
 
@@ -17,7 +21,9 @@ struct SelectableRegionOptions {
     bool capsCopies = false;
 };
 
-/// Plain text that the user can select and copy. It is as tall as its text.
+/// Plain text that the user can select and copy. It is as tall as its text: it measures a copy of
+/// its document at each width that a layout asks about, and each copy follows every change of the
+/// document, so that a new look for a few paragraphs lays out only those again.
 class OrvelSelectableRegion : public QTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString text READ toPlainText)
@@ -41,18 +47,34 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
 
 protected:
-    /// For a subclass that has changed the document's formats.
+    /// For a change that the document cannot tell of, such as a new document or an object whose
+    /// size its handler now gives otherwise.
     void remeasure();
 
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void follow(int from, int removed, int added);
+    /// A copy of the document laid out at `width`, or unwrapped at -1.
+    [[nodiscard]] const QTextDocument& measured(int width) const;
+
     bool _capsCopies;
-    // Measured apart, since the shown document must keep the width it has.
-    QTextDocument* _gauge = nullptr;
+    /// Copies of the document, the one measured last at the back: the shown document must keep the
+    /// width it has. A card's layout asks for its unwrapped, its wide and its narrow form in turn,
+    /// and a copy laid out at another width is laid out whole again. A long text's copies are
+    /// large: they go when the text is hidden.
+    mutable std::vector<std::unique_ptr<QTextDocument>> _gauges;
+    /// The document that the copies are of, and what tells them of its changes.
+    mutable QPointer<const QTextDocument> _followed;
+    mutable QMetaObject::Connection _following;
 };
+
+/// `text` as one paragraph of a region's document: each break that would start another becomes a
+/// line break, and carriage returns go.
+[[nodiscard]] QString asOneParagraph(QString text);
 
 /// What screen readers meet of `region`: text to read, by character, word, sentence and line, and
 /// to select in, but not a field to type in.

@@ -1,0 +1,105 @@
+// What moving the heard verse costs in a whole book read as one plain passage, against laying the
+// book's text out once: only the verse left and the verse reached should be laid out again.
+
+#include "bench/harness/benchmark.h"
+#include "utils/literals.h"
+#include "views/audio_cards/card_colors.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/overlays/page.h"
+#include "views/reference_cards/passage_text.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace orvel {
+namespace {
+
+constexpr int bookVerses = 2500;
+constexpr int rounds = 3;
+constexpr int changes = 10;
+/// A verse change may cost a little for each verse, but far less than laying the book out.
+constexpr double changeLimit = 0.5;
+
+void settle() {
+    QCoreApplication::processEvents();
+    settleLayouts();
+    QCoreApplication::processEvents();
+}
+
+QList<VerseMarker> book() {
+    QList<VerseMarker> verses;
+    for (int verse = 1; verse <= bookVerses; ++verse) {
+        verses.append({verse, (verse - 1) * 10'000,
+                       QString::number(verse) + u" And so on, and so on, and so on, and so on."_s});
+    }
+    return verses;
+}
+
+struct Times {
+    double layout = 0;
+    double change = 0;
+};
+
+Times timesFor(KitWindow& window) {
+    auto* column = new ScrollColumn({.padding = 16});
+    auto* passage = new PassageVerseList(colors::scriptureAccent, false);
+    column->content().add(passage);
+    window.ui().pages.setHome(column);
+    settle();
+    passage->setVerses(book(), Qt::LeftToRight);
+    passage->setActiveVerse(0);
+    settle();
+    Times times;
+    const std::unique_ptr<QTextDocument> text(passage->document()->clone());
+    times.layout = bench::timeOf([&] {
+                       text->setTextWidth(passage->width());
+                       (void)text->size();
+                   }).count();
+    std::vector<double> each;
+    for (int verse = 1; verse <= changes; ++verse) {
+        each.push_back(bench::timeOf([&] {
+                           passage->setActiveVerse(verse);
+                           settle();
+                       }).count());
+    }
+    times.change = bench::median(each);
+    window.ui().pages.setHome(new QWidget);
+    settle();
+    return times;
+}
+
+bool run() {
+    Localization localization;
+    KitWindow window(localization);
+    window.ui().pages.setHome(new QWidget);
+    window.resize(1100, 760);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qCritical("The window did not appear.");
+        return false;
+    }
+    std::vector<double> layout;
+    std::vector<double> change;
+    for (int round = 0; round < rounds; ++round) {
+        const Times times = timesFor(window);
+        layout.push_back(times.layout);
+        change.push_back(times.change);
+    }
+    return bench::report(
+        {.name = u"the heard verse moved in a book of 2,500, against laying its text out once"_s,
+         .measured = bench::median(change),
+         .baseline = bench::median(layout),
+         .limit = changeLimit});
+}
+
+} // namespace
+} // namespace orvel
+
+int main(int argc, char** argv) {
+    const QApplication application(argc, argv);
+    return orvel::run() ? 0 : 1;
+}
