@@ -274,6 +274,14 @@ void SentenceText::moveFocus(int step) {
 void SentenceText::paintEvent(QPaintEvent* event) {
     layOut(width());
     QList<QTextLayout::FormatRange> selections;
+    const auto [selectedFrom, selectedTo] = _selection;
+    if (selectedFrom < selectedTo) {
+        QTextCharFormat format;
+        format.setBackground(palette().color(QPalette::Highlight));
+        format.setForeground(palette().color(QPalette::HighlightedText));
+        selections.append({selectedFrom, selectedTo - selectedFrom, format});
+    }
+    // The span that the keyboard chose stays visible in a selection.
     const bool focused = hasFocus() && _focusedSpan >= 0;
     if (focused) {
         QTextCharFormat format;
@@ -281,13 +289,6 @@ void SentenceText::paintEvent(QPaintEvent* event) {
         format.setForeground(colors::onSecondary);
         const auto [start, length] = _spanRanges[_focusedSpan];
         selections.append({start, length, format});
-    }
-    const auto [selectedFrom, selectedTo] = _selection;
-    if (selectedFrom < selectedTo) {
-        QTextCharFormat format;
-        format.setBackground(palette().color(QPalette::Highlight));
-        format.setForeground(palette().color(QPalette::HighlightedText));
-        selections.append({selectedFrom, selectedTo - selectedFrom, format});
     }
     QPainter painter(this);
     _layout.draw(&painter, {}, selections, event->rect());
@@ -300,9 +301,9 @@ void SentenceText::paintEvent(QPaintEvent* event) {
                             place.size);
         const bool inFocused = focused && place.offset == _spanRanges[_focusedSpan].first;
         const bool inSelection = place.offset >= selectedFrom && place.offset < selectedTo;
-        const QColor color = inSelection ? palette().color(QPalette::HighlightedText)
-                             : inFocused ? colors::onSecondary
-                                         : place.color;
+        const QColor color = inFocused     ? colors::onSecondary
+                             : inSelection ? palette().color(QPalette::HighlightedText)
+                                           : place.color;
         drawIcon(painter, square, place.icon, color, place.size);
     }
 }
