@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <ranges>
@@ -267,8 +268,22 @@ void RichBlockColumn::mouseMoveEvent(QMouseEvent* event) {
     // Until the press travels, it may yet be a tap.
     _dragging = _dragging || (event->globalPosition().toPoint() - _pressedAt).manhattanLength() >=
                                  QApplication::startDragDistance();
-    if (const auto place = placeAt(event->pos()); _dragging && place) {
+    if (!_dragging) {
+        return;
+    }
+    if (const auto place = placeAt(event->pos())) {
         select(_anchor, *place);
+    }
+    scrollTowards(event->pos());
+}
+
+void RichBlockColumn::scrollTowards(QPoint position) {
+    // The innermost first: a card's own text scrolls before the list of cards does.
+    for (QWidget* part = parentWidget(); part; part = part->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(part); area && area->widget()) {
+            const QPoint inside = mapTo(area->widget(), position);
+            area->ensureVisible(inside.x(), inside.y(), 0, 0);
+        }
     }
 }
 

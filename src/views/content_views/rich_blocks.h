@@ -72,6 +72,9 @@ private:
     /// Tells the blocks that the selection changed from them: they repaint and lay out nothing.
     void select(Place anchor, Place focus);
     [[nodiscard]] bool hasSelection() const { return _anchor != _focus; }
+    /// Brings the text at `position` into view in whatever scrolls this, as a drag goes past
+    /// its edge.
+    void scrollTowards(QPoint position);
     void copy() const;
 
     std::vector<class RichBlockFrame*> _views;

@@ -8,10 +8,13 @@
 #include "support/waiting.h"
 #include "views/content_views/expanded_content.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/speech/sentence_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,28 @@ TEST_F(BlockSelection, ReadingAloudKeepsTheSelectionAndANewTextDropsIt) {
     window.settle();
     EXPECT_EQ(column.selectedText(), QString());
     EXPECT_EQ(column.blockView(1)->selection(), std::pair(0, 0));
+}
+
+TEST_F(BlockSelection, ADragPastTheEdgeOfWhatScrollsTheTextScrollsItOn) {
+    QString html;
+    for (int paragraph = 1; paragraph <= 20; ++paragraph) {
+        html += u"<p>Paragraph %1.</p>"_s.arg(paragraph);
+    }
+    auto* notes = new OtnRichContent(window.ui(), tts, {.html = html});
+    auto* area = new ScrollColumn({}, {notes});
+    area->setFixedHeight(120);
+    window.show(boxed(column({area, new QWidget})));
+    RichBlockColumn& blocks = window.find<RichBlockColumn>();
+    const QPoint below = blocks.mapFrom(area, QPoint(40, area->height() + 60));
+
+    window.mouseDown(blocks, at(blocks, 0, u"Paragraph"_s));
+    for (int step = 1; step <= 12; ++step) {
+        window.mouseMove(blocks, below + QPoint(step, 0));
+    }
+    window.mouseUp();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(blocks.selectedText().startsWith(u"Paragraph 1.\nParagraph 2."_s));
+    EXPECT_GT(blocks.selectedText().count(u'\n'), 5) << blocks.selectedText().toStdString();
 }
 
 TEST_F(BlockSelection, AReaderReadsEachBlockAsTextAndSelectsInIt) {
