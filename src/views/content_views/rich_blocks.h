@@ -28,22 +28,63 @@ struct RichBlock {
     std::optional<int> activeSentence;
 };
 
-/// Blocks of text one under the other, each of which can keep its active sentence in view.
+/// Blocks of text one under the other, each of which can keep its active sentence in view. The
+/// user selects in them as in one text: by dragging across blocks, by a double click on a word, or
+/// all at once, and copies the selection; a click that does not travel taps as it did.
 class RichBlockColumn : public QWidget {
     Q_OBJECT
 
 public:
     RichBlockColumn();
 
+    /// Keeps the selection while the blocks' texts stay as they were.
     void setBlocks(const QList<RichBlock>& blocks);
     void setTextDirection(Qt::LayoutDirection direction);
 
     [[nodiscard]] int blockCount() const { return static_cast<int>(_views.size()); }
     [[nodiscard]] SentenceText* blockView(int index) const;
 
+    /// What is selected, as it is copied: the blocks' parts joined by new lines.
+    [[nodiscard]] QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    /// A place between two characters of a block's text.
+    struct Place {
+        int block = 0;
+        int offset = 0;
+
+        auto operator<=>(const Place&) const = default;
+    };
+
+    /// The place nearest to `position`, in a block that shows.
+    [[nodiscard]] std::optional<Place> placeAt(QPoint position) const;
+    /// Tells the blocks that the selection changed from them: they repaint and lay out nothing.
+    void select(Place anchor, Place focus);
+    [[nodiscard]] bool hasSelection() const { return _anchor != _focus; }
+    /// Brings the text at `position` into view in whatever scrolls this, as a drag goes past
+    /// its edge.
+    void scrollTowards(QPoint position);
+    void copy() const;
+
     std::vector<class RichBlockFrame*> _views;
     Qt::LayoutDirection _direction = Qt::LeftToRight;
+    Place _anchor;
+    Place _focus;
+    QPoint _pressedAt;
+    /// While the left button is down after a press that may select.
+    bool _pressed = false;
+    bool _dragging = false;
 };
 
 /// How the text that its blocks come from is being read aloud: its shown sentences, the one being

@@ -3,11 +3,13 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_block.h"
+#include "views/speech/sentence_text_accessibility.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -63,6 +65,10 @@ QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRan
 
 } // namespace
 
+SentenceText::SentenceText() {
+    useSentenceTextAccessibility();
+}
+
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
     _spans = std::move(spans);
     QString text;
@@ -102,6 +108,9 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         return;
     }
     setAccessibleName(text);
+    if (lines != _layout.text()) {
+        _selection = {};
+    }
     _lineHeight = lineHeight;
     _icons = std::move(icons);
     _spanFormats = std::move(formats);
@@ -166,6 +175,65 @@ QRect SentenceText::characterRect(int offset) const {
         .toRect();
 }
 
+void SentenceText::setSelectable(bool selectable) {
+    _selectable = selectable;
+}
+
+void SentenceText::setSelection(int start, int end) {
+    const std::pair<int, int> selection = start < end ? std::pair(start, end) : std::pair(0, 0);
+    if (std::exchange(_selection, selection) != selection) {
+        update();
+    }
+}
+
+int SentenceText::offsetAt(QPoint position) const {
+    layOut(width());
+    if (_layout.lineCount() == 0) {
+        return 0;
+    }
+    const int lineNumber =
+        std::clamp(position.y() / std::max(_lineHeight, 1), 0, _layout.lineCount() - 1);
+    return _layout.lineAt(position.y() < 0 ? 0 : lineNumber).xToCursor(position.x());
+}
+
+std::pair<int, int> SentenceText::wordAt(QPoint position) const {
+    layOut(width());
+    const QString text = _layout.text();
+    if (_layout.lineCount() == 0 || text.isEmpty()) {
+        return {0, 0};
+    }
+    const int lineNumber =
+        std::clamp(position.y() / std::max(_lineHeight, 1), 0, _layout.lineCount() - 1);
+    const int offset =
+        std::min(_layout.lineAt(lineNumber).xToCursor(position.x(), QTextLine::CursorOnCharacter),
+                 static_cast<int>(text.size()) - 1);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(offset + 1);
+    const int start = words.toPreviousBoundary();
+    words.setPosition(offset);
+    const int end = words.toNextBoundary();
+    return {std::max(start, 0), end < 0 ? static_cast<int>(text.size()) : end};
+}
+
+QString SentenceText::plainText(int start, int end) const {
+    const QString lines = _layout.text();
+    QString text;
+    int from = start;
+    for (const IconPlace& place : _icons) {
+        if (place.offset >= end) {
+            break;
+        }
+        if (place.offset >= from) {
+            text += QStringView(lines).sliced(from, place.offset - from);
+            from = place.offset + 1;
+        }
+    }
+    if (from < end) {
+        text += QStringView(lines).sliced(from, end - from);
+    }
+    return text.replace(QChar::LineSeparator, u'\n');
+}
+
 int SentenceText::tappableSpanAt(QPoint position) const {
     if (position.y() < 0 || position.y() >= layOut(width())) {
         return -1;
@@ -206,6 +274,14 @@ void SentenceText::moveFocus(int step) {
 void SentenceText::paintEvent(QPaintEvent* event) {
     layOut(width());
     QList<QTextLayout::FormatRange> selections;
+    const auto [selectedFrom, selectedTo] = _selection;
+    if (selectedFrom < selectedTo) {
+        QTextCharFormat format;
+        format.setBackground(palette().color(QPalette::Highlight));
+        format.setForeground(palette().color(QPalette::HighlightedText));
+        selections.append({selectedFrom, selectedTo - selectedFrom, format});
+    }
+    // The span that the keyboard chose stays visible in a selection.
     const bool focused = hasFocus() && _focusedSpan >= 0;
     if (focused) {
         QTextCharFormat format;
@@ -224,29 +300,49 @@ void SentenceText::paintEvent(QPaintEvent* event) {
                             room.top() + (room.height() - place.size) / 2.0, place.size,
                             place.size);
         const bool inFocused = focused && place.offset == _spanRanges[_focusedSpan].first;
-        drawIcon(painter, square, place.icon, inFocused ? colors::onSecondary : place.color,
-                 place.size);
+        const bool inSelection = place.offset >= selectedFrom && place.offset < selectedTo;
+        const QColor color = inFocused     ? colors::onSecondary
+                             : inSelection ? palette().color(QPalette::HighlightedText)
+                                           : place.color;
+        drawIcon(painter, square, place.icon, color, place.size);
     }
 }
 
 void SentenceText::mousePressEvent(QMouseEvent* event) {
     _pressedAt = event->globalPosition().toPoint();
-    event->setAccepted(event->button() == Qt::LeftButton && tappableSpanAt(event->pos()) >= 0);
+    _tapPending = true;
+    event->setAccepted(!_selectable && event->button() == Qt::LeftButton &&
+                       tappableSpanAt(event->pos()) >= 0);
 }
 
 void SentenceText::mouseMoveEvent(QMouseEvent* event) {
     if (tappableSpanAt(event->pos()) >= 0) {
         setCursor(Qt::PointingHandCursor);
+    } else if (_selectable) {
+        setCursor(Qt::IBeamCursor);
     } else {
         unsetCursor();
     }
+    event->setAccepted(!_selectable);
 }
 
 void SentenceText::mouseReleaseEvent(QMouseEvent* event) {
     const int travelled = (event->globalPosition().toPoint() - _pressedAt).manhattanLength();
-    if (event->button() == Qt::LeftButton && travelled < QApplication::startDragDistance()) {
+    if (event->button() == Qt::LeftButton && std::exchange(_tapPending, false) &&
+        travelled < QApplication::startDragDistance()) {
         tap(tappableSpanAt(event->pos()));
     }
+    event->setAccepted(!_selectable);
+}
+
+void SentenceText::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!_selectable) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The first click of the two has tapped already; the second selects a word.
+    _tapPending = false;
+    event->ignore();
 }
 
 void SentenceText::keyPressEvent(QKeyEvent* event) {

@@ -10,16 +10,34 @@ namespace orvel {
 
 /// Wrapped text whose spans can be tinted, tapped and led by an icon. From the keyboard, the arrows
 /// left and right choose a span and Enter taps it. Offsets count a span's icon as one character.
+/// Inside a region that selects, it draws the part of the selection that falls in it.
 class SentenceText : public QWidget {
     Q_OBJECT
 
 public:
+    SentenceText();
+
     [[nodiscard]] const QList<SentenceSpan>& spans() const { return _spans; }
     void setSpans(QList<SentenceSpan> spans);
     void setTextDirection(Qt::LayoutDirection direction);
 
     /// Where the character at `offset` is drawn.
     [[nodiscard]] QRect characterRect(int offset) const;
+
+    /// Leaves the pointer's presses, moves and double clicks to the region around it, which
+    /// selects; a click that does not travel still taps.
+    void setSelectable(bool selectable);
+    /// Drawn in the theme's selection colours over the tints, from `start` to `end`.
+    void setSelection(int start, int end);
+    [[nodiscard]] std::pair<int, int> selection() const { return _selection; }
+    /// The text as it is laid out: an icon is one character, and line breaks are line separators.
+    [[nodiscard]] QString laidOutText() const { return _layout.text(); }
+    /// The offset between characters nearest to `position`, also above, below or beside the text.
+    [[nodiscard]] int offsetAt(QPoint position) const;
+    /// The word, or the run of spaces, under `position`.
+    [[nodiscard]] std::pair<int, int> wordAt(QPoint position) const;
+    /// The characters from `start` to `end` as they are copied: no icon, lines ended by new lines.
+    [[nodiscard]] QString plainText(int start, int end) const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
@@ -29,16 +47,21 @@ public:
 signals:
     /// The keyboard moved on to the span that starts at `offset`.
     void spanFocused(int offset);
+    /// A screen reader asks to select from `start` to `end`, which the region around decides.
+    void selectionRequested(int start, int end);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    friend class SentenceTextAccessibility;
+
     /// Gives the height.
     int layOut(int width) const;
     void forgetLayout();
@@ -65,6 +88,10 @@ private:
     int _lineHeight = 0;
     int _focusedSpan = -1;
     QPoint _pressedAt;
+    /// Until a double click makes the press select a word.
+    bool _tapPending = false;
+    bool _selectable = false;
+    std::pair<int, int> _selection;
     /// The look of each span and of each icon's room; the layout joins neighbours alike.
     QList<QTextLayout::FormatRange> _spanFormats;
     mutable QTextLayout _layout;

@@ -1,0 +1,283 @@
+#include "models/content_text/html_text.h"
+#include "services/speech/speech_services.h"
+#include "services/system/screen_wake_service.h"
+#include "support/platform/scripted_desktop.h"
+#include "support/speech/scripted_speech_devices.h"
+#include "support/ui/accessible_controls.h"
+#include "support/ui/test_window.h"
+#include "support/waiting.h"
+#include "views/content_views/expanded_content.h"
+#include "views/content_views/otn_rich_content.h"
+#include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/speech/sentence_text.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::await;
+
+/// The user's selections are made with the real pointer, on notes and study steps as they show.
+class BlockSelection : public testing::Test {
+protected:
+    BlockSelection() {
+        EXPECT_TRUE(await(tts.initialize({})));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    RichBlockColumn& showNotes(OtnRichContentOptions options) {
+        window.show(new OtnRichContent(window.ui(), tts, std::move(options)));
+        return window.find<RichBlockColumn>();
+    }
+
+    RichBlockColumn& showStep(ExpandedContentOptions options) {
+        window.show(new ExpandedContent(window.ui(), std::move(options)));
+        return window.find<RichBlockColumn>();
+    }
+
+    /// Where the pointer stands to select from just before, or up to just after, `word` of a block.
+    [[nodiscard]] static QPoint at(const RichBlockColumn& column, int block, const QString& word,
+                                   bool after = false) {
+        const SentenceText& text = *column.blockView(block);
+        const int found = static_cast<int>(text.laidOutText().indexOf(word));
+        EXPECT_GE(found, 0) << word.toStdString();
+        const int offset = after ? found + static_cast<int>(word.size()) - 1 : found;
+        const QRect character = text.characterRect(offset);
+        // Right to left, a character starts at its right edge.
+        const bool leftEdge = (column.layoutDirection() == Qt::LeftToRight) != after;
+        const int x = leftEdge ? character.left() + 1 : character.right() - 1;
+        return text.mapTo(&column, QPoint(x, character.center().y()));
+    }
+
+    void drag(RichBlockColumn& column, QPoint from, QPoint to) { window.drag(column, from, to); }
+
+    [[nodiscard]] static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+
+    test::ScriptedSpeechDevices devices;
+    test::ScriptedWakeLock wakeLock;
+    ScreenWakeService screenWake{wakeLock};
+    SpeechServices speech{devices, screenWake};
+    TtsService& tts = speech.sharedRuntimeInstance();
+    test::TestWindow window;
+};
+
+const FiaKeyTerm shepherd{.name = u"shepherd"_s, .language = u"eng"_s};
+
+KeyTermLinks shepherdLinks(QStringList& taps) {
+    return {.lookupByName = [](const QString&) { return std::optional(shepherd); },
+            .onKeyTermTap = [&taps](const QString& label,
+                                    const std::optional<FiaKeyTerm>&) { taps.append(label); }};
+}
+
+TEST_F(BlockSelection, ADragAcrossBlocksCopiesTheirPlainText) {
+    const struct Case {
+        QString html;
+        bool step;
+        std::optional<Qt::LayoutDirection> direction;
+        int fromBlock;
+        QString fromWord;
+        int toBlock;
+        QString toWord;
+        QString copied;
+    } cases[] = {
+        {u"<p>Jesus went up the hill.</p><p>He sat down to teach.</p>"_s,
+         false,
+         {},
+         0,
+         u"went"_s,
+         1,
+         u"sat"_s,
+         u"went up the hill.\nHe sat"_s},
+        // Upwards, the same text.
+        {u"<p>Jesus went up the hill.</p><p>He sat down to teach.</p>"_s,
+         false,
+         {},
+         1,
+         u"sat"_s,
+         0,
+         u"went"_s,
+         u"went up the hill.\nHe sat"_s},
+        // A heading and list items are blocks too; the bullets are not text.
+        {u"<h2>Grace</h2><ul><li>A gift.</li><li>Not earned.</li></ul>"_s,
+         false,
+         {},
+         0,
+         u"Grace"_s,
+         2,
+         u"Not"_s,
+         u"Grace\nA gift.\nNot"_s},
+        {u"<p>النعمة عطية من الله.</p><p>لا يكسبها أحد.</p>"_s, false, Qt::RightToLeft, 0,
+         u"عطية"_s, 1, u"يكسبها"_s, u"عطية من الله.\nلا يكسبها"_s},
+        // A key term's icon stands in the text as a character of its own, which is never copied.
+        {u"<p>The <span data-resourceType=\"FIAKeyTerms\">shepherd</span> calls.</p>"
+         u"<p>Sheep follow him.</p>"_s,
+         true,
+         {},
+         0,
+         u"The"_s,
+         1,
+         u"follow"_s,
+         u"The shepherd calls.\nSheep follow"_s},
+    };
+    for (const Case& c : cases) {
+        QStringList taps;
+        RichBlockColumn& column =
+            c.step ? showStep({.step = {.html = c.html},
+                               .keyTerms = shepherdLinks(taps),
+                               .onBlockTap = [&taps](const QString&) { taps += u"block"_s; }})
+                   : showNotes({.html = c.html, .textDirection = c.direction});
+        const bool upwards = c.toBlock < c.fromBlock;
+        drag(column, at(column, c.fromBlock, c.fromWord, upwards),
+             at(column, c.toBlock, c.toWord, !upwards));
+        EXPECT_EQ(column.selectedText(), c.copied) << c.html;
+        EXPECT_EQ(taps, QStringList()) << "a drag is no tap: " << c.html;
+        window.press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboard(), c.copied) << c.html;
+        // What shows the selection is the blocks' own painting of it.
+        EXPECT_GT(column.blockView(c.toBlock)->selection().second, 0) << c.html;
+    }
+}
+
+TEST_F(BlockSelection, AClickThatDoesNotTravelStillTapsAndDropsTheSelection) {
+    QStringList taps;
+    const QString html = u"<p>The <span data-resourceType=\"FIAKeyTerms\">shepherd</span> calls."
+                         u"</p><p>Sheep follow him.</p>"_s;
+    RichBlockColumn& column =
+        showStep({.step = {.html = html},
+                  .keyTerms = shepherdLinks(taps),
+                  .onBlockTap = [&taps](const QString& spoken) { taps += u"read: "_s + spoken; }});
+    drag(column, at(column, 0, u"calls"_s), at(column, 1, u"Sheep"_s, true));
+    ASSERT_EQ(column.selectedText(), u"calls.\nSheep"_s);
+
+    window.click(column, at(column, 0, u"herd"_s));
+    EXPECT_EQ(taps, QStringList{u"shepherd"_s});
+    EXPECT_EQ(column.selectedText(), QString());
+    EXPECT_EQ(column.blockView(0)->selection(), std::pair(0, 0));
+
+    window.click(column, at(column, 1, u"follow"_s));
+    EXPECT_EQ(taps, (QStringList{u"shepherd"_s, u"read: Sheep follow him."_s}));
+
+    // A press that starts on the link and travels selects instead.
+    taps.clear();
+    drag(column, at(column, 0, u"shep"_s), at(column, 0, u"calls"_s, true));
+    EXPECT_EQ(taps, QStringList());
+    EXPECT_EQ(column.selectedText(), u"shepherd calls"_s);
+}
+
+TEST_F(BlockSelection, TheKeyboardAndTheMenuSelectAllAndCopy) {
+    const QString html = u"<h3>Grace</h3><p>It is a gift.</p><blockquote>Nobody earns it."
+                         u"</blockquote>"_s;
+    RichBlockColumn& column = showNotes({.html = html});
+    const QString whole = u"Grace\nIt is a gift.\nNobody earns it."_s;
+
+    window.click(column, at(column, 1, u"gift"_s));
+    window.press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(column.selectedText(), whole);
+    window.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard(), whole);
+
+    window.click(column, at(column, 0, u"Grace"_s));
+    QGuiApplication::clipboard()->clear();
+    window.rightClick(column, at(column, 2, u"earns"_s));
+    window.click(window.l10n().selectAll());
+    EXPECT_EQ(column.selectedText(), whole);
+    window.rightClick(column, at(column, 2, u"earns"_s));
+    window.click(window.l10n().copyButton());
+    EXPECT_EQ(clipboard(), whole);
+}
+
+TEST_F(BlockSelection, ADoubleClickSelectsAWordWithoutTappingTwice) {
+    QList<int> taps;
+    const QString html = u"<p>Jesus went up the hill.</p><p>He sat down to teach.</p>"_s;
+    RichBlockColumn& column =
+        showStep({.step = {.html = html}, .ttsService = &tts, .onSentenceTap = [&taps](int index) {
+                      taps += index;
+                  }});
+    const QPoint word = at(column, 1, u"down"_s);
+    QTest::mouseDClick(window.window.windowHandle(), Qt::LeftButton, {},
+                       column.mapTo(&window.window, word + QPoint(4, 0)));
+    window.settle();
+    EXPECT_EQ(column.selectedText(), u"down"_s);
+    EXPECT_EQ(taps, QList{1});
+}
+
+TEST_F(BlockSelection, ReadingAloudKeepsTheSelectionAndANewTextDropsIt) {
+    const QString html = u"<p>It is a gift. Nobody earns it.</p><p>It is free.</p>"_s;
+    const QString spoken = htmlToPlainText(html);
+    auto* notes = new OtnRichContent(window.ui(), tts, {.html = html, .spokenText = spoken});
+    window.show(notes);
+    RichBlockColumn& column = window.find<RichBlockColumn>();
+    drag(column, at(column, 0, u"Nobody"_s), at(column, 1, u"free"_s, true));
+    ASSERT_EQ(column.selectedText(), u"Nobody earns it.\nIt is free"_s);
+
+    await(tts.speak(spoken));
+    devices.engine->reach(u"Nobody"_s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<SentenceSpan>& spans = column.blockView(0)->spans();
+        return std::ranges::any_of(spans,
+                                   [](const auto& span) { return span.background.isValid(); });
+    }));
+    EXPECT_EQ(column.selectedText(), u"Nobody earns it.\nIt is free"_s);
+
+    notes->setOptions({.html = u"<p>It is a gift.</p><p>It is given.</p>"_s});
+    window.settle();
+    EXPECT_EQ(column.selectedText(), QString());
+    EXPECT_EQ(column.blockView(1)->selection(), std::pair(0, 0));
+}
+
+TEST_F(BlockSelection, ADragPastTheEdgeOfWhatScrollsTheTextScrollsItOn) {
+    QString html;
+    for (int paragraph = 1; paragraph <= 20; ++paragraph) {
+        html += u"<p>Paragraph %1.</p>"_s.arg(paragraph);
+    }
+    auto* notes = new OtnRichContent(window.ui(), tts, {.html = html});
+    auto* area = new ScrollColumn({}, {notes});
+    area->setFixedHeight(120);
+    window.show(boxed(column({area, new QWidget})));
+    RichBlockColumn& blocks = window.find<RichBlockColumn>();
+    const QPoint below = blocks.mapFrom(area, QPoint(40, area->height() + 60));
+
+    window.mouseDown(blocks, at(blocks, 0, u"Paragraph"_s));
+    for (int step = 1; step <= 12; ++step) {
+        window.mouseMove(blocks, below + QPoint(step, 0));
+    }
+    window.mouseUp();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(blocks.selectedText().startsWith(u"Paragraph 1.\nParagraph 2."_s));
+    EXPECT_GT(blocks.selectedText().count(u'\n'), 5) << blocks.selectedText().toStdString();
+}
+
+TEST_F(BlockSelection, AReaderReadsEachBlockAsTextAndSelectsInIt) {
+    const QString html = u"<p>Jesus went up the hill to pray alone, and the crowd stayed below "
+                         u"by the water.</p><p>He sat down to teach.</p>"_s;
+    RichBlockColumn& column = showNotes({.html = html});
+    window.resize(220, 400);
+    QAccessibleInterface* block = QAccessible::queryAccessibleInterface(column.blockView(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->role(), QAccessible::StaticText);
+    EXPECT_TRUE(block->state().readOnly);
+    EXPECT_FALSE(block->state().editable);
+    QAccessibleTextInterface& reading = *block->textInterface();
+    const auto [lines, tops] = test::readByLine(reading);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), column.blockView(0)->laidOutText());
+
+    reading.setSelection(0, 6, 10);
+    EXPECT_EQ(column.selectedText(), u"went"_s);
+    int start = 0;
+    int end = 0;
+    reading.selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 10));
+    reading.removeSelection(0);
+    EXPECT_EQ(column.selectedText(), QString());
+}
+
+} // namespace
+} // namespace orvel
