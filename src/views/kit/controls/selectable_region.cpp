@@ -1,5 +1,7 @@
 #include "views/kit/controls/selectable_region.h"
 
+#include "views/kit/controls/selection_menu.h"
+
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/read_only_text_accessibility.h"
 #include "views/kit/overlays/action_sheet.h"
@@ -264,22 +266,10 @@ QMimeData* OrvelSelectableRegion::createMimeDataFromSelection() const {
 }
 
 void OrvelSelectableRegion::contextMenuEvent(QContextMenuEvent* event) {
-    const auto ui = uiAround(*this);
-    if (!ui) {
-        return;
-    }
-    // The menu is named after the text it was opened on, as a reader calls that text.
-    LayerStack::actFor(*this, [&] {
-        showMenu(*ui, this,
-                 {{.icon = Icon::ContentCopy,
-                   .label = ui->l10n().copyButton(),
-                   .action = [this] { copy(); },
-                   .enabled = textCursor().hasSelection()},
-                  {.icon = Icon::SelectAll,
-                   .label = ui->l10n().selectAll(),
-                   .action = [this] { selectAll(); }}},
-                 event->pos());
-    });
+    showSelectionMenu(*this, event->pos(),
+                      {.copy = [this] { copy(); },
+                       .hasSelection = textCursor().hasSelection(),
+                       .selectAll = [this] { selectAll(); }});
 }
 
 QString asOneParagraph(QString text) {
