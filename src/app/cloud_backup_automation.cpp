@@ -76,6 +76,10 @@ void CloudBackupAutomation::scheduleChangedProjects() {
     if (!_service) {
         return;
     }
+    // The fingerprints are revision counters, so a notification that changed only what is shown
+    // (a tab, a passage, the language, a recording starting) schedules nothing by itself. One that
+    // changed a project as well schedules it at once: a take that arrives as its recording ends
+    // must not wait for some later change, which may never come before the application ends.
     const QHash<QString, QString> current =
         _dependencies.state.cloudBackupContentFingerprintsByProjectId();
     for (const Project& project : _dependencies.state.projects().projects()) {

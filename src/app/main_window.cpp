@@ -121,7 +121,7 @@ void MainWindow::showPhase() {
         // The tabs or the welcome may be giving way, and nothing they opened outlives them.
         _app.ui.pages.returnHome();
         const StartupFailure failure = _startup.isStoreUnusable()
-                                           ? StartupFailure::unreadableStore
+                                           ? unopenedStoreFailure(_app.folders)
                                            : StartupFailure::unreadableSecrets;
         _app.ui.pages.setHome(
             startupFailureView(_app.ui, failure, [this] { launch(_startup.checkIdentity()); }));

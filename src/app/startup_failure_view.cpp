@@ -1,14 +1,23 @@
 #include "app/startup_failure_view.h"
 
+#include "platform/folders/app_folders.h"
+#include "utils/files.h"
 #include "views/kit/ui.h"
+
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
+
+/// Opening the store makes its log and its shared index, and the start writes a few pages more.
+constexpr qint64 roomToOpenTheStore = 4 * 1024 * 1024;
 
 QString messageOf(StartupFailure failure, const AppLocalizations& l10n) {
     switch (failure) {
     case StartupFailure::unreadableStore:
         return l10n.storeDamagedBody();
+    case StartupFailure::noRoom:
+        return l10n.catalogErrorDiskFull();
     case StartupFailure::unreadableSecrets:
         return l10n.storeUnreadableBody();
     case StartupFailure::profileInUse:
@@ -18,6 +27,20 @@ QString messageOf(StartupFailure failure, const AppLocalizations& l10n) {
 }
 
 } // namespace
+
+StartupFailure unopenedStoreFailure(std::optional<qint64> freeBytes) {
+    return freeBytes && *freeBytes < roomToOpenTheStore ? StartupFailure::noRoom
+                                                        : StartupFailure::unreadableStore;
+}
+
+StartupFailure unopenedStoreFailure(const AppFolders& folders) {
+    // A profile that could not be made is asked about through the folder it was to be made in.
+    QFileInfo folder(folders.profileLocation());
+    while (!folder.exists() && !folder.isRoot() && folder.filePath() != folder.path()) {
+        folder.setFile(folder.path());
+    }
+    return unopenedStoreFailure(volumeFreeBytes(folder.filePath()));
+}
 
 QWidget* startupFailureView(const Ui& ui, StartupFailure failure, Callback retry) {
     auto* view = new EmptyState;

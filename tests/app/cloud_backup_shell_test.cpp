@@ -1,6 +1,8 @@
 #include "app/backed_up_restart.h"
 #include "app/cloud_backup_automation.h"
 #include "platform/preferences/preference_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/settings/settings_store.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "services/backup/upload_queue_service.h"
 #include "support/app/test_app.h"
@@ -54,6 +56,19 @@ TEST_F(CloudBackupShellTest, BacksUpAChangedProjectAMinuteLater) {
     ASSERT_TRUE(test::waitUntil([&] { return !_backend.confirmedCheckpoints().isEmpty(); }));
     ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->lastSuccessfulBackupAt.has_value(); }));
     EXPECT_EQ(stateOf(app)->lastCheckpointId, _backend.confirmedCheckpoints()[0].id);
+}
+
+TEST_F(CloudBackupShellTest, BacksUpATakeThatCameWithAChangeOfWhatIsShown) {
+    test::TestApp app(options());
+    test::restartBackedUp(app, _backend);
+    app.state().settings().setRecording(true);
+    {
+        // A recording ends in one notification with the take it leaves.
+        const auto batch = app.state().batch();
+        app.state().settings().setRecording(false);
+        app.addTake(test::makeTake(u"rec_1"_s));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
 }
 
 TEST_F(CloudBackupShellTest, SendsAtTheNextStartTheUploadsThatFailedBefore) {

@@ -1,6 +1,7 @@
 #include "app/fresh_install.h"
 #include "app/main_window.h"
 #include "app/new_team_welcome.h"
+#include "app/startup_failure_view.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
@@ -129,6 +130,23 @@ TEST(Startup, AnUnreadableStoreIsNeverAFirstRun) {
         EXPECT_TRUE(app.secrets.entries == secrets);
         EXPECT_TRUE(app.state().projects().activeProject());
     }
+}
+
+TEST(Startup, TakesAStoreThatDidNotOpenOnAFullDiskForWantOfRoom) {
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const std::pair<std::optional<qint64>, StartupFailure> cases[] = {
+        {std::nullopt, StartupFailure::unreadableStore},
+        {0, StartupFailure::noRoom},
+        {4 * mebibyte - 1, StartupFailure::noRoom},
+        {4 * mebibyte, StartupFailure::unreadableStore},
+    };
+    for (const auto& [freeBytes, failure] : cases) {
+        EXPECT_EQ(unopenedStoreFailure(freeBytes), failure) << freeBytes.value_or(-1);
+    }
+    // A profile that was never made is judged by the disk it was to be made on.
+    const test::TempProfile profile;
+    const AppFolders unmade({.profile = profile.outsidePath(u"not/made/yet"_s)});
+    EXPECT_EQ(unopenedStoreFailure(unmade), StartupFailure::unreadableStore);
 }
 
 TEST(Startup, EnterRetriesAStoreThatCouldNotBeRead) {

@@ -1,3 +1,4 @@
+#include "app/startup_failure_view.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
 #include "views/context/navigator.h"
@@ -49,6 +50,9 @@ const Scene failures("shell-failures", [](TestApp& app, const Shoot& shoot) {
     app.secrets.unreadable = true;
     app.restart();
     shoot(u"shell-unreadable"_s);
+
+    app.show(startupFailureView(app.context().ui, StartupFailure::noRoom, [] {}));
+    shoot(u"shell-no-room"_s);
 });
 
 } // namespace

@@ -131,7 +131,7 @@ QCoro::Task<> Launcher::start() {
             std::make_unique<SingleInstance>(AppFolders::ofCurrentUser().profileDirectory());
     } catch (const FolderException& error) {
         qWarning() << "The profile cannot be opened:" << error.what();
-        showFailure(StartupFailure::unreadableStore);
+        showFailure(unopenedStoreFailure(AppFolders::ofCurrentUser()));
         co_return;
     }
     switch (co_await guarded(this, _instance->claim(_initialImportPath))) {
@@ -149,7 +149,7 @@ QCoro::Task<> Launcher::start() {
         break;
     case SingleInstance::Claim::unopenable:
         // Closing another window would not help: nothing holds the profile.
-        showFailure(StartupFailure::unreadableStore);
+        showFailure(unopenedStoreFailure(AppFolders::ofCurrentUser()));
         break;
     }
 }

@@ -52,6 +52,8 @@ public:
     /// Owner-only and made when missing at the first look; throws `FolderException`, also when the
     /// folder found then is no longer at its path.
     [[nodiscard]] QString profileDirectory() const;
+    /// Where the profile folder is, or is to be made, without looking there.
+    [[nodiscard]] QString profileLocation() const { return _locations.profile; }
     [[nodiscard]] QString preferencesPath() const;
     [[nodiscard]] QString secretsPath() const;
 
