@@ -3,7 +3,9 @@
 #include "utils/stored_path.h"
 #include "utils/text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -16,6 +18,20 @@ QString prefixOfFilesIn(const QString& folder) {
 bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
     return std::ranges::any_of(paths,
                                [&prefix](const QString& path) { return path.startsWith(prefix); });
+}
+
+/// Where the file really lies once the links on its way are followed, when that is inside
+/// `realFolder`. The application writes its media only there, so a record that names a file
+/// anywhere else, as a damaged or hand-edited one may, names nothing that is its to delete.
+std::optional<QString> ownedLocation(const QString& path, const QString& realFolder) {
+    const QFileInfo file(path);
+    // The file's own name is not followed: a link is deleted itself, never what it points at.
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (realFolder.isEmpty() || folder.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString location = QDir(folder).filePath(file.fileName());
+    return isInsideFolder(location, realFolder) ? std::make_optional(location) : std::nullopt;
 }
 
 } // namespace
@@ -160,8 +176,9 @@ void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
 }
 
 // On this thread, so that no record can come to name a file between the test and its deletion.
-bool MediaIndex::deleteSomeQueuedFiles() {
+bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
     constexpr int filesPerTurn = 64;
+    const QString realFolder = QFileInfo(supportFolder).canonicalFilePath();
     bool moreWaiting = false;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
         QSet<QString>& queued = files(kind).awaitingDeletion;
@@ -171,11 +188,16 @@ bool MediaIndex::deleteSomeQueuedFiles() {
             continue;
         }
         const QSet<QString> uncounted = uncountedPaths(kind);
+        const auto isNamed = [&](const QString& path) {
+            return files(kind).references.contains(path) || uncounted.contains(path);
+        };
         for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
             const QString path = *queued.cbegin();
             queued.remove(path);
-            if (!files(kind).references.contains(path) && !uncounted.contains(path)) {
-                QFile::remove(path);
+            const auto location = ownedLocation(path, realFolder);
+            // A record may name the same file by the way that the links lead to it.
+            if (location && !isNamed(path) && !isNamed(canonicalPath(*location))) {
+                QFile::remove(*location);
             }
         }
         moreWaiting |= !queued.isEmpty();

@@ -82,8 +82,8 @@ private:
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
     /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
-    /// a record is unread, none goes.
-    [[nodiscard]] bool deleteSomeQueuedFiles();
+    /// a record is unread, none goes, and none that lies outside `supportFolder`.
+    [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;
