@@ -1,13 +1,20 @@
 #include "stores_fixture.h"
+#include "support/child_test.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
 using MediaCleanup = test::StoresFixture;
 
 const QString take = u"rec_1"_s;
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_CLEANUP_PROFILE";
 
 // As a damaged or hand-edited store may name them: the application writes its media only in its
 // support folder, so a file anywhere else, or reached there through a link, is not its to delete.
@@ -47,6 +54,97 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamedThroughALink) {
     comments().deleteRefineComment(take, comment.id);
     flush();
     EXPECT_TRUE(QFile::exists(audio));
+}
+
+QString noteId(int turn) {
+    return u"note-%1"_s.arg(turn);
+}
+
+QString turnTakeId(int turn) {
+    return u"take-%1"_s.arg(turn);
+}
+
+struct Install : test::ReopenedStores {
+    using ReopenedStores::ReopenedStores;
+
+    [[nodiscard]] std::optional<RefineComment> note(int turn) const {
+        for (const RefineComment& comment : comments.refineCommentsFor(take)) {
+            if (comment.id == noteId(turn)) {
+                return comment;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+/// In the child: each turn records a voice note; a newer voice note of the turn before arrives in
+/// place of its first, and a take on that newer file; the note of two turns before is deleted. It
+/// then says the turn once all of it is durable.
+TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    int turn = 1;
+    while (install.takes.recordingById(turnTakeId(turn))) {
+        ++turn;
+    }
+    for (;; ++turn) {
+        install.comments.addRefineComment(
+            {.id = noteId(turn),
+             .recordingId = take,
+             .audioPath = test::makeFile(install.audioPath(noteId(turn) + u"-a"_s), "note"),
+             .audioDurationMs = 1000,
+             .createdAt = install.clock.now()});
+        TranslationRecording recorded = test::makeTake(turnTakeId(turn));
+        recorded.filePath = test::makeFile(install.audioPath(turnTakeId(turn)), "take");
+        if (std::optional<RefineComment> before = install.note(turn - 1)) {
+            before->audioPath =
+                test::makeFile(install.audioPath(noteId(turn - 1) + u"-b"_s), "newer");
+            install.comments.importOrMergeRefineComment(*before);
+            recorded.filePath = *before->audioPath;
+        }
+        install.takes.addRecording(recorded);
+        install.comments.deleteRefineComment(take, noteId(turn - 2));
+        EXPECT_TRUE(test::await(install.core.flush()));
+        std::printf("%d\n", turn);
+        std::fflush(stdout);
+    }
+}
+
+TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    int lastSaved = 0;
+    for (int life = 0; life < 8; ++life) {
+        const auto child =
+            test::startChildTest(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
+                                 profileVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        const int saved =
+            test::killOnceCounted(*child, lastSaved + random.bounded(1, 6), 100ms, random);
+        ASSERT_GT(saved, lastSaved) << "life " << life;
+        lastSaved = saved;
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+        for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
+            EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
+                << comment.id.toStdString() << " in life " << life;
+        }
+        for (int turn = 1; turn <= saved; ++turn) {
+            const auto recorded = install.takes.recordingById(turnTakeId(turn));
+            ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
+            EXPECT_TRUE(QFile::exists(recorded->filePath))
+                << "turn " << turn << " in life " << life;
+            // The turn after the last saved one may have deleted the note before it.
+            if (turn != saved - 1) {
+                EXPECT_EQ(install.note(turn).has_value(), turn == saved)
+                    << "turn " << turn << " in life " << life;
+            }
+        }
+    }
 }
 
 } // namespace
