@@ -20,18 +20,17 @@ bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
                                [&prefix](const QString& path) { return path.startsWith(prefix); });
 }
 
-/// Where the file really lies once the links on its way are followed, when that is inside
-/// `realFolder`. The application writes its media only there, so a record that names a file
-/// anywhere else, as a damaged or hand-edited one may, names nothing that is its to delete.
-std::optional<QString> ownedLocation(const QString& path, const QString& realFolder) {
+/// Where the file really lies once the links of its folders are followed, or nothing when its
+/// folder is not there. The file's own name is not followed: a link is deleted itself, never what
+/// it points at.
+QString realLocation(const QString& path) {
     const QFileInfo file(path);
-    // The file's own name is not followed: a link is deleted itself, never what it points at.
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    if (realFolder.isEmpty() || folder.isEmpty()) {
-        return std::nullopt;
-    }
-    const QString location = QDir(folder).filePath(file.fileName());
-    return isInsideFolder(location, realFolder) ? std::make_optional(location) : std::nullopt;
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
+}
+
+QString fileNameOf(const QString& path) {
+    return path.sliced(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
@@ -177,32 +176,63 @@ void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
 
 // On this thread, so that no record can come to name a file between the test and its deletion.
 bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
-    constexpr int filesPerTurn = 64;
     const QString realFolder = QFileInfo(supportFolder).canonicalFilePath();
     bool moreWaiting = false;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
-        QSet<QString>& queued = files(kind).awaitingDeletion;
         // A record not read yet may name any of them, so they wait for it. The comments are read
         // while the user works, and what goes meanwhile must still go once they are.
-        if (queued.isEmpty() || hasUnreadRecords()) {
-            continue;
+        if (!files(kind).awaitingDeletion.isEmpty() && !hasUnreadRecords()) {
+            moreWaiting |= deleteSomeQueued(kind, realFolder);
         }
-        const QSet<QString> uncounted = uncountedPaths(kind);
-        const auto isNamed = [&](const QString& path) {
-            return files(kind).references.contains(path) || uncounted.contains(path);
-        };
-        for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
-            const QString path = *queued.cbegin();
-            queued.remove(path);
-            const auto location = ownedLocation(path, realFolder);
-            // A record may name the same file by the way that the links lead to it.
-            if (location && !isNamed(path) && !isNamed(canonicalPath(*location))) {
-                QFile::remove(*location);
-            }
-        }
-        moreWaiting |= !queued.isEmpty();
     }
     return moreWaiting;
+}
+
+bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
+    constexpr int filesPerTurn = 64;
+    QSet<QString>& queued = files(kind).awaitingDeletion;
+    const QSet<QString> uncounted = uncountedPaths(kind);
+    QStringList locations;
+    QSet<QString> names;
+    for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
+        const QString path = *queued.cbegin();
+        queued.remove(path);
+        // The application writes its media only in the support folder, so a record that names a
+        // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
+        const QString location = realLocation(path);
+        if (!realFolder.isEmpty() && !location.isEmpty() && isInsideFolder(location, realFolder) &&
+            !files(kind).references.contains(path) && !uncounted.contains(path)) {
+            locations.append(location);
+            names.insert(fileNameOf(canonicalPath(location)));
+        }
+    }
+    const QSet<QString> named =
+        locations.isEmpty() ? QSet<QString>() : realLocationsNamed(kind, names, uncounted);
+    for (const QString& location : std::as_const(locations)) {
+        if (!named.contains(canonicalPath(location))) {
+            QFile::remove(location);
+        }
+    }
+    return !queued.isEmpty();
+}
+
+QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QSet<QString>& names,
+                                             const QSet<QString>& uncounted) const {
+    QSet<QString> locations;
+    const auto add = [&](const QString& path) {
+        if (names.contains(fileNameOf(path))) {
+            if (const QString location = realLocation(path); !location.isEmpty()) {
+                locations.insert(canonicalPath(location));
+            }
+        }
+    };
+    for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
+        add(path);
+    }
+    for (const QString& path : uncounted) {
+        add(path);
+    }
+    return locations;
 }
 
 } // namespace orvel

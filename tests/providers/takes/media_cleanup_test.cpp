@@ -44,16 +44,29 @@ TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
     EXPECT_FALSE(QFile::exists(own));
 }
 
-TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamedThroughALink) {
-    const QString audio = addTake(take).filePath;
-    ASSERT_TRUE(QFile::link(QFileInfo(audio).absolutePath(), profile.supportPath(u"alias"_s)));
-    RefineComment comment = test::makeComment();
-    comment.audioPath = profile.supportPath(u"alias/"_s + QFileInfo(audio).fileName());
-    comments().addRefineComment(comment);
+TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesTheOtherWayThroughALink) {
+    ASSERT_TRUE(
+        QFile::link(QFileInfo(file(u"x"_s)).absolutePath(), profile.supportPath(u"alias"_s)));
+    const auto linked = [this](const QString& path) {
+        return profile.supportPath(u"alias/"_s + QFileInfo(path).fileName());
+    };
+    for (const bool takeThroughLink : {false, true}) {
+        TranslationRecording recorded = newTake(take);
+        const QString audio = recorded.filePath;
+        if (takeThroughLink) {
+            recorded.filePath = linked(audio);
+        }
+        takes().addRecording(recorded);
+        RefineComment comment = test::makeComment();
+        comment.audioPath = takeThroughLink ? audio : linked(audio);
+        comments().addRefineComment(comment);
 
-    comments().deleteRefineComment(take, comment.id);
-    flush();
-    EXPECT_TRUE(QFile::exists(audio));
+        comments().deleteRefineComment(take, comment.id);
+        flush();
+        EXPECT_TRUE(QFile::exists(audio)) << takeThroughLink;
+        takes().permanentlyDeleteRecording(take);
+        flush();
+    }
 }
 
 QString noteId(int turn) {
