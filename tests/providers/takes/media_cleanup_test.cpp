@@ -69,6 +69,31 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesTheOtherWayThroughALink) {
     }
 }
 
+// A row cut short may have named the file, so nothing goes while one is there.
+TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
+    const std::pair<QString, PreferenceRow> cases[] = {
+        {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"media/rec_1)"}},
+        {u"user_image_references"_s, {{}, u"cut"_s, R"({"projectId":"project-1","image":{"pa)"}},
+    };
+    for (const auto& [key, row] : cases) {
+        const QString audio = addTake(take).filePath;
+        const UserImageReference picture{context.activeId, u"ref"_s, {u"i"_s, file(u"i.jpg"_s)}};
+        images().addImageReference(picture);
+        flush();
+        profile.preferences().putRow(key, row);
+        restart();
+
+        takes().permanentlyDeleteRecording(take);
+        images().deleteImageReference(u"i"_s);
+        flush();
+        EXPECT_TRUE(QFile::exists(audio)) << qPrintable(key);
+        EXPECT_TRUE(QFile::exists(picture.image.path)) << qPrintable(key);
+        EXPECT_EQ(profile.preferences().findRow(key, row.group, row.id), row) << qPrintable(key);
+        profile.preferences().removeRow(key, row.group, row.id);
+        restart();
+    }
+}
+
 QString noteId(int turn) {
     return u"note-%1"_s.arg(turn);
 }
