@@ -29,7 +29,7 @@ QString realLocation(const QString& path) {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
 }
 
-QString fileNameOf(const QString& path) {
+QStringView fileNameOf(QStringView path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
 
@@ -193,7 +193,9 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     QSet<QString>& queued = files(kind).awaitingDeletion;
     const QSet<QString> uncounted = uncountedPaths(kind);
     QStringList locations;
-    QSet<QString> names;
+    QStringList canonicalLocations;
+    locations.reserve(filesPerTurn);
+    canonicalLocations.reserve(filesPerTurn);
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
@@ -203,21 +205,27 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
         if (!realFolder.isEmpty() && !location.isEmpty() && isInsideFolder(location, realFolder) &&
             !files(kind).references.contains(path) && !uncounted.contains(path)) {
             locations.append(location);
-            names.insert(fileNameOf(canonicalPath(location)));
+            canonicalLocations.append(canonicalPath(location));
         }
     }
-    const QSet<QString> named =
-        locations.isEmpty() ? QSet<QString>() : realLocationsNamed(kind, names, uncounted);
-    for (const QString& location : std::as_const(locations)) {
-        if (!named.contains(canonicalPath(location))) {
-            QFile::remove(location);
+    const QSet<QString> named = locations.isEmpty()
+                                    ? QSet<QString>()
+                                    : realLocationsNamed(kind, canonicalLocations, uncounted);
+    for (qsizetype index = 0; index < locations.size(); ++index) {
+        if (!named.contains(canonicalLocations.at(index))) {
+            QFile::remove(locations.at(index));
         }
     }
     return !queued.isEmpty();
 }
 
-QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QSet<QString>& names,
+QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& candidates,
                                              const QSet<QString>& uncounted) const {
+    // Every reference is looked at, so its name is only looked at, not copied.
+    QSet<QStringView> names;
+    for (const QString& candidate : candidates) {
+        names.insert(fileNameOf(candidate));
+    }
     QSet<QString> locations;
     const auto add = [&](const QString& path) {
         if (names.contains(fileNameOf(path))) {

@@ -85,9 +85,9 @@ private:
     /// a record is unread, none goes, and none that lies outside `supportFolder`.
     [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
     [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
-    /// Where the referenced files named as one of `names` really lie: a record may name a file by
-    /// another way that links lead to it.
-    [[nodiscard]] QSet<QString> realLocationsNamed(MediaKind kind, const QSet<QString>& names,
+    /// Where the referenced files that have the name of one of `candidates` really lie: a record
+    /// may name a file by another way that links lead to it.
+    [[nodiscard]] QSet<QString> realLocationsNamed(MediaKind kind, const QStringList& candidates,
                                                    const QSet<QString>& uncounted) const;
 
     std::array<Files, 2> _files;
