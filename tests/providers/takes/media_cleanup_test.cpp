@@ -24,9 +24,13 @@ TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
         QDir(profile.supportPath()).relativeFilePath(test::makeFile(profile.outsidePath(u"n"_s))));
     ASSERT_TRUE(QFile::link(profile.outsidePath({}), profile.supportPath(u"away"_s)));
     const QString linked = test::makeFile(profile.supportPath(u"away/letter.odt"_s));
+    // The preferences lie beside the support folder.
+    const QString preferences = profile.supportPath(
+        QDir(profile.supportPath()).relativeFilePath(profile.folders().preferencesPath()));
+    ASSERT_TRUE(QFile::exists(preferences));
     const QString own = file(u"note.m4a"_s);
 
-    const QStringList paths{outside, climbing, linked, own};
+    const QStringList paths{outside, climbing, linked, preferences, own};
     for (const QString& path : paths) {
         RefineComment comment = test::makeComment(path);
         comment.audioPath = path;
@@ -38,7 +42,7 @@ TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
     }
     flush();
 
-    for (const QString& path : {outside, climbing, linked}) {
+    for (const QString& path : {outside, climbing, linked, preferences}) {
         EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
     }
     EXPECT_FALSE(QFile::exists(own));
