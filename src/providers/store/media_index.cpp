@@ -3,7 +3,9 @@
 #include "utils/stored_path.h"
 #include "utils/text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -16,6 +18,19 @@ QString prefixOfFilesIn(const QString& folder) {
 bool anyStartsWith(const QSet<QString>& paths, const QString& prefix) {
     return std::ranges::any_of(paths,
                                [&prefix](const QString& path) { return path.startsWith(prefix); });
+}
+
+/// Where the file really lies once the links of its folders are followed, or nothing when its
+/// folder is not there. The file's own name is not followed: a link is deleted itself, never what
+/// it points at.
+QString realLocation(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
+}
+
+QStringView fileNameOf(QStringView path) {
+    return path.sliced(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace
@@ -160,27 +175,72 @@ void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
 }
 
 // On this thread, so that no record can come to name a file between the test and its deletion.
-bool MediaIndex::deleteSomeQueuedFiles() {
-    constexpr int filesPerTurn = 64;
+bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
+    const QString realFolder = QFileInfo(supportFolder).canonicalFilePath();
     bool moreWaiting = false;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
-        QSet<QString>& queued = files(kind).awaitingDeletion;
         // A record not read yet may name any of them, so they wait for it. The comments are read
         // while the user works, and what goes meanwhile must still go once they are.
-        if (queued.isEmpty() || hasUnreadRecords()) {
-            continue;
+        if (!files(kind).awaitingDeletion.isEmpty() && !hasUnreadRecords()) {
+            moreWaiting |= deleteSomeQueued(kind, realFolder);
         }
-        const QSet<QString> uncounted = uncountedPaths(kind);
-        for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
-            const QString path = *queued.cbegin();
-            queued.remove(path);
-            if (!files(kind).references.contains(path) && !uncounted.contains(path)) {
-                QFile::remove(path);
-            }
-        }
-        moreWaiting |= !queued.isEmpty();
     }
     return moreWaiting;
+}
+
+bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
+    constexpr int filesPerTurn = 64;
+    QSet<QString>& queued = files(kind).awaitingDeletion;
+    const QSet<QString> uncounted = uncountedPaths(kind);
+    QStringList locations;
+    QStringList canonicalLocations;
+    locations.reserve(filesPerTurn);
+    canonicalLocations.reserve(filesPerTurn);
+    for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
+        const QString path = *queued.cbegin();
+        queued.remove(path);
+        // The application writes its media only in the support folder, so a record that names a
+        // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
+        const QString location = realLocation(path);
+        if (!realFolder.isEmpty() && !location.isEmpty() && isInsideFolder(location, realFolder) &&
+            !files(kind).references.contains(path) && !uncounted.contains(path)) {
+            locations.append(location);
+            canonicalLocations.append(canonicalPath(location));
+        }
+    }
+    const QSet<QString> named = locations.isEmpty()
+                                    ? QSet<QString>()
+                                    : realLocationsNamed(kind, canonicalLocations, uncounted);
+    for (qsizetype index = 0; index < locations.size(); ++index) {
+        if (!named.contains(canonicalLocations.at(index))) {
+            QFile::remove(locations.at(index));
+        }
+    }
+    return !queued.isEmpty();
+}
+
+QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& candidates,
+                                             const QSet<QString>& uncounted) const {
+    // Every reference is looked at, so its name is only looked at, not copied.
+    QSet<QStringView> names;
+    for (const QString& candidate : candidates) {
+        names.insert(fileNameOf(candidate));
+    }
+    QSet<QString> locations;
+    const auto add = [&](const QString& path) {
+        if (names.contains(fileNameOf(path))) {
+            if (const QString location = realLocation(path); !location.isEmpty()) {
+                locations.insert(canonicalPath(location));
+            }
+        }
+    };
+    for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
+        add(path);
+    }
+    for (const QString& path : uncounted) {
+        add(path);
+    }
+    return locations;
 }
 
 } // namespace orvel

@@ -82,8 +82,13 @@ private:
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
     /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
-    /// a record is unread, none goes.
-    [[nodiscard]] bool deleteSomeQueuedFiles();
+    /// a record is unread, none goes, and none that lies outside `supportFolder`.
+    [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
+    [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
+    /// Where the referenced files that have the name of one of `candidates` really lie: a record
+    /// may name a file by another way that links lead to it.
+    [[nodiscard]] QSet<QString> realLocationsNamed(MediaKind kind, const QStringList& candidates,
+                                                   const QSet<QString>& uncounted) const;
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;

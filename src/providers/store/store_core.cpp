@@ -147,7 +147,8 @@ void StoreCore::scheduleDeletion() {
 }
 
 void StoreCore::deleteFilesIfSafe() {
-    if (!isBatching() && !_preferences.hasPendingWrites() && _media.deleteSomeQueuedFiles()) {
+    if (!isBatching() && !_preferences.hasPendingWrites() &&
+        _media.deleteSomeQueuedFiles(_supportFolder)) {
         scheduleDeletion();
     }
 }

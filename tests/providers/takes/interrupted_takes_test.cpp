@@ -50,21 +50,8 @@ std::optional<RefineComment> commentOn(const CommentStore& comments, const QStri
 }
 
 /// One install's stores, as the application opens them on its profile.
-struct Install {
-    explicit Install(const QString& base)
-        : profile(base),
-          core(profile.preferences, clock, profile.folders.orvelApplicationSupportDirectory()),
-          comments(core, context),
-          images(core, context),
-          takes(core, context, comments) {
-        test::await(takes.load());
-        test::await(comments.load());
-        test::await(images.load());
-    }
-
-    [[nodiscard]] QString audioPath(const QString& name) const {
-        return QDir(core.supportFolder()).filePath(u"media/"_s + name + u".m4a"_s);
-    }
+struct Install : test::ReopenedStores {
+    using ReopenedStores::ReopenedStores;
 
     /// The turn of the last take recorded, of those that the store holds.
     [[nodiscard]] int lastTurn() const {
@@ -76,14 +63,6 @@ struct Install {
         }
         return last;
     }
-
-    test::ReopenedProfile profile;
-    SystemClock clock;
-    test::ScriptedContext context;
-    StoreCore core;
-    CommentStore comments;
-    ImageStore images;
-    TakeStore takes;
 };
 
 /// In the child: each turn records a take, names the first take after the turn, copies the take

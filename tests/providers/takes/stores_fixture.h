@@ -10,6 +10,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,33 @@ private:
     }
 
     std::optional<Stores> _stores;
+};
+
+/// The loaded stores of one install on a profile that a process of its own writes, as the
+/// application opens them there.
+struct ReopenedStores {
+    explicit ReopenedStores(const QString& base)
+        : profile(base),
+          core(profile.preferences, clock, profile.folders.orvelApplicationSupportDirectory()),
+          comments(core, context),
+          images(core, context),
+          takes(core, context, comments) {
+        await(takes.load());
+        await(comments.load());
+        await(images.load());
+    }
+
+    [[nodiscard]] QString audioPath(const QString& name) const {
+        return QDir(core.supportFolder()).filePath(u"media/"_s + name + u".m4a"_s);
+    }
+
+    ReopenedProfile profile;
+    SystemClock clock;
+    ScriptedContext context;
+    StoreCore core;
+    CommentStore comments;
+    ImageStore images;
+    TakeStore takes;
 };
 
 } // namespace orvel::test

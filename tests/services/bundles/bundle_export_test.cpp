@@ -90,6 +90,36 @@ TEST(BundleExport, WritesAnEmptyProjectAsAValidBundle) {
     }
 }
 
+// One data key seals every entry of a bundle, so each entry needs a nonce of its own.
+TEST(BundleExport, SealsEachEntryWithANonceOfItsOwnAndNothingInTheClear) {
+    BundleFixture bundles;
+    const Sender ana(u"Ana"_s);
+    const Sender ben(u"Ben"_s);
+    const QByteArray audio(300'000, 'a');
+    bundles.addTake(u"t1"_s, audio);
+    bundles.addTake(u"t2"_s, audio);
+    const auto request = bundles.request(BundleType::refine, SecurityLevel::trusted);
+    QSet<QByteArray> nonces;
+    for (int round = 0; round < 2; ++round) {
+        const QString path = bundles.exportBundle(request, bundles.sealed(ana, ben));
+        const auto entries = readArchive(path);
+        ASSERT_EQ(entries.size(), 4);
+        EXPECT_EQ(entries[0].first, u"envelope.json"_s);
+        EXPECT_EQ(entries[1].first, u"manifest.enc"_s);
+        for (const auto& [name, bytes] : entries.mid(2)) {
+            EXPECT_EQ(bytes.size(), audio.size() + 28) << qPrintable(name);
+        }
+        for (const auto& [name, bytes] : entries.mid(1)) {
+            EXPECT_FALSE(nonces.contains(bytes.first(12))) << qPrintable(name);
+            nonces.insert(bytes.first(12));
+        }
+        EXPECT_EQ(nonces.size(), 3 * (round + 1));
+        const QByteArray whole = readFile(path);
+        EXPECT_FALSE(whole.contains(audio.first(64)));
+        EXPECT_FALSE(whole.contains(bundles.project.name.toUtf8()));
+    }
+}
+
 TEST(BundleExport, StagesEachExportInAFolderOfItsOwn) {
     BundleFixture bundles;
     bundles.addTake(u"t1"_s, "audio");

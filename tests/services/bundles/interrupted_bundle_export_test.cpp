@@ -1,17 +1,21 @@
 // Kills a process while it writes sharing bundles, and checks what the kill left: the takes it read
 // are as they were, and a bundle cut short is refused as a whole when it is imported, leaving
-// nothing extracted, while one that was finished opens with every take's bytes.
+// nothing extracted, while one that was finished opens with every take's bytes. A sealed bundle,
+// whole or not, never holds a take's bytes in the clear.
 
 #include "bundle_fixture.h"
 #include "services/bundles/bundle_exception.h"
+#include "services/security/crypto_service.h"
 #include "support/child_test.h"
 #include "support/manual_clock.h"
 #include "support/waiting.h"
+#include "utils/base64.h"
 #include "utils/literals.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -27,6 +31,17 @@ using namespace std::chrono_literals;
 constexpr const char* baseVariable = "ORVEL_INTERRUPTED_BUNDLE_EXPORT_BASE";
 constexpr int takeCount = 3;
 constexpr qsizetype takeBytes = 6 * 1024 * 1024;
+const QString sealedName = u"Sealed"_s;
+const QString readerFingerprint = u"reader"_s;
+
+/// Made alike in the child and here, so that what the child seals, this process can open.
+ExchangeKeyPair senderExchange() {
+    return CryptoService::exchangeKeyPairFromSeed(QByteArray(32, 's'));
+}
+
+ExchangeKeyPair readerExchange() {
+    return CryptoService::exchangeKeyPairFromSeed(QByteArray(32, 'r'));
+}
 
 QString takePath(const QString& base, int index) {
     return u"%1/takes/take_%2.m4a"_s.arg(base).arg(index);
@@ -57,8 +72,24 @@ BundleExportRequest requestFor(const QString& base, SecurityLevel level) {
     return request;
 }
 
-/// In the child: writes open and signed bundles one after another, and leaves them where the
-/// export put them.
+BundleExportOptions optionsFor(SecurityLevel level, const test::Sender& sender) {
+    if (level == SecurityLevel::open) {
+        return {};
+    }
+    BundleExportOptions options{.identity = sender.identity, .signingKeyPair = sender.signing};
+    if (level == SecurityLevel::trusted) {
+        options.identity->publicExchangeKey = senderExchange().publicKey.bytes;
+        options.exchangeKeyPair = senderExchange();
+        options.recipientMembers = QList<BundleRecipient>{
+            {.displayName = u"Ben"_s,
+             .fingerprint = readerFingerprint,
+             .publicExchangeKey = encodeBase64(readerExchange().publicKey.bytes)}};
+    }
+    return options;
+}
+
+/// In the child: writes sealed, open and signed bundles one after another, and leaves them where
+/// the export put them.
 TEST(InterruptedBundleExport, ChildExportsBundles) {
     const auto base = test::childTestValue(baseVariable);
     if (!base) {
@@ -68,14 +99,16 @@ TEST(InterruptedBundleExport, ChildExportsBundles) {
     test::ManualClock clock;
     BundleService service(test::profileFoldersIn(*base), clock);
     std::cout << "exporting" << std::endl;
+    // Sealed first: the kill comes within seconds, before many bundles are done.
+    constexpr SecurityLevel levels[] = {SecurityLevel::trusted, SecurityLevel::open,
+                                        SecurityLevel::signedOnly};
     for (int round = 0;; ++round) {
-        const SecurityLevel level =
-            round % 2 == 0 ? SecurityLevel::open : SecurityLevel::signedOnly;
-        BundleExportOptions options;
-        if (level == SecurityLevel::signedOnly) {
-            options = {.identity = sender.identity, .signingKeyPair = sender.signing};
+        const SecurityLevel level = levels[round % 3];
+        BundleExportRequest request = requestFor(*base, level);
+        if (level == SecurityLevel::trusted) {
+            request.project.name = sealedName;
         }
-        (void)test::await(service.exportBundle(requestFor(*base, level), options));
+        (void)test::await(service.exportBundle(request, optionsFor(level, sender)));
     }
 }
 
@@ -88,10 +121,36 @@ QStringList bundlesIn(const QString& folder) {
     return found;
 }
 
+/// Opens the bundle as its reader when it is sealed.
+BundleImportResult importWhole(test::BundleFixture& receiver, const QString& bundle,
+                               const QString& folder) {
+    const BundleImportResult probed = receiver.importBundle(bundle, folder);
+    if (!probed.envelope) {
+        return probed;
+    }
+    return test::await(receiver.service.importEncryptedBundle(
+        bundle, folder, readerExchange(), readerFingerprint, senderExchange().publicKey));
+}
+
+bool holdsAnyTakeInTheClear(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    for (int index = 0; index < takeCount; ++index) {
+        if (bytes.contains(takeAudio(index).first(64))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(InterruptedBundleExport, AKilledExportLeavesTheTakesAndNoBundleThatPassesForWhole) {
     QRandomGenerator random(QRandomGenerator::global()->generate());
     int cutShort = 0;
     int whole = 0;
+    int sealed = 0;
     for (int round = 0; round < 4; ++round) {
         const QTemporaryDir base;
         for (int index = 0; index < takeCount; ++index) {
@@ -109,9 +168,13 @@ TEST(InterruptedBundleExport, AKilledExportLeavesTheTakesAndNoBundleThatPassesFo
         }
         test::BundleFixture receiver;
         for (const QString& bundle : bundlesIn(base.path() + u"/tmp"_s)) {
+            if (QFileInfo(bundle).fileName().contains(sealedName, Qt::CaseInsensitive)) {
+                ++sealed;
+                EXPECT_FALSE(holdsAnyTakeInTheClear(bundle)) << bundle.toStdString();
+            }
             const QString folder = receiver.freshImportFolder();
             try {
-                const BundleImportResult result = receiver.importBundle(bundle, folder);
+                const BundleImportResult result = importWhole(receiver, bundle, folder);
                 ++whole;
                 ASSERT_EQ(result.audioFiles.size(), takeCount) << bundle.toStdString();
                 for (int index = 0; index < takeCount; ++index) {
@@ -128,6 +191,7 @@ TEST(InterruptedBundleExport, AKilledExportLeavesTheTakesAndNoBundleThatPassesFo
     }
     EXPECT_GT(cutShort, 0) << "no kill fell inside an export";
     EXPECT_GT(whole, 0) << "no export was finished";
+    EXPECT_GT(sealed, 0) << "no sealed export was begun";
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+#include "stores_fixture.h"
+#include "support/child_test.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+using MediaCleanup = test::StoresFixture;
+
+const QString take = u"rec_1"_s;
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_CLEANUP_PROFILE";
+
+// As a damaged or hand-edited store may name them: the application writes its media only in its
+// support folder, so a file anywhere else, or reached there through a link, is not its to delete.
+TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
+    const QString outside = test::makeFile(profile.outsidePath(u"thesis.odt"_s));
+    const QString climbing = profile.supportPath(
+        QDir(profile.supportPath()).relativeFilePath(test::makeFile(profile.outsidePath(u"n"_s))));
+    ASSERT_TRUE(QFile::link(profile.outsidePath({}), profile.supportPath(u"away"_s)));
+    const QString linked = test::makeFile(profile.supportPath(u"away/letter.odt"_s));
+    // The preferences lie beside the support folder.
+    const QString preferences = profile.supportPath(
+        QDir(profile.supportPath()).relativeFilePath(profile.folders().preferencesPath()));
+    ASSERT_TRUE(QFile::exists(preferences));
+    const QString own = file(u"note.m4a"_s);
+
+    const QStringList paths{outside, climbing, linked, preferences, own};
+    for (const QString& path : paths) {
+        RefineComment comment = test::makeComment(path);
+        comment.audioPath = path;
+        comment.images = {{path, path}};
+        comments().addRefineComment(comment);
+    }
+    for (const QString& path : paths) {
+        comments().deleteRefineComment(take, path);
+    }
+    flush();
+
+    for (const QString& path : {outside, climbing, linked, preferences}) {
+        EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
+    }
+    EXPECT_FALSE(QFile::exists(own));
+}
+
+TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesTheOtherWayThroughALink) {
+    ASSERT_TRUE(
+        QFile::link(QFileInfo(file(u"x"_s)).absolutePath(), profile.supportPath(u"alias"_s)));
+    const auto linked = [this](const QString& path) {
+        return profile.supportPath(u"alias/"_s + QFileInfo(path).fileName());
+    };
+    for (const bool takeThroughLink : {false, true}) {
+        TranslationRecording recorded = newTake(take);
+        const QString audio = recorded.filePath;
+        if (takeThroughLink) {
+            recorded.filePath = linked(audio);
+        }
+        takes().addRecording(recorded);
+        RefineComment comment = test::makeComment();
+        comment.audioPath = takeThroughLink ? audio : linked(audio);
+        comments().addRefineComment(comment);
+
+        comments().deleteRefineComment(take, comment.id);
+        flush();
+        EXPECT_TRUE(QFile::exists(audio)) << takeThroughLink;
+        takes().permanentlyDeleteRecording(take);
+        flush();
+    }
+}
+
+// A row cut short may have named the file, so nothing goes while one is there.
+TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
+    const std::pair<QString, PreferenceRow> cases[] = {
+        {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"media/rec_1)"}},
+        {u"user_image_references"_s, {{}, u"cut"_s, R"({"projectId":"project-1","image":{"pa)"}},
+    };
+    for (const auto& [key, row] : cases) {
+        const QString audio = addTake(take).filePath;
+        const UserImageReference picture{context.activeId, u"ref"_s, {u"i"_s, file(u"i.jpg"_s)}};
+        images().addImageReference(picture);
+        flush();
+        profile.preferences().putRow(key, row);
+        restart();
+
+        takes().permanentlyDeleteRecording(take);
+        images().deleteImageReference(u"i"_s);
+        flush();
+        EXPECT_TRUE(QFile::exists(audio)) << qPrintable(key);
+        EXPECT_TRUE(QFile::exists(picture.image.path)) << qPrintable(key);
+        EXPECT_EQ(profile.preferences().findRow(key, row.group, row.id), row) << qPrintable(key);
+        profile.preferences().removeRow(key, row.group, row.id);
+        restart();
+    }
+}
+
+QString noteId(int turn) {
+    return u"note-%1"_s.arg(turn);
+}
+
+QString turnTakeId(int turn) {
+    return u"take-%1"_s.arg(turn);
+}
+
+struct Install : test::ReopenedStores {
+    using ReopenedStores::ReopenedStores;
+
+    [[nodiscard]] std::optional<RefineComment> note(int turn) const {
+        for (const RefineComment& comment : comments.refineCommentsFor(take)) {
+            if (comment.id == noteId(turn)) {
+                return comment;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+/// In the child: each turn records a voice note; a newer voice note of the turn before arrives in
+/// place of its first, and a take on that newer file; the note of two turns before is deleted. It
+/// then says the turn once all of it is durable.
+TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    int turn = 1;
+    while (install.takes.recordingById(turnTakeId(turn))) {
+        ++turn;
+    }
+    for (;; ++turn) {
+        install.comments.addRefineComment(
+            {.id = noteId(turn),
+             .recordingId = take,
+             .audioPath = test::makeFile(install.audioPath(noteId(turn) + u"-a"_s), "note"),
+             .audioDurationMs = 1000,
+             .createdAt = install.clock.now()});
+        TranslationRecording recorded = test::makeTake(turnTakeId(turn));
+        recorded.filePath = test::makeFile(install.audioPath(turnTakeId(turn)), "take");
+        if (std::optional<RefineComment> before = install.note(turn - 1)) {
+            before->audioPath =
+                test::makeFile(install.audioPath(noteId(turn - 1) + u"-b"_s), "newer");
+            install.comments.importOrMergeRefineComment(*before);
+            recorded.filePath = *before->audioPath;
+        }
+        install.takes.addRecording(recorded);
+        install.comments.deleteRefineComment(take, noteId(turn - 2));
+        EXPECT_TRUE(test::await(install.core.flush()));
+        std::printf("%d\n", turn);
+        std::fflush(stdout);
+    }
+}
+
+TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    int lastSaved = 0;
+    for (int life = 0; life < 8; ++life) {
+        const auto child =
+            test::startChildTest(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
+                                 profileVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        const int saved =
+            test::killOnceCounted(*child, lastSaved + random.bounded(1, 6), 100ms, random);
+        ASSERT_GT(saved, lastSaved) << "life " << life;
+        lastSaved = saved;
+
+        Install install(base.path());
+        ASSERT_FALSE(install.takes.recordingsLoadIncomplete()) << "life " << life;
+        for (const RefineComment& comment : install.comments.refineCommentsFor(take)) {
+            EXPECT_TRUE(QFile::exists(comment.audioPath.value_or(QString())))
+                << comment.id.toStdString() << " in life " << life;
+        }
+        for (int turn = 1; turn <= saved; ++turn) {
+            const auto recorded = install.takes.recordingById(turnTakeId(turn));
+            ASSERT_TRUE(recorded) << "turn " << turn << " in life " << life;
+            EXPECT_TRUE(QFile::exists(recorded->filePath))
+                << "turn " << turn << " in life " << life;
+            // The turn after the last saved one may have deleted the note before it.
+            if (turn != saved - 1) {
+                EXPECT_EQ(install.note(turn).has_value(), turn == saved)
+                    << "turn " << turn << " in life " << life;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
