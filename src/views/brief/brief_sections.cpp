@@ -24,15 +24,14 @@ BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
 }
 
 BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
-    FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
+    QStringList lines;
+    lines.reserve(items.size());
     for (const QString& item : items) {
-        // Like the selectable texts, each item takes the direction of its own words.
-        lines->add(
-            new Label({.text = u"• "_s + item,
-                       .style = type::bodyLarge,
-                       .direction = item.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight}));
+        lines.append(u"• "_s + item);
     }
-    setLayout(lines);
+    // One label for all the items: a brief from a file may hold tens of thousands of them.
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
+                                      orvel::label(lines.join(u'\n'), type::bodyLarge)}));
     setShown(*this, !items.isEmpty());
 }
 
