@@ -8,6 +8,9 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 
+#include <QGuiApplication>
+#include <QTextDocument>
+
 namespace orvel {
 namespace {
 
@@ -17,9 +20,14 @@ constexpr double bubbleWidthShare = 0.8;
 } // namespace
 
 BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
-    setLayout(column({.spacing = 4},
-                     {orvel::label(label, type::labelLarge.muted()),
-                      new OrvelSelectableRegion({.text = text, .style = type::bodyLarge})}));
+    auto* region = new OrvelSelectableRegion({.text = text, .style = type::bodyLarge});
+    // The words keep their own direction, but stand on the column's side under their label, as
+    // the list sections' do.
+    QTextOption option = region->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignAbsolute |
+                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    region->document()->setDefaultTextOption(option);
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()), region}));
     setShown(*this, !text.isEmpty());
 }
 
