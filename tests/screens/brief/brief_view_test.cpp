@@ -105,6 +105,20 @@ TEST_F(BriefReadingTest, ASentenceTapReadsFromItAndLeavingStopsTheReading) {
     EXPECT_FALSE(coordinator.activeOwnerId());
 }
 
+// Drawing a long brief's text is what the page spends its time on, so a look at the version
+// history, which changes nothing, leaves the text as it was drawn.
+TEST_F(BriefReadingTest, TheTextIsNotDrawnAgainAfterALookAtTheHistory) {
+    const QList<SentenceText*> drawn = app->all<SentenceText>();
+    ASSERT_FALSE(drawn.isEmpty());
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefVersionHistoryButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(u"Village readers"_s));
+    app->settle();
+    EXPECT_EQ(app->all<SentenceText>(), drawn);
+}
+
 /// The assistant's translations of the brief, answered when the test says so.
 struct ScriptedTranslator {
     struct Request {
