@@ -119,6 +119,24 @@ TEST_F(BriefReadingTest, TheTextIsNotDrawnAgainAfterALookAtTheHistory) {
     EXPECT_EQ(app->all<SentenceText>(), drawn);
 }
 
+// A brief is the team's own words: what looks like markup in them is shown as it was written,
+// never taken as markup or left out.
+TEST(BriefView, ShowsMarkupInTheTeamsWordsAsWritten) {
+    test::TestApp app;
+    TranslationBrief brief = firstBrief;
+    brief.targetAudience = u"Readers <b>young</b> & old <script>alert(1)</script>"_s;
+    brief.keyTerms = {u"x < y, y > z"_s};
+    app.state().assist().finalizeBriefVersion(brief);
+    BriefViewScreen::push(app.context().brief);
+    ASSERT_TRUE(app->waitFor(app.l10n().ttsListen()));
+    QStringList shown;
+    for (const SentenceText* text : app->all<SentenceText>()) {
+        shown.append(text->accessibleName());
+    }
+    EXPECT_TRUE(shown.contains(brief.targetAudience)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"x < y, y > z"_s)) << shown.join(u'|').toStdString();
+}
+
 /// The assistant's translations of the brief, answered when the test says so.
 struct ScriptedTranslator {
     struct Request {
