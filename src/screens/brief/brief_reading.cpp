@@ -61,7 +61,8 @@ OtnRichContent* BriefReading::makeText() {
     OtnRichContentOptions options{.html = _html,
                                   .spokenText = _speech.text(),
                                   .spokenIndexOverride = _speech.resumeSentence(),
-                                  .contentLanguage = _app.state.settings().uiLanguage()};
+                                  .contentLanguage = _app.state.settings().uiLanguage(),
+                                  .escapedMarkupIsText = true};
     if (!voiceMissing()) {
         options.onSentenceTap = [self = QPointer(this)](int sentence) {
             if (self) {

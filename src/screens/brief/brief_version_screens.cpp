@@ -7,16 +7,69 @@
 #include "utils/literals.h"
 #include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
-#include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/controls/pressable.h"
 #include "views/kit/controls/state_view.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/layout/surface.h"
+#include "views/kit/lists/list_view.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
 
 #include <QDateTime>
 
 namespace orvel {
+
+/// A project may hold thousands of versions, so they are rows of a model, newest first, rather
+/// than a widget each.
+class BriefVersionRows final : public QAbstractListModel {
+public:
+    explicit BriefVersionRows(const ViewContext& app) : _app(app) {}
+
+    /// `versions` oldest first, as the project keeps them.
+    void setVersions(QList<BriefVersion> versions) {
+        beginResetModel();
+        _versions = std::move(versions);
+        endResetModel();
+    }
+
+    [[nodiscard]] const BriefVersion& versionAt(int row) const {
+        return _versions.at(_versions.size() - 1 - row);
+    }
+    /// The version saved before the one in `row`.
+    [[nodiscard]] std::optional<BriefVersion> previousOf(int row) const {
+        const qsizetype index = _versions.size() - 2 - row;
+        return index >= 0 ? std::optional(_versions.at(index)) : std::nullopt;
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_versions.size());
+    }
+
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) {
+            return {};
+        }
+        const BriefVersion& version = versionAt(index.row());
+        if (role == Qt::DisplayRole) {
+            return _app.l10n().briefVersionLabel(version.versionNumber);
+        }
+        if (role == Qt::AccessibleDescriptionRole) {
+            const QString time = formatBriefVersionTime(version.createdAt);
+            return version.reason.isEmpty() ? time : time + u'\n' + version.reason;
+        }
+        return {};
+    }
+
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    const ViewContext& _app;
+    QList<BriefVersion> _versions;
+};
+
 namespace {
 
 constexpr FlexOptions pageColumn{.padding = 16, .spacing = 16, .maxWidth = readingWidth};
@@ -25,71 +78,124 @@ const TextStyle removedStyle = type::bodyLarge.colored(colors::error).struckOut(
 const TextStyle addedStyle = type::bodyLarge.colored(colors::primary);
 const TextStyle unchangedStyle = type::bodyLarge.muted();
 
+/// How one row of a comparison reads.
+struct DiffLine {
+    QString text;
+    TextStyle style;
+};
+
+/// Consecutive rows of one kind share a label: a brief from a file may hold lists long enough
+/// that a label for each row would hold the window up.
 QWidget* diffBlock(const QString& label, const QList<BriefDiffRow>& rows,
-                   const std::function<Label*(const BriefDiffRow&)>& show) {
+                   const std::function<DiffLine(const BriefDiffRow&)>& show) {
     FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
-    for (const BriefDiffRow& diffRow : rows) {
-        lines->add(show(diffRow));
+    for (qsizetype start = 0; start < rows.size();) {
+        const DiffLine first = show(rows[start]);
+        QStringList texts{first.text};
+        qsizetype end = start + 1;
+        for (; end < rows.size() && rows[end].mark == rows[start].mark; ++end) {
+            texts.append(show(rows[end]).text);
+        }
+        lines->add(orvel::label(texts.join(u'\n'), first.style));
+        start = end;
     }
     return boxed(lines);
 }
 
 QWidget* textDiff(const AppLocalizations& l10n, const QString& label, const QString& older,
                   const QString& newer) {
-    return diffBlock(label, diffBriefText(older, newer), [&l10n](const BriefDiffRow& diffRow) {
-        switch (diffRow.mark) {
-        case BriefDiffMark::removed:
-            return orvel::label(diffRow.text, removedStyle);
-        case BriefDiffMark::unchanged:
-            // Isolated, so that the full stop at the end of the team's words stays there when
-            // the words around them run the other way.
-            return orvel::label(diffRow.text.isEmpty()
-                                    ? l10n.briefDiffEmptyUnchanged()
-                                    : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
-                                unchangedStyle);
-        default:
-            return orvel::label(diffRow.text.isEmpty() ? l10n.briefDiffRemoved() : diffRow.text,
-                                addedStyle);
-        }
-    });
+    return diffBlock(
+        label, diffBriefText(older, newer), [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
+            switch (diffRow.mark) {
+            case BriefDiffMark::removed:
+                return {diffRow.text, removedStyle};
+            case BriefDiffMark::unchanged:
+                // Isolated, so that the full stop at the end of the team's words
+                // stays there when the words around them run the other way.
+                return {diffRow.text.isEmpty()
+                            ? l10n.briefDiffEmptyUnchanged()
+                            : l10n.briefDiffValueUnchanged(isolated(diffRow.text)),
+                        unchangedStyle};
+            default:
+                return {diffRow.text.isEmpty() ? l10n.briefDiffRemoved() : diffRow.text,
+                        addedStyle};
+            }
+        });
 }
 
 QWidget* listDiff(const AppLocalizations& l10n, const QString& label, const QStringList& older,
                   const QStringList& newer) {
-    return diffBlock(label, diffBriefList(older, newer), [&l10n](const BriefDiffRow& diffRow) {
-        switch (diffRow.mark) {
-        case BriefDiffMark::added:
-            return orvel::label(u"+ "_s + diffRow.text, addedStyle);
-        case BriefDiffMark::removed:
-            return orvel::label(u"\u2212 "_s + diffRow.text, removedStyle);
-        case BriefDiffMark::reordered:
-            return orvel::label(u"• "_s + diffRow.text, addedStyle);
-        default:
-            return orvel::label(l10n.briefDiffUnchanged(), unchangedStyle);
-        }
-    });
+    return diffBlock(label, diffBriefList(older, newer),
+                     [&l10n](const BriefDiffRow& diffRow) -> DiffLine {
+                         switch (diffRow.mark) {
+                         case BriefDiffMark::added:
+                             return {u"+ "_s + diffRow.text, addedStyle};
+                         case BriefDiffMark::removed:
+                             return {u"\u2212 "_s + diffRow.text, removedStyle};
+                         case BriefDiffMark::reordered:
+                             return {u"• "_s + diffRow.text, addedStyle};
+                         default:
+                             return {l10n.briefDiffUnchanged(), unchangedStyle};
+                         }
+                     });
 }
 
-QWidget* versionRow(const ViewContext& app, const BriefVersion& version,
-                    const std::optional<BriefVersion>& previous) {
-    FlexLayout* texts =
-        column({.spacing = 4},
-               {label(app.l10n().briefVersionLabel(version.versionNumber), type::titleMedium),
-                label(formatBriefVersionTime(version.createdAt), type::bodyMedium.muted())});
-    if (!version.reason.isEmpty()) {
-        texts->add(label(version.reason, type::bodyMedium));
+constexpr int rowPadding = 16;
+constexpr int rowLineGap = 4;
+constexpr int chevronSize = 24;
+/// A reason from another install may be of any length; the version's own page shows all of it.
+constexpr int reasonMaxLines = 3;
+const TextStyle versionTitleStyle = type::titleMedium;
+const TextStyle versionTimeStyle = type::bodyMedium.muted();
+const TextStyle versionReasonStyle = type::bodyMedium;
+
+/// A version's number, its time and its reason, and a chevron at the end.
+class VersionRowDelegate final : public ListDelegate {
+public:
+    explicit VersionRowDelegate(const BriefVersionRows& rows) : _rows(rows) {}
+
+    [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
+        const BriefVersion& version = _rows.versionAt(index.row());
+        int height = 2 * rowPadding + versionTitleStyle.lineHeight() + rowLineGap +
+                     versionTimeStyle.lineHeight();
+        if (!version.reason.isEmpty()) {
+            height += rowLineGap + textHeight(version.reason, versionReasonStyle, textWidth(width),
+                                              reasonMaxLines);
+        }
+        return height;
     }
-    auto* chevron = new IconView({.icon = Icon::ChevronRight});
-    auto* row = new Tappable(
-        {.decoration = cardDecoration,
-         .onTap =
-             [&app, version, previous] {
-                 app.ui.pages.push(new BriefVersionDetailScreen(app, version, previous));
-             }},
-        orvel::row({.padding = 16, .spacing = 12}, {expanded(texts), chevron}));
-    row->setAccessibleName(app.l10n().briefVersionLabel(version.versionNumber));
-    return row;
-}
+
+    void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
+        const BriefVersion& version = _rows.versionAt(index.row());
+        RowCursor line(rect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding),
+                       directionOf(painter));
+        drawIcon(painter, line.takeEnd(chevronSize, rowPadding), Icon::ChevronRight,
+                 colors::onSurfaceVariant, chevronSize);
+        QRect text = line.rest();
+        const auto take = [&text](int height) {
+            const QRect taken(text.topLeft(), QSize(text.width(), height));
+            text.setTop(text.top() + height + rowLineGap);
+            return taken;
+        };
+        drawText(painter, take(versionTitleStyle.lineHeight()),
+                 index.data(Qt::DisplayRole).toString(), versionTitleStyle);
+        drawText(painter, take(versionTimeStyle.lineHeight()),
+                 formatBriefVersionTime(version.createdAt), versionTimeStyle);
+        if (!version.reason.isEmpty()) {
+            drawText(painter, text, version.reason, versionReasonStyle,
+                     {.maxLines = reasonMaxLines});
+        }
+        if (index.row() + 1 < _rows.rowCount({})) {
+            painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
+                             colors::outlineVariant);
+        }
+    }
+
+private:
+    static int textWidth(int rowWidth) { return rowWidth - 3 * rowPadding - chevronSize; }
+
+    const BriefVersionRows& _rows;
+};
 
 } // namespace
 
@@ -105,28 +211,31 @@ QString formatBriefVersionTime(Timestamp createdAt) {
 BriefVersionHistoryScreen::BriefVersionHistoryScreen(const ViewContext& app)
     : Page(app.ui),
       _app(app),
-      _rows(column(pageColumn, {})),
-      _content(new StateView(new ScrollColumn({}, {_rows}))) {
+      _rows(new BriefVersionRows(app)),
+      _list(new ListView(_rows, new VersionRowDelegate(*_rows))),
+      _content(new StateView(_list)) {
+    _rows->setParent(this);
     body().add(expanded(_content));
+    connect(_list, &ListView::rowTapped, this, [this](const QModelIndex& index) {
+        _app.ui.pages.push(new BriefVersionDetailScreen(_app, _rows->versionAt(index.row()),
+                                                        _rows->previousOf(index.row())));
+    });
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         appBar().setTitle(l10n.briefVersionHistoryButton());
+        _list->setAccessibleName(l10n.briefVersionHistoryButton());
         refresh();
     });
 }
 
 void BriefVersionHistoryScreen::refresh() {
-    const QList<BriefVersion> versions = _app.state.assist().activeBriefVersions();
-    _rows->clear();
-    if (versions.isEmpty()) {
+    QList<BriefVersion> versions = _app.state.assist().activeBriefVersions();
+    const bool none = versions.isEmpty();
+    _rows->setVersions(std::move(versions));
+    if (none) {
         _content->showEmpty({.message = _app.l10n().briefNoVersions()});
-        return;
+    } else {
+        _content->showContent();
     }
-    for (qsizetype index = versions.size() - 1; index >= 0; --index) {
-        const std::optional<BriefVersion> previous =
-            index > 0 ? std::optional(versions[index - 1]) : std::nullopt;
-        _rows->add(versionRow(_app, versions[index], previous));
-    }
-    _content->showContent();
 }
 
 BriefVersionDetailScreen::BriefVersionDetailScreen(const ViewContext& app, BriefVersion version,

@@ -9,7 +9,8 @@
 
 namespace orvel {
 
-class FlexLayout;
+class BriefVersionRows;
+class ListView;
 class StateView;
 
 /// "2025-03-07 09:05", in local time.
@@ -26,7 +27,8 @@ private:
     void refresh();
 
     const ViewContext& _app;
-    FlexLayout* _rows;
+    BriefVersionRows* _rows;
+    ListView* _list;
     StateView* _content;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects, [this] { refresh(); }};
 };

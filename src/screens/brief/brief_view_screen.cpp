@@ -66,6 +66,7 @@ void BriefViewScreen::refresh() {
     const AssistStore& assist = _app.state.assist();
     const auto brief = assist.activeBrief();
     const bool mayEdit = assist.canEditActiveBrief();
+    _draftShown = assist.activeBriefDraft().has_value();
     _more->setVisible(brief.has_value());
     _readAloudBar->setVisible(brief.has_value());
     if (brief) {
@@ -210,10 +211,13 @@ void BriefViewScreen::openInterview(const std::optional<TranslationBrief>& seed)
     BriefInterviewScreen::push(_app, seed);
 }
 
-void BriefViewScreen::hideEvent(QHideEvent* event) {
-    Page::hideEvent(event);
-    // The interview keeps its draft without telling anyone, so look again on coming back to it.
-    _refresher.request();
+void BriefViewScreen::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    // The interview keeps its draft without telling anyone, so look again on coming back from it;
+    // but only then, since drawing a long brief again is what costs.
+    if (_app.state.assist().activeBriefDraft().has_value() != _draftShown) {
+        _refresher.request();
+    }
 }
 
 void BriefViewScreen::showActions() {

@@ -20,7 +20,7 @@ public:
     static void push(const BriefContext& app);
 
 protected:
-    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     explicit BriefViewScreen(const BriefContext& app);
@@ -43,6 +43,8 @@ private:
     /// Holds the brief's text, which is drawn again without the rest of the page.
     FlexLayout* _text = nullptr;
     BriefTranslation* _translation;
+    /// Whether the project had an unfinished interview when the page was last drawn.
+    bool _draftShown = false;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,
                               [this] { refresh(); }};
 };

@@ -55,13 +55,12 @@ void BriefReadAloud::readFrom(int sentence) {
 QCoro::Task<> BriefReadAloud::speakFrom(int sentence) {
     TtsService& tts = *_tts;
     const QString text = _text;
-    _resumeSentence = -1;
+    setResumeSentence(-1);
     _spokenText = text;
     _owner.claimPlayback();
     _reading = true;
     const quint64 start = ++_startGeneration;
     _starting = true;
-    emit textChanged();
 
     const QString speechLocale = locale();
     const bool ready = co_await guarded(this, tts.initialize(speechLocale));
@@ -95,9 +94,8 @@ void BriefReadAloud::togglePlay() {
     TtsService& tts = *_tts;
     if (tts.isPlaying() && isOurText()) {
         // Playback stays claimed, so that the next press carries on from here.
-        _resumeSentence = std::max(tts.currentSentenceIndex(), 0);
+        setResumeSentence(std::max(tts.currentSentenceIndex(), 0));
         launch(tts.stop());
-        emit textChanged();
         return;
     }
     readFrom(std::max(_resumeSentence, 0));
@@ -134,20 +132,20 @@ void BriefReadAloud::onInterrupted() {
         return;
     }
     _reading = false;
-    _resumeSentence = -1;
+    setResumeSentence(-1);
     _starting = false;
     ++_startGeneration;
     if (isOurText()) {
         launch(_tts->stop());
     }
-    emit textChanged();
+    emit controlsChanged();
 }
 
 void BriefReadAloud::stopForLeaving() {
     if (isOurText() && _tts->isActive()) {
         launch(_tts->stop());
     }
-    _resumeSentence = -1;
+    setResumeSentence(-1);
     endReading();
 }
 
@@ -157,7 +155,14 @@ void BriefReadAloud::endReading() {
     _starting = false;
     ++_startGeneration;
     _owner.releasePlaybackIfOwner();
-    emit textChanged();
+    emit controlsChanged();
+}
+
+void BriefReadAloud::setResumeSentence(int sentence) {
+    // Drawing a long brief's text again is what costs, and only the mark of this sentence is in it.
+    if (std::exchange(_resumeSentence, sentence) != sentence) {
+        emit textChanged();
+    }
 }
 
 } // namespace orvel

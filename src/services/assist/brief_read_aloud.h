@@ -48,7 +48,8 @@ public:
     void stopForLeaving();
 
 signals:
-    /// Reading began or ended, paused at a sentence, or a voice came or went.
+    /// The text must be drawn again: reading paused at a sentence or left it, or a voice came or
+    /// went.
     void textChanged();
     /// The controls must be drawn again.
     void controlsChanged();
@@ -58,6 +59,7 @@ private:
     void onSpeechChanged();
     void onInterrupted();
     void endReading();
+    void setResumeSentence(int sentence);
 
     /// Also for the destructor, which may run after the services have gone.
     QPointer<TtsService> _tts;

@@ -8,6 +8,9 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/layout/surface.h"
 
+#include <QGuiApplication>
+#include <QTextDocument>
+
 namespace orvel {
 namespace {
 
@@ -17,22 +20,26 @@ constexpr double bubbleWidthShare = 0.8;
 } // namespace
 
 BriefTextSection::BriefTextSection(const QString& label, const QString& text) {
-    setLayout(column({.spacing = 4},
-                     {orvel::label(label, type::labelLarge.muted()),
-                      new OrvelSelectableRegion({.text = text, .style = type::bodyLarge})}));
+    auto* region = new OrvelSelectableRegion({.text = text, .style = type::bodyLarge});
+    // The words keep their own direction, but stand on the column's side under their label, as
+    // the list sections' do.
+    QTextOption option = region->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignAbsolute |
+                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    region->document()->setDefaultTextOption(option);
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()), region}));
     setShown(*this, !text.isEmpty());
 }
 
 BriefListSection::BriefListSection(const QString& label, const QStringList& items) {
-    FlexLayout* lines = column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted())});
+    QStringList lines;
+    lines.reserve(items.size());
     for (const QString& item : items) {
-        // Like the selectable texts, each item takes the direction of its own words.
-        lines->add(
-            new Label({.text = u"• "_s + item,
-                       .style = type::bodyLarge,
-                       .direction = item.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight}));
+        lines.append(u"• "_s + item);
     }
-    setLayout(lines);
+    // One label for all the items: a brief from a file may hold tens of thousands of them.
+    setLayout(column({.spacing = 4}, {orvel::label(label, type::labelLarge.muted()),
+                                      orvel::label(lines.join(u'\n'), type::bodyLarge)}));
     setShown(*this, !items.isEmpty());
 }
 

@@ -24,13 +24,14 @@ const TextStyle& bodyStyle() {
     return style;
 }
 
-/// Markup that content writes escaped is removed, not shown.
-QString decodeText(const QString& text) {
-    return removeHtmlTags(decodeBasicHtmlEntities(text));
+/// Markup that content writes escaped is removed, not shown, unless it is the words of a person.
+QString decodeText(const QString& text, bool escapedMarkupIsText) {
+    const QString decoded = decodeBasicHtmlEntities(text);
+    return escapedMarkupIsText ? decoded : removeHtmlTags(decoded);
 }
 
-QString stripTags(const QString& html) {
-    return decodeText(removeHtmlTags(html));
+QString stripTags(const QString& html, bool escapedMarkupIsText) {
+    return decodeText(removeHtmlTags(html), escapedMarkupIsText);
 }
 
 std::optional<QString> quotedAttribute(const QString& attributes, const Pattern& attribute) {
@@ -68,12 +69,13 @@ TextStyle linkStyle(const TextStyle& base, const QColor& color) {
 /// link that is open.
 class InlineWalk {
 public:
-    InlineWalk(const TextStyle& base, const NotesLinks& links) : _links(links) {
+    InlineWalk(const TextStyle& base, const NotesLinks& links, bool escapedMarkupIsText)
+        : _links(links), _escapedMarkupIsText(escapedMarkupIsText) {
         _styles.append(base);
     }
 
     void text(const QString& raw) {
-        const QString decoded = decodeText(raw);
+        const QString decoded = decodeText(raw, _escapedMarkupIsText);
         if (decoded.isEmpty()) {
             return;
         }
@@ -200,6 +202,7 @@ private:
     }
 
     const NotesLinks& _links;
+    bool _escapedMarkupIsText;
     QList<TextStyle> _styles;
     QList<SentenceRichPart> _parts;
     int _resourceDepth = 0;
@@ -255,14 +258,14 @@ QString listMarker(const QString& tag, const QString& attributes, int index) {
 } // namespace
 
 QList<SentenceRichPart> notesInlineParts(const QString& html, const TextStyle& baseStyle,
-                                         const NotesLinks& links) {
+                                         const NotesLinks& links, bool escapedMarkupIsText) {
     static const Pattern paragraphTags(uR"(</?[pP]\b[^>]*>)");
     static const Pattern lineBreak(uR"(<br\s*/?>)");
     static const Pattern inlineTag(uR"(<(/?)(\w+)\b([^>]*)>)");
     const QString source =
         lineBreak.replaceAll(paragraphTags.replaceAll(html, QStringView()), u"\n");
 
-    InlineWalk walk(baseStyle, links);
+    InlineWalk walk(baseStyle, links, escapedMarkupIsText);
     qsizetype consumed = 0;
     for (const Pattern::Match& match : inlineTag.allMatches(source)) {
         walk.text(source.mid(consumed, match.capturedStart() - consumed));
@@ -272,20 +275,22 @@ QList<SentenceRichPart> notesInlineParts(const QString& html, const TextStyle& b
     walk.text(source.mid(consumed));
     QList<SentenceRichPart> parts = walk.finish();
     if (parts.isEmpty()) {
-        if (const QString plain = stripTags(html); !plain.isEmpty()) {
+        if (const QString plain = stripTags(html, escapedMarkupIsText); !plain.isEmpty()) {
             parts.append(SentenceTextPart{plain, baseStyle});
         }
     }
     return parts;
 }
 
-QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
+QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links,
+                              bool escapedMarkupIsText) {
     QList<NotesBlock> blocks;
     for (const NotesHtmlBlock& block : notesHtmlBlocks(html)) {
         if (const auto heading = headingLook(block.tag)) {
             const TextStyle style = heading->style.bold().withLeading(1.4);
             QList<SentenceRichPart> parts;
-            if (const QString text = stripTags(block.innerHtml).trimmed(); !text.isEmpty()) {
+            if (const QString text = stripTags(block.innerHtml, escapedMarkupIsText).trimmed();
+                !text.isEmpty()) {
                 parts.append(SentenceTextPart{text, style});
             }
             blocks.append({.innerHtml = block.innerHtml,
@@ -294,18 +299,20 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                            .layout = {.spaceAbove = heading->above, .spaceBelow = heading->below}});
         } else if (block.tag == u"p") {
             const TextStyle style = bodyStyle().withLeading(1.5);
-            blocks.append({.innerHtml = block.innerHtml,
-                           .baseStyle = style,
-                           .parts = notesInlineParts(block.innerHtml, style, links),
-                           .layout = {.spaceAbove = 3,
-                                      .spaceBelow = 3,
-                                      .indent = paragraphIndent(block.attributes)}});
+            blocks.append(
+                {.innerHtml = block.innerHtml,
+                 .baseStyle = style,
+                 .parts = notesInlineParts(block.innerHtml, style, links, escapedMarkupIsText),
+                 .layout = {.spaceAbove = 3,
+                            .spaceBelow = 3,
+                            .indent = paragraphIndent(block.attributes)}});
         } else if (block.tag == u"blockquote") {
             const TextStyle style = bodyStyle().italic().withLeading(1.5);
-            blocks.append({.innerHtml = block.innerHtml,
-                           .baseStyle = style,
-                           .parts = notesInlineParts(block.innerHtml, style, links),
-                           .layout = {.quoted = true}});
+            blocks.append(
+                {.innerHtml = block.innerHtml,
+                 .baseStyle = style,
+                 .parts = notesInlineParts(block.innerHtml, style, links, escapedMarkupIsText),
+                 .layout = {.quoted = true}});
         } else {
             const TextStyle style = bodyStyle().withLeading(1.5);
             const QList<ClosedHtmlElement> items = notesListItems(block.innerHtml);
@@ -315,7 +322,7 @@ QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links) {
                 const bool last = index == items.size() - 1;
                 blocks.append({.innerHtml = inner,
                                .baseStyle = style,
-                               .parts = notesInlineParts(inner, style, links),
+                               .parts = notesInlineParts(inner, style, links, escapedMarkupIsText),
                                .layout = {.spaceAbove = listPadding + (first ? listPadding : 0),
                                           .spaceBelow = listPadding + (last ? listPadding : 0),
                                           .indent = listIndent,

@@ -31,11 +31,16 @@ struct NotesBlock {
     RichBlock layout;
 };
 
-/// The styled parts of the HTML inside a paragraph, quotation or list item.
-[[nodiscard]] QList<SentenceRichPart>
-notesInlineParts(const QString& html, const TextStyle& baseStyle, const NotesLinks& links);
+/// The styled parts of the HTML inside a paragraph, quotation or list item. Markup that the HTML
+/// writes escaped is left out, unless `escapedMarkupIsText`: then it shows as the characters it
+/// is, as a person's words must.
+[[nodiscard]] QList<SentenceRichPart> notesInlineParts(const QString& html,
+                                                       const TextStyle& baseStyle,
+                                                       const NotesLinks& links,
+                                                       bool escapedMarkupIsText = false);
 
 /// The shown blocks of `html`, which holds no division tags, in order.
-[[nodiscard]] QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links);
+[[nodiscard]] QList<NotesBlock> notesBlocks(const QString& html, const NotesLinks& links,
+                                            bool escapedMarkupIsText = false);
 
 } // namespace orvel

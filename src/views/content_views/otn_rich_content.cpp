@@ -108,11 +108,12 @@ OtnRichContent::~OtnRichContent() {
 void OtnRichContent::setOptions(Options options) {
     const bool textChanged = options.html != _options.html ||
                              options.dropOriginalScripts != _options.dropOriginalScripts ||
+                             options.escapedMarkupIsText != _options.escapedMarkupIsText ||
                              !_startsKnown;
     _options = std::move(options);
     const QString html = withoutDivisionTags(_options.html);
     // The links may resolve differently now; finding the blocks in the text is what costs.
-    _blocks = notesBlocks(html, _options.links);
+    _blocks = notesBlocks(html, _options.links, _options.escapedMarkupIsText);
     if (textChanged) {
         ++_startsGeneration;
         // The placing of the text before, if any, is of no more use.

@@ -28,6 +28,9 @@ struct OtnRichContentOptions {
     /// Leaves Greek and Hebrew quotations out of the display and spoken texts.
     bool dropOriginalScripts = false;
     QString contentLanguage;
+    /// Shows markup that the HTML writes escaped as the characters it is: for words that people
+    /// wrote, where content's escaped markup is left out.
+    bool escapedMarkupIsText = false;
     NotesLinks links;
     /// Remembers the plain texts of a passage's notes; they are computed afresh without it.
     NotesTextCache* textCache = nullptr;

@@ -11,6 +11,7 @@
 #include "utils/json.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/lists/list_view.h"
 
 #include <QFileInfo>
 
@@ -92,7 +93,16 @@ TEST_F(BriefJourney, GrowsThroughVersionsAndTravelsAsAFile) {
 
     app->click(app.l10n().moreActions());
     app->click(app.l10n().briefVersionHistoryButton());
-    ASSERT_TRUE(app->waitFor(u"The children listen too"_s));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto lists = app->all<ListView>();
+        return !lists.isEmpty() && lists.first()->model()->rowCount() > 0 &&
+               lists.first()
+                   ->model()
+                   ->index(0, 0)
+                   .data(Qt::AccessibleDescriptionRole)
+                   .toString()
+                   .endsWith(u"The children listen too");
+    }));
     app->click(app.l10n().briefVersionLabel(2));
     ASSERT_TRUE(app->waitFor(app.l10n().briefViewInterview()));
     app->click(u"Compare with version 1"_s);

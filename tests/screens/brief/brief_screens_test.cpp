@@ -15,6 +15,7 @@
 #include "views/brief/brief_unlock_card.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,70 @@ TEST(BriefScreens, AnImportedFileBecomesTheNextVersionAndComparesWithTheOneBefor
     app->click(app.l10n().briefViewInterview());
     EXPECT_TRUE(app->waitFor(u"Who reads it?"_s));
     EXPECT_FALSE(app->shows(app.l10n().briefReadAloudTooltip()));
+}
+
+// A brief from a file may hold any number of key terms, and a project thousands of versions: each
+// page shows them at once, without a widget for each, and goes again as fast.
+TEST(BriefScreens, ThousandsOfVersionsAndTermsShowWithoutAWidgetEach) {
+    constexpr int versionCount = 3000;
+    constexpr int termCount = 20'000;
+    constexpr qsizetype fewLabels = 40;
+    test::TestApp app;
+    Project project = *app.state().projects().activeProject();
+    TranslationBrief older = firstBrief;
+    TranslationBrief newer = firstBrief;
+    for (int term = 0; term < termCount; ++term) {
+        older.keyTerms.append(u"old "_s + QString::number(term));
+        newer.keyTerms.append(u"new "_s + QString::number(term));
+    }
+    for (int number = 1; number <= versionCount; ++number) {
+        project.briefVersions.append(
+            {.versionNumber = number, .brief = number == versionCount ? newer : firstBrief});
+    }
+    project.briefVersions[versionCount - 2].brief = older;
+    project.briefVersions[versionCount - 2].reason = u"Many terms"_s;
+    app.state().projects().updateProject(project);
+    const auto visibleLabels = [&app] {
+        return std::ranges::count_if(app->all<Label>(),
+                                     [](const Label* label) { return label->isVisible(); });
+    };
+
+    app.context().ui.pages.push(new BriefVersionHistoryScreen(app.context().brief));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(versionCount)));
+    const auto* list = app->all<ListView>().first();
+    ASSERT_EQ(list->model()->rowCount(), versionCount);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(),
+              app.l10n().briefVersionLabel(versionCount));
+    EXPECT_EQ(list->model()->index(versionCount - 1, 0).data().toString(),
+              app.l10n().briefVersionLabel(1));
+    EXPECT_TRUE(list->model()
+                    ->index(1, 0)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .endsWith(u"Many terms"_s));
+    EXPECT_LT(visibleLabels(), fewLabels);
+
+    app->click(app.l10n().briefVersionLabel(versionCount));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefCompareWithVersion(versionCount - 1)));
+    EXPECT_LT(visibleLabels(), fewLabels);
+    app->click(app.l10n().briefCompareWithVersion(versionCount - 1));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefDiffTitle(versionCount - 1, versionCount)));
+    EXPECT_LT(visibleLabels(), fewLabels);
+    const auto shownText = [&app](const QString& start) {
+        for (const Label* label : app->all<Label>()) {
+            if (label->isVisible() && label->text().startsWith(start)) {
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_EQ(shownText(u"+ new 0"_s).count(u'\n'), termCount - 1);
+    EXPECT_TRUE(shownText(u"\u2212 old 0"_s).endsWith(u"\u2212 old 19999"_s));
+    app->goBack();
+    app->goBack();
+    app->click(app.l10n().briefVersionLabel(1));
+    ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
+    EXPECT_FALSE(app->shows(app.l10n().briefCompareWithVersion(0)));
 }
 
 TEST(BriefScreens, AnImportChangesNothingUnlessTheFileIsAUsableBrief) {

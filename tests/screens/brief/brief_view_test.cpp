@@ -105,6 +105,38 @@ TEST_F(BriefReadingTest, ASentenceTapReadsFromItAndLeavingStopsTheReading) {
     EXPECT_FALSE(coordinator.activeOwnerId());
 }
 
+// Drawing a long brief's text is what the page spends its time on, so a look at the version
+// history, which changes nothing, leaves the text as it was drawn.
+TEST_F(BriefReadingTest, TheTextIsNotDrawnAgainAfterALookAtTheHistory) {
+    const QList<SentenceText*> drawn = app->all<SentenceText>();
+    ASSERT_FALSE(drawn.isEmpty());
+    app->click(app.l10n().moreActions());
+    app->click(app.l10n().briefVersionHistoryButton());
+    ASSERT_TRUE(app->waitFor(app.l10n().briefVersionLabel(1)));
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(u"Village readers"_s));
+    app->settle();
+    EXPECT_EQ(app->all<SentenceText>(), drawn);
+}
+
+// A brief is the team's own words: what looks like markup in them is shown as it was written,
+// never taken as markup or left out.
+TEST(BriefView, ShowsMarkupInTheTeamsWordsAsWritten) {
+    test::TestApp app;
+    TranslationBrief brief = firstBrief;
+    brief.targetAudience = u"Readers <b>young</b> & old <script>alert(1)</script>"_s;
+    brief.keyTerms = {u"x < y, y > z"_s};
+    app.state().assist().finalizeBriefVersion(brief);
+    BriefViewScreen::push(app.context().brief);
+    ASSERT_TRUE(app->waitFor(app.l10n().ttsListen()));
+    QStringList shown;
+    for (const SentenceText* text : app->all<SentenceText>()) {
+        shown.append(text->accessibleName());
+    }
+    EXPECT_TRUE(shown.contains(brief.targetAudience)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"x < y, y > z"_s)) << shown.join(u'|').toStdString();
+}
+
 /// The assistant's translations of the brief, answered when the test says so.
 struct ScriptedTranslator {
     struct Request {
