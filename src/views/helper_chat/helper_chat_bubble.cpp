@@ -55,12 +55,20 @@ HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActio
 }
 
 void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLocalizations& l10n) {
-    if (_plain) {
-        if (_plain->toPlainText() != turn.text) {
+    Shown shown{.text = turn.text,
+                .pinned = turn.pinned,
+                .playing = playing,
+                .language = l10n.localeName()};
+    if (shown == _shown) {
+        return;
+    }
+    // Set again, the text would lose what the user selected in it.
+    if (!_shown || _shown->text != turn.text) {
+        if (_plain) {
             _plain->setText(turn.text);
+        } else {
+            _formatted->setMarkdown(turn.text);
         }
-    } else {
-        _formatted->setMarkdown(turn.text);
     }
     if (_play) {
         _play->setIcon(playing ? Icon::Stop : Icon::VolumeUp);
@@ -68,6 +76,7 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
     }
     _more->setTooltip(l10n.moreActions());
     _star->setVisible(turn.pinned);
+    _shown = std::move(shown);
 }
 
 bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {

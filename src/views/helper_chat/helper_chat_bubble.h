@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace orvel {
 
 class AppLocalizations;
@@ -45,6 +47,16 @@ private:
     IconButton* _play = nullptr;
     IconButton* _more;
     IconView* _star;
+    /// What the bubble shows now, so that a chat of thousands of turns redraws only what changed.
+    struct Shown {
+        QString text;
+        bool pinned = false;
+        bool playing = false;
+        QString language;
+
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> _shown;
 };
 
 } // namespace orvel
