@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,9 +30,10 @@ void appendStops(const QWidget& parent, const QWidget* current, QWidgetList& sto
     if (parent.layout()) {
         appendWidgets(*parent.layout(), children);
     }
+    const QSet<QWidget*> laidOut(children.cbegin(), children.cend());
     QWidgetList floating;
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!children.contains(child)) {
+        if (!laidOut.contains(child)) {
             floating.append(child);
         }
     }
