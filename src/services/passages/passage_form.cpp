@@ -146,8 +146,10 @@ PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> 
     title = initial->title;
     partCount = initial->partCount.value_or(0);
     excludesFromProgress = !initial->countsTowardProgress;
+    // A single range stored without its book name is listed too: an entry without a book would
+    // save the passage with no reference at all.
     if (const QStringList ranges = splitIndexReferences(initial->indexReference);
-        ranges.size() >= 2) {
+        ranges.size() >= 2 || (ranges.size() == 1 && initial->bookName.isEmpty())) {
         for (const QString& range : ranges) {
             addedRanges.append({localizedBookName(bookNumberFromIndexReference(range).value_or(0)),
                                 range, referenceOnlyFromIndexReference(range).value_or(QString())});

@@ -120,6 +120,16 @@ TEST(PassageForm, JoinsRangesThatDoNotOverlap) {
     EXPECT_EQ(reopened.entry, RangeEntry());
 }
 
+TEST(PassageForm, ReopeningKeepsAReferenceStoredWithoutItsBookName) {
+    const CustomPassage stored{
+        .id = u"custom-1"_s, .title = u"Love"_s, .indexReference = u"43003016-43003018"_s};
+    PassageForm form(PassageFormMode::reference, stored);
+    form.title = u"God's love"_s;
+    const CustomPassage saved = form.toPassage(english, test::recordTime());
+    EXPECT_EQ(saved.indexReference, stored.indexReference);
+    EXPECT_EQ(form.addedRanges.value(0).label(u"en"_s), u"John 3:16–18"_s);
+}
+
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::sections)), u"Enter a title"_s);
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::reference)),
