@@ -134,8 +134,12 @@ BibleReferenceRange RangeEntry::toRange(const AppLocalizations& l10n) const {
 }
 
 QString AddedRange::label(const QString& language) const {
-    return formatIndexReference(indexReference, language)
-        .value_or(trim(QString(bookName + u' ' + reference)));
+    if (const auto formatted = formatIndexReference(indexReference, language)) {
+        return *formatted;
+    }
+    // A range of a book outside the table is still shown as it is stored.
+    const QString named = trim(QString(bookName + u' ' + reference));
+    return named.isEmpty() ? indexReference : named;
 }
 
 PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> edited)

@@ -121,13 +121,20 @@ TEST(PassageForm, JoinsRangesThatDoNotOverlap) {
 }
 
 TEST(PassageForm, ReopeningKeepsAReferenceStoredWithoutItsBookName) {
-    const CustomPassage stored{
-        .id = u"custom-1"_s, .title = u"Love"_s, .indexReference = u"43003016-43003018"_s};
-    PassageForm form(PassageFormMode::reference, stored);
-    form.title = u"God's love"_s;
-    const CustomPassage saved = form.toPassage(english, test::recordTime());
-    EXPECT_EQ(saved.indexReference, stored.indexReference);
-    EXPECT_EQ(form.addedRanges.value(0).label(u"en"_s), u"John 3:16–18"_s);
+    const std::pair<QString, QString> cases[] = {
+        {u"43003016-43003018"_s, u"John 3:16–18"_s},
+        // A book outside the table is listed as it is stored, rather than as an empty row.
+        {u"67001001-67001002"_s, u"67001001-67001002"_s},
+    };
+    for (const auto& [indexReference, label] : cases) {
+        const CustomPassage stored{
+            .id = u"custom-1"_s, .title = u"Love"_s, .indexReference = indexReference};
+        PassageForm form(PassageFormMode::reference, stored);
+        form.title = u"God's love"_s;
+        const CustomPassage saved = form.toPassage(english, test::recordTime());
+        EXPECT_EQ(saved.indexReference, indexReference);
+        EXPECT_EQ(form.addedRanges.value(0).label(u"en"_s), label);
+    }
 }
 
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {
