@@ -242,6 +242,25 @@ TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedRemovedOrI
     EXPECT_FALSE(app->shows(u"John 3:1–36"_s));
 }
 
+TEST_F(ChooseScreenTest, EscapeClosesTheListOfBooksBeforeTheForm) {
+    openScripture();
+    app->click(u"Mine"_s);
+    app->click(u"Add passage"_s);
+    app->fill(app->find(u"Passage title"_s), u"Kept"_s);
+    for (const bool fromTheList : {false, true}) {
+        app->fill(app->find(u"Book"_s), u"Joh"_s);
+        if (fromTheList) {
+            app->press(Qt::Key_Down);
+        }
+        ASSERT_TRUE(app->shows(u"1 John"_s));
+        app->press(Qt::Key_Escape);
+        EXPECT_FALSE(app->shows(u"1 John"_s)) << fromTheList;
+        EXPECT_TRUE(app->shows(u"Kept"_s)) << fromTheList;
+    }
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"Passage title"_s); }));
+}
+
 TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) {
     openScripture();
     addTwoCustomPassages();
