@@ -46,6 +46,7 @@ BookField::BookField(const Ui& ui)
     _optionNames->setParent(this);
     _field->addTrailing(_clear);
     _field->lineEdit()->installEventFilter(this);
+    _list->installEventFilter(this);
     setFocusProxy(_field);
     setLayout(column({.spacing = 4}, {_field, _listFrame}));
     setBook({});
@@ -70,11 +71,23 @@ void BookField::hideOptions() {
     _listFrame->hide();
 }
 
-bool BookField::eventFilter(QObject*, QEvent* event) {
+bool BookField::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || _listFrame->isHidden()) {
         return false;
     }
     const int key = static_cast<QKeyEvent*>(event)->key();
+    // Escape closes the list first: the form, and what was typed into it, go only with the next.
+    if (key == Qt::Key_Escape) {
+        // The field opens the list as it takes the focus, while no book is chosen.
+        if (watched == _list) {
+            _field->setFocus(Qt::OtherFocusReason);
+        }
+        hideOptions();
+        return true;
+    }
+    if (watched == _list) {
+        return false;
+    }
     if (key == Qt::Key_Down) {
         _list->setCurrentIndex(_optionNames->index(0));
         _list->setFocus(Qt::TabFocusReason);

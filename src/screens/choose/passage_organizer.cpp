@@ -31,6 +31,8 @@ public:
     void setTile(const PassageRowTile& tile, int listWidth) {
         _tile = tile;
         setAccessibleName(tile.name());
+        // The focus rests on the handle, whose name alone would not say which passage it moves.
+        _handle->setAccessibleDescription(tile.name());
         setFixedHeight(
             PassageRowTile::titledHeight(tile.title, !tile.reference.isEmpty(), listWidth));
         update();

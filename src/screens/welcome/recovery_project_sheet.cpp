@@ -102,7 +102,8 @@ public:
         drawIcon(painter, line.takeStart(iconSize, textGap),
                  entry.ownedByCurrentIdentity ? Icon::Person : Icon::Group,
                  colors::onSurfaceVariant, iconSize);
-        drawText(painter, line.rest(), entry.name, type::bodyLarge, {.maxLines = 2});
+        // The package names its projects as the install that wrote it had them.
+        drawText(painter, line.rest(), printableLine(entry.name), type::bodyLarge, {.maxLines = 2});
     }
 
 private:

@@ -38,6 +38,10 @@ void CustomPassageEditor::add(const CustomPassage& passage) {
 }
 
 void CustomPassageEditor::update(const CustomPassage& passage) {
+    // A passage removed while its form was open is not brought back, nor its takes restamped.
+    if (!find(passage.id)) {
+        return;
+    }
     service().update(passage);
     _state.takes().restampCountsTowardProgress(passage.id, passage.countsTowardProgress);
     finishChange();

@@ -23,6 +23,7 @@ public:
     [[nodiscard]] bool hasDuplicateName(const CustomPassage& candidate) const;
 
     void add(const CustomPassage& passage);
+    /// Does nothing when the passage is no longer stored.
     void update(const CustomPassage& passage);
     /// False, with nothing changed, while the passage has takes.
     [[nodiscard]] bool remove(const QString& id);

@@ -134,8 +134,12 @@ BibleReferenceRange RangeEntry::toRange(const AppLocalizations& l10n) const {
 }
 
 QString AddedRange::label(const QString& language) const {
-    return formatIndexReference(indexReference, language)
-        .value_or(trim(QString(bookName + u' ' + reference)));
+    if (const auto formatted = formatIndexReference(indexReference, language)) {
+        return *formatted;
+    }
+    // A range of a book outside the table is still shown as it is stored.
+    const QString named = trim(QString(bookName + u' ' + reference));
+    return named.isEmpty() ? indexReference : named;
 }
 
 PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> edited)
@@ -146,8 +150,10 @@ PassageForm::PassageForm(PassageFormMode formMode, std::optional<CustomPassage> 
     title = initial->title;
     partCount = initial->partCount.value_or(0);
     excludesFromProgress = !initial->countsTowardProgress;
+    // A single range stored without its book name is listed too: an entry without a book would
+    // save the passage with no reference at all.
     if (const QStringList ranges = splitIndexReferences(initial->indexReference);
-        ranges.size() >= 2) {
+        ranges.size() >= 2 || (ranges.size() == 1 && initial->bookName.isEmpty())) {
         for (const QString& range : ranges) {
             addedRanges.append({localizedBookName(bookNumberFromIndexReference(range).value_or(0)),
                                 range, referenceOnlyFromIndexReference(range).value_or(QString())});

@@ -11,12 +11,11 @@
 
 namespace orvel {
 
-class ToolImportJournal;
-
 class AppFolders;
 class FileDialogs;
 class OrvelAppState;
 class PreferenceStore;
+class ToolImportJournal;
 
 /// What came of asking for an export.
 enum class ImportPick {
@@ -86,14 +85,14 @@ signals:
 private:
     void setProgress(std::optional<ImportProgress> progress);
 
-    std::shared_ptr<ToolImportJournal> _journal;
-
     WelcomeImportServices _services;
     bool _picking = false;
     std::optional<QString> _path;
     int _takeCount = 0;
     ToolExportKind _format = ToolExportKind::avtt;
     std::optional<ImportProgress> _progress;
+    /// While an import is noted: shared with the import, which may outlive the first run.
+    std::shared_ptr<ToolImportJournal> _journal;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "models/passages/pericope.h"
 #include "models/takes/translation_recording.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/scroll_column.h"
@@ -93,7 +94,7 @@ public:
         drawToggle(painter, line.takeStart(40, 8), ToggleKind::CheckBox,
                    _model.selectedIds().contains(item.id) ? 1 : 0);
         drawPassageBadges(painter, line, item.media.badges(_l10n));
-        drawText(painter, line.rest(), item.title, type::bodyLarge, {.maxLines = 2});
+        drawText(painter, line.rest(), printableLine(item.title), type::bodyLarge, {.maxLines = 2});
     }
 
     [[nodiscard]] QList<RowZone> zones(const QRect& rect, const QModelIndex& index,

@@ -4,6 +4,7 @@
 #include "models/passages/pericope.h"
 #include "models/projects/stage_labels.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
 #include "views/status/recording_status_visuals.h"
@@ -56,7 +57,7 @@ void drawChipAndTitle(QPainter& painter, const QRect& rect, const PassageRowTile
                  {.align = TextAlign::Center});
     }
     if (!tile.title.isEmpty() && line.rest().width() >= leastTitleWidth) {
-        drawText(painter, line.rest(), tile.title, type::bodyMedium,
+        drawText(painter, line.rest(), printableLine(tile.title), type::bodyMedium,
                  {.maxLines = metrics.titleLines});
     }
 }
@@ -68,17 +69,18 @@ void drawWork(QPainter& painter, const QRect& rect, const PassageRowTile& tile) 
                      rect.width(), headHeight);
     drawChipAndTitle(painter, head, tile, {.padding = {9, 4}, .radius = 9, .gapAfter = 10});
     drawText(painter, QRect(rect.x(), head.bottom() + 4, rect.width(), detailStyle.lineHeight()),
-             tile.detail, detailStyle);
+             printableLine(tile.detail), detailStyle);
 }
 
 void drawTitled(QPainter& painter, const QRect& rect, const PassageRowTile& tile) {
     const int below = tile.reference.isEmpty() ? 0 : referenceGap + referenceStyle.lineHeight();
     const int lines =
         std::max(1, (rect.height() - 2 * titledPadding - below) / largeTitle.lineHeight());
-    const int height = textHeight(tile.title, largeTitle, rect.width(), lines);
+    const QString shownTitle = printableLine(tile.title);
+    const int height = textHeight(shownTitle, largeTitle, rect.width(), lines);
     const QRect title(rect.x(), rect.y() + (rect.height() - height - below) / 2, rect.width(),
                       height);
-    drawText(painter, title, tile.title, largeTitle, {.maxLines = lines});
+    drawText(painter, title, shownTitle, largeTitle, {.maxLines = lines});
     drawText(painter,
              QRect(rect.x(), title.y() + height + referenceGap, rect.width(),
                    referenceStyle.lineHeight()),

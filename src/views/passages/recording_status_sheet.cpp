@@ -2,6 +2,7 @@
 
 #include "models/projects/stage_labels.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/input/focus_order.h"
@@ -72,7 +73,8 @@ public:
         setAccessibleName(ui.l10n().coverageLensStatus());
         for (int stage = 1; stage <= stages.effectiveCount(); ++stage) {
             const bool hasMark = stages.mode == StageListMode::community;
-            _stages.append({stage, localizedStageName(ui.l10n(), stages, stage),
+            // Custom names come with the project, from whichever install named its stages.
+            _stages.append({stage, printableLine(localizedStageName(ui.l10n(), stages, stage)),
                             hasMark ? communityStageMark(stage) : Icon::None});
         }
         QWidget* tiles = boxed(buildGrid());

@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "app/main_window.h"
 #include "models/projects/stage_labels.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
@@ -15,6 +16,7 @@
 #include "views/coverage/passage_coverage_view.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/input/focus_order.h"
+#include "views/kit/lists/keyed_column.h"
 #include "views/passages/passage_badges.h"
 
 #include <QAccessible>
@@ -48,6 +50,16 @@ protected:
         const auto zone = std::ranges::find(zones, static_cast<int>(wanted), &RowZone::id);
         ASSERT_NE(zone, zones.end());
         app->click(*list.viewport(), zone->rect.center());
+    }
+
+    /// "First" and "Second", in Mine.
+    void addTwoCustomPassages() {
+        app->click(u"Mine"_s);
+        for (const QString& title : {u"First"_s, u"Second"_s}) {
+            app->click(u"Add passage"_s);
+            app->fill(app->find(u"Passage title"_s), title);
+            app->click(u"Save"_s);
+        }
     }
 
     void submitChapter(const QString& chapter) {
@@ -230,14 +242,28 @@ TEST_F(ChooseScreenTest, TheKeyboardGoesBackToTheBookOnceARangeIsAddedRemovedOrI
     EXPECT_FALSE(app->shows(u"John 3:1–36"_s));
 }
 
-TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) {
+TEST_F(ChooseScreenTest, EscapeClosesTheListOfBooksBeforeTheForm) {
     openScripture();
     app->click(u"Mine"_s);
-    for (const QString& title : {u"First"_s, u"Second"_s}) {
-        app->click(u"Add passage"_s);
-        app->fill(app->find(u"Passage title"_s), title);
-        app->click(u"Save"_s);
+    app->click(u"Add passage"_s);
+    app->fill(app->find(u"Passage title"_s), u"Kept"_s);
+    for (const bool fromTheList : {false, true}) {
+        app->fill(app->find(u"Book"_s), u"Joh"_s);
+        if (fromTheList) {
+            app->press(Qt::Key_Down);
+        }
+        ASSERT_TRUE(app->shows(u"1 John"_s));
+        app->press(Qt::Key_Escape);
+        EXPECT_FALSE(app->shows(u"1 John"_s)) << fromTheList;
+        EXPECT_TRUE(app->shows(u"Kept"_s)) << fromTheList;
     }
+    app->press(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !app->shows(u"Passage title"_s); }));
+}
+
+TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) {
+    openScripture();
+    addTwoCustomPassages();
     const auto focusIsOn = [&](const QString& name) {
         return test::waitUntil([&] { return QApplication::focusWidget() == &app->find(name); });
     };
@@ -248,6 +274,18 @@ TEST_F(ChooseScreenTest, TheKeyboardStaysOnTheOrganizeControlsAsTheModeChanges) 
         app->press(leave);
         EXPECT_TRUE(focusIsOn(u"Organize passages"_s)) << leave;
     }
+}
+
+TEST_F(ChooseScreenTest, AReaderHearsWhichPassageEachHandleMoves) {
+    openScripture();
+    addTwoCustomPassages();
+    app->click(u"Organize passages"_s);
+    app->settle();
+    QStringList heard;
+    for (DragHandle* handle : app.window().findChildren<DragHandle*>()) {
+        heard.append(QAccessible::queryAccessibleInterface(handle)->text(QAccessible::Description));
+    }
+    EXPECT_EQ(heard, QStringList({u"First"_s, u"Second"_s}));
 }
 
 TEST_F(ChooseScreenTest, OpeningABookBringsItsChaptersIntoViewAndMovesNothingThatShows) {

@@ -735,6 +735,20 @@ TEST(WelcomeRecovery, APackageHandedOverWaitsForThePickerOnShow) {
     }
 }
 
+TEST(WelcomeRecovery, DrawsNoBoxForAControlCharacterInAProjectName) {
+    TestApp app({.install = Install::empty});
+    const auto picture = [&](const QString& name) {
+        Sheet& sheet = showRecoveryProjectSheet(app.context().ui,
+                                                {.projects = {{.id = u"p"_s, .name = name}}});
+        app->settle();
+        const QImage image = app->find(u"welcome-recovery-projects"_s).grab().toImage();
+        sheet.dismiss();
+        app->settle();
+        return image;
+    };
+    EXPECT_EQ(picture(u"Lake\u0007 Bible\u001B"_s), picture(u"Lake Bible"_s));
+}
+
 // A package may list any number of projects: asking which to bring back must not hold the window.
 TEST(WelcomeRecovery, AsksAboutAPackageOfVeryManyProjectsWithoutHoldingTheWindow) {
     constexpr int count = 20'000;

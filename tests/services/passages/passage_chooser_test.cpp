@@ -262,6 +262,19 @@ TEST_F(PassageChooserTest, CustomPassagesKeepTheirOrderNamesAndProgressFlags) {
     EXPECT_FALSE(chooser.isOrganizing());
 }
 
+TEST_F(PassageChooserTest, SavingTheEditOfAPassageThatHasGoneChangesNothing) {
+    addCustom(u"Kept"_s);
+    const TranslationRecording take = addUnreferencedTake(u"rec_1"_s, u"Gone"_s);
+    const Project before = *install->projects().activeProject();
+    install.clock().advance(std::chrono::hours(1));
+
+    editor.update({.id = u"Gone"_s, .title = u"Gone"_s, .countsTowardProgress = false});
+
+    EXPECT_EQ(install->takes().recordingById(take.id), take);
+    EXPECT_EQ(install->projects().activeProject()->updatedAt, before.updatedAt);
+    EXPECT_EQ(titlesOf(chooser.catalog().passagesOf(custom)), QStringList{u"Kept"_s});
+}
+
 TEST_F(PassageChooserTest, CorrectingAPassageWithoutAReferenceLeavesOtherSuchPassagesAlone) {
     addUnreferencedTake(u"rec_1"_s, u"Song"_s);
     const TranslationRecording other = addUnreferencedTake(u"rec_2"_s, u"Story"_s);

@@ -120,6 +120,23 @@ TEST(PassageForm, JoinsRangesThatDoNotOverlap) {
     EXPECT_EQ(reopened.entry, RangeEntry());
 }
 
+TEST(PassageForm, ReopeningKeepsAReferenceStoredWithoutItsBookName) {
+    const std::pair<QString, QString> cases[] = {
+        {u"43003016-43003018"_s, u"John 3:16–18"_s},
+        // A book outside the table is listed as it is stored, rather than as an empty row.
+        {u"67001001-67001002"_s, u"67001001-67001002"_s},
+    };
+    for (const auto& [indexReference, label] : cases) {
+        const CustomPassage stored{
+            .id = u"custom-1"_s, .title = u"Love"_s, .indexReference = indexReference};
+        PassageForm form(PassageFormMode::reference, stored);
+        form.title = u"God's love"_s;
+        const CustomPassage saved = form.toPassage(english, test::recordTime());
+        EXPECT_EQ(saved.indexReference, indexReference);
+        EXPECT_EQ(form.addedRanges.value(0).label(u"en"_s), label);
+    }
+}
+
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::sections)), u"Enter a title"_s);
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::reference)),

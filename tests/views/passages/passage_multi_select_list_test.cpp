@@ -41,6 +41,16 @@ TEST(PassageMultiSelectList, TicksWhatIsShownAndLeavesTheRestAlone) {
     EXPECT_TRUE(window.shows(u"Header"_s) && window.shows(u"Footer"_s));
 }
 
+TEST(PassageMultiSelectList, DrawsNoBoxForAControlCharacterInATitle) {
+    test::TestWindow window;
+    auto& list = window.show(new PassageMultiSelectList(window.ui(), {}));
+    const auto picture = [&](const QString& title) {
+        list.setItems({{u"a"_s, title}}, {});
+        return list.grab().toImage();
+    };
+    EXPECT_EQ(picture(u"The flood"_s), picture(u"The flood"_s));
+}
+
 TEST(PassageMultiSelectList, KeepsARowInSightInALowWindow) {
     QWidget part;
     const std::pair<int, MultiSelectArrangement> cases[] = {

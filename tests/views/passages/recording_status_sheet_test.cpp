@@ -124,6 +124,17 @@ TEST(RecordingStatusSheet, AStageThatIsGoneStartsUnselected) {
     EXPECT_EQ(test::await(std::move(pick)), std::nullopt);
 }
 
+TEST(RecordingStatusSheet, StageNamesShowWithoutControlCharacters) {
+    test::TestWindow window;
+    auto pick = showRecordingStatusSheet(
+        window.ui(), refined, 1,
+        {.mode = StageListMode::custom, .count = 1, .names = {u"Eld\u0007ers\u001B"_s}});
+    EXPECT_EQ(window.find<StageTile>().toolTip(), u"Elders"_s);
+    EXPECT_EQ(window.find<StageStatusHeading>().accessibleName(), u"Elders"_s);
+    window.goBack();
+    EXPECT_EQ(test::await(std::move(pick)), std::nullopt);
+}
+
 TEST(RecordingStatusSheet, OnlyARealChangeLeavesAComment) {
     test::TestInstall install;
     Project project = test::makeProject();
