@@ -494,6 +494,23 @@ TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
     EXPECT_LT(took.elapsed(), changes * 100);
 }
 
+TEST_F(Cards, APlainPassageKeepsNoHistoryOfTheLooksItTakesAsItPlays) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = plainPassage(200, 4)});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.duration = 2'000s, .isExpanded = true});
+    w.settle();
+    card.setState({.isActive = true, .isPlaying = true, .duration = 2'000s, .isExpanded = true});
+    for (int verse = 0; verse < 200; ++verse) {
+        card.setPosition(std::chrono::seconds(verse * 10 + 5));
+    }
+    w.settle();
+    // Nobody undoes a look of a text that cannot be edited: a history of them grows all along.
+    for (const auto* text : card.findChildren<ScripturePlainText*>()) {
+        EXPECT_EQ(text->document()->availableUndoSteps(), 0) << text->metaObject()->className();
+    }
+}
+
 /// A numbered verse for each sentence of `text`.
 QList<VerseMarker> versesOf(const QString& text) {
     QList<VerseMarker> verses;
