@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,30 @@ TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
     RecordProperty("msPerVerse", QString::number(took.elapsed() / changes).toStdString());
     // Laying the whole book out again took about half a second for each verse here.
     EXPECT_LT(took.elapsed(), changes * 100);
+}
+
+TEST_F(Cards, APlainPassageLaysEveryLineOutInTheEditionsDirection) {
+    // A line may well start with a word in other letters, such as a name.
+    const QList<VerseMarker> verses = {{1, 0, u"1 Jesus \u0628\u0643\u0649"_s},
+                                       {2, 1000, u"2 \u0627\u0644\u0644\u0647 Elohim"_s}};
+    const auto directions = [](const QTextDocument& document) {
+        QList<Qt::LayoutDirection> each;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            each.append(block.textDirection());
+        }
+        return each;
+    };
+    auto* plain = new ScripturePlainText(false);
+    auto* list = new PassageVerseList(colors::scriptureAccent, false);
+    w.show(boxed(column({plain, list})));
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight, Qt::RightToLeft}) {
+        plain->setPassageText(verses[0].text + u'\n' + verses[1].text, direction);
+        list->setVerses(verses, direction);
+        list->setActiveVerse(1);
+        const QList<Qt::LayoutDirection> expected(2, direction);
+        EXPECT_EQ(directions(*plain->document()), expected) << direction;
+        EXPECT_EQ(directions(*list->document()), expected) << direction;
+    }
 }
 
 TEST_F(Cards, APlainPassageKeepsNoHistoryOfTheLooksItTakesAsItPlays) {
