@@ -19,7 +19,6 @@ SelectableRegionOptions regionFor(const QString& verseLabel, const QString& text
 
 QuotableText::QuotableText(QString verseLabel, const QString& text)
     : OrvelSelectableRegion(regionFor(verseLabel, text)), _verseLabel(std::move(verseLabel)) {
-    setUndoRedoEnabled(false);
     connect(this, &QTextEdit::selectionChanged, this, &QuotableText::announceSelection);
 }
 

@@ -71,9 +71,7 @@ LineFormats lineFormats(bool isTranscription, bool isActive, const QColor& highl
 VerseTextView::VerseTextView(const QColor& highlight)
     : OrvelSelectableRegion({.style = textStyle}),
       _highlight(highlight),
-      _change(this, 1, [this] { viewport()->update(); }) {
-    setUndoRedoEnabled(false);
-}
+      _change(this, 1, [this] { viewport()->update(); }) {}
 
 void VerseTextView::setEntries(const QList<TranslationVerseMarker>& entries) {
     _lines.clear();

@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <utility>
+
 namespace orvel {
 namespace {
 
@@ -36,13 +38,20 @@ ScripturePlainText::ScripturePlainText(bool capsCopies)
     : OrvelSelectableRegion({.style = passageStyle(), .capsCopies = capsCopies}) {}
 
 void ScripturePlainText::setPassageText(const QString& text, Qt::LayoutDirection direction) {
-    if (_given == std::pair(text, direction)) {
+    setPassageDirection(direction);
+    if (_given == text) {
         return;
     }
-    _given = {text, direction};
-    setLayoutDirection(direction);
+    _given = text;
     setText(text);
     raiseVerseNumbers();
+}
+
+void ScripturePlainText::setPassageDirection(Qt::LayoutDirection direction) {
+    // The widget's direction places what opens over the text; the document's lays out each line
+    // in the edition's direction whatever letter it starts with.
+    setLayoutDirection(direction);
+    setTextDirection(direction);
 }
 
 void ScripturePlainText::raiseVerseNumbers() {
@@ -72,7 +81,7 @@ PassageVerseList::PassageVerseList(const QColor& color, bool capsCopies)
 void PassageVerseList::setVerses(const QList<VerseMarker>& markers, Qt::LayoutDirection direction) {
     // The same list again, as on every tick of the player, is known at once.
     if (markers == _markers) {
-        setTextDirection(direction);
+        setPassageDirection(direction);
         return;
     }
     _markers = markers;

@@ -5,7 +5,6 @@
 #include "views/kit/theme/motion.h"
 
 #include <optional>
-#include <utility>
 
 namespace orvel {
 
@@ -20,15 +19,17 @@ class ScripturePlainText : public OrvelSelectableRegion {
 public:
     explicit ScripturePlainText(bool capsCopies);
 
-    /// The same text in the same direction again, as on every tick of the player, is known at once.
+    /// The same text again, as on every tick of the player, is known at once.
     void setPassageText(const QString& text, Qt::LayoutDirection direction);
+
+protected:
+    void setPassageDirection(Qt::LayoutDirection direction);
 
 private:
     void raiseVerseNumbers();
 
-    /// The text as given, which the document may hold otherwise (it keeps no carriage return),
-    /// and its direction.
-    std::optional<std::pair<QString, Qt::LayoutDirection>> _given;
+    /// The text as given, which the document may hold otherwise (it keeps no carriage return).
+    std::optional<QString> _given;
 };
 
 /// A passage verse by verse, with the verse being heard highlighted. The verses are the

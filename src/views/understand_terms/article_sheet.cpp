@@ -83,7 +83,7 @@ void DictionaryEntrySheet::connectChanges(const Ui& ui) {
     ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         static_cast<IconButton*>(_back)->setTooltip(l10n.backButton());
         // The title starts beside the badge, whatever its script.
-        static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
+        _title->setTextDirection(l10n.layoutDirection());
     });
     ui.onBack(this, [this] {
         if (!_history.canGoBack()) {
@@ -148,7 +148,7 @@ void DictionaryEntrySheet::showArticle() {
     const DictionaryEntry& article = currentArticle();
     _shownContentId = article.contentId;
     _speechText = dictionaryEntrySpeechText(article);
-    static_cast<OrvelSelectableRegion*>(_title)->setText(article.title);
+    _title->setText(article.title);
     // A followed article renames the sheet, for a reader that asks where it is.
     setAccessibleName(article.title);
 

@@ -8,6 +8,7 @@
 namespace orvel {
 
 class DictionaryContentService;
+class OrvelSelectableRegion;
 class OtnRichContent;
 class PagedSheetState;
 class PagerButtons;
@@ -72,7 +73,7 @@ private:
     QString _speechText;
 
     StepBadge* _badge;
-    QWidget* _title;
+    OrvelSelectableRegion* _title;
     PagerButtons* _pager;
     QWidget* _back;
     TtsControls* _controls;

@@ -110,7 +110,7 @@ void FiaKeyTermSheet::makeNotices(const Ui& ui) {
     ui.onLanguage(this, [this, note](const AppLocalizations& l10n) {
         note->setText(l10n.definitionNotAvailable());
         // The name starts beside the badge, whatever its script.
-        static_cast<OrvelSelectableRegion*>(_title)->setTextDirection(l10n.layoutDirection());
+        _title->setTextDirection(l10n.layoutDirection());
     });
 }
 
@@ -247,7 +247,7 @@ bool FiaKeyTermSheet::textVisible() const {
 
 void FiaKeyTermSheet::showTerm() {
     const KeyTermPage& term = currentTerm();
-    static_cast<OrvelSelectableRegion*>(_title)->setText(term.name);
+    _title->setText(term.name);
     // Its title is selectable text, not the sheet's own title, which would name it.
     setAccessibleName(term.name);
     _owner = playbackOwnerId();

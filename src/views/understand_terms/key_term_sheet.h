@@ -17,6 +17,7 @@ class ContentCacheProvider;
 class AudioControls;
 class AudioProgress;
 class Label;
+class OrvelSelectableRegion;
 class OtnRichContent;
 class PagedSheetState;
 class PagerButtons;
@@ -116,7 +117,7 @@ private:
     std::optional<bool> _wasOnStudyTab;
 
     StepBadge* _badge;
-    QWidget* _title;
+    OrvelSelectableRegion* _title;
     PagerButtons* _pager;
     PlaybackTextToggle* _textToggle;
     AudioButton* _play;

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,47 @@ TEST_F(Cards, APlainPassageOfAWholeBookMovesFromVerseToVerseInAMoment) {
     RecordProperty("msPerVerse", QString::number(took.elapsed() / changes).toStdString());
     // Laying the whole book out again took about half a second for each verse here.
     EXPECT_LT(took.elapsed(), changes * 100);
+}
+
+TEST_F(Cards, APlainPassageLaysEveryLineOutInTheEditionsDirection) {
+    // A line may well start with a word in other letters, such as a name.
+    const QList<VerseMarker> verses = {{1, 0, u"1 Jesus \u0628\u0643\u0649"_s},
+                                       {2, 1000, u"2 \u0627\u0644\u0644\u0647 Elohim"_s}};
+    const auto directions = [](const QTextDocument& document) {
+        QList<Qt::LayoutDirection> each;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            each.append(block.textDirection());
+        }
+        return each;
+    };
+    auto* plain = new ScripturePlainText(false);
+    auto* list = new PassageVerseList(colors::scriptureAccent, false);
+    w.show(boxed(column({plain, list})));
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight, Qt::RightToLeft}) {
+        plain->setPassageText(verses[0].text + u'\n' + verses[1].text, direction);
+        list->setVerses(verses, direction);
+        list->setActiveVerse(1);
+        const QList<Qt::LayoutDirection> expected(2, direction);
+        EXPECT_EQ(directions(*plain->document()), expected) << direction;
+        EXPECT_EQ(directions(*list->document()), expected) << direction;
+    }
+}
+
+TEST_F(Cards, APlainPassageKeepsNoHistoryOfTheLooksItTakesAsItPlays) {
+    auto& card = w.show(new ScriptureCard(w.ui(), clock, {}));
+    card.setContent({.passage = plainPassage(200, 4)});
+    card.setActions({.onToggleExpanded = [] {}});
+    card.setState({.duration = 2'000s, .isExpanded = true});
+    w.settle();
+    card.setState({.isActive = true, .isPlaying = true, .duration = 2'000s, .isExpanded = true});
+    for (int verse = 0; verse < 200; ++verse) {
+        card.setPosition(std::chrono::seconds(verse * 10 + 5));
+    }
+    w.settle();
+    // Nobody undoes a look of a text that cannot be edited: a history of them grows all along.
+    for (const auto* text : card.findChildren<ScripturePlainText*>()) {
+        EXPECT_EQ(text->document()->availableUndoSteps(), 0) << text->metaObject()->className();
+    }
 }
 
 /// A numbered verse for each sentence of `text`.

@@ -1,11 +1,8 @@
 #include "views/kit/controls/selectable_region.h"
 
-#include "views/kit/controls/selection_menu.h"
-
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/read_only_text_accessibility.h"
-#include "views/kit/overlays/action_sheet.h"
-#include "views/kit/overlays/layer_stack.h"
+#include "views/kit/controls/selection_menu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
@@ -168,6 +165,9 @@ OrvelSelectableRegion::OrvelSelectableRegion(const Options& options)
     useKitAccessibility();
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Nobody undoes the looks that a subclass gives a text that cannot be edited, and their history
+    // would grow for as long as the text is shown.
+    setUndoRedoEnabled(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
