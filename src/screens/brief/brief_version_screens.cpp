@@ -140,7 +140,10 @@ QWidget* listDiff(const AppLocalizations& l10n, const QString& label, const QStr
                      });
 }
 
-constexpr int rowPadding = 16;
+/// Each version is a card, 16 pixels from the page's edges and from the next card.
+constexpr int cardGap = 16;
+constexpr int cardPadding = 16;
+constexpr int chevronGap = 12;
 constexpr int rowLineGap = 4;
 constexpr int chevronSize = 24;
 /// A reason from another install may be of any length; the version's own page shows all of it.
@@ -149,27 +152,29 @@ const TextStyle versionTitleStyle = type::titleMedium;
 const TextStyle versionTimeStyle = type::bodyMedium.muted();
 const TextStyle versionReasonStyle = type::bodyMedium;
 
-/// A version's number, its time and its reason, and a chevron at the end.
+/// A version's number, its time and its reason in a card, and a chevron at the card's end.
 class VersionRowDelegate final : public ListDelegate {
 public:
     explicit VersionRowDelegate(const BriefVersionRows& rows) : _rows(rows) {}
 
     [[nodiscard]] int rowHeight(const QModelIndex& index, int width) const override {
         const BriefVersion& version = _rows.versionAt(index.row());
-        int height = 2 * rowPadding + versionTitleStyle.lineHeight() + rowLineGap +
+        int height = cardGap + 2 * cardPadding + versionTitleStyle.lineHeight() + rowLineGap +
                      versionTimeStyle.lineHeight();
         if (!version.reason.isEmpty()) {
             height += rowLineGap + textHeight(version.reason, versionReasonStyle, textWidth(width),
                                               reasonMaxLines);
         }
-        return height;
+        return height + (isLast(index) ? cardGap : 0);
     }
 
     void paintRow(QPainter& painter, const QRect& rect, const QModelIndex& index) const override {
         const BriefVersion& version = _rows.versionAt(index.row());
-        RowCursor line(rect.adjusted(rowPadding, rowPadding, -rowPadding, -rowPadding),
+        const QRect card = cardOf(rect, index);
+        drawBox(painter, card, cardDecoration);
+        RowCursor line(card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding),
                        directionOf(painter));
-        drawIcon(painter, line.takeEnd(chevronSize, rowPadding), Icon::ChevronRight,
+        drawIcon(painter, line.takeEnd(chevronSize, chevronGap), Icon::ChevronRight,
                  colors::onSurfaceVariant, chevronSize);
         QRect text = line.rest();
         const auto take = [&text](int height) {
@@ -185,14 +190,23 @@ public:
             drawText(painter, text, version.reason, versionReasonStyle,
                      {.maxLines = reasonMaxLines});
         }
-        if (index.row() + 1 < _rows.rowCount({})) {
-            painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
-                             colors::outlineVariant);
-        }
+    }
+
+    [[nodiscard]] std::optional<RowBox> rowBox(const QRect& rect,
+                                               const QModelIndex& index) const override {
+        return RowBox{.rect = cardOf(rect, index), .radius = cardDecoration.radius};
     }
 
 private:
-    static int textWidth(int rowWidth) { return rowWidth - 3 * rowPadding - chevronSize; }
+    [[nodiscard]] bool isLast(const QModelIndex& index) const {
+        return index.row() + 1 == _rows.rowCount({});
+    }
+    [[nodiscard]] QRect cardOf(const QRect& rect, const QModelIndex& index) const {
+        return rect.adjusted(cardGap, cardGap, -cardGap, isLast(index) ? -cardGap : 0);
+    }
+    static int textWidth(int rowWidth) {
+        return rowWidth - 2 * cardGap - 2 * cardPadding - chevronGap - chevronSize;
+    }
 
     const BriefVersionRows& _rows;
 };

@@ -19,6 +19,10 @@ QList<RowZone> ListDelegate::zones(const QRect&, const QModelIndex&, Qt::LayoutD
     return {};
 }
 
+std::optional<RowBox> ListDelegate::rowBox(const QRect&, const QModelIndex&) const {
+    return std::nullopt;
+}
+
 namespace {
 
 QAccessibleInterface* listViewAccessibility(const QString& className, QObject* object) {
@@ -191,6 +195,9 @@ void ListView::paintRow(QPainter& painter, const QModelIndex& index) const {
                                    QSizeF(zone.rect.width() > 48 ? zone.rect.width() : side, side)),
                         fullyRound};
             }
+        }
+        if (const std::optional<RowBox> box = _delegate->rowBox(rect, index)) {
+            return {box->rect, box->radius};
         }
         return {rect, rect.width() < viewport()->width() ? 8 : 0};
     };

@@ -9,6 +9,8 @@
 #include <QAbstractItemDelegate>
 #include <QListView>
 
+#include <optional>
+
 namespace orvel {
 
 class LongPressRecognizer;
@@ -19,6 +21,12 @@ struct RowZone {
     QRect rect;
     QString tooltip;
     bool isButton = true;
+};
+
+/// The box that a row is drawn as.
+struct RowBox {
+    QRect rect;
+    double radius = 0;
 };
 
 /// Paints the rows of a `ListView`, which adds the hover, press and focus looks itself. Lay a row
@@ -32,6 +40,10 @@ public:
 
     [[nodiscard]] virtual QList<RowZone> zones(const QRect& rect, const QModelIndex& index,
                                                Qt::LayoutDirection direction) const;
+    /// Where a row that is drawn as a box of its own, as a card is, shows that it is hovered,
+    /// pressed or focused; a row that gives none shows it over the whole of its room.
+    [[nodiscard]] virtual std::optional<RowBox> rowBox(const QRect& rect,
+                                                       const QModelIndex& index) const;
 };
 
 /// A long list: a model and a delegate, not a widget for each row. Rows keep to the reading width.
