@@ -28,4 +28,8 @@ bool shouldDiscardSecureStorageForFreshInstall(bool hasIdentity, bool hasStoredP
            !hasAppLocalInstallState(preferenceKeys);
 }
 
+bool isEmptiedStore(const QStringList& preferenceKeys) {
+    return preferenceKeys.isEmpty();
+}
+
 } // namespace orvel

@@ -18,5 +18,9 @@ inline constexpr QLatin1StringView storedProjectsKey("projects");
 [[nodiscard]] bool shouldDiscardSecureStorageForFreshInstall(bool hasIdentity,
                                                              bool hasStoredProjects,
                                                              const QStringList& preferenceKeys);
+/// Whether the store holds no key at all beside an identity. The identity's file sits in the same
+/// profile folder, so that store was cut to nothing, emptied or taken away by damage, and the
+/// identity is no earlier install's to discard.
+[[nodiscard]] bool isEmptiedStore(const QStringList& preferenceKeys);
 
 } // namespace orvel

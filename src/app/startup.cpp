@@ -80,6 +80,10 @@ QCoro::Task<> Startup::checkIdentity() {
     if (std::exchange(_importUndone, false)) {
         _app.ui.snackBars.show(_app.l10n().importCutShortUndone());
     }
+    if (std::exchange(_emptiedStoreFound, false)) {
+        qCWarning(logStartup) << "The preferences were found empty; the identity beside them stays";
+        _app.ui.snackBars.show(_app.l10n().storeFoundEmptyIdentityKept());
+    }
     if (std::exchange(_moveUndone, false)) {
         _app.ui.snackBars.show(_app.l10n().resourceStorageMoveCutShortUndone());
     }
@@ -104,9 +108,10 @@ QCoro::Task<> Startup::loadInstall() {
     // Should the identity not go, the install starts with it all the same.
     co_await guarded(this, ignoringFailure(takeBackUnconfirmedIdentity(
                                _app.preferences, _app.identity, hasStoredProjects())));
-    if (isFreshInstall(keys)) {
+    if (isFreshInstall(keys) && !isEmptiedStore(keys)) {
         co_await guarded(this, clearSecureStorage());
     } else if (_app.identity.identity()) {
+        _emptiedStoreFound = isEmptiedStore(keys);
         markCurrentInstall();
     }
     co_await guarded(this, ignoringFailure(takeBackUnfinishedRestore(

@@ -68,6 +68,7 @@ private:
     StartupPhase _phase = StartupPhase::checking;
     bool _importUndone = false;
     bool _moveUndone = false;
+    bool _emptiedStoreFound = false;
 };
 
 } // namespace orvel

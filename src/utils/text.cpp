@@ -59,10 +59,21 @@ QString collapseWhitespace(QStringView text) {
 }
 
 QString printableLine(QStringView text) {
+    // The line and paragraph separators are no control characters, but a layout breaks at them.
+    const auto keeps = [](QChar character) {
+        switch (character.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            return true;
+        }
+    };
     QString line;
     line.reserve(text.size());
     for (const QChar character : text) {
-        if (character.category() != QChar::Other_Control) {
+        if (keeps(character)) {
             line.append(character);
         } else if (character.isSpace()) {
             line.append(u' ');

@@ -21,8 +21,8 @@ namespace orvel {
 [[nodiscard]] QStringList splitWords(QStringView text);
 /// Trims, and turns each run of white space into one space.
 [[nodiscard]] QString collapseWhitespace(QStringView text);
-/// The text on one line with no control character, which a font draws as a box: a line break or
-/// tab becomes a space, and any other control character goes.
+/// The text on one line with no control character, which a font draws as a box: a line break, a
+/// line or paragraph separator or a tab becomes a space, and any other control character goes.
 [[nodiscard]] QString printableLine(QStringView text);
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);

@@ -88,6 +88,37 @@ TEST(Startup, DiscardsAnIdentityOnlyWhenNothingElseOfTheInstallIsLeft) {
     }
 }
 
+// The identity's file sits beside the preferences: when they hold nothing at all, damage took them,
+// and the identity stays.
+TEST(Startup, KeepsTheIdentityBesidePreferencesFoundEmpty) {
+    enum class Left { noFile, emptyFile, noKeys };
+    for (const Left left : {Left::noFile, Left::emptyFile, Left::noKeys}) {
+        TestApp app({.install = test::Install::withIdentity});
+        app.stop();
+        if (left == Left::noKeys) {
+            app.profile.reopenPreferences().clear();
+        }
+        app.profile.closePreferences();
+        const QString path = app.profile.folders().preferencesPath();
+        if (left != Left::noKeys) {
+            for (const QString& file : {path, path + u"-wal"_s, path + u"-shm"_s}) {
+                QFile::remove(file);
+            }
+        }
+        if (left == Left::emptyFile) {
+            test::makeFile(path, {});
+        }
+        app.start();
+
+        EXPECT_TRUE(app.secrets.entries.contains(u"signing_seed"_s)) << int(left);
+        EXPECT_EQ(app.window().phase(), StartupPhase::tabs);
+        EXPECT_TRUE(app.profile.preferences().containsKey(installMarkerKey));
+        EXPECT_TRUE(app->shows(app.l10n().storeFoundEmptyIdentityKept()));
+        app.restart();
+        EXPECT_FALSE(app->shows(app.l10n().storeFoundEmptyIdentityKept())) << "said once";
+    }
+}
+
 TEST(Startup, ComesBackAsItWasLeft) {
     TestApp app({.language = u"ar"_s});
     const QString fingerprint = app.state().identities().localFingerprint();

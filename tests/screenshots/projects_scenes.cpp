@@ -96,7 +96,8 @@ const Scene hostile("projects-hostile", [](TestApp& app, const Shoot& shoot) {
     for (int word = 0; longName.size() < 5000; ++word) {
         longName += u"Riverside%1 "_s.arg(word);
     }
-    const QString names[] = {longName, u"Tab\there\nnew line\u0007bell\u202Eoverride\u0000nul"_s,
+    const QString names[] = {longName,
+                             u"Tab\there\nnew line\u0007bell\u2028apart\u202Eoverride\u0000nul"_s,
                              u"فريق النهر الشمالي للترجمة الشفوية"_s,
                              u"Team فريق 42 (north) مختلط"_s, QString(300, u'W')};
     int index = 0;

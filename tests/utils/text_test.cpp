@@ -25,6 +25,8 @@ TEST(Text, PutsTextOnOnePrintableLine) {
         {u"\u001b[31mred\u007f\u0085"_s, u"[31mred "_s},
         {u"\u0000"_s, QString()},
         {u"\u0645\u200d\u2067\u0648"_s, u"\u0645\u200d\u2067\u0648"_s},
+        // Separators that a text layout breaks the line at, as it does at a line feed.
+        {u"one\u2028line\u2029end"_s, u"one line end"_s},
     };
     for (const auto& [text, line] : cases) {
         EXPECT_EQ(printableLine(text), line) << text.toStdString();

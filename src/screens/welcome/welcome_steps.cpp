@@ -272,13 +272,12 @@ QWidget* WelcomeStepView::named(QWidget* picture, Text name) const {
 TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* next,
                                        std::function<void(const QString&)> onChanged,
                                        int maxLength) {
+    // While the entry is missing, Enter leaves the focus where it is to be typed.
     const auto leave = [this, next] {
         if (next->isEnabled()) {
             // The ring shows that Enter, pressed once more, goes on.
             window()->setAttribute(Qt::WA_KeyboardFocusChange);
             next->setFocus(Qt::TabFocusReason);
-        } else if (QWidget* editor = focusWidget()) {
-            editor->clearFocus();
         }
     };
     auto* field = new TextField({.text = text,

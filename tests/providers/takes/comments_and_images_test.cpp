@@ -1,6 +1,8 @@
 #include "stores_fixture.h"
 #include "support/thread_clock.h"
 
+#include <random>
+
 namespace orvel {
 namespace {
 
@@ -251,6 +253,80 @@ TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
         EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
         EXPECT_EQ(comments().refineSessionFor(thread).comments.size(), others + 1);
     }
+}
+
+// A thread grows past the length from which it is looked up through tables and shrinks back, by
+// adds, twins, merges, reactions and deletions in a fixed random order, with restarts: it always
+// holds what a plain list would, and every comment keeps a row of its own.
+TEST_F(Comments, AThreadThatGrowsAndShrinksAcrossItsTablesStaysWhatAListWouldHold) {
+    struct Held {
+        QString id;
+        QString text;
+        bool liked = false;
+    };
+    QList<Held> expected;
+    const auto held = [this] {
+        QList<Held> thread;
+        for (const RefineComment& comment : comments().refineSessionFor(take).comments) {
+            thread.append({comment.id, comment.text, comment.reactions.contains(a)});
+        }
+        return thread;
+    };
+    const auto asText = [](const QList<Held>& comments) {
+        QStringList texts;
+        for (const Held& comment : comments) {
+            texts.append(comment.id + u':' + comment.text + (comment.liked ? u"*"_s : u""_s));
+        }
+        return texts.join(u' ').toStdString();
+    };
+    const auto first = [&expected](const QString& id) {
+        return std::ranges::find(expected, id, &Held::id);
+    };
+    // Ids that differ only by the mark that tells twins' rows apart.
+    const QStringList ids = {a, b, c, u"a+"_s, u"b+"_s, u"a++"_s, u"d"_s, u"e"_s};
+    std::minstd_rand random(7);
+    const auto pick = [&random](qsizetype count) {
+        return static_cast<qsizetype>(random() % static_cast<quint64>(count));
+    };
+    Timestamp later = test::makeComment(a).createdAt;
+    for (int step = 0; step < 600; ++step) {
+        // Grows to some 30 comments in the first and third hundred steps, shrinks in the others.
+        const bool growing = (step / 100) % 2 == 0;
+        const QString id = ids.at(pick(ids.size()));
+        // Out of ten: adds, merges, reactions and deletions up to these, and then a restart.
+        const std::array<qsizetype, 4> upTo =
+            growing ? std::array<qsizetype, 4>{5, 7, 8, 9} : std::array<qsizetype, 4>{1, 3, 5, 9};
+        const qsizetype roll = pick(10);
+        if (roll < upTo[0]) {
+            comments().addRefineComment(test::makeComment(id, take));
+            expected.append({id, u"Text of "_s + id});
+        } else if (roll < upTo[1]) {
+            RefineComment incoming = test::makeComment(id, take);
+            later = later + 1min;
+            incoming.createdAt = later;
+            incoming.text = u"Merged "_s + QString::number(step);
+            const bool isNew = first(id) == expected.end();
+            EXPECT_EQ(comments().importOrMergeRefineComment(incoming), isNew) << step;
+            if (isNew) {
+                expected.append({id, incoming.text});
+            } else {
+                first(id)->text = incoming.text;
+            }
+        } else if (roll < upTo[2]) {
+            comments().toggleReaction(take, id, a);
+            for (Held& comment : expected) {
+                comment.liked = comment.id == id ? !comment.liked : comment.liked;
+            }
+        } else if (roll < upTo[3]) {
+            comments().deleteRefineComment(take, id);
+            expected.removeIf([&id](const Held& comment) { return comment.id == id; });
+        } else {
+            restart();
+        }
+        ASSERT_EQ(asText(held()), asText(expected)) << "step " << step;
+    }
+    restart();
+    EXPECT_EQ(asText(held()), asText(expected));
 }
 
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {

@@ -149,6 +149,22 @@ TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
     EXPECT_TRUE(app->find(u"Continue"_s).isEnabled());
 }
 
+// Enter goes on to Continue only once there is something to go on with; until then the focus stays
+// in the field, where it shows.
+TEST(Welcome, EnterInAnEmptyNameKeepsTheFocusInTheField) {
+    TestApp app({.install = Install::empty});
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    QWidget* const field = QApplication::focusWidget();
+    ASSERT_TRUE(field);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    app->type(u"Ana"_s);
+    app->press(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(u"Continue"_s));
+}
+
 TEST(Welcome, SpeaksOnlyOfTheStepThatTheUserStaysOn) {
     TestApp app({.install = Install::empty, .language = u"fr"_s});
     WelcomeFlow flow(app.context().welcome.services, Locale(u"en"_s));
