@@ -29,6 +29,13 @@ QString realLocation(const QString& path) {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
 }
 
+/// Where the file leads when it is itself a link, or nothing.
+QString linkTarget(const QString& path) {
+    const QFileInfo file(path);
+    const QString target = file.isSymLink() ? file.canonicalFilePath() : QString();
+    return target.isEmpty() ? QString() : canonicalPath(target);
+}
+
 QStringView fileNameOf(QStringView path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
@@ -50,7 +57,7 @@ QString MediaIndex::countedPath(const QString& path) {
 void MediaIndex::retainCounted(MediaKind kind, const QString& counted) {
     Files& files = this->files(kind);
     if (!counted.isEmpty() && files.references[counted]++ == 0) {
-        files.sorted.reset();
+        files.referencesChanged();
     }
 }
 
@@ -59,7 +66,7 @@ void MediaIndex::releaseCounted(MediaKind kind, const QString& counted) {
     const auto found = files.references.find(counted);
     if (found != files.references.end() && --*found == 0) {
         files.references.erase(found);
-        files.sorted.reset();
+        files.referencesChanged();
     }
 }
 
@@ -134,6 +141,19 @@ const QStringList& MediaIndex::sortedReferences(const Files& files) {
         files.sorted = std::move(paths);
     }
     return *files.sorted;
+}
+
+const QSet<QString>& MediaIndex::linkTargets(const Files& files) {
+    if (!files.linkTargets) {
+        QSet<QString> targets;
+        for (const auto [path, count] : files.references.asKeyValueRange()) {
+            if (const QString target = linkTarget(path); !target.isEmpty()) {
+                targets.insert(target);
+            }
+        }
+        files.linkTargets = std::move(targets);
+    }
+    return *files.linkTargets;
 }
 
 QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {
@@ -239,8 +259,11 @@ QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& 
     }
     for (const QString& path : uncounted) {
         add(path);
+        if (const QString target = linkTarget(path); !target.isEmpty()) {
+            locations.insert(target);
+        }
     }
-    return locations;
+    return locations.unite(linkTargets(files(kind)));
 }
 
 } // namespace orvel

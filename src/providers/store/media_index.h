@@ -67,7 +67,16 @@ private:
         /// side. Made when first asked for, and again once a file came or went, as a sweep asks
         /// about many folders in a row while nothing changes.
         mutable std::optional<QStringList> sorted;
+        /// Where those of the files that are links lead. The application makes no links, but a
+        /// record may name one, and its target is then needed too. Made, as `sorted` is, when a
+        /// deletion first asks, since it looks at every file on the disk.
+        mutable std::optional<QSet<QString>> linkTargets;
         QSet<QString> awaitingDeletion;
+
+        void referencesChanged() {
+            sorted.reset();
+            linkTargets.reset();
+        }
     };
 
     [[nodiscard]] Files& files(MediaKind kind) { return _files[static_cast<size_t>(kind)]; }
@@ -75,6 +84,7 @@ private:
         return _files[static_cast<size_t>(kind)];
     }
     [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
+    [[nodiscard]] static const QSet<QString>& linkTargets(const Files& files);
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;

@@ -73,6 +73,20 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesTheOtherWayThroughALink) {
     }
 }
 
+TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesThroughALinkToTheFileItself) {
+    TranslationRecording recorded = newTake(take);
+    takes().addRecording(recorded);
+    const QString named = QFileInfo(recorded.filePath).dir().filePath(u"named.m4a"_s);
+    ASSERT_TRUE(QFile::link(recorded.filePath, named));
+    RefineComment comment = test::makeComment(u"kept"_s, u"rec_2"_s);
+    comment.audioPath = named;
+    comments().addRefineComment(comment);
+
+    takes().permanentlyDeleteRecording(take);
+    flush();
+    EXPECT_TRUE(QFile::exists(recorded.filePath));
+}
+
 // A row cut short may have named the file, so nothing goes while one is there.
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {

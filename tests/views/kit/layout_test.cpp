@@ -133,6 +133,24 @@ TEST(AdaptiveControlRow, ShedsByPriorityAndItsControlsWorkFromTheSheet) {
     EXPECT_TRUE(w.waitFor(u"first"_s));
 }
 
+TEST(AdaptiveControlRow, AControlOfAGroupInTheSheetClosesIt) {
+    test::TestWindow w;
+    int taps = 0;
+    const auto member = [&taps](const QString& name) {
+        return new IconButton({.icon = Icon::Mic, .tooltip = name, .onTap = [&taps] { ++taps; }});
+    };
+    auto* group = new QWidget;
+    group->setLayout(row({member(u"speed"_s), member(u"text"_s)}));
+    group->setMinimumWidth(300);
+    w.show(new AdaptiveControlRow({}, {{.view = new IconButton({.icon = Icon::Mic, .size = 100})},
+                                       {.view = group, .priority = ControlPriority::Secondary}}));
+    w.resize(300, 560);
+    w.click(w.l10n().moreActions());
+    w.click(u"text"_s);
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return w.ui().pages.isAtHome(); }));
+}
+
 TEST(AdaptiveControlRow, GoesWithTheWindowWhileItsSheetIsOpen) {
     test::TestWindow w;
     w.show(new AdaptiveControlRow(

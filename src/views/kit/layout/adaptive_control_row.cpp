@@ -200,6 +200,10 @@ void AdaptiveControlRow::openOverflow() {
             connect(button, &QAbstractButton::clicked, _sheet, &Sheet::dismiss);
         } else {
             _sheet->add(line);
+            // A group of controls closes the sheet as a single one does, whichever is chosen.
+            for (auto* member : view->findChildren<QAbstractButton*>()) {
+                connect(member, &QAbstractButton::clicked, _sheet, &Sheet::dismiss);
+            }
         }
         slot.holder->show();
     }
