@@ -273,10 +273,8 @@ TextField* WelcomeStepView::entryField(Text label, const QString& text, Button* 
                                        std::function<void(const QString&)> onChanged,
                                        int maxLength) {
     // While the entry is missing, Enter leaves the focus where it is to be typed.
-    const auto leave = [this, next] {
+    const auto leave = [next] {
         if (next->isEnabled()) {
-            // The ring shows that Enter, pressed once more, goes on.
-            window()->setAttribute(Qt::WA_KeyboardFocusChange);
             next->setFocus(Qt::TabFocusReason);
         }
     };

@@ -60,6 +60,27 @@ bool isBackKey(const QKeyEvent& event) {
            (event.key() == Qt::Key_Left && event.modifiers() == Qt::AltModifier);
 }
 
+/// Keys that move the focus or act on what has it: whoever presses them steers by keyboard, and
+/// must see where the focus is, even where the key moved it by code (Enter going on to the next
+/// step) rather than as a Tab does. Typing into a field shows nothing new.
+bool steersByKeyboard(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return isBackKey(event);
+    }
+}
+
 } // namespace
 
 KitWindow::KitWindow(Localization& localization)
@@ -140,9 +161,7 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     _tooltip->hide();
     const int key =
         event.type() == QEvent::KeyPress ? static_cast<const QKeyEvent&>(event).key() : 0;
-    // Going back by keyboard also moves the focus, and its new place must show as a Tab's does.
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-        (key != 0 && isBackKey(static_cast<const QKeyEvent&>(event)))) {
+    if (key != 0 && steersByKeyboard(static_cast<const QKeyEvent&>(event))) {
         window()->setAttribute(Qt::WA_KeyboardFocusChange);
     }
     // Shift+F10 opens the menu of what has the focus, as the Menu key does.

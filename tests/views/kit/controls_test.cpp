@@ -13,6 +13,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/pills.h"
+#include "views/kit/controls/pressable.h"
 #include "views/kit/controls/section_header.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/controls/slider.h"
@@ -143,6 +144,34 @@ TEST(Controls, ReportOnlyWhatTheUserChanges) {
     w.click(*slider, QPoint(slider->width() - 2, 20));
     EXPECT_EQ(reports, (QList{0, 1, 9}));
     EXPECT_EQ(segments->selection(), (QSet{1, 2}));
+}
+
+TEST(SegmentedButton, ArrowsMoveTheFocusAlongItsSegmentsInTheLinesDirection) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        test::TestWindow w;
+        w.window.setLayoutDirection(direction);
+        QList<int> chosen;
+        auto* segments = new SegmentedButton(
+            {.segments = {{u"a"_s}, {.text = u"b"_s, .enabled = false}, {u"c"_s}},
+             .onChanged = [&chosen](int i) { chosen.append(i); }});
+        w.show(boxed(column({segments})));
+        segments->setSelected(0);
+        segments->focusChoice();
+        const Qt::Key onward = direction == Qt::LeftToRight ? Qt::Key_Right : Qt::Key_Left;
+        const Qt::Key backward = direction == Qt::LeftToRight ? Qt::Key_Left : Qt::Key_Right;
+        const auto focused = [] { return qobject_cast<Pressable*>(QApplication::focusWidget()); };
+
+        w.press(onward);
+        EXPECT_EQ(focused()->text(), u"c"_s) << "past the disabled";
+        w.press(onward);
+        EXPECT_EQ(focused()->text(), u"c"_s) << "stops at the end";
+        EXPECT_TRUE(chosen.isEmpty()) << "an arrow only moves the focus";
+        w.press(Qt::Key_Space);
+        EXPECT_EQ(chosen, QList{2});
+        w.press(backward);
+        EXPECT_EQ(focused()->text(), u"a"_s);
+    }
 }
 
 // The check stands in for the icon of the chosen segment wherever its text shows, in however

@@ -87,6 +87,28 @@ TEST(KitWindow, GoingBackByKeyboardShowsWhereTheFocusLandsAndAClickDoesNot) {
     }
 }
 
+TEST(KitWindow, KeysThatMoveOrActShowTheFocusAndTypingDoesNot) {
+    const struct {
+        const char* name;
+        std::function<void(const test::TestWindow&)> use;
+        bool shows;
+    } uses[] = {
+        {"Enter", [](const test::TestWindow& w) { w.press(Qt::Key_Return); }, true},
+        {"an arrow", [](const test::TestWindow& w) { w.press(Qt::Key_Down); }, true},
+        {"a letter", [](const test::TestWindow& w) { w.type(u"a"_s); }, false},
+    };
+    for (const auto& [name, use, shows] : uses) {
+        SCOPED_TRACE(name);
+        test::TestWindow w;
+        auto* field = new TextField({});
+        w.show(boxed(column({field, new Button({.text = u"Go"_s})})));
+        w.click(*field);
+        ASSERT_FALSE(w.window.testAttribute(Qt::WA_KeyboardFocusChange));
+        use(w);
+        EXPECT_EQ(w.window.testAttribute(Qt::WA_KeyboardFocusChange), shows);
+    }
+}
+
 TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {
     test::TestWindow w;
     BusyDialog busy = BusyDialog::open(w.ui(), {.message = u"Importing"_s, .name = u"busy"_s});

@@ -4,6 +4,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -109,6 +110,18 @@ protected:
         updateTooltip();
     }
 
+    /// The arrows along the line move the focus from choice to choice, as in any group of
+    /// choices; Enter or Space chooses.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool along = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+        if (!along || event->modifiers() != Qt::NoModifier) {
+            Pressable::keyPressEvent(event);
+            return;
+        }
+        const bool forward = (event->key() == Qt::Key_Right) != isRightToLeft();
+        _bar.focusNeighbour(_index, forward ? 1 : -1);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1 : opacity::disabled);
@@ -189,6 +202,15 @@ void ChoiceBar::focusChoice(Qt::FocusReason reason) {
     for (int index = 0; index < count(); ++index) {
         if (_buttons[index]->isEnabled() && (chosen < 0 || index == chosen)) {
             _buttons[index]->setFocus(reason);
+            return;
+        }
+    }
+}
+
+void ChoiceBar::focusNeighbour(int from, int step) {
+    for (int index = from + step; index >= 0 && index < count(); index += step) {
+        if (_buttons[index]->isEnabled()) {
+            _buttons[index]->setFocus(Qt::TabFocusReason);
             return;
         }
     }

@@ -88,6 +88,8 @@ private:
     class ChoiceButton;
 
     void tap(int index);
+    /// Moves the focus `step` choices on from `from`, past those that cannot be chosen.
+    void focusNeighbour(int from, int step);
 
     Rules _rules;
     FlexLayout* _line;
