@@ -48,6 +48,29 @@ class GenerateCatalogueTest(unittest.TestCase):
             with self.subTest(complaint):
                 self.assertIn(complaint, generate({"fr": texts})[0])
 
+    def test_a_language_keeps_its_forms_and_punctuation(self):
+        fewer_forms = "{name} {count, plural, other{{count}}}"
+        cases = [
+            ("es", fewer_forms, "the forms count: other where English gives count: one other"),
+            ("zh", fewer_forms, None),
+            ("zh", "{name} {count, plural, =0{-} one{1} other{{count}}}", "gives the forms"),
+            ("id", "{name} {count}", None),
+            ("bi", "{name} {count}", "gives the forms"),
+            ("hi", "{name} {count, plural, one{{count}} other{{count}}} १", "digits 0 to 9"),
+            ("ar", "{name}، {count, plural, one{1} other{{count}}}?", "own comma and question"),
+            ("es", "{name}: {count, plural, one{¿1?} other{{count}?}}", "opens with ¿"),
+            ("es", "¡{name}! {count, plural, one{¿1?} other{¿{count}?}}", None),
+            ("fr", "{name}: {count, plural, one{{count}} other{{count}}}", "a space before"),
+            ("fr", "{name} : {count, plural, one{{count} ?} other{{count}!}}", "a space before"),
+        ]
+        for tag, takes, complaint in cases:
+            with self.subTest(tag=tag, takes=takes):
+                complaints = generate({tag: {**ENGLISH, "takes": takes}})[0]
+                if complaint:
+                    self.assertIn(complaint, complaints)
+                else:
+                    self.assertEqual(complaints, "")
+
     def test_traditional_chinese_inherits_from_simplified(self):
         simplified = {"credit": "全屏", "takes": "{name}{count}个"}
         _, tables = generate({"zh": simplified, "zh_Hant": {"takes": "{name}{count}個"}})

@@ -25,6 +25,17 @@ REFERENCE = "en"
 FALLBACKS = {"zh_Hant": "zh"}
 # In these languages the form `one` also serves 0, so it cannot spell out the digit 1.
 ONE_INCLUDES_ZERO = {"fr", "hi", "pt"}
+# A counted text gives the forms of its English text. These languages, whose plural rule puts every
+# count in `other`, may drop the forms that would read as `other` does.
+MAY_DROP_FORMS = {"id", "lo", "zh", "zh_Hant"}
+# What the punctuation of a language never looks like: the tags it holds for (None for every
+# language), a pattern that no text a message can come out as may match, and the rule it breaks.
+PUNCTUATION = [
+    (None, r"[\u0660-\u0669\u06f0-\u06f9\u0966-\u096f\u0ed0-\u0ed9]", "use the digits 0 to 9"),
+    ({"ar"}, r"[,?;]", "Arabic has its own comma and question mark, and no semicolon"),
+    ({"es"}, r"(?m)^[^¿\n]*\?|^[^¡\n]*!", "a Spanish question opens with ¿, an exclamation with ¡"),
+    ({"fr"}, r"[^\s][?!:;]", "French puts a space before ? ! : and ;"),
+]
 # Rights holders and addresses that credit lines take from the build.
 SETTINGS = {
     "dictionaryPublisher",
@@ -59,7 +70,8 @@ def check_message(tag, text, arguments):
     # The layout orders mixed runs; an isolate belongs to the caller that inserts a value.
     if re.search("[\u200e\u200f\u061c\u2066-\u2069]", text):
         raise MessageError("a text carries no directional mark or isolate")
-    nodes = list(walk(parse(text)))
+    parts = parse(text)
+    nodes = list(walk(parts))
     # Settings are filled in here, so they belong only in texts that are not formatted again later.
     known = set(arguments) or SETTINGS
     if unknown := {node.name for node in nodes} - known:
@@ -75,6 +87,49 @@ def check_message(tag, text, arguments):
             literals = (part for part in choice.branches.get("one", []) if isinstance(part, str))
             if any(re.search(r"\b1\b", literal) for literal in literals):
                 raise MessageError(f"the form 'one' also serves 0: write {{{choice.name}}}, not 1")
+    for tags, pattern, rule in PUNCTUATION:
+        if tags is None or tag in tags:
+            if any(re.search(pattern, words) for words in renderings(parts)):
+                raise MessageError(rule)
+
+
+def check_forms(tag, text, english):
+    """Raises if a counted text gives other forms than its English text."""
+    own, reference = forms_of(parse(text)), forms_of(parse(english))
+    if tag in MAY_DROP_FORMS:
+        fits = all(forms <= reference.get(name, set()) for name, forms in own.items())
+    else:
+        fits = own == reference
+    if not fits:
+        raise MessageError(
+            f"gives the forms {describe(own)} where English gives {describe(reference)}"
+        )
+
+
+def forms_of(parts):
+    forms = {}
+    for choice in walk(parts):
+        if isinstance(choice, Choice) and choice.kind == "plural":
+            forms.setdefault(choice.name, set()).update(choice.branches)
+    return forms
+
+
+def describe(forms):
+    return "; ".join(f"{name}: {' '.join(sorted(forms[name]))}" for name in sorted(forms))
+
+
+def renderings(parts):
+    """Every text that a message can come out as, each argument written as {name}."""
+    texts = [""]
+    for part in parts:
+        if isinstance(part, str):
+            options = [part]
+        elif isinstance(part, Placeholder):
+            options = [f"{{{part.name}}}"]
+        else:
+            options = [text for branch in part.branches.values() for text in renderings(branch)]
+        texts = [text + option for text in texts for option in options]
+    return texts
 
 
 def problems_of(tag, languages, signatures):
@@ -91,6 +146,7 @@ def problems_of(tag, languages, signatures):
             if not re.fullmatch(r"[a-z][A-Za-z0-9]*", key):
                 raise MessageError("a key must be a camelCase name")
             check_message(tag, text, signatures.get(key, {}))
+            check_forms(tag, text, keys[key])
         except MessageError as error:
             yield f"{key}: {error}"
 
