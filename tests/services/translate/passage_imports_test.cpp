@@ -156,6 +156,7 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
         {"no times here\n\n", std::nullopt, {ImportNotice::noMarkersFound}},
         {"0\t1\t3:16\n\xff\xfe\n", std::nullopt, {ImportNotice::failed}},
         {{}, std::nullopt, {ImportNotice::noMarkersFound}},
+        {QByteArray("0 0\n").repeated(10'001), std::nullopt, {ImportNotice::failed}},
     };
     for (const Case& test : cases) {
         TranslationRecording take = test::makeTake();
@@ -169,8 +170,9 @@ TEST_F(PassageImporting, ALabelTrackReplacesTheMarkersOrSaysWhyNot) {
         for (const auto& marker : stored.verseMarkers) {
             verses.append(marker.verseStart);
         }
-        EXPECT_EQ(verses, test.verses.value_or(QList{18})) << test.labelTrack.toStdString();
-        EXPECT_EQ(notices, test.notices) << test.labelTrack.toStdString();
+        EXPECT_EQ(verses, test.verses.value_or(QList{18}))
+            << test.labelTrack.left(40).toStdString();
+        EXPECT_EQ(notices, test.notices) << test.labelTrack.left(40).toStdString();
         install->takes().removeRecording(take.id);
     }
     notices.clear();
