@@ -90,7 +90,7 @@ TEST_F(PassageImporting, AudioThatCannotBeUsedIsRefusedAndLeavesNothingBehind) {
         {u"header only.wav"_s, wave({}).left(44)},
         {u"wrong header.wav"_s, "RIFX" + wave({}).mid(4)},
         {u"text.mp3"_s, QByteArray("not audio at all\n").repeated(200)},
-        {u"lying cue.wav"_s, chunk("cue ", littleEndian(3), 0xFFFFFFF0) + wave({}).mid(12)},
+        {u"lying cue.wav"_s, wave(chunk("cue ", littleEndian(3), 0xFFFFFFF0))},
         {u"no extension"_s, wave({})},
         {u"bare dot."_s, wave({})},
         {u"picture.png"_s, wave({})},
@@ -109,6 +109,7 @@ TEST_F(PassageImporting, OddButPlayableAudioBecomesATakeNamedAfterItsFile) {
     const std::pair<QString, QByteArray> files[] = {
         {u"Many cues.WAV"_s, wave(cues(20'000))},
         {u"Cut short.wav"_s, wave({}, 48000 * 2 * 600)},
+        {u"Lying end.wav"_s, wave({}) + chunk("cue ", littleEndian(0xFFFFFFFF), 0x7FFFFFFF)},
     };
     QStringList ids;
     QObject::connect(&imports, &PassageImports::audioImported, &imports,
@@ -116,7 +117,7 @@ TEST_F(PassageImporting, OddButPlayableAudioBecomesATakeNamedAfterItsFile) {
     for (const auto& [name, bytes] : files) {
         importAudio(outside(name, bytes));
     }
-    ASSERT_EQ(ids.size(), 2);
+    ASSERT_EQ(ids.size(), 3);
     QStringList labels;
     for (const QString& id : ids) {
         const auto take = install->takes().recordingById(id).value();
@@ -126,8 +127,8 @@ TEST_F(PassageImporting, OddButPlayableAudioBecomesATakeNamedAfterItsFile) {
         EXPECT_TRUE(take.waveformEnvelopeKnown);
         EXPECT_TRUE(take.verseMarkers.isEmpty());
     }
-    EXPECT_EQ(labels, (QStringList{u"Many cues"_s, u"Cut short"_s}));
-    EXPECT_EQ(recordingsFolder().size(), 2);
+    EXPECT_EQ(labels, (QStringList{u"Many cues"_s, u"Cut short"_s, u"Lying end"_s}));
+    EXPECT_EQ(recordingsFolder().size(), 3);
     EXPECT_TRUE(notices.isEmpty());
 }
 
