@@ -23,6 +23,13 @@ bool isPlainRasterFormat(const QByteArray& format) {
     return formats.contains(format);
 }
 
+/// The decoder fills a cut-short JPEG with grey and calls that a success. Such a file lacks the
+/// end-of-image marker after its last scan; inside a scan, the two bytes cannot occur.
+bool isCutShortJpeg(const QByteArray& bytes) {
+    const qsizetype lastScan = bytes.lastIndexOf("\xFF\xDA");
+    return lastScan >= 0 && bytes.indexOf("\xFF\xD9", lastScan) < 0;
+}
+
 QSize fittedInto(QSize size, int maxSide) {
     const int longer = std::max(size.width(), size.height());
     return longer <= maxSide ? size : (size * (double(maxSide) / longer)).expandedTo({1, 1});
@@ -54,7 +61,8 @@ QImage decodeImage(const QByteArray& bytes, int maxSide) {
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    if (!isPlainRasterFormat(reader.format())) {
+    if (!isPlainRasterFormat(reader.format()) ||
+        (reader.format() == "jpeg" && isCutShortJpeg(bytes))) {
         throw ImageFormatException();
     }
     const QSize size = reader.size();

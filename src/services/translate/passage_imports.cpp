@@ -23,8 +23,11 @@ namespace {
 Q_LOGGING_CATEGORY(importLog, "orvel.translate.imports")
 
 constexpr qint64 maxLabelTrackBytes = 1'000'000;
+/// Far more sections than any passage has. A longer list is no label track of a passage, and
+/// storing it would hold up the window for seconds.
+constexpr qsizetype maxLabelTrackMarkers = 10'000;
 
-/// None for a file that is no text.
+/// None for a file that is no text, or no label track of a passage.
 std::optional<QList<TranslationVerseMarker>> readLabelTrack(const QString& path,
                                                             const QString& indexReference) {
     const auto bytes = tryReadFile(path, maxLabelTrackBytes);
@@ -32,7 +35,11 @@ std::optional<QList<TranslationVerseMarker>> readLabelTrack(const QString& path,
     if (!text) {
         return std::nullopt;
     }
-    return parseSectionMarkers(*text, indexReference).markers;
+    auto markers = parseSectionMarkers(*text, indexReference).markers;
+    if (markers.size() > maxLabelTrackMarkers) {
+        return std::nullopt;
+    }
+    return markers;
 }
 
 } // namespace

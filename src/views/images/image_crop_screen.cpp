@@ -24,6 +24,7 @@ public:
         _done = appBar().addAction({.icon = Icon::Check,
                                     .tooltip = ui.l10n().doneButton(),
                                     .onTap = [this] { launch(crop()); }});
+        _view->setAccessibleName(ui.l10n().cropImageTitle());
         body().add(expanded(_view));
         launch(load());
     }

@@ -25,6 +25,13 @@ void onEachPage(ImagePager* pager, const Callback& showPage) {
     showPage();
 }
 
+/// A reader that reaches the pager names the picture that shows.
+void nameEachPage(const AppLocalizations& l10n, ImagePager* pager) {
+    onEachPage(pager, [&l10n, pager] {
+        pager->setAccessibleName(imageDisplayLabel(l10n, pager->current()));
+    });
+}
+
 Label* pageCounter(ImagePager* pager, const TextStyle& style) {
     Label* counter = label({}, style.colored(faded(colors::white, 0.7)), 1);
     counter->setTextDirection(Qt::LeftToRight);
@@ -47,6 +54,7 @@ void showImageViewer(const Ui& ui, const QList<ImageAsset>& images, int index) {
     page.appBar().addAction(boxed(padded({16, 0}, pageCounter(pager, type::bodyMedium))));
     page.body().add(expanded(pager));
     onEachPage(pager, [&page, pager] { page.appBar().setTitle(pager->current().label); });
+    nameEachPage(ui.l10n(), pager);
 }
 
 void showImagePreview(const Ui& ui, const QList<ImageAsset>& images, int index) {
@@ -66,6 +74,7 @@ void showImagePreview(const Ui& ui, const QList<ImageAsset>& images, int index) 
     onEachPage(pager, [ui, title, pager] {
         title->setText(imageDisplayLabel(ui.l10n(), pager->current()));
     });
+    nameEachPage(ui.l10n(), pager);
 }
 
 } // namespace orvel

@@ -56,6 +56,16 @@ TEST(SanitizeImage, RefusesJunkDrawingsAndHugePictures) {
     }
 }
 
+TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
+    for (const char* format : {"jpeg", "png"}) {
+        const QByteArray whole = test::encodePicture(test::twoColorPicture({300, 200}), format);
+        EXPECT_NO_THROW(std::ignore = sanitizeImage(whole + "trailing")) << format;
+        EXPECT_THROW(std::ignore = sanitizeImage(whole.left(whole.size() * 2 / 3)),
+                     ImageFormatException)
+            << format;
+    }
+}
+
 TEST(CropImage, CutsFromTheUprightPicture) {
     const QImage part =
         QImage::fromData(cropImage(test::rotatedPhoto({400, 300}), {0, 0.6, 1, 0.4}));

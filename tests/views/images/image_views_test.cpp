@@ -71,6 +71,20 @@ TEST_F(ImageViews, ThePreviewTurnsPagesAndZoomsWithinItsLimit) {
     EXPECT_EQ(pager.zoom(), 1);
 }
 
+TEST_F(ImageViews, AReaderNamesThePictureOnShowAndTheCropFrame) {
+    showImagePreview(w.ui(), {{.path = path, .label = u"Well"_s}, {.path = path}}, 0);
+    const auto nameOf = [](QWidget& widget) {
+        return QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Name);
+    };
+    auto& pager = w.find<ImagePager>();
+    EXPECT_EQ(nameOf(pager), u"Well"_s);
+    w.press(Qt::Key_Right);
+    EXPECT_EQ(nameOf(pager), u"Image"_s);
+
+    std::ignore = showImageCropper(w.ui(), bytes);
+    EXPECT_EQ(nameOf(w.find<CropView>()), u"Crop image"_s);
+}
+
 TEST_F(ImageViews, AThumbnailShowsItsPictureOrThatItIsBroken) {
     auto* good = new ImageThumbnail({.path = path});
     auto* broken = new ImageThumbnail({.path = u"/missing"_s});

@@ -1,0 +1,146 @@
+// Kills a process at random moments while it imports audio and pictures into a passage, and checks
+// that every import it had made durable is there once it starts again, and that every take and
+// picture on record has a whole file.
+
+#include "models/recording/take_format.h"
+#include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
+#include "providers/orvel_app_state.h"
+#include "providers/packaged_data/sensitive_asset_service.h"
+#include "providers/projects/project_store.h"
+#include "providers/selection/selection_store.h"
+#include "providers/takes/take_store.h"
+#include "services/images/image_codec.h"
+#include "services/recording/audio_probe.h"
+#include "services/translate/passage_imports.h"
+#include "services/translate/take_filing.h"
+#include "support/audio/audio_rig.h"
+#include "support/audio/sound.h"
+#include "support/child_test.h"
+#include "support/images/photos.h"
+#include "support/platform/scripted_file_dialogs.h"
+#include "support/platform/temp_profile.h"
+#include "support/records/builders.h"
+#include "support/waiting.h"
+#include "utils/clock.h"
+#include "utils/files.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_IMPORTS_PROFILE";
+
+QString turnName(int turn) {
+    return u"turn %1"_s.arg(turn);
+}
+
+/// The application state on a profile kept in `base`, as a start of the application opens it.
+struct Install {
+    explicit Install(const QString& base)
+        : profile(base),
+          assets(base + u"/bundle"_s),
+          state(profile.preferences, profile.folders, assets, clock) {
+        test::await(state.initialLoadComplete());
+    }
+
+    /// The number of the last turn whose take and picture are both on record.
+    [[nodiscard]] int lastTurn() const {
+        int last = 0;
+        while (hasTake(turnName(last + 1)) && hasImage(turnName(last + 1))) {
+            ++last;
+        }
+        return last;
+    }
+    [[nodiscard]] bool hasTake(const QString& label) const {
+        const auto takes = state.takes().currentRecordings();
+        return std::ranges::any_of(takes, [&](const auto& take) { return take.label == label; });
+    }
+    [[nodiscard]] bool hasImage(const QString& label) const {
+        const auto images = state.images().imageReferencesFor(test::makePericope().indexReference);
+        return std::ranges::any_of(images,
+                                   [&](const auto& ref) { return ref.image.label == label; });
+    }
+
+    test::ReopenedProfile profile;
+    SystemClock clock;
+    SensitiveAssetService assets;
+    OrvelAppState state;
+};
+
+/// In the child: each turn imports a sound and a picture, named after the turn, into the passage,
+/// and says the turn once both are durable.
+TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
+    const auto base = test::childTestValue(profileVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    Install install(*base);
+    OrvelAppState& state = install.state;
+    if (!state.projects().activeProject()) {
+        state.identities().setLocalFingerprint(u"my-own-words"_s);
+        state.projects().createProject(test::makeProject());
+    }
+    state.selection().selectPericope(test::makePericope());
+    test::AudioRig rig{install.profile.folders};
+    test::ScriptedFileDialogs dialogs;
+    TakeFiling filing{state, rig.recording()};
+    PassageImports imports{state, rig.recording(), dialogs, filing};
+    const auto keepWhole = [](QByteArray bytes) { return readyTask(std::optional(bytes)); };
+    const QString outside = *base + u"/outside/"_s;
+    const QByteArray picture = test::encodePicture(test::twoColorPicture({2400, 1800}), "png");
+    const test::Sound sound = test::tone(440, 2s);
+
+    for (int turn = install.lastTurn() + 1;; ++turn) {
+        const QString name = turnName(turn);
+        dialogs.filesToPick = {{test::writeAudioFile(outside + name + u".wav"_s, sound)},
+                               {test::makeFile(outside + name + u".png"_s, picture)}};
+        test::await(imports.importAudio());
+        test::await(imports.importImages(keepWhole));
+        ASSERT_TRUE(install.hasTake(name) && install.hasImage(name)) << turn;
+        ASSERT_TRUE(test::await(state.flush()));
+        std::printf("%d\n", turn);
+        std::fflush(stdout);
+    }
+}
+
+TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFile) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    int lastSaved = 0;
+    for (int life = 0; life < 6; ++life) {
+        const auto child = test::startChildTest(u"InterruptedImports.ChildImportsTurnAfterTurn"_s,
+                                                profileVariable, base.path());
+        child->setReadChannel(QProcess::StandardOutput);
+        // A turn takes longer than the kill's window, so the kill falls anywhere in the next one.
+        const int saved =
+            test::killOnceCounted(*child, lastSaved + random.bounded(1, 3), 400ms, random);
+        ASSERT_GT(saved, lastSaved) << "life " << life;
+        lastSaved = saved;
+
+        Install install(base.path());
+        EXPECT_GE(install.lastTurn(), saved) << "life " << life;
+        for (const TranslationRecording& take : install.state.takes().currentRecordings()) {
+            const auto audio = test::await(probeAudio(Ffmpeg::locate(), take.filePath));
+            ASSERT_TRUE(audio && audio->isTakeFormat) << take.filePath.toStdString();
+            EXPECT_NEAR(wholeMilliseconds(audio->duration), take.durationMs, 60);
+        }
+        for (const UserImageReference& reference :
+             install.state.images().imageReferencesFor(test::makePericope().indexReference)) {
+            const ImageAsset& image = reference.image;
+            EXPECT_EQ(QFileInfo(image.path).size(), image.byteSize) << image.path.toStdString();
+            EXPECT_EQ(loadImage(image.path).size(), QSize(image.width, image.height));
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
