@@ -116,7 +116,7 @@ void MainWindow::showPhase() {
     // Without its preferences, the computer's language is the best guess at the user's.
     _app.ui.localization.setLanguage(_app.preferences.isOpen()
                                          ? _app.state.settings().uiLanguage()
-                                         : uiLanguageTagFor(Locale::system()));
+                                         : uiLanguageServing(Locale::system()));
     if (phase() == StartupPhase::unreadable) {
         // The tabs or the welcome may be giving way, and nothing they opened outlives them.
         _app.ui.pages.returnHome();

@@ -89,4 +89,8 @@ Locale resolveLocale(const std::optional<Locale>& wanted) {
     return localeForUiLanguage(language ? language->tag.toString() : u"en"_s);
 }
 
+QString uiLanguageServing(const Locale& locale) {
+    return uiLanguageTagFor(resolveLocale(locale));
+}
+
 } // namespace orvel

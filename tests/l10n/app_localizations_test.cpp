@@ -86,6 +86,22 @@ TEST(MessageFormat, ChoosesTheFormByCountAndRule) {
     }
 }
 
+TEST(MessageFormat, NoneButFrenchPortugueseAndHindiCountZeroAsOne) {
+    const QStringList zeroIsOne = {"fr", "hi", "pt"};
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        const auto form = [&language](QStringView pattern, qint64 count) {
+            const MessageArgument arguments[] = {count};
+            return formatMessage(pattern, language.pluralRule, arguments);
+        };
+        const QString tag = language.tag.toString();
+        EXPECT_EQ(form(u"{0s{one}p{other}}", 0), zeroIsOne.contains(tag) ? "one" : "other") << tag;
+        EXPECT_EQ(form(u"{0z{zero}s{one}p{other}}", 0), u"zero"_s) << tag;
+        EXPECT_EQ(form(u"{0z{zero}s{one}p{other}}", 1), u"one"_s) << tag;
+        EXPECT_EQ(form(u"{0z{zero}s{one}p{other}}", 2), u"other"_s) << tag;
+        EXPECT_EQ(form(u"{0s{one}p{other}}", 1000000), u"other"_s) << tag;
+    }
+}
+
 TEST(EnglishTexts, ComeOutAsWritten) {
     const AppLocalizations en;
     const std::pair<QString, QString> rows[] = {

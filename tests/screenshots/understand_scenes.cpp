@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/display_text.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/reference_audio_store.h"
 #include "providers/selection/selection_store.h"
@@ -55,7 +56,7 @@ const Scene emptyStates("understand-empty", [](TestApp& app, const Shoot& shoot)
     Pericope untitled = makePericope(u"untitled"_s, {});
     untitled.title = u"The lost coin"_s;
     app.state().selection().selectPericope(untitled);
-    std::ignore = app->find(app.l10n().noContentAvailable(untitled.title));
+    std::ignore = app->find(app.l10n().noContentAvailable(isolated(untitled.title)));
     shoot(u"understand-no-content"_s);
 
     app.state().selection().selectPericope(passageOnLove());

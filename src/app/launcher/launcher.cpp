@@ -196,7 +196,7 @@ QCoro::Task<> Launcher::run() {
 Ui Launcher::showWindow() {
     if (!_failure) {
         _failure = std::make_unique<FailureWindow>();
-        _failure->localization.setLanguage(uiLanguageTagFor(Locale::system()));
+        _failure->localization.setLanguage(uiLanguageServing(Locale::system()));
         _failure->window.setWindowIcon(orvelIcon());
     }
     _failure->window.show();

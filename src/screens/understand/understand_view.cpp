@@ -1,5 +1,6 @@
 #include "screens/understand/understand_view.h"
 
+#include "l10n/display_text.h"
 #include "l10n/pericope_labels.h"
 #include "models/bundles/bundle_type.h"
 #include "models/content/get_content_link.h"
@@ -184,9 +185,12 @@ void UnderstandView::showBody() {
         shown = _noPassage;
         break;
     case UnderstandBody::noContent:
-        _noContent->set({.icon = Icon::InfoOutlined,
-                         .message = l10n.noContentAvailable(_frame->content().pericope.title),
-                         .color = colors::onSurfaceVariant});
+        // The title keeps its own direction: in Arabic, the question mark of "Who is my
+        // neighbour?" would otherwise move to its front.
+        _noContent->set(
+            {.icon = Icon::InfoOutlined,
+             .message = l10n.noContentAvailable(isolated(_frame->content().pericope.title)),
+             .color = colors::onSurfaceVariant});
         shown = _noContent;
         break;
     case UnderstandBody::list:

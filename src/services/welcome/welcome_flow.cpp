@@ -119,7 +119,7 @@ WelcomeFlow::WelcomeFlow(const WelcomeServices& services, const Locale& systemLo
     _promptDelay.setInterval(promptDelay);
     connect(&_promptDelay, &QTimer::timeout, this, &WelcomeFlow::speakPrompt);
 
-    const QString detected = uiLanguageTagFor(resolveLocale(systemLocale));
+    const QString detected = uiLanguageServing(systemLocale);
     if (!hasChosenLanguage(uiLanguage()) && detected != uiLanguage()) {
         chooseLanguage(detected);
     }

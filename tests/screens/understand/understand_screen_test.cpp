@@ -1,4 +1,5 @@
 #include "app/app_navigator.h"
+#include "l10n/display_text.h"
 #include "models/key_terms/key_term_query.h"
 #include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
@@ -141,7 +142,7 @@ TEST_F(UnderstandTab, SaysWhyThereIsNothingToStudy) {
     Pericope untitled = test::makePericope(u"bare"_s, {});
     untitled.title = u"Lost coin"_s;
     choose(untitled);
-    EXPECT_TRUE(app->waitFor(app.l10n().noContentAvailable(u"Lost coin"_s)));
+    EXPECT_TRUE(app->waitFor(app.l10n().noContentAvailable(isolated(u"Lost coin"_s))));
 
     choose(test::makePericope());
     EXPECT_TRUE(app->waitFor(app.l10n().noResourcesTitle()));
