@@ -138,6 +138,31 @@ TEST(BundleExport, StagesEachExportInAFolderOfItsOwn) {
     EXPECT_TRUE(QFile::exists(second));
 }
 
+// A kill may come at any moment: what it leaves must not carry the name of a finished bundle.
+TEST(BundleExport, GivesTheBundleItsNameOnlyOnceItIsWhole) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::open, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        bundles.addTake(u"t1"_s, QByteArray(300'000, 'a'));
+        bundles.addTake(u"t2"_s, QByteArray(300'000, 'b'));
+        const QString temporary = bundles.profile.folders().orvelTempDirectory();
+        QStringList whileWriting;
+        QObject::connect(&bundles.service, &BundleService::progress, [&](double fraction) {
+            if (fraction > 0.2 && fraction < 0.9) {
+                whileWriting += filesBelow(temporary);
+            }
+        });
+        const QString path = bundles.exportBundle(bundles.request(BundleType::refine, level),
+                                                  bundles.sealed(ana, ana));
+        ASSERT_FALSE(whileWriting.isEmpty());
+        for (const QString& file : std::as_const(whileWriting)) {
+            EXPECT_TRUE(file.endsWith(u".orvel.tmp"_s)) << file.toStdString();
+        }
+        EXPECT_EQ(filesBelow(temporary).size(), 1);
+        EXPECT_TRUE(QFile::exists(path));
+    }
+}
+
 TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
