@@ -62,6 +62,83 @@ TEST(BundleExport, WritesTheManifestFirstAndEachTakeByteForByte) {
     EXPECT_EQ(fractions, (QList<double>{0.0, 0.1, 0.5, 0.9, 1.0}));
 }
 
+/// A take with every field that travels set, and set apart from its default.
+TranslationRecording fullTake(BundleFixture& bundles) {
+    const Timestamp at = *Timestamp::tryParse(u"2025-02-03T04:05:06.789Z"_s);
+    TranslationRecording take = bundles.addTake(u"t1"_s, "audio");
+    take.label = u"Second try"_s;
+    take.status = RecordingStatus::refined;
+    take.purpose = RecordingPurpose::source;
+    take.sourceFileChecksum = QString(64, u'c');
+    take.verseMarkers = {{.verseStart = 1001,
+                          .verseEnd = 1003,
+                          .positionMs = 40,
+                          .backTranslation = u"in the beginning"_s,
+                          .transcription = u"tx"_s}};
+    take.createdAt = at;
+    take.statusChangedBy = take.btUpdatedBy = take.txUpdatedBy = take.labelUpdatedBy =
+        take.referenceUpdatedBy = take.verseMarkersUpdatedBy = take.sourceExportedBy = u"Owl"_s;
+    take.statusChangedAt = take.btUpdatedAt = take.txUpdatedAt = take.labelUpdatedAt =
+        take.referenceUpdatedAt = take.verseMarkersUpdatedAt = take.sourceExportedAt =
+            take.termMarksUpdatedAt = at;
+    take.statusEditCount = 1;
+    take.btEditCount = 2;
+    take.txEditCount = 3;
+    take.labelEditCount = 4;
+    take.referenceEditCount = 5;
+    take.verseMarkersEditCount = 6;
+    take.sourceExportedEditCount = 7;
+    take.termMarksEditCount = 8;
+    take.stage = 3;
+    take.countsTowardProgress = false;
+    take.termMarks = {{.termId = u"k1"_s, .positionMs = 90}};
+    take.termDenials = {{.termId = u"k2"_s}};
+    bundles.takes = {take};
+    return take;
+}
+
+// What the export writes is what the import reads: every field of a take, and what a resource
+// bundle changes of it.
+TEST(BundleExport, WritesEveryFieldOfATakeAsTheImportReadsIt) {
+    const Sender ana(u"Ana"_s);
+    for (const BundleType type : {BundleType::refine, BundleType::resources}) {
+        BundleFixture bundles;
+        const TranslationRecording take = fullTake(bundles);
+        const QString path = bundles.exportBundle(bundles.request(type, SecurityLevel::signedOnly),
+                                                  bundles.signedBy(ana));
+        const Json written = parseJson(readArchive(path).first().second);
+        const BundleImportResult result = bundles.importBundle(path, bundles.freshImportFolder());
+        EXPECT_EQ(result.signatureValid, true);
+        EXPECT_EQ(result.manifest.toJson(), written);
+
+        const BundleRecording& read = result.manifest.recordings.first();
+        const bool resources = type == BundleType::resources;
+        EXPECT_EQ(read.workflowState, resources ? WorkflowState::affirmed : WorkflowState::refined);
+        EXPECT_EQ(read.verseMarkers.first().backTranslation,
+                  resources ? QString() : u"in the beginning"_s);
+        EXPECT_EQ(read.btUpdatedBy, resources ? QString() : u"Owl"_s);
+        EXPECT_EQ(read.btUpdatedAt, resources ? std::nullopt : take.btUpdatedAt);
+        EXPECT_EQ(read.btEditCount, resources ? 0 : 2);
+        EXPECT_EQ(read.sourceRecordingId,
+                  resources ? std::optional(u"Eagle-Falcon-Hawk-t1"_s) : std::nullopt);
+        EXPECT_EQ(read.verseMarkers.first().verseEnd, 1003);
+        EXPECT_EQ(read.verseMarkers.first().transcription, u"tx"_s);
+        EXPECT_EQ(read.purpose, u"source"_s);
+        EXPECT_EQ(read.label, take.label);
+        EXPECT_EQ(read.stage, 3);
+        EXPECT_FALSE(read.countsTowardProgress);
+        EXPECT_EQ(read.termMarks, take.termMarks);
+        EXPECT_EQ(read.termDenials, take.termDenials);
+        EXPECT_EQ(read.termMarksUpdatedAt, take.termMarksUpdatedAt);
+        EXPECT_EQ(read.createdAt, take.createdAt);
+        EXPECT_EQ(read.sourceFileChecksum, take.sourceFileChecksum);
+        EXPECT_EQ((std::array{read.statusEditCount, read.txEditCount, read.labelEditCount,
+                              read.referenceEditCount, read.verseMarkersEditCount,
+                              read.sourceExportedEditCount, read.termMarksEditCount}),
+                  (std::array{1, 3, 4, 5, 6, 7, 8}));
+    }
+}
+
 TEST(BundleExport, WritesAnEmptyProjectAsAValidBundle) {
     BundleFixture bundles;
     const Sender ana(u"Ana"_s);
