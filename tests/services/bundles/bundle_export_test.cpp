@@ -10,11 +10,36 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+/// Deletions of partial bundles, by whether the window's thread waited for them.
+std::atomic<int> partialsDeletedOnTheWindowThread = 0;
+std::atomic<int> partialsDeletedOnWorkers = 0;
+
+} // namespace
+
+// Stands in for the system's call, to tell who waits for it: deleting a large file takes long.
+extern "C" int unlink(const char* path) {
+    if (QByteArrayView(path).endsWith(".orvel.tmp")) {
+        const QCoreApplication* application = QCoreApplication::instance();
+        ++(application && QThread::currentThread() == application->thread()
+               ? partialsDeletedOnTheWindowThread
+               : partialsDeletedOnWorkers);
+    }
+    return static_cast<int>(::syscall(SYS_unlink, path));
+}
 
 namespace orvel::test {
 namespace {
@@ -410,9 +435,12 @@ TEST(BundleExport, FailsWithoutALeftoverWhenATakeChangesMeanwhile) {
             writeFileDurably(file, QByteArrayView("longer audio"));
         }
     });
+    const int onWorkers = partialsDeletedOnWorkers;
     EXPECT_EQ(failureOf(bundles, bundles.request(BundleType::refine, SecurityLevel::open), {}),
               u"File changed during export: audio/t1.m4a"_s);
     EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
+    EXPECT_EQ(partialsDeletedOnTheWindowThread, 0);
+    EXPECT_EQ(partialsDeletedOnWorkers, onWorkers + 1);
 }
 
 // Each file is read once, for its copy and its digest together, so a rewrite of the same length
