@@ -592,6 +592,10 @@ QString BundleArchiveWriter::path() const {
     return QDir(_plan.stagingFolder).filePath(_plan.fileName);
 }
 
+QString BundleArchiveWriter::partialPath() const {
+    return path() + ".tmp"_L1;
+}
+
 QByteArray BundleArchiveWriter::manifestBytes() const {
     return toJsonBytes(_plan.manifest.toJson(), JsonStyle::twoSpaces);
 }
@@ -607,7 +611,7 @@ void BundleArchiveWriter::begin() {
         requireTotalWithin(_plan.countedBytes + envelopeBytes().size());
     }
     ensureFolder(_plan.stagingFolder);
-    _zip = StoredZipWriter::open(path());
+    _zip = StoredZipWriter::open(partialPath());
     _zip->setCheckpoint([stopped = _stopped] {
         if (stopped->load()) {
             throw Cancelled();
@@ -670,6 +674,7 @@ void BundleArchiveWriter::complete() {
         }
     }
     _zip->finish();
+    renameDurably(partialPath(), path());
     _done = true;
 }
 

@@ -68,16 +68,20 @@ public:
     ~BundleArchiveWriter();
 
     [[nodiscard]] const ExportPlan& plan() const { return _plan; }
+    /// Where the finished bundle is.
     [[nodiscard]] QString path() const;
 
     void begin();
     void writeMedia(qsizetype index);
-    /// Fills in the manifest, adds the extra entries and closes the archive.
+    /// Fills in the manifest, adds the extra entries, closes the archive and gives it its name.
     void complete();
     /// Deletes the file and its staging folder.
     void abort();
 
 private:
+    /// Where the archive is written: it takes the bundle's name only once it is whole, so that a
+    /// kill leaves nothing under that name that passes for a bundle.
+    [[nodiscard]] QString partialPath() const;
     [[nodiscard]] QByteArray manifestBytes() const;
     [[nodiscard]] QByteArray envelopeBytes() const;
 

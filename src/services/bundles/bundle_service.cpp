@@ -183,7 +183,8 @@ QCoro::Task<QString> BundleService::exportBundle(BundleExportRequest request,
         failure = std::current_exception();
     }
     if (writer) {
-        writer->abort();
+        // Deleting a partial archive of gigabytes takes a second or more: not on the window's time.
+        co_await offThread([writer] { writer->abort(); });
     }
     rethrowAs(failure, u"Failed to export bundle"_s);
 }

@@ -113,6 +113,10 @@ StoredZipWriter::CentralEntry StoredZipWriter::beginEntry(const QString& name, q
         throw std::runtime_error("An archive entry name leads outside its folder: " +
                                  name.toStdString());
     }
+    // Readers take names as C strings: one with a NUL would be read as another name.
+    if (name.contains(QChar(0))) {
+        throw std::runtime_error("An archive entry name holds a NUL character.");
+    }
     QByteArray utf8 = name.toUtf8();
     // Its length has 16 bits in both headers; a longer name would corrupt the archive.
     if (utf8.size() > maxNameBytes) {

@@ -10,11 +10,36 @@
 #include "utils/hash.h"
 #include "utils/literals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+/// Deletions of partial bundles, by whether the window's thread waited for them.
+std::atomic<int> partialsDeletedOnTheWindowThread = 0;
+std::atomic<int> partialsDeletedOnWorkers = 0;
+
+} // namespace
+
+// Stands in for the system's call, to tell who waits for it: deleting a large file takes long.
+extern "C" int unlink(const char* path) {
+    if (QByteArrayView(path).endsWith(".orvel.tmp")) {
+        const QCoreApplication* application = QCoreApplication::instance();
+        ++(application && QThread::currentThread() == application->thread()
+               ? partialsDeletedOnTheWindowThread
+               : partialsDeletedOnWorkers);
+    }
+    return static_cast<int>(::syscall(SYS_unlink, path));
+}
 
 namespace orvel::test {
 namespace {
@@ -60,6 +85,83 @@ TEST(BundleExport, WritesTheManifestFirstAndEachTakeByteForByte) {
         fractions.append(call[0].toDouble());
     }
     EXPECT_EQ(fractions, (QList<double>{0.0, 0.1, 0.5, 0.9, 1.0}));
+}
+
+/// A take with every field that travels set, and set apart from its default.
+TranslationRecording fullTake(BundleFixture& bundles) {
+    const Timestamp at = *Timestamp::tryParse(u"2025-02-03T04:05:06.789Z"_s);
+    TranslationRecording take = bundles.addTake(u"t1"_s, "audio");
+    take.label = u"Second try"_s;
+    take.status = RecordingStatus::refined;
+    take.purpose = RecordingPurpose::source;
+    take.sourceFileChecksum = QString(64, u'c');
+    take.verseMarkers = {{.verseStart = 1001,
+                          .verseEnd = 1003,
+                          .positionMs = 40,
+                          .backTranslation = u"in the beginning"_s,
+                          .transcription = u"tx"_s}};
+    take.createdAt = at;
+    take.statusChangedBy = take.btUpdatedBy = take.txUpdatedBy = take.labelUpdatedBy =
+        take.referenceUpdatedBy = take.verseMarkersUpdatedBy = take.sourceExportedBy = u"Owl"_s;
+    take.statusChangedAt = take.btUpdatedAt = take.txUpdatedAt = take.labelUpdatedAt =
+        take.referenceUpdatedAt = take.verseMarkersUpdatedAt = take.sourceExportedAt =
+            take.termMarksUpdatedAt = at;
+    take.statusEditCount = 1;
+    take.btEditCount = 2;
+    take.txEditCount = 3;
+    take.labelEditCount = 4;
+    take.referenceEditCount = 5;
+    take.verseMarkersEditCount = 6;
+    take.sourceExportedEditCount = 7;
+    take.termMarksEditCount = 8;
+    take.stage = 3;
+    take.countsTowardProgress = false;
+    take.termMarks = {{.termId = u"k1"_s, .positionMs = 90}};
+    take.termDenials = {{.termId = u"k2"_s}};
+    bundles.takes = {take};
+    return take;
+}
+
+// What the export writes is what the import reads: every field of a take, and what a resource
+// bundle changes of it.
+TEST(BundleExport, WritesEveryFieldOfATakeAsTheImportReadsIt) {
+    const Sender ana(u"Ana"_s);
+    for (const BundleType type : {BundleType::refine, BundleType::resources}) {
+        BundleFixture bundles;
+        const TranslationRecording take = fullTake(bundles);
+        const QString path = bundles.exportBundle(bundles.request(type, SecurityLevel::signedOnly),
+                                                  bundles.signedBy(ana));
+        const Json written = parseJson(readArchive(path).first().second);
+        const BundleImportResult result = bundles.importBundle(path, bundles.freshImportFolder());
+        EXPECT_EQ(result.signatureValid, true);
+        EXPECT_EQ(result.manifest.toJson(), written);
+
+        const BundleRecording& read = result.manifest.recordings.first();
+        const bool resources = type == BundleType::resources;
+        EXPECT_EQ(read.workflowState, resources ? WorkflowState::affirmed : WorkflowState::refined);
+        EXPECT_EQ(read.verseMarkers.first().backTranslation,
+                  resources ? QString() : u"in the beginning"_s);
+        EXPECT_EQ(read.btUpdatedBy, resources ? QString() : u"Owl"_s);
+        EXPECT_EQ(read.btUpdatedAt, resources ? std::nullopt : take.btUpdatedAt);
+        EXPECT_EQ(read.btEditCount, resources ? 0 : 2);
+        EXPECT_EQ(read.sourceRecordingId,
+                  resources ? std::optional(u"Eagle-Falcon-Hawk-t1"_s) : std::nullopt);
+        EXPECT_EQ(read.verseMarkers.first().verseEnd, 1003);
+        EXPECT_EQ(read.verseMarkers.first().transcription, u"tx"_s);
+        EXPECT_EQ(read.purpose, u"source"_s);
+        EXPECT_EQ(read.label, take.label);
+        EXPECT_EQ(read.stage, 3);
+        EXPECT_FALSE(read.countsTowardProgress);
+        EXPECT_EQ(read.termMarks, take.termMarks);
+        EXPECT_EQ(read.termDenials, take.termDenials);
+        EXPECT_EQ(read.termMarksUpdatedAt, take.termMarksUpdatedAt);
+        EXPECT_EQ(read.createdAt, take.createdAt);
+        EXPECT_EQ(read.sourceFileChecksum, take.sourceFileChecksum);
+        EXPECT_EQ((std::array{read.statusEditCount, read.txEditCount, read.labelEditCount,
+                              read.referenceEditCount, read.verseMarkersEditCount,
+                              read.sourceExportedEditCount, read.termMarksEditCount}),
+                  (std::array{1, 3, 4, 5, 6, 7, 8}));
+    }
 }
 
 TEST(BundleExport, WritesAnEmptyProjectAsAValidBundle) {
@@ -136,6 +238,31 @@ TEST(BundleExport, StagesEachExportInAFolderOfItsOwn) {
     await(deleteExportStagingFile(first));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(first).absolutePath()));
     EXPECT_TRUE(QFile::exists(second));
+}
+
+// A kill may come at any moment: what it leaves must not carry the name of a finished bundle.
+TEST(BundleExport, GivesTheBundleItsNameOnlyOnceItIsWhole) {
+    const Sender ana(u"Ana"_s);
+    for (const SecurityLevel level : {SecurityLevel::open, SecurityLevel::trusted}) {
+        BundleFixture bundles;
+        bundles.addTake(u"t1"_s, QByteArray(300'000, 'a'));
+        bundles.addTake(u"t2"_s, QByteArray(300'000, 'b'));
+        const QString temporary = bundles.profile.folders().orvelTempDirectory();
+        QStringList whileWriting;
+        QObject::connect(&bundles.service, &BundleService::progress, [&](double fraction) {
+            if (fraction > 0.2 && fraction < 0.9) {
+                whileWriting += filesBelow(temporary);
+            }
+        });
+        const QString path = bundles.exportBundle(bundles.request(BundleType::refine, level),
+                                                  bundles.sealed(ana, ana));
+        ASSERT_FALSE(whileWriting.isEmpty());
+        for (const QString& file : std::as_const(whileWriting)) {
+            EXPECT_TRUE(file.endsWith(u".orvel.tmp"_s)) << file.toStdString();
+        }
+        EXPECT_EQ(filesBelow(temporary).size(), 1);
+        EXPECT_TRUE(QFile::exists(path));
+    }
 }
 
 TEST(CloudBackupBundleExporter, SealsTheWholeProjectForEveryRecipientOrNone) {
@@ -308,9 +435,12 @@ TEST(BundleExport, FailsWithoutALeftoverWhenATakeChangesMeanwhile) {
             writeFileDurably(file, QByteArrayView("longer audio"));
         }
     });
+    const int onWorkers = partialsDeletedOnWorkers;
     EXPECT_EQ(failureOf(bundles, bundles.request(BundleType::refine, SecurityLevel::open), {}),
               u"File changed during export: audio/t1.m4a"_s);
     EXPECT_EQ(filesBelow(bundles.profile.folders().orvelTempDirectory()), QStringList());
+    EXPECT_EQ(partialsDeletedOnTheWindowThread, 0);
+    EXPECT_EQ(partialsDeletedOnWorkers, onWorkers + 1);
 }
 
 // Each file is read once, for its copy and its digest together, so a rewrite of the same length

@@ -1,7 +1,7 @@
 // Kills a process while it writes sharing bundles, and checks what the kill left: the takes it read
-// are as they were, and a bundle cut short is refused as a whole when it is imported, leaving
-// nothing extracted, while one that was finished opens with every take's bytes. A sealed bundle,
-// whole or not, never holds a take's bytes in the clear.
+// are as they were, and a bundle cut short never has a finished bundle's name and is refused as a
+// whole when it is imported, leaving nothing extracted, while one that was finished opens with
+// every take's bytes. A sealed bundle, whole or not, never holds a take's bytes in the clear.
 
 #include "bundle_fixture.h"
 #include "services/bundles/bundle_exception.h"
@@ -114,7 +114,8 @@ TEST(InterruptedBundleExport, ChildExportsBundles) {
 
 QStringList bundlesIn(const QString& folder) {
     QStringList found;
-    QDirIterator files(folder, {u"*.orvel"_s}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(folder, {u"*.orvel"_s, u"*.orvel.tmp"_s}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         found.append(files.next());
     }
@@ -186,6 +187,8 @@ TEST(InterruptedBundleExport, AKilledExportLeavesTheTakesAndNoBundleThatPassesFo
             } catch (const BundleException&) {
                 ++cutShort;
                 EXPECT_TRUE(QDir(folder).isEmpty()) << "a refused bundle left files";
+                EXPECT_TRUE(bundle.endsWith(u".tmp"_s))
+                    << "a bundle cut short has the finished name: " << bundle.toStdString();
             }
         }
     }

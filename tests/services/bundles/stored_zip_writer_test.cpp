@@ -78,12 +78,13 @@ TEST(StoredZipWriter, RefusesANameLongerThanItsHeaderField) {
     EXPECT_EQ(archive.entries()[0].name.size(), 65'535);
 }
 
-TEST(StoredZipWriter, RefusesANameThatUnpacksOutsideItsFolder) {
+TEST(StoredZipWriter, RefusesANameThatUnpacksElsewhereThanItSays) {
     QTemporaryDir folder;
     const QString path = folder.filePath(u"names.zip"_s);
     const auto writer = StoredZipWriter::open(path);
-    for (const QString& name : {u"projects/../../x.orvel"_s, u"/tmp/x"_s, u"C:x"_s,
-                                u"projects\\..\\x"_s, u"a//b"_s, u"./a"_s, u""_s}) {
+    for (const QString& name :
+         {u"projects/../../x.orvel"_s, u"/tmp/x"_s, u"C:x"_s, u"projects\\..\\x"_s, u"a//b"_s,
+          u"./a"_s, u""_s, u"audio/a"_s + QChar(0) + u"b.m4a"_s}) {
         EXPECT_THROW(writer->addBytes(name, "escapes"), std::runtime_error) << name.toStdString();
         EXPECT_THROW((void)writer->reserve(name, 1), std::runtime_error) << name.toStdString();
     }
