@@ -104,12 +104,13 @@ QString row(const LinkedEntry& linked, const AppLocalizations& l10n, const QStri
     html += u"<a class=\"dl"_s + (kind == BundleArtifactKind::text ? QString() : u" col2"_s) +
             u"\" href=\""_s + esc(linked.url) + u"\" download>"_s + iconFor(kind) +
             u"<span class=\"lbl\">"_s + esc(linkText) + u"<span class=\"sz\">"_s +
-            esc(formatContentBytes(entry.sizeBytes)) + u"</span></span></a>\n"_s;
+            esc(isolated(formatContentBytes(entry.sizeBytes))) + u"</span></span></a>\n"_s;
     if (hasPack) {
         html += u"<a class=\"dl\" href=\""_s + esc(linked.packUrl) + u"\" download>"_s +
                 iconFor(BundleArtifactKind::audio) + u"<span class=\"lbl\">"_s +
                 esc(l10n.downloadLinksAudio()) + u"<span class=\"sz\">"_s +
-                esc(formatContentBytes(entry.audioPackSizeBytes)) + u"</span></span></a>\n"_s;
+                esc(isolated(formatContentBytes(entry.audioPackSizeBytes))) +
+                u"</span></span></a>\n"_s;
     }
     html += u"</div>\n"_s;
     html += u"</div>\n"_s;
@@ -386,8 +387,10 @@ QString pageControls(const AppLocalizations& l10n) {
     html += u"<input id=\"search\" type=\"search\" class=\"search\" placeholder=\""_s +
             esc(l10n.downloadLinksSearch()) + u"\">\n"_s;
     html += u"<div class=\"actbar\">\n"_s;
-    html += u"<label class=\"selall\"><input type=\"checkbox\" id=\"selall\"> "_s +
-            esc(l10n.downloadLinksSelectAll()) + u" (<span id=\"shown\">0</span>)</label>\n"_s;
+    // One piece of text, which the label's flex gap would otherwise split inside the brackets.
+    html += u"<label class=\"selall\"><input type=\"checkbox\" id=\"selall\"><span>"_s +
+            esc(l10n.downloadLinksSelectAll()) +
+            u" (<span id=\"shown\">0</span>)</span></label>\n"_s;
     html += u"<button class=\"act\" id=\"dlsel\">"_s + esc(l10n.downloadLinksDownloadSelected()) +
             u" (<span id=\"selcount\">0</span>)</button>\n"_s;
     html += u"<button class=\"act ghost\" id=\"copysel\">"_s + esc(l10n.downloadLinksCopyAll()) +

@@ -162,5 +162,38 @@ TEST(DownloadLinksPage, FiltersSearchesAndSelectsInABrowser) {
     EXPECT_EQ(result["allChecked"], Json::array({"4", "4", true}));
 }
 
+// What the page writes as one phrase reads as one: a count right inside its brackets, and a size
+// with its figure first on a right-to-left page too.
+TEST(DownloadLinksPage, KeepsCountsAndSizesWholeInABrowser) {
+    CatalogEntry withPack = linked(u"arb-1"_s, u"arb"_s, 1);
+    withPack.audioPackUrl = u"https://content.test/packs/arb-1.orvel"_s;
+    withPack.audioPackSizeBytes = 4096;
+    const QString script = uR"(
+      var rectOf = function (node, index) {
+        var range = document.createRange();
+        range.setStart(node, index);
+        range.setEnd(node, index + 1);
+        return range.getBoundingClientRect();
+      };
+      var shown = document.getElementById('shown');
+      var before = shown.previousSibling;
+      var bracket = rectOf(before, before.textContent.length - 1);
+      var count = shown.getBoundingClientRect();
+      var result = {bracketGap: Math.max(count.left - bracket.right, bracket.left - count.right)};
+      result.figureFirst = Array.prototype.map.call(document.querySelectorAll('.sz'), function (sz) {
+        var text = sz.firstChild;
+        return rectOf(text, text.textContent.search(/[0-9]/)).left <
+               rectOf(text, text.textContent.search(/[A-Z]/)).left;
+      });
+      document.body.setAttribute('data-result', JSON.stringify(result));
+    )"_s;
+    for (const bool rightToLeft : {false, true}) {
+        const Json result = runInBrowser(page({withPack}, rightToLeft), script);
+        EXPECT_LT(result["bracketGap"].get<double>(), 1.5) << "right to left: " << rightToLeft;
+        EXPECT_EQ(result["figureFirst"], Json::array({true, true}))
+            << "right to left: " << rightToLeft;
+    }
+}
+
 } // namespace
 } // namespace orvel
