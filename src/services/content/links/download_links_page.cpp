@@ -165,6 +165,10 @@ h2 { font-size: 18px; margin: 24px 0 8px; }
 .dl svg { flex: none; }
 .lbl { display: flex; flex-direction: column; line-height: 1.2; }
 .sz { color: var(--muted); font-size: 12px; }
+@media (max-width: 480px) {
+  .row { flex-wrap: wrap; }
+  .dls { width: 100%; padding-inline-start: 32px; }
+}
 </style>
 )"_s;
 }

@@ -79,9 +79,9 @@ TEST(DownloadLinksPage, FileNamesKeepOnlySafeCharacters) {
     }
 }
 
-/// Runs the page in a headless browser with a script of its own after the page's, and gives what
-/// that script left in the body's "data-result", as JSON.
-Json runInBrowser(const QString& html, const QString& testScript) {
+/// Runs the page in a headless browser window `width` pixels wide with a script of its own after
+/// the page's, and gives what that script left in the body's "data-result", as JSON.
+Json runInBrowser(const QString& html, const QString& testScript, int width = 1100) {
     const QString browser = QStandardPaths::findExecutable(u"chromium-headless-shell"_s);
     if (browser.isEmpty()) {
         throw std::runtime_error("chromium-headless-shell is not installed");
@@ -93,10 +93,11 @@ Json runInBrowser(const QString& html, const QString& testScript) {
     writeFileDurably(path, page.toUtf8());
     QProcess process;
     // No proxy answers, so nothing leaves the computer even if the page asked.
-    process.start(browser, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                            u"--proxy-server=127.0.0.1:9"_s,
-                            u"--user-data-dir="_s + folder.filePath(u"profile"_s), u"--dump-dom"_s,
-                            u"file://"_s + path});
+    process.start(browser,
+                  {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                   u"--proxy-server=127.0.0.1:9"_s,
+                   u"--user-data-dir="_s + folder.filePath(u"profile"_s),
+                   u"--window-size=%1,900"_s.arg(width), u"--dump-dom"_s, u"file://"_s + path});
     if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
         throw std::runtime_error("The browser failed: " +
                                  process.readAllStandardError().toStdString());
@@ -192,6 +193,26 @@ TEST(DownloadLinksPage, KeepsCountsAndSizesWholeInABrowser) {
         EXPECT_LT(result["bracketGap"].get<double>(), 1.5) << "right to left: " << rightToLeft;
         EXPECT_EQ(result["figureFirst"], Json::array({true, true}))
             << "right to left: " << rightToLeft;
+    }
+}
+
+// On a phone's width a row's download buttons go under its name, which stays whole beside the box.
+TEST(DownloadLinksPage, GivesEachNameItsLineInANarrowWindow) {
+    CatalogEntry withPack = linked(u"arb-1"_s, u"arb"_s, 1);
+    withPack.translationName = u"Open Bible with a long name"_s;
+    withPack.audioPackUrl = u"https://content.test/packs/arb-1.orvel"_s;
+    withPack.audioPackSizeBytes = 4096;
+    const QString script = uR"(
+      var label = document.querySelector('.tn').getBoundingClientRect();
+      var links = document.querySelector('.dls').getBoundingClientRect();
+      document.body.setAttribute('data-result', JSON.stringify({
+        nameLines: Math.round(label.height / parseFloat(getComputedStyle(document.querySelector('.tn')).lineHeight)),
+        linksBelow: links.top >= label.bottom}));
+    )"_s;
+    for (const bool rightToLeft : {false, true}) {
+        const Json result = runInBrowser(page({withPack}, rightToLeft), script, 360);
+        EXPECT_EQ(result["nameLines"], 1) << "right to left: " << rightToLeft;
+        EXPECT_EQ(result["linksBelow"], true) << "right to left: " << rightToLeft;
     }
 }
 
