@@ -400,7 +400,9 @@ QString pageControls(const AppLocalizations& l10n) {
     html += u"<button class=\"act ghost\" id=\"copysel\">"_s + esc(l10n.downloadLinksCopyAll()) +
             u"</button>\n"_s;
     html += u"</div>\n"_s;
-    html += u"<textarea id=\"copytext\" rows=\"6\" readonly></textarea>\n"_s;
+    // Named by the button that fills it.
+    html += u"<textarea id=\"copytext\" rows=\"6\" readonly aria-label=\""_s +
+            esc(l10n.downloadLinksCopyAll()) + u"\"></textarea>\n"_s;
     html += u"<p class=\"hint\">"_s + esc(l10n.downloadLinksBulkHint()) + u"</p>\n"_s;
     return html;
 }

@@ -216,5 +216,21 @@ TEST(DownloadLinksPage, GivesEachNameItsLineInANarrowWindow) {
     }
 }
 
+// A screen reader names every control: by its label, its text or, for the fields, what they hold.
+TEST(DownloadLinksPage, NamesEveryControlForAScreenReader) {
+    const QString script = uR"(
+      var unnamed = [];
+      document.querySelectorAll('input, textarea, button, a').forEach(function (control) {
+        var label = control.closest('label');
+        var name = control.getAttribute('aria-label') || control.getAttribute('placeholder') ||
+                   (label ? label.textContent : '') || control.textContent;
+        if (!name.trim()) { unnamed.push(control.id || control.className); }
+      });
+      document.body.setAttribute('data-result', JSON.stringify(unnamed));
+    )"_s;
+    const QString html = page({linked(u"eng-1"_s, u"eng"_s, 1), linked(u"fra-40"_s, u"fra"_s, 40)});
+    EXPECT_EQ(runInBrowser(html, script), Json::array());
+}
+
 } // namespace
 } // namespace orvel
