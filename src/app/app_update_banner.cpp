@@ -8,13 +8,14 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/layout/flex_layout.h"
 
 namespace orvel {
 
 AppUpdateBanner::AppUpdateBanner(const AppScope& app)
     : Surface({.color = colors::primaryContainer}),
       _app(app),
-      _message(label({}, type::titleSmall.colored(colors::onPrimaryContainer), 2)),
+      _message(label({}, type::titleSmall.colored(colors::onPrimaryContainer))),
       _update(new Button({.kind = ButtonKind::Text,
                           .contentColor = colors::onPrimaryContainer,
                           .height = 48,
@@ -35,9 +36,11 @@ AppUpdateBanner::AppUpdateBanner(const AppScope& app)
     _update->setObjectName(u"appUpdateBannerOpen"_s);
     _dismiss->setObjectName(u"appUpdateBannerDismiss"_s);
     setContentColor(*this, colors::onPrimaryContainer);
-    setLayout(row({.padding = {16, 0, 4, 0}, .spacing = 12},
-                  {iconView(Icon::SystemUpdate, 24, colors::onPrimaryContainer), expanded(_message),
-                   _update, _dismiss}));
+    // The message wraps rather than lose its end in a narrow window, clear of the edges.
+    FlexLayout* message =
+        row({.padding = {16, 4}, .spacing = 12},
+            {iconView(Icon::SystemUpdate, 24, colors::onPrimaryContainer), expanded(_message)});
+    setLayout(row({.padding = {0, 0, 4, 0}}, {expanded(message), _update, _dismiss}));
     app.ui.onLanguage(this, [this](const AppLocalizations&) { showTexts(); });
     connect(&app.catalog, &CatalogService::changed, this, &AppUpdateBanner::refresh);
     refresh();

@@ -137,6 +137,20 @@ TEST_P(Accessibility, NamesEveryControlOfEveryTabAndTheExportSheetWithItsRole) {
     EXPECT_EQ(faultsOf(app.window()), QStringList()) << "export sheet";
 }
 
+TEST_P(Accessibility, NamesEveryControlOfTheInformationAndTrustSheets) {
+    test::TestApp app({.language = GetParam()});
+    prepare(app);
+    app.navigator().showAppInfoSheet();
+    app->settle();
+    EXPECT_EQ(faultsOf(app.window()), QStringList()) << "app information";
+    app->goBack();
+
+    openShareTab(app);
+    app->click(u"share-trust-exchange"_s);
+    app->settle();
+    EXPECT_EQ(faultsOf(app.window()), QStringList()) << "trust exchange";
+}
+
 INSTANTIATE_TEST_SUITE_P(, Accessibility, testing::Values(u"en"_s, u"ar"_s),
                          [](const auto& info) { return info.param.toStdString(); });
 

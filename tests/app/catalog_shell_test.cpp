@@ -11,6 +11,7 @@
 #include "utils/files.h"
 #include "views/content_entry/get_content_entry_button.h"
 #include "views/context/app_lifecycle.h"
+#include "views/kit/controls/label.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -66,6 +67,17 @@ TEST_F(CatalogShellTest, OffersANewerReleaseUntilItIsDismissed) {
     _catalog = catalogWith(entry(u"a"_s), u"1.2.0"_s, u"https://example.org/get"_s);
     app.restart();
     EXPECT_TRUE(app->waitFor(u"appUpdateBanner"_s));
+}
+
+TEST_F(CatalogShellTest, SaysWholeThatANewReleaseIsOutInANarrowWindow) {
+    // French words it at the greatest length.
+    test::TestApp app({.language = u"fr"_s, .catalogHost = host()});
+    app->resize(360, 640);
+    ASSERT_TRUE(app->waitFor(u"appUpdateBanner"_s));
+    const auto* message =
+        dynamic_cast<const Label*>(&app->find(app.l10n().appUpdateBannerMessage()));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isElided());
 }
 
 TEST_F(CatalogShellTest, HandsTheSystemOnlyAWebAddress) {

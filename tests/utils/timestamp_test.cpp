@@ -1,10 +1,8 @@
+#include "support/time_zone.h"
 #include "utils/literals.h"
 #include "utils/timestamp.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace orvel {
 namespace {
@@ -105,13 +103,7 @@ TEST(Timestamp, ReadsUtf8TextAsItsConversionReads) {
 }
 
 TEST(Timestamp, ReadsLocalTimesAroundAClockChange) {
-    const QByteArray zone = qgetenv("TZ");
-    const auto restoreZone = qScopeGuard([&zone] {
-        zone.isEmpty() ? qunsetenv("TZ") : qputenv("TZ", zone);
-        tzset();
-    });
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
+    const test::ScopedTimeZone centralEurope("CET-1CEST,M3.5.0,M10.5.0/3");
 
     const std::pair<const char*, const char*> cases[] = {
         {"2025-01-15T12:00", "2025-01-15T11:00Z"},

@@ -41,11 +41,11 @@ std::optional<QString> recentAge(microseconds age, const AgeWording& wording,
     return std::nullopt;
 }
 
+} // namespace
+
 QString localDate(Timestamp time, const AppLocalizations& l10n) {
     return formatLocaleDate(time.toLocal().toDateTime().date(), l10n);
 }
-
-} // namespace
 
 QString formatTimestamp(Timestamp time, Timestamp now, const AppLocalizations& l10n) {
     return formatTimestamp(time.toDateTime(), now.toDateTime(), l10n);

@@ -18,6 +18,9 @@ class AppLocalizations;
 [[nodiscard]] QString formatProgressLastChecked(Timestamp time, Timestamp now,
                                                 const AppLocalizations& l10n);
 
+/// The day of `time` where the user is, as the interface language writes a short date.
+[[nodiscard]] QString localDate(Timestamp time, const AppLocalizations& l10n);
+
 /// "at 0:07" or "from 0:07 to 0:12"; empty without a start.
 [[nodiscard]] QString audioReferenceChipLabel(const AppLocalizations& l10n,
                                               std::optional<qint64> startMs,

@@ -1,6 +1,7 @@
 #include "screens/welcome/download_step.h"
 
 #include "l10n/display_text.h"
+#include "scripture/book_names.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_flow.h"
 #include "utils/async.h"
@@ -120,7 +121,7 @@ private:
         for (const QString& book : _starter.books()) {
             const int files = _starter.fileCount(book);
             auto* choice = new CheckRow(
-                {.title = book,
+                {.title = localizeBookName(book, language),
                  .subtitle = localizedFileCountSummaryForUiLanguage(
                      language, files, isolated(u"~%1 MB"_s.arg(estimateStarterSizeMb(files)))),
                  .icon = Icon::MenuBook,

@@ -1,6 +1,6 @@
 #include "views/trust/trust_circles_section.h"
 
-#include "l10n/locale_formats.h"
+#include "models/formats/time_format.h"
 #include "models/identity/trust_recipients.h"
 #include "utils/async.h"
 #include "views/kit/controls/button.h"
@@ -147,7 +147,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
         {label(member.displayName, type::bodyLarge.semiBold(), 1),
          row({.spacing = 4}, {iconView(Icon::Fingerprint, 14),
                               expanded(label(member.fingerprint, type::bodySmall.muted(), 1))}),
-         label(l10n.trustCirclesAddedOn(formatLocaleDate(member.addedAt.toDateTime().date(), l10n)),
+         label(l10n.trustCirclesAddedOn(localDate(member.addedAt, l10n)),
                type::bodySmall.muted())});
     if (!memberCanReceive(member)) {
         details->add(

@@ -44,24 +44,41 @@ void writeGuide(const test::TestApp& app, const ScriptedHttpsServer& server, int
                        .toUtf8());
 }
 
+/// The download step offering Mark and John, in the interface language given.
+struct StarterStep {
+    explicit StarterStep(const QString& language)
+        : app({.language = language, .trustsTestServers = true}), flow(services, Locale(language)) {
+        test::await(flow.confirmLanguage());
+        EXPECT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
+        app.show(createDownloadStep(app.context().ui, flow));
+    }
+
+    [[nodiscard]] WelcomeServices offering() {
+        writeGuide(app, server, 41, u"Mark"_s, 3);
+        writeGuide(app, server, 43, u"John"_s, 2);
+        WelcomeServices welcome = app.context().welcome.services;
+        welcome.starterDownload = {&app.context().contentCache, &readers.bible, &readers.guides,
+                                   &app.network};
+        return welcome;
+    }
+
+    const ScriptedHttpsServer server{[](const ReceivedRequest& request) {
+        return ScriptedResponse{.body = "audio of " + request.path};
+    }};
+    test::TestApp app;
+    test::InstalledReaders readers{app.context().preferences, app.context().folders,
+                                   app.context().resourceStorage,
+                                   app.context().contentTerms.endUserTerms};
+    const WelcomeServices services = offering();
+    WelcomeFlow flow;
+};
+
 // By the keyboard alone: ticking a book leaves the keyboard on it, so that the next book is one
 // Tab away, and what the ticks add up to follows at once.
 TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
-    const ScriptedHttpsServer server([](const ReceivedRequest& request) {
-        return ScriptedResponse{.body = "audio of " + request.path};
-    });
-    test::TestApp app({.trustsTestServers = true});
-    writeGuide(app, server, 41, u"Mark"_s, 3);
-    writeGuide(app, server, 43, u"John"_s, 2);
-    const AppScope& scope = app.context();
-    test::InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
-                                   scope.contentTerms.endUserTerms);
-    WelcomeServices services = scope.welcome.services;
-    services.starterDownload = {&scope.contentCache, &readers.bible, &readers.guides, &app.network};
-    WelcomeFlow flow(services, Locale(u"en"_s));
-    test::await(flow.confirmLanguage());
-    ASSERT_TRUE(test::await(flow.starterDownload().prepare(flow.uiLanguage())));
-    app.show(createDownloadStep(scope.ui, flow));
+    StarterStep step(u"en"_s);
+    test::TestApp& app = step.app;
+    WelcomeFlow& flow = step.flow;
     // Sizes stand apart from the words around them, so that they read left to right in any script.
     const auto shows = [&app](const QString& text) {
         return app->visibleTexts()
@@ -97,6 +114,16 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
         return app.speech.speech.spoken.contains(
             app.l10n().welcomeDownloadOnlineTts(2, QString::number(estimateStarterSizeMb(0))));
     }));
+}
+
+TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
+    StarterStep step(u"fr"_s);
+    EXPECT_TRUE(step.app->shows(u"Marc"_s));
+    EXPECT_TRUE(step.app->shows(u"Jean"_s));
+    EXPECT_FALSE(step.app->tryFind(u"Mark"_s));
+    // The choice is still of the book, whatever the name it shows.
+    step.app->click(u"Marc"_s);
+    EXPECT_FALSE(step.flow.starterDownload().isSelected(u"Mark"_s));
 }
 
 } // namespace

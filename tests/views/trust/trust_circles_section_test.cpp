@@ -1,6 +1,8 @@
 #include "views/trust/trust_circles_section.h"
 
 #include "l10n/display_text.h"
+#include "l10n/locale_formats.h"
+#include "support/time_zone.h"
 #include "support/ui/test_window.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
@@ -119,6 +121,24 @@ TEST_F(TrustCirclesSectionTest, NamesEachPersonInASentenceThatReadsAsTheInterfac
     window.click(u"Delete"_s);
     EXPECT_TRUE(window.waitFor(l10n.trustCirclesDeleteCircleTitle(isolated(others.name))));
     window.goBack();
+}
+
+// A record may hold the time of adding in UTC; the day shown is the one it was where the user is.
+TEST_F(TrustCirclesSectionTest, DatesEachMemberByTheLocalDay) {
+    const test::ScopedTimeZone tenHoursEast("UTC-10");
+
+    // 1 March 2025, 23:30 in UTC: 2 March, 9:30 ten hours east.
+    constexpr qint64 lateOnTheFirst = 1'740'871'800'000;
+    TrustCircle circle = alone;
+    for (const Timestamp::Zone held : {Timestamp::Zone::utc, Timestamp::Zone::local}) {
+        circle.members = {team.members.first(), member(u"Bola"_s, u"B-B-B"_s)};
+        circle.members.last().addedAt = Timestamp::fromMilliseconds(lateOnTheFirst, held);
+        section.setCircles({circle}, u"Own"_s);
+        window.settle();
+        const AppLocalizations& l10n = window.l10n();
+        EXPECT_TRUE(window.shows(l10n.trustCirclesAddedOn(formatLocaleDate({2025, 3, 2}, l10n))))
+            << (held == Timestamp::Zone::utc ? "held in UTC" : "held in local time");
+    }
 }
 
 TEST_F(TrustCirclesSectionTest, WithoutAnOwnFingerprintOffersNothing) {

@@ -33,10 +33,6 @@ QString esc(const QString& text) {
     return escaped;
 }
 
-QString attr(const QString& text) {
-    return esc(text);
-}
-
 const QString& iconFor(BundleArtifactKind kind) {
     static const QString document =
         u"<svg viewBox=\"0 0 24 24\" width=\"24\" height=\"24\" aria-hidden=\"true\"><path "
@@ -67,10 +63,6 @@ const QString& iconFor(BundleArtifactKind kind) {
     return document;
 }
 
-QString endonymOf(const QString& code, const QString& fallback) {
-    return contentLanguageEndonym(code, fallback);
-}
-
 QString row(const LinkedEntry& linked, const AppLocalizations& l10n, const QString& uiLanguage) {
     const CatalogEntry& entry = linked.entry;
     const QString label = bundleSourceWithType(entry, l10n, uiLanguage);
@@ -85,17 +77,17 @@ QString row(const LinkedEntry& linked, const AppLocalizations& l10n, const QStri
                             typeName,
                             entry.license,
                             entry.languageName,
-                            endonymOf(entry.languageCode, QString())};
+                            contentLanguageEndonym(entry.languageCode, QString())};
     searchParts.removeAll(QString());
     const QString search = searchParts.join(u' ').toLower();
 
     QString html;
-    html += u"<div class=\"row\" data-search=\""_s + attr(search) + u"\">\n"_s;
-    html += u"<input type=\"checkbox\" class=\"pick\" data-url=\""_s + attr(linked.url) + u'"';
+    html += u"<div class=\"row\" data-search=\""_s + esc(search) + u"\">\n"_s;
+    html += u"<input type=\"checkbox\" class=\"pick\" data-url=\""_s + esc(linked.url) + u'"';
     if (hasPack) {
-        html += u" data-audio=\""_s + attr(linked.packUrl) + u'"';
+        html += u" data-audio=\""_s + esc(linked.packUrl) + u'"';
     }
-    html += u" aria-label=\""_s + attr(label) + u"\">\n"_s;
+    html += u" aria-label=\""_s + esc(label) + u"\">\n"_s;
     html += u"<div class=\"info\">\n"_s;
     html += u"<div class=\"tn\">"_s + esc(label) + u"</div>\n"_s;
     if (!entry.license.isEmpty()) {
@@ -110,14 +102,15 @@ QString row(const LinkedEntry& linked, const AppLocalizations& l10n, const QStri
     html += u"</div>\n"_s;
     html += u"<div class=\"dls\">\n"_s;
     html += u"<a class=\"dl"_s + (kind == BundleArtifactKind::text ? QString() : u" col2"_s) +
-            u"\" href=\""_s + attr(linked.url) + u"\" download>"_s + iconFor(kind) +
+            u"\" href=\""_s + esc(linked.url) + u"\" download>"_s + iconFor(kind) +
             u"<span class=\"lbl\">"_s + esc(linkText) + u"<span class=\"sz\">"_s +
-            esc(formatContentBytes(entry.sizeBytes)) + u"</span></span></a>\n"_s;
+            esc(isolated(formatContentBytes(entry.sizeBytes))) + u"</span></span></a>\n"_s;
     if (hasPack) {
-        html += u"<a class=\"dl\" href=\""_s + attr(linked.packUrl) + u"\" download>"_s +
+        html += u"<a class=\"dl\" href=\""_s + esc(linked.packUrl) + u"\" download>"_s +
                 iconFor(BundleArtifactKind::audio) + u"<span class=\"lbl\">"_s +
                 esc(l10n.downloadLinksAudio()) + u"<span class=\"sz\">"_s +
-                esc(formatContentBytes(entry.audioPackSizeBytes)) + u"</span></span></a>\n"_s;
+                esc(isolated(formatContentBytes(entry.audioPackSizeBytes))) +
+                u"</span></span></a>\n"_s;
     }
     html += u"</div>\n"_s;
     html += u"</div>\n"_s;
@@ -172,6 +165,10 @@ h2 { font-size: 18px; margin: 24px 0 8px; }
 .dl svg { flex: none; }
 .lbl { display: flex; flex-direction: column; line-height: 1.2; }
 .sz { color: var(--muted); font-size: 12px; }
+@media (max-width: 480px) {
+  .row { flex-wrap: wrap; }
+  .dls { width: 100%; padding-inline-start: 32px; }
+}
 </style>
 )"_s;
 }
@@ -381,8 +378,8 @@ QString languageBar(const QList<Language>& languages, const AppLocalizations& l1
     html += u"<button class=\"chip on\" data-filter=\"*\">"_s +
             esc(l10n.downloadLinksAllLanguages()) + u"</button>\n"_s;
     for (const Language& language : languages) {
-        html += u"<button class=\"chip\" data-filter=\""_s + attr(language.code) + u"\">"_s +
-                esc(endonymOf(language.code, language.name)) + u"</button>\n"_s;
+        html += u"<button class=\"chip\" data-filter=\""_s + esc(language.code) + u"\">"_s +
+                esc(contentLanguageEndonym(language.code, language.name)) + u"</button>\n"_s;
     }
     html += u"</nav>\n"_s;
     return html;
@@ -392,16 +389,20 @@ QString languageBar(const QList<Language>& languages, const AppLocalizations& l1
 QString pageControls(const AppLocalizations& l10n) {
     QString html;
     html += u"<input id=\"search\" type=\"search\" class=\"search\" placeholder=\""_s +
-            attr(l10n.downloadLinksSearch()) + u"\">\n"_s;
+            esc(l10n.downloadLinksSearch()) + u"\">\n"_s;
     html += u"<div class=\"actbar\">\n"_s;
-    html += u"<label class=\"selall\"><input type=\"checkbox\" id=\"selall\"> "_s +
-            esc(l10n.downloadLinksSelectAll()) + u" (<span id=\"shown\">0</span>)</label>\n"_s;
+    // One piece of text, which the label's flex gap would otherwise split inside the brackets.
+    html += u"<label class=\"selall\"><input type=\"checkbox\" id=\"selall\"><span>"_s +
+            esc(l10n.downloadLinksSelectAll()) +
+            u" (<span id=\"shown\">0</span>)</span></label>\n"_s;
     html += u"<button class=\"act\" id=\"dlsel\">"_s + esc(l10n.downloadLinksDownloadSelected()) +
             u" (<span id=\"selcount\">0</span>)</button>\n"_s;
     html += u"<button class=\"act ghost\" id=\"copysel\">"_s + esc(l10n.downloadLinksCopyAll()) +
             u"</button>\n"_s;
     html += u"</div>\n"_s;
-    html += u"<textarea id=\"copytext\" rows=\"6\" readonly></textarea>\n"_s;
+    // Named by the button that fills it.
+    html += u"<textarea id=\"copytext\" rows=\"6\" readonly aria-label=\""_s +
+            esc(l10n.downloadLinksCopyAll()) + u"\"></textarea>\n"_s;
     html += u"<p class=\"hint\">"_s + esc(l10n.downloadLinksBulkHint()) + u"</p>\n"_s;
     return html;
 }
@@ -409,8 +410,8 @@ QString pageControls(const AppLocalizations& l10n) {
 /// A language's books in ascending number, each with its rows by type name, then translation.
 QString languageSection(const Language& language, const AppLocalizations& l10n,
                         const QString& uiLanguage) {
-    QString html = u"<section class=\"lang\" data-lang=\""_s + attr(language.code) + u"\">\n"_s;
-    html += u"<h2>"_s + esc(endonymOf(language.code, language.name)) + u"</h2>\n"_s;
+    QString html = u"<section class=\"lang\" data-lang=\""_s + esc(language.code) + u"\">\n"_s;
+    html += u"<h2>"_s + esc(contentLanguageEndonym(language.code, language.name)) + u"</h2>\n"_s;
     std::map<qint64, QList<const LinkedEntry*>> books;
     for (const LinkedEntry* linked : language.entries) {
         books[linked->entry.bookNumber].append(linked);

@@ -79,9 +79,9 @@ TEST(DownloadLinksPage, FileNamesKeepOnlySafeCharacters) {
     }
 }
 
-/// Runs the page in a headless browser with a script of its own after the page's, and gives what
-/// that script left in the body's "data-result", as JSON.
-Json runInBrowser(const QString& html, const QString& testScript) {
+/// Runs the page in a headless browser window `width` pixels wide with a script of its own after
+/// the page's, and gives what that script left in the body's "data-result", as JSON.
+Json runInBrowser(const QString& html, const QString& testScript, int width = 1100) {
     const QString browser = QStandardPaths::findExecutable(u"chromium-headless-shell"_s);
     if (browser.isEmpty()) {
         throw std::runtime_error("chromium-headless-shell is not installed");
@@ -93,10 +93,11 @@ Json runInBrowser(const QString& html, const QString& testScript) {
     writeFileDurably(path, page.toUtf8());
     QProcess process;
     // No proxy answers, so nothing leaves the computer even if the page asked.
-    process.start(browser, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                            u"--proxy-server=127.0.0.1:9"_s,
-                            u"--user-data-dir="_s + folder.filePath(u"profile"_s), u"--dump-dom"_s,
-                            u"file://"_s + path});
+    process.start(browser,
+                  {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                   u"--proxy-server=127.0.0.1:9"_s,
+                   u"--user-data-dir="_s + folder.filePath(u"profile"_s),
+                   u"--window-size=%1,900"_s.arg(width), u"--dump-dom"_s, u"file://"_s + path});
     if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
         throw std::runtime_error("The browser failed: " +
                                  process.readAllStandardError().toStdString());
@@ -160,6 +161,75 @@ TEST(DownloadLinksPage, FiltersSearchesAndSelectsInABrowser) {
     EXPECT_EQ(result["oneChecked"], pair("4", "1"));
     EXPECT_EQ(result["checkedLinks"], "https://content.test/eng-1.zip") << "only what is checked";
     EXPECT_EQ(result["allChecked"], Json::array({"4", "4", true}));
+}
+
+// What the page writes as one phrase reads as one: a count right inside its brackets, and a size
+// with its figure first on a right-to-left page too.
+TEST(DownloadLinksPage, KeepsCountsAndSizesWholeInABrowser) {
+    CatalogEntry withPack = linked(u"arb-1"_s, u"arb"_s, 1);
+    withPack.audioPackUrl = u"https://content.test/packs/arb-1.orvel"_s;
+    withPack.audioPackSizeBytes = 4096;
+    const QString script = uR"(
+      var rectOf = function (node, index) {
+        var range = document.createRange();
+        range.setStart(node, index);
+        range.setEnd(node, index + 1);
+        return range.getBoundingClientRect();
+      };
+      var shown = document.getElementById('shown');
+      var before = shown.previousSibling;
+      var bracket = rectOf(before, before.textContent.length - 1);
+      var count = shown.getBoundingClientRect();
+      var result = {bracketGap: Math.max(count.left - bracket.right, bracket.left - count.right)};
+      result.figureFirst = Array.prototype.map.call(document.querySelectorAll('.sz'), function (sz) {
+        var text = sz.firstChild;
+        return rectOf(text, text.textContent.search(/[0-9]/)).left <
+               rectOf(text, text.textContent.search(/[A-Z]/)).left;
+      });
+      document.body.setAttribute('data-result', JSON.stringify(result));
+    )"_s;
+    for (const bool rightToLeft : {false, true}) {
+        const Json result = runInBrowser(page({withPack}, rightToLeft), script);
+        EXPECT_LT(result["bracketGap"].get<double>(), 1.5) << "right to left: " << rightToLeft;
+        EXPECT_EQ(result["figureFirst"], Json::array({true, true}))
+            << "right to left: " << rightToLeft;
+    }
+}
+
+// On a phone's width a row's download buttons go under its name, which stays whole beside the box.
+TEST(DownloadLinksPage, GivesEachNameItsLineInANarrowWindow) {
+    CatalogEntry withPack = linked(u"arb-1"_s, u"arb"_s, 1);
+    withPack.translationName = u"Open Bible with a long name"_s;
+    withPack.audioPackUrl = u"https://content.test/packs/arb-1.orvel"_s;
+    withPack.audioPackSizeBytes = 4096;
+    const QString script = uR"(
+      var label = document.querySelector('.tn').getBoundingClientRect();
+      var links = document.querySelector('.dls').getBoundingClientRect();
+      document.body.setAttribute('data-result', JSON.stringify({
+        nameLines: Math.round(label.height / parseFloat(getComputedStyle(document.querySelector('.tn')).lineHeight)),
+        linksBelow: links.top >= label.bottom}));
+    )"_s;
+    for (const bool rightToLeft : {false, true}) {
+        const Json result = runInBrowser(page({withPack}, rightToLeft), script, 360);
+        EXPECT_EQ(result["nameLines"], 1) << "right to left: " << rightToLeft;
+        EXPECT_EQ(result["linksBelow"], true) << "right to left: " << rightToLeft;
+    }
+}
+
+// A screen reader names every control: by its label, its text or, for the fields, what they hold.
+TEST(DownloadLinksPage, NamesEveryControlForAScreenReader) {
+    const QString script = uR"(
+      var unnamed = [];
+      document.querySelectorAll('input, textarea, button, a').forEach(function (control) {
+        var label = control.closest('label');
+        var name = control.getAttribute('aria-label') || control.getAttribute('placeholder') ||
+                   (label ? label.textContent : '') || control.textContent;
+        if (!name.trim()) { unnamed.push(control.id || control.className); }
+      });
+      document.body.setAttribute('data-result', JSON.stringify(unnamed));
+    )"_s;
+    const QString html = page({linked(u"eng-1"_s, u"eng"_s, 1), linked(u"fra-40"_s, u"fra"_s, 40)});
+    EXPECT_EQ(runInBrowser(html, script), Json::array());
 }
 
 } // namespace
