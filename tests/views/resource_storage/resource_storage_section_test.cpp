@@ -237,5 +237,30 @@ TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
     EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
 }
 
+TEST(ResourceStorageSection, KeepsTheKeyboardOnStopWhileTheMoveGoesOn) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const AppScope& scope = app.context();
+    const AppLocalizations& l10n = app.l10n();
+    ResourceMigrationActivity& activity = scope.resourceMigration;
+    activity.begin();
+    activity.updateCopy(512, 2048);
+    app.show(new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage));
+    ASSERT_TRUE(app->waitFor(l10n.resourceStorageMoveStop()));
+    QWidget& stop = app->find(l10n.resourceStorageMoveStop());
+    stop.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(stop.hasFocus());
+
+    activity.updateCopy(1024, 2048);
+    activity.beginVerify(2048);
+    activity.updateVerify(1024, 2048);
+    app->settle();
+    EXPECT_TRUE(app->shows(
+        l10n.resourceStorageMoveVerifyProgress(u"\u20681 KB\u2069"_s, u"\u20682 KB\u2069"_s)));
+    EXPECT_EQ(QApplication::focusWidget(), &stop) << "the figures change, not the controls";
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(activity.cancelRequested());
+    activity.end();
+}
+
 } // namespace
 } // namespace orvel
