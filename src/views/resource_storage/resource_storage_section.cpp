@@ -512,8 +512,10 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                      .dense = true,
                      .enabled = enabled,
                      .onTap = [this, candidate] { launch(selectCandidate(candidate)); }});
-    // A reader hears the place in use as the selected one, as the eye sees its filled radio.
+    // A reader hears the place in use as the selected one, as the eye sees its filled radio, and
+    // the room of each place with its name.
     tile->setSelectedState(active);
+    tile->setAccessibleDescription(subtitle);
     _column->add(tile);
 }
 
@@ -554,8 +556,10 @@ void ResourceStorageSection::showProgress() {
     const bool verifying = activity.verifying();
     const qint64 done = verifying ? activity.verifiedBytes() : _copiedBytes;
     const qint64 total = verifying ? activity.verifyTotalBytes() : _totalBytes;
-    _progress.phase->setText(verifying ? l10n.resourceStorageMovePhaseVerify()
-                                       : l10n.resourceStorageMovePhaseCopy());
+    const QString phase =
+        verifying ? l10n.resourceStorageMovePhaseVerify() : l10n.resourceStorageMovePhaseCopy();
+    _progress.phase->setText(phase);
+    _progress.bar->setAccessibleName(phase);
     _progress.bar->setValue(total > 0
                                 ? std::optional(std::clamp(double(done) / double(total), 0.0, 1.0))
                                 : std::nullopt);
