@@ -16,7 +16,6 @@ namespace {
 
 constexpr qint64 largestCardFile = 4'294'967'295;
 constexpr qint64 internalHeadroomBytes = 512 * 1024 * 1024;
-constexpr qint64 chunkBytes = 256 * 1024;
 
 void collectFiles(const QString& folder, const QString& root, QStringList& files) {
     for (const QFileInfo& entry : listFolder(folder)) {
@@ -132,36 +131,18 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
         throw FileError(from, u"source missing"_s);
     }
     const QString temporary = to + u".migrating"_s;
-    ensureFolder(QFileInfo(to).absolutePath());
     QFile::remove(temporary);
     try {
-        QFile input(from);
-        QFile output(temporary);
-        if (!input.open(QIODevice::ReadOnly)) {
-            throw FileError(from, input.errorString());
-        }
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            throw FileError(temporary, output.errorString());
-        }
-        QByteArray buffer(chunkBytes, Qt::Uninitialized);
-        while (true) {
-            control.throwIfStopped();
-            const qint64 count = input.read(buffer.data(), buffer.size());
-            if (count < 0) {
-                throw FileError(from, input.errorString());
-            }
-            if (count == 0) {
-                break;
-            }
-            if (output.write(buffer.constData(), count) != count) {
-                throw FileError(temporary, output.errorString());
-            }
-            control.doneBytes += count;
-        }
-        if (!output.flush()) {
-            throw FileError(temporary, output.errorString());
-        }
-        output.close();
+        // A full card may take only part of a chunk without a word; the writer tells of that.
+        writeFileUnsynced(temporary, [&](QIODevice& output) {
+            readFileInChunks(from, [&](QByteArrayView chunk) {
+                control.throwIfStopped();
+                if (output.write(chunk.data(), chunk.size()) != chunk.size()) {
+                    throw FileError(temporary, output.errorString());
+                }
+                control.doneBytes += chunk.size();
+            });
+        });
         moveFileDurably(temporary, to);
     } catch (...) {
         QFile::remove(temporary);

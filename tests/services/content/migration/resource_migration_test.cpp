@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -359,6 +362,30 @@ TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextSt
     EXPECT_EQ(ownFiles(), cardBefore) << "the place keeps its own files, and only them";
     EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
     EXPECT_EQ(readFile(internal + u"/content_cache/ab12.mp3"_s), "cached");
+}
+
+TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
+    ensureFolder(card);
+    // The place takes the first part of the largest file and then no more, as a full card does.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction earlier{};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &earlier), 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{.rlim_cur = 600'000, .rlim_max = limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto outcome = move(toCard());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &earlier, nullptr);
+
+    EXPECT_EQ(outcome.status, Status::storageFull);
+    EXPECT_EQ(outcome.failedPhase, Phase::copy);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_FALSE(migratingTempExists(cardRoot));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
 }
 
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
