@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <numeric>
+
 namespace orvel {
 namespace {
 
@@ -245,21 +247,21 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
         }))) {
         co_return gap;
     }
-    const QStringList files = co_await guarded(&_deps.storage, offThread([source = _source] {
-        QStringList kept;
+    // Measured on the worker too: thousands of files on a slow card would hold the window.
+    const QList<FileOp> files = co_await guarded(&_deps.storage, offThread([source = _source] {
+        QList<FileOp> kept;
         for (const QString& file : resourceFiles(source)) {
             const QString relative = QDir(source).relativeFilePath(file);
             if (!isOutsideRoot(relative) && !isRegenerableResourceRootFile(relative) &&
                 !isContentCacheManifestRelative(relative)) {
-                kept.append(relative);
+                kept.append({.relativePath = relative, .size = QFileInfo(file).size()});
             }
         }
         return kept;
     }));
-    qint64 total = 0;
-    for (const QString& relative : files) {
-        total += QFileInfo(QDir(_source).filePath(relative)).size();
-    }
+    const qint64 total =
+        std::accumulate(files.cbegin(), files.cend(), qint64(0),
+                        [](qint64 sum, const FileOp& file) { return sum + file.size; });
     _counting = Counting::verify;
     _lastReported = -1;
     _progressBase = 0;
@@ -267,22 +269,23 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
     _signals->doneBytes = 0;
     _deps.activity.beginVerify(total);
     qint64 verified = 0;
-    for (const QString& relative : files) {
+    for (const FileOp& file : files) {
         checkWipe();
         if (cancelled()) {
             throw MigrationCancelled();
         }
         const bool same = co_await guarded(
-            &_deps.storage, offThread([from = QDir(_source).filePath(relative),
-                                       to = QDir(_dest).filePath(relative), control = _signals] {
+            &_deps.storage,
+            offThread([from = QDir(_source).filePath(file.relativePath),
+                       to = QDir(_dest).filePath(file.relativePath), control = _signals] {
                 const QFileInfo copy(to);
                 return copy.isFile() && copy.size() == QFileInfo(from).size() &&
                        hashOf(from, *control) == hashOf(to, *control);
             }));
         if (!same) {
-            co_return relative;
+            co_return file.relativePath;
         }
-        verified += QFileInfo(QDir(_source).filePath(relative)).size();
+        verified += file.size;
         _progressBase = verified;
         _signals->doneBytes = 0;
     }
