@@ -138,6 +138,9 @@ private:
     [[nodiscard]] QCoro::Task<> changeRoot();
     [[nodiscard]] QCoro::Task<> rollBack(SavedPreferences snapshot);
     [[nodiscard]] QCoro::Task<> cleanUp(bool keepJournal = false);
+    // A card that is going away can hold a call on it for long: these run on a worker.
+    [[nodiscard]] QCoro::Task<bool> sourceReachable() const;
+    [[nodiscard]] QCoro::Task<> markDestForMediaScanners() const;
 
     ResourceMigrationDependencies& _deps;
     ResourceMigrationRequest _request;
@@ -234,7 +237,7 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
     }
     report(plan.totalBytes, plan.totalBytes);
     _counting = Counting::nothing;
-    ensureResourceRootNomedia(_dest);
+    co_await guarded(&_deps.storage, markDestForMediaScanners());
 }
 
 QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
@@ -406,7 +409,7 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkBeforeCopy() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::precheck));
-    if (!resourceRootIsReachable(_source)) {
+    if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     try {
@@ -555,14 +558,14 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::swi
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::deleteSource));
-    if (resourceRootIsReachable(_source)) {
+    if (co_await guarded(&_deps.storage, sourceReachable())) {
         co_await guarded(&_deps.storage, offThread([source = _source] {
             deleteResourceContentFilesBlocking(source);
         }));
         _deps.storage.bumpContentBundlesDiskGeneration();
     }
     // The journal stays at "committed", so that the next start finishes the deletion.
-    if (!resourceRootIsReachable(_source)) {
+    if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     if (co_await guarded(&_deps.storage, offThread([source = _source] {
@@ -571,8 +574,16 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
         co_return end(ResourceMigrationStatus::deleteFailed);
     }
     co_await guarded(&_deps.storage, clearResourceMigrationJournal(_deps.preferences));
-    ensureResourceRootNomedia(_dest);
+    co_await guarded(&_deps.storage, markDestForMediaScanners());
     co_return end(ResourceMigrationStatus::succeeded);
+}
+
+QCoro::Task<bool> ResourceMigration::Run::sourceReachable() const {
+    return offThread([source = _source] { return resourceRootIsReachable(source); });
+}
+
+QCoro::Task<> ResourceMigration::Run::markDestForMediaScanners() const {
+    return offThread([dest = _dest] { ensureResourceRootNomedia(dest); });
 }
 
 ResourceMigration::ResourceMigration(ResourceMigrationDependencies dependencies)
