@@ -215,6 +215,30 @@ TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutsid
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
+    ensureFolder(card);
+    const QString outside = profile.outsidePath(u"mine"_s);
+    makeFile(outside + u"/letters/thesis.doc"_s, "my work");
+    deleteFileQuietly(internal + u"/catalog_cache.enc"_s);
+    // At every level: a folder of a bundle, a cached file, a whole content folder and the
+    // catalogue's copy.
+    ASSERT_TRUE(QFile::link(outside, internal + u"/content_bundles/qv/eng/40/docs"_s));
+    ASSERT_TRUE(
+        QFile::link(outside + u"/letters/thesis.doc"_s, internal + u"/content_cache/cd.mp3"_s));
+    ASSERT_TRUE(QFile::link(outside + u"/letters"_s, internal + u"/catalog_downloads"_s));
+    ASSERT_TRUE(
+        QFile::link(outside + u"/letters/thesis.doc"_s, internal + u"/catalog_cache.enc"_s));
+    const auto before = test::folderSnapshot(outside);
+
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    EXPECT_EQ(test::folderSnapshot(outside), before);
+    const auto moved = test::folderSnapshot(cardRoot);
+    for (const QString& path : moved.keys()) {
+        EXPECT_FALSE(moved.value(path).contains("my work")) << qPrintable(path);
+    }
+    EXPECT_TRUE(moved.contains(u"content_bundles/qv/eng/40/audio/1.mp3"_s));
+}
+
 TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {
     ensureFolder(card);
     isCancelled = [this] { return !progress.isEmpty(); };
