@@ -136,6 +136,8 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
         throw FileError(from, u"source missing"_s);
     }
     const QString temporary = to + u".migrating"_s;
+    // Made here, so that the new folder's name is durable too once the file is in place.
+    ensureFolder(QFileInfo(to).absolutePath());
     QFile::remove(temporary);
     try {
         // A full card may take only part of a chunk without a word; the writer tells of that.
