@@ -123,7 +123,7 @@ QCoro::Task<> ContentCacheService::loadWithEpochRetry() {
     while (!_initialized) {
         const int epoch = _rootEpoch;
         const QString root = orvelResourceRootDirectory(_preferences, _folders);
-        if (!co_await guarded(this, prepareResourceRootForWrite(root, _preferences))) {
+        if (!co_await guarded(this, ensureResourceRootForWrite(root, _preferences))) {
             throw ContentCacheError("Resource root is not available for cache writes");
         }
         const QString cacheRoot = QDir(root).filePath(contentCacheFolder.toString());

@@ -227,7 +227,9 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
             co_return false;
         }
     }
-    if (!canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
+    // The root in use is never cleared, whatever a damaged journal names as the other end.
+    if (target == active ||
+        !canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
         co_return false;
     }
     const bool stillPresent = co_await guarded(&state, offThread([target, copies] {

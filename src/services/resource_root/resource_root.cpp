@@ -92,8 +92,8 @@ bool makeRootForWrite(const QString& root, const std::optional<QString>& parent)
 
 } // namespace
 
-QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
-                                              const PreferenceStore& preferences) {
+QCoro::Task<bool> ensureResourceRootForWrite(const QString& root,
+                                             const PreferenceStore& preferences) {
     return offThread([root, parent = configuredResourceRootParent(preferences)] {
         return makeRootForWrite(root, parent);
     });

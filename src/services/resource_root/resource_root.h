@@ -46,8 +46,8 @@ configuredResourceRootParent(const PreferenceStore& preferences);
 void ensureResourceRootNomedia(const QString& root);
 /// Makes the root, unless the chosen folder is gone. Nothing is written to it after a false. The
 /// disk work runs on a worker; the choice is read first, on the calling thread.
-[[nodiscard]] QCoro::Task<bool> prepareResourceRootForWrite(const QString& root,
-                                                            const PreferenceStore& preferences);
+[[nodiscard]] QCoro::Task<bool> ensureResourceRootForWrite(const QString& root,
+                                                           const PreferenceStore& preferences);
 /// Whether a root can be kept in `parent`. Leaves the root's folder there.
 [[nodiscard]] bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock);
 /// Whether the root's volume is still there and can be listed.

@@ -367,7 +367,7 @@ ResourceStorageSection::runMigration(ResourceMigrationRequest request) {
             if (alive) {
                 alive->_copiedBytes = copied;
                 alive->_totalBytes = total;
-                alive->rebuild();
+                alive->showProgress();
             }
         });
     co_return co_await migration->run(std::move(request));
@@ -379,7 +379,13 @@ void ResourceStorageSection::onMigrationActivity() {
         _copiedBytes = activity.copiedBytes();
         _totalBytes = activity.totalBytes();
         setMigrating(true);
-        rebuild();
+        // Only the figures change while a move runs: the controls stay, and with them the
+        // keyboard's place on Stop.
+        if (_progress.phase) {
+            showProgress();
+        } else {
+            rebuild();
+        }
     } else if (_migrating && !_busy) {
         // A move started elsewhere ended.
         setMigrating(false);
@@ -389,6 +395,7 @@ void ResourceStorageSection::onMigrationActivity() {
 
 void ResourceStorageSection::rebuild() {
     _column->clear();
+    _progress = {};
     addHeading();
     if (_loading) {
         _column->add(padded(
@@ -505,31 +512,20 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                      .dense = true,
                      .enabled = enabled,
                      .onTap = [this, candidate] { launch(selectCandidate(candidate)); }});
-    // A reader hears the place in use as the selected one, as the eye sees its filled radio.
+    // A reader hears the place in use as the selected one, as the eye sees its filled radio, and
+    // the room of each place with its name.
     tile->setSelectedState(active);
+    tile->setAccessibleDescription(subtitle);
     _column->add(tile);
 }
 
 void ResourceStorageSection::addProgress() {
     const AppLocalizations& l10n = _ui.l10n();
-    const ResourceMigrationActivity& activity = _context.activity;
-    const bool verifying = activity.verifying();
-    auto* phase = new Label({.text = verifying ? l10n.resourceStorageMovePhaseVerify()
-                                               : l10n.resourceStorageMovePhaseCopy(),
-                             .style = type::labelMedium.semiBold()});
+    auto* phase = new Label({.style = type::labelMedium.semiBold()});
     phase->setObjectName(u"resourceMigrationPhase"_s);
-    const qint64 done = verifying ? activity.verifiedBytes() : _copiedBytes;
-    const qint64 total = verifying ? activity.verifyTotalBytes() : _totalBytes;
-    const std::optional<double> value =
-        total > 0 ? std::optional(std::clamp(double(done) / double(total), 0.0, 1.0))
-                  : std::nullopt;
-    auto* bar = new ProgressBar({.value = value});
+    auto* bar = new ProgressBar();
     bar->setObjectName(u"resourceMigrationProgress"_s);
-    auto* text = new Label(
-        {.text = verifying
-                     ? l10n.resourceStorageMoveVerifyProgress(formatBytes(done), formatBytes(total))
-                     : l10n.resourceStorageMoveProgress(formatBytes(done), formatBytes(total)),
-         .style = type::bodySmall});
+    auto* text = new Label({.style = type::bodySmall});
     text->setObjectName(u"resourceMigrationProgressLabel"_s);
     auto* stop = new Button({.text = l10n.resourceStorageMoveStop(),
                              .icon = Icon::Close,
@@ -546,6 +542,30 @@ void ResourceStorageSection::addProgress() {
     _column->add(bar);
     _column->add(gap(8));
     _column->add(row({.spacing = 8, .align = Align::Center}, {expanded(text), stop}));
+    _progress = {.phase = phase, .bar = bar, .text = text};
+    showProgress();
+}
+
+void ResourceStorageSection::showProgress() {
+    if (!_progress.phase || !_progress.bar || !_progress.text) {
+        rebuild();
+        return;
+    }
+    const AppLocalizations& l10n = _ui.l10n();
+    const ResourceMigrationActivity& activity = _context.activity;
+    const bool verifying = activity.verifying();
+    const qint64 done = verifying ? activity.verifiedBytes() : _copiedBytes;
+    const qint64 total = verifying ? activity.verifyTotalBytes() : _totalBytes;
+    const QString phase =
+        verifying ? l10n.resourceStorageMovePhaseVerify() : l10n.resourceStorageMovePhaseCopy();
+    _progress.phase->setText(phase);
+    _progress.bar->setAccessibleName(phase);
+    _progress.bar->setValue(total > 0
+                                ? std::optional(std::clamp(double(done) / double(total), 0.0, 1.0))
+                                : std::nullopt);
+    _progress.text->setText(
+        verifying ? l10n.resourceStorageMoveVerifyProgress(formatBytes(done), formatBytes(total))
+                  : l10n.resourceStorageMoveProgress(formatBytes(done), formatBytes(total)));
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "services/content/migration/resource_storage_location.h"
 #include "views/kit/ui.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,8 @@ namespace orvel {
 
 class AppLocalizations;
 class FlexLayout;
+class Label;
+class ProgressBar;
 
 /// What the storage section is given: the places, the running move of the content, and the
 /// pieces of a move that only the application can make.
@@ -72,6 +75,8 @@ private:
                    const ResourceStorageCandidate& selected);
     void addCandidateTile(const ResourceStorageCandidate& candidate);
     void addProgress();
+    /// Brings the figures of the running move up to date in place.
+    void showProgress();
     void addNotice();
     void addMoveActions(const ResourceStorageSnapshot& snapshot,
                         const ResourceStorageCandidate& selected);
@@ -87,6 +92,12 @@ private:
     bool _busy = false;
     bool _migrating = false;
     bool _stopRequested = false;
+    /// The parts of the progress that change while a move runs.
+    struct {
+        QPointer<Label> phase;
+        QPointer<ProgressBar> bar;
+        QPointer<Label> text;
+    } _progress;
     qint64 _copiedBytes = 0;
     qint64 _totalBytes = 0;
     std::optional<QString> _notice;

@@ -164,6 +164,8 @@ TEST_F(MigrationRecovery, AHostileJournalTouchesNothingBeyondTheCopiesOfARoot) {
         {"a listed destination that is no root",
          journalText(internal, documents, "copy", false, u"[\"content_bundles/mine\"]"_s)},
         {"a source that is no root", journalText(documents, cardRoot, "committed", true, {}), true},
+        {"the root in use at both ends",
+         journalText(cardRoot + u'/', cardRoot, "committed", true, {}), true},
         {"the folder that holds the card",
          journalText(internal, card + u"/.."_s, "copy", true, {})},
     };

@@ -52,7 +52,7 @@ TEST_F(ResourceRoot, IsNeverMadeAgainWhereACardWasRemoved) {
     choose(card);
     EXPECT_EQ(current(), root);
     EXPECT_FALSE(resourceRootIsReachable(root));
-    EXPECT_FALSE(test::await(prepareResourceRootForWrite(root, profile.preferences())));
+    EXPECT_FALSE(test::await(ensureResourceRootForWrite(root, profile.preferences())));
     EXPECT_FALSE(probeResourceStorageParentWritable(card, clock));
     ensureResourceRootNomedia(root);
     EXPECT_FALSE(QFile::exists(card));
@@ -60,7 +60,7 @@ TEST_F(ResourceRoot, IsNeverMadeAgainWhereACardWasRemoved) {
     ensureFolder(card);
     EXPECT_TRUE(probeResourceStorageParentWritable(card, clock));
     EXPECT_TRUE(resourceRootIsReachable(root) && listFolder(root).isEmpty());
-    EXPECT_TRUE(test::await(prepareResourceRootForWrite(root, profile.preferences())));
+    EXPECT_TRUE(test::await(ensureResourceRootForWrite(root, profile.preferences())));
     EXPECT_TRUE(QFile::exists(root + u"/.nomedia"_s));
 }
 

@@ -7,6 +7,9 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/progress.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTextLayout>
@@ -119,6 +122,18 @@ TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     };
     EXPECT_TRUE(test::waitUntil([&] { return selected(u"Kit"_s); }));
     EXPECT_FALSE(selected(app.l10n().resourceStorageInternalLabel()));
+    // And the room of each place with its name, as the eye reads it below the name.
+    for (const QString& place : {u"Kit"_s, app.l10n().resourceStorageInternalLabel()}) {
+        QWidget& tile = app->find(place);
+        QStringList shown;
+        for (const Label* text : tile.findChildren<Label*>()) {
+            shown.append(text->text());
+        }
+        const QString description =
+            QAccessible::queryAccessibleInterface(&tile)->text(QAccessible::Description);
+        EXPECT_FALSE(description.isEmpty()) << qPrintable(place);
+        EXPECT_TRUE(shown.contains(description)) << qPrintable(place);
+    }
 }
 
 TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
@@ -235,6 +250,34 @@ TEST(ResourceStorageSection, FollowsAMoveThatRunsElsewhere) {
     EXPECT_FALSE(section->isMigrating());
     EXPECT_TRUE(app->waitForGone(app.l10n().resourceStorageMovePhaseCopy()));
     EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+}
+
+TEST(ResourceStorageSection, KeepsTheKeyboardOnStopWhileTheMoveGoesOn) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    const AppScope& scope = app.context();
+    const AppLocalizations& l10n = app.l10n();
+    ResourceMigrationActivity& activity = scope.resourceMigration;
+    activity.begin();
+    activity.updateCopy(512, 2048);
+    app.show(new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage));
+    ASSERT_TRUE(app->waitFor(l10n.resourceStorageMoveStop()));
+    QWidget& stop = app->find(l10n.resourceStorageMoveStop());
+    stop.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(stop.hasFocus());
+
+    activity.updateCopy(1024, 2048);
+    activity.beginVerify(2048);
+    activity.updateVerify(1024, 2048);
+    app->settle();
+    EXPECT_TRUE(app->shows(
+        l10n.resourceStorageMoveVerifyProgress(u"\u20681 KB\u2069"_s, u"\u20682 KB\u2069"_s)));
+    EXPECT_EQ(QApplication::focusWidget(), &stop) << "the figures change, not the controls";
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(&app->find<ProgressBar>())->text(QAccessible::Name),
+        l10n.resourceStorageMovePhaseVerify());
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(activity.cancelRequested());
+    activity.end();
 }
 
 } // namespace

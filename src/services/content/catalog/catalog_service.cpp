@@ -387,7 +387,7 @@ QCoro::Task<> CatalogService::saveCachedCatalog(QString text) {
     try {
         const auto root = resolvedRoot();
         if (!root || !co_await whileInstalled(
-                         prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+                         ensureResourceRootForWrite(*root, _dependencies.preferences))) {
             co_return;
         }
         const QByteArray encrypted =
@@ -660,7 +660,7 @@ std::optional<QString> CatalogService::downloadsFolder() const {
 QCoro::Task<std::optional<QString>> CatalogService::prepareDownloadsFolder() {
     const auto root = resolvedRoot();
     if (!root ||
-        !co_await whileInstalled(prepareResourceRootForWrite(*root, _dependencies.preferences))) {
+        !co_await whileInstalled(ensureResourceRootForWrite(*root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     const QString folder = downloadsFolderUnder(*root);

@@ -230,7 +230,7 @@ ContentBundleService::importFromArchive(QString zipPath) {
         throw AppStateNotReadyException(rootLookupLimit);
     }
     const QString root = resourceRoot();
-    if (!co_await whileInstalled(prepareResourceRootForWrite(root, _dependencies.preferences))) {
+    if (!co_await whileInstalled(ensureResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     const auto folder =

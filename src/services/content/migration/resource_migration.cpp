@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <numeric>
+
 namespace orvel {
 namespace {
 
@@ -136,6 +138,9 @@ private:
     [[nodiscard]] QCoro::Task<> changeRoot();
     [[nodiscard]] QCoro::Task<> rollBack(SavedPreferences snapshot);
     [[nodiscard]] QCoro::Task<> cleanUp(bool keepJournal = false);
+    // A card that is going away can hold a call on it for long: these run on a worker.
+    [[nodiscard]] QCoro::Task<bool> sourceReachable() const;
+    [[nodiscard]] QCoro::Task<> markDestForMediaScanners() const;
 
     ResourceMigrationDependencies& _deps;
     ResourceMigrationRequest _request;
@@ -232,7 +237,7 @@ QCoro::Task<> ResourceMigration::Run::copyAll(Plan plan) {
     }
     report(plan.totalBytes, plan.totalBytes);
     _counting = Counting::nothing;
-    ensureResourceRootNomedia(_dest);
+    co_await guarded(&_deps.storage, markDestForMediaScanners());
 }
 
 QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
@@ -245,21 +250,21 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
         }))) {
         co_return gap;
     }
-    const QStringList files = co_await guarded(&_deps.storage, offThread([source = _source] {
-        QStringList kept;
+    // Measured on the worker too: thousands of files on a slow card would hold the window.
+    const QList<FileOp> files = co_await guarded(&_deps.storage, offThread([source = _source] {
+        QList<FileOp> kept;
         for (const QString& file : resourceFiles(source)) {
             const QString relative = QDir(source).relativeFilePath(file);
             if (!isOutsideRoot(relative) && !isRegenerableResourceRootFile(relative) &&
                 !isContentCacheManifestRelative(relative)) {
-                kept.append(relative);
+                kept.append({.relativePath = relative, .size = QFileInfo(file).size()});
             }
         }
         return kept;
     }));
-    qint64 total = 0;
-    for (const QString& relative : files) {
-        total += QFileInfo(QDir(_source).filePath(relative)).size();
-    }
+    const qint64 total =
+        std::accumulate(files.cbegin(), files.cend(), qint64(0),
+                        [](qint64 sum, const FileOp& file) { return sum + file.size; });
     _counting = Counting::verify;
     _lastReported = -1;
     _progressBase = 0;
@@ -267,22 +272,23 @@ QCoro::Task<std::optional<QString>> ResourceMigration::Run::verify() {
     _signals->doneBytes = 0;
     _deps.activity.beginVerify(total);
     qint64 verified = 0;
-    for (const QString& relative : files) {
+    for (const FileOp& file : files) {
         checkWipe();
         if (cancelled()) {
             throw MigrationCancelled();
         }
         const bool same = co_await guarded(
-            &_deps.storage, offThread([from = QDir(_source).filePath(relative),
-                                       to = QDir(_dest).filePath(relative), control = _signals] {
+            &_deps.storage,
+            offThread([from = QDir(_source).filePath(file.relativePath),
+                       to = QDir(_dest).filePath(file.relativePath), control = _signals] {
                 const QFileInfo copy(to);
                 return copy.isFile() && copy.size() == QFileInfo(from).size() &&
                        hashOf(from, *control) == hashOf(to, *control);
             }));
         if (!same) {
-            co_return relative;
+            co_return file.relativePath;
         }
-        verified += QFileInfo(QDir(_source).filePath(relative)).size();
+        verified += file.size;
         _progressBase = verified;
         _signals->doneBytes = 0;
     }
@@ -403,7 +409,7 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::steps() {
 
 QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::checkBeforeCopy() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::precheck));
-    if (!resourceRootIsReachable(_source)) {
+    if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     try {
@@ -552,14 +558,14 @@ QCoro::Task<std::optional<ResourceMigrationOutcome>> ResourceMigration::Run::swi
 
 QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
     co_await guarded(&_deps.storage, enter(ResourceMigrationPhase::deleteSource));
-    if (resourceRootIsReachable(_source)) {
+    if (co_await guarded(&_deps.storage, sourceReachable())) {
         co_await guarded(&_deps.storage, offThread([source = _source] {
             deleteResourceContentFilesBlocking(source);
         }));
         _deps.storage.bumpContentBundlesDiskGeneration();
     }
     // The journal stays at "committed", so that the next start finishes the deletion.
-    if (!resourceRootIsReachable(_source)) {
+    if (!co_await guarded(&_deps.storage, sourceReachable())) {
         co_return end(ResourceMigrationStatus::storageRemoved);
     }
     if (co_await guarded(&_deps.storage, offThread([source = _source] {
@@ -568,8 +574,16 @@ QCoro::Task<ResourceMigrationOutcome> ResourceMigration::Run::deleteSource() {
         co_return end(ResourceMigrationStatus::deleteFailed);
     }
     co_await guarded(&_deps.storage, clearResourceMigrationJournal(_deps.preferences));
-    ensureResourceRootNomedia(_dest);
+    co_await guarded(&_deps.storage, markDestForMediaScanners());
     co_return end(ResourceMigrationStatus::succeeded);
+}
+
+QCoro::Task<bool> ResourceMigration::Run::sourceReachable() const {
+    return offThread([source = _source] { return resourceRootIsReachable(source); });
+}
+
+QCoro::Task<> ResourceMigration::Run::markDestForMediaScanners() const {
+    return offThread([dest = _dest] { ensureResourceRootNomedia(dest); });
 }
 
 ResourceMigration::ResourceMigration(ResourceMigrationDependencies dependencies)

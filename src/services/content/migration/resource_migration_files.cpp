@@ -16,7 +16,6 @@ namespace {
 
 constexpr qint64 largestCardFile = 4'294'967'295;
 constexpr qint64 internalHeadroomBytes = 512 * 1024 * 1024;
-constexpr qint64 chunkBytes = 256 * 1024;
 
 void collectFiles(const QString& folder, const QString& root, QStringList& files) {
     for (const QFileInfo& entry : listFolder(folder)) {
@@ -50,20 +49,25 @@ bool isOutsideRoot(const QString& relativePath) {
 }
 
 QStringList resourceFiles(const QString& root) {
+    // A link in a content folder's or a catalogue file's place leads out of the root, as the links
+    // inside them do: what it leads to is no content, and no move takes it along.
+    const auto plain = [&root](QStringView name) -> std::optional<QFileInfo> {
+        QFileInfo entry(QDir(root).filePath(name.toString()));
+        return entry.isSymLink() ? std::nullopt : std::optional(std::move(entry));
+    };
     QStringList files;
     try {
         for (const QStringView folder : resourceContentFolders) {
-            const QString path = QDir(root).filePath(folder.toString());
-            if (QFileInfo(path).isDir()) {
-                collectFiles(path, root, files);
+            if (const auto entry = plain(folder); entry && entry->isDir()) {
+                collectFiles(entry->filePath(), root, files);
             }
         }
     } catch (const FileError& error) {
         throw ScanFailure(error.what());
     }
     for (const QStringView name : regenerableResourceFiles) {
-        if (const QString path = QDir(root).filePath(name.toString()); QFileInfo(path).isFile()) {
-            files.append(path);
+        if (const auto entry = plain(name); entry && entry->isFile()) {
+            files.append(entry->filePath());
         }
     }
     return files;
@@ -132,36 +136,20 @@ void copyOne(const QString& from, const QString& to, WorkerSignals& control) {
         throw FileError(from, u"source missing"_s);
     }
     const QString temporary = to + u".migrating"_s;
+    // Made here, so that the new folder's name is durable too once the file is in place.
     ensureFolder(QFileInfo(to).absolutePath());
     QFile::remove(temporary);
     try {
-        QFile input(from);
-        QFile output(temporary);
-        if (!input.open(QIODevice::ReadOnly)) {
-            throw FileError(from, input.errorString());
-        }
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            throw FileError(temporary, output.errorString());
-        }
-        QByteArray buffer(chunkBytes, Qt::Uninitialized);
-        while (true) {
-            control.throwIfStopped();
-            const qint64 count = input.read(buffer.data(), buffer.size());
-            if (count < 0) {
-                throw FileError(from, input.errorString());
-            }
-            if (count == 0) {
-                break;
-            }
-            if (output.write(buffer.constData(), count) != count) {
-                throw FileError(temporary, output.errorString());
-            }
-            control.doneBytes += count;
-        }
-        if (!output.flush()) {
-            throw FileError(temporary, output.errorString());
-        }
-        output.close();
+        // A full card may take only part of a chunk without a word; the writer tells of that.
+        writeFileUnsynced(temporary, [&](QIODevice& output) {
+            readFileInChunks(from, [&](QByteArrayView chunk) {
+                control.throwIfStopped();
+                if (output.write(chunk.data(), chunk.size()) != chunk.size()) {
+                    throw FileError(temporary, output.errorString());
+                }
+                control.doneBytes += chunk.size();
+            });
+        });
         moveFileDurably(temporary, to);
     } catch (...) {
         QFile::remove(temporary);

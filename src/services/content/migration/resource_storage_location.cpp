@@ -241,7 +241,7 @@ QCoro::Task<> ResourceStorageLocationService::selectPath(QString path) {
         _preferences.setString(key, *parent);
         _preferences.setBool(preferInternalResourceRootKey.toString(), false);
         if (!co_await guarded(&_alive, &_storage,
-                              prepareResourceRootForWrite(
+                              ensureResourceRootForWrite(
                                   QDir(*parent).filePath(u"orvel_resources"_s), _preferences))) {
             if (earlier) {
                 _preferences.setString(key, *earlier);

@@ -420,7 +420,7 @@ ResourcePackImportService::importPack(QString path) {
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-    if (!co_await whileInstalled(prepareResourceRootForWrite(root, _dependencies.preferences))) {
+    if (!co_await whileInstalled(ensureResourceRootForWrite(root, _dependencies.preferences))) {
         co_return std::nullopt;
     }
     const QString work = newWorkFolder(_dependencies.folders);

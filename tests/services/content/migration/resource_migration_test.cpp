@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -212,6 +215,30 @@ TEST_F(ResourceMove, RefusesADestinationWithALinkOnTheWayAndTouchesNothingOutsid
     EXPECT_TRUE(QFile::exists(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
+    ensureFolder(card);
+    const QString outside = profile.outsidePath(u"mine"_s);
+    makeFile(outside + u"/letters/thesis.doc"_s, "my work");
+    deleteFileQuietly(internal + u"/catalog_cache.enc"_s);
+    // At every level: a folder of a bundle, a cached file, a whole content folder and the
+    // catalogue's copy.
+    ASSERT_TRUE(QFile::link(outside, internal + u"/content_bundles/qv/eng/40/docs"_s));
+    ASSERT_TRUE(
+        QFile::link(outside + u"/letters/thesis.doc"_s, internal + u"/content_cache/cd.mp3"_s));
+    ASSERT_TRUE(QFile::link(outside + u"/letters"_s, internal + u"/catalog_downloads"_s));
+    ASSERT_TRUE(
+        QFile::link(outside + u"/letters/thesis.doc"_s, internal + u"/catalog_cache.enc"_s));
+    const auto before = test::folderSnapshot(outside);
+
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    EXPECT_EQ(test::folderSnapshot(outside), before);
+    const auto moved = test::folderSnapshot(cardRoot);
+    for (const QString& path : moved.keys()) {
+        EXPECT_FALSE(moved.value(path).contains("my work")) << qPrintable(path);
+    }
+    EXPECT_TRUE(moved.contains(u"content_bundles/qv/eng/40/audio/1.mp3"_s));
+}
+
 TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {
     ensureFolder(card);
     isCancelled = [this] { return !progress.isEmpty(); };
@@ -359,6 +386,30 @@ TEST_F(ResourceMove, ACopyCutShortInAPlaceWithContentOfItsOwnIsUndoneAtTheNextSt
     EXPECT_EQ(ownFiles(), cardBefore) << "the place keeps its own files, and only them";
     EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
     EXPECT_EQ(readFile(internal + u"/content_cache/ab12.mp3"_s), "cached");
+}
+
+TEST_F(ResourceMove, SaysWhenThePlaceFillsUpHalfWay) {
+    ensureFolder(card);
+    // The place takes the first part of the largest file and then no more, as a full card does.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction earlier{};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &earlier), 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{.rlim_cur = 600'000, .rlim_max = limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto outcome = move(toCard());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &earlier, nullptr);
+
+    EXPECT_EQ(outcome.status, Status::storageFull);
+    EXPECT_EQ(outcome.failedPhase, Phase::copy);
+    EXPECT_EQ(resourceBytesConsumedSync(cardRoot), 0);
+    EXPECT_FALSE(migratingTempExists(cardRoot));
+    EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), std::nullopt);
+    EXPECT_EQ(activeRoot(), internal);
+    EXPECT_EQ(readFile(internal + u"/content_bundles/qv/eng/40/audio/1.mp3"_s).size(), 700'000);
 }
 
 TEST(ResourceMoveFailures, TellAFullDiskFromAGoneOne) {
