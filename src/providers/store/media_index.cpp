@@ -36,6 +36,18 @@ QString linkTarget(const QString& path) {
     return target.isEmpty() ? QString() : canonicalPath(target);
 }
 
+/// The folders of the support folder in which the application writes the files that records name:
+/// takes and imports, voice notes, pictures, key-term audio and recovered projects. Beside them
+/// lie the stores, journals and installed content, which no record may have deleted.
+constexpr std::array mediaFolderNames{u"recordings", u"refine_comments", u"comment_images",
+                                      u"project_key_terms", u"recovered_imports"};
+
+bool isInsideMediaFolder(const QString& location, const QString& realSupportFolder) {
+    return std::ranges::any_of(mediaFolderNames, [&](QStringView name) {
+        return isInsideFolder(location, QDir(realSupportFolder).filePath(name.toString()));
+    });
+}
+
 QStringView fileNameOf(QStringView path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
@@ -219,11 +231,12 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
-        // The application writes its media only in the support folder, so a record that names a
+        // The application writes its media only in the media folders, so a record that names a
         // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
         const QString location = realLocation(path);
-        if (!realFolder.isEmpty() && !location.isEmpty() && isInsideFolder(location, realFolder) &&
-            !files(kind).references.contains(path) && !uncounted.contains(path)) {
+        if (!realFolder.isEmpty() && !location.isEmpty() &&
+            isInsideMediaFolder(location, realFolder) && !files(kind).references.contains(path) &&
+            !uncounted.contains(path)) {
             locations.append(location);
             canonicalLocations.append(canonicalPath(location));
         }

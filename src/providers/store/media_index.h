@@ -92,7 +92,8 @@ private:
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
     /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
-    /// a record is unread, none goes, and none that lies outside `supportFolder`.
+    /// a record is unread, none goes, and none that lies outside the media folders of
+    /// `supportFolder`.
     [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
     [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
     /// Where the referenced files that have the name of one of `candidates` really lie: a record
