@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+#include <mutex>
+
 namespace orvel {
 namespace {
 
@@ -51,6 +54,52 @@ bool isInsideMediaFolder(const QString& location, const QString& realSupportFold
 QStringView fileNameOf(QStringView path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
+
+/// The canonical form of `realLocation`, or nothing.
+QString canonicalRealLocation(const QString& path) {
+    const QString location = realLocation(path);
+    return location.isEmpty() ? QString() : canonicalPath(location);
+}
+
+void addLinkTarget(QSet<QString>& targets, const QString& path) {
+    if (const QString target = linkTarget(path); !target.isEmpty()) {
+        targets.insert(target);
+    }
+}
+
+/// The files that records named when it was made, as a test that may be asked on any thread. A
+/// file is named when a record names it by its canonical path or, as a deletion judges it, by
+/// where it really lies.
+class NamedFiles {
+public:
+    explicit NamedFiles(QSet<QString> paths) : _paths(std::move(paths)) {}
+
+    [[nodiscard]] bool names(const QString& path) const {
+        if (isBlank(path) || _paths.contains(canonicalPath(path))) {
+            return true;
+        }
+        const QString location = canonicalRealLocation(path);
+        if (location.isEmpty()) {
+            return false;
+        }
+        // A sweep asks about many files, and looks at the links among the named ones only once.
+        std::call_once(_linksFound, [this] {
+            for (const QString& named : _paths) {
+                addLinkTarget(_linkTargets, named);
+            }
+        });
+        return _linkTargets.contains(location) ||
+               std::ranges::any_of(_paths, [&location](const QString& named) {
+                   return fileNameOf(named) == fileNameOf(location) &&
+                          canonicalRealLocation(named) == location;
+               });
+    }
+
+private:
+    QSet<QString> _paths;
+    mutable std::once_flag _linksFound;
+    mutable QSet<QString> _linkTargets;
+};
 
 } // namespace
 
@@ -159,9 +208,7 @@ const QSet<QString>& MediaIndex::linkTargets(const Files& files) {
     if (!files.linkTargets) {
         QSet<QString> targets;
         for (const auto [path, count] : files.references.asKeyValueRange()) {
-            if (const QString target = linkTarget(path); !target.isEmpty()) {
-                targets.insert(target);
-            }
+            addLinkTarget(targets, path);
         }
         files.linkTargets = std::move(targets);
     }
@@ -181,9 +228,18 @@ QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {
 }
 
 bool MediaIndex::isReferenced(MediaKind kind, const QString& path) const {
+    if (isBlank(path)) {
+        return true;
+    }
     const QString canonical = canonicalPath(path);
-    return isBlank(path) || files(kind).references.contains(canonical) ||
-           uncountedPaths(kind).contains(canonical);
+    const QSet<QString> uncounted = uncountedPaths(kind);
+    if (files(kind).references.contains(canonical) || uncounted.contains(canonical)) {
+        return true;
+    }
+    // A record may name the file by another way, through links, and a deletion would keep it.
+    const QString location = canonicalRealLocation(path);
+    return !location.isEmpty() &&
+           realLocationsNamed(kind, {location}, uncounted).contains(location);
 }
 
 bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
@@ -192,9 +248,11 @@ bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
 }
 
 MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
-    return [keepAll = hasUnreadRecords(), paths = referencedPathSet(kind)](const QString& path) {
-        return keepAll || isBlank(path) || paths.contains(canonicalPath(path));
-    };
+    if (hasUnreadRecords()) {
+        return [](const QString&) { return true; };
+    }
+    return [named = std::make_shared<const NamedFiles>(referencedPathSet(kind))](
+               const QString& path) { return named->names(path); };
 }
 
 void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
@@ -262,8 +320,8 @@ QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& 
     QSet<QString> locations;
     const auto add = [&](const QString& path) {
         if (names.contains(fileNameOf(path))) {
-            if (const QString location = realLocation(path); !location.isEmpty()) {
-                locations.insert(canonicalPath(location));
+            if (const QString location = canonicalRealLocation(path); !location.isEmpty()) {
+                locations.insert(location);
             }
         }
     };
@@ -272,9 +330,7 @@ QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& 
     }
     for (const QString& path : uncounted) {
         add(path);
-        if (const QString target = linkTarget(path); !target.isEmpty()) {
-            locations.insert(target);
-        }
+        addLinkTarget(locations, path);
     }
     return locations.unite(linkTargets(files(kind)));
 }

@@ -93,6 +93,44 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesThroughALinkToTheFileItself
     EXPECT_TRUE(QFile::exists(recorded.filePath));
 }
 
+// The tests that other parts of the application ask before they delete a file of their own judge
+// "the same file" as the deletions do.
+TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
+    const QString audio = file(u"rec_9.m4a"_s);
+    const QString folder = QFileInfo(audio).absolutePath();
+    ASSERT_TRUE(QFile::link(folder, profile.supportPath(u"alias"_s)));
+    const QString throughFolder = profile.supportPath(u"alias/rec_9.m4a"_s);
+    const QString toFile = QDir(folder).filePath(u"named.m4a"_s);
+    ASSERT_TRUE(QFile::link(audio, toFile));
+    const QString sameName = file(u"other/rec_9.m4a"_s);
+    const struct {
+        QString named;
+        QString asked;
+        bool isSame;
+    } cases[] = {
+        {audio, throughFolder, true},
+        {throughFolder, audio, true},
+        {toFile, audio, true},
+        {audio, folder + u"/../"_s + QFileInfo(folder).fileName() + u"/rec_9.m4a"_s, true},
+        {audio, sameName, false},
+        {throughFolder, sameName, false},
+        {audio, toFile, false},
+    };
+    for (const auto& [named, asked, isSame] : cases) {
+        // The take's removal deletes what it named.
+        file(u"rec_9.m4a"_s);
+        QFile::link(audio, toFile);
+        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
+        const MediaIndex& media = core().media();
+        EXPECT_EQ(media.isAudioFileReferenced(asked), isSame) << qPrintable(asked);
+        EXPECT_EQ(media.mustKeepAudioFile(asked), isSame) << qPrintable(asked);
+        EXPECT_EQ(media.audioReferencePredicate()(asked), isSame) << qPrintable(asked);
+        EXPECT_FALSE(media.isImageFileReferenced(asked)) << qPrintable(asked);
+        takes().removeRecording(take);
+        flush();
+    }
+}
+
 // A row cut short may have named the file, so nothing goes while one is there.
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {
