@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+#include <mutex>
+
 namespace orvel {
 namespace {
 
@@ -36,9 +39,67 @@ QString linkTarget(const QString& path) {
     return target.isEmpty() ? QString() : canonicalPath(target);
 }
 
+/// The folders of the support folder in which the application writes the files that records name:
+/// takes and imports, voice notes, pictures, key-term audio and recovered projects. Beside them
+/// lie the stores, journals and installed content, which no record may have deleted.
+constexpr std::array mediaFolderNames{u"recordings", u"refine_comments", u"comment_images",
+                                      u"project_key_terms", u"recovered_imports"};
+
+bool isInsideMediaFolder(const QString& location, const QString& realSupportFolder) {
+    return std::ranges::any_of(mediaFolderNames, [&](QStringView name) {
+        return isInsideFolder(location, QDir(realSupportFolder).filePath(name.toString()));
+    });
+}
+
 QStringView fileNameOf(QStringView path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
+
+/// The canonical form of `realLocation`, or nothing.
+QString canonicalRealLocation(const QString& path) {
+    const QString location = realLocation(path);
+    return location.isEmpty() ? QString() : canonicalPath(location);
+}
+
+void addLinkTarget(QSet<QString>& targets, const QString& path) {
+    if (const QString target = linkTarget(path); !target.isEmpty()) {
+        targets.insert(target);
+    }
+}
+
+/// The files that records named when it was made, as a test that may be asked on any thread. A
+/// file is named when a record names it by its canonical path or, as a deletion judges it, by
+/// where it really lies.
+class NamedFiles {
+public:
+    explicit NamedFiles(QSet<QString> paths) : _paths(std::move(paths)) {}
+
+    [[nodiscard]] bool names(const QString& path) const {
+        if (isBlank(path) || _paths.contains(canonicalPath(path))) {
+            return true;
+        }
+        const QString location = canonicalRealLocation(path);
+        if (location.isEmpty()) {
+            return false;
+        }
+        // A sweep asks about many files, and looks at the links among the named ones only once.
+        std::call_once(_linksFound, [this] {
+            for (const QString& named : _paths) {
+                addLinkTarget(_linkTargets, named);
+            }
+        });
+        return _linkTargets.contains(location) ||
+               std::ranges::any_of(_paths, [&location](const QString& named) {
+                   return fileNameOf(named) == fileNameOf(location) &&
+                          canonicalRealLocation(named) == location;
+               });
+    }
+
+private:
+    QSet<QString> _paths;
+    mutable std::once_flag _linksFound;
+    mutable QSet<QString> _linkTargets;
+};
 
 } // namespace
 
@@ -147,9 +208,7 @@ const QSet<QString>& MediaIndex::linkTargets(const Files& files) {
     if (!files.linkTargets) {
         QSet<QString> targets;
         for (const auto [path, count] : files.references.asKeyValueRange()) {
-            if (const QString target = linkTarget(path); !target.isEmpty()) {
-                targets.insert(target);
-            }
+            addLinkTarget(targets, path);
         }
         files.linkTargets = std::move(targets);
     }
@@ -169,9 +228,18 @@ QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {
 }
 
 bool MediaIndex::isReferenced(MediaKind kind, const QString& path) const {
+    if (isBlank(path)) {
+        return true;
+    }
     const QString canonical = canonicalPath(path);
-    return isBlank(path) || files(kind).references.contains(canonical) ||
-           uncountedPaths(kind).contains(canonical);
+    const QSet<QString> uncounted = uncountedPaths(kind);
+    if (files(kind).references.contains(canonical) || uncounted.contains(canonical)) {
+        return true;
+    }
+    // A record may name the file by another way, through links, and a deletion would keep it.
+    const QString location = canonicalRealLocation(path);
+    return !location.isEmpty() &&
+           realLocationsNamed(kind, {location}, uncounted).contains(location);
 }
 
 bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
@@ -180,9 +248,11 @@ bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
 }
 
 MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
-    return [keepAll = hasUnreadRecords(), paths = referencedPathSet(kind)](const QString& path) {
-        return keepAll || isBlank(path) || paths.contains(canonicalPath(path));
-    };
+    if (hasUnreadRecords()) {
+        return [](const QString&) { return true; };
+    }
+    return [named = std::make_shared<const NamedFiles>(referencedPathSet(kind))](
+               const QString& path) { return named->names(path); };
 }
 
 void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
@@ -219,11 +289,12 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
-        // The application writes its media only in the support folder, so a record that names a
+        // The application writes its media only in the media folders, so a record that names a
         // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
         const QString location = realLocation(path);
-        if (!realFolder.isEmpty() && !location.isEmpty() && isInsideFolder(location, realFolder) &&
-            !files(kind).references.contains(path) && !uncounted.contains(path)) {
+        if (!realFolder.isEmpty() && !location.isEmpty() &&
+            isInsideMediaFolder(location, realFolder) && !files(kind).references.contains(path) &&
+            !uncounted.contains(path)) {
             locations.append(location);
             canonicalLocations.append(canonicalPath(location));
         }
@@ -249,8 +320,8 @@ QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& 
     QSet<QString> locations;
     const auto add = [&](const QString& path) {
         if (names.contains(fileNameOf(path))) {
-            if (const QString location = realLocation(path); !location.isEmpty()) {
-                locations.insert(canonicalPath(location));
+            if (const QString location = canonicalRealLocation(path); !location.isEmpty()) {
+                locations.insert(location);
             }
         }
     };
@@ -259,9 +330,7 @@ QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& 
     }
     for (const QString& path : uncounted) {
         add(path);
-        if (const QString target = linkTarget(path); !target.isEmpty()) {
-            locations.insert(target);
-        }
+        addLinkTarget(locations, path);
     }
     return locations.unite(linkTargets(files(kind)));
 }

@@ -40,7 +40,9 @@ public:
     /// While this holds, nothing may be deleted or swept.
     [[nodiscard]] bool hasUnreadRecords() const { return !_unreadKeys.isEmpty(); }
 
-    /// Whether a record in memory names the file. A blank path counts as referenced.
+    /// Whether a record in memory names the file. A blank path counts as referenced. A file is
+    /// named by its canonical path or, through links, by where it really lies, as a deletion
+    /// judges it.
     [[nodiscard]] bool isAudioFileReferenced(const QString& path) const;
     [[nodiscard]] bool isImageFileReferenced(const QString& path) const;
     [[nodiscard]] bool isAudioReferencedWithin(const QString& folder) const;
@@ -50,7 +52,8 @@ public:
     [[nodiscard]] bool mustKeepAudioFile(const QString& path) const;
     [[nodiscard]] bool mustKeepAudioWithin(const QString& folder) const;
 
-    /// For sweeps: whether a file must be kept, by the state as it is now. Safe on any thread.
+    /// For sweeps: whether a file must be kept, by the state as it is now, judged as
+    /// `isAudioFileReferenced` judges it. Safe on any thread.
     [[nodiscard]] PathTest audioReferencePredicate() const;
     [[nodiscard]] PathTest imageReferencePredicate() const;
     /// The canonical paths that are known to be needed.
@@ -92,7 +95,8 @@ private:
 
     void queueDeletion(MediaKind kind, const QStringList& paths);
     /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
-    /// a record is unread, none goes, and none that lies outside `supportFolder`.
+    /// a record is unread, none goes, and none that lies outside the media folders of
+    /// `supportFolder`.
     [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
     [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
     /// Where the referenced files that have the name of one of `candidates` really lie: a record

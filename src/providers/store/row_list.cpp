@@ -43,6 +43,10 @@ void RowList::markObsolete(const Address& address) {
     }
 }
 
+void RowList::markKeptAsideObsolete(const Address& row) {
+    _obsoleteRows.append(row);
+}
+
 void RowList::clear() {
     ++_generation;
     _names.clear();

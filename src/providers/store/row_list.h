@@ -36,9 +36,9 @@ public:
     /// Told how many rows a load reads, and in how many groups, before it takes in the first.
     using Expect = std::function<void(size_t rows, size_t groups)>;
 
-    /// Thrown by the `decode` of `load` or `loadStored` for a row that gives no record now but
-    /// stays stored as it is, since what it lacks may come back. It is not an error: the list
-    /// still counts as fully read.
+    /// Thrown by the `decode` or `accept` of `load` or `loadStored` for a row that gives no record
+    /// now but stays stored as it is, since what it lacks may come back. It is not an error: the
+    /// list still counts as fully read.
     struct KeptAside {};
 
     RowList(StoreCore& core, QString preferenceKey);
@@ -77,6 +77,8 @@ public:
     void remove(const Address& address);
     /// Removes the record with the next write.
     void markObsolete(const Address& address);
+    /// Removes with the next write a row that was kept aside, once its record is put elsewhere.
+    void markKeptAsideObsolete(const Address& row);
     /// Forgets all rows without touching them, because the preference store is being wiped.
     void clear();
 
@@ -243,7 +245,13 @@ QCoro::Task<> RowList::loadStored(Decode decode, Accept accept, Expect expect) {
                 if (read.unreadable) {
                     fullyRead = false;
                 } else if (read.record) {
-                    acceptRow(row, accept(std::move(*read.record), row.group));
+                    std::optional<QString> recordId;
+                    try {
+                        recordId = accept(std::move(*read.record), row.group);
+                    } catch (const KeptAside&) {
+                        continue;
+                    }
+                    acceptRow(row, recordId);
                 } else if (!read.keptAside) {
                     acceptRow(row, std::nullopt);
                 }

@@ -107,11 +107,22 @@ RecordingImportResult TakeImporter::mergeBySourceId(const Take& local, const Tak
 RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSender& sender) {
     const QString localFingerprint = _context.localFingerprint();
     const Take* local = _table.find(incoming.id);
+    // A take whose audio was away at the start still holds its work, which the merge keeps.
+    const Take* keptAside = local ? nullptr : _table.findKeptAside(incoming.id);
+    if (keptAside) {
+        local = keptAside;
+    }
     if (local && (!incoming.isSource() || local->isSource())) {
         const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
         const bool useIncomingFile =
             !QFileInfo::exists(local->filePath) && QFileInfo::exists(allowed.filePath);
-        store(mergeTakeById(*local, allowed, localFingerprint, useIncomingFile));
+        const Take merged = mergeTakeById(*local, allowed, localFingerprint, useIncomingFile);
+        if (keptAside) {
+            _table.appendInPlaceOfKeptAside(merged);
+            _core.notify(Topic::takes);
+        } else {
+            store(merged);
+        }
         return RecordingImportResult::merged;
     }
 

@@ -38,17 +38,18 @@ bool setListed(QHash<Key, Set>& index, const Key& key, const QString& entry, boo
     return false;
 }
 
-std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QString& supportFolder,
-                                             const FolderPresence& files, TextPool& texts) {
+/// The take of a row, and whether its audio is away: audio that is not there now may come back,
+/// as a folder that was away does, and the take's work with it. Only a take that names no audio
+/// at all goes.
+std::optional<std::pair<TranslationRecording, bool>> readTake(const PreferenceRow& row,
+                                                              const QString& supportFolder,
+                                                              const FolderPresence& files,
+                                                              TextPool& texts) {
     auto take = TranslationRecording::fromStored(row.json, &texts);
     take.filePath = resolveStoredPath(take.filePath, supportFolder);
-    if (isMediaFileGone(take.filePath, files)) {
-        // Audio that is not there now may come back, as a folder that was away does, and the
-        // take's work with it. Only a take that names no audio at all goes.
-        if (take.filePath.isEmpty()) {
-            return std::nullopt;
-        }
-        throw RowList::KeptAside();
+    const bool isAway = isMediaFileGone(take.filePath, files);
+    if (isAway && take.filePath.isEmpty()) {
+        return std::nullopt;
     }
     // Thousands of takes are filed under the passages they name, whose text their rows share.
     take.pericopeId =
@@ -56,7 +57,7 @@ std::optional<TranslationRecording> readTake(const PreferenceRow& row, const QSt
     if (!row.side.isNull()) {
         take.waveformSamples = waveformFromSideValue(row.side);
     }
-    return take;
+    return std::pair(std::move(take), isAway);
 }
 
 /// The same for a take's id, which is listed only while the table does not hold its take, and so
@@ -92,10 +93,17 @@ QCoro::Task<> TakeTable::load() {
         [folder = _core.supportFolder(),
          files = std::make_shared<FolderPresence>(_core.supportFolder()),
          texts = std::make_shared<TextPool>()](const PreferenceRow& row) {
-            auto take = readTake(row, folder, *files, *texts);
-            return take ? std::optional(std::make_unique<Row>(
-                              std::move(*take), row.group, MediaIndex::countedPath(take->filePath)))
-                        : std::nullopt;
+            auto read = readTake(row, folder, *files, *texts);
+            if (!read) {
+                return std::optional<std::unique_ptr<Row>>();
+            }
+            auto& [take, isAway] = *read;
+            auto made = std::make_unique<Row>(
+                take, row.group, isAway ? QString() : MediaIndex::countedPath(take.filePath));
+            if (isAway) {
+                made->keptAsideRowId = row.id;
+            }
+            return std::optional(std::move(made));
         },
         [this](std::unique_ptr<Row> row, const QString&) { return acceptLoaded(std::move(row)); },
         [this](size_t rows, size_t passages) {
@@ -115,6 +123,7 @@ void TakeTable::clear() {
         release(id);
     }
     _stored.clear();
+    _keptAside.clear();
     _lookups.reset();
     _hasUnresolvedPath = false;
     ++_generation;
@@ -262,6 +271,20 @@ std::optional<TranslationRecording> TakeTable::remove(const QString& id) {
     return row.take;
 }
 
+const TranslationRecording* TakeTable::findKeptAside(const QString& id) const {
+    const auto kept = _keptAside.constFind(id);
+    return kept == _keptAside.cend() ? nullptr : &kept->take;
+}
+
+void TakeTable::appendInPlaceOfKeptAside(const TranslationRecording& take) {
+    if (const auto kept = _keptAside.constFind(take.id); kept != _keptAside.cend()) {
+        // Gone with the write that files the take, in the same commit.
+        _stored.markKeptAsideObsolete({kept->keptAsideRowId, kept->passageId});
+        _keptAside.erase(kept);
+    }
+    append(take);
+}
+
 std::vector<const TakeTable::Row*> TakeTable::rowsInStoreOrder() const {
     std::vector<const Row*> rows;
     rows.reserve(_rows.size());
@@ -294,6 +317,12 @@ TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
 
 std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
     const TranslationRecording& take = row->take;
+    if (!row->keptAsideRowId.isEmpty()) {
+        if (QString id = take.id; !_keptAside.contains(id)) {
+            _keptAside.emplace(std::move(id), std::move(*row));
+        }
+        throw RowList::KeptAside();
+    }
     // Nearly every take loaded is new to the table, so the look for a twin makes its place.
     auto [slot, isNew] = _rows.try_emplace(take.id);
     if (!isNew) {

@@ -21,9 +21,9 @@ public:
 
     explicit TakeTable(StoreCore& core);
 
-    /// Leaves out the takes whose audio is gone, whose rows stay stored until it is back, and of
-    /// two with one id the worse. The texts of their markers stay in their stored form until
-    /// first read.
+    /// Leaves out the takes whose audio is gone, whose rows stay stored until it is back or an
+    /// import brings the take again, and of two with one id the worse. The texts of their markers
+    /// stay in their stored form until first read.
     QCoro::Task<> load();
     void clear();
     /// Whether every stored take was read and its audio could be looked for.
@@ -59,6 +59,10 @@ public:
     bool replace(const TranslationRecording& take);
     /// Leaves the audio file alone.
     std::optional<TranslationRecording> remove(const QString& id);
+    /// The take with the id that the load kept aside because its audio was away, if any.
+    [[nodiscard]] const TranslationRecording* findKeptAside(const QString& id) const;
+    /// Files the take as `append` does, in place of the one kept aside with its id.
+    void appendInPlaceOfKeptAside(const TranslationRecording& take);
 
     /// Grows with every change.
     [[nodiscard]] quint64 revision() const { return _revision; }
@@ -93,6 +97,8 @@ private:
         /// The revision at which the take was last listed, which its books take on when the
         /// lookups are made.
         quint64 listedAt = 0;
+        /// Set by a load for a take whose audio is away: the row that keeps it aside.
+        QString keptAsideRowId{};
     };
 
     /// The indexes that the first screen never asks for. They are made from the rows when first
@@ -140,6 +146,9 @@ private:
     /// Rows stay where they are while others come and go. A loaded row is made by the worker that
     /// reads it.
     std::unordered_map<QString, std::unique_ptr<Row>> _rows;
+    /// The takes that the load kept aside, by id: their audio may come back, or an import bring
+    /// it, and their work must then not be lost to a twin.
+    QHash<QString, Row> _keptAside;
     /// The answer of `all` until the next take comes or goes.
     mutable std::optional<Takes> _allInStoreOrder;
     quint64 _lastOrder = 0;

@@ -52,6 +52,13 @@ TEST_F(Comments, ADamagedOneHarmsNoOther) {
     EXPECT_EQ(comments().refineCommentsFor(take)[1].reactions.value(a), 1);
     EXPECT_EQ(profile.preferences().findRow(u"refine_sessions"_s, take, b), damaged);
     EXPECT_TRUE(takes().recordingsLoadIncomplete());
+
+    // The same comment brought again takes a row of its own, and leaves the damaged one for a
+    // repair.
+    EXPECT_TRUE(comments().importOrMergeRefineComment(test::makeComment(b)));
+    restart();
+    EXPECT_EQ(idsOf(comments().refineCommentsFor(take)), "a c b");
+    EXPECT_EQ(profile.preferences().findRow(u"refine_sessions"_s, take, b), damaged);
 }
 
 TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {

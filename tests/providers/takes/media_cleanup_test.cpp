@@ -16,9 +16,10 @@ using MediaCleanup = test::StoresFixture;
 const QString take = u"rec_1"_s;
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_CLEANUP_PROFILE";
 
-// As a damaged or hand-edited store may name them: the application writes its media only in its
-// support folder, so a file anywhere else, or reached there through a link, is not its to delete.
-TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
+// As a damaged or hand-edited store may name them: the application writes its media only in the
+// media folders of its support folder, so a file anywhere else, or reached there through a link,
+// is not its to delete.
+TEST_F(MediaCleanup, LeavesFilesOutsideTheMediaFolders) {
     const QString outside = test::makeFile(profile.outsidePath(u"thesis.odt"_s));
     const QString climbing = profile.supportPath(
         QDir(profile.supportPath()).relativeFilePath(test::makeFile(profile.outsidePath(u"n"_s))));
@@ -28,9 +29,14 @@ TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
     const QString preferences = profile.supportPath(
         QDir(profile.supportPath()).relativeFilePath(profile.folders().preferencesPath()));
     ASSERT_TRUE(QFile::exists(preferences));
+    // What the support folder holds beside its media: markers, journals and installed content.
+    const QString marker = test::makeFile(profile.supportPath(u"pending_take.json"_s));
+    const QString content = test::makeFile(profile.supportPath(u"content_bundles/b/a.mp3"_s));
+    const QString backup = test::makeFile(profile.supportPath(u"managed_cloud_backup/p.bin"_s));
     const QString own = file(u"note.m4a"_s);
 
-    const QStringList paths{outside, climbing, linked, preferences, own};
+    const QStringList kept{outside, climbing, linked, preferences, marker, content, backup};
+    const QStringList paths = kept + QStringList{own};
     for (const QString& path : paths) {
         RefineComment comment = test::makeComment(path);
         comment.audioPath = path;
@@ -42,7 +48,7 @@ TEST_F(MediaCleanup, LeavesFilesOutsideTheSupportFolder) {
     }
     flush();
 
-    for (const QString& path : {outside, climbing, linked, preferences}) {
+    for (const QString& path : kept) {
         EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
     }
     EXPECT_FALSE(QFile::exists(own));
@@ -87,10 +93,48 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesThroughALinkToTheFileItself
     EXPECT_TRUE(QFile::exists(recorded.filePath));
 }
 
+// The tests that other parts of the application ask before they delete a file of their own judge
+// "the same file" as the deletions do.
+TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {
+    const QString audio = file(u"rec_9.m4a"_s);
+    const QString folder = QFileInfo(audio).absolutePath();
+    ASSERT_TRUE(QFile::link(folder, profile.supportPath(u"alias"_s)));
+    const QString throughFolder = profile.supportPath(u"alias/rec_9.m4a"_s);
+    const QString toFile = QDir(folder).filePath(u"named.m4a"_s);
+    ASSERT_TRUE(QFile::link(audio, toFile));
+    const QString sameName = file(u"other/rec_9.m4a"_s);
+    const struct {
+        QString named;
+        QString asked;
+        bool isSame;
+    } cases[] = {
+        {audio, throughFolder, true},
+        {throughFolder, audio, true},
+        {toFile, audio, true},
+        {audio, folder + u"/../"_s + QFileInfo(folder).fileName() + u"/rec_9.m4a"_s, true},
+        {audio, sameName, false},
+        {throughFolder, sameName, false},
+        {audio, toFile, false},
+    };
+    for (const auto& [named, asked, isSame] : cases) {
+        // The take's removal deletes what it named.
+        file(u"rec_9.m4a"_s);
+        QFile::link(audio, toFile);
+        addTake(take, [&named](TranslationRecording& recorded) { recorded.filePath = named; });
+        const MediaIndex& media = core().media();
+        EXPECT_EQ(media.isAudioFileReferenced(asked), isSame) << qPrintable(asked);
+        EXPECT_EQ(media.mustKeepAudioFile(asked), isSame) << qPrintable(asked);
+        EXPECT_EQ(media.audioReferencePredicate()(asked), isSame) << qPrintable(asked);
+        EXPECT_FALSE(media.isImageFileReferenced(asked)) << qPrintable(asked);
+        takes().removeRecording(take);
+        flush();
+    }
+}
+
 // A row cut short may have named the file, so nothing goes while one is there.
 TEST_F(MediaCleanup, DeletesNothingWhileACommentOrPictureRowIsCutShort) {
     const std::pair<QString, PreferenceRow> cases[] = {
-        {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"media/rec_1)"}},
+        {u"refine_sessions"_s, {take, u"cut"_s, R"({"id":"cut","audioPath":"recordings/rec_1)"}},
         {u"user_image_references"_s, {{}, u"cut"_s, R"({"projectId":"project-1","image":{"pa)"}},
     };
     for (const auto& [key, row] : cases) {

@@ -58,7 +58,9 @@ protected:
 
     void flush() { ASSERT_TRUE(await(core().flush())); }
 
-    QString file(const QString& name) { return makeFile(profile.supportPath(u"media/"_s + name)); }
+    QString file(const QString& name) {
+        return makeFile(profile.supportPath(u"recordings/"_s + name));
+    }
 
     /// A take by the local identity, with an audio file named after it.
     TranslationRecording newTake(const QString& id, const QString& pericopeId = u"passage-1"_s) {
@@ -138,7 +140,7 @@ struct ReopenedStores {
     }
 
     [[nodiscard]] QString audioPath(const QString& name) const {
-        return QDir(core.supportFolder()).filePath(u"media/"_s + name + u".m4a"_s);
+        return QDir(core.supportFolder()).filePath(u"recordings/"_s + name + u".m4a"_s);
     }
 
     ReopenedProfile profile;

@@ -94,6 +94,32 @@ TEST_F(TakeImport, ATakeWithAKnownIdIsMergedUnlessItIsSourceMaterial) {
     EXPECT_EQ(stored(a).filePath, incoming.filePath);
 }
 
+// The take's row is kept while its audio is away, and an import that brings the take again must
+// merge into it: a twin would leave one of the two to lose at the next start.
+TEST_F(TakeImport, ATakeWhoseAudioIsAwayAtTheStartIsMergedInto) {
+    const Take own = addTake(a, [](Take& take) { take.label = u"Mine"_s; });
+    const QString aside = own.filePath + u".aside"_s;
+    flush();
+    ASSERT_TRUE(QFile::rename(own.filePath, aside));
+    restart();
+    ASSERT_FALSE(takes().recordingById(a));
+
+    Take incoming = own;
+    incoming.label.reset();
+    incoming.filePath = file(b);
+    EXPECT_EQ(import(incoming), Result::merged);
+    EXPECT_EQ(stored(a).label, own.label);
+    EXPECT_EQ(stored(a).filePath, incoming.filePath);
+    flush();
+    EXPECT_EQ(profile.preferences().rows(u"translation_recordings"_s).size(), 1U);
+
+    ASSERT_TRUE(QFile::rename(aside, own.filePath));
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsForProjectId(context.activeId)), "a");
+    EXPECT_EQ(stored(a).filePath, incoming.filePath);
+    EXPECT_EQ(stored(a).label, own.label);
+}
+
 TEST_F(TakeImport, AHelpersTextReachesTheReRecordedTake) {
     Take own = received(a, context.fingerprint, u"new"_s);
     own.verseMarkers = {{.verseStart = 16, .positionMs = 2000}};

@@ -36,7 +36,7 @@ TEST_F(TakeStorage, AnEditWritesOneRowAndLeavesTheWaveformOnDisk) {
     EXPECT_EQ(stored(c), last);
     EXPECT_TRUE(profile.preferences()
                     .findRow(takesKey, passage, c)
-                    ->json.contains(R"("filePath":"media/c.m4a")"));
+                    ->json.contains(R"("filePath":"recordings/c.m4a")"));
 
     takes().renameRecording(a, u" New "_s);
     flush();
@@ -199,7 +199,7 @@ TEST_F(TakeStorage, LoadLeavesOutTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     silent.filePath.clear();
     put(passage, silent);
     Take twin = newTake(b);
-    twin.filePath = uR"(media\b.m4a)"_s;
+    twin.filePath = uR"(recordings\b.m4a)"_s;
     twin.deletedAt = clock.now();
     put(passage, twin);
     twin.deletedAt.reset();
@@ -357,7 +357,7 @@ TEST_F(TakeStorage, AudioThatCannotBeLookedForIsNotLost) {
 TEST_F(TakeStorage, AudioGoesOnlyOnceItsRemovalIsDurable) {
     const Take take = addTake(a);
     const Take shared = addTake(b);
-    addTake(c, [&](Take& twin) { twin.filePath = profile.supportPath(u"media/./b.m4a"_s); });
+    addTake(c, [&](Take& twin) { twin.filePath = profile.supportPath(u"recordings/./b.m4a"_s); });
     flush();
 
     profile.disk().setFailing(true);
@@ -383,7 +383,7 @@ TEST_F(TakeStorage, ALargeProjectsAudioGoesOverSeveralTurns) {
     }
     takes().removeProjectTakes(context.activeId);
     EXPECT_TRUE(
-        test::waitUntil([this] { return QDir(profile.supportPath(u"media"_s)).isEmpty(); }));
+        test::waitUntil([this] { return QDir(profile.supportPath(u"recordings"_s)).isEmpty(); }));
 }
 
 QCoro::Task<int> replaceSlowly(StoreCore& core, TakeStore& takes, Take edited, Promise<> resume) {
@@ -437,7 +437,7 @@ TEST_F(TakeStorage, KnowsTheFoldersAndKeyTermsThatHoldAudio) {
     const QString termAudio = profile.supportPath(u"terms/t.m4a"_s);
     MediaIndex& media = core().media();
     media.addAudioSource([&] { return QStringList{termAudio, take.filePath}; });
-    EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"media/"_s)));
+    EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"recordings/"_s)));
     EXPECT_TRUE(media.isAudioReferencedWithin(profile.supportPath(u"terms"_s)));
     EXPECT_FALSE(media.isAudioReferencedWithin(profile.supportPath(u"med"_s)));
     EXPECT_FALSE(media.isAudioReferencedWithin(take.filePath));
@@ -478,7 +478,7 @@ TEST_F(TakeStorage, ACopyHasItsOwnAudioOrIsNotMade) {
         take.sourceRecordingId = u"source"_s;
     });
     const Take copy = await(takes().copyRecordingToMine(theirs));
-    EXPECT_EQ(copy.filePath, profile.supportPath(u"media/"_s + copy.id + u".m4a"_s));
+    EXPECT_EQ(copy.filePath, profile.supportPath(u"recordings/"_s + copy.id + u".m4a"_s));
     EXPECT_TRUE(takes().isOwnRecording(copy));
     EXPECT_FALSE(copy.sourceRecordingId);
 

@@ -170,6 +170,22 @@ TEST_F(ImportJournalRecovery, TellsOfAnUndoOnceThoughADamagedRowKeepsItsFiles) {
     EXPECT_TRUE(install->takes().recordingById(u"rec_own"_s));
 }
 
+// A take may name a file of the import by another way, through a link, and it keeps the file.
+TEST_F(ImportJournalRecovery, KeepsAFileThatATakeNamesThroughALink) {
+    ASSERT_TRUE(QFile::link(recordings, install.supportPath(u"alias"_s)));
+    install->takes().addRecording({.id = u"rec_linked"_s,
+                                   .projectId = u"p0"_s,
+                                   .pericopeId = u"custom-held"_s,
+                                   .filePath = install.supportPath(u"alias/rec_import_5_1.m4a"_s),
+                                   .durationMs = 1000,
+                                   .createdAt = test::recordTime()});
+    install.settle();
+    EXPECT_EQ(recoverAfterRestart(journal(import_journal_phase::importing)),
+              ImportRecovery::undone);
+    EXPECT_TRUE(install->takes().recordingById(u"rec_linked"_s));
+    EXPECT_EQ(recordingFiles(), (QStringList{u"rec_import_5_1.m4a"_s, u"rec_import_6_0.m4a"_s}));
+}
+
 // Journals that this application never writes: whatever files and folders they name, nothing
 // outside the profile's own folders goes, nor anything reached through a link in them.
 TEST_F(ImportJournalRecovery, AHostileJournalDeletesNothingOutsideTheProfile) {

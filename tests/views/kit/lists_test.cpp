@@ -50,6 +50,15 @@ TEST(KeyedColumn, KeepsLivingRowsAndReordersThem) {
     w.press(Qt::Key_Down);
     EXPECT_EQ(moves, (QList<std::pair<int, int>>{{2, 0}, {1, 2}}));
     EXPECT_EQ(rows.keys(), (QStringList{u"a"_s, u"d"_s, u"c"_s}));
+
+    // A row added after those that stand, then one gone from among them.
+    syncRows(rows, {u"a"_s, u"d"_s, u"c"_s, u"e"_s});
+    syncRows(rows, {u"a"_s, u"c"_s, u"e"_s});
+    w.settle();
+    EXPECT_EQ(rows.keys(), (QStringList{u"a"_s, u"c"_s, u"e"_s}));
+    EXPECT_EQ(a->y(), 0);
+    EXPECT_EQ(rows.rowFor(u"c"_s)->y(), 56);
+    EXPECT_EQ(rows.rowFor(u"e"_s)->y(), 2 * 56);
 }
 
 // The keyboard stays in the list when the row it is on goes: on the row that takes its place, or

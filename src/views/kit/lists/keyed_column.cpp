@@ -48,16 +48,22 @@ void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
     if (rows == _rows) {
         return;
     }
-    while (const QLayoutItem* item = _column->takeAt(_column->count() - 1)) {
-        delete item;
+    // The rows that stay where they stand keep their place in the layout, so that a row added at
+    // the end, as a chat or list grows, costs the same however long the column is.
+    const auto standing = std::ranges::mismatch(rows, _rows).in1 - rows.begin();
+    while (_column->count() > standing) {
+        delete _column->takeAt(_column->count() - 1);
     }
     _rowsByKey.clear();
     QSet<QWidget*> kept;
     QList<QWidget*> widgets;
-    for (const auto& entry : rows) {
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const KeyedRow& entry = rows[index];
         _rowsByKey.insert(entry.key, entry.row);
         kept.insert(entry.row);
-        widgets.append(entry.row);
+        if (index >= standing) {
+            widgets.append(entry.row);
+        }
     }
     // Laid out once, however many rows there are.
     _column->addAll(widgets);

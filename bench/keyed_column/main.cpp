@@ -1,0 +1,89 @@
+// What one more row costs in a long keyed column, as a chat or a list grows one row at a time,
+// against the same in a short one.
+
+#include "bench/harness/benchmark.h"
+#include "utils/literals.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/kit_window.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/kit/lists/keyed_column.h"
+#include "views/kit/overlays/page.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace orvel {
+namespace {
+
+constexpr int shortColumn = 300;
+constexpr int longColumn = 3'000;
+constexpr int appends = 40;
+constexpr int rounds = 3;
+/// An append may cost a little more among more rows, but nothing like once for each of them.
+constexpr double appendLimit = 2.0;
+
+QString turnText(int turn) {
+    return u"Turn %1: the team asked how to say the lost son came to himself, and the helper "
+           u"answered with three ways that the village would understand"_s.arg(turn);
+}
+
+void settle() {
+    QCoreApplication::processEvents();
+    settleLayouts();
+    QCoreApplication::processEvents();
+}
+
+/// The time of one append, once the column holds `rows` rows.
+double appendTime(KitWindow& window, int rows) {
+    auto* turns = new KeyedColumn({.padding = {0, 8}, .spacing = 8});
+    window.ui().pages.setHome(new ScrollColumn({.padding = 16, .maxWidth = readingWidth}, {turns}));
+    QList<int> items;
+    const auto sync = [&] {
+        turns->sync(
+            items, [](int turn) { return QString::number(turn); },
+            [](int turn) { return label(turnText(turn)); }, [](Label&, int) {});
+        settle();
+    };
+    for (int turn = 0; turn < rows; ++turn) {
+        items.append(turn);
+    }
+    sync();
+    const double total = bench::timeOf([&] {
+                             for (int turn = 0; turn < appends; ++turn) {
+                                 items.append(rows + turn);
+                                 sync();
+                             }
+                         }).count();
+    window.ui().pages.setHome(new QWidget);
+    settle();
+    return total / appends;
+}
+
+bool run() {
+    Localization localization;
+    KitWindow window(localization);
+    window.ui().pages.setHome(new QWidget);
+    window.resize(1100, 760);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qCritical("The window did not appear.");
+        return false;
+    }
+    std::vector<double> few, many;
+    for (int round = 0; round < rounds; ++round) {
+        few.push_back(appendTime(window, shortColumn));
+        many.push_back(appendTime(window, longColumn));
+    }
+    return bench::report({.name = u"one row appended to 3,000, against one to 300"_s,
+                          .measured = bench::median(many),
+                          .baseline = bench::median(few),
+                          .limit = appendLimit});
+}
+
+} // namespace
+} // namespace orvel
+
+int main(int argc, char** argv) {
+    const QApplication application(argc, argv);
+    return orvel::run() ? 0 : 1;
+}
