@@ -191,6 +191,11 @@ void BriefInterviewScreen::show() {
                          !_content->parentWidget()->isAncestorOf(focused));
     const QString typed = _answer ? _answer->text() : QString();
     const QString reason = _reason ? _reason->text() : QString();
+    // Held by the page while its controls go, so that the window does not move the focus on to
+    // one that stays, which would pass for the user's choice at the next redraw.
+    if (focused && _content->parentWidget()->isAncestorOf(focused)) {
+        setFocus(Qt::OtherFocusReason);
+    }
     _content->clear();
     _answer = nullptr;
     _bubbles.clear();
