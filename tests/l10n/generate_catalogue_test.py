@@ -60,6 +60,9 @@ class GenerateCatalogueTest(unittest.TestCase):
             ("ar", "{name}، {count, plural, one{1} other{{count}}}?", "own comma and question"),
             ("es", "{name}: {count, plural, one{¿1?} other{{count}?}}", "opens with ¿"),
             ("es", "¡{name}! {count, plural, one{¿1?} other{¿{count}?}}", None),
+            ("es", "¿{name}\n{count, plural, one{1} other{{count}}}?", None),
+            ("es", "¿{name}? {count, plural, one{¿1?} other{{count}?}}", "opens with ¿"),
+            ("es", "¡{name}! {count, plural, one{1} other{{count}}}!", "an exclamation with ¡"),
             ("fr", "{name}: {count, plural, one{{count}} other{{count}}}", "a space before"),
             ("fr", "{name} : {count, plural, one{{count} ?} other{{count}!}}", "a space before"),
         ]

@@ -48,8 +48,11 @@ TEST(UiLocale, ChineseRegionsImplyTheTraditionalScriptBeforeMatching) {
 TEST(UiLocale, TheDesktopsLanguageGetsTheInterfaceLanguageThatServesItBest) {
     // As the desktop names its languages.
     const std::pair<QString, QString> cases[] = {
-        {"zh-TW", "zh_Hant"}, {"zh-HK", "zh_Hant"}, {"zh-Hant-TW", "zh_Hant"}, {"zh-CN", "zh"},
-        {"pt-BR", "pt"},      {"in-ID", "id"},      {"de-DE", "en"},           {"C", "en"},
+        {"zh-TW", "zh_Hant"},      {"zh-HK", "zh_Hant"},
+        {"zh-Hant-TW", "zh_Hant"}, {"zh-Hant-HK", "zh_Hant"},
+        {"zh-Hans-TW", "zh"},      {"zh-CN", "zh"},
+        {"pt-BR", "pt"},           {"in-ID", "id"},
+        {"de-DE", "en"},           {"C", "en"},
     };
     for (const auto& [name, tag] : cases) {
         EXPECT_EQ(uiLanguageServing(Locale::fromName(name)), tag) << name;

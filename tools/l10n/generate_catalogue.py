@@ -33,7 +33,12 @@ MAY_DROP_FORMS = {"id", "lo", "zh", "zh_Hant"}
 PUNCTUATION = [
     (None, r"[\u0660-\u0669\u06f0-\u06f9\u0966-\u096f\u0ed0-\u0ed9]", "use the digits 0 to 9"),
     ({"ar"}, r"[,?;]", "Arabic has its own comma and question mark, and no semicolon"),
-    ({"es"}, r"(?m)^[^¿\n]*\?|^[^¡\n]*!", "a Spanish question opens with ¿, an exclamation with ¡"),
+    # Every question has its own ¿ after the one before it, also when a line break runs through it.
+    (
+        {"es"},
+        r"(?:^|\?)[^¿?]*\?|(?:^|!)[^¡!]*!",
+        "a Spanish question opens with ¿, an exclamation with ¡",
+    ),
     ({"fr"}, r"[^\s][?!:;]", "French puts a space before ? ! : and ;"),
 ]
 # Rights holders and addresses that credit lines take from the build.

@@ -68,8 +68,11 @@ public:
             chips->addWidget(chip);
         }
         QWidget* choices = boxed(chips);
-        // A group of choices, which the arrows move through as well as Tab.
+        // A group of choices, which the arrows move through as well as Tab, and which Tab comes
+        // into at the language in use.
         letArrowsMoveAcross(*choices);
+        enterChoicesAtChosen(*choices,
+                             [this, &welcome] { return _chips.value(welcome.uiLanguage()); });
         _column = column(
             {aligned(Align::Center, named(_picture, &AppLocalizations::welcomeChooseLanguage)),
              choices, _continue});

@@ -124,6 +124,26 @@ TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
         [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
 }
 
+// Tab comes into the languages at the one in use from either side, as into a group of choices, so
+// that Enter there keeps it; within them it moves on as ever.
+TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUse) {
+    TestApp app({.install = Install::empty, .language = u"fr"_s});
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    QWidget& confirm = app->find(app.l10n().continueButton());
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_Tab, Qt::NoModifier), std::pair(Qt::Key_Backtab, Qt::ShiftModifier)}) {
+        confirm.setFocus(Qt::TabFocusReason);
+        app->press(key, modifiers);
+        EXPECT_EQ(focusedName(), u"Français"_s) << (modifiers ? "backwards" : "forwards");
+    }
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), u"Hausa"_s);
+}
+
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
     TestApp app({.install = Install::empty});
     app->click(u"Continue"_s);

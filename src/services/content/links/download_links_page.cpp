@@ -126,7 +126,7 @@ QString css(bool rightToLeft) {
 body { margin: 0; background: #f0f2f5; color: var(--ink);
   font: 15px/1.5 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif; }
 main { max-width: 760px; margin: 24px auto; background: #fff; border-radius: 12px;
-  padding: 24px; box-shadow: 0 1px 3px rgba(0,0,0,.08); }
+  padding: 24px; box-shadow: 0 1px 3px rgba(0,0,0,.08); overflow-wrap: anywhere; }
 h1 { font-size: 24px; margin: 0 0 8px; }
 h2 { font-size: 18px; margin: 24px 0 8px; }
 .lead { color: var(--muted); margin: 0 0 16px; }

@@ -1,6 +1,7 @@
 #include "views/kit/input/focus_order.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
@@ -107,6 +108,43 @@ private:
     bool _sideways;
 };
 
+/// Hands the focus that Tab brings into a group of choices from outside it to the chosen one.
+class ChosenEntry : public QObject {
+public:
+    ChosenEntry(QWidget& scope, std::function<QWidget*()> chosen)
+        : QObject(&scope), _scope(scope), _chosen(std::move(chosen)) {
+        for (QWidget* choice : scope.findChildren<QWidget*>()) {
+            choice->installEventFilter(this);
+        }
+        connect(qApp, &QApplication::focusChanged, this, &ChosenEntry::handOver);
+    }
+
+protected:
+    // A choice hears how the focus came before the application says where it came from.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            _reason = static_cast<const QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+
+private:
+    void handOver(const QWidget* old, QWidget* now) {
+        const bool byTab = _reason == Qt::TabFocusReason || _reason == Qt::BacktabFocusReason;
+        if (!byTab || !now || !_scope.isAncestorOf(now) || (old && _scope.isAncestorOf(old))) {
+            return;
+        }
+        QWidget* chosen = _chosen();
+        if (chosen && chosen != now && chosen->isVisible() && chosen->isEnabled()) {
+            focusStop(*chosen, _reason);
+        }
+    }
+
+    QWidget& _scope;
+    std::function<QWidget*()> _chosen;
+    Qt::FocusReason _reason = Qt::OtherFocusReason;
+};
+
 void installArrowFocus(QWidget& scope, bool sideways) {
     auto* filter = new ArrowFocus(scope, sideways);
     scope.installEventFilter(filter);
@@ -124,6 +162,10 @@ void letArrowsMoveFocus(QWidget& scope) {
 
 void letArrowsMoveAcross(QWidget& scope) {
     installArrowFocus(scope, true);
+}
+
+void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen) {
+    new ChosenEntry(scope, std::move(chosen));
 }
 
 void startFocusAt(QWidget& start) {

@@ -3,6 +3,8 @@
 #include <QWidgetList>
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvel {
@@ -24,6 +26,11 @@ void letArrowsMoveFocus(QWidget& scope);
 /// The same for choices side by side, in a row or in lines that wrap: left and right move between
 /// them too, in the reading order of the scope's direction.
 void letArrowsMoveAcross(QWidget& scope);
+
+/// Lets Tab and Shift+Tab come into the choices inside `scope` at the one that `chosen` gives, as
+/// into a group of radio buttons, rather than at whichever end they meet first. Within the choices
+/// and without a chosen one they move as ever.
+void enterChoicesAtChosen(QWidget& scope, std::function<QWidget*()> chosen);
 
 /// Once the sheet or menu that holds `start` has opened and taken the focus itself, hands it to
 /// `start`, as a group of choices starts from the chosen one.

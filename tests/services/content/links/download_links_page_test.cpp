@@ -232,5 +232,26 @@ TEST(DownloadLinksPage, NamesEveryControlForAScreenReader) {
     EXPECT_EQ(runInBrowser(html, script), Json::array());
 }
 
+// A name with no place to break, as a catalogue may send, wraps inside its row rather than widen
+// the page: on a right-to-left page the window would otherwise open on empty space.
+TEST(DownloadLinksPage, BreaksANameThatHasNoSpacesInsideThePage) {
+    CatalogEntry unbroken = linked(u"eng-70"_s, u"eng"_s, 70);
+    unbroken.translationName = QString(300, u'W');
+    unbroken.bookName = QString(300, u'B');
+    unbroken.license = QString(300, u'L');
+    const QString script = uR"(
+      var main = document.querySelector('main').getBoundingClientRect();
+      var row = document.querySelector('.row').getBoundingClientRect();
+      document.body.setAttribute('data-result', JSON.stringify({
+        pageFits: document.documentElement.scrollWidth <= window.innerWidth,
+        rowInside: row.left >= main.left && row.right <= main.right}));
+    )"_s;
+    for (const bool rightToLeft : {false, true}) {
+        const Json result = runInBrowser(page({unbroken}, rightToLeft), script);
+        EXPECT_EQ(result["pageFits"], true) << "right to left: " << rightToLeft;
+        EXPECT_EQ(result["rowInside"], true) << "right to left: " << rightToLeft;
+    }
+}
+
 } // namespace
 } // namespace orvel
