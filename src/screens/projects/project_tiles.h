@@ -38,6 +38,7 @@ public:
     void set(const Project& project, bool isActive);
 
 private:
+    const AppLocalizations& _l10n;
     Tag* _bundleType;
 };
 

@@ -40,7 +40,7 @@ QWidget* dragHandle() {
     return boxed(column({.padding = {0, 2, 0, 6}, .align = Align::Center}, {bar}));
 }
 
-/// True for "Discard". "Save" leads back to the recorder, where the send button saves.
+/// True for "Discard", false for "Save"; none when the dialog was dismissed.
 QCoro::Task<std::optional<bool>> askWhetherToDiscard(const Ui& ui) {
     const AppLocalizations& l10n = ui.l10n();
     Sheet& dialog = ui.sheets.openDialog({.title = l10n.saveRecordingDialog(),
@@ -176,9 +176,19 @@ QCoro::Task<> RecordingPanel::goBack() {
         _rewriteNotice.show(_ui);
         co_return;
     }
-    if (!_recorder->session().isDirty() ||
-        (co_await guarded(this, askWhetherToDiscard(_ui))).value_or(false)) {
+    if (!_recorder->session().isDirty()) {
         co_await _recorder->discardOpenSession();
+        co_return;
+    }
+    const std::optional<bool> discards = co_await guarded(this, askWhetherToDiscard(_ui));
+    if (!discards) {
+        co_return;
+    }
+    if (*discards) {
+        co_await _recorder->discardOpenSession();
+    } else {
+        // As the send button does: a "Save" that left the take unsaved would invite a discard.
+        co_await _recorder->delivery().send();
     }
 }
 

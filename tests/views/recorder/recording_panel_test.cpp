@@ -135,23 +135,38 @@ TEST_F(Panel, SaysSoWhenThereIsNoMicrophoneOrNoFfmpeg) {
     EXPECT_NEAR(host.sent.first().durationMs, 1000, 30);
 }
 
-TEST_F(Panel, BackAsksBeforeItDiscardsUnsavedWork) {
+TEST_F(Panel, BackAsksWhetherToSaveOrDiscardUnsavedWork) {
     open();
     EXPECT_TRUE(app->shows(l10n.closeButton()));
     recordASecond();
     EXPECT_FALSE(app->shows(l10n.closeButton()));
     EXPECT_FALSE(app->shows(l10n.nextVerse()));
 
+    // Escape leaves the dialog and keeps the recorder open.
     app->goBack();
-    // Enter keeps the take: "Save" leads back to the recorder.
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app->goBack();
+    EXPECT_TRUE(app->waitForGone(l10n.saveRecordingDialog()));
+    EXPECT_TRUE(host.sent.isEmpty());
+
+    // Enter saves the take.
+    app->press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
     app->press(Qt::Key_Return);
-    EXPECT_TRUE(app->waitForGone(l10n.saveRecordingDialog()));
-    app->press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return host.sent.size() == 1; }));
+    EXPECT_NEAR(host.sent.first().durationMs, 1000, 30);
     EXPECT_EQ(host.cancelled, 0);
+}
+
+TEST_F(Panel, DiscardingOnTheWayBackKeepsTheTakeForUndo) {
+    open();
+    recordASecond();
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
     app->click(l10n.discardButton());
     ASSERT_TRUE(test::waitUntil([&] { return host.cancelled == 1; }));
     EXPECT_TRUE(host.discarded);
+    EXPECT_TRUE(host.sent.isEmpty());
 }
 
 TEST_F(Panel, OffersTheControlsThatFitWhatTheTakeIsDoing) {
