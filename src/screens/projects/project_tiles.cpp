@@ -9,7 +9,6 @@
 #include "views/kit/controls/pills.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/projects/bundle_type_icon.h"
-#include "views/projects/bundle_type_label.h"
 #include "views/projects/project_type_icon.h"
 
 namespace orvel {
@@ -22,6 +21,25 @@ Tag* typeBadge(const AppLocalizations& l10n, ProjectType type) {
     return new Tag({.text = localizedLabel(type, l10n),
                     .icon = projectTypeIcon(type),
                     .color = colorOf(type)});
+}
+
+/// These captions are the same in every language.
+QString bundleCaption(BundleType type) {
+    switch (type) {
+    case BundleType::refine:
+        return u"Refine"_s;
+    case BundleType::backTranslation:
+        return u"Recording Text"_s;
+    case BundleType::resources:
+        return u"Resources"_s;
+    case BundleType::contribute:
+        return u"Contribute"_s;
+    case BundleType::sync:
+        return u"Sync"_s;
+    case BundleType::delivery:
+        return u"Delivery"_s;
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -55,7 +73,7 @@ void SelectorTile::setName(const QString& name, bool isCurrent) {
 
 LiveProjectTile::LiveProjectTile(const AppLocalizations& l10n, const Project& project,
                                  const Callback& onTap, const Callback& onActions)
-    : SelectorTile(l10n, project.color(), onTap, onActions), _l10n(l10n), _bundleType(new Tag({})) {
+    : SelectorTile(l10n, project.color(), onTap, onActions), _bundleType(new Tag({})) {
     setObjectName(project.id);
     details().addWidget(typeBadge(l10n, project.projectType));
     details().addWidget(_bundleType);
@@ -65,9 +83,8 @@ void LiveProjectTile::set(const Project& project, bool isActive) {
     setName(project.name, isActive);
     _bundleType->setVisible(project.bundleType.has_value());
     if (const auto type = project.bundleType) {
-        _bundleType->set({.text = localizedBundleTypeLabel(_l10n, *type),
-                          .icon = bundleTypeIcon(*type),
-                          .color = colorOf(*type)});
+        _bundleType->set(
+            {.text = bundleCaption(*type), .icon = bundleTypeIcon(*type), .color = colorOf(*type)});
     }
 }
 

@@ -38,7 +38,6 @@ public:
     void set(const Project& project, bool isActive);
 
 private:
-    const AppLocalizations& _l10n;
     Tag* _bundleType;
 };
 

@@ -16,7 +16,6 @@
 #include "views/kit/layout/flow_layout.h"
 #include "views/kit/layout/lazy_column.h"
 #include "views/kit/layout/surface.h"
-#include "views/projects/bundle_type_label.h"
 #include "views/trust/trust_circles_section.h"
 
 namespace orvel {

@@ -15,7 +15,6 @@
 #include "views/kit/layout/lazy_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
-#include "views/projects/bundle_type_label.h"
 
 #include <QTimer>
 
@@ -181,6 +180,24 @@ FlexLayout* importChecks(const AppLocalizations& l10n, const BundleImportResult&
 }
 
 } // namespace
+
+QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type) {
+    switch (type) {
+    case BundleType::refine:
+        return l10n.bundleTypeRefine();
+    case BundleType::backTranslation:
+        return l10n.bundleTypeBackTrans();
+    case BundleType::delivery:
+        return l10n.bundleTypeDelivery();
+    case BundleType::contribute:
+        return l10n.bundleTypeContribute();
+    case BundleType::sync:
+        return l10n.bundleTypeSync();
+    case BundleType::resources:
+        return l10n.bundleTypeResources();
+    }
+    return {};
+}
 
 QString formatDurationMs(qint64 milliseconds) {
     // A bundle's lengths are the sender's word: rounding by adding first would overflow.

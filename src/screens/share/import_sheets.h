@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/authorship/author_binding.h"
+#include "models/bundles/bundle_type.h"
 #include "models/passages/custom_passage.h"
 #include "models/projects/project.h"
 #include "services/bundles/bundle_import_result.h"
@@ -13,6 +14,8 @@
 
 namespace orvel {
 
+/// The label of a bundle's purpose, as the export options name it.
+[[nodiscard]] QString localizedBundleTypeLabel(const AppLocalizations& l10n, BundleType type);
 /// "1:05".
 [[nodiscard]] QString formatDurationMs(qint64 milliseconds);
 

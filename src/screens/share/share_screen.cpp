@@ -37,7 +37,6 @@
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
-#include "views/projects/bundle_type_label.h"
 #include "views/projects/starter_copy_sheet.h"
 #include "views/trust/names_in_text.h"
 #include "views/trust/trust_circles_section.h"

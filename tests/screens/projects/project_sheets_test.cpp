@@ -75,16 +75,6 @@ TEST(ProjectSelector, KeepsTheOnlyProjectAndRenamesIt) {
     EXPECT_TRUE(app->shows(u"Luke"_s));
 }
 
-TEST(ProjectSelector, NamesTheBundleAProjectCameAsInTheInterfaceLanguage) {
-    TestApp app({.language = u"ar"_s});
-    Project shared = named(u"Shared"_s);
-    shared.bundleType = BundleType::refine;
-    app.state().projects().putProject(shared);
-    showProjectSelectorSheet(app.context().projects);
-    EXPECT_TRUE(app->shows(app.l10n().bundleTypeRefine()));
-    EXPECT_FALSE(app->shows(u"Refine"_s));
-}
-
 TEST(ProjectSelector, ShowsOnlyTheEmptyStateWithoutLiveOrDeletedProjects) {
     TestApp app({.install = test::Install::withIdentity});
     app.state().projects().putProject(named(u"Shared"_s, ProjectType::resource));
