@@ -266,7 +266,7 @@ void SentenceText::startLayingOut() const {
 QCoro::Task<> SentenceText::layOutApart(LayoutInput input, int width, quint64 generation,
                                         std::shared_ptr<std::atomic<bool>> stopped) const {
     std::unique_ptr<QTextLayout> layout = co_await guarded(
-        this, offThread([input, width, stopped] {
+        this, offThreadInBackground([input, width, stopped] {
             std::unique_ptr<QTextLayout> made = newLayout(input.text, input.font, input.formats);
             breakLines(*made, width, input.lineHeight, input.direction, stopped.get());
             return made;
