@@ -119,6 +119,55 @@ TEST_F(BriefReadingTest, TheTextIsNotDrawnAgainAfterALookAtTheHistory) {
     EXPECT_EQ(app->all<SentenceText>(), drawn);
 }
 
+// Pausing marks the sentence where the reading stopped in the text that is shown, rather than
+// making a long text anew.
+TEST_F(BriefReadingTest, PausingMarksTheSentenceInTheTextThatIsShown) {
+    QList<QPointer<SentenceText>> drawn;
+    for (SentenceText* text : app->all<SentenceText>()) {
+        drawn.append(text);
+    }
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    app.speech.engine->reach(u"Village"_s);
+    app->click(app.l10n().ttsPause());
+    ASSERT_TRUE(test::waitUntil([&] { return highlighted() == u"Village readers"; }))
+        << highlighted().toStdString();
+    app->settle();
+    EXPECT_TRUE(std::ranges::none_of(drawn, [](const auto& text) { return text.isNull(); }));
+}
+
+// A brief far longer than a screen is marked and laid out apart from the window's thread, and its
+// sentences then read from where they are tapped as in a short one.
+TEST(BriefView, ALongBriefReadsFromTheSentenceTapped) {
+    test::TestApp app;
+    QString approach;
+    for (int n = 0; approach.size() < 150'000; ++n) {
+        approach += u"The elders read sentence %1 aloud. "_s.arg(n);
+    }
+    TranslationBrief brief = firstBrief;
+    brief.translationPhilosophy = approach;
+    app.state().assist().finalizeBriefVersion(brief);
+    BriefViewScreen::push(app.context().brief);
+    const QString word = u"sentence 3 "_s;
+    SentenceText* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SentenceText* text : app->all<SentenceText>()) {
+            const bool tappable = std::ranges::any_of(
+                text->spans(), [](const SentenceSpan& span) { return bool(span.onTap); });
+            if (text->accessibleName().contains(word) && text->isLaidOut() && tappable) {
+                shown = text;
+            }
+        }
+        return shown != nullptr;
+    }));
+    const int at = static_cast<int>(shown->laidOutText().indexOf(word));
+    app->click(*shown, shown->characterRect(at).center());
+    const QStringList& spoken = app.speech.speech.spoken;
+    ASSERT_TRUE(test::waitUntil([&] { return !spoken.isEmpty(); }));
+    EXPECT_TRUE(spoken.first().startsWith(u"The elders read sentence 3 aloud. The elders"_s))
+        << spoken.first().first(80).toStdString();
+}
+
 // A brief is the team's own words: what looks like markup in them is shown as it was written,
 // never taken as markup or left out.
 TEST(BriefView, ShowsMarkupInTheTeamsWordsAsWritten) {
