@@ -139,8 +139,8 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
     _spanRanges = std::move(spanRanges);
-    const bool tappable =
-        std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
+    const bool tappable = std::ranges::any_of(std::as_const(_spans),
+                                              [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
     // The span chosen from the keyboard stays chosen while it can still be tapped.
@@ -149,7 +149,9 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     }
     // A long text is given its spans again each time the sentence being read moves on, though
     // only a block or two of it looks any different: the others keep their layout.
-    const QFont textFont = _spans.isEmpty() ? font() : _spans.first().style.font();
+    // Read only: a long text's spans are shared with the blocks they came from, and a copy of them
+    // costs.
+    const QFont textFont = _spans.isEmpty() ? font() : _spans.constFirst().style.font();
     if (_layout && _lineHeight == lineHeight && lines == _text && formats == _spanFormats &&
         icons == _icons && textFont == _textFont) {
         return;
@@ -397,7 +399,7 @@ void SentenceText::tap(int span) {
 
 void SentenceText::moveFocus(int step) {
     for (int index = _focusedSpan + step; index >= 0 && index < _spans.size(); index += step) {
-        if (_spans[index].onTap) {
+        if (std::as_const(_spans)[index].onTap) {
             _focusedSpan = index;
             update();
             emit spanFocused(_spanRanges[index].first);
