@@ -8,6 +8,8 @@
 #include "utils/promise.h"
 #include "views/speech/sentence_text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -166,6 +168,12 @@ TEST(BriefView, ALongBriefReadsFromTheSentenceTapped) {
     ASSERT_TRUE(test::waitUntil([&] { return !spoken.isEmpty(); }));
     EXPECT_TRUE(spoken.first().startsWith(u"The elders read sentence 3 aloud. The elders"_s))
         << spoken.first().first(80).toStdString();
+
+    // And it is selected and copied whole.
+    QGuiApplication::clipboard()->clear();
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    app->press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(approach.trimmed()));
 }
 
 // A brief is the team's own words: what looks like markup in them is shown as it was written,
