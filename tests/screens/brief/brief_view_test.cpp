@@ -6,6 +6,8 @@
 #include "services/speech/tts_service.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
 #include <QClipboard>
@@ -168,6 +170,17 @@ TEST(BriefView, ALongBriefReadsFromTheSentenceTapped) {
     ASSERT_TRUE(test::waitUntil([&] { return !spoken.isEmpty(); }));
     EXPECT_TRUE(spoken.first().startsWith(u"The elders read sentence 3 aloud. The elders"_s))
         << spoken.first().first(80).toStdString();
+
+    // Reading on, far into the paragraph, keeps the sentence being read in view.
+    const QString far = u"sentence 2000 "_s;
+    app.speech.engine->reach(far);
+    const auto inView = [&] {
+        const QRect character = shown->characterRect(int(shown->laidOutText().indexOf(far)));
+        const QWidget* viewport = scrollColumnAround(*shown)->viewport();
+        const QRect seen(viewport->mapToGlobal(QPoint()), viewport->size());
+        return character.isValid() && seen.contains(shown->mapToGlobal(character.center()));
+    };
+    EXPECT_TRUE(test::waitUntil(inView));
 
     // And it is selected and copied whole.
     QGuiApplication::clipboard()->clear();
