@@ -18,7 +18,7 @@ namespace {
 constexpr qsizetype briefBytes = 1 << 20;
 constexpr qsizetype ordinaryBytes = 4 << 10;
 constexpr double frameBudgetMs = 17;
-/// What the longest pause may be on a long brief, in frames: it takes 55 to 75 ms, with the text
+/// What the longest pause may be on a long brief, in frames: it takes 55 to 80 ms, with the text
 /// laid out and its sentences marked on a worker, while the window's thread still turns the
 /// brief's HTML into the text read aloud and finds the blocks of that HTML.
 constexpr double longTextLimit = 100 / frameBudgetMs;
