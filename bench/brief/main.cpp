@@ -1,5 +1,5 @@
 // The longest pause of the window's thread while the brief's page opens on a brief of a mebibyte
-// whose words are one long text, on two processors.
+// whose words are one long text, and on one of a few kilobytes, on two processors.
 
 #include "bench/harness/benchmark.h"
 #include "providers/assist/assist_store.h"
@@ -16,7 +16,14 @@ namespace orvel::bench {
 namespace {
 
 constexpr qsizetype briefBytes = 1 << 20;
+constexpr qsizetype ordinaryBytes = 4 << 10;
 constexpr double frameBudgetMs = 17;
+/// What the longest pause may be on a long brief, in frames: it takes 55 to 80 ms, with the text
+/// laid out and its sentences marked on a worker, while the window's thread still turns the
+/// brief's HTML into the text read aloud and finds the blocks of that HTML.
+constexpr double longTextLimit = 100 / frameBudgetMs;
+/// On a brief of a few kilobytes, where it takes 12 to 17 ms.
+constexpr double ordinaryLimit = 2;
 /// Long enough for what the page started in the background to come back and be shown.
 constexpr int settleMs = 1500;
 
@@ -54,10 +61,16 @@ int main(int argc, char** argv) {
     using namespace orvel::bench;
     keepToProcessors(2, "brief");
     const QApplication application(argc, argv);
-    // Told against a frame, and not judged: the page lays the text out on the window's thread.
-    std::ignore = report({.name = u"brief/one-long-text"_s,
-                          .measured = openPage(longText()).count(),
-                          .baseline = frameBudgetMs,
-                          .limit = std::nullopt});
-    return 0;
+    bool met = report({.name = u"brief/one-long-text"_s,
+                       .measured = openPage(longText()).count(),
+                       .baseline = frameBudgetMs,
+                       .limit = longTextLimit});
+    TranslationBrief ordinary = longText();
+    ordinary.translationPhilosophy = sentences(ordinaryBytes);
+    met = report({.name = u"brief/ordinary"_s,
+                  .measured = openPage(ordinary).count(),
+                  .baseline = frameBudgetMs,
+                  .limit = ordinaryLimit}) &&
+          met;
+    return met ? 0 : 1;
 }

@@ -54,10 +54,7 @@ void BriefReading::setBrief(const TranslationBrief& brief) {
     _refresher.request();
 }
 
-OtnRichContent* BriefReading::makeText() {
-    if (!textShown()) {
-        return nullptr;
-    }
+OtnRichContentOptions BriefReading::textOptions() {
     OtnRichContentOptions options{.html = _html,
                                   .spokenText = _speech.text(),
                                   .spokenIndexOverride = _speech.resumeSentence(),
@@ -70,7 +67,15 @@ OtnRichContent* BriefReading::makeText() {
             }
         };
     }
-    return new OtnRichContent(_app.ui, _app.tts, std::move(options));
+    return options;
+}
+
+OtnRichContent* BriefReading::makeText() {
+    return textShown() ? new OtnRichContent(_app.ui, _app.tts, textOptions()) : nullptr;
+}
+
+void BriefReading::updateText(OtnRichContent& text) {
+    text.setReading(textOptions());
 }
 
 void BriefReading::showVoicePicker() {

@@ -8,6 +8,7 @@ namespace orvel {
 
 class AppLocalizations;
 class OtnRichContent;
+struct OtnRichContentOptions;
 struct BriefContext;
 class TtsControls;
 
@@ -18,7 +19,8 @@ class TtsControls;
 
 /// Reads the brief on its page aloud in the interface language. The play button stops at the
 /// sentence being read and starts there again; a tap on a sentence reads from it. The control row
-/// lives as long as the page, while the text is made afresh on each redraw.
+/// lives as long as the page, while the text is made afresh on each redraw of the page and takes
+/// the changes of the reading in place.
 class BriefReading final : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
     /// The shown brief's text, with the sentence being read, or where reading stopped, marked.
     /// None while the user hid the text.
     [[nodiscard]] OtnRichContent* makeText();
+    /// Gives a text that `makeText` made for the brief shown the reading as it is now.
+    void updateText(OtnRichContent& text);
 
     [[nodiscard]] bool voiceMissing() const { return _speech.voiceMissing(); }
     [[nodiscard]] bool textShown() const { return _textShown || voiceMissing(); }
@@ -47,6 +51,7 @@ signals:
     void textChanged();
 
 private:
+    [[nodiscard]] OtnRichContentOptions textOptions();
     void showVoicePicker();
     void refreshControls();
 

@@ -63,6 +63,7 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
 void BriefViewScreen::refresh() {
     _content->clear();
     _text = nullptr;
+    _shownText = nullptr;
     const AssistStore& assist = _app.state.assist();
     const auto brief = assist.activeBrief();
     const bool mayEdit = assist.canEditActiveBrief();
@@ -196,9 +197,16 @@ void BriefViewScreen::refreshText() {
     if (!_text) {
         return;
     }
+    // The reading moved on or a voice came: the text shown takes that in place, since making a
+    // long one afresh is what costs.
+    if (_shownText && _reading->textShown()) {
+        _reading->updateText(*_shownText);
+        return;
+    }
     _text->clear();
-    if (OtnRichContent* text = _reading->makeText()) {
-        _text->add(text);
+    _shownText = _reading->makeText();
+    if (_shownText) {
+        _text->add(_shownText.get());
     }
 }
 

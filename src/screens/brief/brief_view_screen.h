@@ -5,9 +5,12 @@
 #include "views/context/state_refresher.h"
 #include "views/kit/overlays/page.h"
 
+#include <QPointer>
+
 namespace orvel {
 
 class BriefReading;
+class OtnRichContent;
 class FlexLayout;
 class IconButton;
 
@@ -42,6 +45,8 @@ private:
     FlexLayout* _content;
     /// Holds the brief's text, which is drawn again without the rest of the page.
     FlexLayout* _text = nullptr;
+    /// The brief's text in `_text`, while it shows.
+    QPointer<OtnRichContent> _shownText;
     BriefTranslation* _translation;
     /// Whether the project had an unfinished interview when the page was last drawn.
     bool _draftShown = false;

@@ -389,12 +389,24 @@ void TtsService::onNativeError(const QString& error) {
 int ttsActiveDisplaySentenceIndex(const ReadAloudText& text,
                                   const QList<SentenceRange>& displayRanges, const TtsService& tts,
                                   int spokenIndexOverride) {
-    const int index =
-        tts.currentSentenceIndex() >= 0 ? tts.currentSentenceIndex() : spokenIndexOverride;
-    if (tts.currentText() != text.spokenText || index < 0 || index >= tts.sentences().size()) {
+    return ttsActiveDisplaySentenceIndex(text, displayRanges, TtsReading::of(tts),
+                                         spokenIndexOverride);
+}
+
+TtsReading TtsReading::of(const TtsService& tts) {
+    return {.text = tts.currentText(),
+            .sentences = tts.sentences(),
+            .sentenceIndex = tts.currentSentenceIndex()};
+}
+
+int ttsActiveDisplaySentenceIndex(const ReadAloudText& text,
+                                  const QList<SentenceRange>& displayRanges,
+                                  const TtsReading& reading, int spokenIndexOverride) {
+    const int index = reading.sentenceIndex >= 0 ? reading.sentenceIndex : spokenIndexOverride;
+    if (reading.text != text.spokenText || index < 0 || index >= reading.sentences.size()) {
         return -1;
     }
-    return displaySentenceIndexForSpokenOffset(text, displayRanges, tts.sentences()[index].start);
+    return displaySentenceIndexForSpokenOffset(text, displayRanges, reading.sentences[index].start);
 }
 
 } // namespace orvel

@@ -156,4 +156,20 @@ private:
                                                 const TtsService& tts,
                                                 int spokenIndexOverride = -1);
 
+/// What the service reads, and where it is, as they were when this was made: for work on a worker,
+/// which may not ask the service itself.
+struct TtsReading {
+    QString text;
+    QList<SentenceRange> sentences;
+    int sentenceIndex = -1;
+
+    [[nodiscard]] static TtsReading of(const TtsService& tts);
+};
+
+/// As above, for what the service was reading.
+[[nodiscard]] int ttsActiveDisplaySentenceIndex(const ReadAloudText& text,
+                                                const QList<SentenceRange>& displayRanges,
+                                                const TtsReading& reading,
+                                                int spokenIndexOverride = -1);
+
 } // namespace orvel

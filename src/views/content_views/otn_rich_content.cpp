@@ -20,6 +20,10 @@ constexpr double spokenHighlightOpacity = 0.28;
 /// when quotations are dropped). A text that would take more than a moment is placed apart from
 /// the window's thread, and shows its sentences once that has ended.
 constexpr qint64 mostPlacingWorkInPlace = 1'000'000;
+/// Marking the sentences of a text takes its display and spoken texts and the map between them,
+/// about a tenth of a microsecond for each character of the HTML: a longer text than this is
+/// marked on a worker.
+constexpr qsizetype mostCharactersMarkedInPlace = 100'000;
 
 QString displayTextOf(const OtnRichContentOptions& options, const QString& html) {
     const NotesTextOptions textOptions{.cache = options.textCache != nullptr,
@@ -45,10 +49,16 @@ QString spokenBlockText(const OtnRichContentOptions& options, const QString& inn
 QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
                                const QList<NotesBlock>& blocks,
                                const QList<std::optional<int>>& starts, const TtsService& tts) {
+    return otnRichBlocks(options, blocks, starts, TtsReading::of(tts));
+}
+
+QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
+                               const QList<NotesBlock>& blocks,
+                               const QList<std::optional<int>>& starts, const TtsReading& tts) {
     const QString html = withoutDivisionTags(options.html);
     const QString display = displayTextOf(options, html);
     const QList<SentenceRange> ranges =
-        ttsSentenceRangesForDisplay(tts.currentText(), display, tts.sentences());
+        ttsSentenceRangesForDisplay(tts.text, display, tts.sentences);
     const ReadAloudText text{.displayText = display,
                              .spokenText = options.spokenText,
                              .contentLanguage = options.contentLanguage,
@@ -116,6 +126,7 @@ void OtnRichContent::setOptions(Options options) {
     _blocks = notesBlocks(html, _options.links, _options.escapedMarkupIsText);
     if (textChanged) {
         ++_startsGeneration;
+        ++_buildGeneration;
         // The placing of the text before, if any, is of no more use.
         _placingStopped->store(true);
         _placingStopped = std::make_shared<std::atomic<bool>>(false);
@@ -133,6 +144,13 @@ void OtnRichContent::setOptions(Options options) {
     _refresher.request();
 }
 
+void OtnRichContent::setReading(const Options& options) {
+    _options.spokenText = options.spokenText;
+    _options.spokenIndexOverride = options.spokenIndexOverride;
+    _options.onSentenceTap = options.onSentenceTap;
+    _refresher.request();
+}
+
 std::optional<QList<std::optional<int>>> OtnRichContent::blockStarts() const {
     return _placing ? std::nullopt : std::optional(_starts);
 }
@@ -141,7 +159,7 @@ QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts
                                           quint64 generation,
                                           std::shared_ptr<std::atomic<bool>> stopped) {
     QList<std::optional<int>> starts =
-        co_await guarded(this, offThread([html, dropOriginalScripts, stopped] {
+        co_await guarded(this, offThreadInBackground([html, dropOriginalScripts, stopped] {
                              return notesBlockDisplayStarts(html, dropOriginalScripts, *stopped);
                          }));
     if (generation != _startsGeneration) {
@@ -152,21 +170,56 @@ QCoro::Task<> OtnRichContent::placeBlocks(QString html, bool dropOriginalScripts
     _refresher.request();
 }
 
-Qt::LayoutDirection OtnRichContent::textDirection() const {
-    if (_options.textDirection) {
-        return *_options.textDirection;
+std::optional<Qt::LayoutDirection> OtnRichContent::textDirectionOf(const Options& options,
+                                                                   const QString& html) {
+    if (options.textDirection) {
+        return options.textDirection;
     }
-    if (!_options.contentLanguage.trimmed().isEmpty()) {
-        return contentTextDirection(_options.contentLanguage,
-                                    displayTextOf(_options, withoutDivisionTags(_options.html)));
+    if (!options.contentLanguage.trimmed().isEmpty()) {
+        return contentTextDirection(options.contentLanguage, displayTextOf(options, html));
     }
-    // The surroundings', which the window takes from the interface language before this refreshes.
-    return layoutDirection();
+    return std::nullopt;
+}
+
+bool OtnRichContent::buildsApart() const {
+    return _options.html.size() > mostCharactersMarkedInPlace;
 }
 
 void OtnRichContent::refresh() {
-    _column->setTextDirection(textDirection());
-    _column->setBlocks(otnRichBlocks(_options, _blocks, _starts, _tts));
+    if (!buildsApart()) {
+        show(otnRichBlocks(_options, _blocks, _starts, _tts),
+             textDirectionOf(_options, withoutDivisionTags(_options.html)));
+    } else if (std::exchange(_building, true)) {
+        _buildAgain = true;
+    } else {
+        launch(buildBlocks());
+    }
+}
+
+void OtnRichContent::show(const QList<RichBlock>& blocks,
+                          std::optional<Qt::LayoutDirection> direction) {
+    // The surroundings', which the window takes from the interface language before this refreshes.
+    _column->setTextDirection(direction.value_or(layoutDirection()));
+    _column->setBlocks(blocks);
+}
+
+QCoro::Task<> OtnRichContent::buildBlocks() {
+    for (_buildAgain = true; std::exchange(_buildAgain, false);) {
+        Options options = _options;
+        // The cache belongs to the window's thread; the worker works the texts out afresh.
+        options.textCache = nullptr;
+        const quint64 generation = _buildGeneration;
+        auto [blocks, direction] = co_await guarded(
+            this, offThreadInBackground([options = std::move(options), blocks = _blocks,
+                                         starts = _starts, reading = TtsReading::of(_tts)] {
+                return std::pair(otnRichBlocks(options, blocks, starts, reading),
+                                 textDirectionOf(options, withoutDivisionTags(options.html)));
+            }));
+        if (generation == _buildGeneration) {
+            show(blocks, direction);
+        }
+    }
+    _building = false;
 }
 
 } // namespace orvel

@@ -12,6 +12,7 @@ namespace orvel {
 
 class NotesTextCache;
 class TtsService;
+struct TtsReading;
 
 struct OtnRichContentOptions {
     QString html;
@@ -42,10 +43,16 @@ struct OtnRichContentOptions {
                                              const QList<NotesBlock>& blocks,
                                              const QList<std::optional<int>>& starts,
                                              const TtsService& tts);
+/// As above, with what the speech service was reading: a worker may build them so.
+[[nodiscard]] QList<RichBlock> otnRichBlocks(const OtnRichContentOptions& options,
+                                             const QList<NotesBlock>& blocks,
+                                             const QList<std::optional<int>>& starts,
+                                             const TtsReading& reading);
 
 /// Notes, articles and explanations: headings, paragraphs, quotations and lists with passage and
 /// article links. While the text is read aloud, the sentence being spoken is highlighted and kept
-/// in view, and a tap on a sentence reads from there.
+/// in view, and a tap on a sentence reads from there. A long text is marked up apart from the
+/// window's thread, and shows as it was until that has ended.
 class OtnRichContent : public QWidget {
     Q_OBJECT
 
@@ -57,14 +64,24 @@ public:
     ~OtnRichContent() override;
 
     void setOptions(Options options);
+    /// Takes how `options` read the text, its spoken text, the sentence that stands in for the one
+    /// spoken and the tap on a sentence, and keeps the rest: the same text keeps its blocks, whose
+    /// finding is what costs.
+    void setReading(const Options& options);
     [[nodiscard]] const RichBlockColumn& blocks() const { return *_column; }
     /// Where each block's text starts in the display text, once it is known: none for a moment
     /// after a long text arrives, while its blocks are placed apart from the window's thread.
     [[nodiscard]] std::optional<QList<std::optional<int>>> blockStarts() const;
 
 private:
-    [[nodiscard]] Qt::LayoutDirection textDirection() const;
+    /// None when it is the surroundings'.
+    [[nodiscard]] static std::optional<Qt::LayoutDirection> textDirectionOf(const Options& options,
+                                                                            const QString& html);
+    [[nodiscard]] bool buildsApart() const;
     void refresh();
+    void show(const QList<RichBlock>& blocks, std::optional<Qt::LayoutDirection> direction);
+    /// Builds the blocks of a long text on a worker, as the speech service is now, and shows them.
+    [[nodiscard]] QCoro::Task<> buildBlocks();
     /// Places the blocks of a long text on a worker, then marks sentences in them.
     [[nodiscard]] QCoro::Task<> placeBlocks(QString html, bool dropOriginalScripts,
                                             quint64 generation,
@@ -81,6 +98,11 @@ private:
     bool _placing = false;
     /// Set when the placing under way is of no more use, so that the worker stops.
     std::shared_ptr<std::atomic<bool>> _placingStopped = std::make_shared<std::atomic<bool>>(false);
+    /// While a worker builds the blocks; a refresh meanwhile builds them again once it is done.
+    bool _building = false;
+    bool _buildAgain = false;
+    /// Rises with each text, so that blocks built for an earlier one are not shown.
+    quint64 _buildGeneration = 0;
     RichBlockColumn* _column;
     Refresher _refresher;
 };

@@ -52,7 +52,8 @@ public:
     RichBlockFrame()
         : _marker(new Label),
           _text(new SentenceText),
-          _scroller(new AutoScrollIntoView(this, activeSentenceAlignment)),
+          _scroller(new AutoScrollIntoView(this, activeSentenceAlignment,
+                                           [this] { return activeSentenceRect(); })),
           _layout(row({.align = Align::Start}, {_marker, expanded(_text)})) {
         _marker->setFixedWidth(markerWidth);
         _text->setSelectable(true);
@@ -65,6 +66,7 @@ public:
         const bool alike = _shown && looksAlike(*_shown, block);
         _shown = block;
         _text->setSpans(block.spans);
+        _activeSentenceStart = block.activeSentenceStart;
         if (block.activeSentence) {
             _scroller->setTrigger(*block.activeSentence);
         }
@@ -86,6 +88,12 @@ public:
 
     [[nodiscard]] SentenceText* text() const { return _text; }
 
+    /// Where the sentence being spoken starts, in this block; empty before its text is laid out.
+    [[nodiscard]] QRect activeSentenceRect() const {
+        const QRect character = _text->characterRect(_activeSentenceStart);
+        return character.isValid() ? character.translated(_text->pos()) : QRect();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!_quoted) {
@@ -106,6 +114,7 @@ private:
     AutoScrollIntoView* _scroller;
     FlexLayout* _layout;
     bool _quoted = false;
+    int _activeSentenceStart = 0;
     std::optional<RichBlock> _shown;
 };
 
@@ -364,6 +373,7 @@ void followReading(RichBlock& block, const TextStyle& style, const QList<Sentenc
                                            .onTapSentence = reading.onTap});
     if (active >= offset && active < offset + local.size()) {
         block.activeSentence = active;
+        block.activeSentenceStart = local.at(active - offset).start;
     }
 }
 

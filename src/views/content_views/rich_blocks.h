@@ -26,6 +26,8 @@ struct RichBlock {
     TextStyle markerStyle;
     /// The sentence being spoken, when it lies in this block.
     std::optional<int> activeSentence;
+    /// Where that sentence starts in the block's text.
+    int activeSentenceStart = 0;
 };
 
 /// Blocks of text one under the other, each of which can keep its active sentence in view. The

@@ -13,8 +13,9 @@ ScrollColumn* scrollColumnAround(const QWidget& widget) {
     return nullptr;
 }
 
-AutoScrollIntoView::AutoScrollIntoView(QWidget* child, double alignment)
-    : QObject(child), _child(child), _alignment(alignment) {}
+AutoScrollIntoView::AutoScrollIntoView(QWidget* child, double alignment,
+                                       std::function<QRect()> part)
+    : QObject(child), _child(child), _alignment(alignment), _part(std::move(part)) {}
 
 void AutoScrollIntoView::setTrigger(int trigger) {
     if (std::exchange(_trigger, trigger) != trigger) {
@@ -24,9 +25,17 @@ void AutoScrollIntoView::setTrigger(int trigger) {
 }
 
 void AutoScrollIntoView::scroll() const {
-    if (ScrollColumn* scroller = scrollColumnAround(*_child); scroller && _child->isVisible()) {
-        scroller->reveal(*_child, _alignment, sentenceScrollDuration);
+    ScrollColumn* scroller = scrollColumnAround(*_child);
+    if (!scroller || !_child->isVisible()) {
+        return;
     }
+    std::optional<QRect> part;
+    if (_part && _child->height() > scroller->viewport()->height()) {
+        if (const QRect area = _part(); area.isValid()) {
+            part = area;
+        }
+    }
+    scroller->reveal(*_child, _alignment, sentenceScrollDuration, part);
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -22,8 +23,11 @@ class AutoScrollIntoView : public QObject {
     Q_OBJECT
 
 public:
-    /// `alignment` is the place in the viewport: 0 is the top and 1 the bottom.
-    explicit AutoScrollIntoView(QWidget* child, double alignment = 0.18);
+    /// `alignment` is the place in the viewport: 0 is the top and 1 the bottom. A block taller
+    /// than the view brings only `part` of it into view, where it gives one: the sentence, rather
+    /// than a long paragraph's middle.
+    explicit AutoScrollIntoView(QWidget* child, double alignment = 0.18,
+                                std::function<QRect()> part = {});
 
     /// Scrolls when `trigger` differs from the one before.
     void setTrigger(int trigger);
@@ -33,6 +37,7 @@ private:
 
     QWidget* _child;
     double _alignment;
+    std::function<QRect()> _part;
     std::optional<int> _trigger;
 };
 

@@ -1,5 +1,6 @@
 #include "views/speech/sentence_text.h"
 
+#include "utils/async.h"
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/theme/icon.h"
 #include "views/kit/theme/text_block.h"
@@ -17,6 +18,9 @@ namespace orvel {
 namespace {
 
 constexpr int iconGap = 2;
+/// Laying out takes about a third of a microsecond for each character, so a text longer than this
+/// would hold the window for more than a few milliseconds: it is laid out on a worker.
+constexpr qsizetype mostCharactersLaidOutInPlace = 20'000;
 
 QTextCharFormat formatOf(const SentenceSpan& span) {
     QTextCharFormat format;
@@ -63,10 +67,43 @@ QList<QTextLayout::FormatRange> joinedFormats(const QList<QTextLayout::FormatRan
     return joined;
 }
 
+/// Breaks the text of `layout` into lines of `width`, each `lineHeight` high with its text centred
+/// in it; once `stopped`, into no more.
+void breakLines(QTextLayout& layout, int width, int lineHeight, Qt::LayoutDirection direction,
+                const std::atomic<bool>* stopped = nullptr) {
+    QTextOption option((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                       Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(paragraphDirection(layout.text(), direction));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && !(stopped && *stopped);
+         line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(
+            {0, line.lineNumber() * lineHeight + std::round((lineHeight - line.height()) / 2)});
+    }
+    layout.endLayout();
+}
+
+std::unique_ptr<QTextLayout> newLayout(const QString& text, const QFont& font,
+                                       const QList<QTextLayout::FormatRange>& formats) {
+    auto layout = std::make_unique<QTextLayout>();
+    layout->setCacheEnabled(true);
+    layout->setFont(font);
+    layout->setText(text);
+    layout->setFormats(formats);
+    return layout;
+}
+
 } // namespace
 
-SentenceText::SentenceText() {
+SentenceText::SentenceText() : _layout(newLayout({}, font(), {})), _layoutCurrent(true) {
     useSentenceTextAccessibility();
+}
+
+SentenceText::~SentenceText() {
+    _layingOutStopped->store(true);
 }
 
 void SentenceText::setSpans(QList<SentenceSpan> spans) {
@@ -77,6 +114,11 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     QList<std::pair<int, int>> spanRanges;
     QList<IconPlace> icons;
     int lineHeight = 0;
+    const SentenceSpan* before = nullptr;
+    QTextCharFormat format;
+    const auto looksAsBefore = [&before](const SentenceSpan& span) {
+        return before && before->style == span.style && before->background == span.background;
+    };
     for (const SentenceSpan& span : std::as_const(_spans)) {
         const int start = static_cast<int>(lines.size());
         if (span.icon != Icon::None) {
@@ -84,16 +126,21 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
             icons.append({start, span.icon, span.style.color, iconSizeFor(span.style)});
             lines += QChar::Nbsp;
         }
+        // Most spans look as the one before, and making a look is what costs here.
+        if (!looksAsBefore(span)) {
+            format = formatOf(span);
+            before = &span;
+        }
         formats.append(
-            {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), formatOf(span)});
+            {static_cast<int>(lines.size()), static_cast<int>(span.text.size()), format});
         text += span.text;
         lines += QString(span.text).replace(u'\n', QChar::LineSeparator);
         spanRanges.append({start, static_cast<int>(lines.size()) - start});
         lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
     _spanRanges = std::move(spanRanges);
-    const bool tappable =
-        std::ranges::any_of(_spans, [](const auto& span) { return bool(span.onTap); });
+    const bool tappable = std::ranges::any_of(std::as_const(_spans),
+                                              [](const auto& span) { return bool(span.onTap); });
     setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
     setMouseTracking(true);
     // The span chosen from the keyboard stays chosen while it can still be tapped.
@@ -102,23 +149,31 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     }
     // A long text is given its spans again each time the sentence being read moves on, though
     // only a block or two of it looks any different: the others keep their layout.
-    const QFont textFont = _spans.isEmpty() ? font() : _spans.first().style.font();
-    if (_laidOutWidth >= 0 && _lineHeight == lineHeight && lines == _layout.text() &&
-        formats == _spanFormats && icons == _icons && textFont == _layout.font()) {
+    // Read only: a long text's spans are shared with the blocks they came from, and a copy of them
+    // costs.
+    const QFont textFont = _spans.isEmpty() ? font() : _spans.constFirst().style.font();
+    if (_layout && _lineHeight == lineHeight && lines == _text && formats == _spanFormats &&
+        icons == _icons && textFont == _textFont) {
         return;
     }
     setAccessibleName(text);
-    if (lines != _layout.text()) {
+    if (lines != _text) {
         _selection = {};
     }
     _lineHeight = lineHeight;
     _icons = std::move(icons);
     _spanFormats = std::move(formats);
-    _layout.setCacheEnabled(true);
-    _layout.setFont(textFont);
-    _layout.setText(lines);
-    _layout.setFormats(joinedFormats(_spanFormats));
+    _textFont = textFont;
+    _text = std::move(lines);
     forgetLayout();
+    if (!laysOutApart()) {
+        _layout = newLayout(_text, _textFont, joinedFormats(_spanFormats));
+        _layoutCurrent = true;
+    } else if (_layout && _layout->text() != _text) {
+        // Its places would be wrong for the new text.
+        _layout.reset();
+        _laidOutWidth = -1;
+    }
     updateGeometry();
     update();
 }
@@ -130,41 +185,122 @@ void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
 }
 
 void SentenceText::forgetLayout() {
-    _laidOutWidth = -1;
+    ++_generation;
     _heights.clear();
+    // What a worker is laying out is of no more use.
+    _layingOutStopped->store(true);
+    _layingOutWidth.reset();
+    if (laysOutApart()) {
+        // It is drawn as it was until the new one comes.
+        _layoutCurrent = false;
+    } else {
+        _laidOutWidth = -1;
+    }
+}
+
+bool SentenceText::laysOutApart() const {
+    return _text.size() > mostCharactersLaidOutInPlace;
+}
+
+bool SentenceText::isLaidOut() const {
+    return _layout && _layoutCurrent && _laidOutWidth == width();
 }
 
 int SentenceText::heightForWidth(int width) const {
     const auto known = _heights.constFind(width);
-    return known != _heights.cend() ? *known : layOut(width);
+    if (known != _heights.cend()) {
+        return *known;
+    }
+    if (!laysOutApart()) {
+        return layOut(width)->lineCount() * _lineHeight;
+    }
+    // Before the text is given its place, the width asked for is the one it will most likely
+    // have; once placed, its own width is what counts.
+    if (!testAttribute(Qt::WA_Resized)) {
+        _wantedWidth = width;
+        startLayingOut();
+    }
+    return heightOrGuess(width);
 }
 
-int SentenceText::layOut(int width) const {
-    if (std::exchange(_laidOutWidth, width) != width) {
-        QTextOption option((_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                           Qt::AlignAbsolute);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(paragraphDirection(_layout.text(), _direction));
-        _layout.setTextOption(option);
-        _layout.beginLayout();
-        for (QTextLine line = _layout.createLine(); line.isValid(); line = _layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition({0, line.lineNumber() * _lineHeight +
-                                     std::round((_lineHeight - line.height()) / 2)});
-        }
-        _layout.endLayout();
-        _heights.insert(width, _layout.lineCount() * _lineHeight);
+int SentenceText::heightOrGuess(int width) const {
+    const auto known = _heights.constFind(width);
+    if (known != _heights.cend()) {
+        return *known;
     }
-    return _layout.lineCount() * _lineHeight;
+    if (!_layout || _laidOutWidth <= 0 || _lineHeight <= 0 || width <= 0) {
+        return 0;
+    }
+    // As many lines as the text shown would take at that width, about.
+    const double lines = std::ceil(double(_layout->lineCount()) * _laidOutWidth / width);
+    return static_cast<int>(lines) * _lineHeight;
+}
+
+const QTextLayout* SentenceText::layOut(int width) const {
+    if (laysOutApart()) {
+        if (_laidOutWidth != width || !_layoutCurrent) {
+            _wantedWidth = width;
+            startLayingOut();
+        }
+        return _layout.get();
+    }
+    if (std::exchange(_laidOutWidth, width) != width) {
+        breakLines(*_layout, width, _lineHeight, _direction);
+        _heights.insert(width, _layout->lineCount() * _lineHeight);
+    }
+    return _layout.get();
+}
+
+void SentenceText::startLayingOut() const {
+    if (_layingOutWidth || _wantedWidth <= 0 || (_layoutCurrent && _laidOutWidth == _wantedWidth)) {
+        return;
+    }
+    _layingOutWidth = _wantedWidth;
+    _layingOutStopped = std::make_shared<std::atomic<bool>>(false);
+    launch(layOutApart({.text = _text,
+                        .font = _textFont,
+                        .formats = joinedFormats(_spanFormats),
+                        .direction = _direction,
+                        .lineHeight = _lineHeight},
+                       _wantedWidth, _generation, _layingOutStopped));
+}
+
+QCoro::Task<> SentenceText::layOutApart(LayoutInput input, int width, quint64 generation,
+                                        std::shared_ptr<std::atomic<bool>> stopped) const {
+    std::unique_ptr<QTextLayout> layout = co_await guarded(
+        this, offThreadInBackground([input, width, stopped] {
+            std::unique_ptr<QTextLayout> made = newLayout(input.text, input.font, input.formats);
+            breakLines(*made, width, input.lineHeight, input.direction, stopped.get());
+            return made;
+        }));
+    if (generation != _generation) {
+        // The text changed meanwhile, and `forgetLayout` has let the next one start.
+        co_return;
+    }
+    _layingOutWidth.reset();
+    const int height = layout->lineCount() * _lineHeight;
+    _heights.insert(width, height);
+    // A layout at another width than the text's own is still better than none or an old look.
+    if (width == this->width() || !_layout || !_layoutCurrent) {
+        _layout = std::move(layout);
+        _laidOutWidth = width;
+        _layoutCurrent = true;
+    }
+    auto* self = const_cast<SentenceText*>(this);
+    self->updateGeometry();
+    self->update();
+    startLayingOut();
 }
 
 QSize SentenceText::sizeHint() const {
-    return {readingWidth, heightForWidth(_laidOutWidth > 0 ? _laidOutWidth : readingWidth)};
+    const int width = _laidOutWidth > 0 ? _laidOutWidth : readingWidth;
+    // A long text is laid out only at the width that it is given, or will be.
+    return {readingWidth, laysOutApart() ? heightOrGuess(width) : heightForWidth(width)};
 }
 
 QRect SentenceText::characterRect(int offset) const {
-    layOut(width());
-    const QTextLine line = _layout.lineForTextPosition(offset);
+    const QTextLayout* layout = layOut(width());
+    const QTextLine line = layout ? layout->lineForTextPosition(offset) : QTextLine();
     if (!line.isValid()) {
         return {};
     }
@@ -187,25 +323,25 @@ void SentenceText::setSelection(int start, int end) {
 }
 
 int SentenceText::offsetAt(QPoint position) const {
-    layOut(width());
-    if (_layout.lineCount() == 0) {
+    const QTextLayout* layout = layOut(width());
+    if (!layout || layout->lineCount() == 0) {
         return 0;
     }
     const int lineNumber =
-        std::clamp(position.y() / std::max(_lineHeight, 1), 0, _layout.lineCount() - 1);
-    return _layout.lineAt(position.y() < 0 ? 0 : lineNumber).xToCursor(position.x());
+        std::clamp(position.y() / std::max(_lineHeight, 1), 0, layout->lineCount() - 1);
+    return layout->lineAt(position.y() < 0 ? 0 : lineNumber).xToCursor(position.x());
 }
 
 std::pair<int, int> SentenceText::wordAt(QPoint position) const {
-    layOut(width());
-    const QString text = _layout.text();
-    if (_layout.lineCount() == 0 || text.isEmpty()) {
+    const QTextLayout* layout = layOut(width());
+    const QString& text = _text;
+    if (!layout || layout->lineCount() == 0 || text.isEmpty()) {
         return {0, 0};
     }
     const int lineNumber =
-        std::clamp(position.y() / std::max(_lineHeight, 1), 0, _layout.lineCount() - 1);
+        std::clamp(position.y() / std::max(_lineHeight, 1), 0, layout->lineCount() - 1);
     const int offset =
-        std::min(_layout.lineAt(lineNumber).xToCursor(position.x(), QTextLine::CursorOnCharacter),
+        std::min(layout->lineAt(lineNumber).xToCursor(position.x(), QTextLine::CursorOnCharacter),
                  static_cast<int>(text.size()) - 1);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
     words.setPosition(offset + 1);
@@ -216,7 +352,7 @@ std::pair<int, int> SentenceText::wordAt(QPoint position) const {
 }
 
 QString SentenceText::plainText(int start, int end) const {
-    const QString lines = _layout.text();
+    const QString& lines = _text;
     QString text;
     int from = start;
     for (const IconPlace& place : _icons) {
@@ -235,10 +371,11 @@ QString SentenceText::plainText(int start, int end) const {
 }
 
 int SentenceText::tappableSpanAt(QPoint position) const {
-    if (position.y() < 0 || position.y() >= layOut(width())) {
+    const QTextLayout* layout = layOut(width());
+    if (!layout || position.y() < 0 || position.y() >= layout->lineCount() * _lineHeight) {
         return -1;
     }
-    const QTextLine line = _layout.lineAt(position.y() / _lineHeight);
+    const QTextLine line = layout->lineAt(position.y() / _lineHeight);
     const QRectF ink = line.naturalTextRect();
     if (position.x() < ink.left() || position.x() > ink.right()) {
         return -1;
@@ -262,7 +399,7 @@ void SentenceText::tap(int span) {
 
 void SentenceText::moveFocus(int step) {
     for (int index = _focusedSpan + step; index >= 0 && index < _spans.size(); index += step) {
-        if (_spans[index].onTap) {
+        if (std::as_const(_spans)[index].onTap) {
             _focusedSpan = index;
             update();
             emit spanFocused(_spanRanges[index].first);
@@ -272,7 +409,10 @@ void SentenceText::moveFocus(int step) {
 }
 
 void SentenceText::paintEvent(QPaintEvent* event) {
-    layOut(width());
+    const QTextLayout* layout = layOut(width());
+    if (!layout) {
+        return;
+    }
     QList<QTextLayout::FormatRange> selections;
     const auto [selectedFrom, selectedTo] = _selection;
     if (selectedFrom < selectedTo) {
@@ -291,7 +431,7 @@ void SentenceText::paintEvent(QPaintEvent* event) {
         selections.append({start, length, format});
     }
     QPainter painter(this);
-    _layout.draw(&painter, {}, selections, event->rect());
+    layout->draw(&painter, {}, selections, event->rect());
     for (const IconPlace& place : std::as_const(_icons)) {
         const QRect room = characterRect(place.offset);
         // The gap goes towards the label, on whichever side the reading order put it.
@@ -353,6 +493,13 @@ void SentenceText::keyPressEvent(QKeyEvent* event) {
         tap(_focusedSpan);
     } else {
         QWidget::keyPressEvent(event);
+    }
+}
+
+void SentenceText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (laysOutApart()) {
+        layOut(width());
     }
 }
 

@@ -1,21 +1,30 @@
 #pragma once
 
+#include "utils/task.h"
 #include "views/speech/sentence_spans.h"
 
 #include <QHash>
 #include <QTextLayout>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+
 namespace orvel {
 
 /// Wrapped text whose spans can be tinted, tapped and led by an icon. From the keyboard, the arrows
 /// left and right choose a span and Enter taps it. Offsets count a span's icon as one character.
 /// Inside a region that selects, it draws the part of the selection that falls in it.
+///
+/// A long text is laid out on a worker, once for each width, and shows the layout it had until the
+/// new one comes back: shaping a book's worth of words takes far longer than a frame.
 class SentenceText : public QWidget {
     Q_OBJECT
 
 public:
     SentenceText();
+    /// Stops the laying out of its text, which nobody will see.
+    ~SentenceText() override;
 
     [[nodiscard]] const QList<SentenceSpan>& spans() const { return _spans; }
     void setSpans(QList<SentenceSpan> spans);
@@ -31,7 +40,7 @@ public:
     void setSelection(int start, int end);
     [[nodiscard]] std::pair<int, int> selection() const { return _selection; }
     /// The text as it is laid out: an icon is one character, and line breaks are line separators.
-    [[nodiscard]] QString laidOutText() const { return _layout.text(); }
+    [[nodiscard]] QString laidOutText() const { return _text; }
     /// The offset between characters nearest to `position`, also above, below or beside the text.
     [[nodiscard]] int offsetAt(QPoint position) const;
     /// The word, or the run of spaces, under `position`.
@@ -43,6 +52,9 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
+    /// Whether the text is laid out at its width, with its spans as they are now. A long text is
+    /// not for a moment after it arrives or changes.
+    [[nodiscard]] bool isLaidOut() const;
 
 signals:
     /// The keyboard moved on to the span that starts at `offset`.
@@ -58,12 +70,29 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class SentenceTextAccessibility;
 
-    /// Gives the height.
-    int layOut(int width) const;
+    /// What a layout is made from, so that a worker can make one.
+    struct LayoutInput {
+        QString text;
+        QFont font;
+        QList<QTextLayout::FormatRange> formats;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int lineHeight = 0;
+    };
+
+    /// Lays the text out at `width`, unless it is so already. A long text only starts to, and
+    /// keeps the layout it has meanwhile. Null while there is none.
+    const QTextLayout* layOut(int width) const;
+    /// The height at `width`, or a guess from the layout that is shown.
+    [[nodiscard]] int heightOrGuess(int width) const;
+    [[nodiscard]] bool laysOutApart() const;
+    void startLayingOut() const;
+    [[nodiscard]] QCoro::Task<> layOutApart(LayoutInput input, int width, quint64 generation,
+                                            std::shared_ptr<std::atomic<bool>> stopped) const;
     void forgetLayout();
     /// -1 where there is nothing to tap.
     [[nodiscard]] int tappableSpanAt(QPoint position) const;
@@ -94,8 +123,23 @@ private:
     std::pair<int, int> _selection;
     /// The look of each span and of each icon's room; the layout joins neighbours alike.
     QList<QTextLayout::FormatRange> _spanFormats;
-    mutable QTextLayout _layout;
+    /// The laid-out text: an icon is one character, and line breaks are line separators.
+    QString _text;
+    QFont _textFont;
+    /// The layout that is drawn. A long text's may be of its spans before they last changed.
+    mutable std::unique_ptr<QTextLayout> _layout;
     mutable int _laidOutWidth = -1;
+    /// Whether `_layout` shows the spans as they are now.
+    mutable bool _layoutCurrent = false;
+    /// Rises with each change of the text, its look or its direction: a layout made apart for an
+    /// earlier one is not drawn.
+    quint64 _generation = 0;
+    /// The width that a long text is to be laid out at next, and the one being laid out.
+    mutable int _wantedWidth = -1;
+    mutable std::optional<int> _layingOutWidth;
+    /// Set when what a worker is laying out is of no more use, so that it stops.
+    mutable std::shared_ptr<std::atomic<bool>> _layingOutStopped =
+        std::make_shared<std::atomic<bool>>(false);
     /// The height at each width laid out since the text last changed: the layout asks for several
     /// widths in turn, and a long text takes long to lay out again.
     mutable QHash<int, int> _heights;

@@ -41,8 +41,8 @@ protected:
     [[nodiscard]] QString wholeText() const override { return view().laidOutText(); }
 
     [[nodiscard]] Paragraph paragraphAt(int /*offset*/) const override {
-        view().layOut(view().width());
-        return {.layout = &view()._layout, .length = static_cast<int>(wholeText().size())};
+        return {.layout = view().layOut(view().width()),
+                .length = static_cast<int>(wholeText().size())};
     }
 
     [[nodiscard]] int offsetAt(QPoint point) const override { return view().offsetAt(point); }

@@ -6,8 +6,12 @@
 #include "services/speech/tts_service.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
+#include "views/kit/layout/scroll_column.h"
+#include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -117,6 +121,72 @@ TEST_F(BriefReadingTest, TheTextIsNotDrawnAgainAfterALookAtTheHistory) {
     ASSERT_TRUE(app->waitFor(u"Village readers"_s));
     app->settle();
     EXPECT_EQ(app->all<SentenceText>(), drawn);
+}
+
+// Pausing marks the sentence where the reading stopped in the text that is shown, rather than
+// making a long text anew.
+TEST_F(BriefReadingTest, PausingMarksTheSentenceInTheTextThatIsShown) {
+    QList<QPointer<SentenceText>> drawn;
+    for (SentenceText* text : app->all<SentenceText>()) {
+        drawn.append(text);
+    }
+    app->click(app.l10n().ttsListen());
+    ASSERT_TRUE(test::waitUntil([&] { return tts.nativeStarted(); }));
+    app.speech.engine->reach(u"Village"_s);
+    app->click(app.l10n().ttsPause());
+    ASSERT_TRUE(test::waitUntil([&] { return highlighted() == u"Village readers"; }))
+        << highlighted().toStdString();
+    app->settle();
+    EXPECT_TRUE(std::ranges::none_of(drawn, [](const auto& text) { return text.isNull(); }));
+}
+
+// A brief far longer than a screen is marked and laid out apart from the window's thread, and its
+// sentences then read from where they are tapped as in a short one.
+TEST(BriefView, ALongBriefReadsFromTheSentenceTapped) {
+    test::TestApp app;
+    QString approach;
+    for (int n = 0; approach.size() < 150'000; ++n) {
+        approach += u"The elders read sentence %1 aloud. "_s.arg(n);
+    }
+    TranslationBrief brief = firstBrief;
+    brief.translationPhilosophy = approach;
+    app.state().assist().finalizeBriefVersion(brief);
+    BriefViewScreen::push(app.context().brief);
+    const QString word = u"sentence 3 "_s;
+    SentenceText* shown = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SentenceText* text : app->all<SentenceText>()) {
+            const bool tappable = std::ranges::any_of(
+                text->spans(), [](const SentenceSpan& span) { return bool(span.onTap); });
+            if (text->accessibleName().contains(word) && text->isLaidOut() && tappable) {
+                shown = text;
+            }
+        }
+        return shown != nullptr;
+    }));
+    const int at = static_cast<int>(shown->laidOutText().indexOf(word));
+    app->click(*shown, shown->characterRect(at).center());
+    const QStringList& spoken = app.speech.speech.spoken;
+    ASSERT_TRUE(test::waitUntil([&] { return !spoken.isEmpty(); }));
+    EXPECT_TRUE(spoken.first().startsWith(u"The elders read sentence 3 aloud. The elders"_s))
+        << spoken.first().first(80).toStdString();
+
+    // Reading on, far into the paragraph, keeps the sentence being read in view.
+    const QString far = u"sentence 2000 "_s;
+    app.speech.engine->reach(far);
+    const auto inView = [&] {
+        const QRect character = shown->characterRect(int(shown->laidOutText().indexOf(far)));
+        const QWidget* viewport = scrollColumnAround(*shown)->viewport();
+        const QRect seen(viewport->mapToGlobal(QPoint()), viewport->size());
+        return character.isValid() && seen.contains(shown->mapToGlobal(character.center()));
+    };
+    EXPECT_TRUE(test::waitUntil(inView));
+
+    // And it is selected and copied whole.
+    QGuiApplication::clipboard()->clear();
+    app->press(Qt::Key_A, Qt::ControlModifier);
+    app->press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(approach.trimmed()));
 }
 
 // A brief is the team's own words: what looks like markup in them is shown as it was written,

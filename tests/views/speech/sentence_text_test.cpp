@@ -1,6 +1,7 @@
 #include "views/speech/sentence_text.h"
 
 #include "support/ui/test_window.h"
+#include "support/waiting.h"
 #include "utils/literals.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,40 @@ TEST(SentenceText, TheKeyboardChoosesOnlySpansThatCanBeTapped) {
     window.press(Qt::Key_Left);
     window.press(Qt::Key_Return);
     EXPECT_EQ(taps, QStringList{u"second"_s});
+}
+
+TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
+    test::TestWindow window;
+    QString words;
+    for (int n = 0; words.size() < 60'000; ++n) {
+        words += u"The elders read sentence %1 aloud. "_s.arg(n);
+    }
+    const qsizetype half = words.indexOf(u' ', words.size() / 2) + 1;
+    int taps = 0;
+    const auto tap = [&taps] { ++taps; };
+    auto& text = window.show(new SentenceText);
+    text.setSpans(spans({{words.first(half), tap}, {words.sliced(half), {}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return text.isLaidOut(); }));
+    const int height = text.heightForWidth(text.width());
+    EXPECT_EQ(text.laidOutText(), words);
+    const int lineHeight = type::bodyMedium.lineHeight();
+    EXPECT_GT(height, 100 * lineHeight);
+    window.click(text, QPoint(4, lineHeight / 2));
+    EXPECT_EQ(taps, 1);
+
+    // While the new look is laid out, the old one stays where it was.
+    QList<SentenceSpan> marked = spans({{words.first(half), tap}, {words.sliced(half), {}}});
+    marked.first().background = Qt::yellow;
+    text.setSpans(marked);
+    EXPECT_EQ(text.heightForWidth(text.width()), height);
+    ASSERT_TRUE(test::waitUntil([&] { return text.isLaidOut(); }));
+    EXPECT_EQ(text.heightForWidth(text.width()), height);
+    EXPECT_GT(text.offsetAt(QPoint(text.width() / 2, height - lineHeight / 2)), half);
+
+    // A new text forgets where the old one stood.
+    text.setSpans(spans({{words.sliced(half), {}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return text.isLaidOut(); }));
+    EXPECT_LT(text.heightForWidth(text.width()), height * 3 / 4);
 }
 
 } // namespace

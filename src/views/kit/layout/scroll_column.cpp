@@ -21,10 +21,11 @@ ScrollColumn::ScrollColumn(const FlexOptions& options, FlexItems children)
 }
 
 void ScrollColumn::reveal(const QWidget& child, std::optional<double> alignment,
-                          std::chrono::milliseconds duration) {
+                          std::chrono::milliseconds duration, std::optional<QRect> part) {
     settleLayouts();
-    const int top = child.mapTo(widget(), QPoint()).y();
-    const int spare = viewport()->height() - child.height();
+    const QRect area = part.value_or(child.rect());
+    const int top = child.mapTo(widget(), area.topLeft()).y();
+    const int spare = viewport()->height() - area.height();
     const int current = verticalScrollBar()->value();
     scrollTo(alignment ? top - qRound(spare * *alignment)
                        : std::min(top, std::max(current, top - spare)),

@@ -20,9 +20,10 @@ public:
     [[nodiscard]] ThinScrollBar& scrollBar() const { return *_scrollBar; }
 
     /// Scrolls `child` into view by the shortest way or, with `alignment`, to that place: 0 is the
-    /// top and 1 the bottom.
+    /// top and 1 the bottom. With `part`, in the child's coordinates, only that part of it.
     void reveal(const QWidget& child, std::optional<double> alignment = {},
-                std::chrono::milliseconds duration = motion::entrance);
+                std::chrono::milliseconds duration = motion::entrance,
+                std::optional<QRect> part = {});
     void scrollTo(int offset, std::chrono::milliseconds duration = motion::entrance);
     void scrollToEnd();
 
