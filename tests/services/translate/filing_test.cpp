@@ -122,8 +122,8 @@ TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
         const test::ManualClock later(SystemClock().now() + 2h);
         const PendingTakeRecoveryService service(install.supportPath(), rig.recording().ffmpeg,
                                                  later);
-        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsFolder(), false));
-        return test::await(service.loadRecoverable(filing.keepsFolder()));
+        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsAudio(), false));
+        return test::await(service.loadRecoverable(filing.keepsAudio()));
     };
     hosting.openNewTake();
     const PendingTake pending = pendingIn(u"translations_2"_s);
@@ -203,7 +203,7 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     const PendingTake first = pendingIn(u"translations_2"_s);
     const PendingTake second = pendingIn(u"translations_3"_s);
     test::await(recovery.service().persistOpenSession(first));
-    DiscardUndo undo(rig.recording(), filing.keepsFolder());
+    DiscardUndo undo(rig.recording(), filing.keepsAudio());
     undo.offer(first);
     undo.offer(second);
     ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(first.sessionDirectory); }));
@@ -213,7 +213,7 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     EXPECT_TRUE(test::waitUntil([&] { return !hasMarker(u"pending_discard.json"_s); }));
     EXPECT_TRUE(QFile::exists(second.sessionDirectory));
 
-    DiscardUndo brief(rig.recording(), filing.keepsFolder(), 1ms);
+    DiscardUndo brief(rig.recording(), filing.keepsAudio(), 1ms);
     brief.offer(second);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(second.sessionDirectory); }));
     EXPECT_EQ(test::await(brief.undo()), std::nullopt);
