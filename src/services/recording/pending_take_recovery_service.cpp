@@ -81,6 +81,17 @@ QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
     return files;
 }
 
+/// The segment files that the session recorded into its own folder.
+QStringList segmentFilesIn(const PendingTake& take) {
+    QStringList files;
+    for (const auto& segment : take.segments) {
+        if (isInsideFolder(segment.filePath, take.sessionDirectory)) {
+            files.append(segment.filePath);
+        }
+    }
+    return files;
+}
+
 /// A profile that was copied or moved keeps markers that name its folders as they were where they
 /// were written, and a sweep would take the folders they mean for abandoned ones. A session folder
 /// of the same name in this profile is the one meant once it holds a file that the marker lists
@@ -346,6 +357,8 @@ loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
     auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
     while (take && isAlreadySaved(*take)) {
         co_await guarded(owner, service.clearMarker());
+        // The application ended between storing the take and tidying its session.
+        co_await guarded(owner, deleteUnreferencedFiles(isReferenced, segmentFilesIn(*take)));
         const auto saved = std::move(take);
         take = co_await guarded(owner, service.loadRecoverable(isReferenced));
         if (take == saved) {

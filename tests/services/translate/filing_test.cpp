@@ -343,6 +343,30 @@ TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
     EXPECT_TRUE(QFile::exists(unfiled.segments[0].filePath));
 }
 
+TEST_F(Filing, ATakeStoredJustBeforeAKillIsNotOfferedAndLeavesNoSegmentsBehind) {
+    PendingTake pending = pendingIn(u"translations_2"_s);
+    const QString named = test::writeAudioFile(folder(u"translations_2"_s) + u"/segment_2.m4a"_s,
+                                               test::tone(660, 1s));
+    pending.segments.append({.id = u"seg_2"_s, .filePath = named, .start = 1s, .duration = 1s});
+    TranslationRecording stored = test::makeTake();
+    stored.filePath = test::makeFile(folder(u"translations_2"_s) + u"/final_output.m4a"_s);
+    install->takes().addRecording(stored);
+    // Another record that names one of the session's segments.
+    TranslationRecording other = test::makeTake(u"rec_2"_s);
+    other.filePath = named;
+    install->takes().addRecording(other);
+    install.settle();
+    test::await(recovery.service().persistOpenSession(pending));
+    ScriptedQuestions questions(recovery, {});
+
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_FALSE(hasMarker(u"pending_take.json"_s));
+    EXPECT_EQ(QDir(folder(u"translations_2"_s)).entryList(QDir::Files),
+              (QStringList{u"final_output.m4a"_s, u"segment_2.m4a"_s}));
+    EXPECT_EQ(takes().size(), 2);
+}
+
 TEST_F(Filing, ALeftOverTakeOfAnotherProfileIsNeitherOfferedNorTidiedAway) {
     // Its marker names a session where another profile keeps its own work.
     const QString elsewhere = install.outsidePath(u"recordings/translations_9"_s);
