@@ -194,10 +194,15 @@ void TranslateScreen::removeRecorder() {
         view->deleteLater();
     }
     refresh();
-    // The keyboard goes on from where the take began, not from the top of the window.
+    // The keyboard goes on from where the take began, not from the top of the window; after a
+    // discard it waits on the undo first, which would otherwise come after every other control.
     if (heldFocus) {
         _list->focusRecordButton();
+        if (_closesForUndo) {
+            _app.ui.snackBars.focusAction();
+        }
     }
+    _closesForUndo = false;
 }
 
 void TranslateScreen::showReferences() {
@@ -271,6 +276,7 @@ void TranslateScreen::offerEndUserTerms(const QString& indexReference) {
 }
 
 void TranslateScreen::offerUndo() {
+    _closesForUndo = true;
     _app.ui.snackBars.clear();
     _app.ui.snackBars.show({.text = _app.l10n().discardedUndoMessage(),
                             .actionLabel = _app.l10n().undoAction(),

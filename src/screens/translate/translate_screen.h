@@ -68,6 +68,8 @@ private:
     ReferenceAudioPlayer* _referencePlayer = nullptr;
     /// Once per visit of the tab.
     bool _endUserTermsOffered = false;
+    /// The recorder closes on a discard whose undo is on offer.
+    bool _closesForUndo = false;
     StateRefresher _refresher;
 };
 

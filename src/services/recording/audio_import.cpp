@@ -21,6 +21,11 @@ Q_LOGGING_CATEGORY(lcImport, "orvel.import")
 
 using Import = QCoro::Task<std::optional<ImportedAudio>>;
 
+/// The rate of telephone speech, and the least that MP3, Opus and WMA know. A file that declares
+/// fewer samples a second is no recording: each of its samples would become a thousandth of a
+/// second of the take or more, so a few kilobytes would fill the disk.
+constexpr int leastImportableSampleRate = 8'000;
+
 QString extensionOf(const QString& path) {
     const QFileInfo file(path);
     // The dot that begins a hidden file's name starts no extension.
@@ -48,15 +53,19 @@ Import convert(Ffmpeg ffmpeg, QString source, QString target) {
 }
 
 Import copyOrConvert(Ffmpeg ffmpeg, QString source, QString target) {
-    if (extensionOf(source) == "m4a"_L1) {
-        const auto info = co_await probeAudio(ffmpeg, source);
-        if (info && info->isTakeFormat) {
-            const ScratchFile copy(target);
-            co_await offThread([source, to = copy.path()] { copyFileDurably(source, to); });
-            co_await copy.commit();
-            co_return ImportedAudio{.durationMs = wholeMilliseconds(info->duration),
-                                    .path = target};
-        }
+    const auto info = co_await probeAudio(ffmpeg, source);
+    if (!info) {
+        co_return std::nullopt;
+    }
+    if (info->sampleRate < leastImportableSampleRate) {
+        qCWarning(lcImport) << "The file declares" << info->sampleRate << "samples a second";
+        co_return std::nullopt;
+    }
+    if (extensionOf(source) == "m4a"_L1 && info->isTakeFormat) {
+        const ScratchFile copy(target);
+        co_await offThread([source, to = copy.path()] { copyFileDurably(source, to); });
+        co_await copy.commit();
+        co_return ImportedAudio{.durationMs = wholeMilliseconds(info->duration), .path = target};
     }
     co_return co_await convert(ffmpeg, source, target);
 }

@@ -91,6 +91,7 @@ QCoro::Task<std::optional<AudioFileInfo>> probeAudio(Ffmpeg ffmpeg, QString path
         co_return std::nullopt;
     }
     co_return AudioFileInfo{.duration = durationOfSamples(samplesIn(listing.end())),
+                            .sampleRate = listing.header("sample_rate").toInt(),
                             .isTakeFormat = isTakeFormat(listing, result.log)};
 }
 

@@ -12,6 +12,8 @@ namespace orvel {
 /// What a file's packets say about its audio.
 struct AudioFileInfo {
     std::chrono::microseconds duration{};
+    /// In hertz, as the stream declares it; 0 when it declares none.
+    int sampleRate = 0;
     /// MP4 with AAC at 48 kHz in one channel, and no picture.
     bool isTakeFormat = false;
 };

@@ -2,6 +2,7 @@
 
 #include "services/recording/recording_services.h"
 #include "services/recording/segment_scan.h"
+#include "services/recording/take_encoding.h"
 #include "services/recording/take_rendering.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -63,6 +64,32 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
         }
     }
     return folders;
+}
+
+/// What a kill left of files that were being written into the folder (`ScratchFile`).
+QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
+                                      const QDateTime& untouchedSince) {
+    QStringList files;
+    for (const auto& file :
+         QDir(recordingsFolder)
+             .entryInfoList({u'*' + ScratchFile::suffix},
+                            QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive)) {
+        if (file.lastModified() <= untouchedSince) {
+            files.append(file.filePath());
+        }
+    }
+    return files;
+}
+
+/// The segment files that the session recorded into its own folder.
+QStringList segmentFilesIn(const PendingTake& take) {
+    QStringList files;
+    for (const auto& segment : take.segments) {
+        if (isInsideFolder(segment.filePath, take.sessionDirectory)) {
+            files.append(segment.filePath);
+        }
+    }
+    return files;
 }
 
 /// A profile that was copied or moved keeps markers that name its folders as they were where they
@@ -288,6 +315,10 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     const auto self = *this;
     // The clock is read before the first wait: the sweep may go on after its clock is gone.
     const QDateTime abandonedBefore = (self._clock->now() - abandonedAfter).toDateTime();
+    co_await deleteUnreferencedFiles(
+        isReferencedWithin, co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
+            return findAbandonedScratchFiles(folder, abandonedBefore);
+        }));
     const auto marked = co_await self.readTakeMarker();
     if (marked.status == Status::inaccessible) {
         // Any folder might be the one that it protects.
@@ -326,6 +357,8 @@ loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
     auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
     while (take && isAlreadySaved(*take)) {
         co_await guarded(owner, service.clearMarker());
+        // The application ended between storing the take and tidying its session.
+        co_await guarded(owner, deleteUnreferencedFiles(isReferenced, segmentFilesIn(*take)));
         const auto saved = std::move(take);
         take = co_await guarded(owner, service.loadRecoverable(isReferenced));
         if (take == saved) {

@@ -66,8 +66,9 @@ public:
     /// Deletes the take's folder, unless it is referenced, and then the marker.
     [[nodiscard]] QCoro::Task<> discard(PendingTake take, ReferenceTest isReferencedWithin) const;
 
-    /// Finishes a discard that an earlier run left open, and deletes abandoned session folders.
-    /// Gives the number of those. `skip` is for when the stores could not be read in full.
+    /// Finishes a discard that an earlier run left open, and deletes abandoned session folders and
+    /// the scratch files of conversions that a kill cut short. Gives the number of those folders.
+    /// `skip` is for when the stores could not be read in full.
     [[nodiscard]] QCoro::Task<int>
     runRecordingSessionMaintenanceOnLaunch(ReferenceTest isReferencedWithin, bool skip) const;
 

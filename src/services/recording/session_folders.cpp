@@ -77,12 +77,22 @@ QCoro::Task<> retainSavedSessionFile(ReferenceTest isReferenced, QString savedPa
                                 pendingTakeFileName + u".tmp"_s};
     QStringList leftovers;
     for (const auto& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (!keptNames.contains(file.fileName()) && !isReferenced(file.filePath())) {
+        if (!keptNames.contains(file.fileName())) {
             leftovers.append(file.filePath());
         }
     }
-    co_await offThread([leftovers] {
-        for (const auto& path : leftovers) {
+    co_await deleteUnreferencedFiles(std::move(isReferenced), leftovers);
+}
+
+QCoro::Task<> deleteUnreferencedFiles(ReferenceTest isReferenced, QStringList files) {
+    QStringList unreferenced;
+    for (const auto& path : files) {
+        if (!isReferenced(path)) {
+            unreferenced.append(path);
+        }
+    }
+    co_await offThread([unreferenced] {
+        for (const auto& path : unreferenced) {
             QFile::remove(path);
         }
     });

@@ -41,6 +41,9 @@ using ReferenceTest = std::function<bool(const QString& path)>;
                                                           std::optional<QString> protectedFolder,
                                                           QString folder);
 
+/// Deletes those of the files that nothing refers to.
+[[nodiscard]] QCoro::Task<> deleteUnreferencedFiles(ReferenceTest isReferenced, QStringList files);
+
 /// Once `savedPath` is stored, deletes the other files of its folder that nothing refers to.
 [[nodiscard]] QCoro::Task<> retainSavedSessionFile(ReferenceTest isReferenced, QString savedPath,
                                                    QString folder);

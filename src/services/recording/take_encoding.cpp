@@ -50,7 +50,7 @@ QString secondsArgument(microseconds time) {
 }
 
 ScratchFile::ScratchFile(QString target)
-    : _target(std::move(target)), _path(_target + u'.' + newUuid().left(8) + ".part"_L1) {}
+    : _target(std::move(target)), _path(_target + u'.' + newUuid().left(8) + suffix) {}
 
 ScratchFile::~ScratchFile() {
     QFile::remove(_path);

@@ -19,6 +19,9 @@ namespace orvel {
 /// A file under a name of its own beside its target. It is deleted unless it is committed.
 class ScratchFile {
 public:
+    /// How its name ends. A kill leaves it behind, for the sweeps that know its folder.
+    static constexpr QLatin1StringView suffix{".part"};
+
     explicit ScratchFile(QString target);
     ~ScratchFile();
     Q_DISABLE_COPY_MOVE(ScratchFile)

@@ -37,13 +37,13 @@ bool PendingTakeRecovery::isAlreadySaved(const PendingTake& take) const {
 }
 
 QCoro::Task<std::optional<PendingTake>> PendingTakeRecovery::nextUnsavedTake() const {
-    return loadUnsavedTake(this, _service, _filing.keepsFolder(),
+    return loadUnsavedTake(this, _service, _filing.keepsAudio(),
                            [this](const PendingTake& take) { return isAlreadySaved(take); });
 }
 
 QCoro::Task<> PendingTakeRecovery::tidySessions() {
     co_await _service.runRecordingSessionMaintenanceOnLaunch(
-        _filing.keepsFolder(), _state.takes().recordingsLoadIncomplete());
+        _filing.keepsAudio(), _state.takes().recordingsLoadIncomplete());
 }
 
 QCoro::Task<bool> PendingTakeRecovery::recover(PendingTake take) {
@@ -61,7 +61,7 @@ QCoro::Task<bool> PendingTakeRecovery::recover(PendingTake take) {
 }
 
 QCoro::Task<> PendingTakeRecovery::discard(const PendingTake& take) {
-    return _service.discard(take, _filing.keepsFolder());
+    return _service.discard(take, _filing.keepsAudio());
 }
 
 QCoro::Task<bool> PendingTakeRecovery::offerLeftOverTakes(PendingTakeQuestions& questions) {

@@ -32,7 +32,7 @@ QString resolvedTermPlaybackRef(const QString& reference) {
 
 RecorderHosting::RecorderHosting(OrvelAppState& state, const RecordingServices& services,
                                  TakeFiling& filing, std::chrono::milliseconds undoDelay)
-    : _state(state), _filing(filing), _discard(services, filing.keepsFolder(), undoDelay) {}
+    : _state(state), _filing(filing), _discard(services, filing.keepsAudio(), undoDelay) {}
 
 void RecorderHosting::openNewTake() {
     if (const auto passage = _state.selection().selectedPericope()) {

@@ -41,9 +41,9 @@ std::optional<TranslationRecording> TakeFiling::liveTake(const QString& id) cons
     return take && !take->isDeleted() ? take : std::nullopt;
 }
 
-ReferenceTest TakeFiling::keepsFolder() const {
-    return [state = QPointer(&_state)](const QString& folder) {
-        return !state || state->mustKeepAudioWithin(folder);
+ReferenceTest TakeFiling::keepsAudio() const {
+    return [state = QPointer(&_state)](const QString& path) {
+        return !state || state->mustKeepAudioWithin(path) || state->mustKeepAudioFile(path);
     };
 }
 
@@ -198,7 +198,7 @@ QCoro::Task<> TakeFiling::releaseCommittedSession(QString savedPath, QString sup
     const PendingTakeRecoveryService markers(_services);
     const auto marked = co_await guarded(this, markers.markedSessionDirectory());
     co_await guarded(this,
-                     deleteSupersededSession(keepsFolder(), savedPath, marked, supersededPath));
+                     deleteSupersededSession(keepsAudio(), savedPath, marked, supersededPath));
     // An imported take has no folder of its own.
     _state.deleteAudioIfUnreferenced({supersededPath});
 }

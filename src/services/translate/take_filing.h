@@ -24,8 +24,8 @@ public:
     [[nodiscard]] QString newTakeId() const;
     /// None for a take that is gone or in the bin.
     [[nodiscard]] std::optional<TranslationRecording> liveTake(const QString& id) const;
-    /// Whether audio within a folder may still be needed.
-    [[nodiscard]] ReferenceTest keepsFolder() const;
+    /// Whether an audio file, or audio within a folder, may still be needed.
+    [[nodiscard]] ReferenceTest keepsAudio() const;
 
     /// A second attempt with the same `id` replaces the first.
     [[nodiscard]] QCoro::Task<> storeNew(QString id, TakeDestination destination, SentTake sent);

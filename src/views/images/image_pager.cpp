@@ -39,8 +39,8 @@ ImagePager::ImagePager(const Ui& ui, QList<ImageAsset> images, int index, double
     : _images(std::move(images)),
       _index(index),
       _maxZoom(maxZoom),
-      _previous(sideButton(Icon::ChevronLeft, ui.l10n().previousSection(), [this] { turn(-1); })),
-      _next(sideButton(Icon::ChevronRight, ui.l10n().nextSection(), [this] { turn(1); })) {
+      _previous(sideButton(Icon::ChevronLeft, ui.l10n().previousImage(), [this] { turn(-1); })),
+      _next(sideButton(Icon::ChevronRight, ui.l10n().nextImage(), [this] { turn(1); })) {
     setFocusPolicy(Qt::StrongFocus);
     grabGesture(Qt::PinchGesture);
     setLayout(row({.padding = 8}, {_previous, spacer(), _next}));

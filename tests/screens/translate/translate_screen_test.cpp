@@ -428,6 +428,45 @@ TEST_F(TranslateTab, TheRecorderTakesTheWholeTabAndGivesItBack) {
     EXPECT_EQ(QApplication::focusWidget()->toolTip(), app.l10n().newRecording());
 }
 
+TEST_F(TranslateTab, TheKeyboardWaitsOnTheUndoOfADiscardAndThenGoesOnFromTheRecordButton) {
+    const AppLocalizations& l10n = app.l10n();
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    const auto discardByKeyboard = [&] {
+        app->press(Qt::Key_Tab);
+        app->goBack();
+        ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+        for (int stop = 0; stop < 4 && focusedName() != l10n.discardButton(); ++stop) {
+            app->press(Qt::Key_Tab);
+        }
+        app->press(Qt::Key_Space);
+        ASSERT_TRUE(app->waitFor(l10n.discardedUndoMessage()));
+    };
+    app->click(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.closeButton()));
+    app->clickWhenReady(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app.audio.microphone()->speak(test::tone(440, 1500ms));
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    discardByKeyboard();
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    discardByKeyboard();
+    ASSERT_TRUE(test::waitUntil([&] { return focusedName() == l10n.undoAction(); }));
+    app->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedName(), l10n.closeButton());
+    app->press(Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText().isEmpty(); }));
+    EXPECT_EQ(focusedName(), l10n.newRecording());
+}
+
 TEST_F(TranslateTab, EveryStopOfTheKeyboardBesideTheRecorderIsAControl) {
     addTake();
     app->resize(360, 560);

@@ -5,6 +5,7 @@
 #include "services/recording/audio_probe.h"
 #include "utils/files.h"
 
+#include <QDataStream>
 #include <QDir>
 
 namespace orvel {
@@ -114,6 +115,37 @@ TEST_F(AudioFiles, BadInputChangesNothingAndReadsNoNeighbour) {
     }
     EXPECT_EQ(readFile(target), "earlier");
     EXPECT_EQ(QDir(path(u"imports"_s)).entryList(QDir::Files).size(), 1);
+}
+
+/// A WAV file of 16-bit samples in one channel that says it holds `rate` of them a second.
+QByteArray wavDeclaring(int rate, const Sound& sound) {
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const auto dataBytes = static_cast<quint32>(2 * sound.size());
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(2 * rate)
+        << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (const qint16 sample : sound) {
+        out << sample;
+    }
+    return file;
+}
+
+TEST_F(AudioFiles, AFileOfFewerSamplesASecondThanAnyRecordingIsRefused) {
+    // 480 samples: 60 ms of telephone speech, but eight minutes at 1 Hz.
+    const Sound samples = tone(600, 10ms);
+    const std::pair<int, bool> cases[] = {{1, false}, {8, false}, {7'999, false}, {8'000, true}};
+    for (const auto& [rate, isImported] : cases) {
+        const QString source = makeFile(path(u"%1.wav"_s.arg(rate)), wavDeclaring(rate, samples));
+        const auto imported = await(import(source, QString::number(rate)));
+        EXPECT_EQ(imported.has_value(), isImported) << rate;
+        EXPECT_EQ(QDir(path(u"imports"_s)).exists(u"%1.m4a"_s.arg(rate)), isImported) << rate;
+    }
 }
 
 TEST_F(AudioFiles, PartsAreJoinedOrTheJoinFails) {

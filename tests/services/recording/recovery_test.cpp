@@ -289,6 +289,33 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
                                        u"translations_finished"_s, u"translations_marked"_s}));
 }
 
+TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
+    const QDir recordings(profile.supportPath(u"recordings"_s));
+    for (const auto* name : {"rec_1.m4a.0a1b2c3d.part", "rec_2.m4a.0a1b2c3d.part",
+                             "rec_3.m4a.0a1b2c3d.part", "rec_4.m4a", "notes.partial"}) {
+        makeFile(recordings.filePath(QLatin1StringView(name)));
+    }
+    const QString inSession = makeFile(session(u"edit_referenced"_s) + u"/cut.m4a.0a1b2c3d.part"_s);
+    const auto isReferenced = [&](const QString& path) {
+        return QFileInfo(path).fileName() == "rec_2.m4a.0a1b2c3d.part"_L1 ||
+               QFileInfo(path).fileName() == "edit_referenced"_L1;
+    };
+    clock.advance(90min);
+    // A conversion that is writing its file now.
+    QFile writing(recordings.filePath(u"rec_3.m4a.0a1b2c3d.part"_s));
+    ASSERT_TRUE(writing.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(writing.setFileTime(clock.now().toDateTime(), QFileDevice::FileModificationTime));
+    writing.close();
+
+    await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true));
+    EXPECT_TRUE(recordings.exists(u"rec_1.m4a.0a1b2c3d.part"_s));
+    await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+    EXPECT_EQ(recordings.entryList(QDir::Files),
+              (QStringList{u"notes.partial"_s, u"rec_2.m4a.0a1b2c3d.part"_s,
+                           u"rec_3.m4a.0a1b2c3d.part"_s, u"rec_4.m4a"_s}));
+    EXPECT_TRUE(QFile::exists(inSession));
+}
+
 TEST_F(Recovery, TheLaunchSweepGoesOnAfterItsClockIsGone) {
     session(u"edit_abandoned"_s);
     auto ownClock = std::make_unique<ManualClock>(SystemClock().now() + 90min);

@@ -122,8 +122,8 @@ TEST_F(Filing, AnUndoneDiscardIsNotedDownBeforeTheRecorderHasIt) {
         const test::ManualClock later(SystemClock().now() + 2h);
         const PendingTakeRecoveryService service(install.supportPath(), rig.recording().ffmpeg,
                                                  later);
-        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsFolder(), false));
-        return test::await(service.loadRecoverable(filing.keepsFolder()));
+        test::await(service.runRecordingSessionMaintenanceOnLaunch(filing.keepsAudio(), false));
+        return test::await(service.loadRecoverable(filing.keepsAudio()));
     };
     hosting.openNewTake();
     const PendingTake pending = pendingIn(u"translations_2"_s);
@@ -203,7 +203,7 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     const PendingTake first = pendingIn(u"translations_2"_s);
     const PendingTake second = pendingIn(u"translations_3"_s);
     test::await(recovery.service().persistOpenSession(first));
-    DiscardUndo undo(rig.recording(), filing.keepsFolder());
+    DiscardUndo undo(rig.recording(), filing.keepsAudio());
     undo.offer(first);
     undo.offer(second);
     ASSERT_TRUE(test::waitUntil([&] { return !QFile::exists(first.sessionDirectory); }));
@@ -213,7 +213,7 @@ TEST_F(Filing, OnlyTheLastDiscardCanBeUndoneAndOnlyForAWhile) {
     EXPECT_TRUE(test::waitUntil([&] { return !hasMarker(u"pending_discard.json"_s); }));
     EXPECT_TRUE(QFile::exists(second.sessionDirectory));
 
-    DiscardUndo brief(rig.recording(), filing.keepsFolder(), 1ms);
+    DiscardUndo brief(rig.recording(), filing.keepsAudio(), 1ms);
     brief.offer(second);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(second.sessionDirectory); }));
     EXPECT_EQ(test::await(brief.undo()), std::nullopt);
@@ -341,6 +341,30 @@ TEST_F(Filing, LeftOverTakesAreDealtWithInTurnUntilOneCannotBeStored) {
     EXPECT_NEAR(takes()[0].durationMs, 1000, 100);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(dropped.sessionDirectory); }));
     EXPECT_TRUE(QFile::exists(unfiled.segments[0].filePath));
+}
+
+TEST_F(Filing, ATakeStoredJustBeforeAKillIsNotOfferedAndLeavesNoSegmentsBehind) {
+    PendingTake pending = pendingIn(u"translations_2"_s);
+    const QString named = test::writeAudioFile(folder(u"translations_2"_s) + u"/segment_2.m4a"_s,
+                                               test::tone(660, 1s));
+    pending.segments.append({.id = u"seg_2"_s, .filePath = named, .start = 1s, .duration = 1s});
+    TranslationRecording stored = test::makeTake();
+    stored.filePath = test::makeFile(folder(u"translations_2"_s) + u"/final_output.m4a"_s);
+    install->takes().addRecording(stored);
+    // Another record that names one of the session's segments.
+    TranslationRecording other = test::makeTake(u"rec_2"_s);
+    other.filePath = named;
+    install->takes().addRecording(other);
+    install.settle();
+    test::await(recovery.service().persistOpenSession(pending));
+    ScriptedQuestions questions(recovery, {});
+
+    EXPECT_TRUE(test::await(recovery.offerLeftOverTakes(questions)));
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_FALSE(hasMarker(u"pending_take.json"_s));
+    EXPECT_EQ(QDir(folder(u"translations_2"_s)).entryList(QDir::Files),
+              (QStringList{u"final_output.m4a"_s, u"segment_2.m4a"_s}));
+    EXPECT_EQ(takes().size(), 2);
 }
 
 TEST_F(Filing, ALeftOverTakeOfAnotherProfileIsNeitherOfferedNorTidiedAway) {

@@ -69,6 +69,10 @@ TEST_F(ImageViews, ThePreviewTurnsPagesAndZoomsWithinItsLimit) {
     w.press(Qt::Key_Right);
     EXPECT_EQ(pager.index(), 1);
     EXPECT_EQ(pager.zoom(), 1);
+    w.click(u"Previous image"_s);
+    EXPECT_EQ(pager.index(), 0);
+    w.click(u"Next image"_s);
+    EXPECT_EQ(pager.index(), 1);
 }
 
 TEST_F(ImageViews, AReaderNamesThePictureOnShowAndTheCropFrame) {

@@ -8,6 +8,7 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
+#include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/dialogs.h"
@@ -542,6 +543,27 @@ TEST(SnackBar, QueuesAboveSheetsAndReportsHowEachEnded) {
     EXPECT_EQ(ends, (QList{SnackBarEnd::Action, SnackBarEnd::TimedOut, SnackBarEnd::Dismissed,
                            SnackBarEnd::Dismissed}));
     EXPECT_EQ(w.snackBarText(), QString());
+}
+
+TEST(SnackBar, AnActionGivenTheKeyboardGivesItBackWhenItsBarEnds) {
+    test::TestWindow w;
+    auto* first = new Button({.text = u"First"_s});
+    auto* second = new Button({.text = u"Second"_s});
+    w.show(boxed(row({first, second})));
+    second->setFocus(Qt::TabFocusReason);
+    SnackBarHost& bars = w.ui().snackBars;
+    bars.show({.text = u"Saved"_s, .duration = SnackBar::untilDismissed});
+    EXPECT_FALSE(bars.focusAction());
+    bars.clear();
+
+    bars.show({.text = u"Discarded"_s,
+               .actionLabel = u"Undo"_s,
+               .onAction = [] {},
+               .duration = std::chrono::milliseconds(50)});
+    ASSERT_TRUE(bars.focusAction());
+    EXPECT_EQ(QApplication::focusWidget(), &w.find(u"Undo"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return bars.view() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 TEST(SnackBar, IsAnAlertThatAScreenReaderSpeaks) {

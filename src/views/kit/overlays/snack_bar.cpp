@@ -4,10 +4,12 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/afterimage.h"
 #include "views/kit/ui.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
@@ -49,6 +51,15 @@ void SnackBarHost::clear() {
     }
 }
 
+bool SnackBarHost::focusAction() {
+    if (!_view || !_action || !_action->isVisibleTo(_view)) {
+        return false;
+    }
+    _focusReturn = QApplication::focusWidget();
+    focusStop(*_action, Qt::OtherFocusReason);
+    return true;
+}
+
 QString SnackBarHost::currentText() const {
     return _view ? _queue.front().bar.text : QString();
 }
@@ -73,6 +84,13 @@ void SnackBarHost::end(SnackBarEnd reason) {
         return;
     }
     _timeout.stop();
+    // Hidden with the keyboard on it, the bar would hand it to the next control of the window.
+    if (const QPointer<QWidget> back = std::exchange(_focusReturn, nullptr);
+        back && back->isVisible() && back->isEnabled() &&
+        _view->isAncestorOf(QApplication::focusWidget())) {
+        focusStop(*back, Qt::OtherFocusReason);
+    }
+    _action.clear();
     leaveAfterimage(*_window, *_view);
     _view->hide();
     std::exchange(_view, nullptr)->deleteLater();
@@ -105,6 +123,7 @@ QWidget* SnackBarHost::buildView(const Entry& entry) {
         if (bar.owner) {
             connect(bar.owner, &QObject::destroyed, action, &QWidget::hide);
         }
+        _action = action;
     }
     if (bar.hasCloseIcon) {
         auto* close = line->add<IconButton>(

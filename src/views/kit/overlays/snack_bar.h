@@ -49,6 +49,10 @@ public:
     void hideCurrent() { end(SnackBarEnd::Dismissed); }
     /// Ends that one and all that wait.
     void clear();
+    /// Gives the keyboard to the action of the bar that is showing, as when the control that had
+    /// it went away with what the bar can bring back. The keyboard goes back to where it was when
+    /// the bar ends. False when no action is showing.
+    bool focusAction();
 
     /// The text that is showing; empty when there is none.
     [[nodiscard]] QString currentText() const;
@@ -77,6 +81,8 @@ private:
     QWidget* _window;
     std::deque<Entry> _queue;
     QWidget* _view = nullptr;
+    QPointer<QWidget> _action;
+    QPointer<QWidget> _focusReturn;
     QList<QPointer<QWidget>> _floors;
     QTimer _timeout;
     Tween _entrance;
