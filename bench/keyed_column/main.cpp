@@ -2,6 +2,7 @@
 // against the same in a short one.
 
 #include "bench/harness/benchmark.h"
+#include "bench/harness/widget_application.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/kit_window.h"
@@ -84,6 +85,5 @@ bool run() {
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    const QApplication application(argc, argv);
-    return orvel::run() ? 0 : 1;
+    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
 }

@@ -2,6 +2,7 @@
 // book's text out once: only the verse left and the verse reached should be laid out again.
 
 #include "bench/harness/benchmark.h"
+#include "bench/harness/widget_application.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/kit_window.h"
@@ -100,6 +101,5 @@ bool run() {
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    const QApplication application(argc, argv);
-    return orvel::run() ? 0 : 1;
+    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
 }

@@ -1,6 +1,7 @@
 // What a frame of the recorder's timeline costs at minute 60 of a take, against minute 1.
 
 #include "bench/harness/benchmark.h"
+#include "bench/harness/widget_application.h"
 #include "models/recording/waveform_samples.h"
 #include "models/timeline/waveform_zoom.h"
 #include "utils/literals.h"
@@ -132,6 +133,5 @@ bool run() {
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    const QApplication application(argc, argv);
-    return orvel::run() ? 0 : 1;
+    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
 }
