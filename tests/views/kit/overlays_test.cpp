@@ -95,6 +95,7 @@ TEST(KitWindow, KeysThatMoveOrActShowTheFocusAndTypingDoesNot) {
     } uses[] = {
         {"Enter", [](const test::TestWindow& w) { w.press(Qt::Key_Return); }, true},
         {"an arrow", [](const test::TestWindow& w) { w.press(Qt::Key_Down); }, true},
+        {"End", [](const test::TestWindow& w) { w.press(Qt::Key_End); }, true},
         {"a letter", [](const test::TestWindow& w) { w.type(u"a"_s); }, false},
     };
     for (const auto& [name, use, shows] : uses) {
