@@ -124,6 +124,26 @@ TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
         [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
 }
 
+// The project's types are a group of choices too.
+TEST(Welcome, TheArrowsMoveAlongTheProjectTypes) {
+    TestApp app({.install = Install::empty});
+    app->click(u"Continue"_s);
+    app->click(u"New setup"_s);
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                       : QString();
+    };
+    app->find(localizedLabel(ProjectType::tradition, app.l10n())).setFocus(Qt::TabFocusReason);
+    for (const auto& [key, expected] : {std::pair(Qt::Key_Right, ProjectType::health),
+                                        std::pair(Qt::Key_Left, ProjectType::tradition)}) {
+        app->press(key);
+        EXPECT_EQ(focusedName(), localizedLabel(expected, app.l10n()));
+    }
+}
+
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {
     TestApp app({.install = Install::empty});
     app->click(u"Continue"_s);
