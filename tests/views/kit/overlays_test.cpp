@@ -110,6 +110,25 @@ TEST(KitWindow, KeysThatMoveOrActShowTheFocusAndTypingDoesNot) {
     }
 }
 
+// A control that has the focus by code, as a step's first button has, shows its ring at the first
+// key that steers, though the key moves nothing, and hides it again at a click.
+TEST(KitWindow, TheFocusedControlShowsItsRingAtAKeyThatSteersAndHidesItAtAClick) {
+    test::TestWindow w;
+    auto* button = new Button({.text = u"Go"_s});
+    w.show(boxed(column({button})));
+    w.click(*button);
+    button->setFocus();
+    w.settle();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage clicked = button->grab().toImage();
+    w.press(Qt::Key_Down);
+    w.settle();
+    EXPECT_NE(button->grab().toImage(), clicked);
+    w.click(*button);
+    w.settle();
+    EXPECT_EQ(button->grab().toImage(), clicked);
+}
+
 TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {
     test::TestWindow w;
     BusyDialog busy = BusyDialog::open(w.ui(), {.message = u"Importing"_s, .name = u"busy"_s});
