@@ -75,9 +75,23 @@ bool steersByKeyboard(const QKeyEvent& event) {
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
         return true;
     default:
         return isBackKey(event);
+    }
+}
+
+/// Focus rings are for those who steer by keyboard. The control that has the focus shows or hides
+/// its ring at once, also when the key moves nothing, so that the first arrow shows where it is.
+void showFocusRings(QWidget& window, bool shown) {
+    if (window.testAttribute(Qt::WA_KeyboardFocusChange) == shown) {
+        return;
+    }
+    window.setAttribute(Qt::WA_KeyboardFocusChange, shown);
+    if (QWidget* focused = window.focusWidget()) {
+        focused->update();
     }
 }
 
@@ -144,8 +158,7 @@ bool KitWindow::eventFilter(QObject* watched, QEvent* event) {
 bool KitWindow::filterMouse(const QMouseEvent& event) {
     if (event.type() == QEvent::MouseButtonPress) {
         _tooltip->hide();
-        // Focus rings are for those who steer by keyboard.
-        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        showFocusRings(*window(), false);
         if (event.button() == Qt::BackButton) {
             _layers->goBack();
         }
@@ -162,7 +175,7 @@ bool KitWindow::filterForChild(QWidget& child, const QEvent& event) {
     const int key =
         event.type() == QEvent::KeyPress ? static_cast<const QKeyEvent&>(event).key() : 0;
     if (key != 0 && steersByKeyboard(static_cast<const QKeyEvent&>(event))) {
-        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        showFocusRings(*window(), true);
     }
     // Shift+F10 opens the menu of what has the focus, as the Menu key does.
     if (key == Qt::Key_F10 &&
@@ -190,7 +203,7 @@ void KitWindow::keyPressEvent(QKeyEvent* event) {
     if (!isBackKey(*event)) {
         QWidget::keyPressEvent(event);
     } else if (!event->isAutoRepeat()) {
-        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        showFocusRings(*window(), true);
         _layers->goBack();
     }
 }

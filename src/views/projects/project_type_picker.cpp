@@ -2,6 +2,7 @@
 
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flow_layout.h"
 #include "views/projects/project_type_icon.h"
 
@@ -52,6 +53,8 @@ ProjectTypePicker::ProjectTypePicker(const Ui& ui, Align align,
         question->setText(l10n.projectTypeLabel());
     });
     setLayout(column({.spacing = 12}, {aligned(align, question), chips}));
+    // A group of choices, which the arrows move through as well as Tab.
+    letArrowsMoveAcross(*this);
 }
 
 void ProjectTypePicker::setSelected(std::optional<ProjectType> type) {

@@ -19,6 +19,13 @@
 namespace orvel {
 namespace {
 
+/// What a screen reader calls the control that has the keyboard.
+QString focusedName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
+                   : QString();
+}
+
 using test::Install;
 using test::TestApp;
 
@@ -71,11 +78,6 @@ TEST(Welcome, StartsInTheComputersLanguage) {
 TEST(Welcome, TheLanguageSheetIsWalkedWithTheArrowKeys) {
     TestApp app;
     const QList<FingerprintLanguage> languages = orderedSupportedLanguages();
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     app->click(app.l10n().changeLanguageTooltip());
     ASSERT_TRUE(test::waitUntil([&] { return focusedName() == languages.first().nativeName; }))
         << focusedName().toStdString();
@@ -104,11 +106,6 @@ TEST(Welcome, TheLanguageSheetIsWalkedWithTheArrowKeys) {
 TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
     TestApp app({.install = Install::empty});
     const QList<FingerprintLanguage> languages = orderedSupportedLanguages();
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     app->find(languages.first().nativeName).setFocus(Qt::TabFocusReason);
     ASSERT_EQ(focusedName(), languages.first().nativeName);
     for (const auto& [key, expected] :
@@ -128,11 +125,6 @@ TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
 // that Enter there keeps it; within them it moves on as ever.
 TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUse) {
     TestApp app({.install = Install::empty, .language = u"fr"_s});
-    const auto focusedName = [] {
-        QWidget* focused = QApplication::focusWidget();
-        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name)
-                       : QString();
-    };
     QWidget& confirm = app->find(app.l10n().continueButton());
     for (const auto& [key, modifiers] :
          {std::pair(Qt::Key_Tab, Qt::NoModifier), std::pair(Qt::Key_Backtab, Qt::ShiftModifier)}) {
@@ -142,6 +134,18 @@ TEST(Welcome, TabComesIntoTheLanguagesAtTheOneInUse) {
     }
     app->press(Qt::Key_Tab);
     EXPECT_EQ(focusedName(), u"Hausa"_s);
+}
+
+// The project's types are a group of choices too.
+TEST(Welcome, TheArrowsMoveAlongTheProjectTypes) {
+    TestApp app({.install = Install::empty});
+    goToProjectStep(app);
+    app->find(localizedLabel(ProjectType::tradition, app.l10n())).setFocus(Qt::TabFocusReason);
+    for (const auto& [key, expected] : {std::pair(Qt::Key_Right, ProjectType::health),
+                                        std::pair(Qt::Key_Left, ProjectType::tradition)}) {
+        app->press(key);
+        EXPECT_EQ(focusedName(), localizedLabel(expected, app.l10n()));
+    }
 }
 
 TEST(Welcome, AsksForWhatIsMissingAndKeepsEntriesOnTheWayBack) {

@@ -219,6 +219,26 @@ TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
               QStringList());
 }
 
+// Readers take an entry's name up to a NUL, so a name that holds one stands for another entry's.
+TEST_F(BundleImport, TakesNoOtherBytesForATakeFromANameWithANul) {
+    auto entries = readArchive(signedRefine());
+    const QString take = entries[1].first;
+    entries.insert(1, {take + u"#x"_s, "forged take"});
+    const QString path = bundles.path(u"nul.orvel"_s);
+    writeArchive(path, entries);
+    QByteArray bytes = readFile(path);
+    bytes.replace((take + u"#x"_s).toUtf8(), take.toUtf8() + QByteArray(1, '\0') + 'x');
+    writeFileDurably(path, bytes);
+
+    const QString folder = bundles.freshImportFolder();
+    try {
+        const BundleImportResult result = bundles.importBundle(path, folder);
+        EXPECT_EQ(readFile(result.audioFiles.value(u"t1"_s)), "first take");
+    } catch (const BundleException& error) {
+        EXPECT_FALSE(QFile::exists(folder)) << error.message().toStdString();
+    }
+}
+
 // A recovery package names a project's bundle and its restored folder by the project's id.
 TEST_F(BundleImport, RefusesAProjectIdThatIsNoFileName) {
     const QString bundle = signedRefine();

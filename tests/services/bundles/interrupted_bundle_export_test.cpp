@@ -12,15 +12,18 @@
 #include "utils/base64.h"
 #include "utils/literals.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace orvel {
@@ -88,8 +91,8 @@ BundleExportOptions optionsFor(SecurityLevel level, const test::Sender& sender) 
     return options;
 }
 
-/// In the child: writes sealed, open and signed bundles one after another, and leaves them where
-/// the export put them.
+/// In the child: writes sealed, open and signed bundles one after another, leaves them where the
+/// export put them, and writes how many are done.
 TEST(InterruptedBundleExport, ChildExportsBundles) {
     const auto base = test::childTestValue(baseVariable);
     if (!base) {
@@ -109,6 +112,7 @@ TEST(InterruptedBundleExport, ChildExportsBundles) {
             request.project.name = sealedName;
         }
         (void)test::await(service.exportBundle(request, optionsFor(level, sender)));
+        std::cout << round + 1 << std::endl;
     }
 }
 
@@ -120,6 +124,21 @@ QStringList bundlesIn(const QString& folder) {
         found.append(files.next());
     }
     return found;
+}
+
+/// Waits until an archive that is not yet whole holds `bytes` or more: the bundle being written.
+bool waitForPartialBundle(const QString& folder, qint64 bytes) {
+    const QDeadlineTimer deadline(test::patience);
+    while (!deadline.hasExpired()) {
+        const QStringList bundles = bundlesIn(folder);
+        if (std::ranges::any_of(bundles, [bytes](const QString& bundle) {
+                return bundle.endsWith(u".tmp"_s) && QFileInfo(bundle).size() >= bytes;
+            })) {
+            return true;
+        }
+        QThread::msleep(1);
+    }
+    return false;
 }
 
 /// Opens the bundle as its reader when it is sealed.
@@ -160,7 +179,15 @@ TEST(InterruptedBundleExport, AKilledExportLeavesTheTakesAndNoBundleThatPassesFo
         const auto child = test::startChildTest(u"InterruptedBundleExport.ChildExportsBundles"_s,
                                                 baseVariable, base.path());
         ASSERT_TRUE(test::waitForLine(*child, "exporting"));
-        test::killWithin(*child, 3s, random);
+        // Every other kill comes once a bundle is whole, at any moment of what follows; the rest
+        // come while an archive is half written, however long a busy machine takes to get there.
+        if (round % 2 == 0) {
+            ASSERT_GE(test::killOnceCounted(*child, 1, 3s, random), 1);
+        } else {
+            ASSERT_TRUE(waitForPartialBundle(base.path() + u"/tmp"_s, takeBytes));
+            child->kill();
+            child->waitForFinished(-1);
+        }
 
         for (int index = 0; index < takeCount; ++index) {
             QFile take(takePath(base.path(), index));

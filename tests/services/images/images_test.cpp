@@ -66,6 +66,20 @@ TEST(SanitizeImage, RefusesAPictureThatIsCutShort) {
     }
 }
 
+// Phones append a short video or other data after a photo's end, and those bytes may be any,
+// among them the two that begin a scan.
+TEST(SanitizeImage, KeepsAPhotoWithDataAfterItsEnd) {
+    const QByteArray photo = test::rotatedPhoto({400, 300});
+    const QByteArray video = QByteArray("\x00\x00\x00\x18"
+                                        "ftypmp42",
+                                        12) +
+                             QByteArray("\xFF\xDA\x00\x08", 4) + QByteArray(4096, '\x55');
+    const SanitizedImage clean = sanitizeImage(photo + video);
+    EXPECT_EQ(QSize(clean.width, clean.height), QSize(300, 400));
+    EXPECT_THROW(std::ignore = sanitizeImage(photo.left(photo.size() - 200) + video),
+                 ImageFormatException);
+}
+
 TEST(CropImage, CutsFromTheUprightPicture) {
     const QImage part =
         QImage::fromData(cropImage(test::rotatedPhoto({400, 300}), {0, 0.6, 1, 0.4}));

@@ -171,6 +171,8 @@ TEST(SegmentedButton, ArrowsMoveTheFocusAlongItsSegmentsInTheLinesDirection) {
         EXPECT_EQ(chosen, QList{2});
         w.press(backward);
         EXPECT_EQ(focused()->text(), u"a"_s);
+        w.press(onward, Qt::KeypadModifier);
+        EXPECT_EQ(focused()->text(), u"c"_s) << "the number pad's arrows too";
     }
 }
 

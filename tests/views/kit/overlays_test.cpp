@@ -96,6 +96,7 @@ TEST(KitWindow, KeysThatMoveOrActShowTheFocusAndTypingDoesNot) {
     } uses[] = {
         {"Enter", [](const test::TestWindow& w) { w.press(Qt::Key_Return); }, true},
         {"an arrow", [](const test::TestWindow& w) { w.press(Qt::Key_Down); }, true},
+        {"End", [](const test::TestWindow& w) { w.press(Qt::Key_End); }, true},
         {"a letter", [](const test::TestWindow& w) { w.type(u"a"_s); }, false},
     };
     for (const auto& [name, use, shows] : uses) {
@@ -108,6 +109,25 @@ TEST(KitWindow, KeysThatMoveOrActShowTheFocusAndTypingDoesNot) {
         use(w);
         EXPECT_EQ(w.window.testAttribute(Qt::WA_KeyboardFocusChange), shows);
     }
+}
+
+// A control that has the focus by code, as a step's first button has, shows its ring at the first
+// key that steers, though the key moves nothing, and hides it again at a click.
+TEST(KitWindow, TheFocusedControlShowsItsRingAtAKeyThatSteersAndHidesItAtAClick) {
+    test::TestWindow w;
+    auto* button = new Button({.text = u"Go"_s});
+    w.show(boxed(column({button})));
+    w.click(*button);
+    button->setFocus();
+    w.settle();
+    ASSERT_TRUE(button->hasFocus());
+    const QImage clicked = button->grab().toImage();
+    w.press(Qt::Key_Down);
+    w.settle();
+    EXPECT_NE(button->grab().toImage(), clicked);
+    w.click(*button);
+    w.settle();
+    EXPECT_EQ(button->grab().toImage(), clicked);
 }
 
 TEST(BusyDialog, OnlyItsOwnerClosesItAndItsTextFollowsTheWork) {

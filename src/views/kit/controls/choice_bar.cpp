@@ -114,7 +114,8 @@ protected:
     /// choices; Enter or Space chooses.
     void keyPressEvent(QKeyEvent* event) override {
         const bool along = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
-        if (!along || event->modifiers() != Qt::NoModifier) {
+        // The arrows of a number pad without Num Lock come with the keypad's modifier.
+        if (!along || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
             Pressable::keyPressEvent(event);
             return;
         }

@@ -130,9 +130,7 @@ void Pressable::drawInk(QPainter& painter, const QRectF& shape, double radius,
 }
 
 bool Pressable::event(QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        _focusedByKeyboard = window()->testAttribute(Qt::WA_KeyboardFocusChange);
-    } else if (event->type() == QEvent::UngrabMouse && isDown()) {
+    if (event->type() == QEvent::UngrabMouse && isDown()) {
         abandonPress();
     } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && underMouse() &&
                !rect().contains(mapFromGlobal(QCursor::pos()))) {

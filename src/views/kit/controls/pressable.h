@@ -58,7 +58,10 @@ protected:
     void drawInk(QPainter& painter, const QRectF& shape, double radius,
                  const QColor& content) const;
     [[nodiscard]] virtual bool takesTaps() const { return isEnabled(); }
-    [[nodiscard]] bool showsFocus() const { return hasFocus() && _focusedByKeyboard; }
+    /// While the user steers by keyboard; see `KitWindow`.
+    [[nodiscard]] bool showsFocus() const {
+        return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    }
 
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,7 +82,6 @@ private:
     LongPressRecognizer* _longPress = nullptr;
     Tween _press{this};
     bool _abandoned = false;
-    bool _focusedByKeyboard = false;
     QAccessible::Role _accessibleRole = QAccessible::Button;
     std::optional<bool> _pressedState;
     std::optional<bool> _selectedState;
