@@ -313,11 +313,12 @@ bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
 bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     constexpr int filesPerTurn = 64;
     QSet<QString>& queued = files(kind).awaitingDeletion;
-    const QSet<QString> uncounted = uncountedPaths(kind);
-    QStringList locations;
-    QStringList canonicalLocations;
-    locations.reserve(filesPerTurn);
-    canonicalLocations.reserve(filesPerTurn);
+    const QSet<QString> uncountedAudio = uncountedPaths(MediaKind::audio);
+    // A damaged or hand-edited record may name a take's audio as its picture, or the other way.
+    const auto isNamed = [&](const QString& path) {
+        return isNamedWhereItLies(MediaKind::audio, path, uncountedAudio) ||
+               isNamedWhereItLies(MediaKind::image, path, {});
+    };
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
@@ -325,15 +326,9 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
         // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
         const QString location = realLocation(path);
         if (!realFolder.isEmpty() && !location.isEmpty() &&
-            isInsideMediaFolder(location, realFolder) && !files(kind).references.contains(path) &&
-            !uncounted.contains(path)) {
-            locations.append(location);
-            canonicalLocations.append(canonicalPath(location));
-        }
-    }
-    for (qsizetype index = 0; index < locations.size(); ++index) {
-        if (!isNamedWhereItLies(kind, canonicalLocations.at(index), uncounted)) {
-            QFile::remove(locations.at(index));
+            isInsideMediaFolder(location, realFolder) && !isNamed(path) &&
+            !isNamed(canonicalPath(location))) {
+            QFile::remove(location);
         }
     }
     return !queued.isEmpty();
