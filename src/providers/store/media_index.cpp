@@ -39,16 +39,15 @@ QString linkTarget(const QString& path) {
     return target.isEmpty() ? QString() : canonicalPath(target);
 }
 
-/// The folders of the support folder in which the application writes the files that records name:
-/// takes and imports, voice notes, pictures, key-term audio and recovered projects. Beside them
-/// lie the stores, journals and installed content, which no record may have deleted.
-constexpr std::array mediaFolderNames{u"recordings", u"refine_comments", u"comment_images",
-                                      u"project_key_terms", u"recovered_imports"};
+constexpr QStringView recoveredProjectsFolderName = u"recovered_imports";
+constexpr std::array<QStringView, 5> mediaFolderNames{u"recordings", u"refine_comments",
+                                                      u"comment_images", u"project_key_terms",
+                                                      recoveredProjectsFolderName};
 
 bool isInsideMediaFolder(const QString& location, const QString& realSupportFolder) {
-    return std::ranges::any_of(mediaFolderNames, [&](QStringView name) {
-        return isInsideFolder(location, QDir(realSupportFolder).filePath(name.toString()));
-    });
+    return std::ranges::any_of(
+        MediaIndex::mediaFolders(realSupportFolder),
+        [&](const QString& folder) { return isInsideFolder(location, folder); });
 }
 
 QStringView fileNameOf(QStringView path) {
@@ -139,6 +138,18 @@ private:
 };
 
 } // namespace
+
+QStringList MediaIndex::mediaFolders(const QString& supportFolder) {
+    QStringList folders;
+    for (const QStringView name : mediaFolderNames) {
+        folders.append(QDir(supportFolder).filePath(name.toString()));
+    }
+    return folders;
+}
+
+QString MediaIndex::recoveredProjectsFolder(const QString& supportFolder) {
+    return QDir(supportFolder).filePath(recoveredProjectsFolderName.toString());
+}
 
 void MediaIndex::retain(MediaKind kind, const QString& path) {
     retainCounted(kind, countedPath(path));

@@ -62,6 +62,14 @@ public:
     /// The canonical paths that are known to be needed.
     [[nodiscard]] QSet<QString> referencedPathSet(MediaKind kind) const;
 
+    /// The folders of the support folder in which the application writes the files that records
+    /// name: takes and imports, voice notes, pictures, key-term audio and recovered projects.
+    /// Beside them lie the stores, journals and installed content, which no record may have
+    /// deleted.
+    [[nodiscard]] static QStringList mediaFolders(const QString& supportFolder);
+    /// Of them, the one into which the projects of a recovery package are extracted.
+    [[nodiscard]] static QString recoveredProjectsFolder(const QString& supportFolder);
+
 private:
     friend class StoreCore;
 
