@@ -39,16 +39,15 @@ QString linkTarget(const QString& path) {
     return target.isEmpty() ? QString() : canonicalPath(target);
 }
 
-/// The folders of the support folder in which the application writes the files that records name:
-/// takes and imports, voice notes, pictures, key-term audio and recovered projects. Beside them
-/// lie the stores, journals and installed content, which no record may have deleted.
-constexpr std::array mediaFolderNames{u"recordings", u"refine_comments", u"comment_images",
-                                      u"project_key_terms", u"recovered_imports"};
+constexpr QStringView recoveredProjectsFolderName = u"recovered_imports";
+constexpr std::array<QStringView, 5> mediaFolderNames{u"recordings", u"refine_comments",
+                                                      u"comment_images", u"project_key_terms",
+                                                      recoveredProjectsFolderName};
 
 bool isInsideMediaFolder(const QString& location, const QString& realSupportFolder) {
-    return std::ranges::any_of(mediaFolderNames, [&](QStringView name) {
-        return isInsideFolder(location, QDir(realSupportFolder).filePath(name.toString()));
-    });
+    return std::ranges::any_of(
+        MediaIndex::mediaFolders(realSupportFolder),
+        [&](const QString& folder) { return isInsideFolder(location, folder); });
 }
 
 QStringView fileNameOf(QStringView path) {
@@ -67,41 +66,90 @@ void addLinkTarget(QSet<QString>& targets, const QString& path) {
     }
 }
 
+} // namespace
+
+/// Where the files of some paths really lie once links are followed, as a deletion finds them.
+/// Each part is looked for on the disk once, when first needed, so that a sweep that asks about
+/// thousands of files walks the named ones only once. May be asked on any thread.
+class RealLocations {
+public:
+    explicit RealLocations(QStringList paths) : _paths(std::move(paths)) {}
+
+    /// Whether one of the paths leads to `location`, a canonical real location.
+    [[nodiscard]] bool leadsTo(const QString& location) const {
+        std::call_once(_linksFound, [this] {
+            for (const QString& path : _paths) {
+                addLinkTarget(_linkTargets, path);
+            }
+        });
+        if (_linkTargets.contains(location)) {
+            return true;
+        }
+        // Only a path with the same name can lie there, and nearly every file asked about has a
+        // name that no path has.
+        std::call_once(_namesFound, [this] {
+            for (const QString& path : _paths) {
+                _names.insert(fileNameOf(path));
+            }
+        });
+        if (!_names.contains(fileNameOf(location))) {
+            return false;
+        }
+        std::call_once(_placesFound, [this] {
+            for (const QString& path : _paths) {
+                if (const QString place = canonicalRealLocation(path); !place.isEmpty()) {
+                    _places.insert(place);
+                }
+            }
+        });
+        return _places.contains(location);
+    }
+
+private:
+    QStringList _paths;
+    mutable std::once_flag _linksFound;
+    mutable std::once_flag _namesFound;
+    mutable std::once_flag _placesFound;
+    mutable QSet<QString> _linkTargets;
+    mutable QSet<QStringView> _names;
+    mutable QSet<QString> _places;
+};
+
+namespace {
+
 /// The files that records named when it was made, as a test that may be asked on any thread. A
 /// file is named when a record names it by its canonical path or, as a deletion judges it, by
 /// where it really lies.
 class NamedFiles {
 public:
-    explicit NamedFiles(QSet<QString> paths) : _paths(std::move(paths)) {}
+    explicit NamedFiles(QSet<QString> paths) : _paths(std::move(paths)), _real(_paths.values()) {}
 
     [[nodiscard]] bool names(const QString& path) const {
         if (isBlank(path) || _paths.contains(canonicalPath(path))) {
             return true;
         }
         const QString location = canonicalRealLocation(path);
-        if (location.isEmpty()) {
-            return false;
-        }
-        // A sweep asks about many files, and looks at the links among the named ones only once.
-        std::call_once(_linksFound, [this] {
-            for (const QString& named : _paths) {
-                addLinkTarget(_linkTargets, named);
-            }
-        });
-        return _linkTargets.contains(location) ||
-               std::ranges::any_of(_paths, [&location](const QString& named) {
-                   return fileNameOf(named) == fileNameOf(location) &&
-                          canonicalRealLocation(named) == location;
-               });
+        return !location.isEmpty() && (_paths.contains(location) || _real.leadsTo(location));
     }
 
 private:
     QSet<QString> _paths;
-    mutable std::once_flag _linksFound;
-    mutable QSet<QString> _linkTargets;
+    RealLocations _real;
 };
 
 } // namespace
+
+QStringList MediaIndex::mediaFolders(const QString& supportFolder) {
+    QStringList folders;
+    for (const QStringView name : mediaFolderNames) {
+        folders.append(QDir(supportFolder).filePath(name.toString()));
+    }
+    return folders;
+}
+
+QString MediaIndex::recoveredProjectsFolder(const QString& supportFolder) {
+    return QDir(supportFolder).filePath(recoveredProjectsFolderName.toString());
+}
 
 void MediaIndex::retain(MediaKind kind, const QString& path) {
     retainCounted(kind, countedPath(path));
@@ -204,15 +252,11 @@ const QStringList& MediaIndex::sortedReferences(const Files& files) {
     return *files.sorted;
 }
 
-const QSet<QString>& MediaIndex::linkTargets(const Files& files) {
-    if (!files.linkTargets) {
-        QSet<QString> targets;
-        for (const auto [path, count] : files.references.asKeyValueRange()) {
-            addLinkTarget(targets, path);
-        }
-        files.linkTargets = std::move(targets);
+const RealLocations& MediaIndex::realLocations(const Files& files) {
+    if (!files.realLocations) {
+        files.realLocations = std::make_shared<const RealLocations>(files.references.keys());
     }
-    return *files.linkTargets;
+    return *files.realLocations;
 }
 
 QSet<QString> MediaIndex::uncountedPaths(MediaKind kind) const {
@@ -238,8 +282,7 @@ bool MediaIndex::isReferenced(MediaKind kind, const QString& path) const {
     }
     // A record may name the file by another way, through links, and a deletion would keep it.
     const QString location = canonicalRealLocation(path);
-    return !location.isEmpty() &&
-           realLocationsNamed(kind, {location}, uncounted).contains(location);
+    return !location.isEmpty() && isNamedWhereItLies(kind, location, uncounted);
 }
 
 bool MediaIndex::mustKeep(MediaKind kind, const QString& path) const {
@@ -281,11 +324,12 @@ bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
 bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     constexpr int filesPerTurn = 64;
     QSet<QString>& queued = files(kind).awaitingDeletion;
-    const QSet<QString> uncounted = uncountedPaths(kind);
-    QStringList locations;
-    QStringList canonicalLocations;
-    locations.reserve(filesPerTurn);
-    canonicalLocations.reserve(filesPerTurn);
+    const QSet<QString> uncountedAudio = uncountedPaths(MediaKind::audio);
+    // A damaged or hand-edited record may name a take's audio as its picture, or the other way.
+    const auto isNamed = [&](const QString& path) {
+        return isNamedWhereItLies(MediaKind::audio, path, uncountedAudio) ||
+               isNamedWhereItLies(MediaKind::image, path, {});
+    };
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
@@ -293,46 +337,20 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
         // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
         const QString location = realLocation(path);
         if (!realFolder.isEmpty() && !location.isEmpty() &&
-            isInsideMediaFolder(location, realFolder) && !files(kind).references.contains(path) &&
-            !uncounted.contains(path)) {
-            locations.append(location);
-            canonicalLocations.append(canonicalPath(location));
-        }
-    }
-    const QSet<QString> named = locations.isEmpty()
-                                    ? QSet<QString>()
-                                    : realLocationsNamed(kind, canonicalLocations, uncounted);
-    for (qsizetype index = 0; index < locations.size(); ++index) {
-        if (!named.contains(canonicalLocations.at(index))) {
-            QFile::remove(locations.at(index));
+            isInsideMediaFolder(location, realFolder) && !isNamed(path) &&
+            !isNamed(canonicalPath(location))) {
+            QFile::remove(location);
         }
     }
     return !queued.isEmpty();
 }
 
-QSet<QString> MediaIndex::realLocationsNamed(MediaKind kind, const QStringList& candidates,
-                                             const QSet<QString>& uncounted) const {
-    // Every reference is looked at, so its name is only looked at, not copied.
-    QSet<QStringView> names;
-    for (const QString& candidate : candidates) {
-        names.insert(fileNameOf(candidate));
-    }
-    QSet<QString> locations;
-    const auto add = [&](const QString& path) {
-        if (names.contains(fileNameOf(path))) {
-            if (const QString location = canonicalRealLocation(path); !location.isEmpty()) {
-                locations.insert(location);
-            }
-        }
-    };
-    for (const auto [path, count] : files(kind).references.asKeyValueRange()) {
-        add(path);
-    }
-    for (const QString& path : uncounted) {
-        add(path);
-        addLinkTarget(locations, path);
-    }
-    return locations.unite(linkTargets(files(kind)));
+bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,
+                                    const QSet<QString>& uncounted) const {
+    const Files& files = this->files(kind);
+    return files.references.contains(location) || uncounted.contains(location) ||
+           realLocations(files).leadsTo(location) ||
+           (!uncounted.isEmpty() && RealLocations(uncounted.values()).leadsTo(location));
 }
 
 } // namespace orvel

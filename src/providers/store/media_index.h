@@ -6,10 +6,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvel {
+
+class RealLocations;
 
 enum class MediaKind { audio, image };
 
@@ -59,6 +62,14 @@ public:
     /// The canonical paths that are known to be needed.
     [[nodiscard]] QSet<QString> referencedPathSet(MediaKind kind) const;
 
+    /// The folders of the support folder in which the application writes the files that records
+    /// name: takes and imports, voice notes, pictures, key-term audio and recovered projects.
+    /// Beside them lie the stores, journals and installed content, which no record may have
+    /// deleted.
+    [[nodiscard]] static QStringList mediaFolders(const QString& supportFolder);
+    /// Of them, the one into which the projects of a recovery package are extracted.
+    [[nodiscard]] static QString recoveredProjectsFolder(const QString& supportFolder);
+
 private:
     friend class StoreCore;
 
@@ -70,15 +81,15 @@ private:
         /// side. Made when first asked for, and again once a file came or went, as a sweep asks
         /// about many folders in a row while nothing changes.
         mutable std::optional<QStringList> sorted;
-        /// Where those of the files that are links lead. The application makes no links, but a
-        /// record may name one, and its target is then needed too. Made, as `sorted` is, when a
-        /// deletion first asks, since it looks at every file on the disk.
-        mutable std::optional<QSet<QString>> linkTargets;
+        /// Where the files really lie, and where those that are links lead. The application makes
+        /// no links, but a record may name a file through one. Made, as `sorted` is, when first
+        /// asked for, since it looks at every file on the disk.
+        mutable std::shared_ptr<const RealLocations> realLocations;
         QSet<QString> awaitingDeletion;
 
         void referencesChanged() {
             sorted.reset();
-            linkTargets.reset();
+            realLocations.reset();
         }
     };
 
@@ -87,7 +98,7 @@ private:
         return _files[static_cast<size_t>(kind)];
     }
     [[nodiscard]] static const QStringList& sortedReferences(const Files& files);
-    [[nodiscard]] static const QSet<QString>& linkTargets(const Files& files);
+    [[nodiscard]] static const RealLocations& realLocations(const Files& files);
     [[nodiscard]] QSet<QString> uncountedPaths(MediaKind kind) const;
     [[nodiscard]] bool isReferenced(MediaKind kind, const QString& path) const;
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;
@@ -99,10 +110,10 @@ private:
     /// `supportFolder`.
     [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
     [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
-    /// Where the referenced files that have the name of one of `candidates` really lie: a record
-    /// may name a file by another way that links lead to it.
-    [[nodiscard]] QSet<QString> realLocationsNamed(MediaKind kind, const QStringList& candidates,
-                                                   const QSet<QString>& uncounted) const;
+    /// Whether a record names the file at `location`, a canonical real location, by any way
+    /// that links lead to it.
+    [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,
+                                          const QSet<QString>& uncounted) const;
 
     std::array<Files, 2> _files;
     std::vector<PathSource> _audioSources;

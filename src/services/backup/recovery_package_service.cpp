@@ -2,6 +2,7 @@
 
 #include "models/identity/trust_recipients.h"
 #include "providers/orvel_app_state.h"
+#include "providers/store/media_index.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_collaborator_snapshot.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
@@ -510,7 +511,7 @@ RecoveryPackageService::readCollaboratorSnapshot(QString path, ExchangeKeyPair e
 }
 
 QString recoveredImportsFolder(const AppFolders& folders) {
-    return QDir(folders.orvelApplicationSupportDirectory()).filePath(u"recovered_imports"_s);
+    return MediaIndex::recoveredProjectsFolder(folders.orvelApplicationSupportDirectory());
 }
 
 QString recoveryImportBundlePath(const AppFolders& folders, qsizetype position) {

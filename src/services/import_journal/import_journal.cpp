@@ -6,6 +6,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/media_index.h"
 #include "providers/takes/take_store.h"
 #include "utils/async.h"
 #include "utils/folder_tree.h"
@@ -114,18 +115,35 @@ QStringList filesWithPrefixes(const QStringList& prefixes) {
     return found;
 }
 
-/// The folders in which an import makes what its journal names: the support folder and the
-/// application's temporary one. A journal's path outside them, or through a link in them, is
-/// nothing an import made.
-QStringList placesOfImports(const OrvelAppState& state) {
-    QStringList places;
-    if (!state.supportFolder().isEmpty()) {
-        places.append(QDir::cleanPath(state.supportFolder()));
-    }
+/// The application's temporary folder, in which imports stage their work, or nothing.
+QStringList temporaryFolder(const OrvelAppState& state) {
     try {
-        places.append(QDir::cleanPath(state.folders().orvelTempDirectory()));
+        return {QDir::cleanPath(state.folders().orvelTempDirectory())};
     } catch (const std::exception& error) {
         qCWarning(logImportJournal) << "The temporary folder is not usable:" << error.what();
+        return {};
+    }
+}
+
+/// The folders in which an import makes the files that its journal names: the temporary folder
+/// and the media folders of the support folder. A journal's path outside them, or through a link
+/// in them, is nothing an import made.
+QStringList placesOfImportFiles(const OrvelAppState& state) {
+    QStringList places = temporaryFolder(state);
+    if (!state.supportFolder().isEmpty()) {
+        for (const QString& folder : MediaIndex::mediaFolders(state.supportFolder())) {
+            places.append(QDir::cleanPath(folder));
+        }
+    }
+    return places;
+}
+
+/// The folders in which an import makes the working folders that its journal names, which go
+/// whole: the temporary folder and that of recovered projects.
+QStringList placesOfImportFolders(const OrvelAppState& state) {
+    QStringList places = temporaryFolder(state);
+    if (!state.supportFolder().isEmpty()) {
+        places.append(QDir::cleanPath(MediaIndex::recoveredProjectsFolder(state.supportFolder())));
     }
     return places;
 }
@@ -241,9 +259,9 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
         qCWarning(logImportJournal) << "An unfinished import stays until the next start";
         co_return ImportRecovery::none;
     }
-    const QStringList places = placesOfImports(state);
     const QStringList candidates = co_await guarded(
-        &state, offThread([prefixes = insidePlaces(journal->filePrefixes, places)] {
+        &state,
+        offThread([prefixes = insidePlaces(journal->filePrefixes, placesOfImportFiles(state))] {
             return filesWithPrefixes(prefixes);
         }));
     QStringList unreferenced;
@@ -257,17 +275,19 @@ QCoro::Task<ImportRecovery> recoverInterruptedImport(OrvelAppState& state,
             settled = false;
         }
     }
-    co_await guarded(&state,
-                     offThread([unreferenced, folders = insidePlaces(journal->folders, places)] {
-                         for (const QString& path : unreferenced) {
-                             deleteFileQuietly(path);
-                         }
-                         for (const QString& folder : folders) {
-                             if (!folder.isEmpty()) {
-                                 deleteTreeQuietly(folder);
-                             }
-                         }
-                     }));
+    QStringList folders = insidePlaces(journal->folders, placesOfImportFolders(state));
+    // Deleted whole, so only while no record names audio in them.
+    folders.removeIf([&state](const QString& folder) { return state.mustKeepAudioWithin(folder); });
+    co_await guarded(&state, offThread([unreferenced, folders] {
+        for (const QString& path : unreferenced) {
+            deleteFileQuietly(path);
+        }
+        for (const QString& folder : folders) {
+            if (!folder.isEmpty()) {
+                deleteTreeQuietly(folder);
+            }
+        }
+    }));
     if (settled) {
         co_await guarded(&state, clearImportJournal(preferences, key));
     } else if (!journal->isApplied()) {

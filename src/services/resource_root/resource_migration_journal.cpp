@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace orvel {
 namespace {
@@ -30,6 +31,15 @@ bool isPhase(QStringView phase) {
 
 QString normalised(const QString& path) {
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+/// Whether both name one folder, also where a link leads from one to the other.
+bool isSameFolder(const QString& a, const QString& b) {
+    if (a == b) {
+        return true;
+    }
+    const QString real = QFileInfo(a).canonicalFilePath();
+    return !real.isEmpty() && real == QFileInfo(b).canonicalFilePath();
 }
 
 /// Every half-copied file below the root, not following links.
@@ -228,7 +238,7 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
         }
     }
     // The root in use is never cleared, whatever a damaged journal names as the other end.
-    if (target == active ||
+    if (isSameFolder(target, active) ||
         !canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
         co_return false;
     }

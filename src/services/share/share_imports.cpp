@@ -257,7 +257,7 @@ QString ShareImports::makeImportFolder() const {
     qint64 stamp = _services.clock.now().millisecondsSinceEpoch();
     QString folder;
     do {
-        folder = parent + u"/import_"_s + QString::number(stamp++);
+        folder = parent + u'/' + bundleImportFolderPrefix + QString::number(stamp++);
     } while (QFileInfo::exists(folder));
     if (!QDir().mkpath(folder)) {
         throw FileError(folder, u"The folder could not be made"_s);

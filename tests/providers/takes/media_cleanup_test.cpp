@@ -93,6 +93,30 @@ TEST_F(MediaCleanup, KeepsATakesFileThatACommentNamesThroughALinkToTheFileItself
     EXPECT_TRUE(QFile::exists(recorded.filePath));
 }
 
+// A damaged or hand-edited record may name a take's audio as its picture, or a picture as its
+// voice note: a file goes only once no record names it in either way.
+TEST_F(MediaCleanup, KeepsAFileThatARecordNamesAsTheOtherKind) {
+    const QString audio = addTake(take).filePath;
+    const QString picture = test::makeFile(profile.supportPath(u"comment_images/p.jpg"_s));
+    RefineComment onPicture = test::makeComment(u"on picture"_s);
+    onPicture.images = {{picture, picture}};
+    comments().addRefineComment(onPicture);
+    RefineComment audioAsPicture = test::makeComment(u"audio as picture"_s);
+    audioAsPicture.images = {{audio, audio}};
+    comments().addRefineComment(audioAsPicture);
+    RefineComment pictureAsAudio = test::makeComment(u"picture as audio"_s);
+    pictureAsAudio.audioPath = picture;
+    comments().addRefineComment(pictureAsAudio);
+    flush();
+
+    comments().deleteRefineComment(take, audioAsPicture.id);
+    comments().deleteRefineComment(take, pictureAsAudio.id);
+    flush();
+
+    EXPECT_TRUE(QFile::exists(audio));
+    EXPECT_TRUE(QFile::exists(picture));
+}
+
 // The tests that other parts of the application ask before they delete a file of their own judge
 // "the same file" as the deletions do.
 TEST_F(MediaCleanup, TellsAFileNamedThroughALinkForTheSameFile) {

@@ -229,5 +229,47 @@ TEST_F(ImportJournalRecovery, AHostileJournalDeletesNothingOutsideTheProfile) {
     }
 }
 
+// Inside the profile too, a journal that this application never writes deletes none of its work:
+// no take's audio, no recording still unsaved, no installed content and no draft.
+TEST_F(ImportJournalRecovery, AHostileJournalDeletesNoneOfTheProfilesWork) {
+    const QString session = recordings + u"/session_9"_s;
+    const QString take = session + u"/final_output.m4a"_s;
+    const QString unsaved = recordings + u"/session_10/segment_1.m4a"_s;
+    const QString content = install.supportPath(u"content_bundles/pub/eng/manifest.json"_s);
+    const QString draft = install.supportPath(u"project_key_term_drafts/p0_t1.json"_s);
+    const QString marker = install.supportPath(u"pending_take.json"_s);
+    const struct {
+        const char* what;
+        QStringList filePrefixes;
+        QStringList folders;
+    } cases[] = {
+        {"every recording", {}, {recordings}},
+        {"a take's folder", {}, {session}},
+        {"an unsaved recording", {}, {QFileInfo(unsaved).path()}},
+        {"installed content", {content.chopped(4)}, {install.supportPath(u"content_bundles"_s)}},
+        {"drafts and markers", {draft.chopped(8), marker.chopped(9)}, {}},
+    };
+    for (const auto& [what, filePrefixes, folders] : cases) {
+        for (const QString& file : {take, unsaved, content, draft, marker}) {
+            test::makeFile(file, "mine");
+        }
+        install->takes().addRecording({.id = u"rec_kept"_s,
+                                       .projectId = u"p0"_s,
+                                       .pericopeId = u"custom-held"_s,
+                                       .filePath = take,
+                                       .durationMs = 1000,
+                                       .createdAt = test::recordTime()});
+        install.settle();
+        ImportJournal written = journal(import_journal_phase::importing);
+        written.filePrefixes = filePrefixes;
+        written.folders = folders;
+        recoverAfterRestart(written);
+        for (const QString& file : {take, unsaved, content, draft, marker}) {
+            EXPECT_TRUE(QFile::exists(file)) << what << ": " << qPrintable(file);
+        }
+        EXPECT_TRUE(install->takes().recordingById(u"rec_kept"_s)) << what;
+    }
+}
+
 } // namespace
 } // namespace orvel

@@ -128,6 +128,7 @@ TEST_F(MigrationRecovery, UndoesOnlyTheListedCopiesWhereTheDestinationHeldConten
 TEST_F(MigrationRecovery, AHostileJournalTouchesNothingBeyondTheCopiesOfARoot) {
     const QString outside = profile.outsidePath(u"outside"_s);
     const QString documents = profile.outsidePath(u"Documents"_s);
+    const QString alias = profile.outsidePath(u"alias"_s);
     struct Case {
         const char* what;
         QString text;
@@ -166,6 +167,8 @@ TEST_F(MigrationRecovery, AHostileJournalTouchesNothingBeyondTheCopiesOfARoot) {
         {"a source that is no root", journalText(documents, cardRoot, "committed", true, {}), true},
         {"the root in use at both ends",
          journalText(cardRoot + u'/', cardRoot, "committed", true, {}), true},
+        {"the root in use named through a link",
+         journalText(alias + u"/orvel_resources"_s, cardRoot, "committed", true, {}), true},
         {"the folder that holds the card",
          journalText(internal, card + u"/.."_s, "copy", true, {})},
     };
@@ -180,6 +183,7 @@ TEST_F(MigrationRecovery, AHostileJournalTouchesNothingBeyondTheCopiesOfARoot) {
         ensureFolder(cardRoot + u"/content_bundles"_s);
         ASSERT_TRUE(QFile::link(outside, cardRoot + u"/content_bundles/link"_s));
         ASSERT_TRUE(QFile::link(outside + u"/kept"_s, cardRoot + u"/content_bundles/file"_s));
+        ASSERT_TRUE(QFile::link(card, alias));
         if (hostile.active) {
             activateCard();
         } else {

@@ -499,17 +499,17 @@ void BundleImportApplyService::storeCustomPassages(OrvelAppState& state,
 QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,
                                                                   QSet<QString> audioPaths,
                                                                   QSet<QString> imagePaths) {
-    const MediaIndex& media = state.media();
+    // Made once: each looks at every file that the records name.
+    const MediaIndex::PathTest keepAudio = state.media().audioReferencePredicate();
+    const MediaIndex::PathTest keepImage = state.media().imageReferencePredicate();
     for (const QString& path : audioPaths) {
         if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state,
-                             deleteUnreferencedImportFile(path, media.audioReferencePredicate()));
+            co_await guarded(&state, deleteUnreferencedImportFile(path, keepAudio));
         }
     }
     for (const QString& path : imagePaths) {
         if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state,
-                             deleteUnreferencedImportFile(path, media.imageReferencePredicate()));
+            co_await guarded(&state, deleteUnreferencedImportFile(path, keepImage));
         }
     }
     QSet<QString> folders;

@@ -4,7 +4,9 @@
 #include "providers/orvel_app_state.h"
 #include "providers/store/media_index.h"
 #include "utils/async.h"
+#include "utils/folder_tree.h"
 #include "utils/json.h"
+#include "utils/literals.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,6 +68,16 @@ Swept deleteUnclaimedFiles(const QString& folder, const std::function<bool(const
     return swept;
 }
 
+/// Whether `folder` is one that an import extracts into: directly in the recordings folder of
+/// `supportFolder`, and reached through no link.
+bool isImportFolder(const QString& supportFolder, const QString& folder) {
+    const QString support = QDir::cleanPath(supportFolder);
+    const QFileInfo place(QDir::cleanPath(folder));
+    return place.path() == support + u"/recordings"_s &&
+           place.fileName().startsWith(bundleImportFolderPrefix) &&
+           !linkOnTheWay(support, place.filePath());
+}
+
 } // namespace
 
 QStringList unfinishedBundleImports(PreferenceStore& preferences) {
@@ -108,11 +120,10 @@ QCoro::Task<bool> resolveUnfinishedBundleImports(OrvelAppState& state,
     }
     const auto keepAudio = media.audioReferencePredicate();
     const auto keepImage = media.imageReferencePredicate();
-    const QString inside = QDir::cleanPath(state.supportFolder()) + u'/';
     bool undone = false;
     for (const QString& folder : folders) {
         // Only an import's own folder, whatever the note says.
-        if (QDir::cleanPath(folder).startsWith(inside)) {
+        if (isImportFolder(state.supportFolder(), folder)) {
             const Swept swept = co_await guarded(&state, offThread([folder, keepAudio, keepImage] {
                 return deleteUnclaimedFiles(folder, [&](const QString& path) {
                     return keepAudio(path) || keepImage(path);

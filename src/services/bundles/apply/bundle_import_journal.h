@@ -16,6 +16,8 @@ class OrvelAppState;
 class PreferenceStore;
 
 inline constexpr QLatin1StringView bundleImportJournalKey("unfinished_bundle_imports");
+/// How the name of the folder that a bundle is extracted into begins, in the recordings folder.
+inline constexpr QLatin1StringView bundleImportFolderPrefix("import_");
 
 /// The folders of the imports that have begun and not ended.
 [[nodiscard]] QStringList unfinishedBundleImports(PreferenceStore& preferences);

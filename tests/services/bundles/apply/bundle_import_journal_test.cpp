@@ -72,6 +72,41 @@ TEST(UnfinishedBundleImports, TouchNothingOutsideTheSupportFolder) {
     EXPECT_TRUE(unfinishedBundleImports(install.preferences()).isEmpty());
 }
 
+// A damaged or hand-edited note may name any folder of the support folder: only one that an
+// import extracts into is swept.
+TEST(UnfinishedBundleImports, SweepNoFolderButAnImportsOwn) {
+    test::TestInstall install;
+    const QString away = install.outsidePath(u"away"_s);
+    const QString linked = install.supportPath(u"recordings/import_2"_s);
+    ASSERT_TRUE(QDir().mkpath(away));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(linked).path()));
+    ASSERT_TRUE(QFile::link(away, linked));
+    const struct {
+        const char* what;
+        QString folder;
+        QString file;
+    } cases[] = {
+        {"installed content", install.supportPath(u"content_bundles/pub"_s),
+         install.supportPath(u"content_bundles/pub/eng/manifest.json"_s)},
+        {"an unsaved recording", install.supportPath(u"recordings/session_1"_s),
+         install.supportPath(u"recordings/session_1/segment_1.m4a"_s)},
+        {"a way up", install.supportPath(u"recordings/import_1/../../project_key_term_drafts"_s),
+         install.supportPath(u"project_key_term_drafts/d.json"_s)},
+        {"every recording", install.supportPath(u"recordings"_s),
+         install.supportPath(u"recordings/session_3/segment_1.m4a"_s)},
+        {"a link", linked, away + u"/thesis.odt"_s},
+    };
+    for (const auto& [what, folder, file] : cases) {
+        test::makeFile(file, "mine");
+        ASSERT_TRUE(await(noteBundleImportStarted(install.preferences(), folder))) << what;
+
+        EXPECT_FALSE(await(resolveUnfinishedBundleImports(install.state(), install.preferences())))
+            << what;
+        EXPECT_TRUE(QFileInfo::exists(file)) << what;
+        EXPECT_TRUE(unfinishedBundleImports(install.preferences()).isEmpty()) << what;
+    }
+}
+
 TEST(UnfinishedBundleImports, AreNotedUntilTheyEnd) {
     test::TestInstall install;
     PreferenceStore& preferences = install.preferences();

@@ -1,0 +1,76 @@
+// What the question whether a record names a file costs in a whole-Bible profile, against the same
+// in a small one. Every take's audio has the same name in its own folder, and an import's tidying
+// or a sweep asks about thousands of files that no record names, one after another.
+
+#include "bench/harness/benchmark.h"
+#include "providers/store/media_index.h"
+#include "utils/literals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace orvel {
+namespace {
+
+constexpr int smallProfile = 100;
+constexpr int wholeBible = 5'000;
+constexpr int questions = 500;
+constexpr int rounds = 3;
+/// A question may cost a little more among more files, but nothing like once for each of them.
+constexpr double questionLimit = 2.0;
+
+QString takeFile(const QString& folder, const QString& session) {
+    const QString path = QDir(folder).filePath(session + u"/final_output.m4a"_s);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("A file could not be made");
+    }
+    return path;
+}
+
+/// The time of one question about a file that no record names, once `named` takes are counted.
+double questionTime(int named) {
+    const QTemporaryDir folder;
+    MediaIndex media;
+    for (int take = 0; take < named; ++take) {
+        media.retain(MediaKind::audio, takeFile(folder.path(), u"take_%1"_s.arg(take)));
+    }
+    QStringList unnamed;
+    for (int other = 0; other < questions; ++other) {
+        unnamed.append(takeFile(folder.path(), u"left_%1"_s.arg(other)));
+    }
+    // The first question finds where the named files lie, which the others then share.
+    if (media.isAudioFileReferenced(unnamed.front())) {
+        qFatal("A file that no record names counts as named");
+    }
+    const double total = bench::timeOf([&] {
+                             for (const QString& path : unnamed) {
+                                 std::ignore = media.isAudioFileReferenced(path);
+                             }
+                         }).count();
+    return total / questions;
+}
+
+int run(const QCoreApplication&) {
+    std::vector<double> few, many;
+    for (int round = 0; round < rounds; ++round) {
+        few.push_back(questionTime(smallProfile));
+        many.push_back(questionTime(wholeBible));
+    }
+    return bench::report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
+                          .measured = bench::median(many),
+                          .baseline = bench::median(few),
+                          .limit = questionLimit})
+               ? 0
+               : 1;
+}
+
+} // namespace
+} // namespace orvel
+
+int main(int argc, char** argv) {
+    return orvel::bench::runInApplication(argc, argv, orvel::run);
+}
