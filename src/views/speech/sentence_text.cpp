@@ -191,8 +191,13 @@ void SentenceText::forgetLayout() {
     _layingOutStopped->store(true);
     _layingOutWidth.reset();
     if (laysOutApart()) {
-        // It is drawn as it was until the new one comes.
+        // It is drawn as it was until the new one comes. Its laying out starts now: a text that
+        // has no height yet is never painted, and so would never ask for it.
         _layoutCurrent = false;
+        if (testAttribute(Qt::WA_Resized) && width() > 0) {
+            _wantedWidth = width();
+            startLayingOut();
+        }
     } else {
         _laidOutWidth = -1;
     }

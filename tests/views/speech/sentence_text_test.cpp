@@ -88,5 +88,25 @@ TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
     EXPECT_LT(text.heightForWidth(text.width()), height * 3 / 4);
 }
 
+// A long text whose look changes before its first layout has come has no height to be painted
+// at, and is laid out all the same.
+TEST(SentenceText, LaysALongTextOutThatChangedBeforeItsFirstLayoutCame) {
+    test::TestWindow window;
+    QString words;
+    for (int n = 0; words.size() < 60'000; ++n) {
+        words += u"The elders read sentence %1 aloud. "_s.arg(n);
+    }
+    // In a column, as in a page of blocks, it is as tall as its layout makes it.
+    auto* text = new SentenceText;
+    text->setSpans(spans({{words, {}}}));
+    window.show(boxed(column({text, spacer()})));
+    QList<SentenceSpan> marked = spans({{words, {}}});
+    marked.first().background = Qt::yellow;
+    text->setSpans(marked);
+    EXPECT_TRUE(test::waitUntil([&] { return text->isLaidOut(); }));
+    EXPECT_EQ(text->laidOutText(), words);
+    EXPECT_TRUE(test::waitUntil([&] { return text->height() > 0; }));
+}
+
 } // namespace
 } // namespace orvel
