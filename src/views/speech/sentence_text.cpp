@@ -190,11 +190,16 @@ void SentenceText::forgetLayout() {
     // What a worker is laying out is of no more use.
     _layingOutStopped->store(true);
     _layingOutWidth.reset();
-    if (laysOutApart()) {
-        // It is drawn as it was until the new one comes.
-        _layoutCurrent = false;
-    } else {
+    if (!laysOutApart()) {
         _laidOutWidth = -1;
+        return;
+    }
+    // It is drawn as it was until the new one comes.
+    _layoutCurrent = false;
+    // Placed without a layout, it has no height, so no drawing would ask for one.
+    if (testAttribute(Qt::WA_Resized)) {
+        _wantedWidth = width();
+        startLayingOut();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -132,6 +134,27 @@ TEST(SentenceText, ALongTextEndsLaidOutAsItIsLastWhateverHappensMeanwhile) {
     delete fresh;
     window.settle();
     EXPECT_TRUE(text.isLaidOut());
+}
+
+// In a column, a long text is as high as its layout: without one it has no height and is not
+// drawn, so nothing but the change itself may set off the new layout that a change calls for.
+TEST(SentenceText, ALongTextInAColumnIsLaidOutAgainWhenItsDirectionChangesMeanwhile) {
+    QString words;
+    for (int n = 0; words.size() < 60'000; ++n) {
+        words += u"قرأ الشيوخ الجملة %1 بصوت عال. "_s.arg(n);
+    }
+    test::TestWindow window;
+    auto& page = window.show(new QWidget);
+    auto* text = new SentenceText;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(text);
+    column->addStretch();
+    text->setSpans(spans({{words, {}}}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(text->testAttribute(Qt::WA_Resized));
+    ASSERT_FALSE(text->isLaidOut());
+    text->setTextDirection(Qt::RightToLeft);
+    EXPECT_TRUE(test::waitUntil([&] { return text->isLaidOut() && text->height() > 0; }));
 }
 
 } // namespace
