@@ -172,7 +172,10 @@ void RecordingPanel::showNotice(const RecorderNotice& notice) {
 }
 
 QCoro::Task<> RecordingPanel::goBack() {
-    if (_recorder->session().activity() == RecorderSession::Activity::sending) {
+    // A save, or a discard, would not wait for the take being written.
+    if (const auto activity = _recorder->session().activity();
+        activity == RecorderSession::Activity::sending ||
+        activity == RecorderSession::Activity::editingAudio) {
         _rewriteNotice.show(_ui);
         co_return;
     }

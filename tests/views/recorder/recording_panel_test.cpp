@@ -96,6 +96,28 @@ TEST_F(PanelWithSound, RecordsThreeVersesAndMovesTheSecondToTheEnd) {
     EXPECT_NEAR(pitchAround(test::lengthOf(sound) - 2s), 600, 10);
 }
 
+// A Save on the way out that came while a cut rewrites the take would save nothing: the way out
+// waits, as the send button does, and saves once the cut is done.
+TEST_F(Panel, BackWaitsForACutBeforeItOffersToSave) {
+    auto options = test::threeVerseOptions();
+    options.filePath =
+        test::writeAudioFile(app.profile.outsidePath(u"take.m4a"_s), test::tone(300, 3s));
+    open(options);
+    ASSERT_TRUE(app->waitFor(u"0:03"_s));
+    app->drag(app->find<WaveformTimeline>(), onWaveform(1s), onWaveform(2s));
+    clickOnceEnabled(l10n.cutButton());
+    app->goBack();
+    EXPECT_EQ(app.snackBarText(), l10n.takeRewriteSavingNotice());
+    EXPECT_FALSE(app->shows(l10n.saveRecordingDialog()));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !app->shows(u"0:03"_s); }));
+    app->goBack();
+    ASSERT_TRUE(app->waitFor(l10n.saveRecordingDialog()));
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return host.sent.size() == 1; }));
+    EXPECT_NEAR(host.sent.first().durationMs, 2000, 100);
+}
+
 TEST_F(PanelWithSound, PlaysTheSelectionThatWasDragged) {
     auto options = test::threeVerseOptions();
     options.filePath =

@@ -4,6 +4,8 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -88,24 +90,71 @@ TEST(SentenceText, LaysALongTextOutApartAndKeepsItsPlaceWhileItsLookChanges) {
     EXPECT_LT(text.heightForWidth(text.width()), height * 3 / 4);
 }
 
-// A long text whose look changes before its first layout has come has no height to be painted
-// at, and is laid out all the same.
-TEST(SentenceText, LaysALongTextOutThatChangedBeforeItsFirstLayoutCame) {
+// Whatever happens to a long text while a worker lays it out, it ends laid out as it is last:
+// its last text, at its last width and in its last direction.
+TEST(SentenceText, ALongTextEndsLaidOutAsItIsLastWhateverHappensMeanwhile) {
+    const auto long_ = [](const QString& sentence) {
+        QString words;
+        for (int n = 0; words.size() < 60'000; ++n) {
+            words += sentence.arg(n);
+        }
+        return words;
+    };
+    const QString english = long_(u"The elders read sentence %1 aloud. "_s);
+    const QString arabic = long_(u"قرأ الشيوخ الجملة %1 بصوت عال. "_s);
     test::TestWindow window;
+    window.window.resize(900, 600);
+    auto& text = window.show(new SentenceText);
+    text.setSpans(spans({{english, {}}}));
+    ASSERT_FALSE(text.isLaidOut());
+    window.window.resize(500, 600);
+    QCoreApplication::processEvents();
+    text.setSpans(spans({{arabic, {}}}));
+    text.setTextDirection(Qt::RightToLeft);
+    ASSERT_TRUE(test::waitUntil([&] { return text.isLaidOut(); }));
+    EXPECT_EQ(text.laidOutText(), arabic);
+    EXPECT_LE(text.width(), 500);
+    // The first word stands at the right.
+    EXPECT_GT(text.characterRect(0).center().x(), text.width() / 2);
+
+    // Laid out afresh at that width, the same text is as high.
+    auto* fresh = new SentenceText;
+    fresh->setTextDirection(Qt::RightToLeft);
+    fresh->setSpans(spans({{arabic, {}}}));
+    fresh->setParent(&window.window);
+    fresh->setGeometry(0, 0, text.width(), 10);
+    fresh->show();
+    ASSERT_TRUE(test::waitUntil([&] { return fresh->isLaidOut(); }));
+    EXPECT_EQ(text.heightForWidth(text.width()), fresh->heightForWidth(text.width()));
+
+    // One destroyed while its text is laid out leaves nothing behind to crash.
+    fresh->setSpans(spans({{english, {}}}));
+    fresh->update();
+    QCoreApplication::processEvents();
+    delete fresh;
+    window.settle();
+    EXPECT_TRUE(text.isLaidOut());
+}
+
+// In a column, a long text is as high as its layout: without one it has no height and is not
+// drawn, so nothing but the change itself may set off the new layout that a change calls for.
+TEST(SentenceText, ALongTextInAColumnIsLaidOutAgainWhenItsDirectionChangesMeanwhile) {
     QString words;
     for (int n = 0; words.size() < 60'000; ++n) {
-        words += u"The elders read sentence %1 aloud. "_s.arg(n);
+        words += u"قرأ الشيوخ الجملة %1 بصوت عال. "_s.arg(n);
     }
-    // In a column, as in a page of blocks, it is as tall as its layout makes it.
+    test::TestWindow window;
+    auto& page = window.show(new QWidget);
     auto* text = new SentenceText;
+    auto* column = new QVBoxLayout(&page);
+    column->addWidget(text);
+    column->addStretch();
     text->setSpans(spans({{words, {}}}));
-    window.show(boxed(column({text, spacer()})));
-    QList<SentenceSpan> marked = spans({{words, {}}});
-    marked.first().background = Qt::yellow;
-    text->setSpans(marked);
-    EXPECT_TRUE(test::waitUntil([&] { return text->isLaidOut(); }));
-    EXPECT_EQ(text->laidOutText(), words);
-    EXPECT_TRUE(test::waitUntil([&] { return text->height() > 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(text->testAttribute(Qt::WA_Resized));
+    ASSERT_FALSE(text->isLaidOut());
+    text->setTextDirection(Qt::RightToLeft);
+    EXPECT_TRUE(test::waitUntil([&] { return text->isLaidOut() && text->height() > 0; }));
 }
 
 } // namespace
