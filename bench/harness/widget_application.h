@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +19,17 @@ namespace orvel::bench {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
+}
+
+/// Shows `window` and waits until it is on the screen: one that is not paints nothing, and would
+/// pass any limit. Says so when it does not come.
+[[nodiscard]] inline bool shownOnScreen(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "The window did not appear.\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace orvel::bench

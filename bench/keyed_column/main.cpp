@@ -65,9 +65,7 @@ bool run() {
     KitWindow window(localization);
     window.ui().pages.setHome(new QWidget);
     window.resize(1100, 760);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        qCritical("The window did not appear.");
+    if (!bench::shownOnScreen(window)) {
         return false;
     }
     std::vector<double> few, many;

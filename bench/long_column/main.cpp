@@ -93,9 +93,7 @@ bool run() {
     Localization localization;
     KitWindow window(localization);
     window.ui().pages.setHome(new QWidget);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        qCritical("The window did not appear.");
+    if (!bench::shownOnScreen(window)) {
         return false;
     }
     std::vector<double> shortShow, longShow, longChange, resize, text;

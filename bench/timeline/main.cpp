@@ -109,10 +109,7 @@ bool run() {
     auto* timeline = new WaveformTimeline(window.ui());
     timeline->setFixedHeight(240);
     window.ui().pages.setHome(boxed(column({timeline})));
-    window.show();
-    // A window that is not on the screen paints nothing, and would pass any limit.
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        qCritical("The window did not appear.");
+    if (!bench::shownOnScreen(window)) {
         return false;
     }
 
