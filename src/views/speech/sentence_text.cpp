@@ -106,20 +106,15 @@ SentenceText::~SentenceText() {
     _layingOutStopped->store(true);
 }
 
-void SentenceText::setSpans(QList<SentenceSpan> spans) {
-    _spans = std::move(spans);
-    QString text;
-    QString lines;
-    QList<QTextLayout::FormatRange> formats;
-    QList<std::pair<int, int>> spanRanges;
-    QList<IconPlace> icons;
-    int lineHeight = 0;
+SentenceText::LinedUp SentenceText::lineUp(const QList<SentenceSpan>& spans) {
+    LinedUp linedUp;
+    auto& [text, lines, formats, spanRanges, icons, lineHeight] = linedUp;
     const SentenceSpan* before = nullptr;
     QTextCharFormat format;
     const auto looksAsBefore = [&before](const SentenceSpan& span) {
         return before && before->style == span.style && before->background == span.background;
     };
-    for (const SentenceSpan& span : std::as_const(_spans)) {
+    for (const SentenceSpan& span : spans) {
         const int start = static_cast<int>(lines.size());
         if (span.icon != Icon::None) {
             formats.append({start, 1, iconRoomFormat(span)});
@@ -138,6 +133,14 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
         spanRanges.append({start, static_cast<int>(lines.size()) - start});
         lineHeight = std::max(lineHeight, span.style.lineHeight());
     }
+    return linedUp;
+}
+
+void SentenceText::setSpans(QList<SentenceSpan> spans) {
+    _spans = std::move(spans);
+    // Read only: a long text's spans are shared with the blocks they came from, and a copy of them
+    // costs.
+    auto [text, lines, formats, spanRanges, icons, lineHeight] = lineUp(std::as_const(_spans));
     _spanRanges = std::move(spanRanges);
     const bool tappable = std::ranges::any_of(std::as_const(_spans),
                                               [](const auto& span) { return bool(span.onTap); });
@@ -149,8 +152,6 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
     }
     // A long text is given its spans again each time the sentence being read moves on, though
     // only a block or two of it looks any different: the others keep their layout.
-    // Read only: a long text's spans are shared with the blocks they came from, and a copy of them
-    // costs.
     const QFont textFont = _spans.isEmpty() ? font() : _spans.constFirst().style.font();
     if (_layout && _lineHeight == lineHeight && lines == _text && formats == _spanFormats &&
         icons == _icons && textFont == _textFont) {

@@ -109,6 +109,19 @@ private:
         bool operator==(const IconPlace&) const = default;
     };
 
+    /// The spans set one after another as the text to lay out, with their looks and places.
+    struct LinedUp {
+        /// As the spans give it, for a screen reader.
+        QString text;
+        /// As it is laid out: a room for each icon, a line separator for each new line.
+        QString lines;
+        QList<QTextLayout::FormatRange> formats;
+        QList<std::pair<int, int>> spanRanges;
+        QList<IconPlace> icons;
+        int lineHeight = 0;
+    };
+    [[nodiscard]] static LinedUp lineUp(const QList<SentenceSpan>& spans);
+
     QList<SentenceSpan> _spans;
     /// Where each span starts in the laid-out text, and how long it is there, its icon included.
     QList<std::pair<int, int>> _spanRanges;
