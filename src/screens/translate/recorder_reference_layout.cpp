@@ -42,13 +42,6 @@ private:
     LockWhileRecording* _lock;
 };
 
-QAccessibleInterface* lockAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1StringView(LockWhileRecording::staticMetaObject.className())) {
-        return new LockAccessibility(static_cast<LockWhileRecording*>(object));
-    }
-    return nullptr;
-}
-
 /// Takes the items out of a layout without deleting their widgets.
 void empty(FlexLayout& layout) {
     while (QLayoutItem* item = layout.takeAt(0)) {
@@ -108,7 +101,7 @@ bool CappedScrollBox::event(QEvent* event) {
 
 LockWhileRecording::LockWhileRecording()
     : _layout(column({})), _opacity(this, 1, [this] { setOpacity(*this, _opacity.value()); }) {
-    installAccessibleFactory(lockAccessibility);
+    installAccessibleFactory(accessibleAs<LockWhileRecording, LockAccessibility>);
     setLayout(_layout);
 }
 

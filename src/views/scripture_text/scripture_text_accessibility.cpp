@@ -96,19 +96,8 @@ private:
     }
 };
 
-namespace {
-
-QAccessibleInterface* scriptureAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1StringView(UsfmWidget::staticMetaObject.className())) {
-        return new ScriptureTextAccessibility(static_cast<UsfmWidget*>(object));
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void useScriptureTextAccessibility() {
-    installAccessibleFactory(scriptureAccessibility);
+    installAccessibleFactory(accessibleAs<UsfmWidget, ScriptureTextAccessibility>);
 }
 
 } // namespace orvel

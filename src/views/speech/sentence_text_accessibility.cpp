@@ -51,19 +51,8 @@ private:
     [[nodiscard]] SentenceText& view() const { return *static_cast<SentenceText*>(widget()); }
 };
 
-namespace {
-
-QAccessibleInterface* sentenceTextAccessibility(const QString& className, QObject* object) {
-    if (className == QLatin1StringView(SentenceText::staticMetaObject.className())) {
-        return new SentenceTextAccessibility(static_cast<SentenceText*>(object));
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void useSentenceTextAccessibility() {
-    installAccessibleFactory(sentenceTextAccessibility);
+    installAccessibleFactory(accessibleAs<SentenceText, SentenceTextAccessibility>);
 }
 
 } // namespace orvel

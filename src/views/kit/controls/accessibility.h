@@ -17,6 +17,14 @@ void useKitAccessibility();
 /// Puts a factory of interfaces in front of the toolkit's, once however often it is asked, for
 /// pieces outside the kit that paint what a reader must meet.
 void installAccessibleFactory(QAccessible::InterfaceFactory factory);
+/// A factory for `installAccessibleFactory` that gives each widget of exactly the class `Widget`
+/// an `Interface` made from it, and leaves every other object to the next factory.
+template <typename Widget, typename Interface>
+QAccessibleInterface* accessibleAs(const QString& className, QObject* object) {
+    return className == QLatin1StringView(Widget::staticMetaObject.className())
+               ? new Interface(static_cast<Widget*>(object))
+               : nullptr;
+}
 
 /// Makes a sheet or menu that only offers actions to choose from a menu to a reader, rather than a
 /// dialog. Its rows say that they are its items themselves.

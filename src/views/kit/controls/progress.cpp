@@ -86,12 +86,6 @@ private:
     }
 };
 
-QAccessibleInterface* progressAccessibility(const QString& className, QObject* object) {
-    return className == QLatin1StringView(ProgressIndicator::staticMetaObject.className())
-               ? new ProgressAccessibility(static_cast<ProgressIndicator*>(object))
-               : nullptr;
-}
-
 } // namespace
 
 SpinnerClock::SpinnerClock() {
@@ -114,7 +108,7 @@ void drawSpinner(QPainter& painter, const QRectF& rect, const QColor& color, dou
 
 ProgressIndicator::ProgressIndicator(std::optional<double> value, const QColor& color)
     : _value(value), _color(color) {
-    installAccessibleFactory(progressAccessibility);
+    installAccessibleFactory(accessibleAs<ProgressIndicator, ProgressAccessibility>);
     connect(&_spinner, &SpinnerClock::moved, this, qOverload<>(&QWidget::update));
 }
 
