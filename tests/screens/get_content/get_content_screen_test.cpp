@@ -1,5 +1,6 @@
 #include "l10n/display_text.h"
 #include "l10n/interface_language.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/content_list.h"
@@ -9,6 +10,7 @@
 #include "services/get_content/get_content_controller.h"
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
+#include "support/content/fixture_content.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -271,6 +274,29 @@ TEST_F(GetContentScreenTest, TheImportButtonHasTheKeyboardBackWhenItsImportEnds)
     app->press(Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText().contains(u".orvel"_s); }));
     EXPECT_TRUE(test::waitUntil([&] { return import.isEnabled() && import.hasFocus(); }));
+}
+
+TEST_F(GetContentScreenTest, TheFirstImportHandsTheKeyboardToTheListThatItFills) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    // Content that no catalogue describes serves only this type of project.
+    Project active = *app.state().projects().activeProject();
+    active.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(active);
+    const OpenPage page = openFromChoose(app);
+    const QString bundle =
+        QDir(app.profile.folders().systemTemporaryDirectory()).filePath(u"bible.orvel"_s);
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(u"ofxbible-eng-41"_s), bundle));
+    app.fileDialogs.filesToPick = {{bundle}};
+    app->find(app.l10n().importFromFileTitle()).setFocus(Qt::TabFocusReason);
+
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page.controller().region() == ContentListRegion::list;
+    })) << app.snackBarText().toStdString();
+    app->settle();
+    ListView& list = page.screen.list().view();
+    EXPECT_TRUE(list.hasFocus()) << QApplication::focusWidget()->metaObject()->className();
 }
 
 TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
