@@ -61,20 +61,20 @@ Cells cellsOf(const QRect& rect, const ContentRow& row, Qt::LayoutDirection dire
     return cells;
 }
 
-QString spokenName(const ContentRow& row) {
-    return row.subtitle.isEmpty() ? row.title : row.title + u", "_s + row.subtitle;
+QString spokenName(const ContentRow& row, const AppLocalizations& l10n) {
+    return row.subtitle.isEmpty() ? row.title : row.title + l10n.listSeparator() + row.subtitle;
 }
 
 /// What a reader hears of a row's download controls, which are drawn and not widgets: each as its
 /// tooltip says, with its size, in reading order.
-QString spokenControls(const ContentRow& row) {
+QString spokenControls(const ContentRow& row, const AppLocalizations& l10n) {
     QStringList controls;
     for (const std::optional<Affordance>* control : {&row.text, &row.audio}) {
         if (*control && !(*control)->tooltip.isEmpty()) {
             const Affordance& shown = **control;
             controls.append(shown.sizeText.isEmpty()
                                 ? shown.tooltip
-                                : shown.tooltip + u", "_s + isolated(shown.sizeText));
+                                : shown.tooltip + l10n.listSeparator() + isolated(shown.sizeText));
         }
     }
     return controls.join(u"; "_s);
@@ -134,9 +134,9 @@ public:
         }
         switch (role) {
         case Qt::DisplayRole:
-            return spokenName(rowAt(index));
+            return spokenName(rowAt(index), _builder->l10n());
         case Qt::AccessibleDescriptionRole:
-            return spokenControls(rowAt(index));
+            return spokenControls(rowAt(index), _builder->l10n());
         case ListView::expandedRole: {
             // A section that a book scope holds open cannot be closed, so it tells no state.
             const ContentRow& row = rowAt(index);

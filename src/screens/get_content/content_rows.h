@@ -90,6 +90,7 @@ public:
     void complete(ContentRow& row) const;
     /// Whether some row may show work under way.
     [[nodiscard]] bool mayBeBusy() const;
+    [[nodiscard]] const AppLocalizations& l10n() const { return _l10n; }
 
 private:
     ContentRowsInput _input;

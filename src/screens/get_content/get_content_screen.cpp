@@ -18,6 +18,7 @@
 #include "services/get_content/get_content_flows.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/app_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -233,12 +234,18 @@ void GetContentScreen::showRegion() {
         _nothingKeyboard = focused;
         setFocus(Qt::OtherFocusReason);
     }
-    _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
-    _list->parentWidget()->setVisible(region == ContentListRegion::list);
     const bool nothing =
         region == ContentListRegion::nothingAvailable || region == ContentListRegion::nothingFound;
-    _nothing->parentWidget()->setVisible(nothing);
-    _scopeEmpty->parentWidget()->setVisible(region == ContentListRegion::scopeEmpty);
+    // Content that came in by a control of the empty explanation, as its import, takes the
+    // explanation's place: the keyboard goes on in the list that now holds it.
+    handFocusOn(
+        [&] {
+            _loading->parentWidget()->setVisible(region == ContentListRegion::loading);
+            _list->parentWidget()->setVisible(region == ContentListRegion::list);
+            _nothing->parentWidget()->setVisible(nothing);
+            _scopeEmpty->parentWidget()->setVisible(region == ContentListRegion::scopeEmpty);
+        },
+        {{.control = _nothing, .heir = &_list->view()}});
     if (nothing) {
         showNothingAvailable(region == ContentListRegion::nothingFound);
     } else if (region == ContentListRegion::scopeEmpty) {

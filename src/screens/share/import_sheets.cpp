@@ -31,10 +31,11 @@ QWidget* centredLabel(const QString& text, const TextStyle& style) {
 }
 
 /// "Signature: Verified ✓", with its icon.
-QWidget* detailRow(Icon icon, const QString& name, const QString& value) {
+QWidget* detailRow(const AppLocalizations& l10n, Icon icon, const QString& name,
+                   const QString& value) {
     return boxed(row({.padding = {0, 6}, .spacing = 12},
                      {new IconView({.icon = icon, .size = 20, .color = colors::outline}),
-                      label(name + u':', type::bodyMedium.semiBold()),
+                      label(l10n.labelWithColon(name), type::bodyMedium.semiBold()),
                       expanded(label(value, type::bodyMedium))}));
 }
 
@@ -132,15 +133,16 @@ FlexLayout* importedDetails(const AppLocalizations& l10n, const BundleManifest& 
                             int recordings) {
     auto* details = column({}, {});
     if (const QString project = printableLine(manifest.project.name); !isBlank(project)) {
-        details->add(detailRow(Icon::Folder, l10n.importProjectLabel(), project));
+        details->add(detailRow(l10n, Icon::Folder, l10n.importProjectLabel(), project));
     }
-    details->add(detailRow(Icon::LabelOutlined, l10n.bundleTypeLabel(),
+    details->add(detailRow(l10n, Icon::LabelOutlined, l10n.bundleTypeLabel(),
                            localizedBundleTypeLabel(l10n, manifest.bundleType)));
-    details->add(detailRow(Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
+    details->add(
+        detailRow(l10n, Icon::Audiotrack, l10n.recordingsLabel(), QString::number(recordings)));
     // The comments themselves, as the snack bar after the sheet counts them: the files of the
     // voice notes among them are no count of comments.
     if (!manifest.comments.isEmpty()) {
-        details->add(detailRow(Icon::ChatBubbleOutline, l10n.commentsLabel(),
+        details->add(detailRow(l10n, Icon::ChatBubbleOutline, l10n.commentsLabel(),
                                QString::number(manifest.comments.size())));
     }
     return details;
@@ -168,12 +170,12 @@ QWidget* importedTakeList(const Ui& ui, const BundleManifest& manifest,
 /// The signature, and the encryption when the bundle had one.
 FlexLayout* importChecks(const AppLocalizations& l10n, const BundleImportResult& result) {
     auto* checks =
-        column({}, {detailRow(Icon::VerifiedUser, l10n.signatureLabel(),
+        column({}, {detailRow(l10n, Icon::VerifiedUser, l10n.signatureLabel(),
                               result.signatureValid == true    ? l10n.signatureVerified()
                               : result.signatureValid == false ? l10n.signatureFailed()
                                                                : l10n.signatureUnsigned())});
     if (result.decrypted) {
-        checks->add(detailRow(Icon::LockOutlined, l10n.encryptionLabel(),
+        checks->add(detailRow(l10n, Icon::LockOutlined, l10n.encryptionLabel(),
                               *result.decrypted ? l10n.decrypted() : l10n.encrypted()));
     }
     return checks;

@@ -72,6 +72,7 @@ TakeListView::TakeListView(const TranslateContext& app, const Actions& actions)
                                               .onTap = actions.onRecord})),
       _refresher(app, this, takeListTopics | Topic::comments, [this] { refresh(); }) {
     setLayout(column({_passage, _images, expanded(_body)}));
+    _busy->keepClearOf({_noTakesIcon, _noTakesText, _noTakesArrow});
     app.ui.snackBars.keepAbove(_record);
     app.ui.onLanguage(this, [this](const AppLocalizations& l10n) {
         _addMedia->button().setTooltip(l10n.moreActions());

@@ -13,6 +13,8 @@ constexpr int sidePadding = 12;
 constexpr int checkSize = 20;
 constexpr int checkRoom = checkSize + 4;
 constexpr double radius = 16;
+/// The ring and the white line inside it.
+constexpr int focusRingInset = 3;
 constexpr TextStyle selectedStyle = type::titleMedium.bold().colored(colors::primary);
 
 } // namespace
@@ -40,9 +42,12 @@ void LanguageChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawBox(painter, rect(),
             {.color = mixed(colors::surfaceContainer, colors::primaryContainer, _fill.value()),
-             .radius = radius,
-             .border = faded(colors::primary, on),
-             .borderWidth = 2});
+             .radius = radius});
+    // The keyboard's ring takes the chip's edge: the border of the chosen one steps inside it, so
+    // that the ring shows on that chip as on any other.
+    const int inset = showsFocus() ? focusRingInset : 0;
+    drawBox(painter, rect().adjusted(inset, inset, -inset, -inset),
+            {.radius = radius - inset, .border = faded(colors::primary, on), .borderWidth = 2});
     drawInk(painter, rect(), radius, colors::onSurface);
 
     RowCursor line(rect().adjusted(sidePadding, 0, -sidePadding, 0), layoutDirection());

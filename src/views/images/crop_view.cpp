@@ -1,5 +1,7 @@
 #include "views/images/crop_view.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include "views/kit/theme/colors.h"
 
 #include <QMouseEvent>
@@ -57,6 +59,7 @@ void drawThirds(QPainter& painter, const QRectF& frame) {
 CropView::CropView() {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    makePicture(*this);
 }
 
 void CropView::setImage(const QImage& image) {

@@ -1,5 +1,7 @@
 #include "views/images/image_pager.h"
 
+#include "views/kit/controls/accessibility.h"
+
 #include "services/images/image_codec.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -42,6 +44,7 @@ ImagePager::ImagePager(const Ui& ui, QList<ImageAsset> images, int index, double
       _previous(sideButton(Icon::ChevronLeft, ui.l10n().previousImage(), [this] { turn(-1); })),
       _next(sideButton(Icon::ChevronRight, ui.l10n().nextImage(), [this] { turn(1); })) {
     setFocusPolicy(Qt::StrongFocus);
+    makePicture(*this);
     grabGesture(Qt::PinchGesture);
     setLayout(row({.padding = 8}, {_previous, spacer(), _next}));
     preparePage();

@@ -1,5 +1,6 @@
 #include "l10n/display_text.h"
 #include "l10n/interface_language.h"
+#include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/get_content/content_list.h"
@@ -9,6 +10,7 @@
 #include "services/get_content/get_content_controller.h"
 #include "support/app/test_app.h"
 #include "support/content/content_catalogue_server.h"
+#include "support/content/fixture_content.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -273,6 +276,29 @@ TEST_F(GetContentScreenTest, TheImportButtonHasTheKeyboardBackWhenItsImportEnds)
     EXPECT_TRUE(test::waitUntil([&] { return import.isEnabled() && import.hasFocus(); }));
 }
 
+TEST_F(GetContentScreenTest, TheFirstImportHandsTheKeyboardToTheListThatItFills) {
+    _catalogue.withholdCatalogue(true);
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    // Content that no catalogue describes serves only this type of project.
+    Project active = *app.state().projects().activeProject();
+    active.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(active);
+    const OpenPage page = openFromChoose(app);
+    const QString bundle =
+        QDir(app.profile.folders().systemTemporaryDirectory()).filePath(u"bible.orvel"_s);
+    ASSERT_TRUE(QFile::copy(test::fixtureBundle(u"ofxbible-eng-41"_s), bundle));
+    app.fileDialogs.filesToPick = {{bundle}};
+    app->find(app.l10n().importFromFileTitle()).setFocus(Qt::TabFocusReason);
+
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page.controller().region() == ContentListRegion::list;
+    })) << app.snackBarText().toStdString();
+    app->settle();
+    ListView& list = page.screen.list().view();
+    EXPECT_TRUE(list.hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+}
+
 TEST_F(GetContentScreenTest, SaysSoWhenTheDownloadLinksCannotBeWritten) {
     TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
     openFromChoose(app);
@@ -390,41 +416,48 @@ TEST_F(GetContentScreenTest, APageOpenedAgainShowsTheEarlierPagesDownloadUntilIt
 }
 
 TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIsOpen) {
-    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
-    const OpenPage page = openFromChoose(app);
-    ListView& view = page.screen.list().view();
-    const auto rowAt = [&](const auto& matches) {
-        const QList<ContentRow>& rows = page.screen.list().rows();
-        const auto found = std::ranges::find_if(rows, matches);
-        EXPECT_NE(found, rows.end());
-        const auto at = static_cast<int>(found - rows.begin());
-        view.scrollTo(view.model()->index(at, 0));
-        app->settle();
-        return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
-    };
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Name),
-              app.l10n().getContent());
-    const auto isBibleHeader = [](const ContentRow& row) {
-        return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
-    };
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        TestApp app(
+            {.language = language, .catalogHost = _catalogue.host(), .trustsTestServers = true});
+        const OpenPage page = openFromChoose(app);
+        const QString comma = language == u"ar" ? u"، "_s : u", "_s;
+        // Arabic opens on content in Arabic, which the catalogue has none of.
+        page.controller().selectLanguage(u"eng"_s);
+        ListView& view = page.screen.list().view();
+        const auto rowAt = [&](const auto& matches) {
+            const QList<ContentRow>& rows = page.screen.list().rows();
+            const auto found = std::ranges::find_if(rows, matches);
+            EXPECT_NE(found, rows.end());
+            const auto at = static_cast<int>(found - rows.begin());
+            view.scrollTo(view.model()->index(at, 0));
+            app->settle();
+            return std::pair(*found, QAccessible::queryAccessibleInterface(&view)->child(at));
+        };
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&view)->text(QAccessible::Name),
+                  app.l10n().getContent());
+        const auto isBibleHeader = [](const ContentRow& row) {
+            return row.kind == ContentRowKind::header && row.sectionId.startsWith(u"bibles_eng"_s);
+        };
 
-    const auto [header, closed] = rowAt(isBibleHeader);
-    ASSERT_TRUE(closed && header.text && header.audio);
-    EXPECT_TRUE(closed->state().expandable);
-    EXPECT_TRUE(closed->state().collapsed);
-    EXPECT_EQ(closed->text(QAccessible::Description),
-              app.l10n().downloadAllText() + u", "_s + isolated(header.text->sizeText) + u"; "_s +
-                  app.l10n().downloadAllAudio() + u", "_s + isolated(header.audio->sizeText));
+        const auto [header, closed] = rowAt(isBibleHeader);
+        ASSERT_TRUE(closed && header.text && header.audio);
+        EXPECT_TRUE(closed->state().expandable);
+        EXPECT_TRUE(closed->state().collapsed);
+        EXPECT_EQ(closed->text(QAccessible::Description),
+                  app.l10n().downloadAllText() + comma + isolated(header.text->sizeText) + u"; "_s +
+                      app.l10n().downloadAllAudio() + comma + isolated(header.audio->sizeText));
 
-    closed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(rowAt(isBibleHeader).second->state().expanded);
-    const auto [book, bookNode] =
-        rowAt([](const ContentRow& row) { return row.entryId == u"ofxbible-eng-41"_s; });
-    ASSERT_TRUE(bookNode && book.audio);
-    EXPECT_FALSE(bookNode->state().expandable);
-    EXPECT_EQ(bookNode->text(QAccessible::Description),
-              app.l10n().downloadText() + u", "_s + isolated(book.text->sizeText) + u"; "_s +
-                  app.l10n().downloadAudio() + u", "_s + isolated(book.audio->sizeText));
+        closed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(rowAt(isBibleHeader).second->state().expanded);
+        const auto [book, bookNode] =
+            rowAt([](const ContentRow& row) { return row.entryId == u"ofxbible-eng-41"_s; });
+        ASSERT_TRUE(bookNode && book.audio);
+        EXPECT_FALSE(bookNode->state().expandable);
+        EXPECT_EQ(bookNode->text(QAccessible::Description),
+                  app.l10n().downloadText() + comma + isolated(book.text->sizeText) + u"; "_s +
+                      app.l10n().downloadAudio() + comma + isolated(book.audio->sizeText));
+    }
 }
 
 } // namespace

@@ -662,6 +662,20 @@ TEST(ExportOptionsSheet, ShowsAReceivedLabelWithoutItsControlCharacters) {
     EXPECT_TRUE(window.waitFor(u"Amina"_s));
 }
 
+// A label's colon is the language's own: French sets it apart, Chinese writes it full width.
+TEST(ImportSheets, WritesEachLabelsColonAsItsLanguageDoes) {
+    const std::pair<QString, QString> cases[] = {
+        {u"en"_s, u"Project:"_s}, {u"fr"_s, u"Projet :"_s}, {u"zh"_s, u"项目："_s}};
+    for (const auto& [language, shown] : cases) {
+        TestWindow window;
+        window.localization.setLanguage(language);
+        BundleImportResult result;
+        result.manifest.project.name = u"North team"_s;
+        showImportResult(window.ui(), result, 0, std::nullopt, {}, [] {});
+        EXPECT_TRUE(window.waitFor(shown)) << language.toStdString();
+    }
+}
+
 /// Views a collection of two projects with a take each, on the Share tab.
 void showCollection(TestApp& app) {
     for (const QString& id : {u"north"_s, u"south"_s}) {

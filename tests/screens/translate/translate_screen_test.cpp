@@ -36,9 +36,11 @@
 #include "support/waiting.h"
 #include "utils/files.h"
 #include "utils/json.h"
+#include "views/kit/controls/busy_overlay.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/controls/icon_view.h"
+#include "views/kit/controls/progress.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -389,6 +391,23 @@ TEST_F(TranslateTab, TakesThatComeAndGoWhileTheCardsAreOnTheirWayEndInTheListsOr
         << rows.keys().join(u' ').toStdString() << " | " << expected().join(u' ').toStdString();
     EXPECT_TRUE(rows.keys().contains(u"take_take-6"_s));
     EXPECT_FALSE(rows.keys().contains(u"take_take-2"_s));
+}
+
+// The overlay of an import dims a passage without takes, and its ring leaves the hint readable.
+TEST_F(TranslateTab, TheRingOfAnImportLeavesTheHintOfAnEmptyPassageInView) {
+    for (const QSize size : {QSize(1100, 760), QSize(360, 640)}) {
+        app->resize(size.width(), size.height());
+        auto& list = app->find<TakeListView>();
+        QWidget& hint = app->find(app.l10n().tapMicToRecord());
+        list.setBusy(true);
+        app->settle();
+        auto* ring = list.findChild<BusyOverlay*>()->findChild<ProgressRing*>();
+        const QRect ringArea(ring->mapTo(&list, QPoint()), ring->size());
+        const QRect hintArea(hint.mapTo(&list, QPoint()), hint.size());
+        EXPECT_TRUE(ring->isVisible()) << size.width();
+        EXPECT_FALSE(ringArea.intersects(hintArea)) << size.width();
+        list.setBusy(false);
+    }
 }
 
 TEST_F(TranslateTab, OnlyAFullSwipeSendsATakeToRefine) {

@@ -9,12 +9,15 @@
 #include "services/welcome/welcome_flow.h"
 #include "support/app/test_app.h"
 #include "utils/hash.h"
+#include "views/kit/theme/colors.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orvel {
 namespace {
@@ -119,6 +122,36 @@ TEST(Welcome, TheArrowsMoveAlongTheLanguageChips) {
     app->press(Qt::Key_Return);
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.state().settings().uiLanguage() == languages.at(1).code; }));
+}
+
+// The chosen language has a border of its own; the keyboard's ring shows beside it, not in its
+// place.
+TEST(Welcome, TheChosenLanguageShowsTheKeyboardsRingBesideItsBorder) {
+    TestApp app({.install = Install::empty});
+    QWidget& chip = app->find(orderedSupportedLanguages().first().nativeName);
+    const auto edgeOf = [&chip] {
+        const QImage picture = chip.grab().toImage();
+        QList<QColor> edge;
+        for (int x = 0; x < 6; ++x) {
+            edge.append(picture.pixelColor(x, picture.height() / 2));
+        }
+        return edge;
+    };
+    const auto shows = [](const QList<QColor>& edge, const QColor& color) {
+        return std::ranges::any_of(edge, [&color](const QColor& pixel) {
+            return std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
+                       std::abs(pixel.blue() - color.blue()) <
+                   24;
+        });
+    };
+    ASSERT_TRUE(shows(edgeOf(), colors::primary));
+    // Tab comes into the languages at the one in use.
+    app->find(app.l10n().continueButton()).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(chip.hasFocus());
+    const QList<QColor> focused = edgeOf();
+    EXPECT_TRUE(shows(focused, colors::onSurface));
+    EXPECT_TRUE(shows(focused, colors::primary));
 }
 
 // Tab comes into the languages at the one in use from either side, as into a group of choices, so

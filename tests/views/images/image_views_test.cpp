@@ -80,13 +80,18 @@ TEST_F(ImageViews, AReaderNamesThePictureOnShowAndTheCropFrame) {
     const auto nameOf = [](QWidget& widget) {
         return QAccessible::queryAccessibleInterface(&widget)->text(QAccessible::Name);
     };
+    const auto roleOf = [](QWidget& widget) {
+        return QAccessible::queryAccessibleInterface(&widget)->role();
+    };
     auto& pager = w.find<ImagePager>();
     EXPECT_EQ(nameOf(pager), u"Well"_s);
+    EXPECT_EQ(roleOf(pager), QAccessible::Graphic);
     w.press(Qt::Key_Right);
     EXPECT_EQ(nameOf(pager), u"Image"_s);
 
     std::ignore = showImageCropper(w.ui(), bytes);
     EXPECT_EQ(nameOf(w.find<CropView>()), u"Crop image"_s);
+    EXPECT_EQ(roleOf(w.find<CropView>()), QAccessible::Graphic);
 }
 
 TEST_F(ImageViews, AThumbnailShowsItsPictureOrThatItIsBroken) {

@@ -1,3 +1,4 @@
+#include "views/kit/theme/icon.h"
 #include "views/kit/theme/painting.h"
 
 #include <QImage>
@@ -129,6 +130,31 @@ TEST(Painting, SmallBoxesCopiedFromAPictureLookPaintedAfresh) {
             });
             EXPECT_LE(largestDifference(copied, fresh), 5) << ratio << " " << box.x();
         }
+    }
+}
+
+// An icon whose arrow points along the reading direction turns round for right-to-left; a
+// transport control's does not.
+TEST(Painting, MirrorsTheIconsThatPointAlongTheReadingDirection) {
+    const std::pair<Icon, bool> cases[] = {{Icon::DriveFileMove, true},
+                                           {Icon::ArrowBack, true},
+                                           {Icon::ChevronRight, true},
+                                           {Icon::PlayArrow, false}};
+    for (const auto& [icon, mirrors] : cases) {
+        const auto drawn = [icon](Qt::LayoutDirection direction) {
+            return painted(1, [icon, direction](QPainter& painter) {
+                painter.setLayoutDirection(direction);
+                drawIcon(painter, QRectF(0, 0, 48, 48), icon, Qt::black, 48);
+            });
+        };
+        const QImage forwards = drawn(Qt::LeftToRight);
+        const QImage backwards = drawn(Qt::RightToLeft);
+        const QImage turned = forwards.copy(0, 0, 48, 48).mirrored(true, false);
+        EXPECT_EQ(largestDifference(backwards.copy(0, 0, 48, 48),
+                                    mirrors ? turned : forwards.copy(0, 0, 48, 48)),
+                  0)
+            << static_cast<int>(icon);
+        EXPECT_EQ(largestDifference(forwards, backwards) > 0, mirrors) << static_cast<int>(icon);
     }
 }
 

@@ -303,6 +303,7 @@ namespace {
 
 constexpr const char* alertProperty = "orvelAlert";
 constexpr const char* paintedTextProperty = "orvelPaintedText";
+constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
@@ -331,6 +332,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(paintedTextProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::StaticText);
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(pictureProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
     }
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(timelineProperty).toBool()) {
@@ -374,6 +379,11 @@ void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);
     widget.setAccessibleName(text);
+}
+
+void makePicture(QWidget& widget) {
+    useKitAccessibility();
+    widget.setProperty(pictureProperty, true);
 }
 
 void makeTimeline(QWidget& widget, TimelineReading reading) {

@@ -39,6 +39,9 @@ void makeAlert(QWidget& widget, const QString& text);
 void announceAlert(QWidget& widget);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
+/// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an
+/// image to a reader. The widget keeps its own name.
+void makePicture(QWidget& widget);
 /// What a reader learns of a timeline that the arrow keys move along, as a take's track: where its
 /// moment stands in its length.
 struct TimelineReading {

@@ -2,7 +2,10 @@
 
 #include "views/kit/theme/colors.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace orvel {
 
@@ -14,10 +17,21 @@ class BusyOverlay : public QWidget {
 public:
     explicit BusyOverlay(QWidget* host, const QColor& ringColor = colors::primary);
 
+    /// Keeps the ring off `content`, pieces of the host that still say something while it is busy,
+    /// such as an empty list's hint: where the middle would cover them, the ring stands in the
+    /// middle of the larger room above or below them.
+    void keepClearOf(std::initializer_list<QWidget*> content);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeRing();
+
+    QWidget* _ring;
+    QList<QPointer<QWidget>> _clearOf;
 };
 
 } // namespace orvel
