@@ -356,9 +356,10 @@ loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
                 std::function<bool(const PendingTake&)> isAlreadySaved) {
     auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
     while (take && isAlreadySaved(*take)) {
-        co_await guarded(owner, service.clearMarker());
-        // The application ended between storing the take and tidying its session.
+        // The application ended between storing the take and tidying its session. The marker goes
+        // last: while it stays, the next start finishes what a kill cut short here.
         co_await guarded(owner, deleteUnreferencedFiles(isReferenced, segmentFilesIn(*take)));
+        co_await guarded(owner, service.clearMarker());
         const auto saved = std::move(take);
         take = co_await guarded(owner, service.loadRecoverable(isReferenced));
         if (take == saved) {
