@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 #include "utils/stored_path.h"
 
 #include <QDateTime>
@@ -66,15 +67,23 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
     return folders;
 }
 
-/// What a kill left of files that were being written into the folder (`ScratchFile`).
+/// The name of the file that a durable write fills before it takes the name of the one it
+/// replaces ("take.m4a.AbCdEf"), where the system has no nameless temporary files to give it.
+bool isDurableWriteTemporary(const QString& name) {
+    static const Pattern form(uR"(^[^.].*\.[^.]+\.[A-Za-z]{6}$)");
+    return form.hasMatch(name);
+}
+
+/// What a kill left of files that were being written into the folder: by `ScratchFile`, or by a
+/// durable write.
 QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
                                       const QDateTime& untouchedSince) {
     QStringList files;
-    for (const auto& file :
-         QDir(recordingsFolder)
-             .entryInfoList({u'*' + ScratchFile::suffix},
-                            QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive)) {
-        if (file.lastModified() <= untouchedSince) {
+    for (const auto& file : QDir(recordingsFolder)
+                                .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if ((file.fileName().endsWith(ScratchFile::suffix) ||
+             isDurableWriteTemporary(file.fileName())) &&
+            file.lastModified() <= untouchedSince) {
             files.append(file.filePath());
         }
     }

@@ -291,13 +291,16 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
 
 TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
     const QDir recordings(profile.supportPath(u"recordings"_s));
-    for (const auto* name : {"rec_1.m4a.0a1b2c3d.part", "rec_2.m4a.0a1b2c3d.part",
-                             "rec_3.m4a.0a1b2c3d.part", "rec_4.m4a", "notes.partial"}) {
+    for (const auto* name :
+         {"rec_1.m4a.0a1b2c3d.part", "rec_2.m4a.0a1b2c3d.part", "rec_3.m4a.0a1b2c3d.part",
+          "rec_4.m4a", "notes.partial", "rec_5.m4a.AbCdEf", "rec_6.m4a.AbCdEf", "take.AbCdEf",
+          "rec_7.m4a.Ab1dEf", ".m4a.AbCdEf"}) {
         makeFile(recordings.filePath(QLatin1StringView(name)));
     }
     const QString inSession = makeFile(session(u"edit_referenced"_s) + u"/cut.m4a.0a1b2c3d.part"_s);
     const auto isReferenced = [&](const QString& path) {
         return QFileInfo(path).fileName() == "rec_2.m4a.0a1b2c3d.part"_L1 ||
+               QFileInfo(path).fileName() == "rec_6.m4a.AbCdEf"_L1 ||
                QFileInfo(path).fileName() == "edit_referenced"_L1;
     };
     clock.advance(90min);
@@ -310,9 +313,10 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
     await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true));
     EXPECT_TRUE(recordings.exists(u"rec_1.m4a.0a1b2c3d.part"_s));
     await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
-    EXPECT_EQ(recordings.entryList(QDir::Files),
-              (QStringList{u"notes.partial"_s, u"rec_2.m4a.0a1b2c3d.part"_s,
-                           u"rec_3.m4a.0a1b2c3d.part"_s, u"rec_4.m4a"_s}));
+    EXPECT_EQ(recordings.entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u".m4a.AbCdEf"_s, u"notes.partial"_s, u"rec_2.m4a.0a1b2c3d.part"_s,
+                           u"rec_3.m4a.0a1b2c3d.part"_s, u"rec_4.m4a"_s, u"rec_6.m4a.AbCdEf"_s,
+                           u"rec_7.m4a.Ab1dEf"_s, u"take.AbCdEf"_s}));
     EXPECT_TRUE(QFile::exists(inSession));
 }
 
