@@ -6,6 +6,8 @@
 #include "services/recording/take_rendering.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/stored_path.h"
@@ -25,6 +27,8 @@ using Status = SessionMarker::Content::Status;
 
 /// A younger folder may belong to a session that is still open.
 constexpr std::chrono::hours abandonedAfter{1};
+/// The superseded marker holds one path.
+constexpr qint64 maxSupersededMarkerBytes = 64 * 1024;
 
 bool isUntouchedSince(const QFileInfo& folder, const QDateTime& time) {
     QDirIterator entries(folder.filePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -79,8 +83,8 @@ bool isDurableWriteTemporary(const QString& name) {
 QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
                                       const QDateTime& untouchedSince) {
     QStringList files;
-    for (const auto& file : QDir(recordingsFolder)
-                                .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+    for (const auto& file :
+         QDir(recordingsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if ((file.fileName().endsWith(ScratchFile::suffix) ||
              isDurableWriteTemporary(file.fileName())) &&
             file.lastModified() <= untouchedSince) {
@@ -164,7 +168,8 @@ PendingTakeRecoveryService::PendingTakeRecoveryService(const QString& supportDir
       _openSessions(std::move(openSessions)),
       _recordingsFolder(QDir(supportDirectory).filePath(recordingsFolderName)),
       _takeMarker(QDir(supportDirectory).filePath(pendingTakeFileName)),
-      _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)) {}
+      _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)),
+      _supersededMarker(QDir(supportDirectory).filePath(u"pending_superseded"_s)) {}
 
 QCoro::Task<> PendingTakeRecoveryService::persistOpenSession(const PendingTake& take) const {
     return _takeMarker.write(take);
@@ -222,6 +227,16 @@ QCoro::Task<> PendingTakeRecoveryService::persistPendingDiscard(const PendingTak
 
 QCoro::Task<> PendingTakeRecoveryService::clearPendingDiscard() const {
     return _discardMarker.clear();
+}
+
+QCoro::Task<> PendingTakeRecoveryService::persistSupersededSession(QString folder) const {
+    return offThread([marker = _supersededMarker, folder = std::move(folder)] {
+        writeFileDurably(marker, folder.toUtf8());
+    });
+}
+
+QCoro::Task<> PendingTakeRecoveryService::clearSupersededSession() const {
+    return offThread([marker = _supersededMarker] { deleteFileQuietly(marker); });
 }
 
 QCoro::Task<std::optional<PendingTake>>
@@ -341,6 +356,19 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
                                                discarded);
     }
     co_await self.clearPendingDiscard();
+
+    // A save whose tidy-up a kill cut short: once no record names audio in the folder of the
+    // audio it replaced, that folder is the superseded one, final output and all.
+    const QString superseded = co_await offThread([marker = self._supersededMarker] {
+        return QString::fromUtf8(tryReadFile(marker, maxSupersededMarkerBytes).value_or(""));
+    });
+    if (isInsideFolder(superseded, self._recordingsFolder) &&
+        isRecordingSessionFolder(superseded) && !self._openSessions.isOpen(superseded) &&
+        !isSamePath(superseded, marked.sessionDirectory.value_or(QString())) &&
+        !isReferencedWithin(superseded)) {
+        co_await removeSessionFolder(superseded);
+    }
+    co_await self.clearSupersededSession();
 
     const auto abandoned = co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
         return findAbandonedSessions(folder, abandonedBefore);

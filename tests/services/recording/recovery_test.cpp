@@ -289,6 +289,27 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
                                        u"translations_finished"_s, u"translations_marked"_s}));
 }
 
+// As a kill in the tidy-up after a save leaves it: the folder of the audio that the save replaced,
+// final output and all, named by the note written before the save committed.
+TEST_F(Recovery, TheLaunchSweepFinishesTheTidyUpOfASaveThatAKillCutShort) {
+    const QString replaced = session(u"translations_replaced"_s, {u"final_output.m4a"_s});
+    const QString stillNamed = session(u"translations_named"_s, {u"final_output.m4a"_s});
+    const QString outside = makeFile(profile.outsidePath(u"translations_1/final_output.m4a"_s));
+    const auto isReferenced = [&](const QString& folder) { return folder == stillNamed; };
+    const QString note = profile.supportPath(u"pending_superseded"_s);
+    for (const QString& folder : {replaced, stillNamed, QFileInfo(outside).path()}) {
+        await(service.persistSupersededSession(folder));
+        EXPECT_TRUE(QFile::exists(note));
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true));
+        EXPECT_TRUE(QFile::exists(note)) << "nothing is tidied while the stores are unread";
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        EXPECT_FALSE(QFile::exists(note));
+    }
+    EXPECT_FALSE(QFileInfo::exists(replaced));
+    EXPECT_TRUE(QFile::exists(stillNamed + u"/final_output.m4a"_s));
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
 TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
     const QDir recordings(profile.supportPath(u"recordings"_s));
     for (const auto* name :
