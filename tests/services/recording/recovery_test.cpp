@@ -305,9 +305,18 @@ TEST_F(Recovery, TheLaunchSweepFinishesTheTidyUpOfASaveThatAKillCutShort) {
         await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
         EXPECT_FALSE(QFile::exists(note));
     }
+    // Hand-made notes: one that climbs out of the recordings, and one of bytes that name nothing.
+    const QString climbing = profile.supportPath(u"recordings/../translations_9"_s);
+    const QString aside = makeFile(profile.supportPath(u"translations_9/final_output.m4a"_s));
+    for (const QByteArray& bytes : {climbing.toUtf8(), QByteArray("\xff\0\n", 3)}) {
+        writeFileDurably(note, bytes);
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        EXPECT_FALSE(QFile::exists(note));
+    }
     EXPECT_FALSE(QFileInfo::exists(replaced));
     EXPECT_TRUE(QFile::exists(stillNamed + u"/final_output.m4a"_s));
     EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(aside));
 }
 
 TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
