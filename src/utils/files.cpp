@@ -214,10 +214,26 @@ void ensureFolder(const QString& path) {
     if (QFileInfo(path).isDir()) {
         return;
     }
-    if (path.isEmpty() || !QDir().mkpath(path)) {
+    if (path.isEmpty()) {
         throw FileError(path, u"The folder could not be made"_s);
     }
-    syncFolder(folderOf(path));
+    // Each folder made is a new name in its parent, and a name that never reached the disk takes
+    // everything below it along.
+    QStringList made;
+    for (QString folder = QFileInfo(path).absoluteFilePath(); !QFileInfo(folder).isDir();) {
+        made.prepend(folder);
+        const QString parent = folderOf(folder);
+        if (parent == folder) {
+            break;
+        }
+        folder = parent;
+    }
+    if (!QDir().mkpath(path)) {
+        throw FileError(path, u"The folder could not be made"_s);
+    }
+    for (const QString& folder : std::as_const(made)) {
+        syncFolder(folderOf(folder));
+    }
 }
 
 } // namespace orvel

@@ -63,7 +63,7 @@ void syncFile(const QString& path);
 /// The bytes free for this user on the volume that holds `path`; none when that is not known.
 [[nodiscard]] std::optional<qint64> volumeFreeBytes(const QString& path);
 
-/// Makes the folder and its parents. Throws `FileError`.
+/// Makes the folder and its parents, each one durably. Throws `FileError`.
 void ensureFolder(const QString& path);
 
 } // namespace orvel

@@ -12,6 +12,8 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -23,13 +25,26 @@ QStringList commonArguments(bool verbose) {
             u"-y"_s,           u"-loglevel"_s, verbose ? u"info"_s : u"error"_s};
 }
 
-/// Lets the first of two piped runs write well ahead of the second, so that both work at once. In
-/// the system's usual 64 KiB, a few milliseconds of either one's work, they mostly take turns.
-void widenOutputPipe([[maybe_unused]] QProcess& process) {
+enum class Pipe : bool { kept, widened };
+
+/// Readies a run that works on files: it dies with the application, rather than convert on for
+/// nobody, and, when it writes into a pipe to a second run, lets it write well ahead of that
+/// one, so that both work at once. In the system's usual 64 KiB, a few milliseconds of either
+/// one's work, they mostly take turns.
+void prepareRun([[maybe_unused]] QProcess& process, [[maybe_unused]] Pipe output) {
 #ifdef Q_OS_LINUX
     constexpr int pipeBytes = 1024 * 1024;
-    // Where the system allows less, the pipe keeps its size.
-    process.setChildProcessModifier([] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipeBytes); });
+    process.setChildProcessModifier([output, parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The application may have died before the signal was asked for.
+        if (::getppid() != parent) {
+            ::_exit(1);
+        }
+        if (output == Pipe::widened) {
+            // Where the system allows less, the pipe keeps its size.
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, pipeBytes);
+        }
+    });
 #endif
 }
 
@@ -106,8 +121,12 @@ QStringList Ffmpeg::inputArguments(const QString& path) {
 
 QCoro::Task<FfmpegResult> Ffmpeg::run(QStringList arguments, FfmpegOptions options) const {
     // Owned by the event loop, so that a run that is unfinished at exit is killed.
-    auto* process = new ChildProcess(_program, commonArguments(options.verbose) + arguments,
-                                     {.streamOutput = true}, QAbstractEventDispatcher::instance());
+    auto* process =
+        new ChildProcess(_program, commonArguments(options.verbose) + arguments,
+                         {.streamOutput = true,
+                          .timeout = _runLimit,
+                          .prepare = [](QProcess& child) { prepareRun(child, Pipe::kept); }},
+                         QAbstractEventDispatcher::instance());
     if (options.onOutput) {
         QObject::connect(process, &ChildProcess::outputReceived, process, options.onOutput);
     }
@@ -124,8 +143,13 @@ QCoro::Task<FfmpegPipeResult> Ffmpeg::runPiped(QStringList first, QStringList se
                                                FfmpegOptions options) const {
     // Owned by the event loop, as in `run`.
     const auto piped = ChildProcess::startPiped(
-        _program, commonArguments(false) + first, {.prepare = widenOutputPipe}, _program,
-        commonArguments(options.verbose) + second, {.streamOutput = true},
+        _program, commonArguments(false) + first,
+        {.timeout = _runLimit,
+         .prepare = [](QProcess& child) { prepareRun(child, Pipe::widened); }},
+        _program, commonArguments(options.verbose) + second,
+        {.streamOutput = true,
+         .timeout = _runLimit,
+         .prepare = [](QProcess& child) { prepareRun(child, Pipe::kept); }},
         QAbstractEventDispatcher::instance());
     if (options.onOutput) {
         QObject::connect(piped.second, &ChildProcess::outputReceived, piped.second,

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -51,7 +52,13 @@ struct FfmpegOptions {
 /// The FFmpeg program. A small value: copy it freely.
 class Ffmpeg {
 public:
-    explicit Ffmpeg(QString program) : _program(std::move(program)) {}
+    /// How long one run, or one piped pair, may take before it is taken for hung and killed. It
+    /// converts a day of audio at 24 times its speed, about an eighth of the speed measured on one
+    /// busy processor; takes and their edits are far shorter.
+    static constexpr std::chrono::milliseconds longestRun = std::chrono::hours(1);
+
+    explicit Ffmpeg(QString program, std::chrono::milliseconds runLimit = longestRun)
+        : _program(std::move(program)), _runLimit(runLimit) {}
     /// The one beside the application, else the one on the search path.
     [[nodiscard]] static Ffmpeg locate();
 
@@ -62,7 +69,8 @@ public:
     /// Reads the path as an audio file and nothing else: never as a list of other files.
     [[nodiscard]] static QStringList inputArguments(const QString& path);
 
-    /// Runs it to its end. Throws `FfmpegUnavailable`.
+    /// Runs it to its end, or for `longestRun` at most, when it is killed and counts as crashed.
+    /// Throws `FfmpegUnavailable`.
     [[nodiscard]] QCoro::Task<FfmpegResult> run(QStringList arguments,
                                                 FfmpegOptions options = {}) const;
     /// Runs it twice at once, the first run's output going straight to the second run's input, so
@@ -70,11 +78,14 @@ public:
     /// `FfmpegUnavailable`.
     [[nodiscard]] QCoro::Task<FfmpegPipeResult> runPiped(QStringList first, QStringList second,
                                                          FfmpegOptions options = {}) const;
-    /// Starts it, to be fed through its standard input. Throws `FfmpegUnavailable`.
+    /// Starts it, to be fed through its standard input, with no limit: it ends when its input
+    /// does, also when the application dies, and finishes its file then. Throws
+    /// `FfmpegUnavailable`.
     [[nodiscard]] QCoro::Task<std::unique_ptr<ChildProcess>> start(QStringList arguments) const;
 
 private:
     QString _program;
+    std::chrono::milliseconds _runLimit;
 };
 
 } // namespace orvel

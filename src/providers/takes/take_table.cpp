@@ -98,8 +98,8 @@ QCoro::Task<> TakeTable::load() {
                 return std::optional<std::unique_ptr<Row>>();
             }
             auto& [take, isAway] = *read;
-            auto made = std::make_unique<Row>(
-                take, row.group, isAway ? QString() : MediaIndex::countedPath(take.filePath));
+            auto made =
+                std::make_unique<Row>(take, row.group, MediaIndex::countedPath(take.filePath));
             if (isAway) {
                 made->keptAsideRowId = row.id;
             }
@@ -121,6 +121,9 @@ void TakeTable::clear() {
     }
     for (const QString& id : std::as_const(ids)) {
         release(id);
+    }
+    for (const Row& kept : std::as_const(_keptAside)) {
+        _core.media().releaseCounted(MediaKind::audio, kept.countedFile);
     }
     _stored.clear();
     _keptAside.clear();
@@ -277,12 +280,17 @@ const TranslationRecording* TakeTable::findKeptAside(const QString& id) const {
 }
 
 void TakeTable::appendInPlaceOfKeptAside(const TranslationRecording& take) {
-    if (const auto kept = _keptAside.constFind(take.id); kept != _keptAside.cend()) {
-        // Gone with the write that files the take, in the same commit.
-        _stored.markKeptAsideObsolete({kept->keptAsideRowId, kept->passageId});
-        _keptAside.erase(kept);
+    const auto kept = _keptAside.constFind(take.id);
+    if (kept == _keptAside.cend()) {
+        append(take);
+        return;
     }
+    // Gone with the write that files the take, in the same commit.
+    _stored.markKeptAsideObsolete({kept->keptAsideRowId, kept->passageId});
+    // The take's audio is named by the new row before the one kept aside lets it go.
     append(take);
+    _core.media().releaseCounted(MediaKind::audio, kept->countedFile);
+    _keptAside.erase(kept);
 }
 
 std::vector<const TakeTable::Row*> TakeTable::rowsInStoreOrder() const {
@@ -318,7 +326,9 @@ TakeTable::Takes TakeTable::inStoreOrder(std::vector<const Row*> rows) {
 std::optional<QString> TakeTable::acceptLoaded(std::unique_ptr<Row> row) {
     const TranslationRecording& take = row->take;
     if (!row->keptAsideRowId.isEmpty()) {
+        // Its audio may come back while the application runs, and no sweep may take it then.
         if (QString id = take.id; !_keptAside.contains(id)) {
+            _core.media().retainCounted(MediaKind::audio, row->countedFile);
             _keptAside.emplace(std::move(id), std::move(*row));
         }
         throw RowList::KeptAside();

@@ -6,7 +6,10 @@
 #include "services/recording/take_rendering.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/files.h"
+#include "utils/folder_tree.h"
 #include "utils/literals.h"
+#include "utils/pattern.h"
 #include "utils/stored_path.h"
 
 #include <QDateTime>
@@ -24,6 +27,8 @@ using Status = SessionMarker::Content::Status;
 
 /// A younger folder may belong to a session that is still open.
 constexpr std::chrono::hours abandonedAfter{1};
+/// The superseded marker holds one path.
+constexpr qint64 maxSupersededMarkerBytes = 64 * 1024;
 
 bool isUntouchedSince(const QFileInfo& folder, const QDateTime& time) {
     QDirIterator entries(folder.filePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -66,15 +71,23 @@ QStringList findAbandonedSessions(const QString& recordingsFolder,
     return folders;
 }
 
-/// What a kill left of files that were being written into the folder (`ScratchFile`).
+/// The name of the file that a durable write fills before it takes the name of the one it
+/// replaces ("take.m4a.AbCdEf"), where the system has no nameless temporary files to give it.
+bool isDurableWriteTemporary(const QString& name) {
+    static const Pattern form(uR"(^[^.].*\.[^.]+\.[A-Za-z]{6}$)");
+    return form.hasMatch(name);
+}
+
+/// What a kill left of files that were being written into the folder: by `ScratchFile`, or by a
+/// durable write.
 QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
                                       const QDateTime& untouchedSince) {
     QStringList files;
     for (const auto& file :
-         QDir(recordingsFolder)
-             .entryInfoList({u'*' + ScratchFile::suffix},
-                            QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive)) {
-        if (file.lastModified() <= untouchedSince) {
+         QDir(recordingsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if ((file.fileName().endsWith(ScratchFile::suffix) ||
+             isDurableWriteTemporary(file.fileName())) &&
+            file.lastModified() <= untouchedSince) {
             files.append(file.filePath());
         }
     }
@@ -155,7 +168,8 @@ PendingTakeRecoveryService::PendingTakeRecoveryService(const QString& supportDir
       _openSessions(std::move(openSessions)),
       _recordingsFolder(QDir(supportDirectory).filePath(recordingsFolderName)),
       _takeMarker(QDir(supportDirectory).filePath(pendingTakeFileName)),
-      _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)) {}
+      _discardMarker(QDir(supportDirectory).filePath(u"pending_discard.json"_s)),
+      _supersededMarker(QDir(supportDirectory).filePath(u"pending_superseded"_s)) {}
 
 QCoro::Task<> PendingTakeRecoveryService::persistOpenSession(const PendingTake& take) const {
     return _takeMarker.write(take);
@@ -213,6 +227,16 @@ QCoro::Task<> PendingTakeRecoveryService::persistPendingDiscard(const PendingTak
 
 QCoro::Task<> PendingTakeRecoveryService::clearPendingDiscard() const {
     return _discardMarker.clear();
+}
+
+QCoro::Task<> PendingTakeRecoveryService::persistSupersededSession(QString folder) const {
+    return offThread([marker = _supersededMarker, folder = std::move(folder)] {
+        writeFileDurably(marker, folder.toUtf8());
+    });
+}
+
+QCoro::Task<> PendingTakeRecoveryService::clearSupersededSession() const {
+    return offThread([marker = _supersededMarker] { deleteFileQuietly(marker); });
 }
 
 QCoro::Task<std::optional<PendingTake>>
@@ -333,6 +357,19 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     }
     co_await self.clearPendingDiscard();
 
+    // A save whose tidy-up a kill cut short: once no record names audio in the folder of the
+    // audio it replaced, that folder is the superseded one, final output and all.
+    const QString superseded = co_await offThread([marker = self._supersededMarker] {
+        return QString::fromUtf8(tryReadFile(marker, maxSupersededMarkerBytes).value_or(""));
+    });
+    if (isInsideFolder(superseded, self._recordingsFolder) &&
+        isRecordingSessionFolder(superseded) && !self._openSessions.isOpen(superseded) &&
+        !isSamePath(superseded, marked.sessionDirectory.value_or(QString())) &&
+        !isReferencedWithin(superseded)) {
+        co_await removeSessionFolder(superseded);
+    }
+    co_await self.clearSupersededSession();
+
     const auto abandoned = co_await offThread([folder = self._recordingsFolder, abandonedBefore] {
         return findAbandonedSessions(folder, abandonedBefore);
     });
@@ -356,9 +393,10 @@ loadUnsavedTake(const QObject* owner, PendingTakeRecoveryService service,
                 std::function<bool(const PendingTake&)> isAlreadySaved) {
     auto take = co_await guarded(owner, service.loadRecoverable(isReferenced));
     while (take && isAlreadySaved(*take)) {
-        co_await guarded(owner, service.clearMarker());
-        // The application ended between storing the take and tidying its session.
+        // The application ended between storing the take and tidying its session. The marker goes
+        // last: while it stays, the next start finishes what a kill cut short here.
         co_await guarded(owner, deleteUnreferencedFiles(isReferenced, segmentFilesIn(*take)));
+        co_await guarded(owner, service.clearMarker());
         const auto saved = std::move(take);
         take = co_await guarded(owner, service.loadRecoverable(isReferenced));
         if (take == saved) {

@@ -16,8 +16,9 @@ struct RecordingServices;
 /// What is to become of a take that an earlier run left unsaved.
 enum class PendingTakeAnswer { recover, discard };
 
-/// Keeps the two markers that outlive a crash: "pending_take.json", the session with unsaved work,
-/// and "pending_discard.json", the session whose discard can still be undone. While the first
+/// Keeps the markers that outlive a crash: "pending_take.json", the session with unsaved work,
+/// "pending_discard.json", the session whose discard can still be undone, and
+/// "pending_superseded", the session of a take's audio that a save is replacing. While the first
 /// is taken, a later session keeps its marker in its own folder, where it waits for its turn.
 ///
 /// A small value, made wherever it is needed; what it has begun goes on after it is gone.
@@ -56,6 +57,12 @@ public:
     [[nodiscard]] QCoro::Task<> persistPendingDiscard(const PendingTake& take) const;
     [[nodiscard]] QCoro::Task<> clearPendingDiscard() const;
 
+    /// Names the session folder that holds the audio which a save is about to replace, before the
+    /// save commits: should a kill cut short the tidy-up after it, the next start deletes the
+    /// folder once no record names its audio. Throws `FileError`.
+    [[nodiscard]] QCoro::Task<> persistSupersededSession(QString folder) const;
+    [[nodiscard]] QCoro::Task<> clearSupersededSession() const;
+
     /// The marked take as its files have it. A marker that leads to no audio is cleared away.
     /// Without a marked take, the oldest waiting session becomes the marked one. A session that an
     /// engine still has open is neither: it is left as it is, and none is given.
@@ -66,7 +73,8 @@ public:
     /// Deletes the take's folder, unless it is referenced, and then the marker.
     [[nodiscard]] QCoro::Task<> discard(PendingTake take, ReferenceTest isReferencedWithin) const;
 
-    /// Finishes a discard that an earlier run left open, and deletes abandoned session folders and
+    /// Finishes a discard and the tidy-up of a save that an earlier run left open, and deletes
+    /// abandoned session folders and
     /// the scratch files of conversions that a kill cut short. Gives the number of those folders.
     /// `skip` is for when the stores could not be read in full.
     [[nodiscard]] QCoro::Task<int>
@@ -84,6 +92,7 @@ private:
     QString _recordingsFolder;
     SessionMarker _takeMarker;
     SessionMarker _discardMarker;
+    QString _supersededMarker;
 };
 
 /// The take that an earlier run left unsaved, once the markers of takes that turn out to be stored

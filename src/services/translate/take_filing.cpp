@@ -13,7 +13,9 @@
 #include "services/recording/audio_probe.h"
 #include "services/recording/pending_take_recovery_service.h"
 #include "utils/async.h"
+#include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/stored_path.h"
 #include "utils/text.h"
 
 #include <QFileInfo>
@@ -174,6 +176,19 @@ TranslationRecording TakeFiling::editedTake(TranslationRecording take, const Sen
 }
 
 QCoro::Task<> TakeFiling::commit(TranslationRecording take, QString supersededPath) {
+    const PendingTakeRecoveryService markers(_services);
+    const QString supersededFolder = QFileInfo(supersededPath).path();
+    const bool supersedesSession = !supersededPath.isEmpty() &&
+                                   isRecordingSessionFolder(supersededFolder) &&
+                                   !isInsideFolder(take.filePath, supersededFolder);
+    if (supersedesSession) {
+        try {
+            co_await guarded(this, markers.persistSupersededSession(supersededFolder));
+        } catch (const FileError& error) {
+            // The take comes first; a kill in its tidy-up would then leave the old folder behind.
+            qCWarning(filingLog) << "The replaced session was not noted:" << error.what();
+        }
+    }
     // This replaces a take of the same id in one write, and leaves its audio alone.
     _state.takes().addRecording(take);
     if (!co_await guarded(this, _state.flush())) {
@@ -181,6 +196,9 @@ QCoro::Task<> TakeFiling::commit(TranslationRecording take, QString supersededPa
     }
     try {
         co_await guarded(this, releaseCommittedSession(take.filePath, supersededPath));
+        if (supersedesSession) {
+            co_await guarded(this, markers.clearSupersededSession());
+        }
     } catch (const std::exception& error) {
         qCWarning(filingLog) << "A saved take's session was not tidied:" << error.what();
     }

@@ -219,6 +219,21 @@ TEST_F(TakeStorage, LoadLeavesOutTakesWithoutAudioAndTheWorseOfTwoWithOneId) {
     EXPECT_EQ(stored(a), away);
 }
 
+// A take kept aside while its audio is away still names that audio: should the file come back
+// while the application runs, a sweep of what no record names must leave it.
+TEST_F(TakeStorage, TheAudioOfATakeKeptAsideCountsAsNamed) {
+    const Take away = addTake(a);
+    flush();
+    const QString aside = away.filePath + u".aside"_s;
+    ASSERT_TRUE(QFile::rename(away.filePath, aside));
+    restart();
+    ASSERT_TRUE(takes().recordingsFor(passage).isEmpty());
+    ASSERT_TRUE(QFile::rename(aside, away.filePath));
+    EXPECT_TRUE(core().media().isAudioFileReferenced(away.filePath));
+    EXPECT_TRUE(core().media().audioReferencePredicate()(away.filePath));
+    EXPECT_TRUE(core().media().mustKeepAudioWithin(QFileInfo(away.filePath).path()));
+}
+
 // A record stays in its row when the row has another name, and a record that comes later never
 // takes the name of a row that holds another.
 TEST_F(TakeStorage, ARowNamedLikeAnotherRecordKeepsItAndTheNewRecordGetsAFreeName) {

@@ -4,26 +4,33 @@
 #include "platform/folders/app_folders.h"
 #include "platform/secrets/encrypted_secure_store.h"
 #include "platform/secrets/keychain.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/security/exported_file_registry.h"
 #include "support/child_test.h"
+#include "support/delivery/delivery_rig.h"
 #include "support/platform/scripted_desktop.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
+#include "utils/clock.h"
 #include "utils/literals.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace orvel {
 namespace {
 
 constexpr const char* profileVariable = "ORVEL_INTERRUPTED_DELIVERY_PROFILE";
 constexpr int copyCount = 400;
+constexpr const char* stagingVariable = "ORVEL_INTERRUPTED_STAGING_PROFILE";
 
 QString copyPath(const AppFolders& folders, int index) {
     return u"%1/copy-%2.orvel"_s.arg(*folders.downloadsDirectory()).arg(index);
@@ -94,6 +101,50 @@ TEST(InterruptedDelivery, RecordsEveryCopyThatAKillLeavesBehind) {
                 << name.toStdString() << " in round " << round;
         }
     }
+}
+
+/// Asks where the file should go, and is killed while the question waits.
+class KilledWhileAsking final : public DeliveryView {
+public:
+    [[nodiscard]] bool isShown() const override { return true; }
+    QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
+        std::printf("asking\n");
+        std::fflush(stdout);
+        QThread::sleep(600);
+        co_return std::nullopt;
+    }
+    void showNotice(DeliveryNotice) override {}
+    void showMessage(const QString&) override {}
+};
+
+/// In the child: stages a finished export and asks where it should go.
+TEST(InterruptedDelivery, ChildAsksWhereAnExportShouldGo) {
+    const auto base = test::childTestValue(stagingVariable);
+    if (!base) {
+        GTEST_SKIP() << "Run by the test below";
+    }
+    const AppFolders folders = test::profileFoldersIn(*base);
+    test::DeliveryRig rig(folders);
+    const QString staged =
+        stageExportFile(folders, u"project.orvel"_s, QByteArray(256 * 1024, 'b'));
+    std::ignore = test::await(
+        deliverStagedExport(rig.delivery, std::make_shared<KilledWhileAsking>(), staged));
+}
+
+TEST(InterruptedDelivery, TheNextStartSweepsAnExportThatAKillLeftAtItsQuestion) {
+    const QTemporaryDir base;
+    const AppFolders folders = test::profileFoldersIn(base.path());
+    const auto child = test::startChildTest(u"InterruptedDelivery.ChildAsksWhereAnExportShouldGo"_s,
+                                            stagingVariable, base.path());
+    child->setReadChannel(QProcess::StandardOutput);
+    ASSERT_TRUE(test::waitForLine(*child, "asking"));
+    child->kill();
+    child->waitForFinished(-1);
+    const QDir temporary(folders.orvelTempDirectory());
+    ASSERT_EQ(temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    test::await(sweepAbandonedExportStagingAtStartup(folders, SystemClock()));
+    EXPECT_EQ(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

@@ -289,15 +289,48 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyAbandonedSessions) {
                                        u"translations_finished"_s, u"translations_marked"_s}));
 }
 
+// As a kill in the tidy-up after a save leaves it: the folder of the audio that the save replaced,
+// final output and all, named by the note written before the save committed.
+TEST_F(Recovery, TheLaunchSweepFinishesTheTidyUpOfASaveThatAKillCutShort) {
+    const QString replaced = session(u"translations_replaced"_s, {u"final_output.m4a"_s});
+    const QString stillNamed = session(u"translations_named"_s, {u"final_output.m4a"_s});
+    const QString outside = makeFile(profile.outsidePath(u"translations_1/final_output.m4a"_s));
+    const auto isReferenced = [&](const QString& folder) { return folder == stillNamed; };
+    const QString note = profile.supportPath(u"pending_superseded"_s);
+    for (const QString& folder : {replaced, stillNamed, QFileInfo(outside).path()}) {
+        await(service.persistSupersededSession(folder));
+        EXPECT_TRUE(QFile::exists(note));
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true));
+        EXPECT_TRUE(QFile::exists(note)) << "nothing is tidied while the stores are unread";
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        EXPECT_FALSE(QFile::exists(note));
+    }
+    // Hand-made notes: one that climbs out of the recordings, and one of bytes that name nothing.
+    const QString climbing = profile.supportPath(u"recordings/../translations_9"_s);
+    const QString aside = makeFile(profile.supportPath(u"translations_9/final_output.m4a"_s));
+    for (const QByteArray& bytes : {climbing.toUtf8(), QByteArray("\xff\0\n", 3)}) {
+        writeFileDurably(note, bytes);
+        await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
+        EXPECT_FALSE(QFile::exists(note));
+    }
+    EXPECT_FALSE(QFileInfo::exists(replaced));
+    EXPECT_TRUE(QFile::exists(stillNamed + u"/final_output.m4a"_s));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(aside));
+}
+
 TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
     const QDir recordings(profile.supportPath(u"recordings"_s));
-    for (const auto* name : {"rec_1.m4a.0a1b2c3d.part", "rec_2.m4a.0a1b2c3d.part",
-                             "rec_3.m4a.0a1b2c3d.part", "rec_4.m4a", "notes.partial"}) {
+    for (const auto* name :
+         {"rec_1.m4a.0a1b2c3d.part", "rec_2.m4a.0a1b2c3d.part", "rec_3.m4a.0a1b2c3d.part",
+          "rec_4.m4a", "notes.partial", "rec_5.m4a.AbCdEf", "rec_6.m4a.AbCdEf", "take.AbCdEf",
+          "rec_7.m4a.Ab1dEf", ".m4a.AbCdEf"}) {
         makeFile(recordings.filePath(QLatin1StringView(name)));
     }
     const QString inSession = makeFile(session(u"edit_referenced"_s) + u"/cut.m4a.0a1b2c3d.part"_s);
     const auto isReferenced = [&](const QString& path) {
         return QFileInfo(path).fileName() == "rec_2.m4a.0a1b2c3d.part"_L1 ||
+               QFileInfo(path).fileName() == "rec_6.m4a.AbCdEf"_L1 ||
                QFileInfo(path).fileName() == "edit_referenced"_L1;
     };
     clock.advance(90min);
@@ -310,9 +343,10 @@ TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
     await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, true));
     EXPECT_TRUE(recordings.exists(u"rec_1.m4a.0a1b2c3d.part"_s));
     await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
-    EXPECT_EQ(recordings.entryList(QDir::Files),
-              (QStringList{u"notes.partial"_s, u"rec_2.m4a.0a1b2c3d.part"_s,
-                           u"rec_3.m4a.0a1b2c3d.part"_s, u"rec_4.m4a"_s}));
+    EXPECT_EQ(recordings.entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u".m4a.AbCdEf"_s, u"notes.partial"_s, u"rec_2.m4a.0a1b2c3d.part"_s,
+                           u"rec_3.m4a.0a1b2c3d.part"_s, u"rec_4.m4a"_s, u"rec_6.m4a.AbCdEf"_s,
+                           u"rec_7.m4a.Ab1dEf"_s, u"take.AbCdEf"_s}));
     EXPECT_TRUE(QFile::exists(inSession));
 }
 

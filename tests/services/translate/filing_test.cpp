@@ -171,6 +171,9 @@ TEST_F(Filing, AnEditGivesUpItsOldAudioOnlyOnceItIsSaved) {
     install.disk().setFailing(false);
     install.settle();
     EXPECT_TRUE(QFile::exists(before.filePath));
+    // Noted before the save, for a start after a kill in its tidy-up.
+    EXPECT_EQ(readFile(install.supportPath(u"pending_superseded"_s)),
+              folder(u"translations_1"_s).toUtf8());
 
     send(sent);
     ASSERT_EQ(takes().size(), 1);
@@ -178,6 +181,7 @@ TEST_F(Filing, AnEditGivesUpItsOldAudioOnlyOnceItIsSaved) {
     EXPECT_EQ(takes()[0].label, u"Named meanwhile"_s);
     EXPECT_EQ(takes()[0].sourceExportedBy, u"my-own-words"_s);
     EXPECT_FALSE(QFile::exists(folder(u"translations_1"_s)));
+    EXPECT_FALSE(QFile::exists(install.supportPath(u"pending_superseded"_s)));
 }
 
 TEST_F(Filing, AnEditStampsOnlyWhatItChanged) {
