@@ -327,6 +327,19 @@ TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReac
     EXPECT_FALSE(commentsOn(app).first().hasReactions());
 }
 
+TEST_F(RefineScreenTest, AnImportedNoteShowsItsLengthBeforeItIsPlayed) {
+    openInRefine(app);
+    for (const auto length : {3s, 5s}) {
+        const QString name = u"%1.wav"_s.arg(length.count());
+        attach(l10n.uploadAudio(),
+               {writeAudioFile(app.profile.outsidePath(name), tone(440, length))});
+        ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+        EXPECT_TRUE(app->shows(u"0:0%1"_s.arg(length.count()))) << length.count();
+        app->click(l10n.discardVoiceNote());
+        ASSERT_TRUE(app->waitForGone(l10n.continueRecording()));
+    }
+}
+
 TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChosen) {
     openInRefine(app);
     app.state().comments().addRefineComment(makeComment(u"comment-1"_s));
