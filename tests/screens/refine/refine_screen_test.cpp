@@ -17,6 +17,7 @@
 #include "support/ui/test_window.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
+#include "views/images/image_thumbnail.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -280,6 +281,19 @@ TEST_F(RefineScreenTest, OnlyPicturesThatWereSentKeepTheirFiles) {
     app.save();
     app.stop();
     EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(RefineScreenTest, APickedFileThatHoldsNoPictureIsToldAndTheOthersAreKept) {
+    openInRefine(app);
+    const QString notAPicture = makeFile(app.profile.outsidePath(u"notes.png"_s), "GIF89a, no");
+    const QList<QStringList> picks{{notAPicture}, {notAPicture, makePictureFile(app, u"a.png"_s)}};
+    for (const QStringList& files : picks) {
+        attach(l10n.uploadImage(), files);
+        EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == l10n.importFailed(); }))
+            << files.size();
+        app.context().ui.snackBars.clear();
+    }
+    EXPECT_EQ(app->all<ImageThumbnail>().size(), 1);
 }
 
 TEST_F(RefineScreenTest, ASinglePictureIsCroppedFirstAndOpensFromItsBubble) {
