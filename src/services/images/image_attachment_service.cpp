@@ -42,7 +42,8 @@ ImageAttachmentService::ImageAttachmentService(FileDialogs& dialogs, AppFolders 
     : _dialogs(dialogs), _folders(std::move(folders)) {}
 
 QCoro::Task<QList<ImageAsset>>
-ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotOnDevice) {
+ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotOnDevice,
+                                      std::function<void()> onUnusable) {
     const PickedFiles picked = co_await guarded(
         this, _dialogs.pickFilesSafely({.type = PickFileType::image, .allowMultiple = true}));
     QList<ImageAsset> assets;
@@ -50,19 +51,30 @@ ImageAttachmentService::pickAndImport(Cropper crop, std::function<void()> onNotO
         onNotOnDevice();
         co_return assets;
     }
+    bool isAnyUnusable = false;
     for (const QString& path : picked.paths) {
         auto bytes = co_await guarded(
             this, offThread([path] { return tryReadFile(path, maxImageFileBytes); }));
-        if (bytes && picked.paths.size() == 1) {
+        if (!bytes) {
+            isAnyUnusable = true;
+            continue;
+        }
+        if (picked.paths.size() == 1) {
             bytes = co_await guarded(this, croppedOrWhole(crop, *bytes));
         }
+        // A crop that was called off leaves the picture out, as the user asked.
         if (!bytes) {
             continue;
         }
         const QString label = trim(QFileInfo(path).completeBaseName());
-        if (const auto asset = co_await guarded(this, sanitizeAndStore(*bytes, label))) {
+        const auto asset = co_await guarded(this, sanitizeAndStore(*bytes, label));
+        if (asset) {
             assets.append(*asset);
         }
+        isAnyUnusable = isAnyUnusable || !asset;
+    }
+    if (isAnyUnusable && onUnusable) {
+        onUnusable();
     }
     co_return assets;
 }

@@ -22,10 +22,12 @@ public:
 
     ImageAttachmentService(FileDialogs& dialogs, AppFolders folders);
 
-    /// `crop` is offered when exactly one file was picked. Files that hold no picture are skipped.
-    /// Throws `FileError` or `FolderException` when a picture cannot be written.
-    [[nodiscard]] QCoro::Task<QList<ImageAsset>> pickAndImport(Cropper crop,
-                                                               std::function<void()> onNotOnDevice);
+    /// `crop` is offered when exactly one file was picked. Files that hold no picture, or that
+    /// cannot be read, are skipped, and `onUnusable` then runs once. Throws `FileError` or
+    /// `FolderException` when a picture cannot be written.
+    [[nodiscard]] QCoro::Task<QList<ImageAsset>>
+    pickAndImport(Cropper crop, std::function<void()> onNotOnDevice,
+                  std::function<void()> onUnusable = {});
     /// None for bytes that are no usable picture.
     [[nodiscard]] QCoro::Task<std::optional<ImageAsset>> sanitizeAndStore(QByteArray bytes,
                                                                           QString label);

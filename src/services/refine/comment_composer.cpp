@@ -122,9 +122,10 @@ QCoro::Task<> CommentComposer::attach(std::function<QCoro::Task<>()> start) {
 }
 
 QCoro::Task<> CommentComposer::addPickedImages(ImageAttachmentService::Cropper crop) {
-    const QList<ImageAsset> images = co_await guarded(this, _images.pickAndImport(crop, [this] {
-        emit noticed(_services.l10n.importFileNotOnDevice());
-    }));
+    const QList<ImageAsset> images = co_await guarded(
+        this, _images.pickAndImport(
+                  crop, [this] { emit noticed(_services.l10n.importFileNotOnDevice()); },
+                  [this] { emit importFailed(nullptr); }));
     _pendingImages.append(images);
 }
 

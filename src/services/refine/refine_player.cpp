@@ -115,12 +115,14 @@ void RefinePlayer::seekTo(qint64 positionMs) {
 }
 
 void RefinePlayer::seekRelative(int seconds) {
-    movePlayhead(std::clamp<qint64>(positionMs() + seconds * qint64{1000}, 0, durationMs()));
+    movePlayhead(positionMs() + seconds * qint64{1000});
 }
 
 void RefinePlayer::movePlayhead(qint64 positionMs) {
     setScopedVerse(std::nullopt);
-    _player.seek(positionMs);
+    // A comment from elsewhere, or one on a take since made shorter, may name a time outside the
+    // take; the playhead would then show a time that the engine is not at.
+    _player.seek(std::clamp<qint64>(positionMs, 0, durationMs()));
 }
 
 void RefinePlayer::seekToAdjacentVerse(int direction) {

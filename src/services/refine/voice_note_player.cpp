@@ -18,6 +18,8 @@ void VoiceNotePlayer::setNote(const QString& path, qint64 durationMs) {
     // The player keeps an unknown length as none, so compare them alike.
     if (path != _player.path() || std::max<qint64>(durationMs, 0) != _player.storedDurationMs()) {
         _player.load(path, durationMs);
+        // Loading changes no state of the player, but the length that its views show.
+        emit changed();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "support/ui/test_window.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/images/image_pager.h"
+#include "views/images/image_thumbnail.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/pressable.h"
@@ -282,6 +283,19 @@ TEST_F(RefineScreenTest, OnlyPicturesThatWereSentKeepTheirFiles) {
     EXPECT_EQ(stored(), 1);
 }
 
+TEST_F(RefineScreenTest, APickedFileThatHoldsNoPictureIsToldAndTheOthersAreKept) {
+    openInRefine(app);
+    const QString notAPicture = makeFile(app.profile.outsidePath(u"notes.png"_s), "GIF89a, no");
+    const QList<QStringList> picks{{notAPicture}, {notAPicture, makePictureFile(app, u"a.png"_s)}};
+    for (const QStringList& files : picks) {
+        attach(l10n.uploadImage(), files);
+        EXPECT_TRUE(waitUntil([&] { return app.snackBarText() == l10n.importFailed(); }))
+            << files.size();
+        app.context().ui.snackBars.clear();
+    }
+    EXPECT_EQ(app->all<ImageThumbnail>().size(), 1);
+}
+
 TEST_F(RefineScreenTest, ASinglePictureIsCroppedFirstAndOpensFromItsBubble) {
     openInRefine(app);
     attach(l10n.uploadImage(), {makePictureFile(app, u"a.png"_s)});
@@ -325,6 +339,19 @@ TEST_F(RefineScreenTest, ImportedAudioGoesWithTheTypedTextAndPlaysOnThroughAReac
     EXPECT_TRUE(isPlaying());
     app->click(u"👍"_s);
     EXPECT_FALSE(commentsOn(app).first().hasReactions());
+}
+
+TEST_F(RefineScreenTest, AnImportedNoteShowsItsLengthBeforeItIsPlayed) {
+    openInRefine(app);
+    for (const auto length : {3s, 5s}) {
+        const QString name = u"%1.wav"_s.arg(length.count());
+        attach(l10n.uploadAudio(),
+               {writeAudioFile(app.profile.outsidePath(name), tone(440, length))});
+        ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+        EXPECT_TRUE(app->shows(u"0:0%1"_s.arg(length.count()))) << length.count();
+        app->click(l10n.discardVoiceNote());
+        ASSERT_TRUE(app->waitForGone(l10n.continueRecording()));
+    }
 }
 
 TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChosen) {

@@ -101,6 +101,16 @@ TEST_F(RefinePlayerTest, AMarkerTapPlaysPausesResumesAndReplaysItsVerse) {
     EXPECT_EQ(player.currentMarker(), 2);
 }
 
+TEST_F(RefinePlayerTest, ATimeOutsideTheTakeMovesThePlayheadOnlyToItsEdge) {
+    player.togglePlay();
+    player.pause();
+    const std::pair<qint64, qint64> cases[] = {{-5000, 0}, {90'000, 20'000}, {7000, 7000}};
+    for (const auto& [askedMs, shownMs] : cases) {
+        player.seekTo(askedMs);
+        EXPECT_TRUE(is(paused, shownMs)) << askedMs;
+    }
+}
+
 TEST_F(RefinePlayerTest, ATapInsideTheSelectionOnlyClearsIt) {
     player.holdTrack(6000);
     player.navigateToVerseMarker(1);
