@@ -21,6 +21,12 @@ namespace orvel::test {
 /// child's test has nothing to do.
 [[nodiscard]] std::optional<QString> childTestValue(const char* variable);
 
+/// In such a child, tells its parent `count` on a line of its own at once, as `killOnceCounted`
+/// reads it.
+void tellParent(int count);
+/// The same with `line`, as `waitForLine` reads it.
+void tellParent(const char* line);
+
 /// Begins the body of such a child's test: `name` is the value that its parent gave in `variable`.
 /// In a run of the whole program, where the test has nothing to do, the test is skipped.
 #define ORVEL_CHILD_TEST_VALUE(name, variable)                                                     \

@@ -10,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -120,8 +118,7 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
             }
         }));
         EXPECT_TRUE(test::await(install.core.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 
@@ -232,12 +229,10 @@ TEST(InterruptedTakes, ChildRepairsChecksums) {
         }
         EXPECT_TRUE(test::await(install.core.flush()));
     }
-    std::printf("stored\n");
-    std::fflush(stdout);
+    test::tellParent("stored");
     test::await(install.takes.repairs().repairImportedChecksums());
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("repaired\n");
-    std::fflush(stdout);
+    test::tellParent("repaired");
 }
 
 TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNextStartFinishesIt) {
@@ -289,13 +284,11 @@ TEST(InterruptedTakes, ChildRemovesAProjectsTakes) {
         install.takes.addRecording(take);
     }
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("stored\n");
-    std::fflush(stdout);
+    test::tellParent("stored");
     test::await(install.core.runWithBatchedRecordingUpdates(
         [&] { install.takes.removeProjectTakes(project); }));
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("removed\n");
-    std::fflush(stdout);
+    test::tellParent("removed");
 }
 
 TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {

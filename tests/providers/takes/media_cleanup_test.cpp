@@ -5,8 +5,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -229,8 +227,7 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
         install.takes.addRecording(recorded);
         install.comments.deleteRefineComment(take, noteId(turn - 2));
         EXPECT_TRUE(test::await(install.core.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 

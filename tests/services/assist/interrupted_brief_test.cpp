@@ -21,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -65,8 +63,7 @@ TEST(InterruptedBrief, ChildSavesVersionsOneAfterAnother) {
         if (!test::await(install.state.flush())) {
             std::abort();
         }
-        std::printf("%d\n", number);
-        std::fflush(stdout);
+        test::tellParent(number);
     }
 }
 

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace orvel {
 namespace {
@@ -98,7 +97,7 @@ TEST(InterruptedBundleExport, ChildExportsBundles) {
     const test::Sender sender(u"Ada"_s);
     test::ManualClock clock;
     BundleService service(test::profileFoldersIn(base), clock);
-    std::cout << "exporting" << std::endl;
+    test::tellParent("exporting");
     // Sealed first: the kill comes within seconds, before many bundles are done.
     constexpr SecurityLevel levels[] = {SecurityLevel::trusted, SecurityLevel::open,
                                         SecurityLevel::signedOnly};
@@ -109,7 +108,7 @@ TEST(InterruptedBundleExport, ChildExportsBundles) {
             request.project.name = sealedName;
         }
         (void)test::await(service.exportBundle(request, optionsFor(level, sender)));
-        std::cout << round + 1 << std::endl;
+        test::tellParent(round + 1);
     }
 }
 

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -31,8 +29,7 @@ TEST(InterruptedMarker, ChildWritesTakesOneAfterAnother) {
     const SessionMarker marker(QDir(folder).filePath(u"pending_take.json"_s));
     for (int number = 1;; ++number) {
         test::await(marker.write(numbered(folder, number)));
-        std::printf("%d\n", number);
-        std::fflush(stdout);
+        test::tellParent(number);
     }
 }
 

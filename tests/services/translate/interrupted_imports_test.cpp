@@ -29,8 +29,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -93,8 +91,7 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
         test::await(imports.importImages(keepWhole));
         ASSERT_TRUE(install.hasTake(name) && install.hasImage(name)) << turn;
         ASSERT_TRUE(test::await(state.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 

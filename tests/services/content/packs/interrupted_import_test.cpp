@@ -24,8 +24,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -89,8 +87,7 @@ TEST(InterruptedPackImport, ChildImportsPacks) {
     const QStringList paths = packsIn(base);
     for (int finished = 1;; ++finished) {
         (void)test::await(packs.importPack(paths[finished % paths.size()]));
-        std::printf("%d\n", finished);
-        std::fflush(stdout);
+        test::tellParent(finished);
     }
 }
 
