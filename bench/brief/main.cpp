@@ -59,7 +59,7 @@ Milliseconds openPage(const TranslationBrief& brief) {
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    keepToProcessors(2, "brief");
+    keepToProcessors(processorsOfALaptop, "brief");
     const QApplication application(argc, argv);
     bool met = report({.name = u"brief/one-long-text"_s,
                        .measured = openPage(longText()).count(),

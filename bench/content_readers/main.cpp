@@ -27,15 +27,12 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <cstring>
-
 using namespace orvel;
 
 namespace {
 
 const QStringList languages = bench::generatedLibraryLanguages();
 constexpr int passagesPerBook = bench::generatedPassagesPerBook;
-constexpr int processorsOfALaptop = 2;
 /// One frame at 60 frames a second.
 constexpr double frameBudgetMs = 16;
 /// How long the window is watched without any load, to know what it costs by itself.
@@ -327,9 +324,7 @@ bool compareReloadAfterOneMoreBook() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
-        bench::keepToProcessors(processorsOfALaptop, "content-readers");
-    }
+    bench::keepToALaptop(argc, argv, "content-readers");
     QApplication application(argc, argv);
     bool ok = compareLookups();
     ok &= watchFramesOfTheFirstLoad();

@@ -67,7 +67,7 @@ Milliseconds measure(const QList<Pericope>& passages, const QList<TranslationRec
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    keepToProcessors(2, "coverage");
+    keepToProcessors(processorsOfALaptop, "coverage");
     const QCoreApplication application(argc, argv);
     const QList<Pericope> passages = wholeBible();
     const QList<TranslationRecording> takes = takesOf(passages);

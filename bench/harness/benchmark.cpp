@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace orvel::bench {
@@ -69,6 +70,12 @@ void keepToProcessors(int count, const char* name) {
         qFatal("This benchmark needs %d processors", count);
     }
     std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
+}
+
+void keepToALaptop(int argc, char** argv, const char* name) {
+    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
+        keepToProcessors(processorsOfALaptop, name);
+    }
 }
 
 void resetPeakResident() {

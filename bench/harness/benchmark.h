@@ -51,10 +51,16 @@ void resetPeakResident();
 [[nodiscard]] std::optional<qint64> leastPeakOfChild(const QString& program,
                                                      const QStringList& arguments, int runs = 3);
 
+/// As many processors as the modest laptops that the application is made for have.
+inline constexpr int processorsOfALaptop = 2;
+
 /// Holds this process, and the children and threads that it starts later, to the first `count`
 /// processors that it may use, as on the modest laptops that the application is made for. Says
 /// which, under `name`; ends the process when there are fewer.
 void keepToProcessors(int count, const char* name);
+
+/// The same, to `processorsOfALaptop`, unless the benchmark's first argument is "--all-cores".
+void keepToALaptop(int argc, char** argv, const char* name);
 
 /// Runs `run` in an application of its own, for `main`: an exception that escapes it fails the run
 /// and says why.

@@ -18,7 +18,6 @@
 namespace orvel::bench {
 namespace {
 
-constexpr int processorsOfALaptop = 2;
 constexpr int rounds = 5;
 
 Milliseconds restoreStates(int projects) {
@@ -96,9 +95,7 @@ Milliseconds fillChipRow(int chips) {
 
 int main(int argc, char** argv) {
     using namespace orvel::bench;
-    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
-        keepToProcessors(processorsOfALaptop, "hostile_sizes");
-    }
+    keepToALaptop(argc, argv, "hostile_sizes");
     const QApplication application(argc, argv);
     bool met = report({.name = QStringLiteral("restore 4,000 backup states"),
                        .measured = restoreStates(4000).count(),

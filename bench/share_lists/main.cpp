@@ -126,7 +126,7 @@ private:
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    keepToProcessors(2, "share_lists");
+    keepToProcessors(processorsOfALaptop, "share_lists");
     const QApplication application(argc, argv);
     bool met = true;
     for (const int count : {2'000, 10'000}) {

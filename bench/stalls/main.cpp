@@ -146,7 +146,7 @@ Milliseconds narrow(Window& window) {
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    keepToProcessors(2, "stalls");
+    keepToProcessors(processorsOfALaptop, "stalls");
     const QApplication application(argc, argv);
     const QTemporaryDir root;
     generateProfile(foldersIn(root.path()), wholeBible);

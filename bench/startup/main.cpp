@@ -35,7 +35,6 @@ constexpr auto beforeIdle = 3s;
 constexpr auto idleTime = 3s;
 constexpr auto quietSpan = 1s;
 constexpr auto firstLoadsTimeout = 120s;
-constexpr int processorsOfALaptop = 2;
 /// The clock of the system's tick-based counts, which cannot tell an idle window from a busy one.
 constexpr auto tick = 10ms;
 
@@ -241,9 +240,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && !allCores) {
         return orvel::bench::playRole(argc, argv);
     }
-    if (!allCores) {
-        orvel::bench::keepToProcessors(orvel::bench::processorsOfALaptop, "startup");
-    }
+    orvel::bench::keepToALaptop(argc, argv, "startup");
     const QCoreApplication application(argc, argv);
     return orvel::bench::compareStarts() ? 0 : 1;
 }

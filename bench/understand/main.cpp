@@ -34,7 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int processorsOfALaptop = 2;
 constexpr int rounds = 15;
 constexpr int frameSamples = 40;
 constexpr auto idleWindow = 3s;
@@ -152,9 +151,7 @@ struct Tab {
 int main(int argc, char** argv) {
     using namespace orvel;
     using namespace orvel::bench;
-    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
-        keepToProcessors(processorsOfALaptop, "understand");
-    }
+    keepToALaptop(argc, argv, "understand");
     const QApplication application(argc, argv);
     test::TestApp app({.realSound = true});
     Project project = *app.state().projects().activeProject();

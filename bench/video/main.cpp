@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int processorsOfALaptop = 2;
 constexpr auto warmUp = 1s;
 constexpr auto watched = 4s;
 constexpr int framesPerSecond = 30;

@@ -29,7 +29,6 @@ namespace {
 constexpr int takeCount = 400;
 constexpr qint64 takeBytes = qint64(1) * 1024 * 1024;
 constexpr int rounds = 3;
-constexpr int processorsOfALaptop = 2;
 
 using Files = QHash<QString, QString>;
 
@@ -103,6 +102,6 @@ int run(const QCoreApplication& application) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::keepToProcessors(processorsOfALaptop, "zip_writers");
+    bench::keepToProcessors(bench::processorsOfALaptop, "zip_writers");
     return bench::runInApplication(argc, argv, run);
 }

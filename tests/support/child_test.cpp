@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace orvel::test {
 
@@ -59,6 +60,16 @@ bool waitForLine(QProcess& child, QByteArrayView line, std::chrono::milliseconds
         }
     }
     return false;
+}
+
+void tellParent(int count) {
+    std::printf("%d\n", count);
+    std::fflush(stdout);
+}
+
+void tellParent(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
 }
 
 std::optional<QString> childTestValue(const char* variable) {

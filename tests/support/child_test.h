@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -12,13 +13,28 @@ namespace orvel::test {
 
 /// This test program once more, running only the test `name` with the environment variable
 /// `variable` set to `value`: work in a process of its own, which a test can kill. Its errors go
-/// to ours. Started when it is given back.
+/// to ours; what it prints is its read channel. Started when it is given back.
 [[nodiscard]] std::unique_ptr<QProcess> startChildTest(const QString& name, const char* variable,
                                                        const QString& value);
 
 /// In such a child, the value that its parent gave; none in a run of the whole program, where the
 /// child's test has nothing to do.
 [[nodiscard]] std::optional<QString> childTestValue(const char* variable);
+
+/// In such a child, tells its parent `count` on a line of its own at once, as `killOnceCounted`
+/// reads it.
+void tellParent(int count);
+/// The same with `line`, as `waitForLine` reads it.
+void tellParent(const char* line);
+
+/// Begins the body of such a child's test: `name` is the value that its parent gave in `variable`.
+/// In a run of the whole program, where the test has nothing to do, the test is skipped.
+#define ORVEL_CHILD_TEST_VALUE(name, variable)                                                     \
+    const std::optional<QString> name##Given = ::orvel::test::childTestValue(variable);            \
+    if (!name##Given) {                                                                            \
+        GTEST_SKIP() << "Run by the test below";                                                   \
+    }                                                                                              \
+    const QString& name = *name##Given
 
 /// Kills `child` at a random moment within `within` from now, and waits until it has gone, so that
 /// a test finds whatever the kill left.
@@ -32,7 +48,8 @@ void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenera
                                   std::chrono::milliseconds silence = std::chrono::minutes(1));
 
 /// Reads what `child` writes until a line of it is `line`: false when the child ends, or is silent
-/// for `silence`, first. The child's standard output must be its read channel.
+/// for `silence`, first. The child's standard output must be its read channel, as it is for one
+/// that `startChildTest` started.
 [[nodiscard]] bool waitForLine(QProcess& child, QByteArrayView line,
                                std::chrono::milliseconds silence = std::chrono::minutes(1));
 

@@ -10,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -70,11 +68,8 @@ struct Install : test::ReopenedStores {
 /// of one imported the turn before, and in another a few voice notes and a reaction. It then says
 /// the turn once all of it is durable.
 TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    Install install(base);
     TakeStore& takes = install.takes;
     for (int turn = install.lastTurn() + 1;; ++turn) {
         Take recorded = test::makeTake(recordedId(turn), u"passage-%1"_s.arg(turn % 7));
@@ -123,8 +118,7 @@ TEST(InterruptedTakes, ChildChangesTakesTurnAfterTurn) {
             }
         }));
         EXPECT_TRUE(test::await(install.core.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 
@@ -136,7 +130,6 @@ TEST(InterruptedTakes, AKillAnywhereLosesNothingThatWasSavedAndLeavesNoHalfImpor
     for (int life = 0; life < 8; ++life) {
         const auto child = test::startChildTest(
             u"InterruptedTakes.ChildChangesTakesTurnAfterTurn"_s, profileVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         // A turn takes far longer than the kill's window, so it falls anywhere in the next one.
         const int saved =
             test::killOnceCounted(*child, lastSaved + random.bounded(1, 4), 300ms, random);
@@ -224,11 +217,8 @@ QByteArray audioOf(int index) {
 
 /// In the child: stores takes whose checksums need the repair, says so, and repairs them.
 TEST(InterruptedTakes, ChildRepairsChecksums) {
-    const auto base = test::childTestValue(repairVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, repairVariable);
+    Install install(base);
     if (install.takes.allRecordings().isEmpty()) {
         for (int index = 0; index < takesToRepair; ++index) {
             Take take = test::makeTake(u"tool-%1"_s.arg(index), u"passage-1"_s);
@@ -239,12 +229,10 @@ TEST(InterruptedTakes, ChildRepairsChecksums) {
         }
         EXPECT_TRUE(test::await(install.core.flush()));
     }
-    std::printf("stored\n");
-    std::fflush(stdout);
+    test::tellParent("stored");
     test::await(install.takes.repairs().repairImportedChecksums());
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("repaired\n");
-    std::fflush(stdout);
+    test::tellParent("repaired");
 }
 
 TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNextStartFinishesIt) {
@@ -253,7 +241,6 @@ TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNext
     for (int life = 0; life < 4; ++life) {
         const auto child = test::startChildTest(u"InterruptedTakes.ChildRepairsChecksums"_s,
                                                 repairVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         // The child's test framework speaks first.
         ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
         test::killWithin(*child, 400ms, random);
@@ -288,11 +275,8 @@ TEST(InterruptedTakes, AKillDuringTheChecksumRepairLeavesEachTakeWholeAndTheNext
 
 /// In the child: stores a project's takes, says so, and deletes the project's takes for good.
 TEST(InterruptedTakes, ChildRemovesAProjectsTakes) {
-    const auto base = test::childTestValue(removalVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, removalVariable);
+    Install install(base);
     const QString project = u"project-2"_s;
     for (int index = 0; index < takesToRemove; ++index) {
         Take take = test::makeTake(u"doomed-%1"_s.arg(index), u"passage-1"_s, project);
@@ -300,13 +284,11 @@ TEST(InterruptedTakes, ChildRemovesAProjectsTakes) {
         install.takes.addRecording(take);
     }
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("stored\n");
-    std::fflush(stdout);
+    test::tellParent("stored");
     test::await(install.core.runWithBatchedRecordingUpdates(
         [&] { install.takes.removeProjectTakes(project); }));
     EXPECT_TRUE(test::await(install.core.flush()));
-    std::printf("removed\n");
-    std::fflush(stdout);
+    test::tellParent("removed");
 }
 
 TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
@@ -315,7 +297,6 @@ TEST(InterruptedTakes, AKillDuringARemovalNeverLeavesATakeWithoutItsAudio) {
         const QTemporaryDir base;
         const auto child = test::startChildTest(u"InterruptedTakes.ChildRemovesAProjectsTakes"_s,
                                                 removalVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         ASSERT_TRUE(test::waitForLine(*child, "stored")) << "life " << life;
         // The kill falls before the removal is durable, or while its files go, or after.
         test::killWithin(*child, 300ms, random);

@@ -5,8 +5,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -205,11 +203,8 @@ struct Install : test::ReopenedStores {
 /// place of its first, and a take on that newer file; the note of two turns before is deleted. It
 /// then says the turn once all of it is durable.
 TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    Install install(base);
     int turn = 1;
     while (install.takes.recordingById(turnTakeId(turn))) {
         ++turn;
@@ -232,8 +227,7 @@ TEST(InterruptedCleanup, ChildReplacesAndDeletesVoiceNotes) {
         install.takes.addRecording(recorded);
         install.comments.deleteRefineComment(take, noteId(turn - 2));
         EXPECT_TRUE(test::await(install.core.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 
@@ -245,7 +239,6 @@ TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
         const auto child =
             test::startChildTest(u"InterruptedCleanup.ChildReplacesAndDeletesVoiceNotes"_s,
                                  profileVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         const int saved =
             test::killOnceCounted(*child, lastSaved + random.bounded(1, 6), 100ms, random);
         ASSERT_GT(saved, lastSaved) << "life " << life;

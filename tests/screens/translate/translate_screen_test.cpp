@@ -102,6 +102,15 @@ protected:
         app->click(row);
     }
     QString outside(const QString& name) { return app.profile.outsidePath(name); }
+    /// Uploads as `name` a photo of `size` that a camera held upright took, and accepts it into the
+    /// passage.
+    void addPhoto(const QString& name, QSize size) {
+        upload(u"Upload image"_s,
+               test::makeFile(outside(name + u".jpg"_s), test::rotatedPhoto(size)));
+        ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
+        app->click(u"Done"_s);
+        ASSERT_TRUE(says(u"Image added to passage"_s));
+    }
     /// Whether the keyboard is on the control called `tooltip` in the one row of its kind.
     template <typename Row>
     bool keyboardIsIn(const QString& tooltip) {
@@ -312,11 +321,7 @@ TEST_F(TranslateTab, AFlagGroupOfACardThatLeftTheScreenLeadsNowhere) {
 
 TEST_F(TranslateTab, ACardKeepsToThePicturesColumnAndItsTimesToItsTrack) {
     addTake();
-    upload(u"Upload image"_s,
-           test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({400, 300})));
-    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
-    app->click(u"Done"_s);
-    ASSERT_TRUE(says(u"Image added to passage"_s));
+    ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {400, 300}));
 
     const auto left = [](const QWidget& widget) { return widget.mapToGlobal(QPoint()).x(); };
     const auto middle = [](const QWidget& widget) {
@@ -734,11 +739,7 @@ TEST_F(TranslateTab, AFileWithoutMarkersLeavesTheTakesOwn) {
 }
 
 TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
-    upload(u"Upload image"_s,
-           test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({4000, 3000})));
-    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
-    app->click(u"Done"_s);
-    ASSERT_TRUE(says(u"Image added to passage"_s));
+    ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {4000, 3000}));
     const QString path = app.state()
                              .images()
                              .imageReferencesFor(test::makePericope().indexReference)
@@ -761,10 +762,7 @@ TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
 }
 
 TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
-    upload(u"Upload image"_s, test::makeFile(outside(u"well.jpg"_s), test::rotatedPhoto({40, 30})));
-    ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
-    app->click(u"Done"_s);
-    ASSERT_TRUE(says(u"Image added to passage"_s));
+    ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {40, 30}));
     app->find(u"well"_s).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_F10, Qt::ShiftModifier);
     app->click(u"Edit name"_s);
@@ -781,11 +779,7 @@ TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
 
 TEST_F(TranslateTab, APhotoRemovedFromTheKeyboardHandsItsFocusToTheNextChip) {
     for (const QString& name : {u"well"_s, u"river"_s}) {
-        upload(u"Upload image"_s,
-               test::makeFile(outside(name + u".jpg"_s), test::rotatedPhoto({40, 30})));
-        ASSERT_TRUE(test::waitUntil([&] { return app->find(u"Done"_s).isEnabled(); }));
-        app->click(u"Done"_s);
-        ASSERT_TRUE(says(u"Image added to passage"_s));
+        ASSERT_NO_FATAL_FAILURE(addPhoto(name, {40, 30}));
     }
     app->find(u"well"_s).setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_F10, Qt::ShiftModifier);

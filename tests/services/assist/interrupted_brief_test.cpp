@@ -21,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -57,19 +55,15 @@ struct Install {
 
 /// Saves ever newer versions of the brief, and says each one that is on the disk.
 TEST(InterruptedBrief, ChildSavesVersionsOneAfterAnother) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    Install install(base);
     AssistStore& assist = install.state.assist();
     for (int number = assist.activeBriefRevision() + 1;; ++number) {
         assist.finalizeBriefVersion(numberedBrief(number), {}, u"Imported"_s);
         if (!test::await(install.state.flush())) {
             std::abort();
         }
-        std::printf("%d\n", number);
-        std::fflush(stdout);
+        test::tellParent(number);
     }
 }
 
@@ -85,7 +79,6 @@ TEST(InterruptedBrief, AKillAnywhereKeepsEveryVersionThatWasSaved) {
     for (int life = 0; life < 6; ++life) {
         const auto child = test::startChildTest(
             u"InterruptedBrief.ChildSavesVersionsOneAfterAnother"_s, profileVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         QRandomGenerator& random = *QRandomGenerator::global();
         const int saved =
             test::killOnceCounted(*child, lastSaved + random.bounded(3, 25), 5ms, random, 20s);

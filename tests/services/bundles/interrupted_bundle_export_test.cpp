@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace orvel {
 namespace {
@@ -94,25 +93,22 @@ BundleExportOptions optionsFor(SecurityLevel level, const test::Sender& sender) 
 /// In the child: writes sealed, open and signed bundles one after another, leaves them where the
 /// export put them, and writes how many are done.
 TEST(InterruptedBundleExport, ChildExportsBundles) {
-    const auto base = test::childTestValue(baseVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
+    ORVEL_CHILD_TEST_VALUE(base, baseVariable);
     const test::Sender sender(u"Ada"_s);
     test::ManualClock clock;
-    BundleService service(test::profileFoldersIn(*base), clock);
-    std::cout << "exporting" << std::endl;
+    BundleService service(test::profileFoldersIn(base), clock);
+    test::tellParent("exporting");
     // Sealed first: the kill comes within seconds, before many bundles are done.
     constexpr SecurityLevel levels[] = {SecurityLevel::trusted, SecurityLevel::open,
                                         SecurityLevel::signedOnly};
     for (int round = 0;; ++round) {
         const SecurityLevel level = levels[round % 3];
-        BundleExportRequest request = requestFor(*base, level);
+        BundleExportRequest request = requestFor(base, level);
         if (level == SecurityLevel::trusted) {
             request.project.name = sealedName;
         }
         (void)test::await(service.exportBundle(request, optionsFor(level, sender)));
-        std::cout << round + 1 << std::endl;
+        test::tellParent(round + 1);
     }
 }
 

@@ -510,15 +510,12 @@ struct CacheOfProfile : test::ReopenedProfile {
 /// In the child: imports one file after another, and notes each import once its manifest is
 /// written.
 TEST(KilledCache, ChildImportsFiles) {
-    const auto base = test::childTestValue(killedCacheVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    CacheOfProfile started(*base);
-    const QString source = test::makeFile(*base + u"/shipped.m4a"_s, QByteArray(64 * 1024, 'a'));
-    QFile acked(ackedPath(*base));
+    ORVEL_CHILD_TEST_VALUE(base, killedCacheVariable);
+    CacheOfProfile started(base);
+    const QString source = test::makeFile(base + u"/shipped.m4a"_s, QByteArray(64 * 1024, 'a'));
+    QFile acked(ackedPath(base));
     ASSERT_TRUE(acked.open(QIODevice::Append));
-    for (int index = int(ackedUrls(*base).size()) * 2;; ++index) {
+    for (int index = int(ackedUrls(base).size()) * 2;; ++index) {
         ASSERT_TRUE(test::await(started.cache.importLocalFile(importedUrl(index), source)));
         test::await(started.cache.flushManifest());
         noteAcked(acked, index);
@@ -553,15 +550,12 @@ constexpr qsizetype downloadedBytes = 2 << 20;
 /// In the child: downloads a few addresses over and over, each once it has been removed, and notes
 /// each download once its manifest is written.
 TEST(KilledCache, ChildDownloadsFiles) {
-    const auto base = test::childTestValue(killedDownloadVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
+    ORVEL_CHILD_TEST_VALUE(base, killedDownloadVariable);
     const ScriptedHttpsServer server([](const ReceivedRequest&) {
         return ScriptedResponse{.body = QByteArray(downloadedBytes, 'm')};
     });
-    CacheOfProfile started(*base);
-    QFile acked(ackedPath(*base));
+    CacheOfProfile started(base);
+    QFile acked(ackedPath(base));
     ASSERT_TRUE(acked.open(QIODevice::Append));
     for (int index = 0;; ++index) {
         const QString url = server.url(u"/step-%1.mp3"_s.arg(index % 3)).toString();

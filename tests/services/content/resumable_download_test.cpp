@@ -328,19 +328,16 @@ QString destinationIn(const QString& folder) {
 
 /// In the child: one download, which the test below kills.
 TEST(KilledDownload, ChildDownloads) {
-    const auto folder = test::childTestValue(killedDownloadVariable);
-    if (!folder) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    const QStringList job = QString::fromUtf8(contentOf(jobPath(*folder))).split(u'\n');
+    ORVEL_CHILD_TEST_VALUE(folder, killedDownloadVariable);
+    const QStringList job = QString::fromUtf8(contentOf(jobPath(folder))).split(u'\n');
     ASSERT_EQ(job.size(), 3);
-    HttpClient http{{.extraAuthorities = {QSslCertificate(contentOf(authorityPath(*folder)))}}};
+    HttpClient http{{.extraAuthorities = {QSslCertificate(contentOf(authorityPath(folder)))}}};
     const ResumableDownloadResult result =
         test::await(downloadResumableFile(http, {.url = job[0],
-                                                 .destination = destinationIn(*folder),
+                                                 .destination = destinationIn(folder),
                                                  .expectedSize = job[1].toLongLong(),
                                                  .checksum = job[2]}));
-    EXPECT_EQ(result.path, destinationIn(*folder));
+    EXPECT_EQ(result.path, destinationIn(folder));
 }
 
 TEST(KilledDownload, LeavesNothingHalfWrittenUnderTheFinalNameWhereverItIsKilled) {

@@ -58,11 +58,8 @@ struct ProfileRegistry {
 
 /// In the child: delivers one copy after another, as the application does.
 TEST(InterruptedDelivery, ChildDeliversCopies) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    const AppFolders folders = test::profileFoldersIn(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const AppFolders folders = test::profileFoldersIn(base);
     ProfileRegistry stores(folders);
     test::ScriptedFileDialogs dialogs;
     test::ScriptedDesktopShell desktop;

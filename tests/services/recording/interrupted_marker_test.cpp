@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace orvel {
 namespace {
 
@@ -27,15 +25,11 @@ PendingTake numbered(const QString& folder, int number) {
 
 /// Writes ever newer takes to the marker, and says each one that was written.
 TEST(InterruptedMarker, ChildWritesTakesOneAfterAnother) {
-    const auto folder = test::childTestValue(folderVariable);
-    if (!folder) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    const SessionMarker marker(QDir(*folder).filePath(u"pending_take.json"_s));
+    ORVEL_CHILD_TEST_VALUE(folder, folderVariable);
+    const SessionMarker marker(QDir(folder).filePath(u"pending_take.json"_s));
     for (int number = 1;; ++number) {
-        test::await(marker.write(numbered(*folder, number)));
-        std::printf("%d\n", number);
-        std::fflush(stdout);
+        test::await(marker.write(numbered(folder, number)));
+        test::tellParent(number);
     }
 }
 
@@ -47,7 +41,6 @@ TEST(InterruptedMarker, AKillAnywhereKeepsTheLastTakeThatWasWritten) {
     for (int life = 0; life < 6; ++life) {
         const auto child = test::startChildTest(
             u"InterruptedMarker.ChildWritesTakesOneAfterAnother"_s, folderVariable, folder);
-        child->setReadChannel(QProcess::StandardOutput);
         QRandomGenerator& random = *QRandomGenerator::global();
         // Between the writes the child says nothing, so the kill falls anywhere in them.
         const int written = test::killOnceCounted(*child, random.bounded(5, 60), 3ms, random, 10s);

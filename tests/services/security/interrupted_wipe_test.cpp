@@ -61,11 +61,8 @@ struct ProfileStores {
 
 /// The wipe, in the child, as the application runs it.
 TEST(InterruptedWipe, ChildWipesTheProfile) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    const AppFolders folders = test::profileFoldersIn(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    const AppFolders folders = test::profileFoldersIn(base);
     ProfileStores stores(folders);
     EmergencyDeleteService wipe(stores.secrets, stores.preferences, stores.registry, folders);
     test::await(wipe.run([] {}));

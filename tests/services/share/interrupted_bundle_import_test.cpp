@@ -5,7 +5,6 @@
 #include "l10n/localization.h"
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
-#include "providers/packaged_data/sensitive_asset_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/apply/bundle_import_journal.h"
@@ -24,7 +23,6 @@
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/waiting.h"
-#include "utils/clock.h"
 #include "utils/literals.h"
 
 #include <QDir>
@@ -79,18 +77,6 @@ void writeBundles(const QString& base) {
     }
 }
 
-/// The application's state over a profile that a process of its own left.
-struct ReopenedInstall {
-    explicit ReopenedInstall(const QString& base) : profile(base), assets(base + u"/bundle"_s) {
-        test::await(state.initialLoadComplete());
-    }
-
-    test::ReopenedProfile profile;
-    SensitiveAssetService assets;
-    SystemClock clock;
-    OrvelAppState state{profile.preferences, profile.folders, assets, clock};
-};
-
 QStringList importFoldersIn(const AppFolders& folders) {
     return QDir(folders.orvelApplicationSupportDirectory() + u"/recordings"_s)
         .entryList({u"import_*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -98,11 +84,8 @@ QStringList importFoldersIn(const AppFolders& folders) {
 
 /// In the child: imports the bundles one after another, as the Share tab does, and again.
 TEST(InterruptedBundleImport, ChildImportsBundles) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    ReopenedInstall install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedInstall install(base);
     Localization localization;
     test::ScriptedSecureStore secrets;
     test::ScriptedFileDialogs dialogs;
@@ -125,7 +108,7 @@ TEST(InterruptedBundleImport, ChildImportsBundles) {
                          view);
     for (;;) {
         for (int bundle = 0; bundle < bundleCount; ++bundle) {
-            test::await(imports.importFromPath(bundlePath(*base, bundle)));
+            test::await(imports.importFromPath(bundlePath(base, bundle)));
         }
     }
 }
@@ -146,7 +129,7 @@ TEST(InterruptedBundleImport, AKilledImportIsThereWholeOrNotAtAll) {
         // The kill falls anywhere in the imports under way, or after them.
         test::killWithin(*child, 1500ms, random);
 
-        ReopenedInstall next(base.path());
+        test::ReopenedInstall next(base.path());
         interrupted += int(!unfinishedBundleImports(next.profile.preferences).isEmpty());
         (void)test::await(resolveUnfinishedBundleImports(next.state, next.profile.preferences));
         EXPECT_TRUE(unfinishedBundleImports(next.profile.preferences).isEmpty());

@@ -1,10 +1,7 @@
 #include "services/speech/dictation.h"
 
-#include "services/speech/speech_services.h"
 #include "services/speech/voice_typing.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +14,7 @@ using test::waitUntil;
 
 const SpeechRecognitionError noLanguage{u"ERROR_LANGUAGE_UNAVAILABLE"_s};
 
-class DictationTest : public testing::Test {
+class DictationTest : public testing::Test, protected test::SpeechRig {
 protected:
     DictationTest() {
         QObject::connect(&typing, &VoiceTyping::textDictated,
@@ -34,11 +31,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return speech.recognizer().isListening(); }));
     }
 
-    test::ScriptedSpeechDevices devices;
     test::RecognizerScript& script = devices.dictation;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    SpeechServices speech{devices, screenWake};
     VoiceTyping typing{speech};
     QString field;
 };

@@ -6,7 +6,6 @@
 #include "providers/identities/identity_store.h"
 #include "providers/images/image_store.h"
 #include "providers/orvel_app_state.h"
-#include "providers/packaged_data/sensitive_asset_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
@@ -21,16 +20,14 @@
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "support/state/test_install.h"
 #include "support/waiting.h"
-#include "utils/clock.h"
 #include "utils/files.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <cstdio>
 
 namespace orvel {
 namespace {
@@ -44,13 +41,8 @@ QString turnName(int turn) {
 }
 
 /// The application state on a profile kept in `base`, as a start of the application opens it.
-struct Install {
-    explicit Install(const QString& base)
-        : profile(base),
-          assets(base + u"/bundle"_s),
-          state(profile.preferences, profile.folders, assets, clock) {
-        test::await(state.initialLoadComplete());
-    }
+struct Install : test::ReopenedInstall {
+    using ReopenedInstall::ReopenedInstall;
 
     /// The number of the last turn whose take and picture are both on record.
     [[nodiscard]] int lastTurn() const {
@@ -69,21 +61,13 @@ struct Install {
         return std::ranges::any_of(images,
                                    [&](const auto& ref) { return ref.image.label == label; });
     }
-
-    test::ReopenedProfile profile;
-    SystemClock clock;
-    SensitiveAssetService assets;
-    OrvelAppState state;
 };
 
 /// In the child: each turn imports a sound and a picture, named after the turn, into the passage,
 /// and says the turn once both are durable.
 TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    Install install(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    Install install(base);
     OrvelAppState& state = install.state;
     if (!state.projects().activeProject()) {
         state.identities().setLocalFingerprint(u"my-own-words"_s);
@@ -95,7 +79,7 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
     TakeFiling filing{state, rig.recording()};
     PassageImports imports{state, rig.recording(), dialogs, filing};
     const auto keepWhole = [](QByteArray bytes) { return readyTask(std::optional(bytes)); };
-    const QString outside = *base + u"/outside/"_s;
+    const QString outside = base + u"/outside/"_s;
     const QByteArray picture = test::encodePicture(test::twoColorPicture({2400, 1800}), "png");
     const test::Sound sound = test::tone(440, 2s);
 
@@ -107,8 +91,7 @@ TEST(InterruptedImports, ChildImportsTurnAfterTurn) {
         test::await(imports.importImages(keepWhole));
         ASSERT_TRUE(install.hasTake(name) && install.hasImage(name)) << turn;
         ASSERT_TRUE(test::await(state.flush()));
-        std::printf("%d\n", turn);
-        std::fflush(stdout);
+        test::tellParent(turn);
     }
 }
 
@@ -119,7 +102,6 @@ TEST(InterruptedImports, AKillAnywhereLosesNoImportThatWasSavedAndLeavesNoHalfFi
     for (int life = 0; life < 6; ++life) {
         const auto child = test::startChildTest(u"InterruptedImports.ChildImportsTurnAfterTurn"_s,
                                                 profileVariable, base.path());
-        child->setReadChannel(QProcess::StandardOutput);
         // A turn takes longer than the kill's window, so the kill falls anywhere in the next one.
         const int saved =
             test::killOnceCounted(*child, lastSaved + random.bounded(1, 3), 400ms, random);

@@ -61,4 +61,8 @@ void TestInstall::start() {
     await(_state->initialLoadComplete());
 }
 
+ReopenedInstall::ReopenedInstall(const QString& base) : profile(base), assets(base + u"/bundle"_s) {
+    await(state.initialLoadComplete());
+}
+
 } // namespace orvel::test

@@ -5,6 +5,7 @@
 #include "support/manual_clock.h"
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
+#include "utils/clock.h"
 
 namespace orvel::test {
 
@@ -42,6 +43,17 @@ private:
     ManualClock _clock;
     std::unique_ptr<SensitiveAssetService> _assets;
     std::unique_ptr<OrvelAppState> _state;
+};
+
+/// The real, loaded application state on a profile kept in `base`, as each start of a process of
+/// its own opens it again.
+struct ReopenedInstall {
+    explicit ReopenedInstall(const QString& base);
+
+    ReopenedProfile profile;
+    SensitiveAssetService assets;
+    SystemClock clock;
+    OrvelAppState state{profile.preferences, profile.folders, assets, clock};
 };
 
 } // namespace orvel::test

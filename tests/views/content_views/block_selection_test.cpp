@@ -1,8 +1,5 @@
 #include "models/content_text/html_text.h"
-#include "services/speech/speech_services.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
 #include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
@@ -25,7 +22,7 @@ namespace {
 using test::await;
 
 /// The user's selections are made with the real pointer, on notes and study steps as they show.
-class BlockSelection : public testing::Test {
+class BlockSelection : public testing::Test, protected test::SpeechRig {
 protected:
     BlockSelection() {
         EXPECT_TRUE(await(tts.initialize({})));
@@ -60,11 +57,6 @@ protected:
 
     [[nodiscard]] static QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
-    test::ScriptedSpeechDevices devices;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    SpeechServices speech{devices, screenWake};
-    TtsService& tts = speech.sharedRuntimeInstance();
     test::TestWindow window;
 };
 

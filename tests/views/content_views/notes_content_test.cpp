@@ -1,8 +1,5 @@
 #include "models/content_text/html_text.h"
-#include "services/speech/speech_services.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/content_views/notes_html_blocks.h"
@@ -163,15 +160,9 @@ TEST(NotesBlockStarts, EveryBlockIsPlacedInTheDisplayTextAndBlankOnesKeepTheOrde
     }
 }
 
-class ReadAloudNotes : public testing::Test {
+class ReadAloudNotes : public testing::Test, protected test::SpeechRig {
 protected:
     ReadAloudNotes() { EXPECT_TRUE(await(tts.initialize({}))); }
-
-    test::ScriptedSpeechDevices devices;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    SpeechServices speech{devices, screenWake};
-    TtsService& tts = speech.sharedRuntimeInstance();
 };
 
 TEST_F(ReadAloudNotes, TheSpokenSentenceIsHighlightedInItsBlockAndTheOthersDimmed) {

@@ -1,8 +1,5 @@
 #include "models/content_text/html_text.h"
-#include "services/speech/speech_services.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
 #include "support/ui/test_window.h"
 #include "views/content_views/expanded_content.h"
 #include "views/speech/sentence_text.h"
@@ -143,15 +140,9 @@ TEST(ExpandedContentBlocks, EachLayoutShowsWhatItShould) {
     EXPECT_EQ(texts, (QStringList{u"Para."_s, u"Shout."_s}));
 }
 
-class ReadAloudStep : public testing::Test {
+class ReadAloudStep : public testing::Test, protected test::SpeechRig {
 protected:
     ReadAloudStep() { EXPECT_TRUE(await(tts.initialize({}))); }
-
-    test::ScriptedSpeechDevices devices;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    SpeechServices speech{devices, screenWake};
-    TtsService& tts = speech.sharedRuntimeInstance();
 };
 
 TEST_F(ReadAloudStep, OnlyTheBlockOfTheSpokenSentenceIsHighlightedAndKeptInView) {

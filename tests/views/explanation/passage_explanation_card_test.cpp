@@ -51,6 +51,14 @@ protected:
 
     PassageExplanationCard& card() const { return app->find<PassageExplanationCard>(); }
 
+    /// Stores `summary` as the explanation of `mark` in `language`, under the current brief.
+    void explainPassage(const QString& summary, const QString& language) {
+        app.state().assist().savePassageExplanation(mark.id,
+                                                    {.result = {.summary = summary},
+                                                     .briefFingerprint = brief.contentFingerprint(),
+                                                     .language = language});
+    }
+
     UnderstandScreen* _screen = nullptr;
 };
 
@@ -88,10 +96,7 @@ TEST_F(ExplanationOnTheStudyTab, OpeningTheCardExplainsThePassageOnceAndOffersIt
 }
 
 TEST_F(ExplanationOnTheStudyTab, AnExplanationInAnotherLanguageIsShownWithAWayToOneInEnglish) {
-    app.state().assist().savePassageExplanation(
-        mark.id, {.result = {.summary = u"Juan prepara el camino."_s},
-                  .briefFingerprint = brief.contentFingerprint(),
-                  .language = u"es"_s});
+    explainPassage(u"Juan prepara el camino."_s, u"es"_s);
     app->settle();
     app->click(app.l10n().understandExplainTitle());
     ASSERT_TRUE(showsText(u"Juan prepara el camino."_s));
@@ -105,10 +110,7 @@ TEST_F(ExplanationOnTheStudyTab, AnExplanationInAnotherLanguageIsShownWithAWayTo
 }
 
 TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
-    app.state().assist().savePassageExplanation(mark.id,
-                                                {.result = {.summary = u"John prepares the way."_s},
-                                                 .briefFingerprint = brief.contentFingerprint(),
-                                                 .language = u"en"_s});
+    explainPassage(u"John prepares the way."_s, u"en"_s);
     app->settle();
     app->click(app.l10n().understandExplainTitle());
     ASSERT_TRUE(showsText(u"John prepares the way."_s));
@@ -125,10 +127,7 @@ TEST_F(ExplanationOnTheStudyTab, AFailedRegenerationKeepsTheExplanationShown) {
 }
 
 TEST_F(ExplanationOnTheStudyTab, AnotherVoiceIsHeardOnlyOnceItIsChosen) {
-    app.state().assist().savePassageExplanation(mark.id,
-                                                {.result = {.summary = u"John prepares the way."_s},
-                                                 .briefFingerprint = brief.contentFingerprint(),
-                                                 .language = u"en"_s});
+    explainPassage(u"John prepares the way."_s, u"en"_s);
     app->settle();
     app->click(app.l10n().ttsListen());
     const QStringList& spoken = app.speech.speech.spoken;
@@ -146,10 +145,7 @@ TEST_F(ExplanationOnTheStudyTab, AnotherVoiceIsHeardOnlyOnceItIsChosen) {
 // Unlike the study texts, an explanation is heard as the assistant wrote it: "3:16" is not read
 // as a reference, however the reading starts.
 TEST_F(ExplanationOnTheStudyTab, AnExplanationIsReadAsWritten) {
-    app.state().assist().savePassageExplanation(
-        mark.id, {.result = {.summary = u"Compare John 3:16 here."_s},
-                  .briefFingerprint = brief.contentFingerprint(),
-                  .language = u"en"_s});
+    explainPassage(u"Compare John 3:16 here."_s, u"en"_s);
     app->settle();
     const QStringList& spoken = app.speech.speech.spoken;
     app->click(app.l10n().ttsListen());
@@ -224,10 +220,7 @@ TEST_F(ExplanationOnTheStudyTab, WithoutABriefItInvitesOneAndTheChatIsOneTapAway
 }
 
 TEST_F(ExplanationOnTheStudyTab, ThePanelBesideATakeShowsTheExplanationOnlyWhilePinned) {
-    app.state().assist().savePassageExplanation(mark.id,
-                                                {.result = {.summary = u"John prepares the way."_s},
-                                                 .briefFingerprint = brief.contentFingerprint(),
-                                                 .language = u"en"_s});
+    explainPassage(u"John prepares the way."_s, u"en"_s);
     ASSERT_TRUE(test::waitUntil([&] { return frame().content().explanation.has_value(); }));
     const ReferenceAudio reference = *frame().content().explanation;
     auto& panel = app.show(

@@ -1,7 +1,4 @@
-#include "services/speech/speech_services.h"
-#include "services/system/screen_wake_service.h"
-#include "support/platform/scripted_desktop.h"
-#include "support/speech/scripted_speech_devices.h"
+#include "support/speech/speech_rig.h"
 #include "support/ui/test_window.h"
 #include "views/speech/playback_notices.h"
 #include "views/speech/sentence_text.h"
@@ -19,7 +16,7 @@ using test::waitUntil;
 
 const QString story = u"One fish. Two red fish. The end."_s;
 
-class TtsViews : public testing::Test {
+class TtsViews : public testing::Test, protected test::SpeechRig {
 protected:
     TtsViews() { EXPECT_TRUE(await(tts.initialize({}))); }
 
@@ -31,11 +28,6 @@ protected:
         return text;
     }
 
-    test::ScriptedSpeechDevices devices;
-    test::ScriptedWakeLock wakeLock;
-    ScreenWakeService screenWake{wakeLock};
-    SpeechServices speech{devices, screenWake};
-    TtsService& tts = speech.sharedRuntimeInstance();
     test::TestWindow w;
 };
 

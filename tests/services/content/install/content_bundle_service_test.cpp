@@ -556,12 +556,9 @@ struct BundlesOfProfile : test::ReopenedProfile {
 /// In the child: installs a large bundle, replaces it with another version and deletes it, again
 /// and again, noting each step as it begins.
 TEST(KilledBundle, ChildInstallsReplacesAndDeletes) {
-    const auto base = test::childTestValue(killedBundleVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    BundlesOfProfile started(*base);
-    QFile steps(stepsPath(*base));
+    ORVEL_CHILD_TEST_VALUE(base, killedBundleVariable);
+    BundlesOfProfile started(base);
+    QFile steps(stepsPath(base));
     ASSERT_TRUE(steps.open(QIODevice::Append));
     const auto begin = [&steps](char step) {
         steps.write(&step, 1);
@@ -569,9 +566,9 @@ TEST(KilledBundle, ChildInstallsReplacesAndDeletes) {
     };
     for (;;) {
         begin('i');
-        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'a'))));
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(base, 'a'))));
         begin('r');
-        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(*base, 'b'))));
+        ASSERT_TRUE(test::await(started.service.importContentBundle(killedBundleZip(base, 'b'))));
         begin('d');
         ASSERT_TRUE(test::await(started.service.deleteContentBundle(u"qv"_s, u"eng"_s, 40)));
     }

@@ -108,18 +108,15 @@ std::chrono::milliseconds runMove(const QString& base,
 
 /// The move, in the child: out to the card, or back in when the card is active.
 TEST(InterruptedMove, ChildMovesTheContent) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    test::ReopenedProfile profile(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedProfile profile(base);
     ResourceStorageState storage;
     ResourceMigrationActivity activity;
     const SystemClock clock;
     const QString internal = profile.folders.orvelApplicationSupportDirectory();
     const QString active = orvelResourceRootDirectory(profile.preferences, profile.folders);
     const bool toCard = active == internal;
-    const QString card = cardOf(*base);
+    const QString card = cardOf(base);
     ResourceMigration migration({.preferences = profile.preferences,
                                  .storage = storage,
                                  .activity = activity,
@@ -135,11 +132,8 @@ TEST(InterruptedMove, ChildMovesTheContent) {
 
 /// The next start's recovery, in the child, which may be killed as well.
 TEST(InterruptedMove, ChildRecovers) {
-    const auto base = test::childTestValue(recoveryVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    test::ReopenedProfile profile(*base);
+    ORVEL_CHILD_TEST_VALUE(base, recoveryVariable);
+    test::ReopenedProfile profile(base);
     ResourceStorageState storage;
     test::await(recoverInterruptedResourceMigration(profile.preferences, profile.folders, storage));
     EXPECT_TRUE(test::await(profile.preferences.flush()));

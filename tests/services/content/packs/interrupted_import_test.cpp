@@ -24,8 +24,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cstdio>
-
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -76,11 +74,8 @@ QStringList workFoldersIn(const AppFolders& folders) {
 /// In the child: imports the packs over and over, as the application does, and writes how many
 /// imports it finished.
 TEST(InterruptedPackImport, ChildImportsPacks) {
-    const auto base = test::childTestValue(profileVariable);
-    if (!base) {
-        GTEST_SKIP() << "Run by the test below";
-    }
-    test::ReopenedProfile profile(*base);
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedProfile profile(base);
     ResourceStorageState storage;
     HttpClient http;
     SystemClock clock;
@@ -89,11 +84,10 @@ TEST(InterruptedPackImport, ChildImportsPacks) {
                                      .folders = profile.folders,
                                      .storage = storage,
                                      .cache = cache});
-    const QStringList paths = packsIn(*base);
+    const QStringList paths = packsIn(base);
     for (int finished = 1;; ++finished) {
         (void)test::await(packs.importPack(paths[finished % paths.size()]));
-        std::printf("%d\n", finished);
-        std::fflush(stdout);
+        test::tellParent(finished);
     }
 }
 
