@@ -1,5 +1,6 @@
 #include "models/tool_imports/apm_export.h"
 
+#include "models/tool_imports/exported_text.h"
 #include "models/tool_imports/json_values.h"
 #include "scripture/book_codes.h"
 #include "scripture/verse_key.h"
@@ -193,7 +194,7 @@ QList<ApmComment> joinComments(const ApmTables& tables, const QHash<QString, QSt
     QHash<QString, QString> userNames;
     for (const ApmRow& user : rowsOf(tables, u"users"_s)) {
         if (const auto name = user.str("name")) {
-            userNames.insert(user.id, *name);
+            userNames.insert(user.id, exportedName(*name));
         }
     }
     const auto nameOf = [&userNames](const std::optional<QString>& userId) {
@@ -342,12 +343,12 @@ ApmPassage readPassage(const ApmRow& row, const PassageContext& context,
     };
     ApmPassage passage{
         .id = row.id,
-        .book = row.str("book").value_or(QString()).toUpper(),
+        .book = exportedName(row.str("book").value_or(QString())).toUpper(),
         .startChapter = attribute("start-chapter"),
         .startVerse = attribute("start-verse"),
         .endChapter = attribute("end-chapter"),
         .endVerse = attribute("end-verse"),
-        .title = row.str("title").value_or(QString()),
+        .title = exportedName(row.str("title").value_or(QString())),
         .stage = apmPassageStage(trailStates(changes),
                                  apmDoneStepComplete(row.str("step-complete"), context.doneSteps)),
         .media = context.mediaByPassage.value(row.id)};
@@ -492,8 +493,8 @@ std::optional<ApmExport> parseApmExport(const ApmTables& tables) {
     ApmExport apm;
     const QList<ApmRow> projects = rowsOf(tables, u"projects"_s);
     if (!projects.isEmpty()) {
-        apm.projectName = projects.front().str("name").value_or(QString());
-        apm.languageName = projects.front().str("language-name").value_or(QString());
+        apm.projectName = exportedName(projects.front().str("name").value_or(QString()));
+        apm.languageName = exportedName(projects.front().str("language-name").value_or(QString()));
         apm.projectId = projects.front().id;
     }
     const QHash<QString, QString> audioById = audioUrlsById(tables);

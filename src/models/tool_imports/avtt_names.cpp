@@ -1,5 +1,7 @@
 #include "models/tool_imports/avtt_names.h"
 
+#include "models/tool_imports/exported_text.h"
+
 #include "scripture/book_codes.h"
 #include "scripture/book_name_table.h"
 #include "scripture/book_names.h"
@@ -306,7 +308,8 @@ bool stemSuffixIdentifiesPassage(const QString& text) {
     return false;
 }
 
-QString cleanTitle(const QString& text) {
+QString cleanTitle(const QString& stemName) {
+    const QString text = exportedName(stemName);
     QString title = removeMatch(namePatterns().passagePrefixPattern, text);
     title = collapseWhitespace(namePatterns().chapterVerseSeparatorPattern.replaceAll(title, u":"));
     return title.isEmpty() ? trim(text) : title;
@@ -414,14 +417,15 @@ QString avttTimecodesInsideIndexReference(const QString& timecodes, const QStrin
 }
 
 QString avttProjectNameFromZip(const QString& fileName) {
-    QString name = fileName;
+    const QString shown = exportedName(fileName);
+    QString name = shown;
     if (const qsizetype zip = name.toLower().lastIndexOf(u".zip"); zip > 0) {
         name.truncate(zip);
     }
     name = trim(removeMatch(namePatterns().avttExportTimestamp,
                             removeMatch(namePatterns().leadingToolWord, name)));
     if (name.isEmpty()) {
-        return fileName;
+        return shown;
     }
     return collapseWhitespace(name.replace(u'-', u' '));
 }

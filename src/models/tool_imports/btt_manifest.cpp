@@ -1,5 +1,6 @@
 #include "models/tool_imports/btt_manifest.h"
 
+#include "models/tool_imports/exported_text.h"
 #include "models/tool_imports/json_values.h"
 #include "scripture/book_codes.h"
 #include "scripture/book_names.h"
@@ -59,11 +60,11 @@ std::optional<BttManifest> parseBttManifest(const Json& json) {
     }
     BttManifest manifest;
     if (const Json& language = jsonMember(json, "language"); language.is_object()) {
-        manifest.languageSlug = textOf(language, "slug");
-        manifest.languageName = textOf(language, "name");
+        manifest.languageSlug = exportedName(textOf(language, "slug"));
+        manifest.languageName = exportedName(textOf(language, "name"));
     }
     const Json& book = jsonMember(json, "book");
-    manifest.bookSlug = trim(textOf(book, "slug"));
+    manifest.bookSlug = trim(exportedName(textOf(book, "slug")));
     manifest.bookNumber = bookNumberFromUsfmCode(manifest.bookSlug);
     if (!manifest.bookNumber) {
         manifest.bookNumber = validBookNumber(jsonMember(book, "number"));

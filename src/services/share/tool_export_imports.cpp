@@ -389,7 +389,7 @@ QCoro::Task<> ToolExportImports::reportApmImport(Run run) {
     if (!base) {
         // Audio that the export lacks is no failure to read it: an export imported before still
         // says so.
-        if (outcome.errors.size() > outcome.missingAudio) {
+        if (outcome.hasFailures()) {
             _view.showError(l10n().avttImportFailed());
         } else if (run.restored) {
             state.takes().imports().notifyContentImported();
@@ -419,7 +419,7 @@ QCoro::Task<> ToolExportImports::reportApmImport(Run run) {
     } else {
         co_await guarded(this, _view.showAlreadyImported(message));
     }
-    if (!outcome.errors.isEmpty() && _view.isShown()) {
+    if (outcome.hasFailures() && _view.isShown()) {
         _view.showError(l10n().avttImportFailed());
     }
 }

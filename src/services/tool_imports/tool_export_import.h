@@ -37,6 +37,9 @@ struct ToolExportImportOutcome {
     /// lacks rather than what failed here.
     int missingAudio = 0;
 
+    /// Whether something failed here, beyond the audio that the export lacks.
+    [[nodiscard]] bool hasFailures() const { return errors.size() > missingAudio; }
+
     bool operator==(const ToolExportImportOutcome&) const = default;
 };
 

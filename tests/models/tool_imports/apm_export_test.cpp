@@ -96,6 +96,21 @@ TEST(ApmExport, HasNoneWithoutPassages) {
     EXPECT_FALSE(parseApmExport({{u"passages"_s, Json::array({"x", row("", {})})}}));
 }
 
+TEST(ApmExport, NamesCannotTurnTheTextAfterThemAround) {
+    ApmTables tables;
+    tables[u"projects"_s] = Json::array(
+        {row("9", {{"name", "Luke\u202E evil\u0007"}, {"language-name", "Hausa\u2067\n"}})});
+    tables[u"passages"_s] =
+        Json::array({row("p1", {{"title", "Intro\u202Dsong\u2069\u0001"}, {"book", "x\u202Ay"}})});
+    tables[u"mediafiles"_s] = Json::array({row("m1", {{"passage-id", "p1"}})});
+    const auto apm = parseApmExport(tables);
+    ASSERT_TRUE(apm);
+    EXPECT_EQ(apmProjectName(*apm), u"Luke evil — Hausa"_s);
+    ASSERT_EQ(apm->passages.size(), 1);
+    EXPECT_EQ(apm->passages.first().title, u"Introsong"_s);
+    EXPECT_EQ(apm->passages.first().book, u"XY"_s);
+}
+
 TEST(ApmPassageStage, ComesFromTheNewestStateElseTheDoneStep) {
     const std::tuple<QStringList, bool, ApmPassageStage> cases[] = {
         {{u"recorded"_s, u"Synced "_s}, false, ApmPassageStage::affirmed},

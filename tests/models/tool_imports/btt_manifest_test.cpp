@@ -52,6 +52,13 @@ TEST(BttManifest, FallsBackToTheBookNumberAndTheLanguageSlug) {
     EXPECT_EQ(bttIndexReference(41, 1000, 3, 5), u"411000003-411000005"_s);
 }
 
+TEST(BttManifest, NamesCannotTurnTheTextAfterThemAround) {
+    const BttManifest manifest = parse(
+        R"({"language": {"slug": "sw", "name": "Kiswahili\u202E\u0007"},)"
+        R"( "book": {"slug": "\u2066xyz\u2069"}, "manifest": [{"chapter": 1, "chunks": []}]})");
+    EXPECT_EQ(bttProjectName(manifest), u"XYZ — Kiswahili"_s);
+}
+
 TEST(BttManifest, IsRecognisedOnlyByItsShape) {
     for (const char* text :
          {R"([])", R"({"book": {}, "manifest": []})",

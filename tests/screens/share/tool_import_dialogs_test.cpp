@@ -1,10 +1,12 @@
 #include "screens/share/tool_import_dialogs.h"
 #include "support/records/builders.h"
+#include "support/ui/accessible_controls.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/overlays/sheet.h"
 
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -97,6 +99,26 @@ TEST(ImportTargetDialog, GivesTheExistingProjectWithTheSwitchAndNothingWhenCance
     auto cancelled = showImportTargetDialog(w.ui(), question);
     w.click(u"Cancel"_s);
     EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
+}
+
+TEST(ImportTargetDialog, IsReadAndReachedInEveryDirection) {
+    for (const QString& language : {u"en"_s, u"ar"_s}) {
+        TestWindow w;
+        w.localization.setLanguage(language);
+        Project kano = makeProject(u"kano"_s);
+        kano.name = u"Kano"_s;
+        auto answer = showImportTargetDialog(w.ui(), {.takeCount = 2,
+                                                      .suggestedName = u"Luke"_s,
+                                                      .existingProject = kano,
+                                                      .showAllTakesToggle = true});
+        w.settle();
+        auto& dialog = w.find<Sheet>();
+        const AccessibleReading found = readAccessibly(dialog);
+        EXPECT_EQ(found.faults + tabbingFaults(w, dialog, found.reachable), QStringList())
+            << language.toStdString();
+        w.click(w.l10n().cancelButton());
+        EXPECT_EQ(await(std::move(answer)), std::nullopt);
+    }
 }
 
 } // namespace

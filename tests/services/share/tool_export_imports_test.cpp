@@ -178,6 +178,9 @@ TEST_F(ToolExportImport, ApmImportedBeforeSaysSoThoughAVersionLacksItsAudio) {
     const Project* opening = projectNamed(u"Opening"_s);
     ASSERT_TRUE(opening);
     EXPECT_EQ(takesIn(opening->id), 1);
+    // The file was read: only its newest version's audio was never in it.
+    EXPECT_THAT(view.successes, ElementsAre(u"Imported 1 recording into 1 passage."_s));
+    EXPECT_THAT(view.errors, IsEmpty());
 
     view.errors.clear();
     view.targetChoice = ImportTargetChoice{.existingProjectId = opening->id};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace orvel {
+
+/// A name that another tool's export gives, as this system shows it: on one line, without control
+/// characters, and without the marks that embed, override or isolate a direction, by which a name
+/// could turn the text that follows it around.
+[[nodiscard]] QString exportedName(QStringView text);
+
+} // namespace orvel
