@@ -16,9 +16,13 @@ Label* heardLine(const QColor& color) {
     return label({}, type::bodySmall.italic().colored(color), 2);
 }
 
-void showLine(Label& line, const QString& verse, const QString& text) {
+/// Each line reads in the direction of its own text, and stands where the block of lines starts.
+void showLine(Label& line, const QString& verse, const QString& text,
+              Qt::LayoutDirection blockDirection) {
+    const Qt::LayoutDirection direction = contentTextDirection({}, text);
     line.setTextOrHide(text.isEmpty() ? QString() : verse + u' ' + text);
-    line.setTextDirection(contentTextDirection({}, text));
+    line.setTextDirection(direction);
+    line.setAlign(direction == blockDirection ? TextAlign::Start : TextAlign::End);
 }
 
 } // namespace
@@ -72,8 +76,11 @@ void TakeCardTexts::refresh() {
     const bool hasTexts = _take.hasBackTranslation() || _take.hasTranscription();
     const auto index = heardVerse();
     const auto marker = index ? _take.verseMarkers.at(*index) : TranslationVerseMarker();
-    showLine(*_backTranslation, marker.label(), marker.backTranslation);
-    showLine(*_transcription, marker.label(), marker.transcription);
+    // The block goes the way of the back translation, when the verse has one.
+    const Qt::LayoutDirection blockDirection = contentTextDirection(
+        {}, marker.backTranslation.isEmpty() ? marker.transcription : marker.backTranslation);
+    showLine(*_backTranslation, marker.label(), marker.backTranslation, blockDirection);
+    showLine(*_transcription, marker.label(), marker.transcription, blockDirection);
     _heard->setVisible(hasTexts && !_expanded && marker.hasText());
     _list->setVisible(hasTexts && _expanded);
 }

@@ -36,11 +36,26 @@ constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
 constexpr qsizetype maxImportedTextLength = 50'000;
 
 QString readText(const QString& path) {
-    const auto text = decodeUtf8(readFile(path, maxImportBytes));
+    const QByteArray bytes = readFile(path, maxImportBytes);
+    // A null byte is valid UTF-8, but no text file holds one: it is some other kind of file, or
+    // text in UTF-16, whose letters outside ASCII would come in as other letters.
+    const auto text = bytes.contains('\0') ? std::nullopt : decodeUtf8(bytes);
     if (!text) {
-        throw FileError(path, u"not UTF-8"_s);
+        throw FileError(path, u"not UTF-8 text"_s);
     }
     return *text;
+}
+
+/// A section's text is one line, as the writers flatten it, and a control character in it would
+/// be an invisible part of the draft, kept and sent on with it.
+VerseTextImportResult readVerses(const QString& text, const QString& fileName,
+                                 const QString& reference) {
+    VerseTextImportResult parsed = looksLikeUsfm(text, fileName) ? parseUsfm(text, reference)
+                                                                 : parsePlainText(text, reference);
+    for (VerseText& verse : parsed.verses) {
+        verse.text = printableLine(verse.text);
+    }
+    return parsed;
 }
 
 TextExportOutcome outcomeOf(const FileShareResult& result) {
@@ -109,8 +124,7 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importFromFile() {
 QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QString fileName) {
     const VerseTextImportResult parsed =
         co_await guarded(this, offThread([text, fileName, reference = _take.indexReference] {
-                             return looksLikeUsfm(text, fileName) ? parseUsfm(text, reference)
-                                                                  : parsePlainText(text, reference);
+                             return readVerses(text, fileName, reference);
                          }));
     if (parsed.verses.isEmpty()) {
         co_return {ImportStatus::noVerses};

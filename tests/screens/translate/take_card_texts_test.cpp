@@ -2,7 +2,10 @@
 #include "utils/literals.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/audio_cards/verse_text_view.h"
+#include "views/kit/controls/label.h"
 
+#include <QImage>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -43,6 +46,62 @@ TEST(TakeCardTexts, LeavesTheTextsOfALongTakeUnlaidWhileCollapsed) {
     texts.setExpanded(true);
     EXPECT_TRUE(view->toPlainText().endsWith(u" Un"_s));
     EXPECT_EQ(list->activeIndex(), std::nullopt);
+}
+
+/// Whether the text of the line that shows `text` stands at the left of the card.
+bool standsAtLeft(const TakeCardTexts& texts, const QString& text) {
+    for (Label* line : texts.findChildren<Label*>()) {
+        if (line->isVisible() && line->text().endsWith(text)) {
+            const QImage image = line->grab().toImage();
+            int first = image.width();
+            int last = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > 128 && pixel.lightness() < 200) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            EXPECT_LT(first, last) << text.toStdString();
+            return first < image.width() - 1 - last;
+        }
+    }
+    ADD_FAILURE() << "no line shows " << text.toStdString();
+    return false;
+}
+
+TEST(TakeCardTexts, TheHeardVersesLinesStandWhereItsBackTranslationStarts) {
+    const QString english = u"God loved"_s;
+    const QString arabic = u"\u0644\u0623\u0646\u0647 \u0644\u0645"_s;
+    const struct {
+        QString backTranslation;
+        QString transcription;
+        bool atLeft;
+    } cases[] = {
+        {english, arabic, true},
+        {arabic, english, false},
+        {{}, arabic, false},
+        {{}, english, true},
+    };
+    for (const auto& c : cases) {
+        TakeCardTexts texts;
+        TranslationRecording take;
+        take.verseMarkers = {{.verseStart = 16,
+                              .backTranslation = c.backTranslation,
+                              .transcription = c.transcription}};
+        texts.setTake(take);
+        texts.setPosition(0);
+        texts.resize(600, texts.sizeHint().height());
+        texts.show();
+        texts.layout()->activate();
+        for (const QString& text : {c.backTranslation, c.transcription}) {
+            if (!text.isEmpty()) {
+                EXPECT_EQ(standsAtLeft(texts, text), c.atLeft) << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

@@ -273,6 +273,11 @@ TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
         {"unbroken.txt", "16 " + unbroken},
         {"unbroken.usfm", "\\c 3\n\\v 17 " + unbroken},
         {"picture.txt", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"wide.txt", QByteArray("1\0"
+                                "6\0"
+                                " \0"
+                                "\x27\x06",
+                                8)},
     };
     for (const auto& [name, bytes] : files) {
         const QString path = app.profile.outsidePath(QString::fromLatin1(name));
@@ -285,6 +290,17 @@ TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
     QGuiApplication::clipboard()->setText(u"17 "_s + QString::fromLatin1(unbroken));
     EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), app.l10n().importFailed());
     EXPECT_EQ(field(1).text(), QString());
+}
+
+TEST_F(VerseTextSheetTest, AnImportedTextKeepsNoControlCharacter) {
+    open(test::makeMarkers(2));
+    QGuiApplication::clipboard()->setText(u"16 one\x1b[1m\ttwo\a\n17 \u202Bthree\x7f\u0085"_s);
+    EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}),
+              u"Imported 2 filled, 0 added, 0 skipped"_s);
+    app->click(u"Save"_s);
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers[0].backTranslation, u"one[1m two"_s);
+    EXPECT_EQ(stored().verseMarkers[1].backTranslation, u"\u202Bthree"_s);
 }
 
 TEST_F(VerseTextSheetTest, TakesBackTheTextOfALongChapterThatItCopied) {
