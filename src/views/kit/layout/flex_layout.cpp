@@ -38,6 +38,14 @@ int leastHeightOf(const QLayoutItem& item, int width, const Natural& natural) {
     return givesWay ? std::min(item.minimumSize().height(), natural()) : natural();
 }
 
+/// Whether what `item` measures stays as it is until the item invalidates this layout. A widget
+/// says at once that it changed, but a nested layout, or a widget's own, only once it runs: until
+/// then it answers anew while this layout has not heard of the change.
+bool keepsItsMeasure(const QLayoutItem& item) {
+    const QWidget* widget = item.widget();
+    return widget && !widget->layout();
+}
+
 bool hasPolicy(const QLayoutItem& item, Qt::Orientation orientation, QSizePolicy::PolicyFlag flag) {
     const QSizePolicy policy = item.widget()->sizePolicy();
     return ((orientation == Qt::Horizontal ? policy.horizontalPolicy() : policy.verticalPolicy()) &
@@ -265,25 +273,31 @@ std::shared_ptr<FlexLayout::Visible> FlexLayout::visible() const {
         }
         visible.push_back(entry);
     }
+    // A column's children that fill it take its width, or their own greatest.
+    _visible->widthsKeep = std::ranges::all_of(visible, [this](const Entry& entry) {
+        return entry.item->spacerItem() || (!isRow() && entry.align == Align::Fill) ||
+               keepsItsMeasure(*entry.item);
+    });
     _visible->naturalSizes.assign(visible.size(), QSize());
     _visible->leastSizes.assign(visible.size(), QSize());
     return _visible;
 }
 
 int FlexLayout::naturalHeightOf(Visible& visible, std::size_t index, int width) {
+    const QLayoutItem& item = *visible.entries[index].item;
     QSize& known = visible.naturalSizes[index];
-    if (known.width() != width) {
-        known = {width, heightOf(*visible.entries[index].item, width)};
+    if (known.width() != width || !keepsItsMeasure(item)) {
+        known = {width, heightOf(item, width)};
     }
     return known.height();
 }
 
 int FlexLayout::leastHeightOf(Visible& visible, std::size_t index, int width) {
+    const QLayoutItem& item = *visible.entries[index].item;
     QSize& known = visible.leastSizes[index];
-    if (known.width() != width) {
-        known = {width, orvel::leastHeightOf(*visible.entries[index].item, width, [&] {
-                     return naturalHeightOf(visible, index, width);
-                 })};
+    if (known.width() != width || !keepsItsMeasure(item)) {
+        known = {width, orvel::leastHeightOf(
+                            item, width, [&] { return naturalHeightOf(visible, index, width); })};
     }
     return known.height();
 }
@@ -302,6 +316,9 @@ int FlexLayout::contentWidth(int width) const {
 }
 
 std::vector<int> FlexLayout::widths(Visible& visible, int available) const {
+    if (!visible.widthsKeep) {
+        return measureWidths(visible.entries, available);
+    }
     if (visible.widthsAvailable != available) {
         visible.widths = measureWidths(visible.entries, available);
         visible.widthsAvailable = available;

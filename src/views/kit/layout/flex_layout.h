@@ -121,13 +121,16 @@ private:
         std::vector<QSize> naturalSizes;
         /// The same of the least height that it may give way to.
         std::vector<QSize> leastSizes;
+        /// Whether the widths below stay as they are until this layout is invalidated.
+        bool widthsKeep = false;
         int widthsAvailable = -1;
         std::vector<int> widths;
     };
 
     [[nodiscard]] bool isRow() const { return _orientation == Qt::Horizontal; }
     [[nodiscard]] std::shared_ptr<Visible> visible() const;
-    /// The natural height of the child at `index`, measured once for each width.
+    /// The natural height of the child at `index`, measured once for each width where that
+    /// stays true until this layout is invalidated.
     [[nodiscard]] static int naturalHeightOf(Visible& visible, std::size_t index, int width);
     [[nodiscard]] static int leastHeightOf(Visible& visible, std::size_t index, int width);
     [[nodiscard]] int totalSpacing(const Entries& entries) const;
