@@ -28,14 +28,14 @@ public:
         QList<KeyedRow> after;
         for (const auto& item : items) {
             using Row = decltype(create(item));
-            QString key = std::invoke(keyOf, item);
+            const auto& key = std::invoke(keyOf, item);
             Row row = nullptr;
-            if (after.isEmpty() && standing < _rows.size() && _rows[standing].key == key) {
-                row = static_cast<Row>(_rows[standing++].row);
+            if (after.isEmpty() && standing < _rows.size() && _rows.at(standing).key == key) {
+                row = static_cast<Row>(_rows.at(standing++).row);
             } else {
                 row = static_cast<Row>(rowFor(key));
                 row = row ? row : create(item);
-                after.append({std::move(key), row});
+                after.append({key, row});
             }
             std::invoke(update, *row, item);
         }
