@@ -1,6 +1,7 @@
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/lists/in_place_list_model.h"
 #include "views/kit/lists/keyed_column.h"
@@ -88,6 +89,48 @@ TEST(KeyedColumn, HandsTheFocusOfARowThatGoesToItsNeighbour) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name),
                   u"move "_s + heir)
             << focused.toStdString();
+    }
+}
+
+// Each row is measured once for a width, until its own content changes: then it alone is measured
+// again, and those below it move, whether the text that grew is the row or lies inside it.
+TEST(KeyedColumn, ARowWhoseContentGrowsIsMeasuredAgain) {
+    test::TestWindow w;
+    w.window.resize(600, 760);
+    auto& rows = w.show(new KeyedColumn({.spacing = 8}));
+    QHash<int, Label*> texts;
+    QList<int> items;
+    const auto sync = [&] {
+        rows.sync(
+            items, [](int item) { return QString::number(item); },
+            [&texts](int item) -> QWidget* {
+                auto* text = label(u"Turn %1"_s.arg(item));
+                texts.insert(item, text);
+                // The odd rows hold their text inside a box of their own.
+                return item % 2 ? boxed(column({.padding = 8}, {text})) : text;
+            },
+            [](QWidget&, int) {});
+        w.settle();
+    };
+    for (int item = 0; item < 20; ++item) {
+        items.append(item);
+    }
+    sync();
+    const QString longText =
+        u"an answer that wraps onto several lines in the column "_s.repeated(5);
+    for (const int grown : {4, 7}) {
+        QWidget& row = *rows.rowFor(QString::number(grown));
+        const int before = row.height();
+        texts[grown]->setText(longText);
+        items.append(static_cast<int>(items.size()));
+        sync();
+        EXPECT_GT(row.height(), before) << grown;
+        EXPECT_EQ(row.height(), naturalHeight(row, row.width())) << grown;
+        EXPECT_EQ(rows.rowFor(QString::number(grown + 1))->y(), row.geometry().bottom() + 1 + 8)
+            << grown;
+        const QWidget& last = *rows.rowFor(QString::number(items.back()));
+        const QWidget& beforeLast = *rows.rowFor(QString::number(items.back() - 1));
+        EXPECT_EQ(last.y(), beforeLast.geometry().bottom() + 1 + 8) << grown;
     }
 }
 

@@ -21,7 +21,9 @@ int heightOf(const QLayoutItem& item, int width) {
     return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
 }
 
-int leastHeightOf(const QLayoutItem& item, int width) {
+/// `natural()` gives the item's natural height at `width`, which is often its least as well.
+template <typename Natural>
+int leastHeightOf(const QLayoutItem& item, int width, const Natural& natural) {
     const QWidget* widget = item.widget();
     if (!widget) {
         return item.hasHeightForWidth() ? item.minimumHeightForWidth(width)
@@ -33,8 +35,15 @@ int leastHeightOf(const QLayoutItem& item, int width) {
     }
     const bool givesWay = qobject_cast<const QAbstractScrollArea*>(widget) ||
                           (widget->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
-    return givesWay ? std::min(item.minimumSize().height(), heightOf(item, width))
-                    : heightOf(item, width);
+    return givesWay ? std::min(item.minimumSize().height(), natural()) : natural();
+}
+
+/// Whether what `item` measures stays as it is until the item invalidates this layout. A widget
+/// says at once that it changed, but a nested layout, or a widget's own, only once it runs: until
+/// then it answers anew while this layout has not heard of the change.
+bool keepsItsMeasure(const QLayoutItem& item) {
+    const QWidget* widget = item.widget();
+    return widget && !widget->layout();
 }
 
 bool hasPolicy(const QLayoutItem& item, Qt::Orientation orientation, QSizePolicy::PolicyFlag flag) {
@@ -49,6 +58,10 @@ int offsetFor(Align align, int spare) {
 
 // Takes `excess` from the largest sizes first, so that short labels and buttons stay whole.
 void shrinkLargest(std::vector<int>& sizes, const std::vector<int>& least, int excess) {
+    // Where nothing can give way, as in a column of text, the search would end where it starts.
+    if (std::ranges::equal(sizes, least, std::less_equal{})) {
+        return;
+    }
     const int target = sum(sizes) - excess;
     const auto cappedAt = [&](int cap) {
         std::vector<int> capped(sizes.size());
@@ -149,7 +162,8 @@ void FlexLayout::insert(int index, const FlexItem& child) {
         if (!hiddenOnPurpose && parentWidget() && parentWidget()->isVisible()) {
             child.widget->show();
         }
-        item = new QWidgetItem(child.widget);
+        // Qt's own item keeps the child's size hints until the child says that they changed.
+        item = new QWidgetItemV2(child.widget);
     } else if (child.layout) {
         addChildLayout(child.layout);
         item = child.layout;
@@ -229,8 +243,12 @@ QLayoutItem* FlexLayout::takeAt(int index) {
     return item;
 }
 
-FlexLayout::Entries FlexLayout::visibleEntries() const {
-    Entries visible;
+std::shared_ptr<FlexLayout::Visible> FlexLayout::visible() const {
+    if (_visible) {
+        return _visible;
+    }
+    _visible = std::make_shared<Visible>();
+    Entries& visible = _visible->entries;
     for (Entry entry : _entries) {
         if (entry.item->isEmpty() && !entry.item->spacerItem() &&
             !(entry.item->layout() && entry.flex > 0)) {
@@ -255,7 +273,33 @@ FlexLayout::Entries FlexLayout::visibleEntries() const {
         }
         visible.push_back(entry);
     }
-    return visible;
+    // A column's children that fill it take its width, or their own greatest.
+    _visible->widthsKeep = std::ranges::all_of(visible, [this](const Entry& entry) {
+        return entry.item->spacerItem() || (!isRow() && entry.align == Align::Fill) ||
+               keepsItsMeasure(*entry.item);
+    });
+    _visible->naturalSizes.assign(visible.size(), QSize());
+    _visible->leastSizes.assign(visible.size(), QSize());
+    return _visible;
+}
+
+int FlexLayout::naturalHeightOf(Visible& visible, std::size_t index, int width) {
+    const QLayoutItem& item = *visible.entries[index].item;
+    QSize& known = visible.naturalSizes[index];
+    if (known.width() != width || !keepsItsMeasure(item)) {
+        known = {width, heightOf(item, width)};
+    }
+    return known.height();
+}
+
+int FlexLayout::leastHeightOf(Visible& visible, std::size_t index, int width) {
+    const QLayoutItem& item = *visible.entries[index].item;
+    QSize& known = visible.leastSizes[index];
+    if (known.width() != width || !keepsItsMeasure(item)) {
+        known = {width, orvel::leastHeightOf(
+                            item, width, [&] { return naturalHeightOf(visible, index, width); })};
+    }
+    return known.height();
 }
 
 bool FlexLayout::isEmpty() const {
@@ -271,8 +315,20 @@ int FlexLayout::contentWidth(int width) const {
     return std::max(0, band - _options.padding.start - _options.padding.end);
 }
 
-std::vector<int> FlexLayout::widths(const Entries& entries, int available) const {
+std::vector<int> FlexLayout::widths(Visible& visible, int available) const {
+    if (!visible.widthsKeep) {
+        return measureWidths(visible.entries, available);
+    }
+    if (visible.widthsAvailable != available) {
+        visible.widths = measureWidths(visible.entries, available);
+        visible.widthsAvailable = available;
+    }
+    return visible.widths;
+}
+
+std::vector<int> FlexLayout::measureWidths(const Entries& entries, int available) const {
     std::vector<int> result;
+    result.reserve(entries.size());
     for (const auto& entry : entries) {
         if (isRow()) {
             result.push_back(entry.item->sizeHint().width());
@@ -291,14 +347,16 @@ std::vector<int> FlexLayout::widths(const Entries& entries, int available) const
                       [&](std::size_t i) { return entries[i].item->minimumSize().width(); });
 }
 
-std::vector<int> FlexLayout::heights(const Entries& entries, const std::vector<int>& widths,
+std::vector<int> FlexLayout::heights(Visible& visible, const std::vector<int>& widths,
                                      int available) const {
+    const Entries& entries = visible.entries;
     std::vector<int> result;
+    result.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (isRow() && entries[i].align == Align::Fill) {
             result.push_back(available);
         } else {
-            const int natural = heightOf(*entries[i].item, widths[i]);
+            const int natural = naturalHeightOf(visible, i, widths[i]);
             result.push_back(isRow() ? std::min(natural, available) : natural);
         }
     }
@@ -306,24 +364,26 @@ std::vector<int> FlexLayout::heights(const Entries& entries, const std::vector<i
         return result;
     }
     return distribute(entries, result, available - totalSpacing(entries),
-                      [&](std::size_t i) { return leastHeightOf(*entries[i].item, widths[i]); });
+                      [&](std::size_t i) { return leastHeightOf(visible, i, widths[i]); });
 }
 
-int FlexLayout::measureHeight(int width, int (*heightOf)(const QLayoutItem&, int)) const {
-    const Entries entries = visibleEntries();
-    const auto childWidths = widths(entries, contentWidth(width));
-    int height = isRow() ? 0 : totalSpacing(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const int child = heightOf(*entries[i].item, childWidths[i]);
+template <typename HeightOf>
+int FlexLayout::measureHeight(int width, const HeightOf& heightOf) const {
+    // Held, since a child that changes while it is measured invalidates this layout.
+    const std::shared_ptr<Visible> shown = visible();
+    const auto childWidths = widths(*shown, contentWidth(width));
+    int height = isRow() ? 0 : totalSpacing(shown->entries);
+    for (std::size_t i = 0; i < childWidths.size(); ++i) {
+        const int child = heightOf(*shown, i, childWidths[i]);
         height = isRow() ? std::max(height, child) : height + child;
     }
     return height + _options.padding.top + _options.padding.bottom;
 }
 
 QSize FlexLayout::measure(QSize (*sizeOf)(const QLayoutItem&)) const {
-    const Entries entries = visibleEntries();
-    QSize line(totalSpacing(entries), 0);
-    for (const auto& entry : entries) {
+    const std::shared_ptr<Visible> shown = visible();
+    QSize line(totalSpacing(shown->entries), 0);
+    for (const auto& entry : shown->entries) {
         const QSize child = isRow() ? sizeOf(*entry.item) : sizeOf(*entry.item).transposed();
         line = {line.width() + child.width(), std::max(line.height(), child.height())};
     }
@@ -350,11 +410,13 @@ QSize FlexLayout::minimumSize() const {
 }
 
 int FlexLayout::heightForWidth(int width) const {
-    return _heights.at(width, [this](int at) { return measureHeight(at, heightOf); });
+    return _heights.at(width,
+                       [this](int at) { return measureHeight(at, &FlexLayout::naturalHeightOf); });
 }
 
 int FlexLayout::minimumHeightForWidth(int width) const {
-    return _leastHeights.at(width, [this](int at) { return measureHeight(at, leastHeightOf); });
+    return _leastHeights.at(
+        width, [this](int at) { return measureHeight(at, &FlexLayout::leastHeightOf); });
 }
 
 void FlexLayout::setGeometry(const QRect& rect) {
@@ -365,9 +427,11 @@ void FlexLayout::setGeometry(const QRect& rect) {
     const QRect content(rect.x() + margin + padding.start, rect.y() + padding.top, width,
                         std::max(0, rect.height() - padding.top - padding.bottom));
 
-    const Entries entries = visibleEntries();
-    const auto childWidths = widths(entries, content.width());
-    const auto childHeights = heights(entries, childWidths, content.height());
+    // Held, since a child that is placed may invalidate this layout.
+    const std::shared_ptr<Visible> shown = visible();
+    const Entries& entries = shown->entries;
+    const auto childWidths = widths(*shown, content.width());
+    const auto childHeights = heights(*shown, childWidths, content.height());
     const int spare =
         isRow() ? content.width() - sum(childWidths) : content.height() - sum(childHeights);
     int along = offsetFor(_options.justify, std::max(0, spare - totalSpacing(entries)));
@@ -378,9 +442,16 @@ void FlexLayout::setGeometry(const QRect& rect) {
         const QSize room = content.size() - size;
         const QPoint offset = isRow() ? QPoint(along, offsetFor(entries[i].align, room.height()))
                                       : QPoint(offsetFor(entries[i].align, room.width()), along);
-        const QRect place = QStyle::visualRect(direction, rect, {content.topLeft() + offset, size});
+        QRect place(content.topLeft() + offset, size);
+        if (direction == Qt::RightToLeft) {
+            place = QStyle::visualRect(direction, rect, place);
+        }
         if (QWidget* widget = entries[i].item->widget()) {
-            widget->setGeometry(place);
+            // Only the children that moved or changed size are placed again: one more row at the
+            // end of a long column leaves the others where they stand.
+            if (widget->geometry() != place) {
+                widget->setGeometry(place);
+            }
         } else {
             entries[i].item->setGeometry(place);
         }
@@ -389,6 +460,7 @@ void FlexLayout::setGeometry(const QRect& rect) {
 }
 
 void FlexLayout::invalidate() {
+    _visible.reset();
     _sizeHint = _minimumSize = {};
     _heights.clear();
     _leastHeights.clear();

@@ -3,6 +3,7 @@
 #include "views/kit/layout/height_cache.h"
 
 #include <QLayout>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,19 +113,42 @@ private:
     };
     using Entries = std::vector<Entry>;
 
+    /// The children that take room, as this layout places them, and what was measured of them
+    /// since the layout was last invalidated.
+    struct Visible {
+        Entries entries;
+        /// For each child, the width it was last measured at and its natural height there.
+        std::vector<QSize> naturalSizes;
+        /// The same of the least height that it may give way to.
+        std::vector<QSize> leastSizes;
+        /// Whether the widths below stay as they are until this layout is invalidated.
+        bool widthsKeep = false;
+        int widthsAvailable = -1;
+        std::vector<int> widths;
+    };
+
     [[nodiscard]] bool isRow() const { return _orientation == Qt::Horizontal; }
-    [[nodiscard]] Entries visibleEntries() const;
+    [[nodiscard]] std::shared_ptr<Visible> visible() const;
+    /// The natural height of the child at `index`, measured once for each width where that
+    /// stays true until this layout is invalidated.
+    [[nodiscard]] static int naturalHeightOf(Visible& visible, std::size_t index, int width);
+    [[nodiscard]] static int leastHeightOf(Visible& visible, std::size_t index, int width);
     [[nodiscard]] int totalSpacing(const Entries& entries) const;
     [[nodiscard]] int contentWidth(int width) const;
-    [[nodiscard]] std::vector<int> widths(const Entries& entries, int available) const;
-    [[nodiscard]] std::vector<int> heights(const Entries& entries, const std::vector<int>& widths,
+    [[nodiscard]] std::vector<int> widths(Visible& visible, int available) const;
+    [[nodiscard]] std::vector<int> measureWidths(const Entries& entries, int available) const;
+    [[nodiscard]] std::vector<int> heights(Visible& visible, const std::vector<int>& widths,
                                            int available) const;
-    [[nodiscard]] int measureHeight(int width, int (*heightOf)(const QLayoutItem&, int)) const;
+    /// `heightOf(visible, index, width)` gives the height of the child at `index`.
+    template <typename HeightOf>
+    [[nodiscard]] int measureHeight(int width, const HeightOf& heightOf) const;
     [[nodiscard]] QSize measure(QSize (*sizeOf)(const QLayoutItem&)) const;
 
     Qt::Orientation _orientation;
     FlexOptions _options;
     Entries _entries;
+    /// Shared with a measurement under way, which a child may invalidate as it is measured.
+    mutable std::shared_ptr<Visible> _visible;
     mutable QSize _sizeHint;
     mutable QSize _minimumSize;
     mutable HeightCache _heights;

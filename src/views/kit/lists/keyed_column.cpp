@@ -44,55 +44,57 @@ QStringList KeyedColumn::keys() const {
     return result;
 }
 
-void KeyedColumn::arrange(const QList<KeyedRow>& rows) {
-    if (rows == _rows) {
+void KeyedColumn::arrange(qsizetype standing, QList<KeyedRow> after) {
+    if (standing == _rows.size() && after.isEmpty()) {
         return;
     }
-    // The rows that stay where they stand keep their place in the layout, so that a row added at
-    // the end, as a chat or list grows, costs the same however long the column is.
-    const auto standing = std::ranges::mismatch(rows, _rows).in1 - rows.begin();
+    // The rows that stay where they stand keep their place in the layout.
     while (_column->count() > standing) {
         delete _column->takeAt(_column->count() - 1);
     }
-    _rowsByKey.clear();
-    QSet<QWidget*> kept;
     QList<QWidget*> widgets;
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        const KeyedRow& entry = rows[index];
-        _rowsByKey.insert(entry.key, entry.row);
-        kept.insert(entry.row);
-        if (index >= standing) {
-            widgets.append(entry.row);
-        }
+    QSet<QWidget*> keptAfter;
+    for (const KeyedRow& entry : after) {
+        widgets.append(entry.row);
+        keptAfter.insert(entry.row);
     }
     // Laid out once, however many rows there are.
     _column->addAll(widgets);
-    handOnFocus(kept);
-    for (const auto& entry : std::exchange(_rows, rows)) {
-        if (!kept.contains(entry.row)) {
+    handOnFocus(standing, keptAfter);
+    for (qsizetype index = standing; index < _rows.size(); ++index) {
+        if (const KeyedRow& entry = _rows[index]; !keptAfter.contains(entry.row)) {
+            _rowsByKey.remove(entry.key);
             entry.row->hide();
             entry.row->deleteLater();
         }
     }
+    _rows.resize(standing);
+    for (KeyedRow& entry : after) {
+        _rowsByKey.insert(entry.key, entry.row);
+        _rows.append(std::move(entry));
+    }
 }
 
-void KeyedColumn::handOnFocus(const QSet<QWidget*>& kept) const {
+void KeyedColumn::handOnFocus(qsizetype standing, const QSet<QWidget*>& keptAfter) const {
     // A row that goes while it holds the focus hands it to the row that takes its place, or to
     // the one before it at the end, as a list does; else the keyboard would fall out of the list.
+    const auto kept = [&](qsizetype index) {
+        return index < standing || keptAfter.contains(_rows[index].row);
+    };
     const QWidget* focused = QApplication::focusWidget();
     const int focusedAt = focused ? indexOfRowAround(*focused) : -1;
-    if (focusedAt < 0 || kept.contains(_rows[focusedAt].row)) {
+    if (focusedAt < 0 || kept(focusedAt)) {
         return;
     }
-    QWidgetList heirs;
-    for (int index = focusedAt + 1; index < _rows.size(); ++index) {
-        heirs.append(_rows[index].row);
+    QList<qsizetype> heirs;
+    for (qsizetype index = focusedAt + 1; index < _rows.size(); ++index) {
+        heirs.append(index);
     }
-    for (int index = focusedAt - 1; index >= 0; --index) {
-        heirs.append(_rows[index].row);
+    for (qsizetype index = focusedAt - 1; index >= 0; --index) {
+        heirs.append(index);
     }
-    for (QWidget* heir : heirs) {
-        if (QWidget* stop = kept.contains(heir) ? firstStopOf(*heir) : nullptr) {
+    for (const qsizetype heir : heirs) {
+        if (QWidget* stop = kept(heir) ? firstStopOf(*_rows[heir].row) : nullptr) {
             focusStop(*stop, Qt::OtherFocusReason);
             return;
         }
@@ -108,7 +110,8 @@ int KeyedColumn::indexOfRowAround(const QWidget& inner) const {
 void KeyedColumn::moveRow(int from, int to) {
     QList<KeyedRow> rows = _rows;
     rows.move(from, to);
-    arrange(rows);
+    const qsizetype standing = std::min(from, to);
+    arrange(standing, rows.mid(standing));
     _column->activate();
 }
 

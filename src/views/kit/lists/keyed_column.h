@@ -21,15 +21,25 @@ public:
     /// key; `update(row, item)` then runs for every row, new or old.
     template <typename Items, typename KeyOf, typename Create, typename Update>
     void sync(const Items& items, KeyOf keyOf, Create create, Update update) {
-        QList<KeyedRow> rows;
+        // The rows that still stand in order are only checked, so that one more row at the end
+        // costs the same however long the column is; from the first that differs on, the rows
+        // are gathered anew.
+        qsizetype standing = 0;
+        QList<KeyedRow> after;
         for (const auto& item : items) {
-            const QString key = std::invoke(keyOf, item);
-            auto* row = static_cast<decltype(create(item))>(rowFor(key));
-            row = row ? row : create(item);
+            using Row = decltype(create(item));
+            const auto& key = std::invoke(keyOf, item);
+            Row row = nullptr;
+            if (after.isEmpty() && standing < _rows.size() && _rows.at(standing).key == key) {
+                row = static_cast<Row>(_rows.at(standing++).row);
+            } else {
+                row = static_cast<Row>(rowFor(key));
+                row = row ? row : create(item);
+                after.append({key, row});
+            }
             std::invoke(update, *row, item);
-            rows.append({key, row});
         }
-        arrange(rows);
+        arrange(standing, std::move(after));
     }
 
     [[nodiscard]] QWidget* rowFor(const QString& key) const { return _rowsByKey.value(key); }
@@ -46,13 +56,12 @@ private:
     struct KeyedRow {
         QString key;
         QWidget* row = nullptr;
-
-        bool operator==(const KeyedRow&) const = default;
     };
 
-    void arrange(const QList<KeyedRow>& rows);
-    /// Before the rows that `kept` lacks go.
-    void handOnFocus(const QSet<QWidget*>& kept) const;
+    /// Keeps the first `standing` rows and puts `after` behind them.
+    void arrange(qsizetype standing, QList<KeyedRow> after);
+    /// Before the rows go that are neither among the first `standing` nor in `keptAfter`.
+    void handOnFocus(qsizetype standing, const QSet<QWidget*>& keptAfter) const;
     [[nodiscard]] int indexOfRowAround(const QWidget& inner) const;
     void moveRow(int from, int to);
     /// Holds the row at `index` with its top at `top`, and returns the index that gives it.
