@@ -298,5 +298,20 @@ TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
     EXPECT_EQ(rows().size(), 9);
 }
 
+TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {
+    auto& group = app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = {u"43003016-43003016"_s, u"43003017-43003017"_s},
+                           .resolver = LocalReferenceResolver({}, {})}));
+    const auto listName = [&] {
+        app->settle();
+        return QAccessible::queryAccessibleInterface(&app->find(u"term-occurrence-list"_s))
+            ->text(QAccessible::Name);
+    };
+    app->click(u"2 passages"_s);
+    EXPECT_EQ(listName(), u"2 passages"_s);
+    group.setReferences({u"43003016-43003016"_s});
+    EXPECT_EQ(listName(), u"1 passage"_s);
+}
+
 } // namespace
 } // namespace orvel
