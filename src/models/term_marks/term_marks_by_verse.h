@@ -15,10 +15,11 @@ struct VerseTextTermChipGroup {
     bool operator==(const VerseTextTermChipGroup&) const = default;
 };
 
-/// The section that holds a position. The first one also holds whatever comes before it.
+/// The section that holds a position, given the sections' starts in ascending order. The first one
+/// also holds whatever comes before it.
 [[nodiscard]] int verseIndexForMs(const QList<qint64>& sectionStartsMs, qint64 positionMs);
 
-/// For each section, its terms in the order in which they are first spoken.
+/// For each section, its terms in the order in which they are first spoken. The starts ascend.
 [[nodiscard]] QList<QList<VerseTextTermChipGroup>>
 termMarksByVerse(qint64 durationMs, const QList<qint64>& sectionStartsMs,
                  const QList<TakeTermMark>& marks);

@@ -33,7 +33,11 @@ void addMarkRow(Sheet& sheet, const TakeTermMark& mark, const TermMarkCaption& c
          .padding = {24, 8},
          .dense = true,
          .onTap = [&sheet, mark] { sheet.finish(mark); }});
-    markRow->title().setTextDirection(contentTextDirection({}, text));
+    // The caption reads in its own direction, but stays next to its bookmark.
+    const Qt::LayoutDirection direction = contentTextDirection({}, text);
+    Label& title = markRow->title();
+    title.setTextDirection(direction);
+    title.setAlign(direction == title.layoutDirection() ? TextAlign::Start : TextAlign::End);
     // Marks of one term differ only by their place, and a mark without a caption has nothing else.
     markRow->setAccessibleName(termMarkFlagSemanticsLabel({mark.termId, mark.positionMs, text}));
     markRow->setObjectName(u"term-group-row-%1-%2"_s.arg(mark.termId).arg(mark.positionMs));

@@ -177,7 +177,10 @@ void TermOccurrenceGroup::toggle() {
 void TermOccurrenceGroup::refresh() {
     const QStringList& references = _options.references;
     const bool isOpen = !_collapsed && !references.isEmpty();
-    _header->setTitle(_ui.l10n().projectKeyTermPassageCount(references.size()));
+    const QString title = _ui.l10n().projectKeyTermPassageCount(references.size());
+    _header->setTitle(title);
+    // A screen reader that enters the list hears what it lists, as the header says it.
+    _list->setAccessibleName(title);
     _header->setCollapsed(_collapsed);
     _header->setVisible(!references.isEmpty());
 

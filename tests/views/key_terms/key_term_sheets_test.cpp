@@ -12,6 +12,8 @@
 #include "views/key_terms/term_list_view.h"
 #include "views/key_terms/term_mark_group_sheet.h"
 #include "views/key_terms/term_occurrence_group.h"
+#include "views/kit/controls/label.h"
+#include "views/kit/controls/list_row.h"
 #include "views/kit/controls/toggles.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -117,6 +119,32 @@ TEST_F(KeyTermSheets, AReaderTellsTheMarksOfAFlagGroupApartByTheirPlace) {
     EXPECT_EQ(nameOf(u"term-group-row-grace-2000"_s), u"Neema 0:02"_s);
     EXPECT_EQ(nameOf(u"term-group-row-grace-2500"_s), u"Neema 0:02"_s);
     EXPECT_EQ(nameOf(u"term-group-row-gone-8200"_s), u"0:08"_s);
+    app->goBack();
+    EXPECT_FALSE(test::await(std::move(chosen)));
+}
+
+TEST_F(KeyTermSheets, AFlagGroupKeepsEachCaptionNextToItsBookmark) {
+    const ProjectKeyTerm peace = test::makeTerm(u"Peace"_s, u"سلام"_s);
+    test::addTerms(app.state(), {peace});
+    auto chosen =
+        showTermMarkGroupSheet(app.context().keyTerms, {{grace.id, 2000}, {peace.id, 2500}});
+    app->settle();
+    // Where the ink of a caption lies, from the bookmark's side of the row.
+    const auto inkFromStart = [&](const QString& row) {
+        Label& title = static_cast<ListRow&>(app->find(row)).title();
+        const QImage image = title.grab().toImage();
+        int nearest = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    nearest = std::min(nearest, x);
+                }
+            }
+        }
+        return nearest;
+    };
+    EXPECT_LT(inkFromStart(u"term-group-row-grace-2000"_s), 8);
+    EXPECT_LT(inkFromStart(u"term-group-row-%1-2500"_s.arg(peace.id)), 8);
     app->goBack();
     EXPECT_FALSE(test::await(std::move(chosen)));
 }
@@ -296,6 +324,21 @@ TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
     app->click(u"12 passages"_s);
     app->click(u"12 passages"_s);
     EXPECT_EQ(rows().size(), 9);
+}
+
+TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {
+    auto& group = app.show(new TermOccurrenceGroup(
+        app.context().ui, {.references = {u"43003016-43003016"_s, u"43003017-43003017"_s},
+                           .resolver = LocalReferenceResolver({}, {})}));
+    const auto listName = [&] {
+        app->settle();
+        return QAccessible::queryAccessibleInterface(&app->find(u"term-occurrence-list"_s))
+            ->text(QAccessible::Name);
+    };
+    app->click(u"2 passages"_s);
+    EXPECT_EQ(listName(), u"2 passages"_s);
+    group.setReferences({u"43003016-43003016"_s});
+    EXPECT_EQ(listName(), u"1 passage"_s);
 }
 
 } // namespace
