@@ -137,6 +137,14 @@ void TakeStore::addRecording(Take take) {
     _core.notify(Topic::takes);
 }
 
+void TakeStore::replaceRecording(Take take) {
+    if (!table().find(take.id)) {
+        addRecording(std::move(take));
+    } else if (table().replace(take)) {
+        _core.notify(Topic::takes);
+    }
+}
+
 QCoro::Task<Take> TakeStore::copyRecordingToMine(Take take) {
     // A take without a path would be copied into the working folder.
     if (!isAbsolutePath(take.filePath)) {

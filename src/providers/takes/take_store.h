@@ -64,6 +64,8 @@ public:
     [[nodiscard]] TranslationRecording recordingForNewTake(const NewTake& made) const;
     /// Files the take last under its passage, in place of any take with its id.
     void addRecording(TranslationRecording take);
+    /// Files the take where the take with its id stands, or as `addRecording` does without one.
+    void replaceRecording(TranslationRecording take);
     /// Stores a copy with its own audio file. Throws `FileError`, and stores nothing, without one.
     QCoro::Task<TranslationRecording> copyRecordingToMine(TranslationRecording take);
 

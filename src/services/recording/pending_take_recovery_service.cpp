@@ -94,11 +94,12 @@ QStringList findAbandonedScratchFiles(const QString& recordingsFolder,
     return files;
 }
 
-/// The segment files that the session recorded into its own folder.
+/// The segment files that the session recorded into its own folder, where it puts them all: one
+/// further down may lie behind a link to anywhere.
 QStringList segmentFilesIn(const PendingTake& take) {
     QStringList files;
     for (const auto& segment : take.segments) {
-        if (isInsideFolder(segment.filePath, take.sessionDirectory)) {
+        if (isSamePath(QFileInfo(segment.filePath).path(), take.sessionDirectory)) {
             files.append(segment.filePath);
         }
     }
@@ -358,14 +359,15 @@ PendingTakeRecoveryService::runRecordingSessionMaintenanceOnLaunch(ReferenceTest
     co_await self.clearPendingDiscard();
 
     // A save whose tidy-up a kill cut short: once no record names audio in the folder of the
-    // audio it replaced, that folder is the superseded one, final output and all.
+    // audio it replaced, that folder is the superseded one, final output and all. A folder with an
+    // unsaved take waiting in it is not, whatever the note says.
     const QString superseded = co_await offThread([marker = self._supersededMarker] {
         return QString::fromUtf8(tryReadFile(marker, maxSupersededMarkerBytes).value_or(""));
     });
     if (isInsideFolder(superseded, self._recordingsFolder) &&
         isRecordingSessionFolder(superseded) && !self._openSessions.isOpen(superseded) &&
         !isSamePath(superseded, marked.sessionDirectory.value_or(QString())) &&
-        !isReferencedWithin(superseded)) {
+        !holdsPendingTake(superseded) && !isReferencedWithin(superseded)) {
         co_await removeSessionFolder(superseded);
     }
     co_await self.clearSupersededSession();

@@ -189,8 +189,8 @@ QCoro::Task<> TakeFiling::commit(TranslationRecording take, QString supersededPa
             qCWarning(filingLog) << "The replaced session was not noted:" << error.what();
         }
     }
-    // This replaces a take of the same id in one write, and leaves its audio alone.
-    _state.takes().addRecording(take);
+    // An edit keeps its take's place in the list. This leaves the audio that it replaces alone.
+    _state.takes().replaceRecording(take);
     if (!co_await guarded(this, _state.flush())) {
         throw SaveException("The take's save did not commit.");
     }

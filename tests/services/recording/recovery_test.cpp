@@ -305,10 +305,16 @@ TEST_F(Recovery, TheLaunchSweepFinishesTheTidyUpOfASaveThatAKillCutShort) {
         await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
         EXPECT_FALSE(QFile::exists(note));
     }
-    // Hand-made notes: one that climbs out of the recordings, and one of bytes that name nothing.
+    // Hand-made notes: one that climbs out of the recordings, one of bytes that name nothing, a
+    // link to a folder elsewhere, and a session whose unsaved take waits its turn.
     const QString climbing = profile.supportPath(u"recordings/../translations_9"_s);
     const QString aside = makeFile(profile.supportPath(u"translations_9/final_output.m4a"_s));
-    for (const QByteArray& bytes : {climbing.toUtf8(), QByteArray("\xff\0\n", 3)}) {
+    const QString linked = profile.supportPath(u"recordings/translations_linked"_s);
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), linked));
+    const QString waiting = session(u"translations_waiting"_s, {u"final_output.m4a"_s});
+    await(service.persistWaitingSession(takeIn(waiting)));
+    for (const QByteArray& bytes :
+         {climbing.toUtf8(), QByteArray("\xff\0\n", 3), linked.toUtf8(), waiting.toUtf8()}) {
         writeFileDurably(note, bytes);
         await(service.runRecordingSessionMaintenanceOnLaunch(isReferenced, false));
         EXPECT_FALSE(QFile::exists(note));
@@ -317,6 +323,7 @@ TEST_F(Recovery, TheLaunchSweepFinishesTheTidyUpOfASaveThatAKillCutShort) {
     EXPECT_TRUE(QFile::exists(stillNamed + u"/final_output.m4a"_s));
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(aside));
+    EXPECT_TRUE(QFile::exists(waiting + u"/final_output.m4a"_s));
 }
 
 TEST_F(Recovery, TheLaunchSweepTakesOnlyTheScratchFilesThatAKillLeftBehind) {
@@ -519,6 +526,25 @@ TEST_F(Recovery, AHostileProfileLosesNothingThatIsKeptOrLiesElsewhere) {
                 << kept.toStdString() << " after " << marker.sessionDirectory.toStdString();
         }
     }
+}
+
+// A stored take's marker, hand-made to list a file that a link in its folder leads to.
+TEST_F(Recovery, TheTidyUpOfAStoredTakeDeletesNothingThroughALinkInItsFolder) {
+    const QString victim = writeAudioFile(profile.outsidePath(u"victim/take.m4a"_s), tone(500, 1s));
+    const QString saved = session(u"translations_saved"_s, {u"final_output.m4a"_s});
+    ASSERT_TRUE(QFile::link(QFileInfo(victim).path(), saved + u"/elsewhere"_s));
+    await(service.persistOpenSession({.sessionDirectory = saved,
+                                      .segments = {{.id = u"seg_1"_s,
+                                                    .filePath = saved + u"/elsewhere/take.m4a"_s,
+                                                    .duration = 1s}},
+                                      .pericopeId = u"passage"_s}));
+    const auto isReferenced = [&](const QString& path) { return isSamePath(path, saved); };
+    const QObject owner;
+    EXPECT_EQ(await(loadUnsavedTake(&owner, service, isReferenced,
+                                    [](const PendingTake&) { return true; })),
+              std::nullopt);
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_FALSE(hasMarker());
 }
 
 TEST_F(Recovery, ARecoveryWritesNothingThroughALinkInItsFolder) {

@@ -240,6 +240,42 @@ TEST_F(Filing, ARecoveredEditReplacesItsTakeAndKeepsItsTermMarks) {
     EXPECT_FALSE(QFile::exists(folder(u"translations_1"_s)) || hasMarker(u"pending_take.json"_s));
 }
 
+TEST_F(Filing, AnEditKeepsItsTakesPlaceWhetherSentOrRecoveredAfterAKill) {
+    QStringList order;
+    for (int number = 1; number <= 5; ++number) {
+        TranslationRecording take = test::makeTake(u"rec_%1"_s.arg(number));
+        take.filePath =
+            test::makeFile(folder(u"translations_%1"_s.arg(number)) + u"/final_output.m4a"_s);
+        take.orderIndex = number - 1;
+        install->takes().addRecording(take);
+        order.append(take.id);
+    }
+    install.settle();
+    const auto ids = [this] {
+        QStringList listed;
+        for (const TranslationRecording& take : install->takes().takesInProject(u"project-1"_s)) {
+            listed.append(take.id);
+        }
+        return listed;
+    };
+    const auto edited = [this] { return install->takes().recordingById(u"rec_4"_s).value(); };
+
+    hosting.openEditor(edited());
+    send(sentFrom(u"edit_1"_s));
+    EXPECT_EQ(ids(), order);
+
+    // Killed while the edit was saved, and again after it was recovered and edited once more.
+    for (const QString& session : {u"edit_2"_s, u"edit_3"_s}) {
+        const PendingTake pending = pendingIn(session, u"rec_4"_s);
+        test::await(recovery.service().persistOpenSession(pending));
+        EXPECT_TRUE(test::await(recovery.recover(pending)));
+        EXPECT_EQ(ids(), order);
+        EXPECT_EQ(edited().filePath, folder(session) + u"/final_output.m4a"_s);
+    }
+    install.restart();
+    EXPECT_EQ(ids(), order);
+}
+
 TEST_F(Filing, AudioRecordedAfterARefusedSaveIsRecoveredIntoTheSameTake) {
     const PendingTake atSend = pendingIn(u"translations_2"_s);
     const SentTake sent = sentFrom(u"translations_2"_s);
