@@ -82,6 +82,23 @@ QString printableLine(QStringView text) {
     return line;
 }
 
+bool isDirectionalFormatting(QChar unit) {
+    switch (unit.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList splitLines(QStringView text) {
     const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
     QStringList lines;

@@ -24,6 +24,9 @@ namespace orvel {
 /// The text on one line with no control character, which a font draws as a box: a line break, a
 /// line or paragraph separator or a tab becomes a space, and any other control character goes.
 [[nodiscard]] QString printableLine(QStringView text);
+/// Whether `unit` embeds, overrides or isolates a direction, or ends such a span: in a name from
+/// elsewhere, one could turn the text around it.
+[[nodiscard]] bool isDirectionalFormatting(QChar unit);
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);
 

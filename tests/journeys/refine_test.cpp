@@ -91,6 +91,27 @@ TEST_F(RefineJourney, ACommentOnARangePlaysThatRangeAfterARestart) {
     EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
 }
 
+TEST_F(RefineJourney, TheFiveSecondStepsStopAtTheTakesEndsFromTheKeyboard) {
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    const auto step = [&](int seconds, int times) {
+        app->find(seconds < 0 ? l10n.seekBackSecondsTooltip(5) : l10n.seekForwardSecondsTooltip(5))
+            .setFocus(Qt::TabFocusReason);
+        for (int time = 0; time < times; ++time) {
+            app->press(Qt::Key_Space);
+        }
+    };
+    step(-5, 2);
+    step(5, 2);
+    EXPECT_EQ(player.positionMs(), 10'000);
+    EXPECT_NEAR(pitchAtPlayhead(), 500, 15);
+
+    step(5, 3);
+    EXPECT_EQ(player.positionMs(), 20'000);
+    step(-5, 1);
+    EXPECT_EQ(player.positionMs(), 15'000);
+    EXPECT_NEAR(pitchAtPlayhead(), 900, 15);
+}
+
 TEST_F(RefineJourney, AVoiceNoteInTwoPartsIsOneFileUntilItIsRemoved) {
     app->click(l10n.recordVoiceNote());
     speak(400);

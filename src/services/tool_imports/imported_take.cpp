@@ -1,5 +1,6 @@
 #include "services/tool_imports/imported_take.h"
 
+#include "models/tool_imports/exported_text.h"
 #include "models/tool_imports/import_source.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
@@ -26,6 +27,12 @@ namespace {
 
 constexpr int earliestPlausibleYear = 2000;
 
+/// Titles are compared as they are shown: a passage stored before its export's name was cleaned,
+/// or one whose name cleans away to nothing, is still found by the same export.
+QString titleKey(const QString& title) {
+    return exportedName(title).toLower();
+}
+
 } // namespace
 
 ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QString& projectId,
@@ -35,8 +42,8 @@ ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QSt
     for (const CustomPassage& passage : _service.passages()) {
         if (!passage.indexReference.isEmpty()) {
             _byReference.insert(passage.indexReference, passage.id);
-        } else if (!passage.title.isEmpty()) {
-            _byTitle.insert(passage.title.toLower(), passage.id);
+        } else {
+            _byTitle.insert(titleKey(passage.title), passage.id);
         }
     }
 }
@@ -44,7 +51,7 @@ ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QSt
 QString ImportPassageLookup::passageFor(const Wanted& wanted) {
     const bool byReference = !wanted.indexReference.isEmpty();
     auto& lookup = byReference ? _byReference : _byTitle;
-    const QString key = byReference ? wanted.indexReference : wanted.lookupTitle.toLower();
+    const QString key = byReference ? wanted.indexReference : titleKey(wanted.lookupTitle);
     if (const auto found = lookup.constFind(key); found != lookup.cend()) {
         return *found;
     }

@@ -1,26 +1,10 @@
 #include "views/trust/names_in_text.h"
 
 #include "l10n/display_text.h"
+#include "utils/text.h"
 
 namespace orvel {
 namespace {
-
-bool isDirectionalFormatting(QChar unit) {
-    switch (unit.direction()) {
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirPDF:
-    case QChar::DirLRI:
-    case QChar::DirRLI:
-    case QChar::DirFSI:
-    case QChar::DirPDI:
-        return true;
-    default:
-        return false;
-    }
-}
 
 /// A name comes from the other person's code. One that closed the isolate around it could turn
 /// the rest of the sentence around, as the question whether to replace someone's keys.

@@ -94,13 +94,15 @@ protected:
     }
     QList<ImageAsset> pick(const QStringList& paths, const ImageAttachmentService::Cropper& crop) {
         dialogs.filesToPick = {paths};
-        return test::await(service.pickAndImport(crop, [this] { notOnDevice = true; }));
+        return test::await(service.pickAndImport(
+            crop, [this] { notOnDevice = true; }, [this] { ++toldUnusable; }));
     }
 
     test::TempProfile profile;
     test::ScriptedFileDialogs dialogs;
     ImageAttachmentService service{dialogs, profile.folders()};
     bool notOnDevice = false;
+    int toldUnusable = 0;
 };
 
 TEST_F(ImageAttachment, StoresTheUsableOnesOfSeveralWithoutCropping) {
@@ -111,6 +113,24 @@ TEST_F(ImageAttachment, StoresTheUsableOnesOfSeveralWithoutCropping) {
     EXPECT_EQ(assets[0].label, u"well"_s);
     EXPECT_EQ(assets[0].path, profile.supportPath(u"comment_images/%1.jpg"_s.arg(assets[0].id)));
     EXPECT_EQ(assets[0].byteSize, readFile(assets[0].path).size());
+}
+
+TEST_F(ImageAttachment, SaysOnceThatSomePickedFilesHeldNoPicture) {
+    const auto keep = [](const QByteArray& bytes) { return readyTask(std::optional(bytes)); };
+    const auto cancel = [](const QByteArray&) { return readyTask(std::optional<QByteArray>()); };
+    const QString good = file(u"good.png"_s, png({40, 20}));
+    const QString junk = file(u"junk.png"_s, "GIF89a");
+    const QString gone = profile.outsidePath(u"gone.png"_s);
+    const std::tuple<QStringList, ImageAttachmentService::Cropper, int, int> cases[] = {
+        {{junk, gone, good}, keep, 1, 1},
+        {{good, good}, keep, 2, 0},
+        {{junk}, keep, 0, 1},
+        {{good}, cancel, 0, 0}};
+    for (const auto& [files, crop, stored, told] : cases) {
+        toldUnusable = 0;
+        EXPECT_EQ(pick(files, crop).size(), stored) << files.join(u' ').toStdString();
+        EXPECT_EQ(toldUnusable, told) << files.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ImageAttachment, ASinglePictureGoesThroughTheCropper) {

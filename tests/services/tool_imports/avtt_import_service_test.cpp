@@ -108,6 +108,26 @@ TEST_F(AvttImport, ImportsEachPassageWithItsMarkersOnce) {
     EXPECT_EQ(install->takes().recordingsFor(luke.id).size(), 2);
 }
 
+TEST_F(AvttImport, APassageNamedWithDirectionMarksIsFoundAgain) {
+    static const QByteArray mp3 =
+        test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+    static const QByteArray wav =
+        test::encodedAudio(test::tone(440, std::chrono::milliseconds(600)), u"a.wav"_s);
+    // As an earlier import stored them, before the marks were taken out of shown names.
+    CustomPassageService existing(install.preferences());
+    existing.load(u"p1"_s);
+    existing.add({.id = u"custom-song"_s, .title = u"Intro\u202E Song"_s});
+    const QString path = writeExport(u"AVTT-Marks.zip"_s, {{u"Intro\u202E Song-audio.mp3"_s, mp3},
+                                                           {u"\u2066\u2069-audio.wav"_s, wav}});
+
+    EXPECT_EQ(import(path), (AvttImportResult{.takesImported = 2, .passagesTouched = 2}));
+    EXPECT_EQ(install->takes().recordingsFor(u"custom-song"_s).size(), 1);
+    EXPECT_EQ(import(path), (AvttImportResult{.takesSkipped = 2}));
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    EXPECT_EQ(passages.passages().size(), 2);
+}
+
 TEST_F(AvttImport, ATakeKeepsNoMoreMarkersThanABookHasVerses) {
     // A few megabytes of label track that mark the same verses over and over.
     QByteArray timecodes;
