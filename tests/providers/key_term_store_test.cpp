@@ -145,6 +145,16 @@ TEST_F(KeyTerms, TheSweepTakesOnlyOldFilesThatNothingNames) {
     EXPECT_TRUE(QFile::exists(install.supportPath(u"project_key_terms/sub/old.m4a"_s)));
 }
 
+TEST_F(KeyTerms, TheSweepLeavesAFolderThatIsALink) {
+    const QString elsewhere = install.supportPath(u"elsewhere"_s);
+    const QString kept = makeAudio(u"kept.m4a"_s);
+    ASSERT_TRUE(QDir().rename(QFileInfo(kept).path(), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, install.supportPath(u"project_key_terms"_s)));
+
+    await(store().sweepProjectKeyTermAudioOrphans());
+    EXPECT_TRUE(QFile::exists(elsewhere + u"/kept.m4a"_s));
+}
+
 TEST_F(KeyTerms, NothingIsSweptWhileAnEditorIsOpenOrADraftOrProjectIsUnreadable) {
     const QSet<QString> scratch;
     store().editorSession().open(scratch);

@@ -21,8 +21,14 @@ QSet<QString> keyTermFileNames(const QSet<QString>& pinned) {
     return names;
 }
 
-QStringList deleteUnpinnedProjectKeyTermFiles(const QDir& folder, Timestamp freshBefore,
+QStringList deleteUnpinnedProjectKeyTermFiles(const QString& directoryPath, Timestamp freshBefore,
                                               const QSet<QString>& pinned) {
+    // A folder that is a link leads elsewhere, where these rules know nothing of the files.
+    const QFileInfo folderEntry(directoryPath);
+    if (folderEntry.isSymLink() || folderEntry.isJunction()) {
+        return {};
+    }
+    const QDir folder(directoryPath);
     const QSet<QString> pinnedNames = keyTermFileNames(pinned);
     QStringList deleted;
     for (const QFileInfo& file :

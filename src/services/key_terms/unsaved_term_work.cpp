@@ -8,6 +8,7 @@
 #include "utils/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -40,11 +41,18 @@ QCoro::Task<> deleteUnlessDrafted(OrvelAppState& state, QSet<QString> paths) {
     state.deleteAudioIfUnreferenced(doomed);
 }
 
-/// The editor records only into the folder of key term audio. A draft edited by hand to name a
-/// file elsewhere loses that audio, so that neither a discard nor the saved term takes the file.
+/// The editor records only into the folder of key term audio itself, and never makes a link there.
+bool mayBeOwnRecording(const QString& path, const QString& folder) {
+    const QFileInfo file(path);
+    return isAbsolutePath(path) && canonicalPath(file.absolutePath()) == canonicalPath(folder) &&
+           !file.isSymLink();
+}
+
+/// A draft edited by hand to name a file elsewhere, or one reached through a link, loses that
+/// audio, so that neither a discard nor the saved term takes the file.
 ProjectKeyTermDraft withOwnRecordingsOnly(ProjectKeyTermDraft draft, const QString& folder) {
     const auto keepOwn = [&folder](QString& path, qint64& durationMs) {
-        if (!isBlank(path) && !isInsideFolder(path, folder)) {
+        if (!isBlank(path) && !mayBeOwnRecording(path, folder)) {
             qCWarning(lcTermDrafts) << "A draft names audio outside the key term folder:" << path;
             path.clear();
             durationMs = 0;

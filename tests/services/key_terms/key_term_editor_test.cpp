@@ -14,6 +14,7 @@
 #include "support/waiting.h"
 #include "utils/async.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -316,6 +317,33 @@ TEST_F(TermEditing, ADraftNamingAFileElsewhereNeitherTakesNorDeletesIt) {
     install.settle();
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     EXPECT_TRUE(QFileInfo::exists(beside));
+}
+
+// Nor may it reach a file elsewhere through a link inside that folder.
+TEST_F(TermEditing, ADraftNamingAFileBehindALinkNeitherTakesNorDeletesIt) {
+    const QString elsewhere = test::makeFile(install.outsidePath(u"Music/song.m4a"_s));
+    const QString folder = projectKeyTermAudioDirectory(install.state().supportFolder());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(QFileInfo(elsewhere).path(), folder + u"/music"_s));
+    ASSERT_TRUE(QFile::link(elsewhere, folder + u"/song.m4a"_s));
+    const QString project = install->projects().activeProjectId();
+    test::await(
+        install->keyTerms().drafts().write({.projectId = project,
+                                            .termId = u"new"_s,
+                                            .remarkText = u"Mine"_s,
+                                            .translationAudioPath = folder + u"/music/song.m4a"_s,
+                                            .remarkAudioPath = folder + u"/song.m4a"_s}));
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return editor->isDirty(); }));
+    EXPECT_FALSE(editor->form().translation.hasAudio());
+    EXPECT_FALSE(editor->form().remark.hasAudio());
+
+    discards = true;
+    test::await(editor->requestClose());
+    close();
+    ASSERT_TRUE(test::waitUntil([&] { return !install->keyTerms().editorSession().isActive(); }));
+    install.settle();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
 }
 
 TEST_F(TermEditing, ADeletedTermTakesItsDraftAlong) {
