@@ -50,7 +50,8 @@ private:
     /// list than all those ahead of it must be moved.
     static qsizetype stepsFor(const Matches& matches);
     /// Makes `rows` into `next` with one insertion of the new rows at the end, one rearrangement
-    /// that puts every row in its place and the rows that go first, and one removal of those.
+    /// that puts every row in its place and the rows that go first, and one removal of those. A
+    /// view whose current row goes makes the first row current, as for any run removed at the top.
     template <typename Row>
     void replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches);
     /// Removes the rows that have no place, in runs from the end, so that the rows ahead keep
