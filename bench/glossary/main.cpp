@@ -1,5 +1,6 @@
 // Opening the key terms screen must cost about the same for a large glossary as for a small one,
-// and opening a key term's sheet about the same for a common term as for a rare one.
+// clearing its filter no more than the rows it puts back, and opening a key term's sheet about the
+// same for a common term as for a rare one.
 
 #include "app/app_scope.h"
 #include "bench/harness/benchmark.h"
@@ -12,14 +13,19 @@
 #include "views/context/navigator.h"
 #include "views/key_terms/key_terms_context.h"
 #include "views/key_terms/term_list_view.h"
+#include "views/kit/controls/text_field.h"
 #include "views/understand_terms/term_sheets.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace orvel::bench {
 namespace {
 
 constexpr int rounds = 31;
+/// A filter cleared over thousands of rows took seconds once.
+constexpr int clearingRounds = 11;
 
 /// Notices when a list of terms has been drawn.
 class PaintWatcher final : public QObject {
@@ -42,13 +48,18 @@ private:
     int _rowCount = 0;
 };
 
-/// From the request until the list is on the screen.
-Milliseconds openingCost(int termCount) {
-    test::TestApp app({.install = test::Install::withIdentity});
+/// Gives the project of `app` a glossary of so many terms.
+void fillGlossary(test::TestApp& app, int termCount) {
     const QString author = app.state().identities().localFingerprint();
     app.stop();
     generateProfile(app.profile.folders(), {.keyTerms = termCount}, author);
     app.start();
+}
+
+/// From the request until the list is on the screen.
+Milliseconds openingCost(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
 
     return median(rounds, [&] {
         const PaintWatcher watcher;
@@ -65,6 +76,26 @@ Milliseconds openingCost(int termCount) {
         app->goBack();
         app->settle();
         return cost;
+    });
+}
+
+/// From the Backspace that empties the filter "9" until the window has done all it caused: every
+/// term comes back among the few that have a 9, one here and one there.
+Milliseconds filterClearingCost(int termCount) {
+    test::TestApp app({.install = test::Install::withIdentity});
+    fillGlossary(app, termCount);
+    app.context().navigator.showProjectKeyTerms();
+    app->settle();
+    auto* field = dynamic_cast<TextField&>(app->find(u"projectKeyTermsFilter"_s)).lineEdit();
+    field->setFocus();
+
+    return median(clearingRounds, [&] {
+        QTest::keyClick(field, '9');
+        app->settle();
+        return timeOf([&] {
+            QTest::keyClick(field, Qt::Key_Backspace);
+            app->settle();
+        });
     });
 }
 
@@ -123,9 +154,15 @@ int main(int argc, char** argv) {
                                    .measured = openingCost(2'000).count(),
                                    .baseline = openingCost(20).count(),
                                    .limit = 3});
+    // Every row put back costs about the same, however many there are: ten times the rows cost
+    // well under twelve times as much, where rows put back one run at a time cost over twenty.
+    const bool filterMet = report({.name = QStringLiteral("glossary filter cleared"),
+                                   .measured = filterClearingCost(10'000).count(),
+                                   .baseline = filterClearingCost(1'000).count(),
+                                   .limit = 12});
     const bool sheetMet = report({.name = QStringLiteral("glossary term sheet"),
                                   .measured = termSheetCost(5'000).count(),
                                   .baseline = termSheetCost(5).count(),
                                   .limit = 1.5});
-    return screenMet && sheetMet ? 0 : 1;
+    return screenMet && filterMet && sheetMet ? 0 : 1;
 }

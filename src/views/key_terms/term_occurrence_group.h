@@ -54,6 +54,7 @@ private:
         LocalReferenceKind kind = LocalReferenceKind::none;
 
         [[nodiscard]] QString name() const { return title; }
+        [[nodiscard]] QString description() const { return verseText; }
         [[nodiscard]] bool isTappable() const { return kind != LocalReferenceKind::none; }
         bool operator==(const Row&) const = default;
     };

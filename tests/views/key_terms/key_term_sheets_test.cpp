@@ -329,14 +329,28 @@ TEST_F(KeyTermSheets, ThePassageListPreviewsAndOpensOnlyWhatIsHere) {
 TEST_F(KeyTermSheets, AReaderHearsWhatThePassageListHolds) {
     auto& group = app.show(new TermOccurrenceGroup(
         app.context().ui, {.references = {u"43003016-43003016"_s, u"43003017-43003017"_s},
-                           .resolver = LocalReferenceResolver({}, {})}));
+                           .resolver = LocalReferenceResolver({}, {}),
+                           .verseText = [](const QString& reference) -> std::optional<QString> {
+                               if (reference.startsWith(u"43003016"_s)) {
+                                   return u" For God so loved the world "_s;
+                               }
+                               return std::nullopt;
+                           }}));
+    QAccessibleInterface* list = nullptr;
     const auto listName = [&] {
         app->settle();
-        return QAccessible::queryAccessibleInterface(&app->find(u"term-occurrence-list"_s))
-            ->text(QAccessible::Name);
+        list = QAccessible::queryAccessibleInterface(&app->find(u"term-occurrence-list"_s));
+        return list->text(QAccessible::Name);
     };
     app->click(u"2 passages"_s);
     EXPECT_EQ(listName(), u"2 passages"_s);
+    // Under the book's heading, each passage with the verse text that shows under it.
+    QStringList heard;
+    for (int row = 1; row < list->childCount(); ++row) {
+        heard.append(list->child(row)->text(QAccessible::Name) + u" | "_s +
+                     list->child(row)->text(QAccessible::Description));
+    }
+    EXPECT_EQ(heard, (QStringList{u"John 3:16 | For God so loved the world"_s, u"John 3:17 | "_s}));
     group.setReferences({u"43003016-43003016"_s});
     EXPECT_EQ(listName(), u"1 passage"_s);
 }

@@ -10,11 +10,13 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QListView>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace orvel {
@@ -134,12 +136,12 @@ TEST(KeyedColumn, ARowWhoseContentGrowsIsMeasuredAgain) {
     }
 }
 
-/// Rows such as "b2", known by their letter.
-class LetterRows : public InPlaceListModel {
+/// Rows of text, known by what `keyOf` gives of them.
+class TextRows : public InPlaceListModel {
 public:
-    bool replace(const QStringList& next) {
-        return replaceRows(_rows, next, [](const QString& row) { return row.front(); });
-    }
+    explicit TextRows(std::function<QString(const QString&)> keyOf) : _keyOf(std::move(keyOf)) {}
+
+    bool replace(const QStringList& next) { return replaceRows(_rows, next, _keyOf); }
     [[nodiscard]] const QStringList& rows() const { return _rows; }
     [[nodiscard]] int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
@@ -149,6 +151,7 @@ public:
     }
 
 private:
+    std::function<QString(const QString&)> _keyOf;
     QStringList _rows;
 };
 
@@ -176,18 +179,21 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
         {u"a a2 b"_s, u"b a2"_s, 1}, {u"a b c d"_s, u"d x b2 z"_s, 1},
         {u"a b c"_s, u"x y z"_s},
     };
-    // And lists made at random, where letters repeat and rows change, come and go at once.
+    // And lists made at random, where letters repeat and rows change, come and go at once: short
+    // ones, and long ones that take too many steps to be told row by row.
     std::mt19937 random(7);
-    const auto randomRows = [&random] {
+    const auto randomRows = [&random](int longest, int letters) {
         QStringList rows;
-        for (int length = std::uniform_int_distribution(0, 9)(random); length > 0; --length) {
-            rows.append(QChar(u'a' + std::uniform_int_distribution(0, 5)(random)) +
+        for (int length = std::uniform_int_distribution(0, longest)(random); length > 0; --length) {
+            rows.append(QChar(u'a' + std::uniform_int_distribution(0, letters - 1)(random)) +
                         QString::number(std::uniform_int_distribution(1, 2)(random)));
         }
         return rows.join(u' ');
     };
-    for (int made = 0; made < 300; ++made) {
-        Case random{randomRows(), randomRows()};
+    for (int made = 0; made < 400; ++made) {
+        const int longest = made < 300 ? 9 : 80;
+        const int kinds = made < 300 ? 6 : 20;
+        Case random{randomRows(longest, kinds), randomRows(longest, kinds)};
         const QStringList from = letters(random.from);
         const QStringList to = letters(random.to);
         for (int row = 0; row < to.size(); ++row) {
@@ -202,7 +208,8 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
     }
     for (const auto& [from, to, changedRows] : cases) {
         const QString name = from + u" to "_s + to;
-        LetterRows model;
+        // Rows such as "b2", known by their letter.
+        TextRows model([](const QString& row) { return QString(row.front()); });
         const QAbstractItemModelTester tester(
             &model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.replace(letters(from));
@@ -230,6 +237,47 @@ TEST(InPlaceListModel, KeepsEveryRowThatStaysWhereAViewHoldsIt) {
             const int place = placeOf(letters(to), letter, nth);
             EXPECT_EQ(index.isValid() ? index.row() : -1, place) << letter << nth << ": " << name;
         }
+    }
+}
+
+TEST(InPlaceListModel, PutsBackThousandsOfRowsAmongThoseShownInAFewSteps) {
+    QStringList all;
+    for (int number = 0; number < 10'000; ++number) {
+        all.append(QString::number(number));
+    }
+    const QStringList nines = all.filter(u"9"_s);
+    TextRows model([](const QString& row) { return row; });
+    QListView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    model.replace(nines);
+    const auto rowOf = [&model](const QString& text) {
+        return model.match(model.index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly)
+            .value(0)
+            .row();
+    };
+    view.selectionModel()->setCurrentIndex(model.index(rowOf(u"5090"_s)),
+                                           QItemSelectionModel::NoUpdate);
+    view.selectionModel()->select(model.index(rowOf(u"7199"_s)), QItemSelectionModel::Select);
+    int steps = 0;
+    for (const auto signal :
+         {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        QObject::connect(&model, signal, [&steps] { ++steps; });
+    }
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, [&steps] { ++steps; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&steps] { ++steps; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&steps] { steps += 1'000; });
+
+    for (const auto& [from, to] : {std::pair(nines, all), std::pair(all, nines)}) {
+        model.replace(from);
+        steps = 0;
+        model.replace(to);
+        EXPECT_LE(steps, 3) << to.size();
+        EXPECT_EQ(view.currentIndex().data().toString(), u"5090"_s) << to.size();
+        const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1) << to.size();
+        EXPECT_EQ(selected.front().data().toString(), u"7199"_s) << to.size();
+        EXPECT_EQ(selected.front().row(), to.indexOf(u"7199"_s)) << to.size();
     }
 }
 

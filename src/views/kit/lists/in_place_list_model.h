@@ -13,7 +13,10 @@ namespace orvel {
 
 /// A list model whose rows are replaced by a new list, and which tells its views so row by row: a
 /// row that stays keeps its index, and with it the press, hover and focus that a view holds on it.
-/// A reset would take all of them from every row.
+/// A reset would take all of them from every row. A change that would take many such steps, such
+/// as a filter cleared over thousands of rows, is told as one insertion, one rearrangement and one
+/// removal instead, which cost about as much as the rows and keep the same rows where views hold
+/// them.
 class InPlaceListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -37,8 +40,20 @@ private:
     static auto positionIn(List& list, qsizetype index) {
         return list.begin() + index;
     }
+    /// Beyond this many insertions, removals and moves, the rows are replaced at once.
+    static constexpr qsizetype _mostSteps = 16;
+
     template <typename Row, typename KeyOf>
     static Matches matchRows(const QList<Row>& rows, const QList<Row>& next, KeyOf& keyOf);
+    /// How many insertions, removals and moves the replacement row by row would take: a run of
+    /// rows removed or inserted is one, and every matched row that is not further on in the next
+    /// list than all those ahead of it must be moved.
+    static qsizetype stepsFor(const Matches& matches);
+    /// Makes `rows` into `next` with one insertion of the new rows at the end, one rearrangement
+    /// that puts every row in its place and the rows that go first, and one removal of those. A
+    /// view whose current row goes makes the first row current, as for any run removed at the top.
+    template <typename Row>
+    void replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches);
     /// Removes the rows that have no place, in runs from the end, so that the rows ahead keep
     /// their indexes.
     template <typename Row>
@@ -65,6 +80,10 @@ template <typename Row, typename KeyOf>
 bool InPlaceListModel::replaceRows(QList<Row>& rows, QList<Row> next, KeyOf keyOf) {
     const auto count = next.size();
     Matches matches = matchRows(rows, next, keyOf);
+    if (stepsFor(matches) > _mostSteps) {
+        replaceAtOnce(rows, next, matches);
+        return true;
+    }
     bool changed = removeUnmatched(rows, matches.targets);
     qsizetype changedFrom = -1;
     for (qsizetype place = 0; place < count;) {
@@ -114,6 +133,89 @@ InPlaceListModel::Matches InPlaceListModel::matchRows(const QList<Row>& rows,
         }
     }
     return matches;
+}
+
+inline qsizetype InPlaceListModel::stepsFor(const Matches& matches) {
+    qsizetype steps = 0;
+    qsizetype furthest = -1;
+    bool removing = false;
+    for (const qsizetype target : matches.targets) {
+        steps += target < 0 && !removing;
+        removing = target < 0;
+        if (target >= 0) {
+            steps += target < furthest;
+            furthest = std::max(furthest, target);
+        }
+    }
+    bool inserting = false;
+    for (const bool matched : matches.isMatched) {
+        steps += !matched && !inserting;
+        inserting = !matched;
+    }
+    return steps;
+}
+
+template <typename Row>
+void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches) {
+    const auto count = next.size();
+    std::vector<qsizetype>& targets = matches.targets;
+    if (const auto added = static_cast<qsizetype>(std::ranges::count(matches.isMatched, false));
+        added > 0) {
+        const auto present = rows.size();
+        beginInsertRows({}, static_cast<int>(present), static_cast<int>(present + added - 1));
+        rows.reserve(present + added);
+        for (qsizetype place = 0; place < count; ++place) {
+            if (!matches.isMatched[static_cast<size_t>(place)]) {
+                rows.append(std::move(next[place]));
+                targets.push_back(place);
+            }
+        }
+        endInsertRows();
+    }
+
+    // The rows that go stand first, in their order, and every other at its place after them.
+    const auto gone = static_cast<qsizetype>(std::ranges::count(targets, qsizetype(-1)));
+    std::vector<qsizetype> arranged(targets.size());
+    qsizetype goneSoFar = 0;
+    for (size_t row = 0; row < targets.size(); ++row) {
+        arranged[row] = targets[row] < 0 ? goneSoFar++ : gone + targets[row];
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<Row> ordered;
+    ordered.reserve(rows.size());
+    std::vector<qsizetype> from(targets.size());
+    for (size_t row = 0; row < targets.size(); ++row) {
+        from[static_cast<size_t>(arranged[row])] = static_cast<qsizetype>(row);
+    }
+    for (const qsizetype row : from) {
+        ordered.append(std::move(rows[row]));
+    }
+    rows = std::move(ordered);
+    const QModelIndexList held = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(held.size());
+    for (const QModelIndex& kept : held) {
+        moved.append(index(static_cast<int>(arranged[static_cast<size_t>(kept.row())])));
+    }
+    changePersistentIndexList(held, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    if (gone > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(gone - 1));
+        rows.remove(0, gone);
+        endRemoveRows();
+    }
+
+    qsizetype changedFrom = -1;
+    for (qsizetype place = 0; place < count; ++place) {
+        if (!matches.isMatched[static_cast<size_t>(place)] || rows[place] == next[place]) {
+            reportChanged(changedFrom, place);
+        } else {
+            rows[place] = std::move(next[place]);
+            changedFrom = changedFrom < 0 ? place : changedFrom;
+        }
+    }
+    reportChanged(changedFrom, count);
 }
 
 template <typename Row>

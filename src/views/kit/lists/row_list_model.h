@@ -20,6 +20,13 @@ concept CheckableRow = requires(const T& row) {
     { row.isTicked() } -> std::same_as<std::optional<bool>>;
 };
 
+/// A row that shows more than its name, such as a passage's verse text under its reference: a
+/// screen reader says that after the name.
+template <typename T>
+concept DescribedRow = requires(const T& row) {
+    { row.description() } -> std::convertible_to<QString>;
+};
+
 /// The model of a `ListView` whose rows are plain values. A row is known by its name: one that
 /// keeps it is changed in place, with its press and focus.
 template <ListedRow Row>
@@ -45,6 +52,11 @@ public:
         }
         if (role == Qt::DisplayRole) {
             return rowAt(index).name();
+        }
+        if constexpr (DescribedRow<Row>) {
+            if (role == Qt::AccessibleDescriptionRole) {
+                return QString(rowAt(index).description());
+            }
         }
         if constexpr (CheckableRow<Row>) {
             // What a screen reader says of a tick box that is drawn, not made of a widget.
