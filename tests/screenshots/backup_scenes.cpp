@@ -208,8 +208,7 @@ const Scene live(
         require(waitUntil(
                     [&] {
                         liveClock().advance(1s);
-                        const auto state = activeState(app);
-                        return state && state->pendingUploadCount == 0;
+                        return hasSentEverything(app);
                     },
                     60s),
                 "the failed uploads were not tried again");
