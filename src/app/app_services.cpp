@@ -26,10 +26,16 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace orvel {
 namespace {
 
 Q_LOGGING_CATEGORY(logServices, "orvel.services")
+
+/// How long the start's sweeps wait for the first picture at most, from the window's showing.
+constexpr auto startupSweepWait = std::chrono::seconds(2);
 
 QCoro::Task<> mergeCacheManifestsOffThread(QString destinationRoot, QString sourceRoot) {
     co_await offThread([destinationRoot, sourceRoot] {
@@ -274,20 +280,29 @@ QCoro::Task<> AppServices::settleCatalogWithDisk() {
 }
 
 void AppServices::startBackgroundWork(const MainWindow& window) {
-    // The sweeps, the media cache, the look at the bundle folders, which reads every installed
-    // bundle's manifest, and the network's state are for later: they start once the first screen
-    // is on the screen, so that on a machine of two processors they do not hold up its first
-    // picture, which shows nothing of the network. The folders are read only once the check has
-    // loaded the ledgers from preferences that opened.
-    const auto startDeferred = [this, &window] {
+    // The sweeps of what earlier runs left in the temporary folder are for later: on a machine of
+    // two processors they would hold up the first picture. They wait for it no longer than a
+    // moment, since a window that is minimised, hidden or kept on a start-up page that is no
+    // screen of tabs may paint none for long. No record names what they delete.
+    const auto sweepOnce = [this, swept = std::make_shared<bool>(false)] {
+        if (!std::exchange(*swept, true)) {
+            launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
+            launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
+            launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _platform.clock,
+                                                      resourcePackImportWorkPrefix));
+            launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
+        }
+    };
+    QTimer::singleShot(startupSweepWait, &window, sweepOnce);
+    // The media cache, the look at the bundle folders, which reads every installed bundle's
+    // manifest, and the network's state wait for the first screen, which shows nothing of them.
+    // The folders are read only once the check has loaded the ledgers from preferences that
+    // opened.
+    const auto startDeferred = [this, &window, sweepOnce] {
+        sweepOnce();
         // In a turn of its own, after the input that waited for the picture: it loads the system's
         // network plug-in and opens its bus on this thread.
         QTimer::singleShot(0, &window, [this] { _connectivity.initialize(); });
-        launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
-        launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
-        launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _platform.clock,
-                                                  resourcePackImportWorkPrefix));
-        launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
         launch(_contentCache.initialize());
         if (_catalog.hasStoredState()) {
             launch(settleCatalogWithDisk());

@@ -50,9 +50,9 @@ TEST(AppServices, ChoosesAndShowsTheContentFolderThroughTheDesktop) {
     EXPECT_EQ(app.desktop.revealed, QStringList{chosen + u"/orvel_resources"_s});
 }
 
-/// The media cache, the sweeps of old shared files and key term recordings, the comments, the
-/// catalogue's look at the bundle folders and the network's state are for later screens: they wait
-/// for the window to paint its first one, and no longer than a while when it never does.
+/// The media cache, the sweep of key term recordings, the comments, the catalogue's look at the
+/// bundle folders and the network's state are for later screens: they wait for the window to paint
+/// its first one, and no longer than a while when it never does.
 TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     test::TestApp app({.opensWindow = false});
     app.stop();
@@ -85,7 +85,7 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     const ConnectivityProvider& connectivity = app.context().getContent.services.connectivity;
     EXPECT_FALSE(test::waitUntil(
         [&] {
-            return cache.isInitialized() || !QFile::exists(stale) || catalog.isInitialized() ||
+            return cache.isInitialized() || catalog.isInitialized() ||
                    !catalog.installedBundles().isEmpty() || !orphan.exists() ||
                    state.isInitialLoadDone() || !connectivity.isOnline();
         },
@@ -110,6 +110,23 @@ TEST(AppServices, StartsWhatNoFirstScreenShowsOnceTheFirstScreenIsPainted) {
     EXPECT_TRUE(test::waitUntil(
         [&] { return app.context().contentCache.isInitialized() && !QFile::exists(unseen); }));
     EXPECT_FALSE(app.window().isVisible());
+}
+
+/// What earlier runs left in the temporary folder goes also while the start waits on a page that is
+/// no screen of tabs, such as while the secrets wait for a password.
+TEST(AppServices, SweepsOldSharedFilesWithoutAFirstScreen) {
+    test::TestApp app;
+    app.stop();
+    const QDir temporary(app.profile.folders().orvelTempDirectory());
+    const QString stale = test::makeFile(temporary.filePath(u"%1/%2/a"_s.arg(
+        shareStagingName, QString::number((SystemClock().now() - 5h).microsecondsSinceEpoch()))));
+    app.secrets.unreadable = true;
+    app.start();
+    ASSERT_EQ(app.window().phase(), StartupPhase::unreadable);
+
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(stale); }));
+    EXPECT_FALSE(app.window().hasShownFirstFrame());
+    EXPECT_FALSE(app.context().contentCache.isInitialized());
 }
 
 } // namespace

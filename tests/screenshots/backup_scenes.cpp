@@ -1,9 +1,11 @@
+#include "app/cloud_backup_automation.h"
 #include "app/main_window.h"
 #include "platform/desktop/network_monitor.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "screenshots/scene.h"
+#include "services/backup/auto_backup_service.h"
 #include "services/backup/backup_state_service.h"
 #include "support/backend/stand_in_backend.h"
 #include "support/manual_clock.h"
@@ -109,6 +111,14 @@ std::optional<CloudBackupState> activeState(const TestApp& app) {
     return states.stateForLocalProject(app.state().projects().activeProjectId());
 }
 
+/// Whether the automatic backup has nothing under way or waiting, and its state says so.
+bool hasSentEverything(const TestApp& app) {
+    const ManagedCloudBackupAutoBackupService* backups = app.context().cloudBackup.service();
+    const auto state = activeState(app);
+    return backups && !backups->isRunning() && !backups->backupDue() && !backups->retryDue() &&
+           state && state->pendingUploadCount == 0 && state->lastError.isEmpty();
+}
+
 /// Says what a screen reader or the keyboard alone would miss in the window as it shows now.
 void report(const TestApp& app, const QString& where) {
     const AccessibleReading reading = readAccessibly(app.window());
@@ -198,8 +208,7 @@ const Scene live(
         require(waitUntil(
                     [&] {
                         liveClock().advance(1s);
-                        const auto state = activeState(app);
-                        return state && state->pendingUploadCount == 0;
+                        return hasSentEverything(app);
                     },
                     60s),
                 "the failed uploads were not tried again");
@@ -219,13 +228,10 @@ const Scene live(
         require(waitUntil([&] { return backend.confirmedCheckpoints().size() > confirmedOffline; },
                           60s),
                 "what waited offline was not sent once back online");
-        require(waitUntil(
-                    [&] {
-                        const auto state = activeState(app);
-                        return state && state->pendingUploadCount == 0;
-                    },
-                    60s),
-                "the pending count did not come down");
+        // Back online, the queue that waited is drained while the take added offline is still
+        // being packed: only once both are sent is the backup up to date.
+        require(waitUntil([&] { return hasSentEverything(app); }, 60s),
+                "what waited offline was not all sent");
         std::ignore = app->find(app.l10n().backupRecoveryCloudReady());
         report(app, u"back online"_s);
         shoot(u"backup-live-status-back"_s);

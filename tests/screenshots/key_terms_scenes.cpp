@@ -110,10 +110,10 @@ const Scene seed("key-term-seed", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().projectKeyTermAdd());
     auto& list = app->find<ListView>();
     std::ignore = waitUntil([&] { return list.model()->rowCount() > 3; });
-    const auto rowNamed = [&list](const QString& word) {
+    const auto rowNamed = [&list, &app](const QString& word) {
         for (int row = 0; row < list.model()->rowCount(); ++row) {
             const QModelIndex index = list.model()->index(row, 0);
-            if (index.data().toString().startsWith(word + u',')) {
+            if (index.data().toString().startsWith(word + app.l10n().listSeparator())) {
                 return index;
             }
         }

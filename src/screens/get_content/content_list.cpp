@@ -77,7 +77,7 @@ QString spokenControls(const ContentRow& row, const AppLocalizations& l10n) {
                                 : shown.tooltip + l10n.listSeparator() + isolated(shown.sizeText));
         }
     }
-    return controls.join(u"; "_s);
+    return controls.join(l10n.listSeparator());
 }
 
 bool spins(const std::optional<Affordance>& affordance) {

@@ -122,8 +122,10 @@ QCoro::Task<> PassageImports::attachPickedImages(ImageAttachmentService::Cropper
     if (!destination) {
         co_return;
     }
-    const QList<ImageAsset> images = co_await guarded(
-        this, _images.pickAndImport(crop, [this] { emit noticed(ImportNotice::notOnDevice); }));
+    const QList<ImageAsset> images =
+        co_await guarded(this, _images.pickAndImport(
+                                   crop, [this] { emit noticed(ImportNotice::notOnDevice); },
+                                   [this] { emit noticed(ImportNotice::failed); }));
     for (const ImageAsset& image : images) {
         _state.images().addImageReference({.projectId = destination->projectId,
                                            .referenceId = destination->indexReference,

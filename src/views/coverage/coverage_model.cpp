@@ -189,7 +189,7 @@ QString CoverageModel::descriptionOf(const CoveredPassage& entry) const {
     for (const PassageBadge& badge : mediaOf(entry.passage).badges(l10n)) {
         parts.append(badge.tooltip);
     }
-    return parts.join(u", "_s);
+    return parts.join(l10n.listSeparator());
 }
 
 QVariant CoverageModel::data(const QModelIndex& index, int role) const {
@@ -198,8 +198,9 @@ QVariant CoverageModel::data(const QModelIndex& index, int role) const {
     }
     const Row& row = rowAt(index);
     if (role == Qt::DisplayRole) {
-        return row.entry ? coverageRowTitle(row.entry->passage)
-                         : QString(row.book->name + u", "_s + summaryOf(*row.book));
+        return row.entry
+                   ? coverageRowTitle(row.entry->passage)
+                   : QString(row.book->name + _app.l10n().listSeparator() + summaryOf(*row.book));
     }
     // What the row shows by colour and picture alone.
     if (role == Qt::AccessibleDescriptionRole && row.entry) {

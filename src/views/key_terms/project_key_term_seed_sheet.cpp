@@ -63,6 +63,8 @@ struct SeedRow {
     QString key;
     QString title;
     QString subtitle;
+    /// Between the title and the subtitle in what a screen reader says: the language's own comma.
+    QString separator;
     Icon icon = Icon::None;
     QColor iconColor;
     /// The place in the candidate list, or in the glossary list.
@@ -72,7 +74,7 @@ struct SeedRow {
 
     /// What a screen reader says; rows of one word and kind read alike, as they look alike.
     [[nodiscard]] QString name() const {
-        return subtitle.isEmpty() ? title : title + u", "_s + subtitle;
+        return subtitle.isEmpty() ? title : title + separator + subtitle;
     }
     [[nodiscard]] bool isTappable() const {
         return enabled && kind != Kind::heading && kind != Kind::noMatches;
@@ -352,6 +354,7 @@ private:
                 .key = QString::number(index),
                 .title = candidate.label(),
                 .subtitle = candidateSubtitle(candidate, canAdd, exists),
+                .separator = _app.l10n().listSeparator(),
                 .icon = candidate.feed() == ProjectKeyTermFeed::fiaKeyTerms ? Icon::Key
                                                                             : Icon::Bookmarks,
                 .iconColor = feedColor(candidate.feed()),

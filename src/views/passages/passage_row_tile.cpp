@@ -1,5 +1,6 @@
 #include "views/passages/passage_row_tile.h"
 
+#include "l10n/app_localizations.h"
 #include "l10n/pericope_labels.h"
 #include "models/passages/pericope.h"
 #include "models/projects/stage_labels.h"
@@ -130,7 +131,7 @@ QString PassageRowTile::description(const AppLocalizations& l10n) const {
             parts.append(badge.tooltip);
         }
     }
-    return parts.join(u", "_s);
+    return parts.join(l10n.listSeparator());
 }
 
 void PassageRowTile::draw(QPainter& painter, const QRect& rect, int endRoom) const {

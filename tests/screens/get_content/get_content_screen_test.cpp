@@ -445,7 +445,7 @@ TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIs
         EXPECT_TRUE(closed->state().expandable);
         EXPECT_TRUE(closed->state().collapsed);
         EXPECT_EQ(closed->text(QAccessible::Description),
-                  app.l10n().downloadAllText() + comma + isolated(header.text->sizeText) + u"; "_s +
+                  app.l10n().downloadAllText() + comma + isolated(header.text->sizeText) + comma +
                       app.l10n().downloadAllAudio() + comma + isolated(header.audio->sizeText));
 
         closed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -455,7 +455,7 @@ TEST_F(GetContentScreenTest, TellsAReaderWhatEachRowOffersAndWhetherItsSectionIs
         ASSERT_TRUE(bookNode && book.audio);
         EXPECT_FALSE(bookNode->state().expandable);
         EXPECT_EQ(bookNode->text(QAccessible::Description),
-                  app.l10n().downloadText() + comma + isolated(book.text->sizeText) + u"; "_s +
+                  app.l10n().downloadText() + comma + isolated(book.text->sizeText) + comma +
                       app.l10n().downloadAudio() + comma + isolated(book.audio->sizeText));
     }
 }

@@ -1,10 +1,12 @@
 #include "providers/identities/identity_store.h"
+#include "providers/images/image_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/takes/take_store.h"
 #include "services/translate/passage_imports.h"
 #include "services/translate/take_filing.h"
 #include "support/audio/audio_rig.h"
+#include "support/images/photos.h"
 #include "support/platform/scripted_file_dialogs.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -130,6 +132,29 @@ TEST_F(PassageImporting, OddButPlayableAudioBecomesATakeNamedAfterItsFile) {
     EXPECT_EQ(labels, (QStringList{u"Many cues"_s, u"Cut short"_s, u"Lying end"_s}));
     EXPECT_EQ(recordingsFolder().size(), 3);
     EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(PassageImporting, APickedFileThatHoldsNoPictureIsToldAndTheOthersAreAdded) {
+    const QByteArray png = test::encodePicture(test::twoColorPicture({8, 8}), "PNG");
+    const QString notAPicture = outside(u"notes.png"_s, "GIF89a, no");
+    const QString empty = outside(u"empty.jpg"_s, {});
+    const struct {
+        QStringList files;
+        QList<ImportNotice> told;
+    } cases[] = {
+        {{notAPicture}, {ImportNotice::failed}},
+        {{empty, outside(u"a.png"_s, png)}, {ImportNotice::failed, ImportNotice::imageAdded}},
+    };
+    qsizetype added = 0;
+    for (const auto& [files, told] : cases) {
+        notices.clear();
+        dialogs.filesToPick = {files};
+        test::await(imports.importImages({}));
+        EXPECT_EQ(notices, told) << files.join(u' ').toStdString();
+        added += told.contains(ImportNotice::imageAdded) ? 1 : 0;
+    }
+    EXPECT_EQ(install->images().imageReferencesFor(test::makePericope().indexReference).size(),
+              added);
 }
 
 TEST_F(PassageImporting, ASecondRequestDuringAnImportIsIgnored) {

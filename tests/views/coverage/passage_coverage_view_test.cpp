@@ -1,6 +1,7 @@
 #include "views/coverage/passage_coverage_view.h"
 
 #include "providers/projects/project_store.h"
+#include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "support/app/test_app.h"
 #include "support/records/builders.h"
@@ -210,6 +211,28 @@ TEST_F(Coverage, TellsAReaderHowFarEachPassageHasCome) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&app->find(u"coverage-stage-chip-2"_s))
                   ->text(QAccessible::Description),
               u"Peer"_s);
+}
+
+TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
+    record(first, affirmed);
+    show();
+    const auto heard = [this] {
+        const auto& model = *app->find<PassageCoverageView>().findChild<CoverageModel*>();
+        return QStringList{model.index(0).data().toString(),
+                           model.index(1).data(Qt::AccessibleDescriptionRole).toString()};
+    };
+    const struct {
+        QString language;
+        QStringList said;
+    } cases[] = {
+        {u"en"_s, {u"John, 33% verses · 1/3 passages"_s, u"Affirmed, 1 recording"_s}},
+        {u"ar"_s, {u"John، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
+    };
+    for (const auto& [language, said] : cases) {
+        app.state().settings().setUiLanguage(language);
+        EXPECT_TRUE(test::waitUntil([&] { return heard() == said; }))
+            << heard().join(u" | ").toStdString();
+    }
 }
 
 TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {

@@ -151,5 +151,32 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
     test::await(std::move(again));
 }
 
+TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguagesOwnComma) {
+    const std::pair<QString, QString> cases[] = {{u"en"_s, u", "_s}, {u"ar"_s, u"، "_s}};
+    for (const auto& [language, comma] : cases) {
+        test::TestApp app({.language = language});
+        const KeyTermsContext& keyTerms = app.context().keyTerms;
+        const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
+        ASSERT_TRUE(
+            test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
+        auto shown = showProjectKeyTermSeedSheet(
+            keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
+                       .projectId = app.state().projects().activeProjectId()});
+        auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+        ASSERT_TRUE(list);
+        const auto desert = [&] {
+            const QStringList names = rowNames(*list);
+            const auto found = std::ranges::find_if(
+                names, [](const QString& name) { return name.startsWith(u"Desert"_s); });
+            return found == names.end() ? QString() : *found;
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return !desert().isEmpty(); })) << language.toStdString();
+        EXPECT_TRUE(desert().startsWith(u"Desert"_s + comma)) << desert().toStdString();
+        EXPECT_GT(desert().size(), u"Desert"_s.size() + comma.size());
+        app->goBack();
+        test::await(std::move(shown));
+    }
+}
+
 } // namespace
 } // namespace orvel

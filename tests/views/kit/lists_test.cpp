@@ -398,26 +398,40 @@ TEST(ListView, AReadersRowDoesWhatTheRowDoes) {
 
 // A row's buttons are drawn, not widgets: the row tells a reader which one the keyboard is on.
 TEST(ListView, AReaderHearsTheButtonOfARowThatTheKeyboardIsOn) {
-    QStringListModel model({u"first"_s, u"second"_s});
-    test::TestWindow w;
-    auto& list = w.show(new ListView(&model, new RowWithButton));
-    QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
-    const auto nameOf = [&reader](int row) { return reader.child(row)->text(QAccessible::Name); };
-    w.press(Qt::Key_Tab);
-    w.press(Qt::Key_Home);
-    ASSERT_TRUE(list.hasFocus());
-    EXPECT_EQ(nameOf(0), u"first"_s);
+    // The arrow towards the row's end leads to its buttons, whichever side that is.
+    const struct {
+        QString language;
+        Qt::Key towardsEnd;
+        Qt::Key towardsStart;
+        QString onButton;
+    } cases[] = {{u"en"_s, Qt::Key_Right, Qt::Key_Left, u"Play, first"_s},
+                 {u"ar"_s, Qt::Key_Left, Qt::Key_Right, u"Play، first"_s}};
+    for (const auto& [language, towardsEnd, towardsStart, onButton] : cases) {
+        SCOPED_TRACE(language.toStdString());
+        QStringListModel model({u"first"_s, u"second"_s});
+        test::TestWindow w;
+        w.localization.setLanguage(language);
+        auto& list = w.show(new ListView(&model, new RowWithButton));
+        QAccessibleInterface& reader = *QAccessible::queryAccessibleInterface(&list);
+        const auto nameOf = [&reader](int row) {
+            return reader.child(row)->text(QAccessible::Name);
+        };
+        w.press(Qt::Key_Tab);
+        w.press(Qt::Key_Home);
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(nameOf(0), u"first"_s);
 
-    w.press(Qt::Key_Right);
-    EXPECT_EQ(nameOf(0), u"Play, first"_s);
-    EXPECT_EQ(nameOf(1), u"second"_s);
-    w.press(Qt::Key_Left);
-    EXPECT_EQ(nameOf(0), u"first"_s) << "back on the row itself";
-    w.press(Qt::Key_Right);
+        w.press(towardsEnd);
+        EXPECT_EQ(nameOf(0), onButton);
+        EXPECT_EQ(nameOf(1), u"second"_s);
+        w.press(towardsStart);
+        EXPECT_EQ(nameOf(0), u"first"_s) << "back on the row itself";
+        w.press(towardsEnd);
 
-    w.press(Qt::Key_Down);
-    EXPECT_EQ(nameOf(0), u"first"_s);
-    EXPECT_EQ(nameOf(1), u"second"_s) << "another row begins on the row itself";
+        w.press(Qt::Key_Down);
+        EXPECT_EQ(nameOf(0), u"first"_s);
+        EXPECT_EQ(nameOf(1), u"second"_s) << "another row begins on the row itself";
+    }
 }
 
 /// As many rows of 20 as the text has lines.

@@ -1,5 +1,7 @@
 #include "views/passages/passage_row_tile.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/ui_locale.h"
 #include "utils/literals.h"
 
 #include <QImage>
@@ -25,6 +27,25 @@ TEST(PassageRowTile, DrawsNoBoxForAControlCharacterFromAnotherInstall) {
         hostile.title = u"Harvest\u0007 song\u0001"_s;
         hostile.detail = u"Hi\u001Bll"_s;
         EXPECT_EQ(picture(hostile), picture(plain)) << static_cast<int>(form);
+    }
+}
+
+TEST(PassageRowTile, TellsAReaderItsPartsApartWithTheLanguagesOwnComma) {
+    const struct {
+        const char* language;
+        QString said;
+    } cases[] = {
+        {"en", u"Refined, Hill, 1 recording"_s},
+        {"ar", u"منقّحة، Hill، تسجيل واحد"_s},
+    };
+    for (const auto& [language, said] : cases) {
+        const AppLocalizations l10n = lookupAppLocalizations(Locale(language));
+        const PassageRowTile tile{
+            .status = RecordingStatus::refined,
+            .title = u"Harvest song"_s,
+            .detail = u"Hill"_s,
+            .trailing = {PassageBadge::takes(1, l10n), PassageBadge::actions(l10n)}};
+        EXPECT_EQ(tile.description(l10n), said) << language;
     }
 }
 

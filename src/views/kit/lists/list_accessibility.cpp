@@ -1,6 +1,8 @@
 #include "views/kit/lists/list_accessibility.h"
 
+#include "l10n/app_localizations.h"
 #include "views/kit/lists/list_view.h"
+#include "views/kit/ui.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -42,7 +44,9 @@ public:
             }
             // Where the keyboard stands on one of the row's buttons, that button comes first.
             const QString button = focusedZoneTooltip();
-            return button.isEmpty() ? name : button + QStringLiteral(", ") + name;
+            const auto ui = uiAround(*_list);
+            const QString comma = ui ? ui->l10n().listSeparator() : QStringLiteral(", ");
+            return button.isEmpty() ? name : button + comma + name;
         }
         case QAccessible::Description:
             return _index.data(Qt::AccessibleDescriptionRole).toString();
