@@ -16,6 +16,7 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_cloud_backup.h"
 #include "services/welcome/welcome_import.h"
@@ -28,6 +29,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -75,14 +77,32 @@ bool hasChosenLanguage(const QString& stored) {
                                [&stored](const auto& language) { return language.code == stored; });
 }
 
+/// Whether a stored project outlives this start. One that an import noted and did not live to
+/// fill is taken back by the undo of that import, later in the same start.
+bool keepsAProject(const PreferenceStore& preferences,
+                   const std::optional<QStringList>& storedProjectIds) {
+    if (!storedProjectIds) {
+        return true;
+    }
+    QSet<QString> undone;
+    for (const QString& key : importJournalKeys(preferences, toolImportJournalPrefix)) {
+        const std::optional<ImportJournal> journal = readImportJournal(preferences, key);
+        if (journal && !journal->isApplied()) {
+            undone.unite(QSet<QString>(journal->projectIds.cbegin(), journal->projectIds.cend()));
+        }
+    }
+    return std::ranges::any_of(*storedProjectIds,
+                               [&undone](const QString& id) { return !undone.contains(id); });
+}
+
 } // namespace
 
 QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
-                                          bool hasStoredProjects) {
+                                          std::optional<QStringList> storedProjectIds) {
     if (!preferences.containsKey(unconfirmedIdentityKey)) {
         co_return;
     }
-    if (!hasStoredProjects) {
+    if (!keepsAProject(preferences, storedProjectIds)) {
         qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
         co_await identity.clearIdentity();
     }
