@@ -16,6 +16,7 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/tool_imports/apm_import_report.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_cloud_backup.h"
@@ -281,6 +282,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     setBusy(true);
     _services.screenWake.hold(this, true);
     std::optional<QString> projectId;
+    ToolExportImportOutcome outcome;
     std::exception_ptr failure;
     try {
         co_await guarded(this, state.awaitInitialLoad());
@@ -300,7 +302,8 @@ QCoro::Task<> WelcomeFlow::submitImport() {
                                 .createdAt = now,
                                 .updatedAt = now,
                                 .creatorFingerprint = fingerprint});
-        if (co_await guarded(this, _import->importTakes()) == 0) {
+        outcome = co_await guarded(this, _import->importTakes());
+        if (outcome.takesImported == 0) {
             throw std::runtime_error("import produced no recordings");
         }
     } catch (const std::exception& error) {
@@ -316,6 +319,13 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
+    // Takes that did not come in are not to be hidden by those that did.
+    if (outcome.hasFailures()) {
+        const AppLocalizations& l10n = _services.l10n();
+        emit importPartlyFailed(
+            apmImportSuccessMessage(apmImportSuccessBase(l10n, outcome).value_or(QString()),
+                                    outcome.commentsSkipped, l10n));
+    }
     // It stays busy until the tabs replace it, as after a new setup.
     const Project* imported = state.projects().findProject(*projectId);
     co_await guarded(

@@ -124,6 +124,8 @@ signals:
     /// Something to tell the user in passing.
     void notice(const QString& text);
     void importFailed(std::exception_ptr error);
+    /// The import brought takes in, and others failed: `summary` says what came in.
+    void importPartlyFailed(const QString& summary);
     void finished();
 
 private:
