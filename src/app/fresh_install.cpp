@@ -1,6 +1,7 @@
 #include "app/fresh_install.h"
 
 #include "platform/preferences/preference_store.h"
+#include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/text.h"
 
@@ -9,11 +10,25 @@
 namespace orvel {
 
 bool hasAnyStoredProjects(const std::optional<QString>& storedText) {
+    const std::optional<QStringList> ids = storedProjectIds(storedText);
+    return !ids || !ids->isEmpty();
+}
+
+std::optional<QStringList> storedProjectIds(const std::optional<QString>& storedText) {
     if (!storedText || isBlank(*storedText)) {
-        return false;
+        return QStringList();
     }
     const auto decoded = tryParseJson(*storedText);
-    return !decoded || (decoded->is_array() && !decoded->empty());
+    if (!decoded) {
+        return std::nullopt;
+    }
+    QStringList ids;
+    if (decoded->is_array()) {
+        for (const Json& project : *decoded) {
+            ids.append(JsonReader::orEmpty(project).tryGet<QString>("id").value_or(QString()));
+        }
+    }
+    return ids;
 }
 
 bool hasAppLocalInstallState(const QStringList& preferenceKeys) {

@@ -14,6 +14,8 @@ inline constexpr QLatin1StringView storedProjectsKey("projects");
 
 /// A text that cannot be decoded counts as projects, so that damage never leads to a wipe.
 [[nodiscard]] bool hasAnyStoredProjects(const std::optional<QString>& storedText);
+/// The ids of the stored projects, empty for one without; none when the text cannot be decoded.
+[[nodiscard]] std::optional<QStringList> storedProjectIds(const std::optional<QString>& storedText);
 [[nodiscard]] bool hasAppLocalInstallState(const QStringList& preferenceKeys);
 [[nodiscard]] bool shouldDiscardSecureStorageForFreshInstall(bool hasIdentity,
                                                              bool hasStoredProjects,

@@ -107,7 +107,7 @@ QCoro::Task<> Startup::loadInstall() {
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
     // Should the identity not go, the install starts with it all the same.
     co_await guarded(this, ignoringFailure(takeBackUnconfirmedIdentity(
-                               _app.preferences, _app.identity, hasStoredProjects())));
+                               _app.preferences, _app.identity, storedProjectIds())));
     if (isFreshInstall(keys) && !isEmptiedStore(keys)) {
         co_await guarded(this, clearSecureStorage());
     } else if (_app.identity.identity()) {
@@ -184,11 +184,16 @@ QCoro::Task<> Startup::clearSecureStorage() {
 }
 
 bool Startup::hasStoredProjects() const {
+    const std::optional<QStringList> ids = storedProjectIds();
+    return !ids || !ids->isEmpty();
+}
+
+std::optional<QStringList> Startup::storedProjectIds() const {
     try {
-        return hasAnyStoredProjects(_app.preferences.getString(storedProjectsKey));
+        return orvel::storedProjectIds(_app.preferences.getString(storedProjectsKey));
     } catch (const PreferenceException& error) {
         qCWarning(logStartup) << "The stored projects cannot be read:" << error.what();
-        return true;
+        return std::nullopt;
     }
 }
 

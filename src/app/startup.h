@@ -4,6 +4,9 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QStringList>
+
+#include <optional>
 
 namespace orvel {
 
@@ -43,6 +46,8 @@ private:
     [[nodiscard]] bool isFreshInstall(const QStringList& preferenceKeys) const;
     /// True as well when the stored projects cannot be read.
     [[nodiscard]] bool hasStoredProjects() const;
+    /// None when the stored projects cannot be read.
+    [[nodiscard]] std::optional<QStringList> storedProjectIds() const;
     [[nodiscard]] QCoro::Task<> clearSecureStorage();
     void markCurrentInstall();
     [[nodiscard]] QCoro::Task<> announceIdentity();

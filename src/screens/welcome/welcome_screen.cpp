@@ -8,6 +8,7 @@
 #include "views/import_failure/import_failure.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
+#include "views/kit/theme/colors.h"
 
 namespace orvel {
 namespace {
@@ -38,6 +39,13 @@ WelcomeScreen::WelcomeScreen(const WelcomeContext& app, const std::function<void
             [this](const QString& text) { _app.ui.snackBars.show(text); });
     connect(&_flow, &WelcomeFlow::importFailed, this, [this](const std::exception_ptr& error) {
         presentImportFailure(_app.ui, this, error, _app.l10n().avttImportFailed());
+    });
+    connect(&_flow, &WelcomeFlow::importPartlyFailed, this, [this](const QString& summary) {
+        // As the Share tab reports the same: what came in, then that the rest could not be read.
+        _app.ui.snackBars.show(
+            {.text = summary, .icon = Icon::CheckCircle, .color = colors::affirmed});
+        _app.ui.snackBars.show(
+            {.text = _app.l10n().avttImportFailed(), .icon = Icon::ErrorOutline, .isError = true});
     });
     connect(&_flow, &WelcomeFlow::finished, this, onComplete);
     app.ui.onBack(this, [this] {

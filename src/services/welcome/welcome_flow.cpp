@@ -16,6 +16,8 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "services/system/screen_wake_service.h"
+#include "services/tool_imports/apm_import_report.h"
+#include "services/tool_imports/tool_import_journal.h"
 #include "services/welcome/starter_download.h"
 #include "services/welcome/welcome_cloud_backup.h"
 #include "services/welcome/welcome_import.h"
@@ -28,6 +30,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -75,14 +78,32 @@ bool hasChosenLanguage(const QString& stored) {
                                [&stored](const auto& language) { return language.code == stored; });
 }
 
+/// Whether a stored project outlives this start. One that an import noted and did not live to
+/// fill is taken back by the undo of that import, later in the same start.
+bool keepsAProject(const PreferenceStore& preferences,
+                   const std::optional<QStringList>& storedProjectIds) {
+    if (!storedProjectIds) {
+        return true;
+    }
+    QSet<QString> undone;
+    for (const QString& key : importJournalKeys(preferences, toolImportJournalPrefix)) {
+        const std::optional<ImportJournal> journal = readImportJournal(preferences, key);
+        if (journal && !journal->isApplied()) {
+            undone.unite(QSet<QString>(journal->projectIds.cbegin(), journal->projectIds.cend()));
+        }
+    }
+    return std::ranges::any_of(*storedProjectIds,
+                               [&undone](const QString& id) { return !undone.contains(id); });
+}
+
 } // namespace
 
 QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
-                                          bool hasStoredProjects) {
+                                          std::optional<QStringList> storedProjectIds) {
     if (!preferences.containsKey(unconfirmedIdentityKey)) {
         co_return;
     }
-    if (!hasStoredProjects) {
+    if (!keepsAProject(preferences, storedProjectIds)) {
         qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
         co_await identity.clearIdentity();
     }
@@ -261,6 +282,7 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     setBusy(true);
     _services.screenWake.hold(this, true);
     std::optional<QString> projectId;
+    ToolExportImportOutcome outcome;
     std::exception_ptr failure;
     try {
         co_await guarded(this, state.awaitInitialLoad());
@@ -280,7 +302,8 @@ QCoro::Task<> WelcomeFlow::submitImport() {
                                 .createdAt = now,
                                 .updatedAt = now,
                                 .creatorFingerprint = fingerprint});
-        if (co_await guarded(this, _import->importTakes()) == 0) {
+        outcome = co_await guarded(this, _import->importTakes());
+        if (outcome.takesImported == 0) {
             throw std::runtime_error("import produced no recordings");
         }
     } catch (const std::exception& error) {
@@ -296,6 +319,13 @@ QCoro::Task<> WelcomeFlow::submitImport() {
     _services.screenWake.release(this);
     _import->endProgress();
     state.takes().imports().notifyContentImported();
+    // Takes that did not come in are not to be hidden by those that did.
+    if (outcome.hasFailures()) {
+        const AppLocalizations& l10n = _services.l10n();
+        emit importPartlyFailed(
+            apmImportSuccessMessage(apmImportSuccessBase(l10n, outcome).value_or(QString()),
+                                    outcome.commentsSkipped, l10n));
+    }
     // It stays busy until the tabs replace it, as after a new setup.
     const Project* imported = state.projects().findProject(*projectId);
     co_await guarded(

@@ -7,6 +7,7 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <exception>
@@ -35,11 +36,13 @@ inline constexpr int longestDisplayName = 200;
 /// tells of a first run that was cut short between the two.
 inline constexpr QLatin1StringView unconfirmedIdentityKey("welcome_identity_unconfirmed");
 
-/// Removes the identity that a first run made and did not live to make a project for, so that
-/// the next start is a first run again, as after a failed set-up.
-[[nodiscard]] QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences,
-                                                        IdentityService& identity,
-                                                        bool hasStoredProjects);
+/// Removes the identity that a first run made and did not live to keep a project for, so that
+/// the next start is a first run again, as after a failed set-up. A project that an import cut
+/// short was making goes at this start too, so it keeps no identity. `storedProjectIds` is none
+/// when the stored projects cannot be read, which keeps the identity.
+[[nodiscard]] QCoro::Task<>
+takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
+                            std::optional<QStringList> storedProjectIds);
 
 /// The identity is the user's to keep, as one they recovered or one that has its project: a
 /// later start no longer takes it back.
@@ -121,6 +124,8 @@ signals:
     /// Something to tell the user in passing.
     void notice(const QString& text);
     void importFailed(std::exception_ptr error);
+    /// The import brought takes in, and others failed: `summary` says what came in.
+    void importPartlyFailed(const QString& summary);
     void finished();
 
 private:

@@ -130,9 +130,9 @@ QCoro::Task<> WelcomeImport::settle() {
     }
 }
 
-QCoro::Task<int> WelcomeImport::importTakes() {
+QCoro::Task<ToolExportImportOutcome> WelcomeImport::importTakes() {
     if (!_path) {
-        co_return 0;
+        co_return ToolExportImportOutcome{};
     }
     const QString path = *_path;
     const auto onProgress = [self = QPointer(this)](int done, int total) {
@@ -141,12 +141,11 @@ QCoro::Task<int> WelcomeImport::importTakes() {
         }
     };
     // The import goes on to its end, even if the first run is left meanwhile.
-    const ToolExportImportOutcome outcome =
-        co_await importToolExport({.state = _services.state,
-                                   .preferences = _services.preferences,
-                                   .folders = _services.folders},
-                                  _format, path, {.onProgress = onProgress, .journal = _journal});
-    co_return outcome.takesImported;
+    co_return co_await importToolExport({.state = _services.state,
+                                         .preferences = _services.preferences,
+                                         .folders = _services.folders},
+                                        _format, path,
+                                        {.onProgress = onProgress, .journal = _journal});
 }
 
 } // namespace orvel

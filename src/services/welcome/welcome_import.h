@@ -72,9 +72,9 @@ public:
     /// Notes durably, before it is made, the project that the export becomes, so that the next
     /// start takes it back if a crash cuts the import short.
     [[nodiscard]] QCoro::Task<> noteProject(QString projectId);
-    /// Brings the waiting export's takes into the active project, as one batch; gives how many
-    /// came in.
-    [[nodiscard]] QCoro::Task<int> importTakes();
+    /// Brings the waiting export's takes into the active project, as one batch; gives what came
+    /// of it.
+    [[nodiscard]] QCoro::Task<ToolExportImportOutcome> importTakes();
     /// Once the import is over, however it ended: what it made and left empty goes, with its
     /// working files, and the note with them.
     [[nodiscard]] QCoro::Task<> settle();

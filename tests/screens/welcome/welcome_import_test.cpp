@@ -9,9 +9,11 @@
 #include "services/security/identity_service.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "utils/zip/zip_writer.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 namespace orvel {
 namespace {
 
+using namespace std::chrono_literals;
 using test::Install;
 using test::TestApp;
 
@@ -42,6 +45,19 @@ protected:
         const QString path = samples.filePath(u"AVTT-Broken_2024_05_01T10_20_30Z.zip"_s);
         ZipWriter zip(path);
         zip.addBytes(u"Mark 1.1-2-audio.mp3"_s, "this is no sound at all");
+        zip.finish();
+        return path;
+    }
+
+    /// An AVTT export of three passages, the last of which has audio that no reader can decode.
+    [[nodiscard]] QString partlyBrokenAvttExport() const {
+        const QString path = samples.filePath(u"AVTT-Mark_2024_05_01T10_20_30Z.zip"_s);
+        ZipWriter zip(path);
+        zip.addBytes(u"Mark 1.1-2-audio.mp3"_s,
+                     test::encodedAudio(test::tone(440, 2s), u"take.mp3"_s));
+        zip.addBytes(u"Mark 1.3-4-audio.mp3"_s,
+                     test::encodedAudio(test::tone(550, 2s), u"take.mp3"_s));
+        zip.addBytes(u"Mark 1.5-6-audio.mp3"_s, "this is no sound at all");
         zip.finish();
         return path;
     }
@@ -71,6 +87,8 @@ protected:
 
 TEST_F(WelcomeImport, AnApmExportBecomesTheFirstProject) {
     ASSERT_TRUE(importTheApmSample());
+    // Every take came in, which needs no word.
+    EXPECT_TRUE(app.snackBarText().isEmpty());
 
     const Project* project = app.state().projects().activeProject();
     ASSERT_TRUE(project);
@@ -106,6 +124,23 @@ TEST_F(WelcomeImport, NotesTheProjectBeforeItIsMadeSoThatACrashTakesItBack) {
     EXPECT_EQ(*notedWhenMade, QStringList{project->id});
     EXPECT_TRUE(importJournalKeys(preferences, toolImportJournalPrefix).isEmpty())
         << "settled once the import was over";
+}
+
+TEST_F(WelcomeImport, SaysWhatCameInWhenSomeTakesFailed) {
+    app->click(u"Continue"_s);
+    pickOnSetupStep({partlyBrokenAvttExport()});
+    ASSERT_TRUE(app->waitFor(u"3 recordings ready to import"_s));
+    app->type(u"Ana"_s);
+    app->click(u"Continue"_s);
+    ASSERT_TRUE(reachesTabs());
+
+    const Project* project = app.state().projects().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(app.state().takes().takesInProject(project->id).size(), 2);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == u"Imported 2 recordings into 2 passages."_s; }));
+    app.context().ui.snackBars.hideCurrent();
+    EXPECT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
 }
 
 TEST_F(WelcomeImport, GoingBackForgetsTheExport) {

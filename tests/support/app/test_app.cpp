@@ -17,6 +17,7 @@
 #include "views/kit/overlays/page.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -57,8 +58,12 @@ struct TestApp::Running {
 };
 
 TestApp::TestApp(TestAppOptions options)
-    : _options(std::move(options)),
+    : profile(options.profileBase),
+      _options(std::move(options)),
       _realSound(_options.realSound ? std::make_unique<RealSound>() : nullptr) {
+    if (!_options.profileBase.isEmpty()) {
+        secrets.keepIn(QDir(_options.profileBase).filePath(u"secrets.json"_s));
+    }
     if (!_options.clock) {
         _options.clock = &systemClock;
     }

@@ -58,6 +58,9 @@ struct TestAppOptions {
     bool fixedIdentity = false;
     /// Makes the colours that new projects get the same each time; random when none.
     std::optional<quint32> projectColorSeed{};
+    /// The folder that keeps the profile and its secrets, so that a process of its own finds them
+    /// again, as after a kill; a temporary one when empty.
+    QString profileBase{};
 };
 
 /// The whole application, with its real services, window and FFmpeg, on a temporary profile.

@@ -29,6 +29,11 @@ public:
     /// those after it fail or hang.
     std::function<void()> onCall;
 
+    /// From now on, `entries` are kept in the file at `path`, which they are read from first if it
+    /// exists, so that a process of its own finds them again; each change is durable when its call
+    /// answers.
+    void keepIn(const QString& path);
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<Entries> readAll() override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -37,6 +42,9 @@ public:
 
 private:
     QCoro::Task<> enter(QString call);
+    void keep() const;
+
+    QString _keptIn;
 
     Promise<> _never;
 };

@@ -7,7 +7,12 @@
 
 namespace orvel::test {
 
-TempProfile::TempProfile() : _folders(profileFoldersIn(_root.path())) {
+TempProfile::TempProfile() : TempProfile(QString()) {}
+
+TempProfile::TempProfile(const QString& base)
+    : _temporary(base.isEmpty() ? std::make_optional<QTemporaryDir>() : std::nullopt),
+      _root(_temporary ? _temporary->path() : base),
+      _folders(profileFoldersIn(_root)) {
     reopenPreferences();
 }
 
@@ -36,7 +41,7 @@ QString TempProfile::supportPath(const QString& relativePath) const {
 }
 
 QString TempProfile::outsidePath(const QString& relativePath) const {
-    return QDir(_root.filePath(u"outside"_s)).filePath(relativePath);
+    return QDir(QDir(_root).filePath(u"outside"_s)).filePath(relativePath);
 }
 
 AppFolders profileFoldersIn(const QString& base) {

@@ -6,12 +6,17 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace orvel::test {
 
 /// One install's real folders and open preference store, in a folder that goes with the object.
 class TempProfile {
 public:
     TempProfile();
+    /// The profile kept in `base`, which outlives the object, so that a process of its own can
+    /// open it again; an empty `base` is a temporary one.
+    explicit TempProfile(const QString& base);
     ~TempProfile();
 
     [[nodiscard]] const AppFolders& folders() const { return _folders; }
@@ -34,7 +39,8 @@ public:
     [[nodiscard]] QString outsidePath(const QString& relativePath) const;
 
 private:
-    QTemporaryDir _root;
+    std::optional<QTemporaryDir> _temporary;
+    QString _root;
     AppFolders _folders;
     QStringList _listsReadLate;
     std::shared_ptr<ScriptedDisk> _disk;
