@@ -71,6 +71,31 @@ TEST(FlexLayout, ARowThatChangesIsMeasuredAfreshAtEveryWidth) {
     placedAtEveryWidth(longText + longText);
 }
 
+TEST(FlexLayout, ATextAsLongOnOneLineThatWrapsOtherwiseIsMeasuredAfresh) {
+    test::TestWindow w;
+    // As long as each other on one line, but not as high where they wrap.
+    const QString before = u"xxxxxxxx xxxxxxxx "_s.repeated(3).trimmed();
+    const QString after = u"xxxxxxxxxxxxxx xx "_s.repeated(3).trimmed();
+    auto* changing = label(before);
+    auto* below = label(u"Below"_s);
+    // Narrow enough, in the narrowest window, for them to wrap otherwise.
+    w.show(boxed(column({.padding = {0, 0, 170, 0}}, {changing, below})));
+    const Label fresh({.text = after});
+    ASSERT_EQ(fresh.sizeHint(), changing->sizeHint());
+    const auto settleAt = [&](int width) {
+        w.window.resize(width, 760);
+        w.settle();
+    };
+    settleAt(360);
+    ASSERT_NE(changing->height(), fresh.heightForWidth(changing->width()));
+    // Changed where it stands on one line, then narrowed where it wraps.
+    settleAt(1100);
+    changing->setText(after);
+    settleAt(360);
+    EXPECT_EQ(changing->height(), fresh.heightForWidth(changing->width()));
+    EXPECT_EQ(below->y(), changing->geometry().bottom() + 1);
+}
+
 TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {
     for (const QString& text :
          {u"Several short words in a row, and more"_s, u"Unbreakable"_s.repeated(9),
