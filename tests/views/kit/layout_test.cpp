@@ -87,12 +87,18 @@ TEST(FlexLayout, ATextAsLongOnOneLineThatWrapsOtherwiseIsMeasuredAfresh) {
         w.settle();
     };
     settleAt(360);
-    ASSERT_NE(changing->height(), fresh.heightForWidth(changing->width()));
-    // Changed where it stands on one line, then narrowed where it wraps.
-    settleAt(1100);
+    const int narrow = changing->width();
+    ASSERT_NE(changing->height(), fresh.heightForWidth(narrow));
+    // Measured at the narrow width while it stands on one line, as a column is at the width that
+    // its scroller would like, and changed there: what its column reads of it is its new height.
+    settleAt(570);
+    ASSERT_GE(changing->width(), changing->sizeHint().width());
+    QLayoutItem& item = *changing->parentWidget()->layout()->itemAt(0);
+    ASSERT_EQ(item.heightForWidth(narrow), changing->heightForWidth(narrow));
     changing->setText(after);
+    EXPECT_EQ(item.heightForWidth(narrow), fresh.heightForWidth(narrow));
     settleAt(360);
-    EXPECT_EQ(changing->height(), fresh.heightForWidth(changing->width()));
+    EXPECT_EQ(changing->height(), fresh.heightForWidth(narrow));
     EXPECT_EQ(below->y(), changing->geometry().bottom() + 1);
 }
 
