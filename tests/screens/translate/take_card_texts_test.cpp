@@ -85,20 +85,25 @@ TEST(TakeCardTexts, TheHeardVersesLinesStandWhereItsBackTranslationStarts) {
         {{}, arabic, false},
         {{}, english, true},
     };
+    // The lines follow the texts, not the interface, which may read either way.
     for (const auto& c : cases) {
-        TakeCardTexts texts;
-        TranslationRecording take;
-        take.verseMarkers = {{.verseStart = 16,
-                              .backTranslation = c.backTranslation,
-                              .transcription = c.transcription}};
-        texts.setTake(take);
-        texts.setPosition(0);
-        texts.resize(600, texts.sizeHint().height());
-        texts.show();
-        texts.layout()->activate();
-        for (const QString& text : {c.backTranslation, c.transcription}) {
-            if (!text.isEmpty()) {
-                EXPECT_EQ(standsAtLeft(texts, text), c.atLeft) << text.toStdString();
+        for (const Qt::LayoutDirection interface : {Qt::LeftToRight, Qt::RightToLeft}) {
+            TakeCardTexts texts;
+            texts.setLayoutDirection(interface);
+            TranslationRecording take;
+            take.verseMarkers = {{.verseStart = 16,
+                                  .backTranslation = c.backTranslation,
+                                  .transcription = c.transcription}};
+            texts.setTake(take);
+            texts.setPosition(0);
+            texts.resize(600, texts.sizeHint().height());
+            texts.show();
+            texts.layout()->activate();
+            for (const QString& text : {c.backTranslation, c.transcription}) {
+                if (!text.isEmpty()) {
+                    EXPECT_EQ(standsAtLeft(texts, text), c.atLeft)
+                        << text.toStdString() << interface;
+                }
             }
         }
     }

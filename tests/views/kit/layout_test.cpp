@@ -71,6 +71,37 @@ TEST(FlexLayout, ARowThatChangesIsMeasuredAfreshAtEveryWidth) {
     placedAtEveryWidth(longText + longText);
 }
 
+TEST(FlexLayout, ATextAsLongOnOneLineThatWrapsOtherwiseIsMeasuredAfresh) {
+    test::TestWindow w;
+    // As long as each other on one line, but not as high where they wrap.
+    const QString before = u"xxxxxxxx xxxxxxxx "_s.repeated(3).trimmed();
+    const QString after = u"xxxxxxxxxxxxxx xx "_s.repeated(3).trimmed();
+    auto* changing = label(before);
+    auto* below = label(u"Below"_s);
+    // Narrow enough, in the narrowest window, for them to wrap otherwise.
+    w.show(boxed(column({.padding = {0, 0, 170, 0}}, {changing, below})));
+    const Label fresh({.text = after});
+    ASSERT_EQ(fresh.sizeHint(), changing->sizeHint());
+    const auto settleAt = [&](int width) {
+        w.window.resize(width, 760);
+        w.settle();
+    };
+    settleAt(360);
+    const int narrow = changing->width();
+    ASSERT_NE(changing->height(), fresh.heightForWidth(narrow));
+    // Measured at the narrow width while it stands on one line, as a column is at the width that
+    // its scroller would like, and changed there: what its column reads of it is its new height.
+    settleAt(570);
+    ASSERT_GE(changing->width(), changing->sizeHint().width());
+    QLayoutItem& item = *changing->parentWidget()->layout()->itemAt(0);
+    ASSERT_EQ(item.heightForWidth(narrow), changing->heightForWidth(narrow));
+    changing->setText(after);
+    EXPECT_EQ(item.heightForWidth(narrow), fresh.heightForWidth(narrow));
+    settleAt(360);
+    EXPECT_EQ(changing->height(), fresh.heightForWidth(narrow));
+    EXPECT_EQ(below->y(), changing->geometry().bottom() + 1);
+}
+
 TEST(TextBlock, NeverOutgrowsItsLinesAndFitsItsOwnWidth) {
     for (const QString& text :
          {u"Several short words in a row, and more"_s, u"Unbreakable"_s.repeated(9),

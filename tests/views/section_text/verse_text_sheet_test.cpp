@@ -54,6 +54,13 @@ protected:
         EXPECT_TRUE(test::waitUntil([this] { return !app.snackBarText().isEmpty(); }));
         return app.snackBarText();
     }
+    /// Imports a file of that name and those bytes, and gives the message that follows.
+    QString importFile(const char* name, QByteArrayView bytes) {
+        const QString path = app.profile.outsidePath(QString::fromLatin1(name));
+        writeFileDurably(path, bytes);
+        app.fileDialogs.filesToPick = {{path}};
+        return choose({u"Import text"_s, u"From file"_s});
+    }
 
     test::TestApp app;
     TranslationRecording take = test::makeTake();
@@ -249,16 +256,10 @@ TEST_F(VerseTextSheetTest, ImportsWhatItCanReadAndChangesNothingOtherwise) {
     QGuiApplication::clipboard()->setText(u"no verses here"_s);
     EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), u"No verses found"_s);
 
-    const auto importFile = [this](QByteArrayView bytes) {
-        const QString path = app.profile.outsidePath(u"verses.txt"_s);
-        writeFileDurably(path, bytes);
-        app.fileDialogs.filesToPick = {{path}};
-        return choose({u"Import text"_s, u"From file"_s});
-    };
-    EXPECT_EQ(importFile("16 caf\xE9"), app.l10n().importFailed());
+    EXPECT_EQ(importFile("verses.txt", "16 caf\xE9"), app.l10n().importFailed());
     EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
-    EXPECT_EQ(importFile("\xEF\xBB\xBF"
-                         "16 one\r\n18 three\r\n"),
+    EXPECT_EQ(importFile("verses.txt", "\xEF\xBB\xBF"
+                                       "16 one\r\n18 three\r\n"),
               u"Imported 1 filled, 1 added, 0 skipped"_s);
     EXPECT_EQ(choose({u"Copy text"_s}), u"Copied to clipboard"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), u"JHN 3:16\tone\nJHN 3:18\tthree"_s);
@@ -280,16 +281,32 @@ TEST_F(VerseTextSheetTest, RefusesAFileThatWouldHoldTheWindowOrThatIsNoText) {
                                 8)},
     };
     for (const auto& [name, bytes] : files) {
-        const QString path = app.profile.outsidePath(QString::fromLatin1(name));
-        writeFileDurably(path, bytes);
-        app.fileDialogs.filesToPick = {{path}};
-        EXPECT_EQ(choose({u"Import text"_s, u"From file"_s}), app.l10n().importFailed()) << name;
+        EXPECT_EQ(importFile(name, bytes), app.l10n().importFailed()) << name;
         EXPECT_EQ(field(0).text(), u"typed"_s) << name;
         EXPECT_EQ(field(1).text(), QString()) << name;
     }
     QGuiApplication::clipboard()->setText(u"17 "_s + QString::fromLatin1(unbroken));
     EXPECT_EQ(choose({u"Import text"_s, u"Paste from clipboard"_s}), app.l10n().importFailed());
     EXPECT_EQ(field(1).text(), QString());
+}
+
+TEST_F(VerseTextSheetTest, ReadsTheTextFilesThatEditorsWrite) {
+    open(test::makeMarkers(2));
+    const QString love = u"\u0645\u062D\u0628\u0629"_s;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } files[] = {
+        {"marked.txt", "\xEF\xBB\xBF\\c 3\n\\v 16 " + love.toUtf8() + "\n", love},
+        {"rtl.txt", "\xEF\xBB\xBF 16 \xE2\x80\x8F" + love.toUtf8() + "\r\n", u"\u200F"_s + love},
+        {"old.txt", "16 " + love.toUtf8() + "\r17 \r", love},
+    };
+    for (const auto& file : files) {
+        EXPECT_EQ(importFile(file.name, file.bytes), u"Imported 1 filled, 0 added, 0 skipped"_s)
+            << file.name;
+        EXPECT_EQ(field(0).text(), file.text) << file.name;
+    }
 }
 
 TEST_F(VerseTextSheetTest, AnImportedTextKeepsNoControlCharacter) {

@@ -62,7 +62,8 @@ void Label::relayOut() {
     _heights.clear();
     const QSize before = std::exchange(_naturalSize, {});
     // A ticking clock keeps its size, and must not lay its whole screen out again.
-    if (!before.isValid() || before.width() > width() || sizeHint() != before) {
+    if (!before.isValid() || before.width() > width() || _measuredWrapped || sizeHint() != before) {
+        _measuredWrapped = false;
         updateGeometry();
     }
     update();
@@ -92,6 +93,7 @@ int Label::heightForWidth(int width) const {
     if (!wraps) {
         return sizeHint().height();
     }
+    _measuredWrapped = true;
     return _heights.at(width, [this](int at) { return blockFor(at).size().height(); });
 }
 

@@ -65,6 +65,9 @@ private:
     mutable int _blockWidth = 0;
     /// The layouts over a label ask its height at several widths in turn, and the block holds one.
     mutable HeightCache _heights;
+    /// Whether it was measured where it wraps since its layout last heard that it changed: the
+    /// layouts keep what they measured, and a new text as long on one line may wrap otherwise.
+    mutable bool _measuredWrapped = false;
 };
 
 [[nodiscard]] Label* label(const QString& text, const TextStyle& style = type::bodyMedium,
