@@ -182,6 +182,8 @@ void SentenceText::setSpans(QList<SentenceSpan> spans) {
 void SentenceText::setTextDirection(Qt::LayoutDirection direction) {
     _direction = direction;
     forgetLayout();
+    // Text laid out the other way may wrap at other words.
+    updateGeometry();
     update();
 }
 
