@@ -54,6 +54,13 @@ private:
     /// view whose current row goes makes the first row current, as for any run removed at the top.
     template <typename Row>
     void replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches);
+    /// Inserts the rows of `next` that match none present at the end, and gives each its target.
+    template <typename Row>
+    void appendUnmatched(QList<Row>& rows, QList<Row>& next, Matches& matches);
+    /// Puts every row at its target, after the rows that go, in one rearrangement that moves the
+    /// persistent indexes with them, and gives how many rows go.
+    template <typename Row>
+    qsizetype rearrange(QList<Row>& rows, const std::vector<qsizetype>& targets);
     /// Removes the rows that have no place, in runs from the end, so that the rows ahead keep
     /// their indexes.
     template <typename Row>
@@ -157,22 +164,45 @@ inline qsizetype InPlaceListModel::stepsFor(const Matches& matches) {
 
 template <typename Row>
 void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches& matches) {
-    const auto count = next.size();
-    std::vector<qsizetype>& targets = matches.targets;
-    if (const auto added = static_cast<qsizetype>(std::ranges::count(matches.isMatched, false));
-        added > 0) {
-        const auto present = rows.size();
-        beginInsertRows({}, static_cast<int>(present), static_cast<int>(present + added - 1));
-        rows.reserve(present + added);
-        for (qsizetype place = 0; place < count; ++place) {
-            if (!matches.isMatched[static_cast<size_t>(place)]) {
-                rows.append(std::move(next[place]));
-                targets.push_back(place);
-            }
-        }
-        endInsertRows();
+    appendUnmatched(rows, next, matches);
+    if (const qsizetype gone = rearrange(rows, matches.targets); gone > 0) {
+        beginRemoveRows({}, 0, static_cast<int>(gone - 1));
+        rows.remove(0, gone);
+        endRemoveRows();
     }
+    const auto count = next.size();
+    qsizetype changedFrom = -1;
+    for (qsizetype place = 0; place < count; ++place) {
+        if (!matches.isMatched[static_cast<size_t>(place)] || rows[place] == next[place]) {
+            reportChanged(changedFrom, place);
+        } else {
+            rows[place] = std::move(next[place]);
+            changedFrom = changedFrom < 0 ? place : changedFrom;
+        }
+    }
+    reportChanged(changedFrom, count);
+}
 
+template <typename Row>
+void InPlaceListModel::appendUnmatched(QList<Row>& rows, QList<Row>& next, Matches& matches) {
+    const auto added = static_cast<qsizetype>(std::ranges::count(matches.isMatched, false));
+    if (added == 0) {
+        return;
+    }
+    const auto present = rows.size();
+    beginInsertRows({}, static_cast<int>(present), static_cast<int>(present + added - 1));
+    rows.reserve(present + added);
+    for (qsizetype place = 0; place < next.size(); ++place) {
+        if (!matches.isMatched[static_cast<size_t>(place)]) {
+            rows.append(std::move(next[place]));
+            matches.targets.push_back(place);
+        }
+    }
+    endInsertRows();
+}
+
+template <typename Row>
+qsizetype InPlaceListModel::rearrange(QList<Row>& rows, const std::vector<qsizetype>& targets) {
     // The rows that go stand first, in their order, and every other at its place after them.
     const auto gone = static_cast<qsizetype>(std::ranges::count(targets, qsizetype(-1)));
     std::vector<qsizetype> arranged(targets.size());
@@ -181,12 +211,12 @@ void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches
         arranged[row] = targets[row] < 0 ? goneSoFar++ : gone + targets[row];
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    QList<Row> ordered;
-    ordered.reserve(rows.size());
     std::vector<qsizetype> from(targets.size());
     for (size_t row = 0; row < targets.size(); ++row) {
         from[static_cast<size_t>(arranged[row])] = static_cast<qsizetype>(row);
     }
+    QList<Row> ordered;
+    ordered.reserve(rows.size());
     for (const qsizetype row : from) {
         ordered.append(std::move(rows[row]));
     }
@@ -199,23 +229,7 @@ void InPlaceListModel::replaceAtOnce(QList<Row>& rows, QList<Row>& next, Matches
     }
     changePersistentIndexList(held, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-
-    if (gone > 0) {
-        beginRemoveRows({}, 0, static_cast<int>(gone - 1));
-        rows.remove(0, gone);
-        endRemoveRows();
-    }
-
-    qsizetype changedFrom = -1;
-    for (qsizetype place = 0; place < count; ++place) {
-        if (!matches.isMatched[static_cast<size_t>(place)] || rows[place] == next[place]) {
-            reportChanged(changedFrom, place);
-        } else {
-            rows[place] = std::move(next[place]);
-            changedFrom = changedFrom < 0 ? place : changedFrom;
-        }
-    }
-    reportChanged(changedFrom, count);
+    return gone;
 }
 
 template <typename Row>
