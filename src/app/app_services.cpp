@@ -283,12 +283,14 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     // The sweeps of what earlier runs left in the temporary folder are for later: on a machine of
     // two processors they would hold up the first picture. They wait for it no longer than a
     // moment, since a window that is minimised, hidden or kept on a start-up page that is no
-    // screen of tabs may paint none for long. No record names what they delete.
+    // screen of tabs may paint none for long. By then a file opened at launch or an export may
+    // be at work in a folder of its own there, which is younger than the run. No record names what
+    // they delete.
     const auto sweepOnce = [this, swept = std::make_shared<bool>(false)] {
         if (!std::exchange(*swept, true)) {
             launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
-            launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _platform.clock));
-            launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _platform.clock,
+            launch(sweepAbandonedExportStagingAtStartup(_platform.folders, _startedAt));
+            launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _startedAt,
                                                       resourcePackImportWorkPrefix));
             launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
         }

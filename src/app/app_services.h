@@ -40,6 +40,7 @@
 #include "services/system/connectivity_provider.h"
 #include "services/system/desktop_quit_barrier.h"
 #include "services/system/screen_wake_service.h"
+#include "utils/timestamp.h"
 #include "views/context/app_lifecycle.h"
 #include "views/resource_storage/resource_storage_section.h"
 
@@ -106,6 +107,8 @@ private:
     /// the rest is taken down.
     RunningContentWork _contentWork;
     AppPlatform _platform;
+    /// Work folders in the temporary folder that are this old or younger are this run's own.
+    Timestamp _startedAt = _platform.clock.now();
     Localization _localization;
     AppLifecycle _lifecycle;
     DesktopQuitBarrier _quitBarrier;

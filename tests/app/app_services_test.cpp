@@ -3,13 +3,16 @@
 #include "providers/projects/project_store.h"
 #include "services/content/catalog/catalog_service.h"
 #include "services/content/migration/resource_storage_location.h"
+#include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/get_content/get_content_services.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/playback/playback_services.h"
 #include "services/system/connectivity_provider.h"
 #include "services/system/handoff_staging.h"
 #include "support/app/test_app.h"
+#include "support/manual_clock.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "utils/clock.h"
@@ -17,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <filesystem>
 
 namespace orvel {
 namespace {
@@ -127,6 +132,33 @@ TEST(AppServices, SweepsOldSharedFilesWithoutAFirstScreen) {
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(stale); }));
     EXPECT_FALSE(app.window().hasShownFirstFrame());
     EXPECT_FALSE(app.context().contentCache.isInitialized());
+}
+
+/// A sweep that starts while a file opened at launch is being imported, or an export is staging,
+/// takes only what earlier runs left: the work of this run may have made its folder well before
+/// the sweep got its turn, and touched nothing there since.
+TEST(AppServices, TheStartsSweepLeavesTheWorkFoldersOfThisRun) {
+    test::ManualClock clock(SystemClock().now());
+    test::TestApp app({.clock = &clock, .opensWindow = false});
+    app.stop();
+    const QDir temporary(app.profile.folders().orvelTempDirectory());
+    const QString abandoned = temporary.filePath(resourcePackImportWorkPrefix + u"old"_s);
+    ASSERT_TRUE(QDir().mkpath(abandoned));
+    std::filesystem::last_write_time(abandoned.toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - 1h);
+    app.start();
+    const QStringList ofThisRun = {
+        QFileInfo(test::makeFile(temporary.filePath(resourcePackImportWorkPrefix + u"new/a"_s)))
+            .path(),
+        QFileInfo(stageExportFile(app.profile.folders(), u"project.orvel"_s, "staged")).path(),
+    };
+    clock.advance(1min);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(abandoned); }, 5s));
+    EXPECT_FALSE(app.window().hasShownFirstFrame());
+    for (const QString& folder : ofThisRun) {
+        EXPECT_TRUE(QFileInfo::exists(folder)) << folder;
+    }
 }
 
 } // namespace

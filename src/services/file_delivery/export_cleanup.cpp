@@ -111,13 +111,13 @@ QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders, const 
     return ignoreFailureOf(deleteStaleOrvelBackupExports(folders, clock));
 }
 
-QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, const Clock& clock) {
-    return sweepAbandonedWorkFoldersAtStartup(folders, clock, stagingPrefix);
+QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders, Timestamp runStart) {
+    return sweepAbandonedWorkFoldersAtStartup(folders, runStart, stagingPrefix);
 }
 
-QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders, const Clock& clock,
+QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders, Timestamp runStart,
                                                  QLatin1StringView prefix) {
-    return ignoreFailureOf(offThread([folders, cutoff = clock.now(), prefix = QString(prefix)] {
+    return ignoreFailureOf(offThread([folders, cutoff = runStart, prefix = QString(prefix)] {
         for (const FolderEntry& entry : listFolderEntries(folders.orvelTempDirectory())) {
             if (entry.kind == FolderEntry::Kind::folder && entry.name.startsWith(prefix) &&
                 !isTouchedSince(entry.path, cutoff)) {

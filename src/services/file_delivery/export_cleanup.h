@@ -2,6 +2,7 @@
 
 #include "services/file_delivery/file_delivery.h"
 #include "utils/task.h"
+#include "utils/timestamp.h"
 
 #include <QString>
 
@@ -46,17 +47,18 @@ class Clock;
 [[nodiscard]] QCoro::Task<> sweepStaleBackupExportsAtStartup(const AppFolders& folders,
                                                              const Clock& clock);
 
-/// Deletes the folders in which exports stage their files that nothing touched since `clock`'s
-/// present, called as the application starts: an export that a crash or a kill cut short leaves
-/// its folder behind, and no export of this run has begun yet. Never fails.
+/// Deletes the folders in which exports stage their files that nothing touched since `runStart`,
+/// the moment this run of the application began: an export that a crash or a kill cut short leaves
+/// its folder behind, while one of this run, or a file it opened at launch, may already be staging
+/// when the sweep gets its turn. Never fails.
 [[nodiscard]] QCoro::Task<> sweepAbandonedExportStagingAtStartup(const AppFolders& folders,
-                                                                 const Clock& clock);
+                                                                 Timestamp runStart);
 
 /// The same for the work folders, directly in the temporary folder, whose names begin with
 /// `prefix`: the start sweeps what any work of its kind that a kill cut short leaves there. Never
 /// fails.
 [[nodiscard]] QCoro::Task<> sweepAbandonedWorkFoldersAtStartup(const AppFolders& folders,
-                                                               const Clock& clock,
+                                                               Timestamp runStart,
                                                                QLatin1StringView prefix);
 
 } // namespace orvel

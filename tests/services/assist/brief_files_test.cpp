@@ -36,7 +36,7 @@ TEST(BriefFiles, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
 
     // The next start comes after the file was written.
     clock.set(SystemClock().now() + 1min);
-    test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty());
 }

@@ -262,7 +262,7 @@ TEST(RecoveryPackage, WhatAKillLeftOfAnExportIsGoneAfterTheNextStart) {
     install.clock.set(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()) + 1min);
     const AppFolders folders = install.profile.folders();
     test::await(sweepStaleBackupExportsAtStartup(folders, install.clock));
-    test::await(sweepAbandonedExportStagingAtStartup(folders, install.clock));
+    test::await(sweepAbandonedExportStagingAtStartup(folders, install.clock.now()));
     for (const QString& path : written) {
         EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
     }

@@ -212,11 +212,11 @@ TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
     ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), temporary + u"/export_2"_s));
     // A run that starts before a file was staged leaves it to the export that is staging it.
     test::ManualClock clock(SystemClock().now() - 1min);
-    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
     EXPECT_TRUE(QFile::exists(abandoned));
 
     clock.advance(2min);
-    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(abandoned).path()));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(outside)) << "a link is never followed";
@@ -227,7 +227,7 @@ TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
     for (const QString& path : {stampedAhead, QFileInfo(stampedAhead).path()}) {
         std::filesystem::last_write_time(path.toStdString(), ahead);
     }
-    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+    await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(stampedAhead).path()));
 }
 
@@ -238,7 +238,7 @@ TEST_F(Delivery, ASweepLeavesTheStagingOfAnotherProfileOfTheUser) {
     };
     const QString delivering = stageExportFile(profileNamed(u"first"_s), u"a.orvel"_s, "payload");
     test::ManualClock clock(SystemClock().now() + 1min);
-    await(sweepAbandonedExportStagingAtStartup(profileNamed(u"second"_s), clock));
+    await(sweepAbandonedExportStagingAtStartup(profileNamed(u"second"_s), clock.now()));
     await(sweepStaleBackupExportsAtStartup(profileNamed(u"second"_s), clock));
     EXPECT_TRUE(QFile::exists(delivering));
 }

@@ -140,7 +140,7 @@ TEST(InterruptedDelivery, TheNextStartSweepsAnExportThatAKillLeftAtItsQuestion) 
     const QDir temporary(folders.orvelTempDirectory());
     ASSERT_EQ(temporary.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 
-    test::await(sweepAbandonedExportStagingAtStartup(folders, SystemClock()));
+    test::await(sweepAbandonedExportStagingAtStartup(folders, SystemClock().now()));
     EXPECT_EQ(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

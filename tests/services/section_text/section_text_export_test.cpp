@@ -72,7 +72,7 @@ TEST_F(SectionTextExport, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
     ASSERT_EQ(staged().size(), 1);
     // The next start comes after the file was written.
     const test::ManualClock nextStart(SystemClock().now() + 1min);
-    test::await(sweepAbandonedExportStagingAtStartup(install.folders(), nextStart));
+    test::await(sweepAbandonedExportStagingAtStartup(install.folders(), nextStart.now()));
     EXPECT_EQ(staged(), QStringList());
     view->answer.resolve(std::nullopt);
     EXPECT_EQ(test::await(std::move(exporting)), TextExportOutcome::cancelled);

@@ -81,7 +81,7 @@ TEST(ExportStaging, AnExportLeftUndeliveredIsGoneAfterTheNextStart) {
         ASSERT_TRUE(QFileInfo(path).isFile()) << kind;
         // The next start comes after the file was written.
         clock.set(SystemClock().now() + 1min);
-        test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock));
+        test::await(sweepAbandonedExportStagingAtStartup(profile.folders(), clock.now()));
         EXPECT_FALSE(QFileInfo::exists(path)) << kind;
         EXPECT_TRUE(QDir(profile.folders().orvelTempDirectory()).isEmpty()) << kind;
     }

@@ -105,7 +105,7 @@ TEST(InterruptedPackImport, TheNextStartSweepsTheWorkFolderThatAKillLeft) {
         test::killWithin(*child, 100ms, random);
         leftBehind += int(workFoldersIn(folders).size());
 
-        test::await(sweepAbandonedWorkFoldersAtStartup(folders, SystemClock(),
+        test::await(sweepAbandonedWorkFoldersAtStartup(folders, SystemClock().now(),
                                                        resourcePackImportWorkPrefix));
         EXPECT_EQ(workFoldersIn(folders), QStringList()) << "in round " << round;
     }
@@ -155,7 +155,7 @@ TEST(InterruptedPackImport, TheNextStartFindsTheBundleOfAPackWholeOrNotAtAll) {
         test::await(settleInterruptedBundleInstalls(next.preferences, next.folders, storage));
         // The start raises the generation only when it put right what a replacement left.
         interrupted += int(storage.contentBundlesDiskGeneration() > 0);
-        test::await(sweepAbandonedWorkFoldersAtStartup(next.folders, SystemClock(),
+        test::await(sweepAbandonedWorkFoldersAtStartup(next.folders, SystemClock().now(),
                                                        resourcePackImportWorkPrefix));
         const QList<CatalogEntry> listed = test::await(bundles.listInstalledEntries(false));
         const auto folder = bundles.getContentPath(u"qv"_s, u"eng"_s, 40);
