@@ -77,8 +77,9 @@ void ensureResourceRootNomedia(const QString& root) {
 namespace {
 
 bool makeRootForWrite(const QString& root, const std::optional<QString>& parent) {
-    // Making the root would put it on whatever now stands where the card was.
-    if (parent && !QFileInfo(*parent).isDir()) {
+    // Making the root would put it on whatever now stands where the card was, or make a new
+    // profile where the one that went away stood.
+    if (!QFileInfo(parent.value_or(QFileInfo(root).absolutePath())).isDir()) {
         return false;
     }
     try {

@@ -64,6 +64,15 @@ TEST_F(ResourceRoot, IsNeverMadeAgainWhereACardWasRemoved) {
     EXPECT_TRUE(QFile::exists(root + u"/.nomedia"_s));
 }
 
+TEST_F(ResourceRoot, IsNotMadeAgainInsideAProfileThatWentAway) {
+    const QString internal = current();
+    const QString home = profile.folders().profileDirectory();
+    ASSERT_TRUE(QDir().mkpath(profile.outsidePath({})) &&
+                QDir().rename(home, profile.outsidePath(u"away"_s)));
+    EXPECT_FALSE(test::await(ensureResourceRootForWrite(internal, profile.preferences())));
+    EXPECT_FALSE(QFileInfo::exists(home));
+}
+
 TEST_F(ResourceRoot, CountsOnlyItsOwnEntries) {
     makeFile(root + u"/content_bundles/a/empty"_s, "");
     makeFile(root + u"/catalog_downloads/part"_s, "12");
