@@ -72,6 +72,13 @@ void tellParent(const char* line) {
     std::fflush(stdout);
 }
 
+void tellParentAndAwaitTheKill(const char* line) {
+    tellParent(line);
+    for (;;) {
+        ::pause();
+    }
+}
+
 std::optional<QString> childTestValue(const char* variable) {
     const QString value = qEnvironmentVariable(variable);
     return value.isEmpty() ? std::nullopt : std::optional(value);

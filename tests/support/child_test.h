@@ -26,6 +26,8 @@ namespace orvel::test {
 void tellParent(int count);
 /// The same with `line`, as `waitForLine` reads it.
 void tellParent(const char* line);
+/// The same, and then holds the calling thread still until the parent kills the child there.
+[[noreturn]] void tellParentAndAwaitTheKill(const char* line);
 
 /// Begins the body of such a child's test: `name` is the value that its parent gave in `variable`.
 /// In a run of the whole program, where the test has nothing to do, the test is skipped.

@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace orvel {
 namespace {
 
@@ -70,11 +68,8 @@ TEST(InterruptedFirstImport, ChildImportsAnExport) {
         }
         return false;
     }));
-    test::tellParent("importing");
     // Nothing more lands: the interface thread, which files the takes, holds still.
-    for (;;) {
-        std::this_thread::sleep_for(1h);
-    }
+    test::tellParentAndAwaitTheKill("importing");
 }
 
 TEST(InterruptedFirstImport, AKilledImportLeadsBackToTheWelcomeWithNothingLeft) {

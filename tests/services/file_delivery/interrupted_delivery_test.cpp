@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +104,7 @@ class KilledWhileAsking final : public DeliveryView {
 public:
     [[nodiscard]] bool isShown() const override { return true; }
     QCoro::Task<std::optional<ExportDestination>> pickDestination() override {
-        std::printf("asking\n");
-        std::fflush(stdout);
-        QThread::sleep(600);
+        test::tellParentAndAwaitTheKill("asking");
         co_return std::nullopt;
     }
     void showNotice(DeliveryNotice) override {}

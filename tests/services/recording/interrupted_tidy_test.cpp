@@ -10,7 +10,6 @@
 #include "utils/literals.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +57,7 @@ TEST(InterruptedTidy, ChildTidiesAStoredTake) {
     const auto named = namedBy(*support);
     const auto blocksOnSegments = [named, segment = segmentIn(*support)](const QString& path) {
         if (path == segment) {
-            std::printf("deleting\n");
-            std::fflush(stdout);
-            QThread::sleep(600);
+            test::tellParentAndAwaitTheKill("deleting");
         }
         return named(path);
     };
