@@ -106,8 +106,12 @@ QCoro::Task<> Startup::loadInstall() {
 
     co_await guarded(this, refuseIdentityBeyondRepair(_app.identity));
     // Should the identity not go, the install starts with it all the same.
-    co_await guarded(this, ignoringFailure(takeBackUnconfirmedIdentity(
-                               _app.preferences, _app.identity, storedProjectIds())));
+    co_await guarded(this, recoverUnfinished(
+                               [this] {
+                                   return takeBackUnconfirmedIdentity(_app.state, _app.preferences,
+                                                                      _app.identity);
+                               },
+                               _importUndone, "The identity of a first run cut short stays:"));
     if (isFreshInstall(keys) && !isEmptiedStore(keys)) {
         co_await guarded(this, clearSecureStorage());
     } else if (_app.identity.identity()) {
@@ -141,7 +145,9 @@ QCoro::Task<> Startup::recoverUnfinished(const std::function<QCoro::Task<bool>()
         co_return;
     }
     try {
-        undone = co_await guarded(this, recovery());
+        if (co_await guarded(this, recovery())) {
+            undone = true;
+        }
     } catch (const std::exception& error) {
         qCWarning(logStartup) << stays << error.what();
     }

@@ -53,8 +53,8 @@ private:
     [[nodiscard]] QCoro::Task<> announceIdentity();
     [[nodiscard]] QCoro::Task<> loadContent();
     [[nodiscard]] QCoro::Task<> prepareFirstScreen();
-    /// Undoes what an earlier run left unfinished, and keeps in `undone` whether it undid
-    /// anything; a failure leaves it for the next start, as `stays` says in the log.
+    /// Undoes what an earlier run left unfinished, and sets `undone` when it undid anything; a
+    /// failure leaves it for the next start, as `stays` says in the log.
     [[nodiscard]] QCoro::Task<>
     recoverUnfinished(const std::function<QCoro::Task<bool>()>& recovery, bool& undone,
                       const char* stays);

@@ -30,7 +30,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 
@@ -78,36 +77,38 @@ bool hasChosenLanguage(const QString& stored) {
                                [&stored](const auto& language) { return language.code == stored; });
 }
 
-/// Whether a stored project outlives this start. One that an import noted and did not live to
-/// fill is taken back by the undo of that import, later in the same start.
-bool keepsAProject(const PreferenceStore& preferences,
-                   const std::optional<QStringList>& storedProjectIds) {
-    if (!storedProjectIds) {
-        return true;
-    }
-    QSet<QString> undone;
-    for (const QString& key : importJournalKeys(preferences, toolImportJournalPrefix)) {
-        const std::optional<ImportJournal> journal = readImportJournal(preferences, key);
-        if (journal && !journal->isApplied()) {
-            undone.unite(QSet<QString>(journal->projectIds.cbegin(), journal->projectIds.cend()));
-        }
-    }
-    return std::ranges::any_of(*storedProjectIds,
-                               [&undone](const QString& id) { return !undone.contains(id); });
+/// Whether an import that was cut short still waits for its undo, which could not run at this
+/// start: what it made is then still stored, and goes at a later start.
+bool awaitsAnImportUndo(const PreferenceStore& preferences) {
+    return std::ranges::any_of(importJournalKeys(preferences, toolImportJournalPrefix),
+                               [&preferences](const QString& key) {
+                                   const std::optional<ImportJournal> journal =
+                                       readImportJournal(preferences, key);
+                                   return journal && !journal->isApplied();
+                               });
 }
 
 } // namespace
 
-QCoro::Task<> takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
-                                          std::optional<QStringList> storedProjectIds) {
+QCoro::Task<bool> takeBackUnconfirmedIdentity(OrvelAppState& state, PreferenceStore& preferences,
+                                              IdentityService& identity) {
     if (!preferences.containsKey(unconfirmedIdentityKey)) {
-        co_return;
+        co_return false;
     }
-    if (!keepsAProject(preferences, storedProjectIds)) {
+    // The undo decides which projects stay, so the identity is judged only after it.
+    const bool importUndone = co_await recoverInterruptedToolImports(state, preferences);
+    if (awaitsAnImportUndo(preferences)) {
+        qCInfo(logWelcome) << "The identity of a first run that was cut short waits for its undo";
+        co_return importUndone;
+    }
+    co_await state.awaitInitialLoad();
+    // Records that cannot be read may hold a project, so they keep the identity.
+    if (!state.isStoreUnreadable() && state.projects().allProjectsIncludingDeleted().isEmpty()) {
         qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
         co_await identity.clearIdentity();
     }
     preferences.remove(unconfirmedIdentityKey);
+    co_return importUndone;
 }
 
 void confirmIdentity(PreferenceStore& preferences) {

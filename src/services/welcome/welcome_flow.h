@@ -17,6 +17,7 @@
 namespace orvel {
 
 class IdentityService;
+class OrvelAppState;
 class Locale;
 class PreferenceStore;
 class StarterDownload;
@@ -37,12 +38,13 @@ inline constexpr int longestDisplayName = 200;
 inline constexpr QLatin1StringView unconfirmedIdentityKey("welcome_identity_unconfirmed");
 
 /// Removes the identity that a first run made and did not live to keep a project for, so that
-/// the next start is a first run again, as after a failed set-up. A project that an import cut
-/// short was making goes at this start too, so it keeps no identity. `storedProjectIds` is none
-/// when the stored projects cannot be read, which keeps the identity.
-[[nodiscard]] QCoro::Task<>
-takeBackUnconfirmedIdentity(PreferenceStore& preferences, IdentityService& identity,
-                            std::optional<QStringList> storedProjectIds);
+/// the next start is a first run again, as after a failed set-up. An import that the run left
+/// unfinished is undone first, and the identity stays if any project is still stored after it.
+/// An undo that cannot run now leaves both for the next start to judge; records that cannot be
+/// read keep the identity. Gives whether an import was taken back.
+[[nodiscard]] QCoro::Task<bool> takeBackUnconfirmedIdentity(OrvelAppState& state,
+                                                            PreferenceStore& preferences,
+                                                            IdentityService& identity);
 
 /// The identity is the user's to keep, as one they recovered or one that has its project: a
 /// later start no longer takes it back.

@@ -109,7 +109,7 @@ void CoverageDelegate::paintHeading(QPainter& painter, const QRect& rect,
                                    : line.takeEnd(textWidth(summary, summaryStyle), headingGap);
     drawText(painter, summaryPlace, summary, summaryStyle,
              {.maxLines = 0, .align = TextAlign::End});
-    drawText(painter, line.rest(), row.book->name, type::titleMedium.weighted(800));
+    drawText(painter, line.rest(), _model.titleOf(*row.book), type::titleMedium.weighted(800));
     drawCoverageBar(painter, area.adjusted(0, area.height() - barHeight, 0, 0), row.bar);
 }
 

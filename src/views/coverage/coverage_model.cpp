@@ -5,6 +5,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
+#include "scripture/book_names.h"
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/context/view_context.h"
@@ -150,6 +151,10 @@ PassageMediaBadges CoverageModel::mediaOf(const Pericope& passage) const {
     return _media.value(passage.id);
 }
 
+QString CoverageModel::titleOf(const CoverageBook& book) const {
+    return localizeBookName(book.name, _app.ui.localization.language());
+}
+
 QString CoverageModel::summaryOf(const CoverageBook& book) const {
     return _app.l10n().coverageHeaderSummary(book.percent(), book.donePassages,
                                              book.passages.size());
@@ -198,9 +203,9 @@ QVariant CoverageModel::data(const QModelIndex& index, int role) const {
     }
     const Row& row = rowAt(index);
     if (role == Qt::DisplayRole) {
-        return row.entry
-                   ? coverageRowTitle(row.entry->passage)
-                   : QString(row.book->name + _app.l10n().listSeparator() + summaryOf(*row.book));
+        return row.entry ? coverageRowTitle(row.entry->passage)
+                         : QString(titleOf(*row.book) + _app.l10n().listSeparator() +
+                                   summaryOf(*row.book));
     }
     // What the row shows by colour and picture alone.
     if (role == Qt::AccessibleDescriptionRole && row.entry) {

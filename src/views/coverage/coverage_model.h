@@ -51,6 +51,8 @@ public:
     [[nodiscard]] bool hasBooks() const { return !_books.isEmpty(); }
     [[nodiscard]] const Row& rowAt(const QModelIndex& index) const { return _rows.at(index.row()); }
     [[nodiscard]] PassageMediaBadges mediaOf(const Pericope& passage) const;
+    /// The book's name in the interface language.
+    [[nodiscard]] QString titleOf(const CoverageBook& book) const;
     [[nodiscard]] QString summaryOf(const CoverageBook& book) const;
     /// What a reader hears of a passage after its title.
     [[nodiscard]] QString descriptionOf(const CoveredPassage& entry) const;

@@ -226,7 +226,7 @@ TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
         QStringList said;
     } cases[] = {
         {u"en"_s, {u"John, 33% verses · 1/3 passages"_s, u"Affirmed, 1 recording"_s}},
-        {u"ar"_s, {u"John، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
+        {u"ar"_s, {u"يوحنا، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
     };
     for (const auto& [language, said] : cases) {
         app.state().settings().setUiLanguage(language);
