@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -50,6 +52,18 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
+}
+
+/// Whether a checkpoint of the same backup project, queued after `sent`, failed and waits.
+bool hasLaterFailedCheckpoint(const ManagedCloudBackupUploadQueueService& queue,
+                              const CloudBackupUploadQueueEntry& sent) {
+    const auto entries = queue.entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& entry) {
+        return entry.projectId == sent.projectId &&
+               entry.kind == CloudBackupUploadKind::checkpoint &&
+               entry.status == CloudBackupUploadStatus::failed &&
+               ManagedCloudBackupUploadQueueService::comesBefore(sent, entry);
+    });
 }
 
 } // namespace
@@ -149,7 +163,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
-                recordOutcome(entry, &*checkpointId, nullptr);
+                recordSent(entry, *checkpointId);
             }
             ++result.uploadedCount;
         } catch (const std::exception&) {
@@ -157,7 +171,7 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             const QString error = safeUploadErrorText(failure);
             queue.markFailed(entry.id, error);
             ++result.failedCount;
-            recordOutcome(entry, nullptr, &error);
+            recordFailed(entry, error);
             if (isRefusalOfTheProject(failure)) {
                 askForRebind(entry.projectId);
             }
@@ -228,28 +242,48 @@ void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId
     }
 }
 
-void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueEntry& entry,
-                                                   const QString* checkpointId,
-                                                   const QString* error) {
+bool ManagedCloudBackupUploadWorker::recordsOutcomeOf(
+    const CloudBackupUploadQueueEntry& entry) const {
     ManagedCloudBackupStateService* states = _services.states;
     const QString localProjectId = entry.metadata.value(localProjectKey);
     if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
         localProjectId.isEmpty()) {
-        return;
+        return false;
     }
+    states->ensureInitialized();
+    return states->stateForLocalProject(localProjectId).has_value();
+}
+
+void ManagedCloudBackupUploadWorker::recordSent(const CloudBackupUploadQueueEntry& entry,
+                                                const QString& checkpointId) {
     try {
-        states->ensureInitialized();
-        if (!states->stateForLocalProject(localProjectId)) {
+        if (!recordsOutcomeOf(entry)) {
             return;
         }
+        const QString localProjectId = entry.metadata.value(localProjectKey);
         const qint64 pending = _services.queue.pendingCount(entry.projectId);
-        if (checkpointId != nullptr) {
-            states->markBackupSucceeded(*checkpointId, localProjectId, pending);
+        // The project's newest work is what its state speaks of: while a later checkpoint waits
+        // for its retry, the failure it met stays shown.
+        if (hasLaterFailedCheckpoint(_services.queue, entry)) {
+            _services.states->updatePendingUploadCount(localProjectId, pending);
         } else {
-            states->markBackupFailed(*error, localProjectId, pending);
+            _services.states->markBackupSucceeded(checkpointId, localProjectId, pending);
         }
     } catch (const std::exception& failure) {
-        qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();
+        qCWarning(logUpload) << "A sent checkpoint was not recorded:" << failure.what();
+    }
+}
+
+void ManagedCloudBackupUploadWorker::recordFailed(const CloudBackupUploadQueueEntry& entry,
+                                                  const QString& error) {
+    try {
+        if (!recordsOutcomeOf(entry)) {
+            return;
+        }
+        _services.states->markBackupFailed(error, entry.metadata.value(localProjectKey),
+                                           _services.queue.pendingCount(entry.projectId));
+    } catch (const std::exception& failure) {
+        qCWarning(logUpload) << "A failed checkpoint was not recorded:" << failure.what();
     }
 }
 

@@ -79,8 +79,10 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
-    void recordOutcome(const CloudBackupUploadQueueEntry& entry, const QString* checkpointId,
-                       const QString* error);
+    /// Whether `entry` is a checkpoint of a project with a state that its outcome goes on.
+    [[nodiscard]] bool recordsOutcomeOf(const CloudBackupUploadQueueEntry& entry) const;
+    void recordSent(const CloudBackupUploadQueueEntry& entry, const QString& checkpointId);
+    void recordFailed(const CloudBackupUploadQueueEntry& entry, const QString& error);
     /// Marks the project's states for a new enrolment under their backup project id.
     void askForRebind(const QString& backupProjectId);
 

@@ -199,6 +199,30 @@ TEST_F(UploadWorkerTest, RetriesEveryStepAndIsConfirmedOnce) {
     EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "");
 }
 
+TEST_F(UploadWorkerTest, AnEarlierCheckpointSentLeavesALaterOnesFailureShown) {
+    queueCheckpoint("checkpoint-1", "earlier");
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    _clock.advance(100s);
+    queueCheckpoint("checkpoint-2", "later");
+    _backend.failNext("put", {.status = 503, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+
+    _clock.advance(200s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const auto waiting = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(waiting.lastError, "503 Signed upload failed");
+    EXPECT_EQ(waiting.pendingUploadCount, 1);
+
+    _clock.advance(100s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const auto sent = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(sent.lastError, "");
+    EXPECT_EQ(sent.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_EQ(sent.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(sent.pendingUploadCount, 0);
+}
+
 TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {
     for (int index = 0; index < 12; ++index) {
         queueInventory(QStringLiteral("progress-%1").arg(index, 2, 10, QChar(u'0')));
