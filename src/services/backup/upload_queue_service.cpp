@@ -17,6 +17,15 @@ Q_LOGGING_CATEGORY(logQueue, "orvel.backup.queue")
 
 const QString queueKey = QStringLiteral("managed_cloud_backup_upload_queue");
 
+bool comesBefore(const CloudBackupUploadQueueEntry& a, const CloudBackupUploadQueueEntry& b) {
+    const qint64 first = a.createdAt ? a.createdAt->microsecondsSinceEpoch() : 0;
+    const qint64 second = b.createdAt ? b.createdAt->microsecondsSinceEpoch() : 0;
+    if (first != second) {
+        return first < second;
+    }
+    return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
+}
+
 // A failed entry waits `retryDelay` from when it failed. One whose wait ends further off than that
 // failed by a clock that was ahead and has since been set right, and is due now rather than once
 // the clock catches up with the wrong time.
@@ -55,16 +64,6 @@ QList<CloudBackupUploadQueueEntry> readStoredQueue(const PreferenceStore& prefer
 }
 
 } // namespace
-
-bool ManagedCloudBackupUploadQueueService::comesBefore(const CloudBackupUploadQueueEntry& a,
-                                                       const CloudBackupUploadQueueEntry& b) {
-    const qint64 first = a.createdAt ? a.createdAt->microsecondsSinceEpoch() : 0;
-    const qint64 second = b.createdAt ? b.createdAt->microsecondsSinceEpoch() : 0;
-    if (first != second) {
-        return first < second;
-    }
-    return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
-}
 
 ManagedCloudBackupUploadQueueService::ManagedCloudBackupUploadQueueService(
     PreferenceStore& preferences, const Clock& clock)

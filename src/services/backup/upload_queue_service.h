@@ -62,10 +62,6 @@ public:
     void endPass();
     [[nodiscard]] bool isPassRunning() const { return _passRunning; }
 
-    /// The queue order: by creation time, an entry without one first, then by id.
-    [[nodiscard]] static bool comesBefore(const CloudBackupUploadQueueEntry& a,
-                                          const CloudBackupUploadQueueEntry& b);
-
 signals:
     void changed();
     /// A pass of any worker ended; entries it failed now wait for their retry.

@@ -14,8 +14,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <algorithm>
-
 namespace orvel {
 namespace {
 
@@ -54,16 +52,11 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
     }
 }
 
-/// Whether a checkpoint of the same backup project, queued after `sent`, failed and waits.
-bool hasLaterFailedCheckpoint(const ManagedCloudBackupUploadQueueService& queue,
-                              const CloudBackupUploadQueueEntry& sent) {
-    const auto entries = queue.entries();
-    return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& entry) {
-        return entry.projectId == sent.projectId &&
-               entry.kind == CloudBackupUploadKind::checkpoint &&
-               entry.status == CloudBackupUploadStatus::failed &&
-               ManagedCloudBackupUploadQueueService::comesBefore(sent, entry);
-    });
+/// The state speaks of the project's newest work: a checkpoint stamped before the last one queued
+/// was overtaken, and what becomes of it changes only the count of what waits.
+bool isOvertaken(const CloudBackupUploadQueueEntry& checkpoint, const CloudBackupState& state) {
+    return checkpoint.hlc && state.lastEntityHlc &&
+           checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0;
 }
 
 } // namespace
@@ -163,7 +156,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
-                recordSent(entry, *checkpointId);
+                recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                    states.markBackupSucceeded(*checkpointId, project, pending);
+                });
             }
             ++result.uploadedCount;
         } catch (const std::exception&) {
@@ -171,7 +166,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             const QString error = safeUploadErrorText(failure);
             queue.markFailed(entry.id, error);
             ++result.failedCount;
-            recordFailed(entry, error);
+            recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                states.markBackupFailed(error, project, pending);
+            });
             if (isRefusalOfTheProject(failure)) {
                 askForRebind(entry.projectId);
             }
@@ -242,48 +239,29 @@ void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId
     }
 }
 
-bool ManagedCloudBackupUploadWorker::recordsOutcomeOf(
-    const CloudBackupUploadQueueEntry& entry) const {
+void ManagedCloudBackupUploadWorker::recordOutcome(
+    const CloudBackupUploadQueueEntry& entry,
+    const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark) {
     ManagedCloudBackupStateService* states = _services.states;
     const QString localProjectId = entry.metadata.value(localProjectKey);
     if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
         localProjectId.isEmpty()) {
-        return false;
+        return;
     }
-    states->ensureInitialized();
-    return states->stateForLocalProject(localProjectId).has_value();
-}
-
-void ManagedCloudBackupUploadWorker::recordSent(const CloudBackupUploadQueueEntry& entry,
-                                                const QString& checkpointId) {
     try {
-        if (!recordsOutcomeOf(entry)) {
+        states->ensureInitialized();
+        const std::optional<CloudBackupState> state = states->stateForLocalProject(localProjectId);
+        if (!state) {
             return;
         }
-        const QString localProjectId = entry.metadata.value(localProjectKey);
         const qint64 pending = _services.queue.pendingCount(entry.projectId);
-        // The project's newest work is what its state speaks of: while a later checkpoint waits
-        // for its retry, the failure it met stays shown.
-        if (hasLaterFailedCheckpoint(_services.queue, entry)) {
-            _services.states->updatePendingUploadCount(localProjectId, pending);
+        if (isOvertaken(entry, *state)) {
+            states->updatePendingUploadCount(localProjectId, pending);
         } else {
-            _services.states->markBackupSucceeded(checkpointId, localProjectId, pending);
+            mark(*states, localProjectId, pending);
         }
     } catch (const std::exception& failure) {
-        qCWarning(logUpload) << "A sent checkpoint was not recorded:" << failure.what();
-    }
-}
-
-void ManagedCloudBackupUploadWorker::recordFailed(const CloudBackupUploadQueueEntry& entry,
-                                                  const QString& error) {
-    try {
-        if (!recordsOutcomeOf(entry)) {
-            return;
-        }
-        _services.states->markBackupFailed(error, entry.metadata.value(localProjectKey),
-                                           _services.queue.pendingCount(entry.projectId));
-    } catch (const std::exception& failure) {
-        qCWarning(logUpload) << "A failed checkpoint was not recorded:" << failure.what();
+        qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <exception>
+#include <functional>
 
 namespace orvel {
 
@@ -79,10 +80,11 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
-    /// Whether `entry` is a checkpoint of a project with a state that its outcome goes on.
-    [[nodiscard]] bool recordsOutcomeOf(const CloudBackupUploadQueueEntry& entry) const;
-    void recordSent(const CloudBackupUploadQueueEntry& entry, const QString& checkpointId);
-    void recordFailed(const CloudBackupUploadQueueEntry& entry, const QString& error);
+    /// Lets `mark` record the outcome of a checkpoint on its project's state, with the project's
+    /// pending count; of a checkpoint that a later one overtook, only the count is recorded.
+    void recordOutcome(
+        const CloudBackupUploadQueueEntry& entry,
+        const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark);
     /// Marks the project's states for a new enrolment under their backup project id.
     void askForRebind(const QString& backupProjectId);
 
