@@ -55,8 +55,8 @@ private:
 
 /// Empties the upload queue: up to ten ready entries a pass, each checked, stored at a signed
 /// address, confirmed and removed, or marked failed for a retry 300 seconds later. It pauses while
-/// the computer is offline, and records each checkpoint's outcome on its project's state. A project
-/// that the backend refuses to this session is marked for binding again.
+/// the computer is offline, and records on a project's state what became of its newest checkpoint.
+/// A project that the backend refuses to this session is marked for binding again.
 class ManagedCloudBackupUploadWorker {
 public:
     struct Services {
