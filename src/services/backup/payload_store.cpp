@@ -4,6 +4,7 @@
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/hash.h"
+#include "utils/pattern.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,21 +15,13 @@ namespace orvel {
 namespace {
 
 QString safeEntryName(const QString& entryId) {
-    QString safe = entryId.trimmed();
-    if (safe.isEmpty()) {
+    static const Pattern unsafe(u"[^A-Za-z0-9._-]");
+    const QString trimmed = entryId.trimmed();
+    if (trimmed.isEmpty()) {
         throw CloudBackupArgumentError(QStringLiteral("entryId"),
                                        QStringLiteral("must not be empty"), entryId);
     }
-    for (QChar& character : safe) {
-        const char16_t unit = character.unicode();
-        const bool allowed = (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
-                             (unit >= u'0' && unit <= u'9') || unit == u'.' || unit == u'_' ||
-                             unit == u'-';
-        if (!allowed) {
-            character = u'_';
-        }
-    }
-    return safe + QStringLiteral(".bin");
+    return unsafe.replaceAll(trimmed, u"_") + QStringLiteral(".bin");
 }
 
 /// Makes the payloads' folder, and the support folder as the application's folders would, but not

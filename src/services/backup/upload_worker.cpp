@@ -52,6 +52,13 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
     }
 }
 
+/// The state speaks of the project's newest work: a checkpoint stamped before the last one queued
+/// was overtaken, and what becomes of it changes only the count of what waits.
+bool isOvertaken(const CloudBackupUploadQueueEntry& checkpoint, const CloudBackupState& state) {
+    return checkpoint.hlc && state.lastEntityHlc &&
+           checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0;
+}
+
 } // namespace
 
 HttpManagedCloudBackupSignedUploader::HttpManagedCloudBackupSignedUploader(
@@ -149,7 +156,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
-                recordOutcome(entry, &*checkpointId, nullptr);
+                recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                    states.markBackupSucceeded(*checkpointId, project, pending);
+                });
             }
             ++result.uploadedCount;
         } catch (const std::exception&) {
@@ -157,7 +166,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             const QString error = safeUploadErrorText(failure);
             queue.markFailed(entry.id, error);
             ++result.failedCount;
-            recordOutcome(entry, nullptr, &error);
+            recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                states.markBackupFailed(error, project, pending);
+            });
             if (isRefusalOfTheProject(failure)) {
                 askForRebind(entry.projectId);
             }
@@ -228,9 +239,9 @@ void ManagedCloudBackupUploadWorker::askForRebind(const QString& backupProjectId
     }
 }
 
-void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueEntry& entry,
-                                                   const QString* checkpointId,
-                                                   const QString* error) {
+void ManagedCloudBackupUploadWorker::recordOutcome(
+    const CloudBackupUploadQueueEntry& entry,
+    const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark) {
     ManagedCloudBackupStateService* states = _services.states;
     const QString localProjectId = entry.metadata.value(localProjectKey);
     if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
@@ -239,14 +250,15 @@ void ManagedCloudBackupUploadWorker::recordOutcome(const CloudBackupUploadQueueE
     }
     try {
         states->ensureInitialized();
-        if (!states->stateForLocalProject(localProjectId)) {
+        const std::optional<CloudBackupState> state = states->stateForLocalProject(localProjectId);
+        if (!state) {
             return;
         }
         const qint64 pending = _services.queue.pendingCount(entry.projectId);
-        if (checkpointId != nullptr) {
-            states->markBackupSucceeded(*checkpointId, localProjectId, pending);
+        if (isOvertaken(entry, *state)) {
+            states->updatePendingUploadCount(localProjectId, pending);
         } else {
-            states->markBackupFailed(*error, localProjectId, pending);
+            mark(*states, localProjectId, pending);
         }
     } catch (const std::exception& failure) {
         qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <exception>
+#include <functional>
 
 namespace orvel {
 
@@ -54,8 +55,8 @@ private:
 
 /// Empties the upload queue: up to ten ready entries a pass, each checked, stored at a signed
 /// address, confirmed and removed, or marked failed for a retry 300 seconds later. It pauses while
-/// the computer is offline, and records each checkpoint's outcome on its project's state. A project
-/// that the backend refuses to this session is marked for binding again.
+/// the computer is offline, and records on a project's state what became of its newest checkpoint.
+/// A project that the backend refuses to this session is marked for binding again.
 class ManagedCloudBackupUploadWorker {
 public:
     struct Services {
@@ -79,8 +80,11 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
-    void recordOutcome(const CloudBackupUploadQueueEntry& entry, const QString* checkpointId,
-                       const QString* error);
+    /// Lets `mark` record the outcome of a checkpoint on its project's state, with the project's
+    /// pending count; of a checkpoint that a later one overtook, only the count is recorded.
+    void recordOutcome(
+        const CloudBackupUploadQueueEntry& entry,
+        const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark);
     /// Marks the project's states for a new enrolment under their backup project id.
     void askForRebind(const QString& backupProjectId);
 

@@ -38,7 +38,8 @@ protected:
                                    .pendingUploadCount = 5});
     }
 
-    CloudBackupUploadQueueEntry queueCheckpoint(const QString& id, const QByteArray& bytes) {
+    CloudBackupUploadQueueEntry queueCheckpoint(const QString& id, const QByteArray& bytes,
+                                                std::optional<HlcTimestamp> stamp = {}) {
         CloudBackupUploadQueueEntry entry{.id = id,
                                           .projectId = _project,
                                           .orgId = _backend.orgId(),
@@ -47,6 +48,7 @@ protected:
                                                         "/checkpoints/" + id + ".orvel",
                                           .objectSha256 = sha256Hex(bytes),
                                           .objectSizeBytes = bytes.size(),
+                                          .hlc = stamp,
                                           .metadata = {{"checkpointId", id},
                                                        {"checkpointType", "sync_bundle"},
                                                        {"localProjectId", _local}},
@@ -197,6 +199,55 @@ TEST_F(UploadWorkerTest, RetriesEveryStepAndIsConfirmedOnce) {
     EXPECT_EQ(_backend.requestsTo("put").size(), 2);
     EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
     EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "");
+}
+
+TEST_F(UploadWorkerTest, RecordsOnlyTheNewestCheckpointsOutcomeOnTheProject) {
+    // As a backup does, each checkpoint is stamped after the last and recorded once queued.
+    const auto backUp = [&](const QString& id) {
+        const auto entry = queueCheckpoint(
+            id, id.toUtf8(), HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"});
+        _states.markCheckpointQueued(entry, _local, _queue.pendingCount(_project));
+    };
+    backUp("checkpoint-1");
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    _clock.advance(100s);
+    backUp("checkpoint-2");
+    _backend.failNext("put", {.status = 503, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+
+    // The earlier one goes through while the later one waits for its retry.
+    _clock.advance(200s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    auto state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastError, "503 Signed upload failed");
+    EXPECT_EQ(state.lastCheckpointId, "checkpoint-2");
+    EXPECT_EQ(state.pendingUploadCount, 1);
+
+    _clock.advance(100s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_EQ(state.lastSuccessfulBackupAt, _clock.nowUtc());
+    EXPECT_EQ(state.pendingUploadCount, 0);
+
+    // An earlier checkpoint that keeps failing after a later one went through says nothing
+    // against the work that is safe.
+    _clock.advance(1s);
+    backUp("checkpoint-3");
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    _clock.advance(1s);
+    backUp("checkpoint-4");
+    EXPECT_EQ(pass().uploadedCount, 1);
+    _clock.advance(300s);
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
+    EXPECT_EQ(state.pendingUploadCount, 1);
 }
 
 TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {

@@ -7,6 +7,7 @@
 #include "services/backup/records/backup_json.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/pattern.h"
 
 #include <QStringDecoder>
 
@@ -35,10 +36,6 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType) {
         return QString::fromUtf8(bytes);
     }
     return QString::fromLatin1(bytes);
-}
-
-QString metadataValue(const CloudBackupUploadQueueEntry& entry, const QString& key) {
-    return entry.metadata.value(key);
 }
 
 void refuseIncompleteUpload(const CloudBackupUploadQueueEntry& entry) {
@@ -82,7 +79,7 @@ Json checkpointUploadBody(const CloudBackupUploadQueueEntry& entry) {
         body["coversHlcCounter"] = entry.hlc->counter;
         body["coversHlcNodeId"] = entry.hlc->nodeId;
     }
-    if (const QString base = metadataValue(entry, QStringLiteral("expectedBaseCheckpointId"));
+    if (const QString base = entry.metadata.value(QStringLiteral("expectedBaseCheckpointId"));
         !base.isEmpty()) {
         body["expectedBaseCheckpointId"] = base;
     }
@@ -94,9 +91,8 @@ Json entityUploadBody(const CloudBackupUploadQueueEntry& entry) {
         throw CloudBackupArgumentError(QStringLiteral("entry.id"),
                                        QStringLiteral("entity upload needs HLC"), entry.id);
     }
-    const QString entityType = entry.metadata.contains(QStringLiteral("entityType"))
-                                   ? metadataValue(entry, QStringLiteral("entityType"))
-                                   : (entry.kind == CloudBackupUploadKind::progressInventory
+    const QString entityType = entry.metadata.value(
+        QStringLiteral("entityType"), entry.kind == CloudBackupUploadKind::progressInventory
                                           ? QStringLiteral("progress_inventory")
                                           : QString());
     if (entityType.isEmpty()) {
@@ -106,13 +102,11 @@ Json entityUploadBody(const CloudBackupUploadQueueEntry& entry) {
     }
     Json body = uploadedObjectBody("entity_version", entry);
     body["entityType"] = entityType;
-    body["entityId"] = entry.metadata.contains(QStringLiteral("entityId"))
-                           ? metadataValue(entry, QStringLiteral("entityId"))
-                           : entry.id;
+    body["entityId"] = entry.metadata.value(QStringLiteral("entityId"), entry.id);
     body["hlcWallTime"] = entry.hlc->wallTime.toUtc().toIso8601();
     body["hlcCounter"] = entry.hlc->counter;
     body["hlcNodeId"] = entry.hlc->nodeId;
-    if (metadataValue(entry, QStringLiteral("tombstone")) == u"true") {
+    if (entry.metadata.value(QStringLiteral("tombstone")) == u"true") {
         body["tombstone"] = true;
     }
     return body;
@@ -142,20 +136,11 @@ QUrl ManagedCloudBackupApiClient::functionUrl(const QString& name) const {
 }
 
 QString ManagedCloudBackupApiClient::nextRequestId(const QString& name) {
-    QString safe = name;
-    for (QChar& character : safe) {
-        const char16_t unit = character.unicode();
-        const bool allowed = (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
-                             (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'-';
-        if (!allowed) {
-            character = u'-';
-        }
-    }
-    const QString id = QStringLiteral("%1-%2-%3")
-                           .arg(safe)
-                           .arg(_options.clock.nowUtc().microsecondsSinceEpoch())
-                           .arg(_requestCounter++);
-    return id;
+    static const Pattern unsafe(u"[^A-Za-z0-9_-]");
+    return QStringLiteral("%1-%2-%3")
+        .arg(unsafe.replaceAll(name, u"-"))
+        .arg(_options.clock.nowUtc().microsecondsSinceEpoch())
+        .arg(_requestCounter++);
 }
 
 QCoro::Task<ManagedCloudBackupApiClient::Answer>

@@ -37,8 +37,7 @@ ManagedCloudBackupAuthSession ManagedCloudBackupAuthSession::fromJson(const Json
     const Json& expiry = jsonMember(json, "expiresAt");
     std::optional<Timestamp> expiresAt;
     if (!expiry.is_null()) {
-        const auto parsed =
-            Timestamp::tryParse(expiry.is_string() ? expiry.get<QString>() : toJsonText(expiry));
+        const auto parsed = Timestamp::tryParse(textForm(expiry));
         expiresAt = parsed ? std::make_optional(parsed->toUtc()) : std::nullopt;
     }
     return {.accessToken = text(json, "accessToken"),

@@ -171,6 +171,15 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
             QStringLiteral("Could not refresh cloud backup session"), std::current_exception());
     }
     if (signInInstead) {
+        // Another service of this install may have renewed the session meanwhile, spending the
+        // token that this one held: its session is still the install's user, where a new sign-in
+        // would be another user, to whom the backend refuses every project enrolled before.
+        if (auto renewed = co_await guarded(&_alive, loadStored());
+            renewed && renewed->refreshToken != refreshToken &&
+            renewed->hasFreshAccessToken(_clock.nowUtc())) {
+            _cached = renewed;
+            co_return std::move(*renewed);
+        }
         co_await guarded(&_alive, clear());
     }
     co_return co_await guarded(&_alive, signedIn());

@@ -33,8 +33,7 @@ ManagedCloudBackupEnrollmentResult ManagedCloudBackupEnrollmentResult::fromJson(
             throw JsonError("The enrolment's scopes are not a list");
         }
         for (const Json& code : codes) {
-            scopes.append(consentGrantScopeFromCode(code.is_string() ? code.get<QString>()
-                                                                     : toJsonText(code)));
+            scopes.append(consentGrantScopeFromCode(textForm(code)));
         }
     }
     const Json& language = jsonMember(identity, "fingerprintLanguage");

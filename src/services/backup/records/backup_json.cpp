@@ -1,5 +1,6 @@
 #include "services/backup/records/backup_json.h"
 
+#include "utils/json.h"
 #include "utils/json_codec.h"
 
 namespace orvel::backup_json {
@@ -19,6 +20,13 @@ QString text(const Json& object, std::string_view key) {
         throw JsonError("The backup record's \"" + std::string(key) + "\" is not text");
     }
     return value.get<QString>();
+}
+
+QString textForm(const Json& value) {
+    if (value.is_null()) {
+        return {};
+    }
+    return value.is_string() ? value.get<QString>() : toJsonText(value);
 }
 
 qint64 integer(const Json& object, std::string_view key, qint64 fallback) {

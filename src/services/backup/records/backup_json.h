@@ -16,6 +16,8 @@ namespace orvel::backup_json {
 void requireObject(const Json& json);
 /// Empty when missing or null; throws `JsonError` for a value that is not text.
 [[nodiscard]] QString text(const Json& object, std::string_view key);
+/// A text as it is, null as empty text, and any other value as its JSON text.
+[[nodiscard]] QString textForm(const Json& value);
 /// Any number, truncated toward zero; `fallback` for anything else.
 [[nodiscard]] qint64 integer(const Json& object, std::string_view key, qint64 fallback = 0);
 /// False for anything but a boolean.

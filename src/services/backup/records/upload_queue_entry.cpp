@@ -4,20 +4,6 @@
 #include "utils/json.h"
 
 namespace orvel {
-namespace {
-
-QString metadataText(const Json& value) {
-    if (value.is_null()) {
-        return {};
-    }
-    if (value.is_string()) {
-        return value.get<QString>();
-    }
-    return toJsonText(value);
-}
-
-} // namespace
-
 CloudBackupUploadQueueEntry CloudBackupUploadQueueEntry::copyWith(const Changes& changes) const {
     CloudBackupUploadQueueEntry copy = *this;
     copy.status = changes.status;
@@ -71,7 +57,7 @@ CloudBackupUploadQueueEntry CloudBackupUploadQueueEntry::fromJson(const Json& js
     OrderedMap<QString, QString> metadata;
     if (const Json& meta = jsonMember(json, "metadata"); meta.is_object()) {
         for (const auto& [key, value] : meta.items()) {
-            metadata.insert(jsonText(key), metadataText(value));
+            metadata.insert(jsonText(key), textForm(value));
         }
     }
     const Json& stamp = jsonMember(json, "hlc");

@@ -122,6 +122,21 @@ TEST_F(SessionServiceTest, SignsInAnewWhenTheRefreshTokenIsGone) {
     EXPECT_EQ(stored().accessToken, token);
 }
 
+TEST_F(SessionServiceTest, TakesTheSessionThatAnotherServiceRenewedRatherThanANewUser) {
+    const auto first = service();
+    const auto second = service();
+    (void)test::await(first->accessToken());
+    (void)test::await(second->accessToken());
+    const QString user = stored().userId;
+
+    // The first renews the session and so spends the refresh token that the second holds.
+    _clock.advance(3600s - 299s);
+    const QString renewed = test::await(first->accessToken());
+    EXPECT_EQ(test::await(second->accessToken()), renewed);
+    EXPECT_EQ(stored().userId, user);
+    EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
+}
+
 TEST_F(SessionServiceTest, DropsADamagedStoredSession) {
     for (const QString& damaged :
          {QString("null"), QString("[1]"), QString("{\"accessToken\":1}"), QString("not json")}) {
