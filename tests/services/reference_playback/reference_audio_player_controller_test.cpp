@@ -356,6 +356,29 @@ TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
     }
 }
 
+TEST_F(ReferencePlayerTest, APickedStretchThatFailsToStartIsReadAloudOrLeavesNoClaim) {
+    const struct {
+        QString language;
+        bool readsAloud;
+    } cases[] = {{u"eng"_s, true}, {u"hau"_s, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        ReferenceAudio reference = scripture();
+        reference.translationInfo->language = c.language;
+        auto& controller = open(reference);
+        QStringList notices;
+        QObject::connect(&controller, &ReferenceAudioPlayerController::audioUnavailable,
+                         [&](const QString& language) { notices.append(language); });
+        controller.verses().selectScriptureTimeRange(5000, 6500);
+        device().failNextPlay();
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(controller.isScriptureTtsMode(), c.readsAloud);
+        EXPECT_EQ(ownsPlayback(), c.readsAloud) << "a silent card held playback";
+        EXPECT_EQ(notices, c.readsAloud ? QStringList() : QStringList{c.language});
+        run(controller.transport().stop());
+    }
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
