@@ -203,6 +203,14 @@ QString ReferenceAudioPlayerController::scriptureLanguage(const ScripturePassage
     return info && !info->language.isEmpty() ? info->language : u"eng"_s;
 }
 
+void ReferenceAudioPlayerController::giveUpPassageAudio() {
+    _playhead.setPreviewWindow(std::nullopt);
+    _playhead.setState(PlayerState::stopped);
+    // An engine that never played says nothing that would give the claim of its start up, and
+    // nothing plays that another player could pause.
+    _focus.releaseIfOwned();
+}
+
 bool ReferenceAudioPlayerController::audioPossibleForActiveReference() const {
     return _sourceRule.hasRecordedAudio(reference()) || _sourceRule.hasVoiceFor(reference());
 }

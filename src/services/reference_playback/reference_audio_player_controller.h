@@ -134,7 +134,7 @@ private:
     [[nodiscard]] QCoro::Task<> readAloudFrom(int verse, std::optional<VerseWindow>) override {
         return _transport.readAloudFrom(verse);
     }
-    void giveUpPassageAudio() override { _playhead.setState(PlayerState::stopped); }
+    void giveUpPassageAudio() override;
 
     // What reading the passage aloud needs of the player
     [[nodiscard]] std::optional<ScripturePassage> passageReadAloud() const override {

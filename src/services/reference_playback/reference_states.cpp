@@ -8,6 +8,14 @@
 #include "services/speech/tts_service.h"
 
 namespace orvel {
+namespace {
+
+/// Without a name of its own, a player keeps its states to itself.
+bool isPrivate(const std::optional<QString>& name) {
+    return !name || name->isEmpty();
+}
+
+} // namespace
 
 ReferenceStates::ReferenceStates(const ReferencePlayerConfig& config, SavedReferenceStates& shared,
                                  ReferencePlayhead& playhead, const InlineReading& reading,
@@ -15,7 +23,7 @@ ReferenceStates::ReferenceStates(const ReferencePlayerConfig& config, SavedRefer
     : _config(config), _shared(shared), _playhead(playhead), _reading(reading), _tts(tts) {}
 
 PreservedPlaybackStates& ReferenceStates::in(const std::optional<QString>& name) {
-    if (!name || name->isEmpty()) {
+    if (isPrivate(name)) {
         return _own;
     }
     return _shared.forNamespace(*name);
@@ -26,9 +34,12 @@ bool ReferenceStates::isReadingInline(const ReferenceAudio& reference) const {
 }
 
 std::optional<PreservedPlaybackState> ReferenceStates::find(const QString& key) const {
-    const PreservedPlaybackStates& states =
-        const_cast<ReferenceStates*>(this)->in(_config.savedStateNamespace);
-    return states.contains(key) ? std::optional(states.value(key)) : std::nullopt;
+    const std::optional<QString>& name = _config.savedStateNamespace;
+    const PreservedPlaybackStates* states = isPrivate(name) ? &_own : _shared.findNamespace(*name);
+    if (!states || !states->contains(key)) {
+        return std::nullopt;
+    }
+    return states->value(key);
 }
 
 void ReferenceStates::write(const QString& key, const PreservedPlaybackState& state) {

@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace orvel {
 
@@ -301,7 +302,9 @@ QCoro::Task<> ReferenceVerseRanges::playRange() {
         } else if (current.passage) {
             _playhead.setDuration(current.passage->totalDuration());
             emit changed();
-            co_await _passageAudio.positionAt(start, true);
+            // As a whole passage does: it gives way to a player that claimed while it started,
+            // and a file that will not play is read aloud instead.
+            std::ignore = co_await _passageAudio.positionOrFallBack(start, true);
         }
         co_return;
     }

@@ -14,6 +14,11 @@ public:
     [[nodiscard]] PreservedPlaybackStates& forNamespace(const QString& name) {
         return _byNamespace[name];
     }
+    /// None while nothing was kept under the name.
+    [[nodiscard]] const PreservedPlaybackStates* findNamespace(const QString& name) const {
+        const auto found = _byNamespace.constFind(name);
+        return found == _byNamespace.cend() ? nullptr : &*found;
+    }
 
 private:
     QHash<QString, PreservedPlaybackStates> _byNamespace;

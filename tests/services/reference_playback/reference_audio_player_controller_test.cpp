@@ -110,6 +110,19 @@ protected:
         return *player;
     }
     [[nodiscard]] bool ownsPlayback() { return owns(player->focus().ownerId()); }
+    /// Play is pressed, and another player claims playback before the engine has said that it
+    /// plays, while the card has nothing playing to pause yet: the card gives way once it starts.
+    void expectStartGivesWayTo(const QString& otherPlayer) {
+        Promise<> hold = device().stall();
+        launch(player->transport().togglePlayPause());
+        rig.playback().coordinator().activate(otherPlayer);
+        settle();
+        hold.resolve();
+        settle();
+        EXPECT_NE(device().state(), PlayerState::playing);
+        EXPECT_EQ(player->playhead().state(), PlayerState::paused);
+        EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+    }
     /// Picks verses 2 and 3 by long presses on the open card.
     void pickSecondAndThirdVerses() {
         player->verses().handleScriptureVerseLongPress(1);
@@ -343,6 +356,29 @@ TEST_F(ReferencePlayerTest, AStartThatFailsLeavesNoClaimOnPlayback) {
     }
 }
 
+TEST_F(ReferencePlayerTest, APickedStretchThatFailsToStartIsReadAloudOrLeavesNoClaim) {
+    const struct {
+        QString language;
+        bool readsAloud;
+    } cases[] = {{u"eng"_s, true}, {u"hau"_s, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        ReferenceAudio reference = scripture();
+        reference.translationInfo->language = c.language;
+        auto& controller = open(reference);
+        QStringList notices;
+        QObject::connect(&controller, &ReferenceAudioPlayerController::audioUnavailable,
+                         [&](const QString& language) { notices.append(language); });
+        controller.verses().selectScriptureTimeRange(5000, 6500);
+        device().failNextPlay();
+        run(controller.transport().togglePlayPause());
+        EXPECT_EQ(controller.isScriptureTtsMode(), c.readsAloud);
+        EXPECT_EQ(ownsPlayback(), c.readsAloud) << "a silent card held playback";
+        EXPECT_EQ(notices, c.readsAloud ? QStringList() : QStringList{c.language});
+        run(controller.transport().stop());
+    }
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
@@ -368,21 +404,33 @@ TEST_F(ReferencePlayerTest, AnotherPlayerWhileAOneFileReferenceStartsIsNotTalked
         auto& controller = open(reference);
         run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
         run(controller.transport().stop());
-        Promise<> hold = device().stall();
-        launch(controller.transport().togglePlayPause());
-        // Before the engine has said that it plays: the card has nothing playing to pause yet.
-        rig.playback().coordinator().activate(otherPlayer);
-        settle();
-        hold.resolve();
-        settle();
-        EXPECT_NE(device().state(), PlayerState::playing);
-        EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
-        EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+        expectStartGivesWayTo(otherPlayer);
 
         run(controller.transport().togglePlayPause());
         EXPECT_EQ(device().state(), PlayerState::playing) << "it plays on when asked";
         EXPECT_EQ(controller.playhead().state(), PlayerState::playing);
         run(controller.transport().stop());
+    }
+}
+
+TEST_F(ReferencePlayerTest, AnotherPlayerWhileAPickedStretchStartsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    const std::pair<ReferenceAudio, std::function<void(ReferenceVerseRanges&)>> cases[] = {
+        {scripture(),
+         [](ReferenceVerseRanges& verses) { verses.selectScriptureTimeRange(5000, 6500); }},
+        {recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))),
+         [](ReferenceVerseRanges& verses) { verses.selectRecordingTimeRange(1000, 3000); }},
+    };
+    for (const auto& [reference, pick] : cases) {
+        SCOPED_TRACE(reference.key().toStdString());
+        auto& controller = open(reference);
+        run(controller.transport().togglePlayPause()); // So that the engine is there to hold.
+        run(controller.transport().stop());
+        pick(controller.verses());
+        expectStartGivesWayTo(otherPlayer);
+        EXPECT_TRUE(controller.verses().scriptureSelection().range ||
+                    controller.verses().recordingSelection().range)
+            << "the stretch stays picked";
     }
 }
 

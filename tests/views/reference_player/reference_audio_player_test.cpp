@@ -6,6 +6,7 @@
 #include "services/system/connectivity_provider.h"
 #include "support/app/test_app.h"
 #include "support/reference_cards/reference_card_gallery.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/transport_buttons.h"
@@ -257,6 +258,31 @@ TEST_F(PlayerCards, AReaderHearsWhetherAHeaderOpensItsCard) {
             ASSERT_TRUE(waitUntil([&] { return state().expanded; }));
             EXPECT_FALSE(state().collapsed);
         }
+    }
+}
+
+TEST_F(PlayerCards, EveryControlOfAnOpenCardIsNamedAndReachedWhileItPlays) {
+    for (const ReferenceAudio* reference :
+         {&references.scripture, &references.recordedStep, &references.readStep, &references.note,
+          &references.take, &references.source, &references.audioOnly}) {
+        SCOPED_TRACE(reference->key().toStdString());
+        ReferenceAudioPlayer& player = gallery->playerOf(*reference);
+        // As the card's own play button does.
+        const auto play = [&player, reference] {
+            if (ReferenceSourceRule::usesInlineTts(*reference)) {
+                player.runInlinePlayAction(ReferenceSourceRule::inlineTtsTextFor(*reference));
+            } else {
+                player.runPlayAction();
+            }
+        };
+        play();
+        ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::playing; }));
+        app->settle();
+        EXPECT_EQ(test::readAccessibly(player).faults, QStringList());
+        play();
+        ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::paused; }));
+        app->settle();
+        EXPECT_EQ(test::readAccessibly(player).faults, QStringList());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/playback/chapter_join.h"
 #include "support/playback/playback_rig.h"
 #include "support/waiting.h"
+#include "utils/files.h"
 #include "utils/literals.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,37 @@ TEST_F(RealReferencePlayback, ReadsOnAloudWhenTheNextChapterStreamNeverStarts) {
     EXPECT_EQ(speech.speech.spoken.first(), u"Three comes over the network."_s);
     EXPECT_TRUE(player.isScriptureTtsMode());
     EXPECT_EQ(player.playhead().state(), PlayerState::playing);
+}
+
+TEST_F(RealReferencePlayback, ATakeWhoseFileIsNoAudioEndsStoppedAndHoldsNoPlayback) {
+    const std::pair<QString, QByteArray> files[] = {
+        {u"empty.m4a"_s, {}},
+        {u"text.m4a"_s, QByteArrayLiteral("This is not a recording at all.\n")},
+        {u"cut.m4a"_s, QByteArrayLiteral("\0\0\0\x18"
+                                         "ftypM4A \0\0\0\0M4A mp42\0\0")},
+    };
+    for (const auto& [name, bytes] : files) {
+        const QString path = folder.filePath(name);
+        writeFileDurably(path, bytes);
+        TranslationRecording take;
+        take.id = u"rec_1"_s;
+        take.filePath = path;
+        take.durationMs = 4000;
+        const ReferenceAudio reference{.type = ReferenceKind::recording,
+                                       .sourceId = take.id,
+                                       .label = u"Take"_s,
+                                       .audioUrl = path,
+                                       .recording = take};
+
+        const auto owned = playerOf(reference);
+        ReferenceAudioPlayerController& player = *owned;
+        await(player.transport().togglePlayPause());
+        EXPECT_TRUE(
+            waitUntil([&] { return player.playhead().state() == PlayerState::stopped; }, 10s))
+            << name.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !player.focus().isOwned(); }, 10s))
+            << name.toStdString();
+    }
 }
 
 } // namespace
