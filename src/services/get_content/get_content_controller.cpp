@@ -165,6 +165,7 @@ QCoro::Task<> GetContentController::reloadInstalledNow() {
 QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleService> bundles) {
     if (_loadingInstalled) {
         _installedReloadPending = true;
+        co_await _followingListingEnded.task();
         co_return;
     }
     _loadingInstalled = true;
@@ -185,7 +186,9 @@ QCoro::Task<> GetContentController::listInstalled(std::shared_ptr<ContentBundleS
     }
     _loadingInstalled = false;
     if (std::exchange(_installedReloadPending, false)) {
+        const Promise<> ended = std::exchange(_followingListingEnded, Promise<>());
         co_await listInstalled(std::move(bundles));
+        ended.resolve();
         co_return;
     }
     if (listed) {

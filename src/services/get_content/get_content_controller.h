@@ -5,6 +5,7 @@
 #include "services/get_content/get_content_listing.h"
 #include "services/get_content/get_content_services.h"
 #include "services/get_content/get_content_view.h"
+#include "utils/promise.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -98,7 +99,8 @@ public:
     void refresh();
     /// Lists the bundles on disk again, once more after the listing under way if one is.
     void reloadInstalled();
-    /// The same, ending with the listing, or at once when one runs and another is now due.
+    /// The same, ending with a listing begun after the call: the one under way may have read the
+    /// disk before what the caller changed.
     [[nodiscard]] QCoro::Task<> reloadInstalledNow() override;
     /// Marks the catalogue seen, which clears the badge of new content.
     void syncBadgeCount() override;
@@ -155,6 +157,8 @@ private:
     qint64 _installedBytes = 0;
     bool _loadingInstalled = false;
     bool _installedReloadPending = false;
+    /// Settled when the listing that follows the one under way has ended.
+    Promise<> _followingListingEnded;
     bool _termsScheduled = false;
 
     ContentIndex _index;

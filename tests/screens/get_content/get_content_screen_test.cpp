@@ -15,6 +15,7 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
+#include "utils/async.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/lists/list_view.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,28 @@ TEST_F(GetContentScreenTest, RemembersTheLanguageAndOffersLanguagesThatHaveConte
     const OpenPage again = openFromChoose(app);
     EXPECT_EQ(again.controller().selectedLanguage(), std::nullopt);
     EXPECT_TRUE(again.controller().searchQuery().isEmpty());
+}
+
+TEST_F(GetContentScreenTest, AListingAskedForWhileOneRunsSeesWhatChangedMeanwhile) {
+    TestApp app({.catalogHost = _catalogue.host(), .trustsTestServers = true});
+    const OpenPage page = openFromChoose(app);
+    GetContentController& controller = page.controller();
+    app->settle();
+    // The listing under way reads the disk before the bundle comes in and ends after it came.
+    launch(controller.reloadInstalledNow());
+    QThread::msleep(500);
+    test::makeFile(app.profile.supportPath(u"content_bundles/ofxbible/eng/41/manifest.json"_s),
+                   R"({"publisher": "ofxbible", "languageCode": "eng", "bookNumber": 41})");
+
+    bool listed = false;
+    launch([](GetContentController& asked, bool& ended) -> QCoro::Task<> {
+        co_await asked.reloadInstalledNow();
+        ended = true;
+    }(controller, listed));
+    ASSERT_TRUE(test::waitUntil([&] { return listed; }));
+    EXPECT_TRUE(std::ranges::any_of(controller.installedEntries(), [](const CatalogEntry& entry) {
+        return entry.id == u"ofxbible-eng-41"_s;
+    })) << "removing everything would leave it";
 }
 
 TEST_F(GetContentScreenTest, ShowsBothPickersWholeInTheNarrowestWindowInEveryLanguage) {

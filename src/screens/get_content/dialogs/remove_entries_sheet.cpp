@@ -16,16 +16,13 @@ QList<SheetAction> onDeviceActions(const AppLocalizations& l10n,
                                    const RemovalOffer& offer, const QString& title) {
     const QList<CatalogEntry> onDevice = offer.onDevice;
     QList<SheetAction> actions;
-    actions.append({.icon = Icon::Share,
-                    .label = l10n.exportForTransfer(),
-                    .action = [removal, transfers, onDevice] {
-                        const auto self = removal.lock();
-                        const auto exports = transfers.lock();
-                        if (self && exports) {
-                            launch(exports->exportEntries(
-                                onDevice, ContentTransfers::exportLabelFor(onDevice)));
-                        }
-                    }});
+    actions.append(
+        {.icon = Icon::Share, .label = l10n.exportForTransfer(), .action = [transfers, onDevice] {
+             if (const auto exports = transfers.lock()) {
+                 launch(
+                     exports->exportEntries(onDevice, ContentTransfers::exportLabelFor(onDevice)));
+             }
+         }});
     actions.append({.icon = Icon::Delete,
                     .label = l10n.removeAction(),
                     .color = colors::error,
