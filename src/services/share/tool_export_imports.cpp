@@ -174,7 +174,17 @@ QCoro::Task<std::optional<ImportTargetChoice>> ToolExportImports::chooseTarget(T
 }
 
 QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind) {
-    const Found found = co_await guarded(this, scanExport(kind, path));
+    Found found;
+    try {
+        found = co_await guarded(this, scanExport(kind, path));
+    } catch (const std::exception& error) {
+        // The scan notes its working folder before it reads: a disk that refuses the note ends
+        // the import here, and says so, as a refusal of the import's own note does.
+        qCWarning(logToolImport) << "The scan could not begin:" << error.what();
+        _road.endScanning();
+        _view.showImportFailure(std::current_exception(), l10n().avttImportFailed());
+        co_return;
+    }
     if (found.scan.sourceIds.isEmpty()) {
         _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
         co_return;

@@ -4,6 +4,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "scripture/usfm_reader.h"
+#include "scripture/verse_key.h"
 #include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr ArchiveBounds textExportBounds{.maxEntries = 65'536,
                                          .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
 constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
+
+bool isVerseNumberOfAKey(int verse) {
+    return verse >= 1 && verse < verseKeyChapterUnit;
+}
 
 /// The text type of an entry of a text export, or none for any other entry.
 std::optional<QString> textTypeOfEntry(const ZipEntry& entry) {
@@ -60,6 +65,11 @@ void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QString
         }
         // A bridge into another chapter has no marker that the export would have written it from.
         if (cited.endChapter && *cited.endChapter != *cited.chapter) {
+            continue;
+        }
+        // A number that a verse key cannot hold would stand for a verse of another chapter.
+        if (!isVerseNumberOfAKey(cited.verse) ||
+            (cited.endVerse && !isVerseNumberOfAKey(*cited.endVerse))) {
             continue;
         }
         verses.append({.textType = type,

@@ -163,6 +163,20 @@ protected:
     bool crashed = false;
 };
 
+// A disk that refuses the first note of an import, before any file is read, stops it with a
+// message rather than in silence, and leaves nothing behind.
+TEST_F(ToolImportInterruption, AnImportWhoseFirstNoteTheDiskRefusesSaysSo) {
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Refused"_s};
+    install.disk().setFailing(true);
+    await(imports.importFromPath(samples.filePath(u"apm_two_passages.ptf"_s)));
+    install.disk().setFailing(false);
+
+    EXPECT_EQ(view.errors, QStringList{u"Couldn't read that file."_s});
+    EXPECT_FALSE(imports.isImporting());
+    EXPECT_TRUE(projectsNamed(u"Refused"_s).isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u'\n').toStdString();
+}
+
 struct CrashCase {
     const char* file;
     int takes;

@@ -177,6 +177,28 @@ TEST_F(UsfmTextImport, SaysWhichVersesFoundNoTakeOrNoMarker) {
     EXPECT_EQ(result.recordingsWithoutRange, 1);
 }
 
+// A verse key holds three digits of a verse: a number beyond them would stand for another verse
+// of another chapter, or book, and be reported, or sought, there.
+TEST_F(UsfmTextImport, AVerseNumberThatNoKeyHoldsStandsForNoOtherVerse) {
+    auto spanning = verse(2, {});
+    const TranslationVerseMarker nextChapter{.verseStart = key(2, 1), .positionMs = 9000};
+    addTake(u"rec_a"_s, u"41001001-41002005"_s, {spanning, nextChapter});
+    const QString path =
+        zipOf({{u"backTranslation/MRK.usfm"_s,
+                u"\\id MRK\n\\c 1\n\\v 2 Two\n\\v 1001 Beyond\n\\v 999-1002 Bridge\n"
+                u"\\c 999\n\\v 999999999 Far\n"_s}});
+
+    const auto result = await(UsfmTextImportService::importZip(install.state(), path));
+    EXPECT_EQ(result.recordingsUpdated, 1);
+    EXPECT_TRUE(result.missingReferences.isEmpty())
+        << result.missingReferences.join(u", "_s).toStdString();
+    EXPECT_TRUE(result.unmarkedReferences.isEmpty())
+        << result.unmarkedReferences.join(u", "_s).toStdString();
+    const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
+    EXPECT_EQ(markers[0].backTranslation, u"Two"_s);
+    EXPECT_TRUE(markers[1].backTranslation.isEmpty());
+}
+
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {
     const std::pair<QList<std::pair<QString, QString>>, QSet<QString>> cases[] = {
         {{{u"backTranslation/MRK.usfm"_s, u"\\id MRK"_s}}, {u"back_translation"_s}},
