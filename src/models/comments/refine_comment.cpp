@@ -4,6 +4,7 @@
 #include "utils/json_text_reader.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "utils/uuid.h"
 
 #include <cmath>
 
@@ -53,6 +54,10 @@ OrderedMap<QString, int> readReactions(const In& in) {
 }
 
 } // namespace
+
+QString RefineComment::newId(Timestamp now) {
+    return "comment_"_L1 + QString::number(now.millisecondsSinceEpoch()) + u'_' + newUuid();
+}
 
 QString RefineComment::toString() const {
     const QString start =

@@ -46,6 +46,10 @@ struct RefineComment {
         return textReference && !textReference->isEmpty();
     }
 
+    /// "comment_" and the time in milliseconds, as earlier versions named a comment, and a random
+    /// part, so that two comments of one millisecond, or of two installs, never share an id.
+    [[nodiscard]] static QString newId(Timestamp now);
+
     [[nodiscard]] QString toString() const;
 
     [[nodiscard]] Json toJson() const;

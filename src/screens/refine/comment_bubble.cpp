@@ -248,8 +248,7 @@ void CommentBubble::showRemoveSheet() {
                       .action = [this] {
                           const RefineComment comment = _shown.comment;
                           launch(_voiceNote.stop());
-                          _app.state.comments().deleteRefineComment(comment.recordingId,
-                                                                    comment.id);
+                          _app.state.comments().deleteRefineComment(comment);
                       }}});
 }
 
@@ -262,7 +261,7 @@ QCoro::Task<> CommentBubble::pickReaction() {
 void CommentBubble::toggleReaction(const QString& emoji) {
     if (!_shown.isReadOnly) {
         const RefineComment comment = _shown.comment;
-        _app.state.comments().toggleReaction(comment.recordingId, comment.id, emoji);
+        _app.state.comments().toggleReaction(comment, emoji);
     }
 }
 

@@ -127,6 +127,13 @@ TEST(CommentRecords, VoiceNoteSamplesAreStoredIn256Steps) {
     EXPECT_EQ(toJsonText(comment.toJson()["waveformSamples"]), u"[128,255]");
 }
 
+TEST(CommentRecords, NewIdsOfOneMillisecondDiffer) {
+    const Timestamp now = Timestamp::fromMilliseconds(1'735'000'000'123);
+    const QString first = RefineComment::newId(now);
+    EXPECT_NE(first, RefineComment::newId(now));
+    EXPECT_TRUE(first.startsWith(u"comment_1735000000123_"_s)) << first.toStdString();
+}
+
 TEST(CommentAuthorship, FollowsTheFingerprintUnlessImported) {
     auto comment = test::makeComment();
     EXPECT_EQ(authorshipOf(comment, u"Me"_s), CommentAuthorship::mine);
