@@ -6,6 +6,7 @@
 #include "utils/text.h"
 #include "utils/uuid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -54,6 +55,17 @@ OrderedMap<QString, int> readReactions(const In& in) {
 }
 
 } // namespace
+
+std::optional<AudioReference> RefineComment::audioReference() const {
+    if (!audioReferenceMs) {
+        return std::nullopt;
+    }
+    if (!audioReferenceEndMs) {
+        return AudioReference{.startMs = *audioReferenceMs};
+    }
+    const auto [start, end] = std::minmax(*audioReferenceMs, *audioReferenceEndMs);
+    return AudioReference{.startMs = start, .endMs = end};
+}
 
 QString RefineComment::newId(Timestamp now) {
     return "comment_"_L1 + QString::number(now.millisecondsSinceEpoch()) + u'_' + newUuid();

@@ -463,8 +463,13 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     range.textReferenceVerseLabel = u"2"_s;
     RefineComment point = makeComment(u"comment-2"_s);
     point.audioReferenceMs = 3000;
+    // As another install may have kept a range dragged backwards.
+    RefineComment reversed = makeComment(u"comment-3"_s);
+    reversed.audioReferenceMs = 12'000;
+    reversed.audioReferenceEndMs = 4000;
     app.state().comments().addRefineComment(range);
     app.state().comments().addRefineComment(point);
+    app.state().comments().addRefineComment(reversed);
 
     // What a screen reader says holds the verses that are shown.
     EXPECT_TRUE(app->waitFor(u"v. 2 Light"_s));
@@ -474,6 +479,9 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"v. 2–3 from 0:06 to 0:14"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 6000);
+    app->click(u"from 0:04 to 0:12"_s);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 4000);
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
