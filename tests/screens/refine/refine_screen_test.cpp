@@ -484,6 +484,42 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     EXPECT_EQ(player.positionMs(), 4000);
 }
 
+// A thread of thousands opens with the bubbles that it shows and those of its newest comments;
+// the others are made as they scroll into view, or as the keyboard reaches them.
+TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
+    openInRefine(app);
+    constexpr int count = 300;
+    {
+        // As a received bundle brings them.
+        const auto batch = app.state().batch();
+        for (int number = 0; number < count; ++number) {
+            RefineComment comment = makeComment(u"c"_s + QString::number(number));
+            comment.text = u"Comment "_s + QString::number(number);
+            app.state().comments().addRefineComment(comment);
+        }
+    }
+    ASSERT_TRUE(app->waitFor(u"Comment 299"_s));
+    const auto made = [this] { return app->all<CommentBubble>().size(); };
+    EXPECT_LE(made(), count / 4);
+    EXPECT_TRUE(app->shows(u"Comment 0"_s));
+    EXPECT_FALSE(app->shows(u"Comment 150"_s));
+
+    // Tab goes on from the first comments into those not made yet.
+    QWidget* thirtySecond = &app->find(u"Comment 31"_s);
+    while (qobject_cast<CommentBubble*>(thirtySecond) == nullptr) {
+        thirtySecond = thirtySecond->parentWidget();
+    }
+    thirtySecond->findChildren<IconButton*>().last()->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    EXPECT_TRUE(app->waitFor(u"Comment 40"_s));
+    EXPECT_LT(made(), count / 2);
+
+    // A removal far down the thread reaches the bubbles that are made.
+    app.state().comments().deleteRefineComment(u"rec_1"_s, u"c299"_s);
+    EXPECT_TRUE(app->waitForGone(u"Comment 299"_s));
+    EXPECT_TRUE(app->shows(u"Comment 298"_s));
+}
+
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
     TranslationRecording take = makeTakeWithVerses();
     take.verseMarkers[1].backTranslation = u"Light "_s.repeated(5000);
