@@ -7,7 +7,7 @@
 #include "bench/harness/benchmark.h"
 #include "providers/comments/comment_store.h"
 #include "providers/takes/take_store.h"
-#include "screens/refine/refine_screen.h"
+#include "screens/refine/comment_thread.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
 #include "views/kit/layout/scroll_column.h"
@@ -54,8 +54,13 @@ void addComments(test::TestApp& app, const QString& takeId, int count) {
 struct Tab {
     test::TestApp& app;
 
+    /// The scrolling page that holds the thread.
     [[nodiscard]] ScrollColumn& page() const {
-        return *app->find<RefineScreen>().findChild<ScrollColumn*>();
+        QWidget* holder = &app->find<CommentThread>();
+        while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
+            holder = holder->parentWidget();
+        }
+        return *static_cast<ScrollColumn*>(holder);
     }
 
     /// From choosing the take until the tab has painted its thread.

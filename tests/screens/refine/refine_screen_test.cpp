@@ -23,6 +23,7 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
@@ -518,6 +519,31 @@ TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
     app.state().comments().deleteRefineComment(u"rec_1"_s, u"c299"_s);
     EXPECT_TRUE(app->waitForGone(u"Comment 299"_s));
     EXPECT_TRUE(app->shows(u"Comment 298"_s));
+}
+
+// Also in a thread long enough that the bubbles between its first and its newest are not made.
+TEST_F(RefineScreenTest, ASentCommentIsScrolledIntoView) {
+    openInRefine(app);
+    {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < 80; ++number) {
+            app.state().comments().addRefineComment(makeComment(u"c"_s + QString::number(number)));
+        }
+    }
+    app->settle();
+    app->fill(app->find<TextField>(), u"The newest"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"The newest"_s));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QWidget& newest = app->find(u"The newest"_s);
+        const QWidget* page = &newest;
+        while (qobject_cast<const ScrollColumn*>(page) == nullptr) {
+            page = page->parentWidget();
+        }
+        const QWidget* viewport = static_cast<const ScrollColumn*>(page)->viewport();
+        const QRect shown(newest.mapTo(viewport, QPoint()), newest.size());
+        return viewport->rect().contains(shown);
+    }));
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {
