@@ -4,7 +4,9 @@
 #include "utils/json_text_reader.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "utils/uuid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -53,6 +55,21 @@ OrderedMap<QString, int> readReactions(const In& in) {
 }
 
 } // namespace
+
+std::optional<AudioReference> RefineComment::audioReference() const {
+    if (!audioReferenceMs) {
+        return std::nullopt;
+    }
+    if (!audioReferenceEndMs) {
+        return AudioReference{.startMs = *audioReferenceMs};
+    }
+    const auto [start, end] = std::minmax(*audioReferenceMs, *audioReferenceEndMs);
+    return AudioReference{.startMs = start, .endMs = end};
+}
+
+QString RefineComment::newId(Timestamp now) {
+    return "comment_"_L1 + QString::number(now.millisecondsSinceEpoch()) + u'_' + newUuid();
+}
 
 QString RefineComment::toString() const {
     const QString start =

@@ -10,6 +10,14 @@ namespace orvel {
 
 class TextPool;
 
+/// A point of a take, or a stretch of it whose start comes first.
+struct AudioReference {
+    qint64 startMs = 0;
+    std::optional<qint64> endMs;
+
+    bool operator==(const AudioReference&) const = default;
+};
+
 /// One comment in the thread of a take: text, a voice note or images, perhaps about a stretch of
 /// the take or a quotation from its text.
 struct RefineComment {
@@ -45,6 +53,14 @@ struct RefineComment {
     [[nodiscard]] bool hasTextReference() const {
         return textReference && !textReference->isEmpty();
     }
+
+    /// What the comment is about on the take, start first: a stretch from elsewhere may have
+    /// been kept in the order in which it was dragged.
+    [[nodiscard]] std::optional<AudioReference> audioReference() const;
+
+    /// "comment_" and the time in milliseconds, as earlier versions named a comment, and a random
+    /// part, so that two comments of one millisecond, or of two installs, never share an id.
+    [[nodiscard]] static QString newId(Timestamp now);
 
     [[nodiscard]] QString toString() const;
 

@@ -202,20 +202,20 @@ void CommentStore::addRefineComment(RefineComment comment) {
 }
 
 void CommentStore::deleteRefineComment(const QString& takeId, const QString& commentId) {
-    if (heldUntilRead([=, this] { deleteRefineComment(takeId, commentId); })) {
-        return;
-    }
-    const auto thread = _threads.find(takeId);
-    if (thread == _threads.end()) {
-        return;
-    }
-    for (qsizetype place = thread->rowIds.size() - 1; place >= 0; --place) {
-        if (thread->session.comments.at(place).id == commentId) {
-            removeAt(*thread, place);
-        }
-    }
-    saveLastViewed(*thread);
-    _core.notify(Topic::comments);
+    editOne(
+        takeId, [commentId](const Thread& thread) { return firstPlaceOf(thread, commentId); },
+        [this](Thread& thread, qsizetype place) { removeOne(thread, place); });
+}
+
+void CommentStore::deleteRefineComment(const RefineComment& shown) {
+    editOne(
+        shown.recordingId, [shown](const Thread& thread) { return placeOf(thread, shown); },
+        [this](Thread& thread, qsizetype place) { removeOne(thread, place); });
+}
+
+void CommentStore::removeOne(Thread& thread, qsizetype place) {
+    removeAt(thread, place);
+    saveLastViewed(thread);
 }
 
 bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
@@ -238,24 +238,38 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
 
 void CommentStore::toggleReaction(const QString& takeId, const QString& commentId,
                                   const QString& reaction) {
-    if (heldUntilRead([=, this] { toggleReaction(takeId, commentId, reaction); })) {
+    editOne(
+        takeId, [commentId](const Thread& thread) { return firstPlaceOf(thread, commentId); },
+        [this, reaction](Thread& thread, qsizetype place) { toggleOne(thread, place, reaction); });
+}
+
+void CommentStore::toggleReaction(const RefineComment& shown, const QString& reaction) {
+    editOne(
+        shown.recordingId, [shown](const Thread& thread) { return placeOf(thread, shown); },
+        [this, reaction](Thread& thread, qsizetype place) { toggleOne(thread, place, reaction); });
+}
+
+void CommentStore::toggleOne(Thread& thread, qsizetype place, const QString& reaction) {
+    RefineComment comment = thread.session.comments.at(place);
+    if (comment.reactions.value(reaction) < 1) {
+        comment.reactions.insert(reaction, 1);
+    } else {
+        comment.reactions.remove(reaction);
+    }
+    replace(thread, place, comment);
+}
+
+void CommentStore::editOne(const QString& takeId, std::function<qsizetype(const Thread&)> find,
+                           std::function<void(Thread&, qsizetype)> edit) {
+    if (heldUntilRead([=, this] { editOne(takeId, find, edit); })) {
         return;
     }
     const auto thread = _threads.find(takeId);
     if (thread == _threads.end()) {
         return;
     }
-    for (qsizetype place = 0; place < thread->rowIds.size(); ++place) {
-        RefineComment comment = thread->session.comments.at(place);
-        if (comment.id != commentId) {
-            continue;
-        }
-        if (comment.reactions.value(reaction) < 1) {
-            comment.reactions.insert(reaction, 1);
-        } else {
-            comment.reactions.remove(reaction);
-        }
-        replace(*thread, place, comment);
+    if (const qsizetype place = find(*thread); place >= 0) {
+        edit(*thread, place);
     }
     _core.notify(Topic::comments);
 }
@@ -438,6 +452,16 @@ qsizetype CommentStore::firstPlaceOf(const Thread& thread, const QString& commen
     const QList<RefineComment>& comments = thread.session.comments;
     const auto found = std::ranges::find(comments, commentId, &RefineComment::id);
     return found == comments.cend() ? -1 : found - comments.cbegin();
+}
+
+qsizetype CommentStore::placeOf(const Thread& thread, const RefineComment& shown) {
+    const qsizetype first = firstPlaceOf(thread, shown.id);
+    if (first < 0) {
+        return -1;
+    }
+    const QList<RefineComment>& comments = thread.session.comments;
+    const auto same = std::find(comments.cbegin() + first, comments.cend(), shown);
+    return same == comments.cend() ? first : same - comments.cbegin();
 }
 
 void CommentStore::indexPlaces(Thread& thread) {

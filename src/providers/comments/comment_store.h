@@ -50,11 +50,18 @@ public:
 
     /// Appends the comment, in the active project's current round.
     void addRefineComment(RefineComment comment);
+    /// Removes the first comment of the take with that id. Comments from elsewhere, or written in
+    /// one millisecond by an earlier version, may share an id: each is removed on its own.
     void deleteRefineComment(const QString& takeId, const QString& commentId);
+    /// Removes the comment as a view showed it, and none of the others with its id.
+    void deleteRefineComment(const RefineComment& shown);
     /// True when the comment was new, false when it was merged into the one with its id. Only once
     /// the comments are read, as the answer depends on them.
     bool importOrMergeRefineComment(const RefineComment& incoming);
+    /// On the first comment of the take with that id.
     void toggleReaction(const QString& takeId, const QString& commentId, const QString& reaction);
+    /// On the comment as a view showed it.
+    void toggleReaction(const RefineComment& shown, const QString& reaction);
     void markRefineCommentsViewed(const QString& takeId);
 
     /// Removes the threads of takes that are gone for good, and then their files.
@@ -87,6 +94,12 @@ private:
     bool heldUntilRead(std::function<void()> edit);
     void makeHeldEdits();
     void markViewedAt(const QString& takeId, const Timestamp& time);
+    /// Makes `edit` on the one comment of the take that `find` places, if any, once the comments
+    /// are read.
+    void editOne(const QString& takeId, std::function<qsizetype(const Thread&)> find,
+                 std::function<void(Thread&, qsizetype)> edit);
+    void removeOne(Thread& thread, qsizetype place);
+    void toggleOne(Thread& thread, qsizetype place, const QString& reaction);
     [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
     QString hold(const QString& takeId, RefineComment comment);
     /// Takes in comments of the take that were read together, and gives the ids of their rows.
@@ -99,6 +112,9 @@ private:
     void removeAt(Thread& thread, qsizetype place);
     /// Where the first comment with that id stands in the thread, or -1.
     [[nodiscard]] static qsizetype firstPlaceOf(const Thread& thread, const QString& commentId);
+    /// Where the comment that a view showed stands: the first with its id that is still as shown,
+    /// or else the first with its id, which changed meanwhile; -1 when its id is gone.
+    [[nodiscard]] static qsizetype placeOf(const Thread& thread, const RefineComment& shown);
     /// Rebuilds `firstPlaces` after the places of the comments have moved.
     static void indexPlaces(Thread& thread);
     void save(const Thread& thread, qsizetype place);

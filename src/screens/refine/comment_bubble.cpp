@@ -133,16 +133,15 @@ void CommentBubble::showContent() {
 QWidget* CommentBubble::createReferenceChip() {
     const RefineComment& comment = _shown.comment;
     constexpr TextStyle style = type::labelMedium.colored(colors::onPrimaryContainer);
-    const QString times =
-        audioReferenceChipLabel(_app.l10n(), comment.audioReferenceMs, comment.audioReferenceEndMs);
+    const AudioReference reference = comment.audioReference().value_or(AudioReference());
+    const QString times = audioReferenceChipLabel(_app.l10n(), reference.startMs, reference.endMs);
     const QString verses = comment.audioReferenceVerseLabel.value_or(QString());
     auto* chip = new Tappable(
         {.decoration = {.color = colors::primaryContainer, .radius = 12},
          .minHeight = 32,
          .onTap = [this] { _actions.playReference(_shown.comment); }},
         row({.padding = {8, 4, 10, 4}, .spacing = 4},
-            {iconView(comment.audioReferenceEndMs ? Icon::PlayCircleOutline : Icon::Schedule, 16,
-                      style.color),
+            {iconView(reference.endMs ? Icon::PlayCircleOutline : Icon::Schedule, 16, style.color),
              optionalLabel(verses, style.bold()), label(times, style, 1)}));
     // Read out as it is seen: the verses, then the times.
     chip->setAccessibleName(verses.isEmpty() ? times : verses + u' ' + times);
@@ -248,8 +247,7 @@ void CommentBubble::showRemoveSheet() {
                       .action = [this] {
                           const RefineComment comment = _shown.comment;
                           launch(_voiceNote.stop());
-                          _app.state.comments().deleteRefineComment(comment.recordingId,
-                                                                    comment.id);
+                          _app.state.comments().deleteRefineComment(comment);
                       }}});
 }
 
@@ -262,7 +260,7 @@ QCoro::Task<> CommentBubble::pickReaction() {
 void CommentBubble::toggleReaction(const QString& emoji) {
     if (!_shown.isReadOnly) {
         const RefineComment comment = _shown.comment;
-        _app.state.comments().toggleReaction(comment.recordingId, comment.id, emoji);
+        _app.state.comments().toggleReaction(comment, emoji);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "screens/refine/refine_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/layout/deferred_slot.h"
 #include "views/kit/lists/keyed_column.h"
 
 #include <QSet>
+
+#include <numeric>
 
 namespace orvel {
 
@@ -13,6 +16,10 @@ namespace {
 
 /// Left free beside a bubble, on the side that is not its author's.
 constexpr int bubbleInset = 48;
+constexpr int bubbleSpacing = 8;
+constexpr qsizetype commentsPerGroup = 32;
+/// What a group that is not made yet takes for each of its comments: a short text comment.
+constexpr int estimatedBubbleHeight = 96;
 
 /// Keeps a bubble to its author's side.
 class BubbleRow : public QWidget {
@@ -37,14 +44,10 @@ private:
     std::optional<bool> _isMine;
 };
 
-struct KeyedComment {
-    QString key;
-    const RefineComment* comment = nullptr;
-};
-
-/// Comments from two installs may share an id.
-QList<KeyedComment> withUniqueKeys(const QList<RefineComment>& comments) {
-    QList<KeyedComment> keyed;
+/// A key for each comment; comments from two installs may share an id.
+QStringList uniqueKeys(const QList<RefineComment>& comments) {
+    QStringList keys;
+    keys.reserve(comments.size());
     QSet<QString> taken;
     for (const RefineComment& comment : comments) {
         QString key = comment.recordingId + u'/' + comment.id;
@@ -52,9 +55,9 @@ QList<KeyedComment> withUniqueKeys(const QList<RefineComment>& comments) {
             key += u'+';
         }
         taken.insert(key);
-        keyed.append({key, &comment});
+        keys.append(std::move(key));
     }
-    return keyed;
+    return keys;
 }
 
 } // namespace
@@ -62,8 +65,10 @@ QList<KeyedComment> withUniqueKeys(const QList<RefineComment>& comments) {
 CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     : _app(app),
       _actions(std::move(actions)),
-      _rows(new KeyedColumn({.padding = {12, 8}, .spacing = 8, .maxWidth = readingWidth})),
+      _groupColumn(
+          column({.padding = {12, 8}, .spacing = bubbleSpacing, .maxWidth = readingWidth}, {})),
       _hint(new Label({.style = type::bodySmall.muted(), .align = TextAlign::Center})) {
+    _rows = boxed(_groupColumn);
     auto* title =
         new Label({.style = type::bodyLarge.colored(colors::outline), .align = TextAlign::Center});
     _empty = boxed(column(
@@ -77,13 +82,44 @@ CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     });
 }
 
+CommentThread::Group* CommentThread::makeGroup(qsizetype comments) {
+    const auto count = static_cast<int>(comments);
+    return new Group(count * (estimatedBubbleHeight + bubbleSpacing) - bubbleSpacing, true,
+                     [] { return new KeyedColumn({.spacing = bubbleSpacing}); });
+}
+
 void CommentThread::setComments(const QList<RefineComment>& comments, bool isReadOnly) {
-    _rows->sync(
-        withUniqueKeys(comments), &KeyedComment::key,
-        [this](const KeyedComment&) { return new BubbleRow(new CommentBubble(_app, _actions)); },
-        [isReadOnly](BubbleRow& bubble, const KeyedComment& entry) {
-            bubble.setComment(*entry.comment, isReadOnly);
+    // The keys are made over the whole thread, as the twins of a comment may be far apart.
+    const QStringList keys = uniqueKeys(comments);
+    const qsizetype groups = (comments.size() + commentsPerGroup - 1) / commentsPerGroup;
+    while (_groups.size() > groups) {
+        delete _groups.takeLast();
+    }
+    while (_groups.size() < groups) {
+        const qsizetype first = _groups.size() * commentsPerGroup;
+        _groups.append(makeGroup(std::min(commentsPerGroup, comments.size() - first)));
+        _groupColumn->add(_groups.last());
+    }
+    for (qsizetype group = 0; group < groups; ++group) {
+        const qsizetype first = group * commentsPerGroup;
+        _groups[group]->fill([this, shown = comments.mid(first, commentsPerGroup),
+                              shownKeys = keys.mid(first, commentsPerGroup),
+                              isReadOnly](KeyedColumn& rows) {
+            QList<qsizetype> places(shown.size());
+            std::iota(places.begin(), places.end(), 0);
+            rows.sync(
+                places, [&shownKeys](qsizetype place) { return shownKeys.at(place); },
+                [this](qsizetype) { return new BubbleRow(new CommentBubble(_app, _actions)); },
+                [&shown, isReadOnly](BubbleRow& bubble, qsizetype place) {
+                    bubble.setComment(shown.at(place), isReadOnly);
+                });
         });
+    }
+    // What the thread opens at, and what a new comment scrolls to, show at once.
+    if (groups > 0) {
+        std::ignore = _groups.front()->made();
+        std::ignore = _groups.back()->made();
+    }
     _rows->setVisible(!comments.isEmpty());
     _empty->setVisible(comments.isEmpty());
     _hint->setVisible(!isReadOnly);

@@ -5,10 +5,16 @@
 
 namespace orvel {
 
+class FlexLayout;
 class KeyedColumn;
 class Label;
+template <typename Widget>
+class TabbableDeferredSlot;
 
 /// The comments on one take, oldest first, or the note that there are none. It updates in place.
+///
+/// A thread may hold thousands. They stand in groups, of which only those that come into view, and
+/// the newest, which a new comment scrolls to, are made: opening and scrolling cost what is seen.
 class CommentThread : public QWidget {
     Q_OBJECT
 
@@ -18,9 +24,15 @@ public:
     void setComments(const QList<RefineComment>& comments, bool isReadOnly);
 
 private:
+    using Group = TabbableDeferredSlot<KeyedColumn>;
+
+    [[nodiscard]] Group* makeGroup(qsizetype comments);
+
     const RefineContext& _app;
     BubbleActions _actions;
-    KeyedColumn* _rows;
+    QWidget* _rows;
+    FlexLayout* _groupColumn;
+    QList<Group*> _groups;
     Label* _hint;
     QWidget* _empty = nullptr;
 };

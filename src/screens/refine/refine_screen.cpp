@@ -142,11 +142,11 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
 }
 
 void RefineScreen::playReference(const RefineComment& comment) {
-    const qint64 startMs = comment.audioReferenceMs.value_or(0);
-    if (comment.audioReferenceEndMs) {
-        _player.playRange({startMs, *comment.audioReferenceEndMs});
+    const AudioReference reference = comment.audioReference().value_or(AudioReference());
+    if (reference.endMs) {
+        _player.playRange({reference.startMs, *reference.endMs});
     } else {
-        _player.seekTo(startMs);
+        _player.seekTo(reference.startMs);
     }
 }
 

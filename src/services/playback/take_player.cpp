@@ -59,6 +59,12 @@ qint64 TakePlayer::durationMs() const {
     return _measuredDurationMs > 0 ? _measuredDurationMs : storedDurationMs();
 }
 
+qint64 TakePlayer::withinRecording(qint64 positionMs) const {
+    const qint64 duration = durationMs();
+    return duration > 0 ? std::clamp<qint64>(positionMs, 0, duration)
+                        : std::max<qint64>(positionMs, 0);
+}
+
 void TakePlayer::play(qint64 fromMs) {
     start(fromMs);
 }
@@ -114,7 +120,7 @@ std::optional<quint64> TakePlayer::beginStart(qint64 positionMs) {
     _starting = true;
     ++_unfencedStarts;
     QMetaObject::invokeMethod(this, [this] { --_unfencedStarts; }, Qt::QueuedConnection);
-    setPosition(std::clamp<qint64>(positionMs, 0, durationMs()));
+    setPosition(withinRecording(positionMs));
     return ++_generation;
 }
 

@@ -65,6 +65,9 @@ public:
     [[nodiscard]] qint64 storedDurationMs() const { return std::max<qint64>(_storedDurationMs, 0); }
     /// As the engine measured it, and until then as it is stored.
     [[nodiscard]] qint64 durationMs() const;
+    /// The position kept within the recording, or only after its start while its length is not
+    /// known: a take stored without one still plays from where it is asked to.
+    [[nodiscard]] qint64 withinRecording(qint64 positionMs) const;
     [[nodiscard]] double rate() const { return _rate; }
     /// In order of position.
     [[nodiscard]] const QList<TranslationVerseMarker>& markers() const { return _markers; }

@@ -185,7 +185,7 @@ RefineComment CommentComposer::draftFor(const QString& takeId) const {
     const Timestamp now = _services.recording.clock.now();
     const auto& identity = _services.identity.identity();
     RefineComment comment{
-        .id = "comment_"_L1 + QString::number(now.millisecondsSinceEpoch()),
+        .id = RefineComment::newId(now),
         .recordingId = takeId,
         .authorName = identity ? identity->displayName : QString(),
         .authorFingerprint =

@@ -122,7 +122,7 @@ void RefinePlayer::movePlayhead(qint64 positionMs) {
     setScopedVerse(std::nullopt);
     // A comment from elsewhere, or one on a take since made shorter, may name a time outside the
     // take; the playhead would then show a time that the engine is not at.
-    _player.seek(std::clamp<qint64>(positionMs, 0, durationMs()));
+    _player.seek(_player.withinRecording(positionMs));
 }
 
 void RefinePlayer::seekToAdjacentVerse(int direction) {

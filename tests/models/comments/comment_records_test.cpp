@@ -127,6 +127,28 @@ TEST(CommentRecords, VoiceNoteSamplesAreStoredIn256Steps) {
     EXPECT_EQ(toJsonText(comment.toJson()["waveformSamples"]), u"[128,255]");
 }
 
+TEST(CommentRecords, AReferenceStartsFirstHoweverItWasStored) {
+    using Ms = std::optional<qint64>;
+    const std::tuple<Ms, Ms, std::optional<AudioReference>> cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, 3000, std::nullopt},
+        {7000, std::nullopt, AudioReference{.startMs = 7000}},
+        {2000, 15000, AudioReference{.startMs = 2000, .endMs = 15000}},
+        {15000, 2000, AudioReference{.startMs = 2000, .endMs = 15000}},
+    };
+    for (const auto& [start, end, reference] : cases) {
+        const RefineComment comment{.audioReferenceMs = start, .audioReferenceEndMs = end};
+        EXPECT_EQ(comment.audioReference(), reference) << start.value_or(-1) << end.value_or(-1);
+    }
+}
+
+TEST(CommentRecords, NewIdsOfOneMillisecondDiffer) {
+    const Timestamp now = Timestamp::fromMilliseconds(1'735'000'000'123);
+    const QString first = RefineComment::newId(now);
+    EXPECT_NE(first, RefineComment::newId(now));
+    EXPECT_TRUE(first.startsWith(u"comment_1735000000123_"_s)) << first.toStdString();
+}
+
 TEST(CommentAuthorship, FollowsTheFingerprintUnlessImported) {
     auto comment = test::makeComment();
     EXPECT_EQ(authorshipOf(comment, u"Me"_s), CommentAuthorship::mine);

@@ -33,6 +33,7 @@ TEST_F(Comments, SurviveARestartWithoutWhatLostItsFile) {
     EXPECT_EQ(comments().unreadRefineCommentCount(take), 1);
 
     comments().deleteRefineComment(take, a);
+    comments().deleteRefineComment(take, a);
     flush();
     EXPECT_FALSE(QFile::exists(pictured.images[0].path));
     EXPECT_TRUE(profile.preferences().keys().isEmpty());
@@ -99,6 +100,7 @@ TEST_F(Comments, ALongListLoadsInOrderWithTwinsAndDamageAnywhere) {
     // of the last comment of each thread, wherever a slice ended, writes its own, and the row of
     // the comment without its voice note goes with the first write.
     comments().toggleReaction(twinned, u"c2"_s, a);
+    comments().toggleReaction(twin, a);
     for (auto [takeId, thread] : threads.asKeyValueRange()) {
         if (takeId != twinned) {
             comments().toggleReaction(takeId, thread.last().id, b);
@@ -136,6 +138,8 @@ TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
         comments().addRefineComment(test::makeComment(id));
         comments().deleteRefineComment(take, id);
     }
+    // The stored b went first, and its twin added since goes now.
+    comments().deleteRefineComment(take, b);
     comments().addRefineComment(added);
     comments().toggleReaction(take, a, c);
     comments().removeRefineSessions({other});
@@ -250,15 +254,56 @@ TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
         EXPECT_EQ(texts(), (QStringList{u"b:Text of b"_s, u"c:Merged"_s, u"b:Text of b"_s,
                                         u"c:Text of c"_s}));
         comments().deleteRefineComment(thread, b);
+        comments().deleteRefineComment(thread, b);
         restart();
         incoming.text = u"Again"_s;
         incoming.createdAt = incoming.createdAt + 1min;
         EXPECT_FALSE(comments().importOrMergeRefineComment(incoming));
         EXPECT_EQ(texts(), (QStringList{u"c:Again"_s, u"c:Text of c"_s}));
         comments().deleteRefineComment(thread, c);
+        comments().deleteRefineComment(thread, c);
         EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
         EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
         EXPECT_EQ(comments().refineSessionFor(thread).comments.size(), others + 1);
+    }
+}
+
+// Twins come from other installs, from hand-edited stores and from earlier versions, which named a
+// comment by its millisecond alone. Removing or reacting to one leaves the others as they were,
+// however long the thread, and across a restart.
+TEST_F(Comments, AnEditOfOneTwinLeavesTheOthers) {
+    for (const int others : {0, 40}) {
+        const QString thread = take + QString::number(others);
+        for (int number = 0; number < others; ++number) {
+            comments().addRefineComment(
+                test::makeComment(u"other"_s + QString::number(number), thread));
+        }
+        QList<RefineComment> twins;
+        for (const QString& text : {u"First"_s, u"Second"_s, u"Third"_s}) {
+            RefineComment twin = test::makeComment(a, thread);
+            twin.text = text;
+            comments().addRefineComment(twin);
+            twins.append(comments().refineSessionFor(thread).comments.last());
+        }
+        const auto texts = [this, &thread] {
+            QStringList texts;
+            for (const RefineComment& comment : comments().refineSessionFor(thread).comments) {
+                if (comment.id == a) {
+                    texts.append(comment.text + (comment.reactions.isEmpty() ? u""_s : u"*"_s));
+                }
+            }
+            return texts;
+        };
+
+        comments().toggleReaction(twins[2], b);
+        comments().deleteRefineComment(twins[1]);
+        EXPECT_EQ(texts(), (QStringList{u"First"_s, u"Third*"_s})) << others;
+        restart();
+        EXPECT_EQ(texts(), (QStringList{u"First"_s, u"Third*"_s})) << others;
+        // By its id alone, the first is meant.
+        comments().deleteRefineComment(thread, a);
+        restart();
+        EXPECT_EQ(texts(), QStringList{u"Third*"_s}) << others;
     }
 }
 
@@ -321,12 +366,14 @@ TEST_F(Comments, AThreadThatGrowsAndShrinksAcrossItsTablesStaysWhatAListWouldHol
             }
         } else if (roll < upTo[2]) {
             comments().toggleReaction(take, id, a);
-            for (Held& comment : expected) {
-                comment.liked = comment.id == id ? !comment.liked : comment.liked;
+            if (const auto found = first(id); found != expected.end()) {
+                found->liked = !found->liked;
             }
         } else if (roll < upTo[3]) {
+            if (const auto found = first(id); found != expected.end()) {
+                expected.erase(found);
+            }
             comments().deleteRefineComment(take, id);
-            expected.removeIf([&id](const Held& comment) { return comment.id == id; });
         } else {
             restart();
         }

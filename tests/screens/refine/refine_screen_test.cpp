@@ -23,6 +23,7 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/flex_layout.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QApplication>
@@ -463,8 +464,13 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     range.textReferenceVerseLabel = u"2"_s;
     RefineComment point = makeComment(u"comment-2"_s);
     point.audioReferenceMs = 3000;
+    // As another install may have kept a range dragged backwards.
+    RefineComment reversed = makeComment(u"comment-3"_s);
+    reversed.audioReferenceMs = 12'000;
+    reversed.audioReferenceEndMs = 4000;
     app.state().comments().addRefineComment(range);
     app.state().comments().addRefineComment(point);
+    app.state().comments().addRefineComment(reversed);
 
     // What a screen reader says holds the verses that are shown.
     EXPECT_TRUE(app->waitFor(u"v. 2 Light"_s));
@@ -474,6 +480,70 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
     app->click(u"v. 2–3 from 0:06 to 0:14"_s);
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.positionMs(), 6000);
+    app->click(u"from 0:04 to 0:12"_s);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 4000);
+}
+
+// A thread of thousands opens with the bubbles that it shows and those of its newest comments;
+// the others are made as they scroll into view, or as the keyboard reaches them.
+TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
+    openInRefine(app);
+    constexpr int count = 300;
+    {
+        // As a received bundle brings them.
+        const auto batch = app.state().batch();
+        for (int number = 0; number < count; ++number) {
+            RefineComment comment = makeComment(u"c"_s + QString::number(number));
+            comment.text = u"Comment "_s + QString::number(number);
+            app.state().comments().addRefineComment(comment);
+        }
+    }
+    ASSERT_TRUE(app->waitFor(u"Comment 299"_s));
+    const auto made = [this] { return app->all<CommentBubble>().size(); };
+    EXPECT_LE(made(), count / 4);
+    EXPECT_TRUE(app->shows(u"Comment 0"_s));
+    EXPECT_FALSE(app->shows(u"Comment 150"_s));
+
+    // Tab goes on from the first comments into those not made yet.
+    QWidget* thirtySecond = &app->find(u"Comment 31"_s);
+    while (qobject_cast<CommentBubble*>(thirtySecond) == nullptr) {
+        thirtySecond = thirtySecond->parentWidget();
+    }
+    thirtySecond->findChildren<IconButton*>().last()->setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Tab);
+    EXPECT_TRUE(app->waitFor(u"Comment 40"_s));
+    EXPECT_LT(made(), count / 2);
+
+    // A removal far down the thread reaches the bubbles that are made.
+    app.state().comments().deleteRefineComment(u"rec_1"_s, u"c299"_s);
+    EXPECT_TRUE(app->waitForGone(u"Comment 299"_s));
+    EXPECT_TRUE(app->shows(u"Comment 298"_s));
+}
+
+// Also in a thread long enough that the bubbles between its first and its newest are not made.
+TEST_F(RefineScreenTest, ASentCommentIsScrolledIntoView) {
+    openInRefine(app);
+    {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < 80; ++number) {
+            app.state().comments().addRefineComment(makeComment(u"c"_s + QString::number(number)));
+        }
+    }
+    app->settle();
+    app->fill(app->find<TextField>(), u"The newest"_s);
+    app->press(Qt::Key_Return);
+    ASSERT_TRUE(app->waitFor(u"The newest"_s));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QWidget& newest = app->find(u"The newest"_s);
+        const QWidget* page = &newest;
+        while (qobject_cast<const ScrollColumn*>(page) == nullptr) {
+            page = page->parentWidget();
+        }
+        const QWidget* viewport = static_cast<const ScrollColumn*>(page)->viewport();
+        const QRect shown(newest.mapTo(viewport, QPoint()), newest.size());
+        return viewport->rect().contains(shown);
+    }));
 }
 
 TEST_F(RefineScreenTest, TextsTooLongToReadShowOnlyTheirBeginning) {

@@ -111,6 +111,17 @@ TEST_F(RefinePlayerTest, ATimeOutsideTheTakeMovesThePlayheadOnlyToItsEdge) {
     }
 }
 
+TEST_F(RefinePlayerTest, ATakeOfUnknownLengthPlaysFromWhereACommentPoints) {
+    take.durationMs = 0;
+    player.setTake(take);
+    player.seekTo(7000);
+    EXPECT_TRUE(is(stopped, 7000));
+    player.togglePlay();
+    EXPECT_TRUE(is(playing, 7000));
+    player.seekTo(-5000);
+    EXPECT_TRUE(is(playing, 0));
+}
+
 TEST_F(RefinePlayerTest, ATapInsideTheSelectionOnlyClearsIt) {
     player.holdTrack(6000);
     player.navigateToVerseMarker(1);

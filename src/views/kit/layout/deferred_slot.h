@@ -1,7 +1,9 @@
 #pragma once
 
+#include "views/kit/input/focus_order.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <QFocusEvent>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -62,6 +64,37 @@ private:
     std::function<void(Widget&)> _fill;
     Widget* _widget = nullptr;
     bool _scheduled = false;
+};
+
+/// A deferred place that Tab stops at until its widget is made: it then makes the widget and hands
+/// the focus on to the widget's first stop, or its last for Shift+Tab, so that the keyboard reaches
+/// what has not scrolled into view yet.
+template <typename Widget>
+class TabbableDeferredSlot : public DeferredSlot<Widget> {
+public:
+    /// `takesFocus` says whether the widget, once made, will have somewhere for Tab to stop.
+    TabbableDeferredSlot(int placeholderHeight, bool takesFocus, std::function<Widget*()> make)
+        : DeferredSlot<Widget>(placeholderHeight, [this, make = std::move(make)] {
+              this->setFocusPolicy(Qt::NoFocus);
+              return make();
+          }) {
+        this->setFocusPolicy(takesFocus ? Qt::TabFocus : Qt::NoFocus);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Widget& made = this->made();
+        // Laid out now, so that what takes the focus scrolls into view where it will stand.
+        this->layout()->activate();
+        if (made.layout() != nullptr) {
+            made.layout()->activate();
+        }
+        const QWidgetList stops = focusStops(made);
+        if (!stops.isEmpty()) {
+            const bool back = event->reason() == Qt::BacktabFocusReason;
+            focusStop(*(back ? stops.back() : stops.front()), event->reason());
+        }
+    }
 };
 
 } // namespace orvel

@@ -1,9 +1,5 @@
 #include "views/kit/layout/lazy_column.h"
 
-#include "views/kit/input/focus_order.h"
-
-#include <QFocusEvent>
-
 #include <algorithm>
 
 namespace orvel {
@@ -25,28 +21,8 @@ bool takesTabFocus(const QWidget& row) {
 } // namespace
 
 /// The place of a group, which Tab stops at until its rows are made.
-class LazyColumn::Group : public DeferredSlot<QWidget> {
-public:
-    Group(int placeholderHeight, bool rowsTakeFocus, std::function<QWidget*()> make)
-        : DeferredSlot(placeholderHeight, [this, make = std::move(make)] {
-              setFocusPolicy(Qt::NoFocus);
-              return make();
-          }) {
-        setFocusPolicy(rowsTakeFocus ? Qt::TabFocus : Qt::NoFocus);
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QWidget& rows = made();
-        // Laid out now, so that the row scrolls into view where it will stand.
-        layout()->activate();
-        rows.layout()->activate();
-        const QWidgetList stops = focusStops(rows);
-        if (!stops.isEmpty()) {
-            const bool back = event->reason() == Qt::BacktabFocusReason;
-            focusStop(*(back ? stops.back() : stops.front()), event->reason());
-        }
-    }
+class LazyColumn::Group : public TabbableDeferredSlot<QWidget> {
+    using TabbableDeferredSlot::TabbableDeferredSlot;
 };
 
 LazyColumn::LazyColumn(qsizetype count, MakeRow makeRow, int spacing)

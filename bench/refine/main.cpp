@@ -1,0 +1,132 @@
+// The Refine tab on a take whose thread holds 5,000 comments, against one whose thread holds 50:
+// choosing the take until the tab is painted, and a frame of the window while the thread scrolls.
+// Neither may grow much with the thread, since only the bubbles in view are made and laid out.
+
+#include "app/app_navigator.h"
+#include "app/main_window.h"
+#include "bench/harness/benchmark.h"
+#include "providers/comments/comment_store.h"
+#include "providers/takes/take_store.h"
+#include "screens/refine/comment_thread.h"
+#include "support/refine/refine_stage.h"
+#include "support/waiting.h"
+#include "views/kit/layout/scroll_column.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+namespace orvel::bench {
+namespace {
+
+constexpr int rounds = 5;
+constexpr int longThread = 5'000;
+constexpr int shortThread = 50;
+constexpr int scrollSteps = 20;
+/// Opening the long thread may cost a few times the short one, never once for each bubble.
+constexpr double openLimit = 3;
+constexpr double scrollLimit = 3;
+
+/// Comments of several kinds, as a long review leaves them: text, replies, ranges and reactions.
+void addComments(test::TestApp& app, const QString& takeId, int count) {
+    const Timestamp start = app.state().clock().now();
+    for (int number = 0; number < count; ++number) {
+        RefineComment comment = test::makeComment(u"c%1"_s.arg(number), takeId);
+        comment.createdAt = Timestamp::fromMicroseconds(start.microsecondsSinceEpoch() +
+                                                        qint64{number} * 60'000'000);
+        comment.text = u"Comment %1: the second verse sounds hurried, and the word for light "
+                       u"should be the one the village uses in its songs."_s.arg(number);
+        if (number % 3 == 0) {
+            comment.audioReferenceMs = (number * 100) % 15'000;
+            comment.audioReferenceEndMs = *comment.audioReferenceMs + 2000;
+        }
+        if (number % 4 == 0) {
+            comment.textReference = u"Light was with God"_s;
+            comment.textReferenceVerseLabel = u"2"_s;
+        }
+        if (number % 5 == 0) {
+            comment.reactions.insert(u"👍"_s, 1);
+        }
+        app.state().comments().addRefineComment(comment);
+    }
+}
+
+struct Tab {
+    test::TestApp& app;
+
+    /// The scrolling page that holds the thread.
+    [[nodiscard]] ScrollColumn& page() const {
+        QWidget* holder = &app->find<CommentThread>();
+        while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
+            holder = holder->parentWidget();
+        }
+        return *static_cast<ScrollColumn*>(holder);
+    }
+
+    /// From choosing the take until the tab has painted its thread.
+    [[nodiscard]] Milliseconds open(const TranslationRecording& take) const {
+        QElapsedTimer timer;
+        timer.start();
+        app.navigator().openInRefine(take);
+        QCoreApplication::processEvents();
+        std::ignore = app.window().grab();
+        return Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+
+    /// The median frame while the thread scrolls down from its top by a screen at a time.
+    [[nodiscard]] Milliseconds scrolling(const TranslationRecording& take) const {
+        std::ignore = open(take);
+        QScrollBar* bar = page().verticalScrollBar();
+        bar->setValue(0);
+        std::vector<double> frames;
+        for (int step = 0; step < scrollSteps; ++step) {
+            frames.push_back(timeOf([&] {
+                                 bar->setValue(bar->value() + page().viewport()->height());
+                                 QCoreApplication::processEvents();
+                                 std::ignore = app.window().grab();
+                             }).count());
+        }
+        return Milliseconds(median(frames));
+    }
+};
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    using namespace orvel;
+    using namespace orvel::bench;
+    keepToALaptop(argc, argv, "refine");
+    const QApplication application(argc, argv);
+    test::TestApp app;
+    app.window().resize(1100, 760);
+    const TranslationRecording shortTake = test::openInRefine(app, test::makeTakeWithVerses());
+    const TranslationRecording longTake = app.addTake(test::makeTakeWithVerses(u"rec_2"_s));
+    addComments(app, shortTake.id, shortThread);
+    addComments(app, longTake.id, longThread);
+    app->settle();
+    const Tab tab{app};
+
+    const auto opening = [&](const TranslationRecording& take) {
+        return median(rounds, [&] {
+            std::ignore = tab.open(take.id == shortTake.id ? longTake : shortTake);
+            app->settle();
+            return tab.open(take);
+        });
+    };
+    const Milliseconds openLong = opening(longTake);
+    const Milliseconds openShort = opening(shortTake);
+    const Milliseconds scrollLong = tab.scrolling(longTake);
+    const Milliseconds scrollShort = tab.scrolling(shortTake);
+
+    bool met = report({.name = u"open a thread of 5,000 comments, against one of 50"_s,
+                       .measured = openLong.count(),
+                       .baseline = openShort.count(),
+                       .limit = openLimit});
+    met = report({.name = u"a frame scrolling 5,000 comments, against 50"_s,
+                  .measured = scrollLong.count(),
+                  .baseline = scrollShort.count(),
+                  .limit = scrollLimit}) &&
+          met;
+    return met ? 0 : 1;
+}
