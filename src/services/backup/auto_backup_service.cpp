@@ -113,6 +113,20 @@ void ManagedCloudBackupAutoBackupService::scheduleProjectBackup(const Project& p
     scheduleTimer();
 }
 
+void ManagedCloudBackupAutoBackupService::scheduleUnsentBackups(const QList<Project>& projects) {
+    const ManagedCloudBackupStateService& states = _dependencies.states;
+    const ManagedCloudBackupUploadQueueService& queue = _dependencies.queue;
+    if (!states.isInitialized() || !queue.isInitialized()) {
+        return;
+    }
+    for (const Project& project : projects) {
+        const auto state = states.activeStateForLocalProject(project.id);
+        if (state && state->pendingUploadCount > 0 && queue.pendingCount(state->projectId) == 0) {
+            scheduleProjectBackup(project);
+        }
+    }
+}
+
 QCoro::Task<> ManagedCloudBackupAutoBackupService::markProjectPending(QString localProjectId) {
     try {
         ManagedCloudBackupStateService& states = _dependencies.states;

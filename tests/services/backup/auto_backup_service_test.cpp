@@ -199,6 +199,35 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
     EXPECT_EQ(_script.drains, 0);
 }
 
+TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued) {
+    // As a run that ended within the minute leaves them: the change marked one pending backup.
+    const auto marked = [&](const QString& id, CloudBackupEnrollmentStatus status) {
+        _states.saveState(id, {.projectId = u"b-"_s + id,
+                               .orgId = "o",
+                               .enabled = true,
+                               .enrollmentStatus = status,
+                               .pendingUploadCount = 1});
+    };
+    marked("unsent", CloudBackupEnrollmentStatus::active);
+    marked("queued", CloudBackupEnrollmentStatus::active);
+    marked("paused", CloudBackupEnrollmentStatus::paused);
+    // Its checkpoint waits in the queue, which the drain sends.
+    _queue.enqueue({.id = "checkpoint-1",
+                    .projectId = "b-queued",
+                    .kind = CloudBackupUploadKind::checkpoint,
+                    .objectPath = "o/b-queued/checkpoint-1",
+                    .objectSha256 = "ab",
+                    .objectSizeBytes = 1});
+    const auto service = scripted();
+    service->scheduleUnsentBackups({project("active"), project("unsent"), project("queued"),
+                                    project("paused"), project("unknown")});
+    ASSERT_EQ(service->backupDue(), _clock.nowUtc() + 60s);
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !service->backupDue() && !service->isRunning(); }));
+    EXPECT_EQ(_script.backedUp, QStringList{"unsent"});
+    service->dispose();
+}
+
 TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
     const auto service = scripted();
     EXPECT_FALSE(service->retryDue());
