@@ -79,13 +79,18 @@ TEST_F(CloudBackupShellTest, BacksUpAtTheNextStartAChangeThatTheLastRunEndedTooS
     ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
     app.save();
 
-    // The application ends within the minute that the backup waits for.
-    app.stop();
-    app.start();
-    ASSERT_TRUE(test::waitUntil([&] {
+    // The application ends within the minute that the backup waits for, twice: the second time
+    // once the start's drain has counted the uploads that the queue holds, which are none.
+    const auto waitingAfterTheDrain = [&app] {
         const ManagedCloudBackupAutoBackupService* backups = app.context().cloudBackup.service();
-        return backups && backups->backupDue();
-    }));
+        return backups && backups->backupDue() && !backups->isRunning();
+    };
+    for (int start = 0; start < 2; ++start) {
+        app.stop();
+        app.start();
+        ASSERT_TRUE(test::waitUntil(waitingAfterTheDrain)) << start;
+        EXPECT_EQ(stateOf(app)->pendingUploadCount, 1);
+    }
     _clock.advance(60s);
     ASSERT_TRUE(test::waitUntil([&] { return !_backend.confirmedCheckpoints().isEmpty(); }));
     EXPECT_TRUE(test::waitUntil([&] {

@@ -282,6 +282,12 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
     }
+    // The drain counts each project's uploads afresh from the queue, which holds nothing yet of
+    // the changes that wait for their minute: they are marked again, to be shown, and to be found
+    // at the next start should this run end first.
+    for (const QString& localProjectId : _pending.keys()) {
+        launch(guarded(this, markProjectPending(localProjectId)));
+    }
     --_drains;
     scheduleRetry();
 }

@@ -32,6 +32,8 @@ struct ScriptedBackups {
     bool holdDrains = false;
     std::vector<std::shared_ptr<bool>> heldDrains;
     int endedDrains = 0;
+    /// What each drain does to the states besides, as the real one counts the queue afresh.
+    std::function<void()> onDrain = [] {};
     std::optional<DeviceIdentity> identity = DeviceIdentity{.fingerprint = "fp"};
     std::function<ManagedCloudBackupManualBackupResult(const Project&)> answer =
         [](const Project&) { return ManagedCloudBackupManualBackupResult{.uploaded = true}; };
@@ -56,6 +58,7 @@ QCoro::Task<ManagedCloudBackupUploadWorkerResult> drainWith(ScriptedBackups* scr
             co_await delay(std::chrono::milliseconds(1));
         }
     }
+    script->onDrain();
     ++script->endedDrains;
     co_return ManagedCloudBackupUploadWorkerResult{};
 }
@@ -197,6 +200,19 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
     EXPECT_FALSE(service->backupDue());
     EXPECT_TRUE(_script.backedUp.isEmpty());
     EXPECT_EQ(_script.drains, 0);
+}
+
+TEST_F(AutoBackupTest, KeepsAWaitingBackupMarkedThroughADrain) {
+    // The queue holds nothing of the change yet.
+    _script.onDrain = [this] { _states.updatePendingUploadCount("active", 0); };
+    const auto service = scripted();
+    service->scheduleProjectBackup(project("active"));
+    ASSERT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    service->drainNow();
+    ASSERT_TRUE(test::waitUntil([&] { return _script.endedDrains == 1 && !service->isRunning(); }));
+    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    EXPECT_TRUE(service->backupDue());
+    service->dispose();
 }
 
 TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued) {
