@@ -69,6 +69,7 @@ QCoro::Task<> CloudBackupAutomation::build(int generation) {
          .clock = shared.clock},
         {.extraAuthorities = _dependencies.extraAuthorities});
     _fingerprints = state.cloudBackupContentFingerprintsByProjectId();
+    _service->scheduleUnsentBackups(state.projects().projects());
     _service->drainNow();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/preferences/preference_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
+#include "services/backup/auto_backup_service.h"
 #include "services/backup/records/cloud_backup_state.h"
 #include "services/backup/upload_queue_service.h"
 #include "support/app/test_app.h"
@@ -69,6 +70,32 @@ TEST_F(CloudBackupShellTest, BacksUpATakeThatCameWithAChangeOfWhatIsShown) {
         app.addTake(test::makeTake(u"rec_1"_s));
     }
     EXPECT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
+}
+
+TEST_F(CloudBackupShellTest, BacksUpAtTheNextStartAChangeThatTheLastRunEndedTooSoonToSend) {
+    test::TestApp app(options());
+    test::restartBackedUp(app, _backend);
+    app.addTake(test::makeTake(u"rec_1"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return stateOf(app)->pendingUploadCount == 1; }));
+    app.save();
+
+    // The application ends within the minute that the backup waits for, twice: the second time
+    // once the start's drain has counted the uploads that the queue holds, which are none.
+    const auto waitingAfterTheDrain = [&app] {
+        const ManagedCloudBackupAutoBackupService* backups = app.context().cloudBackup.service();
+        return backups && backups->backupDue() && !backups->isRunning();
+    };
+    for (int start = 0; start < 2; ++start) {
+        app.stop();
+        app.start();
+        ASSERT_TRUE(test::waitUntil(waitingAfterTheDrain)) << start;
+        EXPECT_EQ(stateOf(app)->pendingUploadCount, 1);
+    }
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !_backend.confirmedCheckpoints().isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return stateOf(app)->lastSuccessfulBackupAt && stateOf(app)->pendingUploadCount == 0;
+    })) << stateOf(app)->pendingUploadCount;
 }
 
 TEST_F(CloudBackupShellTest, SendsAtTheNextStartTheUploadsThatFailedBefore) {

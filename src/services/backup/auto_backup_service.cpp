@@ -113,6 +113,20 @@ void ManagedCloudBackupAutoBackupService::scheduleProjectBackup(const Project& p
     scheduleTimer();
 }
 
+void ManagedCloudBackupAutoBackupService::scheduleUnsentBackups(const QList<Project>& projects) {
+    const ManagedCloudBackupStateService& states = _dependencies.states;
+    const ManagedCloudBackupUploadQueueService& queue = _dependencies.queue;
+    if (!states.isInitialized() || !queue.isInitialized()) {
+        return;
+    }
+    for (const Project& project : projects) {
+        const auto state = states.activeStateForLocalProject(project.id);
+        if (state && state->pendingUploadCount > 0 && queue.pendingCount(state->projectId) == 0) {
+            scheduleProjectBackup(project);
+        }
+    }
+}
+
 QCoro::Task<> ManagedCloudBackupAutoBackupService::markProjectPending(QString localProjectId) {
     try {
         ManagedCloudBackupStateService& states = _dependencies.states;
@@ -267,6 +281,12 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
         }
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
+    }
+    // The drain counts each project's uploads afresh from the queue, which holds nothing yet of
+    // the changes that wait for their minute: they are marked again, to be shown, and to be found
+    // at the next start should this run end first.
+    for (const QString& localProjectId : _pending.keys()) {
+        launch(guarded(this, markProjectPending(localProjectId)));
     }
     --_drains;
     scheduleRetry();

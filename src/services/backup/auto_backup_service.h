@@ -63,6 +63,10 @@ public:
                     Dependencies dependencies, HttpClient::Options http = {});
 
     void scheduleProjectBackup(const Project& project);
+    /// Schedules those of `projects` whose last change was never backed up, as the run that made
+    /// it ended within the wait: their state still shows the backup that the change marked, and
+    /// the queue holds nothing of theirs. For a start, before the first drain counts the queue.
+    void scheduleUnsentBackups(const QList<Project>& projects);
     void drainNow();
     [[nodiscard]] bool isPausedForOffline() const;
     /// Final: every entry point does nothing afterwards, and transfers under way are ended.

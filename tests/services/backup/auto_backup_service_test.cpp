@@ -32,6 +32,8 @@ struct ScriptedBackups {
     bool holdDrains = false;
     std::vector<std::shared_ptr<bool>> heldDrains;
     int endedDrains = 0;
+    /// What each drain does to the states besides, as the real one counts the queue afresh.
+    std::function<void()> onDrain = [] {};
     std::optional<DeviceIdentity> identity = DeviceIdentity{.fingerprint = "fp"};
     std::function<ManagedCloudBackupManualBackupResult(const Project&)> answer =
         [](const Project&) { return ManagedCloudBackupManualBackupResult{.uploaded = true}; };
@@ -56,6 +58,7 @@ QCoro::Task<ManagedCloudBackupUploadWorkerResult> drainWith(ScriptedBackups* scr
             co_await delay(std::chrono::milliseconds(1));
         }
     }
+    script->onDrain();
     ++script->endedDrains;
     co_return ManagedCloudBackupUploadWorkerResult{};
 }
@@ -197,6 +200,48 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
     EXPECT_FALSE(service->backupDue());
     EXPECT_TRUE(_script.backedUp.isEmpty());
     EXPECT_EQ(_script.drains, 0);
+}
+
+TEST_F(AutoBackupTest, KeepsAWaitingBackupMarkedThroughADrain) {
+    // The queue holds nothing of the change yet.
+    _script.onDrain = [this] { _states.updatePendingUploadCount("active", 0); };
+    const auto service = scripted();
+    service->scheduleProjectBackup(project("active"));
+    ASSERT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    service->drainNow();
+    ASSERT_TRUE(test::waitUntil([&] { return _script.endedDrains == 1 && !service->isRunning(); }));
+    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    EXPECT_TRUE(service->backupDue());
+    service->dispose();
+}
+
+TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued) {
+    // As a run that ended within the minute leaves them: the change marked one pending backup.
+    const auto marked = [&](const QString& id, CloudBackupEnrollmentStatus status) {
+        _states.saveState(id, {.projectId = u"b-"_s + id,
+                               .orgId = "o",
+                               .enabled = true,
+                               .enrollmentStatus = status,
+                               .pendingUploadCount = 1});
+    };
+    marked("unsent", CloudBackupEnrollmentStatus::active);
+    marked("queued", CloudBackupEnrollmentStatus::active);
+    marked("paused", CloudBackupEnrollmentStatus::paused);
+    // Its checkpoint waits in the queue, which the drain sends.
+    _queue.enqueue({.id = "checkpoint-1",
+                    .projectId = "b-queued",
+                    .kind = CloudBackupUploadKind::checkpoint,
+                    .objectPath = "o/b-queued/checkpoint-1",
+                    .objectSha256 = "ab",
+                    .objectSizeBytes = 1});
+    const auto service = scripted();
+    service->scheduleUnsentBackups({project("active"), project("unsent"), project("queued"),
+                                    project("paused"), project("unknown")});
+    ASSERT_EQ(service->backupDue(), _clock.nowUtc() + 60s);
+    _clock.advance(60s);
+    ASSERT_TRUE(test::waitUntil([&] { return !service->backupDue() && !service->isRunning(); }));
+    EXPECT_EQ(_script.backedUp, QStringList{"unsent"});
+    service->dispose();
 }
 
 TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
