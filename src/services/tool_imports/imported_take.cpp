@@ -27,10 +27,10 @@ namespace {
 
 constexpr int earliestPlausibleYear = 2000;
 
-/// Titles are compared as they are shown: a passage stored before its export's name was cleaned,
-/// or one whose name cleans away to nothing, is still found by the same export.
+/// Titles are compared as they are shown: a passage stored before its export's name was cleaned
+/// and trimmed, or one whose name cleans away to nothing, is still found by the same export.
 QString titleKey(const QString& title) {
-    return exportedName(title).toLower();
+    return trim(exportedName(title)).toLower();
 }
 
 std::optional<QString> holderAmong(const TakeList& takes, const QString& checksum) {
