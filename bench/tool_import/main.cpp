@@ -47,6 +47,7 @@ constexpr int takeCount = 300;
 constexpr int smallTakeCount = 30;
 constexpr int distinctClips = 6;
 constexpr int presentTakeCount = 2000;
+constexpr int rounds = 3;
 
 /// As `test::await`, with the patience that hundreds of conversions on two cores need.
 template <typename T>
@@ -228,8 +229,11 @@ int run(const QCoreApplication& application) {
         (void)writeExport(path, install.outsidePath(u"present_audio"_s), presentTakeCount, 1s);
         QDir(install.outsidePath(u"present_audio"_s)).removeRecursively();
         fileAsImported(install, path);
-        const auto baseline = extractAndHash(path, install.outsidePath(u"hashed"_s));
-        const auto measured = importPresent(install, path, presentTakeCount);
+        // The median of a few rounds: the import finds every take present each time.
+        const auto baseline = bench::median(
+            rounds, [&] { return extractAndHash(path, install.outsidePath(u"hashed"_s)); });
+        const auto measured =
+            bench::median(rounds, [&] { return importPresent(install, path, presentTakeCount); });
         ok &= bench::report({.name = u"import of 2000 present takes"_s,
                              .measured = measured.count(),
                              .baseline = baseline.count(),
