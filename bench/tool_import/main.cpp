@@ -1,5 +1,7 @@
 // Importing an APM export of 300 takes, against converting the same audio files with FFmpeg at the
-// import's own concurrency; and the peak memory of that import against one of 30 takes.
+// import's own concurrency; the peak memory of that import against one of 30 takes; and importing
+// again an export of 2,000 takes that are all present, which only stages and hashes each one,
+// against extracting and hashing the same entries in one loop.
 //
 //   bench_tool_import                    both measurements
 //   bench_tool_import --peak EXPORT N    one import of that export of N takes into a new install,
@@ -7,18 +9,24 @@
 //                                        above, so that writing the export weighs on no figure)
 
 #include "bench/harness/benchmark.h"
+#include "models/tool_imports/apm_references.h"
 #include "platform/audio/ffmpeg.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
+#include "services/tool_imports/apm_export_archive.h"
 #include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
 #include "support/waiting.h"
+#include "utils/checksum.h"
 #include "utils/files.h"
+#include "utils/hash.h"
 #include "utils/literals.h"
 
 #include <QCoreApplication>
@@ -38,6 +46,8 @@ namespace {
 constexpr int takeCount = 300;
 constexpr int smallTakeCount = 30;
 constexpr int distinctClips = 6;
+constexpr int presentTakeCount = 2000;
+constexpr int rounds = 3;
 
 /// As `test::await`, with the patience that hundreds of conversions on two cores need.
 template <typename T>
@@ -55,12 +65,15 @@ T awaitLong(QCoro::Task<T> task) {
     }
 }
 
-/// An export of one passage per take, each a few seconds of MP3; and the same audio as files.
-QStringList writeExport(const QString& path, const QString& audioFolder, int takes) {
+/// An export of one passage per take, each `clipLength` and a little more of MP3; and the same
+/// audio as files.
+QStringList writeExport(const QString& path, const QString& audioFolder, int takes,
+                        std::chrono::milliseconds clipLength = 6s) {
     QList<QByteArray> clips;
     for (int clip = 0; clip < distinctClips; ++clip) {
-        clips.append(test::encodedAudio(test::tone(220.0 + 40 * clip, 4s) + test::silence(500ms) +
-                                            test::tone(330.0 + 30 * clip, 2s),
+        clips.append(test::encodedAudio(test::tone(220.0 + 40 * clip, clipLength * 2 / 3) +
+                                            test::silence(500ms) +
+                                            test::tone(330.0 + 30 * clip, clipLength / 3),
                                         u"a.mp3"_s));
     }
     test::ApmExportFixture fixture;
@@ -131,6 +144,57 @@ bench::Milliseconds convertOnly(const QStringList& files, const QString& target)
     return time;
 }
 
+/// Files on each passage of the export a take of its audio, as an earlier import of it would have.
+void fileAsImported(test::TestInstall& install, const QString& path) {
+    ZipReader archive(path);
+    const auto apm = readApmExport(archive);
+    ImportPassageLookup passages(install.preferences(), u"p1"_s, install->clock());
+    for (const ApmTake& take : resolveApmTakes(*apm, apmFilesByEntryName(archive), false)) {
+        TranslationRecording held = test::makeTake(
+            u"rec_"_s + take.media.id,
+            passages.passageFor({.indexReference = apmIndexReference(take.passage)}), u"p1"_s);
+        held.sourceFileChecksum = sha256Hex(archive.read(take.entry, take.entry.size));
+        install->takes().addRecording(held);
+    }
+}
+
+/// Reads the export, then extracts each take's audio and hashes it, one after another on this
+/// thread.
+bench::Milliseconds extractAndHash(const QString& path, const QString& folder) {
+    ensureFolder(folder);
+    const QString staged = QDir(folder).filePath(u"take.mp3"_s);
+    const auto time = bench::timeOf([&] {
+        ZipReader archive(path);
+        const auto apm = readApmExport(archive);
+        for (const ApmTake& take : resolveApmTakes(*apm, apmFilesByEntryName(archive), false)) {
+            extractArchiveEntryUnsynced(archive, take.entry, staged);
+            if (!sha256OfFileBlocking(staged)) {
+                throw std::runtime_error("The staged audio could not be read");
+            }
+            QFile::remove(staged);
+        }
+    });
+    QDir(folder).removeRecursively();
+    return time;
+}
+
+/// Imports the export again, every take of it being present: the counter must reach the total.
+bench::Milliseconds importPresent(test::TestInstall& install, const QString& path, int expected) {
+    ApmImportService service(install.state(), install.preferences(), install.folders(),
+                             Ffmpeg::locate());
+    int lastDone = 0;
+    ApmImportResult result;
+    const auto time = bench::timeOf([&] {
+        result = awaitLong(service.importPtf(
+            path, {.onProgress = [&lastDone](int done, int) { lastDone = done; }}));
+    });
+    if (result.takesSkipped != expected || result.takesImported != 0 || !result.errors.isEmpty() ||
+        lastDone != expected) {
+        throw std::runtime_error("The import did not find every take present");
+    }
+    return time;
+}
+
 int measurePeak(const QString& path, int takes) {
     test::TestInstall install;
     prepare(install);
@@ -158,6 +222,23 @@ int run(const QCoreApplication& application) {
     }
     std::printf("concurrency %d\n", toolImportTranscodeConcurrency());
     bool ok = true;
+    {
+        test::TestInstall install;
+        prepare(install);
+        const QString path = install.outsidePath(u"present.ptf"_s);
+        (void)writeExport(path, install.outsidePath(u"present_audio"_s), presentTakeCount, 1s);
+        QDir(install.outsidePath(u"present_audio"_s)).removeRecursively();
+        fileAsImported(install, path);
+        // The median of a few rounds: the import finds every take present each time.
+        const auto baseline = bench::median(
+            rounds, [&] { return extractAndHash(path, install.outsidePath(u"hashed"_s)); });
+        const auto measured =
+            bench::median(rounds, [&] { return importPresent(install, path, presentTakeCount); });
+        ok &= bench::report({.name = u"import of 2000 present takes"_s,
+                             .measured = measured.count(),
+                             .baseline = baseline.count(),
+                             .limit = 1.5});
+    }
     {
         test::TestInstall install;
         prepare(install);

@@ -17,6 +17,17 @@
 namespace orvel {
 namespace {
 
+/// Cleaned and trimmed again, since what the cleaning takes out may have stood between spaces;
+/// empty when nothing of it would show, as with direction marks alone, so that the passage is
+/// named by its id rather than by a blank.
+QString visibleTitle(QStringView text) {
+    const QString title = trim(exportedName(text));
+    const auto showsNothing = [](QChar unit) {
+        return isWhitespace(unit) || unit == u'\u200E' || unit == u'\u200F' || unit == u'\u061C';
+    };
+    return std::ranges::all_of(title, showsNothing) ? QString() : title;
+}
+
 /// One row of a table, pointing into it: a copy of every row would hold the tables twice.
 struct ApmRow {
     QString id;
@@ -348,7 +359,7 @@ ApmPassage readPassage(const ApmRow& row, const PassageContext& context,
         .startVerse = attribute("start-verse"),
         .endChapter = attribute("end-chapter"),
         .endVerse = attribute("end-verse"),
-        .title = exportedName(row.str("title").value_or(QString())),
+        .title = visibleTitle(row.str("title").value_or(QString())),
         .stage = apmPassageStage(trailStates(changes),
                                  apmDoneStepComplete(row.str("step-complete"), context.doneSteps)),
         .media = context.mediaByPassage.value(row.id)};

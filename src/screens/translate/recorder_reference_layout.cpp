@@ -110,7 +110,7 @@ void LockWhileRecording::setChild(QWidget* child) {
         return;
     }
     if (_child) {
-        _layout->takeAt(0);
+        delete _layout->takeAt(0);
         _child->hide();
         _child->deleteLater();
     }

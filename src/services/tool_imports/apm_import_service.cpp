@@ -35,6 +35,9 @@ namespace orvel {
 namespace {
 
 const QString sourceTag = u"ptfimport"_s;
+/// Enough that the trips to a worker cost little beside the staging, few enough that the count
+/// moves several times a second on a slow disk.
+constexpr qsizetype takesStagedAtOnce = 32;
 
 OpenedToolExport<std::optional<ApmExport>> openExport(const QString& path) {
     return openToolExport(path, apmExportBounds,
@@ -131,7 +134,9 @@ ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString&
                  .fingerprint = apm.fingerprint}};
 }
 
-/// Finds or makes each take's passage and stages its audio, unless the passage has it already.
+/// Finds or makes each take's passage and stages its audio, unless the passage has it already. The
+/// takes go to a worker a batch at a time, so that thousands of them cost little more than their
+/// reading and hashing, and the count of takes found present moves as each batch comes back.
 QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, ApmImportRun* apm,
                             ApmImportOptions options, ApmImportResult* result) {
     // Gone once the jobs are made: each holds a copy of its passage.
@@ -139,29 +144,51 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
     ImportPassageLookup passages(preferences, apm->projectId, state.clock(), apm->run->journal());
     co_await guarded(&state, apm->run->beginTakes(int(takes.size())));
     apm->jobs.reserve(takes.size());
-    for (const ApmTake& take : takes) {
-        const RecordingOrigin origin{
-            .mediaId = take.media.id, .passageId = take.passage.id, .version = take.media.version};
-        const QString passageId = passageFor(passages, take.passage);
-        const QString key = apmTakeKey(take.passage.id, take.media.id);
-        const StagedSource staged = co_await guarded(
-            &state,
-            stageImportSource(state, apm->archive, take.entry, apm->run->stagingFolder(),
-                              int(apm->jobs.size()), passageId, options.knownChecksums.value(key)));
-        if (staged.presentTakeId) {
-            apm->holders.add(origin, *staged.presentTakeId);
-            ++result->takesSkipped;
-            apm->run->advance();
-            continue;
+    for (qsizetype start = 0; start < takes.size(); start += takesStagedAtOnce) {
+        const QList<ApmTake> batch = takes.mid(start, takesStagedAtOnce);
+        QStringList passageIds;
+        QList<SourceToStage> sources;
+        for (const ApmTake& take : batch) {
+            passageIds.append(passageFor(passages, take.passage));
+            sources.append({.entry = take.entry,
+                            .passageId = passageIds.last(),
+                            .knownChecksum = options.knownChecksums.value(
+                                apmTakeKey(take.passage.id, take.media.id))});
         }
+        const QList<StagedSource> staged = co_await guarded(
+            &state, stageImportSources(state, apm->archive, std::move(sources),
+                                       apm->run->stagingFolder(), int(apm->jobs.size())));
+        const bool anyNew =
+            std::any_of(staged.cbegin(), staged.cend(),
+                        [](const StagedSource& source) { return !source.presentTakeId; });
         // A transcription may run to megabytes.
-        QList<TranslationVerseMarker> markers =
-            co_await guarded(&state, offThread([passage = take.passage, media = take.media] {
-                return apmMarkersAndText(passage, media);
+        QList<QList<TranslationVerseMarker>> markers(batch.size());
+        if (anyNew) {
+            markers = co_await guarded(&state, offThread([batch, staged] {
+                QList<QList<TranslationVerseMarker>> made(batch.size());
+                for (qsizetype index = 0; index < batch.size(); ++index) {
+                    if (!staged[index].presentTakeId) {
+                        made[index] = apmMarkersAndText(batch[index].passage, batch[index].media);
+                    }
+                }
+                return made;
             }));
-        apm->jobOrigins.append(origin);
-        apm->jobs.append(
-            jobOf(*apm, take, passageId, staged, std::move(markers), state.clock().now()));
+        }
+        for (qsizetype index = 0; index < batch.size(); ++index) {
+            const ApmTake& take = batch[index];
+            const RecordingOrigin origin{.mediaId = take.media.id,
+                                         .passageId = take.passage.id,
+                                         .version = take.media.version};
+            if (staged[index].presentTakeId) {
+                apm->holders.add(origin, *staged[index].presentTakeId);
+                ++result->takesSkipped;
+                apm->run->advance();
+                continue;
+            }
+            apm->jobOrigins.append(origin);
+            apm->jobs.append(jobOf(*apm, take, passageIds[index], staged[index],
+                                   std::move(markers[index]), state.clock().now()));
+        }
     }
 }
 

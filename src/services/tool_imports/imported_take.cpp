@@ -27,10 +27,17 @@ namespace {
 
 constexpr int earliestPlausibleYear = 2000;
 
-/// Titles are compared as they are shown: a passage stored before its export's name was cleaned,
-/// or one whose name cleans away to nothing, is still found by the same export.
+/// Titles are compared as they are shown: a passage stored before its export's name was cleaned
+/// and trimmed, or one whose name cleans away to nothing, is still found by the same export.
 QString titleKey(const QString& title) {
-    return exportedName(title).toLower();
+    return trim(exportedName(title)).toLower();
+}
+
+std::optional<QString> holderAmong(const TakeList& takes, const QString& checksum) {
+    const auto found = std::find_if(takes.cbegin(), takes.cend(), [&checksum](const auto& take) {
+        return recordingMatchesImportSource(take, checksum);
+    });
+    return found == takes.cend() ? std::nullopt : std::optional(found->id);
 }
 
 } // namespace
@@ -74,34 +81,58 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
                                             std::shared_ptr<ZipReader> archive, ZipEntry entry,
                                             QString folder, int jobIndex, QString passageId,
                                             QString knownChecksum) {
-    StagedSource staged{
-        .path = QDir(folder).filePath(stagedSourceName(u"src_%1"_s.arg(jobIndex), entry.name)),
-        .checksum = knownChecksum};
-    co_await guarded(&state, offThread([archive, entry, path = staged.path] {
-        extractArchiveEntryUnsynced(*archive, entry, path);
-    }));
-    if (staged.checksum.isEmpty()) {
-        const auto hashed = co_await guarded(&state, sha256OfFile(staged.path));
-        if (!hashed) {
-            throw FileError(staged.path, u"The staged audio could not be read"_s);
-        }
-        staged.checksum = *hashed;
+    const QList<StagedSource> staged =
+        co_await guarded(&state, stageImportSources(state, std::move(archive),
+                                                    {{.entry = std::move(entry),
+                                                      .passageId = std::move(passageId),
+                                                      .knownChecksum = std::move(knownChecksum)}},
+                                                    std::move(folder), jobIndex));
+    co_return staged.first();
+}
+
+QCoro::Task<QList<StagedSource>> stageImportSources(OrvelAppState& state,
+                                                    std::shared_ptr<ZipReader> archive,
+                                                    QList<SourceToStage> sources, QString folder,
+                                                    int firstJobIndex) {
+    // What each source is matched against on the worker: the takes its passage has now.
+    QList<TakeList> present;
+    present.reserve(sources.size());
+    for (const SourceToStage& source : sources) {
+        present.append(state.takes().recordingsFor(source.passageId));
     }
-    staged.presentTakeId = importSourceHolder(state, passageId, staged.checksum);
-    if (staged.presentTakeId) {
-        co_await guarded(&state, offThread([path = staged.path] { QFile::remove(path); }));
-    }
-    co_return staged;
+    co_return co_await guarded(
+        &state, offThread([archive, sources, present, folder, firstJobIndex] {
+            QList<StagedSource> staged;
+            staged.reserve(sources.size());
+            int jobIndex = firstJobIndex;
+            for (qsizetype index = 0; index < sources.size(); ++index) {
+                const ZipEntry& entry = sources[index].entry;
+                StagedSource source{.path = QDir(folder).filePath(
+                                        stagedSourceName(u"src_%1"_s.arg(jobIndex), entry.name)),
+                                    .checksum = sources[index].knownChecksum};
+                extractArchiveEntryUnsynced(*archive, entry, source.path);
+                if (source.checksum.isEmpty()) {
+                    const auto hashed = sha256OfFileBlocking(source.path);
+                    if (!hashed) {
+                        throw FileError(source.path, u"The staged audio could not be read"_s);
+                    }
+                    source.checksum = *hashed;
+                }
+                source.presentTakeId = holderAmong(present[index], source.checksum);
+                if (source.presentTakeId) {
+                    QFile::remove(source.path);
+                } else {
+                    ++jobIndex;
+                }
+                staged.append(std::move(source));
+            }
+            return staged;
+        }));
 }
 
 std::optional<QString> importSourceHolder(const OrvelAppState& state, const QString& passageId,
                                           const QString& checksum) {
-    const TakeList present = state.takes().recordingsFor(passageId);
-    const auto found =
-        std::find_if(present.cbegin(), present.cend(), [&checksum](const auto& take) {
-            return recordingMatchesImportSource(take, checksum);
-        });
-    return found == present.cend() ? std::nullopt : std::optional(found->id);
+    return holderAmong(state.takes().recordingsFor(passageId), checksum);
 }
 
 TranslationRecording importedTake(const ImportedTakeFacts& facts) {

@@ -63,6 +63,19 @@ struct StagedSource {
 stageImportSource(OrvelAppState& state, std::shared_ptr<ZipReader> archive, ZipEntry entry,
                   QString folder, int jobIndex, QString passageId, QString knownChecksum);
 
+struct SourceToStage {
+    ZipEntry entry;
+    QString passageId;
+    /// Empty when the staged file is to be hashed.
+    QString knownChecksum;
+};
+
+/// Stages the sources in order, as `stageImportSource` does each, in one trip to a worker: the job
+/// index counts on from `firstJobIndex` over the sources that their passages do not have.
+[[nodiscard]] QCoro::Task<QList<StagedSource>>
+stageImportSources(OrvelAppState& state, std::shared_ptr<ZipReader> archive,
+                   QList<SourceToStage> sources, QString folder, int firstJobIndex);
+
 /// The take of the passage that was made from the audio with this checksum.
 [[nodiscard]] std::optional<QString>
 importSourceHolder(const OrvelAppState& state, const QString& passageId, const QString& checksum);

@@ -1,4 +1,5 @@
 #include "models/tool_imports/apm_export.h"
+#include "models/tool_imports/apm_references.h"
 #include "utils/json.h"
 #include "utils/literals.h"
 
@@ -109,6 +110,25 @@ TEST(ApmExport, NamesCannotTurnTheTextAfterThemAround) {
     ASSERT_EQ(apm->passages.size(), 1);
     EXPECT_EQ(apm->passages.first().title, u"Introsong"_s);
     EXPECT_EQ(apm->passages.first().book, u"XY"_s);
+}
+
+TEST(ApmExport, ATitleThatShowsNothingLeavesThePassageNamedByItsId) {
+    const std::pair<std::string, QString> cases[] = {
+        {"\u202B\u202C", u"Passage p1"_s},
+        {"\u202B \u202C", u"Passage p1"_s},
+        {" \u200F\u200E\u061C ", u"Passage p1"_s},
+        {"\u200F\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA",
+         u"\u200F\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA"_s},
+        {"\u2067 Intro \u2069", u"Intro"_s},
+    };
+    for (const auto& [title, label] : cases) {
+        ApmTables tables;
+        tables[u"passages"_s] = Json::array({row("p1", {{"title", title}})});
+        tables[u"mediafiles"_s] = Json::array({row("m1", {{"passage-id", "p1"}})});
+        const auto apm = parseApmExport(tables);
+        ASSERT_TRUE(apm);
+        EXPECT_EQ(apmPassageLabel(apm->passages.first()), label) << title;
+    }
 }
 
 TEST(ApmPassageStage, ComesFromTheNewestStateElseTheDoneStep) {
