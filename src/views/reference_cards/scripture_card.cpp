@@ -161,9 +161,9 @@ int ScriptureCard::activeVerse() const {
 }
 
 void ScriptureCard::setContent(const ScriptureCardContent& content) {
-    const bool capsChanged = isAppOnly();
+    const bool wasAppOnly = isAppOnly();
     _content = content;
-    if (capsChanged != isAppOnly()) {
+    if (wasAppOnly != isAppOnly()) {
         // A region takes its copy rule once; an edition of other terms gets regions of its own.
         auto* plainText = new ScripturePlainText(isAppOnly());
         auto* verseList = new PassageVerseList(accent, isAppOnly());
