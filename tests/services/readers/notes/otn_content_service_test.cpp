@@ -162,6 +162,20 @@ TEST_F(OtnReader, FindsTheNotesOfAPassageInLanguageOrder) {
     EXPECT_EQ(OtnContentService::otnLanguageFor(u"zh_Hant"_s), u"eng"_s);
 }
 
+TEST_F(OtnReader, ALanguageChosenDuringAReloadOrdersWhatTheReloadPublishes) {
+    writeBook(u"ofxotn"_s, u"eng"_s, u"1"_s,
+              uR"({"title": "One", "index_reference": "01001001"})"_s);
+    writeBook(u"ofxotn"_s, u"spa"_s, u"1"_s,
+              uR"({"title": "Uno", "index_reference": "01001001"})"_s);
+    test::await(service.refresh(u"spa"_s));
+    auto reload = service.refresh(u"spa"_s);
+    test::await(service.initialize(u"eng"_s));
+    test::await(std::move(reload));
+    EXPECT_EQ(service.language(), u"eng"_s);
+    EXPECT_EQ(service.loadedLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
+    EXPECT_EQ(service.findNotesForPassage(u"01001001-01001001"_s).first().title, u"One"_s);
+}
+
 TEST_F(OtnReader, OfTwoPublishersOneBookIsIndexedAndAMissingFolderLoadsEmpty) {
     writeBook(u"a"_s, u"eng"_s, u"1"_s, uR"({"title": "A", "index_reference": "01001001"})"_s);
     writeBook(u"b"_s, u"eng"_s, u"1"_s, uR"({"title": "B", "index_reference": "01001002"})"_s);
