@@ -22,6 +22,14 @@ bool referencesOverlap(const Pericope& passage, const FiaPericope& guide) {
     return replaceDashes(guide.title).contains(reference) || reference.contains(guide.title);
 }
 
+/// A guide's own text is handed on only as a web address: a path there could name any file.
+QString indexedOrRemote(const OrderedMap<QString, QString>& index, const QString& url) {
+    if (const auto local = index.get(url)) {
+        return *local;
+    }
+    return isRemoteHttpUrl(url) ? url : QString();
+}
+
 } // namespace
 
 FiaContentService::FiaContentService(ContentBundleReaderDependencies dependencies)
@@ -227,7 +235,7 @@ FiaContentService::lookupKeyTerm(const QString& name,
                                  const std::optional<QString>& language) const {
     if (language) {
         if (const FiaKeyTerm* found =
-                _published.keyTermsByKey.find(*language + u':' + name.toLower())) {
+                _published.keyTermsByKey.find(fiaKeyTermKey(*language, name))) {
             return *found;
         }
     }
@@ -243,7 +251,7 @@ FiaContentService::lookupKeyTermByTid(const QString& tid,
     }
     if (language) {
         if (const auto found =
-                _published.keyTermsByTidKey.constFind(*language + u':' + *normalized);
+                _published.keyTermsByTidKey.constFind(fiaKeyTermTidKey(*language, *normalized));
             found != _published.keyTermsByTidKey.cend()) {
             return *found;
         }
@@ -284,18 +292,6 @@ QStringList FiaContentService::occurrenceRefsForTerm(const QString& name,
     refs.sort();
     return refs;
 }
-
-namespace {
-
-/// A guide's own text is handed on only as a web address: a path there could name any file.
-QString indexedOrRemote(const OrderedMap<QString, QString>& index, const QString& url) {
-    if (const auto local = index.get(url)) {
-        return *local;
-    }
-    return isRemoteHttpUrl(url) ? url : QString();
-}
-
-} // namespace
 
 QString FiaContentService::resolveImageUrl(const QString& url) const {
     return indexedOrRemote(_published.imageIndex, url);

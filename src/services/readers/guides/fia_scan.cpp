@@ -50,10 +50,6 @@ QString pericopeKey(const FiaPericope& pericope) {
     return pericope.language + u':' + pericope.id;
 }
 
-QString keyTermKey(const QString& language, const QString& name) {
-    return language + u':' + name.toLower();
-}
-
 QString textOr(const Json& object, std::string_view key, const QString& fallback) {
     const Json& value = jsonMember(object, key);
     return value.is_string() ? decodeJson<QString>(value) : fallback;
@@ -295,6 +291,14 @@ std::optional<QString> tidFromAudioUrl(const QString& audioUrl) {
     return match ? std::make_optional(match->captured(1).toLower()) : std::nullopt;
 }
 
+QString fiaKeyTermKey(const QString& language, const QString& name) {
+    return language + u':' + name.toLower();
+}
+
+QString fiaKeyTermTidKey(const QString& language, const QString& tid) {
+    return language + u':' + tid;
+}
+
 QString fiaTermOccurrenceKey(const QString& language, const QString& term) {
     return language.trimmed().toLower() + u':' + term.trimmed().toLower();
 }
@@ -387,10 +391,10 @@ void FiaScan::storeBook(const FiaBookContent& book) {
 }
 
 void FiaScan::storeKeyTerm(const FiaKeyTerm& term) {
-    keyTermsByKey.insert(keyTermKey(term.language, term.name), term);
+    keyTermsByKey.insert(fiaKeyTermKey(term.language, term.name), term);
     upsertByLanguage(keyTermsByName, term.name.toLower(), term);
     if (const auto tid = tidFromAudioUrl(term.audioMp3)) {
-        keyTermsByTidKey.insert(term.language + u':' + *tid, term);
+        keyTermsByTidKey.insert(fiaKeyTermTidKey(term.language, *tid), term);
         upsertByLanguage(keyTermsByTid, *tid, term);
     }
 }

@@ -96,6 +96,10 @@ struct FiaScan {
 /// "t12" from ".../T12.mp3"; none where the file name does not start with a term id.
 [[nodiscard]] std::optional<QString> tidFromAudioUrl(const QString& audioUrl);
 
+/// The keys of `FiaScan::keyTermsByKey` and `FiaScan::keyTermsByTidKey`: "eng:light", "eng:t12".
+[[nodiscard]] QString fiaKeyTermKey(const QString& language, const QString& name);
+[[nodiscard]] QString fiaKeyTermTidKey(const QString& language, const QString& tid);
+
 /// "eng:light".
 [[nodiscard]] QString fiaTermOccurrenceKey(const QString& language, const QString& term);
 [[nodiscard]] QHash<QString, QStringList>

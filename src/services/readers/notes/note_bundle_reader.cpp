@@ -114,9 +114,8 @@ QCoro::Task<> NoteBundleReader::initialize(QString language) {
     if (!isLoaded()) {
         co_await startLoad(std::move(language));
     } else if (language != this->language()) {
-        setLanguage(language);
-        setLoadedLanguages(orderContentLanguages(
-            QSet<QString>(_loadedLanguages.cbegin(), _loadedLanguages.cend()), language));
+        setLanguage(std::move(language));
+        setLoadedLanguages(_loadedLanguages);
     }
 }
 
@@ -127,8 +126,9 @@ QCoro::Task<> NoteBundleReader::refresh(QString language) {
     return startLoad(isLoaded() ? this->language() : language);
 }
 
-void NoteBundleReader::setLoadedLanguages(QStringList languages) {
-    _loadedLanguages = std::move(languages);
+void NoteBundleReader::setLoadedLanguages(const QStringList& languages) {
+    _loadedLanguages =
+        orderContentLanguages(QSet<QString>(languages.cbegin(), languages.cend()), language());
     _languageRank.clear();
     for (qsizetype place = 0; place < _loadedLanguages.size(); ++place) {
         _languageRank.insert(_loadedLanguages[place], static_cast<int>(place));

@@ -56,7 +56,9 @@ protected:
     template <typename Index>
     [[nodiscard]] Index publishNotes(std::any& built, Index& index) {
         auto notes = taken<BuiltNotes<Index>>(built);
-        setLoadedLanguages(std::move(notes.loadedLanguages));
+        // The language may have been chosen again while the load ran: what is published follows
+        // the latest choice.
+        setLoadedLanguages(notes.loadedLanguages);
         return std::exchange(index, std::move(notes.index));
     }
 
@@ -64,7 +66,8 @@ protected:
     [[nodiscard]] int languagePriority(const QString& language) const;
 
 private:
-    void setLoadedLanguages(QStringList languages);
+    /// Keeps `languages` in the order of preference of the current language.
+    void setLoadedLanguages(const QStringList& languages);
 
     QStringList _loadedLanguages;
     QHash<QString, int> _languageRank;

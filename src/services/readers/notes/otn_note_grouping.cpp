@@ -3,13 +3,25 @@
 #include "utils/async.h"
 
 namespace orvel {
+namespace {
+
+qsizetype markupSize(const QList<OtnNote>& notes) {
+    qsizetype size = 0;
+    for (const OtnNote& note : notes) {
+        size += note.content.size();
+    }
+    return size;
+}
+
+} // namespace
 
 QList<OtnNoteGroup> translatorNoteGroups(const QList<OtnNote>& notes, GroupedOtnNotes& grouped,
                                          QList<OtnNote>& pending) {
     if (grouped.notes == notes) {
         return grouped.groups;
     }
-    if (notes.size() > mostNotesGroupedInPlace) {
+    if (notes.size() > mostNotesGroupedInPlace ||
+        markupSize(notes) > mostNoteMarkupGroupedInPlace) {
         pending = notes;
         return {};
     }

@@ -15,6 +15,10 @@ struct GroupedOtnNotes {
 /// More notes than this are grouped apart from the window's thread: tens of thousands, as a
 /// hostile bundle may give one passage, took most of a second.
 constexpr qsizetype mostNotesGroupedInPlace = 2000;
+/// Nor more markup than this, in UTF-16 units, in all: each note's is searched for its section and
+/// copied into its group's, and a passage's notes of a few hundred megabytes held the window for
+/// seconds.
+constexpr qsizetype mostNoteMarkupGroupedInPlace = 4 * 1024 * 1024;
 
 /// The groups of `notes` when they are known in `grouped` or quick to find, which `grouped` then
 /// keeps; none, with `notes` asked for in `pending`, while they are neither.

@@ -1,4 +1,5 @@
 #include "services/readers/notes/otn_content_service.h"
+#include "services/readers/notes/otn_note_grouping.h"
 
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
@@ -92,6 +93,29 @@ TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
     EXPECT_TRUE(groupOtnNotesBySection({}).isEmpty());
 }
 
+TEST(OtnNotes, ManyNotesOrMuchMarkupAreGroupedApartFromTheWindow) {
+    struct Case {
+        qsizetype count;
+        qsizetype markup;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {.count = 3, .markup = 10, .inPlace = true},
+        {.count = mostNotesGroupedInPlace + 1, .markup = 1, .inPlace = false},
+        {.count = 2, .markup = mostNoteMarkupGroupedInPlace / 2, .inPlace = true},
+        {.count = 2, .markup = mostNoteMarkupGroupedInPlace / 2 + 1, .inPlace = false},
+    };
+    for (const auto& [count, markup, inPlace] : cases) {
+        const QList<OtnNote> notes(count,
+                                   note(u"Mark 1:1"_s, u"41001001"_s, QString(markup, u'x')));
+        GroupedOtnNotes grouped;
+        QList<OtnNote> pending;
+        const auto groups = translatorNoteGroups(notes, grouped, pending);
+        EXPECT_EQ(groups.size(), inPlace ? 1 : 0) << count << " of " << markup;
+        EXPECT_EQ(pending.size(), inPlace ? 0 : count) << count << " of " << markup;
+    }
+}
+
 class OtnReader : public testing::Test {
 protected:
     void writeBook(const QString& publisher, const QString& language, const QString& folder,
@@ -160,6 +184,20 @@ TEST_F(OtnReader, FindsTheNotesOfAPassageInLanguageOrder) {
     EXPECT_EQ(service.loadedLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
     EXPECT_EQ(titles(u"01001001-01001002"_s).first(), u"Genesis 1:1/new"_s);
     EXPECT_EQ(OtnContentService::otnLanguageFor(u"zh_Hant"_s), u"eng"_s);
+}
+
+TEST_F(OtnReader, ALanguageChosenDuringAReloadOrdersWhatTheReloadPublishes) {
+    writeBook(u"ofxotn"_s, u"eng"_s, u"1"_s,
+              uR"({"title": "One", "index_reference": "01001001"})"_s);
+    writeBook(u"ofxotn"_s, u"spa"_s, u"1"_s,
+              uR"({"title": "Uno", "index_reference": "01001001"})"_s);
+    test::await(service.refresh(u"spa"_s));
+    auto reload = service.refresh(u"spa"_s);
+    test::await(service.initialize(u"eng"_s));
+    test::await(std::move(reload));
+    EXPECT_EQ(service.language(), u"eng"_s);
+    EXPECT_EQ(service.loadedLanguages(), (QStringList{u"eng"_s, u"spa"_s}));
+    EXPECT_EQ(service.findNotesForPassage(u"01001001-01001001"_s).first().title, u"One"_s);
 }
 
 TEST_F(OtnReader, OfTwoPublishersOneBookIsIndexedAndAMissingFolderLoadsEmpty) {
