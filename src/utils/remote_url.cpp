@@ -3,6 +3,8 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 std::optional<QString> normalizedRemoteHttpUrl(QStringView text) {
@@ -32,8 +34,11 @@ QStringList onlyRemoteHttpUrls(const QStringList& texts) {
 
 bool isInBundleRelativePath(QStringView text) {
     const QString path = trim(text);
-    // A colon marks a scheme, a drive ("D:x") or an alternate data stream ("a:stream").
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':') || path.contains(u'\\')) {
+    // A colon marks a scheme, a drive ("D:x") or an alternate data stream ("a:stream"); a control
+    // character, NUL above all, names no file that a bundle could hold.
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u':') || path.contains(u'\\') ||
+        std::ranges::any_of(path,
+                            [](QChar unit) { return unit.category() == QChar::Other_Control; })) {
         return false;
     }
     const QStringList parts = path.split(u'/');

@@ -15,10 +15,12 @@ TEST(BundlePath, MustStayInsideOnEverySystem) {
     for (const QStringView path : {u"a", u" media/a..b.mp3 ", u".hidden/x"}) {
         EXPECT_TRUE(isInBundleRelativePath(path)) << path.toString().toStdString();
     }
-    for (const QStringView path : {u" ", u"/a", u"//host/a", u"a/../b", u"./a", u" .. ", u"a\\b",
-                                   u"C:/a", u"D:x", u"m/a:stream", u"https://a"}) {
+    for (const QStringView path :
+         {u" ", u"/a", u"//host/a", u"a/../b", u"./a", u" .. ", u"a\\b", u"C:/a", u"D:x",
+          u"m/a:stream", u"https://a", u"a\u001b[2J.mp3", u"a\u0085b"}) {
         EXPECT_FALSE(isInBundleRelativePath(path)) << path.toString().toStdString();
     }
+    EXPECT_FALSE(isInBundleRelativePath(u"a/\u0000b"_s)) << "a NUL in the middle";
 }
 
 } // namespace
