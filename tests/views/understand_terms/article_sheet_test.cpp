@@ -5,6 +5,7 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 #include "utils/zip/zip_reader.h"
@@ -72,6 +73,8 @@ TEST(ArticleFollowHistory, DropsTheOldestStepsBeyondItsLimit) {
 
 class ArticleSheetTest : public testing::Test {
 protected:
+    explicit ArticleSheetTest(test::TestAppOptions options = {}) : app(std::move(options)) {}
+
     DictionaryEntrySheet& open(QList<DictionaryEntry> articles, int index = 0) {
         auto* sheet = new DictionaryEntrySheet(
             app.context().ui, context,
@@ -214,6 +217,40 @@ TEST_F(ArticleSheetTest, APageChangeLeavesTheFollowedArticles) {
     test::await(sheet.pages().goToPage(0));
     EXPECT_TRUE(sheet.history().isEmpty());
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
+}
+
+class ArabicArticleSheetTest : public ArticleSheetTest {
+protected:
+    ArabicArticleSheetTest() : ArticleSheetTest({.language = u"ar"_s}) {}
+};
+
+/// Every control of the sheet has a name and comes in reading order, on the page's own article,
+/// with its passages open, and on a followed one, where a back button takes the page buttons'
+/// place.
+void expectEveryControlIsNamedAndReached(test::TestApp& app, DictionaryEntrySheet& sheet) {
+    const auto faults = [&] {
+        app->settle();
+        const test::AccessibleReading found = test::readAccessibly(sheet);
+        return found.faults + test::tabbingFaults(app.driver(), sheet, found.reachable);
+    };
+    EXPECT_EQ(faults(), QStringList()) << "on its page";
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    EXPECT_EQ(faults(), QStringList()) << "with its passages open";
+    test::await(sheet.follow(article(9)));
+    EXPECT_EQ(faults(), QStringList()) << "followed";
+}
+
+DictionaryEntry withPassage(DictionaryEntry entry) {
+    entry.passage = {{.startRef = u"41001004"_s, .endRef = u"41001005"_s}};
+    return entry;
+}
+
+TEST_F(ArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
+}
+
+TEST_F(ArabicArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
 }
 
 } // namespace
