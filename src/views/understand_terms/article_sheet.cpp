@@ -44,7 +44,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     : Sheet(ui, termSheetOptions()),
       _context(context),
       _options(std::move(options)),
-      _readAloud(_context),
+      _readAloud(_context, *this),
       _pages(new PagedSheetState([this] { return int(_options.articles.size()); },
                                  [this] { return _readAloud.stop(); }, this)),
       _badge(new StepBadge(Icon::Bookmarks, _options.accent)),

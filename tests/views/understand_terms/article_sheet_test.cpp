@@ -8,11 +8,13 @@
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/speech/tts_controls.h"
 #include "views/understand_terms/article_follow_history.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/term_sheets.h"
@@ -251,6 +253,35 @@ TEST_F(ArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
 
 TEST_F(ArabicArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
     expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
+}
+
+/// A host that makes way for the sheet's reading only when the test says so.
+class HeldReading final : public TermSheetReading {
+public:
+    [[nodiscard]] QCoro::Task<> prepareReadAloud() override { return madeWay.task(); }
+
+    Promise<> madeWay;
+};
+
+// Tapping a passage closes the sheet at once, also while its reading still waits for the tab's
+// audio to make way.
+TEST_F(ArticleSheetTest, AReadingAskedForJustBeforeTheSheetClosedNeverStarts) {
+    TtsService& tts = context.tts;
+    ASSERT_TRUE(test::await(tts.initialize({})));
+    const auto reading = std::make_shared<HeldReading>();
+    context.reading = reading;
+    QPointer<DictionaryEntrySheet> sheet(&open({article(1)}));
+    app->settle();
+    app->click(*sheet->findChild<TtsControls*>()->playPause());
+    sheet->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+
+    reading->madeWay.resolve();
+    // What the speech engine was asked before this has been answered once this is.
+    test::await(tts.stop());
+    app->settle();
+    EXPECT_FALSE(coordinator.activeOwnerId());
+    EXPECT_EQ(app.speech.speech.spoken, QStringList());
 }
 
 } // namespace
