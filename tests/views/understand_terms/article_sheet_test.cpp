@@ -284,5 +284,19 @@ TEST_F(ArticleSheetTest, AReadingAskedForJustBeforeTheSheetClosedNeverStarts) {
     EXPECT_EQ(app.speech.speech.spoken, QStringList());
 }
 
+TEST_F(ArticleSheetTest, ALinkFollowedAsThePageChangesGoesBackToTheNewPage) {
+    ASSERT_TRUE(test::await(context.tts.initialize({})));
+    DictionaryEntrySheet& sheet = open({article(1), article(2)});
+    // Each waits for the reading to stop, the page change first.
+    QCoro::Task<> paging = sheet.pages().goToPage(1);
+    QCoro::Task<> following = sheet.follow(article(9));
+    test::await(std::move(paging));
+    test::await(std::move(following));
+    ASSERT_EQ(sheet.currentArticle().contentId, 9);
+    test::await(sheet.goBack());
+    EXPECT_EQ(sheet.currentArticle().contentId, 2);
+    EXPECT_TRUE(sheet.history().isEmpty()) << "back on its page, with the page buttons";
+}
+
 } // namespace
 } // namespace orvel
