@@ -9,6 +9,7 @@
 #include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/content_entry/key_terms_download_gate.h"
 #include "views/kit/controls/label.h"
@@ -277,6 +278,20 @@ TEST_F(KeyTermSheetTest, ATermWithoutAnEntrySaysWhyItHasNoDefinition) {
         sheet.dismiss();
         app->settle();
     }
+}
+
+TEST_F(KeyTermSheetTest, AStartLeftBehindByAPageChangeNeverPlaysOnTheNextPage) {
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s), withAudio(u"faith"_s)});
+    const Promise<> slowEngine = player().stall();
+    sheet.togglePlay();
+    QCoro::Task<> paging = sheet.pages().goToPage(1);
+    slowEngine.resolve();
+    test::await(std::move(paging));
+    app->settle();
+    EXPECT_EQ(sheet.playerState(), PlayerState::stopped)
+        << player().calls().join(u' ').toStdString();
+    EXPECT_NE(player().state(), PlayerState::playing) << player().calls().join(u' ').toStdString();
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
 }
 
 /// What a screen reader and the keyboard find wrong in `sheet` as it shows now.
