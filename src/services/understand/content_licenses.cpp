@@ -84,8 +84,7 @@ QCoro::Task<QString> translationWordsLicenseNotice(std::shared_ptr<ContentBundle
         installed = co_await bundles->listInstalledEntries(false);
     } catch (const std::exception& error) {
         // The publisher's own line stands in.
-        qCInfo(logContentLicenses)
-            << "The installed key terms could not be listed:" << error.what();
+        qCInfo(logContentLicenses) << "The installed content could not be listed:" << error.what();
     }
     co_return ccBySaNotice({.holderLine = resourceCopyright(installed),
                             .sourceAddress = setting(ORVEL_TRANSLATION_WORDS_ADDRESS),

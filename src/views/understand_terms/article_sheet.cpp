@@ -44,7 +44,7 @@ DictionaryEntrySheet::DictionaryEntrySheet(const Ui& ui, TermSheetContext contex
     : Sheet(ui, termSheetOptions()),
       _context(context),
       _options(std::move(options)),
-      _readAloud(_context),
+      _readAloud(_context, *this),
       _pages(new PagedSheetState([this] { return int(_options.articles.size()); },
                                  [this] { return _readAloud.stop(); }, this)),
       _badge(new StepBadge(Icon::Bookmarks, _options.accent)),
@@ -226,16 +226,20 @@ void DictionaryEntrySheet::refresh() {
 }
 
 QCoro::Task<> DictionaryEntrySheet::follow(DictionaryEntry article) {
-    if (_options.articles.isEmpty()) {
+    if (_options.articles.isEmpty() ||
+        !_history.mayFollow(_options.articles[_pages->pageIndex()], article)) {
         co_return;
     }
+    const int pageIndex = _pages->pageIndex();
+    const double offset = _body->verticalScrollBar()->value();
+    co_await guarded(this, _readAloud.stop());
+    // A page change may have ended meanwhile, at the top of its page: the link then leads on
+    // from there.
     const DictionaryEntry page = _options.articles[_pages->pageIndex()];
     if (!_history.mayFollow(page, article)) {
         co_return;
     }
-    const double offset = _body->verticalScrollBar()->value();
-    co_await guarded(this, _readAloud.stop());
-    _history.follow(page, offset, article);
+    _history.follow(page, pageIndex == _pages->pageIndex() ? offset : 0, article);
     showArticle();
     jumpToScroll(0);
 }

@@ -56,7 +56,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     : Sheet(ui, termSheetOptions()),
       _context(context),
       _options(std::move(options)),
-      _readAloud(_context),
+      _readAloud(_context, *this),
       _pages(new PagedSheetState([this] { return int(_options.terms.size()); },
                                  [this] { return leavePage(); }, this)),
       _badge(new StepBadge(Icon::Key, termGreen)),
@@ -416,15 +416,18 @@ QCoro::Task<> FiaKeyTermSheet::start(milliseconds from) {
         co_return;
     }
     _context.coordinator.activate(_owner);
+    const int page = _pagesLeft;
     bool failed = false;
     try {
         // Set every time: the engine keeps the rate of the last source, which another speed may
         // have changed since.
         co_await guarded(this, _options.engine->setPlaybackRate(
                                    _options.playbackRate ? _options.playbackRate() : 1.0));
-        co_await guarded(this, _options.engine->play(*source, from));
+        if (page == _pagesLeft) {
+            co_await guarded(this, _options.engine->play(*source, from));
+        }
     } catch (const PlaybackException&) {
-        failed = true;
+        failed = page == _pagesLeft;
     }
     if (failed) {
         co_await handleAudioStartFailed();
@@ -529,6 +532,7 @@ QCoro::Task<> FiaKeyTermSheet::pauseForInterruption(bool releaseFocus) {
 }
 
 QCoro::Task<> FiaKeyTermSheet::leavePage() {
+    ++_pagesLeft;
     if (_options.engine) {
         co_await guarded(this, _options.engine->stop());
     }

@@ -113,6 +113,8 @@ private:
     QString _plainText;
     /// The owner id of the audio that plays, kept while a page turns.
     QString _owner;
+    /// Raised as a page is left, so that a start still under way for its term ends there.
+    int _pagesLeft = 0;
     /// Whether the study tab was shown at the last change of the state; none before the first.
     std::optional<bool> _wasOnStudyTab;
 

@@ -129,7 +129,7 @@ bool TermReadAloud::hasVoice(const QString& locale) const {
 }
 
 QCoro::Task<> TermReadAloud::prepare() {
-    co_await _context.reading->prepareReadAloud();
+    co_await guarded(&_sheet, _context.reading->prepareReadAloud());
 }
 
 QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<int> sentence) {
@@ -138,7 +138,7 @@ QCoro::Task<> TermReadAloud::speak(QString text, QString locale, std::optional<i
         co_return;
     }
     co_await prepare();
-    co_await _context.tts.setLocale(locale);
+    co_await guarded(&_sheet, _context.tts.setLocale(locale));
     _context.coordinator.activate(_context.hostOwnerId);
     co_await _context.tts.speak(text, {.fromSentence = sentence, .normalizeReferences = true});
 }
@@ -156,7 +156,7 @@ QCoro::Task<> TermReadAloud::togglePlayPause(QString text, QString locale) {
     }
     co_await prepare();
     if (!resumable) {
-        co_await tts.setLocale(locale);
+        co_await guarded(&_sheet, tts.setLocale(locale));
     }
     _context.coordinator.activate(_context.hostOwnerId);
     if (sameText && tts.isPaused()) {

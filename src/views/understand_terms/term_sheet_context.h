@@ -131,10 +131,12 @@ private:
 [[nodiscard]] SheetOptions termSheetOptions();
 
 /// Reads a sheet's text aloud under the host's owner id: it awaits the host's preparation,
-/// switches the locale unless a paused reading resumes, and claims the coordinator first.
+/// switches the locale unless a paused reading resumes, and claims the coordinator first. A
+/// reading that the sheet did not live to start ends there.
 class TermReadAloud {
 public:
-    explicit TermReadAloud(const TermSheetContext& context) : _context(context) {}
+    TermReadAloud(const TermSheetContext& context, const QObject& sheet)
+        : _context(context), _sheet(sheet) {}
 
     [[nodiscard]] bool hasVoice(const QString& locale) const;
     [[nodiscard]] QCoro::Task<> speak(QString text, QString locale, std::optional<int> sentence);
@@ -150,6 +152,7 @@ private:
     [[nodiscard]] QCoro::Task<> prepare();
 
     const TermSheetContext& _context;
+    const QObject& _sheet;
 };
 
 } // namespace orvel

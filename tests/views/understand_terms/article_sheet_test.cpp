@@ -5,13 +5,16 @@
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
 #include "support/platform/temp_profile.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include "utils/zip/zip_reader.h"
 #include "views/end_user_terms/end_user_terms_dialog.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/paged_sheet.h"
+#include "views/speech/tts_controls.h"
 #include "views/understand_terms/article_follow_history.h"
 #include "views/understand_terms/article_sheet.h"
 #include "views/understand_terms/term_sheets.h"
@@ -72,6 +75,8 @@ TEST(ArticleFollowHistory, DropsTheOldestStepsBeyondItsLimit) {
 
 class ArticleSheetTest : public testing::Test {
 protected:
+    explicit ArticleSheetTest(test::TestAppOptions options = {}) : app(std::move(options)) {}
+
     DictionaryEntrySheet& open(QList<DictionaryEntry> articles, int index = 0) {
         auto* sheet = new DictionaryEntrySheet(
             app.context().ui, context,
@@ -214,6 +219,83 @@ TEST_F(ArticleSheetTest, APageChangeLeavesTheFollowedArticles) {
     test::await(sheet.pages().goToPage(0));
     EXPECT_TRUE(sheet.history().isEmpty());
     EXPECT_EQ(sheet.currentArticle().contentId, 1);
+}
+
+class ArabicArticleSheetTest : public ArticleSheetTest {
+protected:
+    ArabicArticleSheetTest() : ArticleSheetTest({.language = u"ar"_s}) {}
+};
+
+/// Every control of the sheet has a name and comes in reading order, on the page's own article,
+/// with its passages open, and on a followed one, where a back button takes the page buttons'
+/// place.
+void expectEveryControlIsNamedAndReached(test::TestApp& app, DictionaryEntrySheet& sheet) {
+    const auto faults = [&] {
+        app->settle();
+        const test::AccessibleReading found = test::readAccessibly(sheet);
+        return found.faults + test::tabbingFaults(app.driver(), sheet, found.reachable);
+    };
+    EXPECT_EQ(faults(), QStringList()) << "on its page";
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    EXPECT_EQ(faults(), QStringList()) << "with its passages open";
+    test::await(sheet.follow(article(9)));
+    EXPECT_EQ(faults(), QStringList()) << "followed";
+}
+
+DictionaryEntry withPassage(DictionaryEntry entry) {
+    entry.passage = {{.startRef = u"41001004"_s, .endRef = u"41001005"_s}};
+    return entry;
+}
+
+TEST_F(ArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
+}
+
+TEST_F(ArabicArticleSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    expectEveryControlIsNamedAndReached(app, open({withPassage(article(1)), article(2)}));
+}
+
+/// A host that makes way for the sheet's reading only when the test says so.
+class HeldReading final : public TermSheetReading {
+public:
+    [[nodiscard]] QCoro::Task<> prepareReadAloud() override { return madeWay.task(); }
+
+    Promise<> madeWay;
+};
+
+// Tapping a passage closes the sheet at once, also while its reading still waits for the tab's
+// audio to make way.
+TEST_F(ArticleSheetTest, AReadingAskedForJustBeforeTheSheetClosedNeverStarts) {
+    TtsService& tts = context.tts;
+    ASSERT_TRUE(test::await(tts.initialize({})));
+    const auto reading = std::make_shared<HeldReading>();
+    context.reading = reading;
+    QPointer<DictionaryEntrySheet> sheet(&open({article(1)}));
+    app->settle();
+    app->click(*sheet->findChild<TtsControls*>()->playPause());
+    sheet->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+
+    reading->madeWay.resolve();
+    // What the speech engine was asked before this has been answered once this is.
+    test::await(tts.stop());
+    app->settle();
+    EXPECT_FALSE(coordinator.activeOwnerId());
+    EXPECT_EQ(app.speech.speech.spoken, QStringList());
+}
+
+TEST_F(ArticleSheetTest, ALinkFollowedAsThePageChangesGoesBackToTheNewPage) {
+    ASSERT_TRUE(test::await(context.tts.initialize({})));
+    DictionaryEntrySheet& sheet = open({article(1), article(2)});
+    // Each waits for the reading to stop, the page change first.
+    QCoro::Task<> paging = sheet.pages().goToPage(1);
+    QCoro::Task<> following = sheet.follow(article(9));
+    test::await(std::move(paging));
+    test::await(std::move(following));
+    ASSERT_EQ(sheet.currentArticle().contentId, 9);
+    test::await(sheet.goBack());
+    EXPECT_EQ(sheet.currentArticle().contentId, 2);
+    EXPECT_TRUE(sheet.history().isEmpty()) << "back on its page, with the page buttons";
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "support/app/test_app.h"
 #include "support/audio/audio_rig.h"
 #include "support/audio/scripted_player.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
+#include "utils/promise.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/content_entry/key_terms_download_gate.h"
 #include "views/kit/controls/label.h"
@@ -276,6 +278,58 @@ TEST_F(KeyTermSheetTest, ATermWithoutAnEntrySaysWhyItHasNoDefinition) {
         sheet.dismiss();
         app->settle();
     }
+}
+
+TEST_F(KeyTermSheetTest, AStartLeftBehindByAPageChangeNeverPlaysOnTheNextPage) {
+    FiaKeyTermSheet& sheet = open({withAudio(u"grace"_s), withAudio(u"faith"_s)});
+    const Promise<> slowEngine = player().stall();
+    sheet.togglePlay();
+    QCoro::Task<> paging = sheet.pages().goToPage(1);
+    slowEngine.resolve();
+    test::await(std::move(paging));
+    app->settle();
+    EXPECT_EQ(sheet.playerState(), PlayerState::stopped)
+        << player().calls().join(u' ').toStdString();
+    EXPECT_NE(player().state(), PlayerState::playing) << player().calls().join(u' ').toStdString();
+    EXPECT_FALSE(rig.playback().coordinator().activeOwnerId());
+}
+
+/// What a screen reader and the keyboard find wrong in `sheet` as it shows now.
+QStringList readingFaults(test::TestApp& app, FiaKeyTermSheet& sheet) {
+    app->settle();
+    const test::AccessibleReading found = test::readAccessibly(sheet);
+    return found.faults + test::tabbingFaults(app.driver(), sheet, found.reachable);
+}
+
+/// Every control of the sheet has a name and comes in reading order: idle, playing with its
+/// passages open, and for a term without a definition.
+void expectEveryControlIsNamedAndReached(test::TestApp& app,
+                                         const std::function<FiaKeyTermSheet&(bool)>& open) {
+    FiaKeyTermSheet& sheet = open(true);
+    EXPECT_EQ(readingFaults(app, sheet), QStringList()) << "idle";
+    sheet.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet.playerState() == PlayerState::playing; }));
+    app->click(app.l10n().projectKeyTermPassageCount(1));
+    EXPECT_EQ(readingFaults(app, sheet), QStringList()) << "playing";
+    sheet.dismiss();
+    app->settle();
+    EXPECT_EQ(readingFaults(app, open(false)), QStringList()) << "without a definition";
+}
+
+TEST_F(KeyTermSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    occurrences = {u"41001001-41001003"_s};
+    expectEveryControlIsNamedAndReached(app, [this](bool defined) -> FiaKeyTermSheet& {
+        return defined ? open({withAudio(u"grace"_s), withAudio(u"faith"_s)})
+                       : open({{.name = u"Shiloh"_s}}, false);
+    });
+}
+
+TEST_F(ArabicKeyTermSheetTest, AReaderFindsEveryControlNamedAndInOrder) {
+    occurrences = {u"41001001-41001003"_s};
+    expectEveryControlIsNamedAndReached(app, [this](bool defined) -> FiaKeyTermSheet& {
+        return defined ? open({withAudio(u"grace"_s), withAudio(u"faith"_s)})
+                       : open({{.name = u"Shiloh"_s}}, false);
+    });
 }
 
 } // namespace
