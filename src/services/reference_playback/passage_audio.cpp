@@ -28,6 +28,7 @@ PassageAudio::PassageAudio(PlaybackCoreServices services, LivePlayhead& playhead
                            SharedEngine& engine, PassageAudioHost& host, QObject* parent)
     : QObject(parent), _services(services), _playhead(playhead), _engine(engine), _host(host) {
     connect(&_engine, &SharedEngine::durationChanged, this, &PassageAudio::handleDuration);
+    connect(&_engine, &SharedEngine::streamStarted, this, [this] { _unstartedStream.clear(); });
 }
 
 void PassageAudio::setPassage(const ScripturePassage* passage) {
@@ -128,6 +129,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
         _host.claimPlaybackFocus();
     }
     const QString& address = timeline.audioUrl(place.segment);
+    _unstartedStream = _services.sources.playsOffline(address) ? QString() : address;
     const auto source = _host.passageAudioSource(address);
     if (!source) {
         throw PlaybackException(u"The passage's audio is not installed content"_s);
@@ -139,7 +141,7 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
     if (starts) {
         // Armed before the call, since the engine answers only once sound has started, and a
         // dead stream never does.
-        _engine.watchStreamStart(address, _services.sources, [this] { launch(fallBack()); });
+        watchStreamStart(address);
         co_await guarded(this, engine.play(*source, milliseconds(place.fileMs)));
     } else {
         co_await guarded(this, engine.setSource(*source));
@@ -154,6 +156,17 @@ QCoro::Task<> PassageAudio::loadSegment(PassageTimeline timeline,
         preloadAfter(timeline, place.segment);
     }
     co_await guarded(this, std::move(rate));
+}
+
+void PassageAudio::watchStreamStart(const QString& address) {
+    _engine.watchStreamStart(address, _services.sources, [this] { launch(fallBack()); });
+}
+
+QCoro::Task<bool> PassageAudio::resume() {
+    if (!_unstartedStream.isEmpty() && _host.playedPassage() && !_host.ignoresPositions()) {
+        watchStreamStart(_unstartedStream);
+    }
+    co_return co_await _engine.resume();
 }
 
 void PassageAudio::preloadAfter(const PassageTimeline& timeline, int segment) {
@@ -266,6 +279,7 @@ void PassageAudio::handleDuration(milliseconds duration) {
 
 QCoro::Task<> PassageAudio::fallBack() {
     _engine.streamWatchdog().clear();
+    _unstartedStream.clear();
     const ScripturePassage* played = _host.playedPassage();
     if (!played) {
         co_return;
@@ -273,7 +287,6 @@ QCoro::Task<> PassageAudio::fallBack() {
     const ScripturePassage dead = *played;
     const QString deadKey = _host.playedKey();
     const auto reached = verseReachedByStream(dead, _playhead.position(), _playhead.segment());
-    const std::optional<VerseWindow> previewed = _playhead.previewWindow();
     // What a load still under way would show belongs to the stream given up.
     _engine.overtake();
     try {
@@ -289,7 +302,7 @@ QCoro::Task<> PassageAudio::fallBack() {
         _services.tts.hasVoiceForLocale(_host.scriptureTtsLocale(dead))) {
         const int verse =
             std::clamp(reached ? reached->index : 0, 0, int(timeline.markers.size()) - 1);
-        co_await _host.readAloudFrom(verse, previewed);
+        co_await _host.readAloudFrom(verse);
         co_return;
     }
     _host.giveUpPassageAudio();

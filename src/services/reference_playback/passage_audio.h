@@ -44,10 +44,9 @@ public:
     [[nodiscard]] virtual QString scriptureTtsLocale(const ScripturePassage& passage) const = 0;
     /// The language that the audio-unavailable notice names.
     [[nodiscard]] virtual QString scriptureLanguage(const ScripturePassage& passage) const = 0;
-    /// Reads the passage aloud from the verse in place of a dead stream; `previewed` is the
+    /// Reads the passage aloud from the verse in place of a dead stream, on past the end of a
     /// stretch that was being played on its own.
-    [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse,
-                                                      std::optional<VerseWindow> previewed) = 0;
+    [[nodiscard]] virtual QCoro::Task<> readAloudFrom(int verse) = 0;
     /// Neither the stream nor a voice: the card stops before the notice.
     virtual void giveUpPassageAudio() = 0;
 
@@ -85,6 +84,9 @@ public:
     /// The same, but a failure to play falls back as a dead stream does.
     [[nodiscard]] QCoro::Task<bool> positionOrFallBack(qint64 ms, bool play,
                                                        bool forceReload = false);
+    /// Claims playback and resumes the paused engine, as `SharedEngine::resume`; a stream that
+    /// was paused before it started is watched again from here.
+    [[nodiscard]] QCoro::Task<bool> resume();
     /// Plays the next chapter file from its start, or stops after the last.
     [[nodiscard]] QCoro::Task<> advanceSegment();
     /// The engine played a chapter file to its end: the next one plays from its start. False after
@@ -111,6 +113,8 @@ private:
     [[nodiscard]] QCoro::Task<> loadSegment(PassageTimeline timeline,
                                             PassageTimeline::FilePosition place, bool play,
                                             bool forceReload, quint64 generation);
+    /// Gives the stream up as dead unless it starts in time.
+    void watchStreamStart(const QString& address);
     /// Opens the file after `segment` while that one plays, so that the join is not heard.
     void preloadAfter(const PassageTimeline& timeline, int segment);
     /// The passage's timeline with the file lengths learnt so far.
@@ -126,6 +130,8 @@ private:
     /// that a passage made active again knows them before the file is loaded again.
     QHash<QString, qint64> _fileLengths;
     std::chrono::milliseconds _landing{};
+    /// The stream loaded last, until it starts; empty for a file that plays offline.
+    QString _unstartedStream;
 };
 
 } // namespace orvel

@@ -86,7 +86,7 @@ QCoro::Task<> PassagePlayback::play(ScripturePassage passage) {
         bool failed = false;
         bool resumed = false;
         try {
-            resumed = co_await guarded(this, _engine.resume());
+            resumed = co_await guarded(this, _audio.resume());
         } catch (const std::exception& error) {
             qCInfo(lcUnderstandPlayback) << "Scripture could not resume:" << error.what();
             failed = true;
@@ -183,16 +183,9 @@ QString PassagePlayback::scriptureLanguage(const ScripturePassage& passage) cons
     return _modes.scriptureLanguage(passage);
 }
 
-QCoro::Task<> PassagePlayback::readAloudFrom(int verse, std::optional<VerseWindow> previewed) {
+QCoro::Task<> PassagePlayback::readAloudFrom(int verse) {
     _card.setScriptureUsesTts(true);
     emit changed();
-    // A selection being played goes on as the same verses, read aloud.
-    const auto selection =
-        _card.passage() ? _selection.selectionFor(*_card.passage()) : std::nullopt;
-    if (previewed && selection && selection->firstVerse) {
-        co_await _readAloud.playVerse(*selection->firstVerse, selection->window);
-        co_return;
-    }
     co_await _readAloud.playVerse(verse);
 }
 

@@ -78,8 +78,7 @@ private:
     scriptureTtsTimeline(const ScripturePassage& passage) const override;
     [[nodiscard]] QString scriptureTtsLocale(const ScripturePassage& passage) const override;
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage& passage) const override;
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse,
-                                              std::optional<VerseWindow> previewed) override;
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override;
     void giveUpPassageAudio() override;
 
     ScriptureRangeSelection& _selection;

@@ -129,9 +129,7 @@ private:
     [[nodiscard]] bool ignoresPositions() const override { return isStopping(); }
     [[nodiscard]] std::optional<AudioSource> passageAudioSource(const QString& address) override;
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage&) const override;
-    /// The passage is read aloud from the verse that the stream had reached, a stretch played on
-    /// its own or not.
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse, std::optional<VerseWindow>) override {
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse) override {
         return _transport.readAloudFrom(verse);
     }
     void giveUpPassageAudio() override;

@@ -119,7 +119,7 @@ QCoro::Task<> ReferenceTransport::resumeOrStart() {
     if (_playhead.state() == PlayerState::paused && !restarts) {
         if (!landing && _engine.state() == PlayerState::paused) {
             _playhead.setPreviewWindow(std::nullopt);
-            if (co_await guarded(this, _engine.resume())) {
+            if (co_await guarded(this, _passageAudio.resume())) {
                 co_await _host.startedPlaying();
             }
             co_return;

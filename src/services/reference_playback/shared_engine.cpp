@@ -53,6 +53,7 @@ void SharedEngine::listen(PlaybackAudioEngine& engine) {
         }
         if (_streamWatchdog.isArmed() && position > 0ms) {
             _streamWatchdog.markStarted();
+            emit streamStarted();
         }
         emit positionChanged(position);
     });

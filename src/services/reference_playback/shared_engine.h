@@ -91,6 +91,8 @@ signals:
     void positionChanged(std::chrono::milliseconds position);
     void durationChanged(std::chrono::milliseconds duration);
     void completed();
+    /// The watched stream has started.
+    void streamStarted();
 
 private:
     void listen(PlaybackAudioEngine& engine);

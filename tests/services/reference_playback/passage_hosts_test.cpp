@@ -292,6 +292,47 @@ TYPED_TEST(PassageHostTest, ReadsADeadStreamAloudFromTheVerseItHadReached) {
     EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
 }
 
+TYPED_TEST(PassageHostTest, AStreamThatDiesInPickedVersesIsReadOnFromTheVerseReached) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    this->server.setScript([](const ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    this->host.open(this->passage(stream));
+    this->host.pickVerse(2); // Verse 3, the first of the second file.
+    ASSERT_EQ(this->host.picked(), (VerseWindow{2, 4000, 5500}));
+    this->run(this->host.play());
+    ASSERT_EQ(this->device().source(), AudioSource::url(stream));
+
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }, 10s));
+    this->settle(); // The engine says that it has started speaking.
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(this->host.previewWindow(), std::nullopt);
+    this->finishUtterance();
+    ASSERT_TRUE(waitUntil([&] { return this->speech.speech.spoken.size() == 2; }))
+        << "the reading stopped at the end of the picked verses";
+    EXPECT_EQ(this->speech.speech.spoken.last(), u"And so John came, baptizing."_s);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+}
+
+TYPED_TEST(PassageHostTest, AStreamPausedBeforeItStartedIsWatchedAgainWhenPlayed) {
+    const QString stream = this->remote(u"/mrk_002.mp3"_s);
+    this->server.setScript([](const ReceivedRequest&) { return ScriptedResponse{.silent = true}; });
+    this->host.open(this->passage(stream));
+    this->run(this->host.play());
+    this->device().advanceTo(14'000ms); // The second stretch comes over the network, and stalls.
+    this->settle();
+    ASSERT_EQ(this->device().source(), AudioSource::url(stream));
+    this->run(this->host.play());
+    ASSERT_EQ(this->host.state(), PlayerState::paused);
+    EXPECT_FALSE(waitUntil([&] { return this->host.readsAloud(); }, 800ms))
+        << "a paused stream is not given up";
+
+    this->run(this->host.play());
+    ASSERT_TRUE(waitUntil([&] { return !this->speech.speech.spoken.isEmpty(); }, 3s))
+        << "the stream that never started was not given up";
+    EXPECT_EQ(this->speech.speech.spoken.first(), u"A voice of one calling in the wilderness."_s);
+    EXPECT_EQ(this->host.state(), PlayerState::playing);
+    EXPECT_EQ(this->device().source(), std::nullopt) << "the stalled stream is let go";
+}
+
 TYPED_TEST(PassageHostTest, AFilePlayedToItsEndGoesOnToTheNextAndTheLastEndsThePassage) {
     const ScripturePassage mark = this->passage();
     this->host.open(mark);
