@@ -391,6 +391,20 @@ TEST_F(ReferencePlayerTest, APickedStretchThatFailsToStartIsReadAloudOrLeavesNoC
     }
 }
 
+TEST_F(ReferencePlayerTest, APickedStretchOfATakeThatFailsToStartEndsStoppedWithoutAClaim) {
+    auto& controller = open(recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))));
+    controller.verses().selectRecordingTimeRange(1000, 3000);
+    device().failNextPlay();
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+    EXPECT_FALSE(controller.playhead().previewWindow());
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(device().state(), PlayerState::playing) << "the stretch plays when asked again";
+    EXPECT_TRUE(ownsPlayback());
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
