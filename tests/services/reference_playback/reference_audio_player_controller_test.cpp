@@ -460,6 +460,22 @@ TEST_F(ReferencePlayerTest, AnotherPlayerWhileAPickedStretchStartsIsNotTalkedOve
     }
 }
 
+TEST_F(ReferencePlayerTest, AnotherPlayerWhileAPassageReadingStartsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    auto& controller = open(spokenScripture());
+    // Before the voice is set: the card has nothing speaking to pause yet.
+    launch(controller.transport().togglePlayPause());
+    rig.playback().coordinator().activate(otherPlayer);
+    settle();
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"The beginning of the good news."_s});
+    EXPECT_TRUE(ownsPlayback());
+}
+
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
