@@ -131,9 +131,8 @@ private:
     [[nodiscard]] QString scriptureLanguage(const ScripturePassage&) const override;
     /// The passage is read aloud from the verse that the stream had reached, a stretch played on
     /// its own or not.
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse,
-                                              std::optional<VerseWindow> previewed) override {
-        return _transport.readAloudFrom(verse, previewed);
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse, std::optional<VerseWindow>) override {
+        return _transport.readAloudFrom(verse);
     }
     void giveUpPassageAudio() override;
 

@@ -59,14 +59,9 @@ bool ReferenceTransport::readsPassageAloud() const {
     return _readsAloud ? *_readsAloud : _sourceRule.scriptureShouldUseTts(current);
 }
 
-QCoro::Task<> ReferenceTransport::readAloudFrom(int verse, std::optional<VerseWindow> previewed) {
+QCoro::Task<> ReferenceTransport::readAloudFrom(int verse) {
     _readsAloud = true;
     _ranges.refitScriptureVerseRange();
-    const VerseRangeSelection picked = _ranges.scriptureSelection();
-    if (previewed && picked.first && picked.range) {
-        co_await _readAloud.playVerse(*picked.first, picked.range);
-        co_return;
-    }
     co_await _readAloud.playVerse(verse);
 }
 

@@ -74,9 +74,8 @@ public:
     [[nodiscard]] bool readsPassageAloud() const;
     /// A new reference: the next start decides afresh.
     void forgetMode() { _readsAloud.reset(); }
-    /// Reads the passage aloud from the verse, until it is started afresh or the reference changes;
-    /// a stretch that was `previewed` goes on as the same verses.
-    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse, std::optional<VerseWindow> previewed);
+    /// Reads the passage aloud from the verse, until it is started afresh or the reference changes.
+    [[nodiscard]] QCoro::Task<> readAloudFrom(int verse);
 
     /// Pauses what plays, else resumes or starts.
     [[nodiscard]] QCoro::Task<> togglePlayPause();

@@ -315,18 +315,6 @@ TEST_F(ReferencePlayerTest, VersesPickedOnTheRecordingAreReadAloudWhenOffline) {
     hearThePickedVersesOut(picked());
 }
 
-TEST_F(ReferencePlayerTest, VersesPickedOnAFileThatWillNotPlayAreReadAloudAsTheSameVerses) {
-    auto& controller = open(scripture());
-    pickSecondAndThirdVerses();
-
-    device().failNextPlay();
-    run(controller.transport().togglePlayPause());
-    ASSERT_TRUE(controller.isScriptureTtsMode());
-    expectPickedSpansSecondAndThirdVerses();
-    ASSERT_EQ(speech.speech.spoken, QStringList{u"As it is written in the prophets."_s});
-    hearThePickedVersesOut(picked());
-}
-
 TEST_F(ReferencePlayerTest, AnotherPlayerSilencesThisOne) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
