@@ -116,16 +116,15 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
     if (!_context->isShown()) {
         co_return;
     }
-    // Downloads may have installed bundles since the last listing; removing everything must see
-    // them all.
+    // Downloads may have installed bundles since the last listing, and may go on installing while
+    // the question is open; removing everything must see them all.
     co_await _context->listing->reloadInstalledNow();
     if (!_context->isShown()) {
         co_return;
     }
-    const QList<CatalogEntry> installed = _context->listing->installedEntries();
     qint64 bytes =
         _context->services.cacheProvider ? _context->services.cacheProvider->totalCachedBytes() : 0;
-    for (const CatalogEntry& entry : installed) {
+    for (const CatalogEntry& entry : _context->listing->installedEntries()) {
         bytes += entry.sizeBytes;
     }
     const AppLocalizations& l10n = _context->l10n();
@@ -133,6 +132,8 @@ QCoro::Task<> ContentRemoval::confirmRemoveAllContent() {
                                      RemovedContent::content, l10n.removeAllContentTitle())) {
         co_return;
     }
+    co_await _context->listing->reloadInstalledNow();
+    const QList<CatalogEntry> installed = _context->listing->installedEntries();
     int failures = 0;
     for (const CatalogEntry& entry : installed) {
         try {

@@ -64,7 +64,8 @@ QCoro::Task<> PassageReadAloud::playVerse(int index, std::optional<VerseWindow> 
     _host.claimPlaybackFocus();
     _startWatchdog.begin([this] { launch(abortFailedStart()); });
     co_await guarded(this, _tts.setLocale(locale));
-    if (!_host.isReadingAloud(passage)) {
+    if (!_host.isReadingAloud(passage) ||
+        gaveWay(milliseconds(window.startMs), timeline.duration)) {
         co_return;
     }
     _ticker.start(window.startMs);
@@ -148,7 +149,7 @@ QCoro::Task<> PassageReadAloud::togglePlayPause() {
             _startWatchdog.begin([this] { launch(abortFailedStart()); });
             if (!resumes) {
                 co_await guarded(this, _tts.setLocale(locale));
-                if (!_host.isReadingAloud(passage)) {
+                if (!_host.isReadingAloud(passage) || gaveWay(at.position, timeline.duration)) {
                     co_return;
                 }
             }
@@ -236,6 +237,17 @@ void PassageReadAloud::syncTick() {
     if (lengthChanged) {
         emit changed();
     }
+}
+
+bool PassageReadAloud::gaveWay(milliseconds position, milliseconds total) {
+    if (_host.ownsPlaybackFocus()) {
+        return false;
+    }
+    _startWatchdog.clear();
+    _ticker.setBaseMs(position.count());
+    _playhead.showAt(PlayerState::paused, position, total);
+    emit changed();
+    return true;
 }
 
 void PassageReadAloud::pauseTicker() {

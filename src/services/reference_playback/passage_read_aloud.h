@@ -56,6 +56,8 @@ public:
     virtual void readingEnded(ReadingEnd how) = 0;
     virtual void claimPlaybackFocus() = 0;
     virtual void releasePlaybackFocusIfOwned() = 0;
+    /// The host still holds the claim that it made for the reading.
+    [[nodiscard]] virtual bool ownsPlaybackFocus() const = 0;
 
 protected:
     ~PassageReadAloudHost() = default;
@@ -110,6 +112,9 @@ signals:
 
 private:
     [[nodiscard]] QCoro::Task<> abortFailedStart();
+    /// Another player that claimed playback while the voice was being set found nothing speaking
+    /// to pause: the reading stays paused at `position` rather than talk over it.
+    [[nodiscard]] bool gaveWay(std::chrono::milliseconds position, std::chrono::milliseconds total);
     void finishPreview(VerseWindow finished);
     void syncTick();
     [[nodiscard]] qint64 totalMs() const;

@@ -155,6 +155,7 @@ private:
     void readingEnded(ReadingEnd how) override { _transport.showReadingEnd(how); }
     void claimPlaybackFocus() override { _focus.claim(); }
     void releasePlaybackFocusIfOwned() override { _focus.releaseIfOwned(); }
+    [[nodiscard]] bool ownsPlaybackFocus() const override { return _focus.isOwned(); }
 
     // What an inline reading needs of the player
     [[nodiscard]] std::optional<PreservedPlaybackState>

@@ -104,7 +104,7 @@ QCoro::Task<> ReferenceTransport::togglePlayPause() {
     }
     if ((current.isRecording() && _ranges.recordingSelection().range) ||
         (!current.isScripture() && !current.isRecording() && _ranges.genericRange())) {
-        co_await _ranges.playRange();
+        co_await startOrFallBack(_ranges.playRange());
         co_return;
     }
     co_await resumeOrStart();
@@ -126,9 +126,13 @@ QCoro::Task<> ReferenceTransport::resumeOrStart() {
         }
         _playhead.holdState(PlayerState::stopped);
     }
+    co_await startOrFallBack(startPlayback(start));
+}
+
+QCoro::Task<> ReferenceTransport::startOrFallBack(QCoro::Task<> start) {
     bool failed = false;
     try {
-        co_await startPlayback(start);
+        co_await std::move(start);
     } catch (const std::exception& error) {
         qCInfo(lcReferencePlayer) << "A reference did not start:" << error.what();
         failed = true;
@@ -145,6 +149,8 @@ QCoro::Task<> ReferenceTransport::fallBackAfterFailedStart() {
     } catch (const std::exception& error) {
         qCWarning(lcReferencePlayer) << "Could not release the engine:" << error.what();
     }
+    // A stretch that never sounded is not under way.
+    _playhead.setPreviewWindow(std::nullopt);
     _playhead.setState(PlayerState::stopped);
     // The claim made for the start would outlast it: nothing plays that an interruption could
     // pause, and the engine, which never played, says nothing that would give it up.

@@ -104,6 +104,9 @@ private:
     /// A play of the whole reference: resumes the paused engine where it can, else starts it.
     [[nodiscard]] QCoro::Task<> resumeOrStart();
     [[nodiscard]] QCoro::Task<> startPlayback(std::chrono::milliseconds start);
+    /// Runs a start of the reference or of a stretch of it; one that fails leaves the card
+    /// stopped, the engine free and playback unclaimed.
+    [[nodiscard]] QCoro::Task<> startOrFallBack(QCoro::Task<> start);
     [[nodiscard]] QCoro::Task<> fallBackAfterFailedStart();
     [[nodiscard]] QCoro::Task<> seekTo(qint64 targetMs, bool clampTarget);
     /// The length that tells whether a play starts again from the beginning.

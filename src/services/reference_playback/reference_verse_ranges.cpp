@@ -302,8 +302,8 @@ QCoro::Task<> ReferenceVerseRanges::playRange() {
         } else if (current.passage) {
             _playhead.setDuration(current.passage->totalDuration());
             emit changed();
-            // As a whole passage does: it gives way to a player that claimed while it started,
-            // and a file that will not play is read aloud instead.
+            // It gives way, as a whole passage does, to a player that claimed while it started;
+            // a file that will not play falls back as a dead stream does.
             std::ignore = co_await _passageAudio.positionOrFallBack(start, true);
         }
         co_return;

@@ -99,6 +99,7 @@ private:
     void recheckSpeech() override { handleTtsStateChanged(); }
     void claimPlaybackFocus() override { _focus.claim(); }
     void releasePlaybackFocusIfOwned() override { _focus.releaseIfOwned(); }
+    [[nodiscard]] bool ownsPlaybackFocus() const override { return _focus.isOwned(); }
 
     // What reading a passage aloud needs of the tab
     [[nodiscard]] std::optional<ScripturePassage> passageReadAloud() const override {

@@ -178,9 +178,10 @@ QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind)
     try {
         found = co_await guarded(this, scanExport(kind, path));
     } catch (const std::exception& error) {
-        // The scan notes its working folder before it reads: a disk that refuses the note ends
-        // the import here, and says so, as a refusal of the import's own note does.
-        qCWarning(logToolImport) << "The scan could not begin:" << error.what();
+        // The scan notes its working folder in the journal before it reads a take, and stages
+        // audio there: a disk that refuses either ends the import here, and says so, as a failure
+        // of the import itself does.
+        qCWarning(logToolImport) << "The scan failed:" << error.what();
         _road.endScanning();
         _view.showImportFailure(std::current_exception(), l10n().avttImportFailed());
         co_return;

@@ -20,7 +20,7 @@ constexpr ArchiveBounds textExportBounds{.maxEntries = 65'536,
 constexpr qint64 maxUsfmFileBytes = 64 * 1024 * 1024;
 
 bool isVerseNumberOfAKey(int verse) {
-    return verse >= 1 && verse < verseKeyChapterUnit;
+    return verse >= 1 && verse <= highestChapterOrVerse;
 }
 
 /// The text type of an entry of a text export, or none for any other entry.

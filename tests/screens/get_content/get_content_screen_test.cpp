@@ -26,7 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -180,9 +180,10 @@ TEST_F(GetContentScreenTest, AListingAskedForWhileOneRunsSeesWhatChangedMeanwhil
     const OpenPage page = openFromChoose(app);
     GetContentController& controller = page.controller();
     app->settle();
-    // The listing under way reads the disk before the bundle comes in and ends after it came.
+    // The listing under way reads the disk before the bundle comes in and ends after it came: the
+    // folder scan is done on a worker, and its answer waits for the event loop.
     launch(controller.reloadInstalledNow());
-    QThread::msleep(500);
+    QThreadPool::globalInstance()->waitForDone();
     test::makeFile(app.profile.supportPath(u"content_bundles/ofxbible/eng/41/manifest.json"_s),
                    R"({"publisher": "ofxbible", "languageCode": "eng", "bookNumber": 41})");
 

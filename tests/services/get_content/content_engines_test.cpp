@@ -650,6 +650,18 @@ TEST_F(ContentEngines, RemovingEverythingCountsABundleItCouldNotRemove) {
     EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
 }
 
+TEST_F(ContentEngines, RemovingEverythingRemovesWhatCameInWhileItWasConfirmed) {
+    auto removing = _removal->confirmRemoveAllContent();
+    ASSERT_TRUE(test::waitUntil([&] { return _app->tryFind(_app.l10n().yesButton()); }));
+    ASSERT_EQ(test::await(_downloads->download(entry(u"ofxguide-eng-41"_s))).kind,
+              DownloadKind::succeeded);
+    _app->clickWhenReady(_app.l10n().yesButton());
+    test::await(std::move(removing));
+    EXPECT_EQ(snackBars().last(), u"All downloaded content removed"_s);
+    EXPECT_EQ(status(u"ofxguide-eng-41"_s), BundleStatus::available);
+    EXPECT_TRUE(_installed.isEmpty());
+}
+
 TEST_F(ContentEngines, ReclaimLeavesTheCacheAloneAfterAListingThatSkippedABundle) {
     ContentCacheService& cache = _app.context().contentCacheService;
     const QString address = u"https://media.orvel.test/orphan.mp3"_s;

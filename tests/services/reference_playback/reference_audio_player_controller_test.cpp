@@ -379,6 +379,20 @@ TEST_F(ReferencePlayerTest, APickedStretchThatFailsToStartIsReadAloudOrLeavesNoC
     }
 }
 
+TEST_F(ReferencePlayerTest, APickedStretchOfATakeThatFailsToStartEndsStoppedWithoutAClaim) {
+    auto& controller = open(recordingAt(makeFile(install.outsidePath(u"take.m4a"_s))));
+    controller.verses().selectRecordingTimeRange(1000, 3000);
+    device().failNextPlay();
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(controller.playhead().state(), PlayerState::stopped);
+    EXPECT_FALSE(controller.playhead().previewWindow());
+    EXPECT_FALSE(ownsPlayback()) << "a silent card held playback";
+
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(device().state(), PlayerState::playing) << "the stretch plays when asked again";
+    EXPECT_TRUE(ownsPlayback());
+}
+
 TEST_F(ReferencePlayerTest, AnotherReferenceWhileAFileLoadsLeavesTheEngineSilent) {
     auto& controller = open(scripture());
     run(controller.transport().togglePlayPause());
@@ -432,6 +446,22 @@ TEST_F(ReferencePlayerTest, AnotherPlayerWhileAPickedStretchStartsIsNotTalkedOve
                     controller.verses().recordingSelection().range)
             << "the stretch stays picked";
     }
+}
+
+TEST_F(ReferencePlayerTest, AnotherPlayerWhileAPassageReadingStartsIsNotTalkedOver) {
+    const QString otherPlayer = u"take:other"_s;
+    auto& controller = open(spokenScripture());
+    // Before the voice is set: the card has nothing speaking to pause yet.
+    launch(controller.transport().togglePlayPause());
+    rig.playback().coordinator().activate(otherPlayer);
+    settle();
+    EXPECT_TRUE(speech.speech.spoken.isEmpty());
+    EXPECT_EQ(controller.playhead().state(), PlayerState::paused);
+    EXPECT_TRUE(owns(otherPlayer)) << "the card took playback back";
+
+    run(controller.transport().togglePlayPause());
+    EXPECT_EQ(speech.speech.spoken, QStringList{u"The beginning of the good news."_s});
+    EXPECT_TRUE(ownsPlayback());
 }
 
 TEST_F(ReferencePlayerTest, LeavingTheTabPausesAndComingBackShowsPausedWhereItWas) {
