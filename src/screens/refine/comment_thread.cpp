@@ -21,8 +21,26 @@ constexpr qsizetype commentsPerGroup = 32;
 /// What a group that is not made yet takes for each of its comments: a short text comment.
 constexpr int estimatedBubbleHeight = 96;
 
+/// A key for each comment; comments from two installs may share an id.
+QStringList uniqueKeys(const QList<RefineComment>& comments) {
+    QStringList keys;
+    keys.reserve(comments.size());
+    QSet<QString> taken;
+    for (const RefineComment& comment : comments) {
+        QString key = comment.recordingId + u'/' + comment.id;
+        while (taken.contains(key)) {
+            key += u'+';
+        }
+        taken.insert(key);
+        keys.append(std::move(key));
+    }
+    return keys;
+}
+
+} // namespace
+
 /// Keeps a bubble to its author's side.
-class BubbleRow : public QWidget {
+class CommentThread::BubbleRow : public QWidget {
 public:
     explicit BubbleRow(CommentBubble* bubble) : _bubble(bubble), _line(row({bubble})) {
         setLayout(_line);
@@ -43,24 +61,6 @@ private:
     FlexLayout* _line;
     std::optional<bool> _isMine;
 };
-
-/// A key for each comment; comments from two installs may share an id.
-QStringList uniqueKeys(const QList<RefineComment>& comments) {
-    QStringList keys;
-    keys.reserve(comments.size());
-    QSet<QString> taken;
-    for (const RefineComment& comment : comments) {
-        QString key = comment.recordingId + u'/' + comment.id;
-        while (taken.contains(key)) {
-            key += u'+';
-        }
-        taken.insert(key);
-        keys.append(std::move(key));
-    }
-    return keys;
-}
-
-} // namespace
 
 CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     : _app(app),
@@ -91,6 +91,7 @@ CommentThread::Group* CommentThread::makeGroup(qsizetype comments) {
 void CommentThread::setComments(const QList<RefineComment>& comments, bool isReadOnly) {
     // The keys are made over the whole thread, as the twins of a comment may be far apart.
     const QStringList keys = uniqueKeys(comments);
+    const QSet<qsizetype> receiving = releaseMovedBubbles(keys);
     const qsizetype groups = (comments.size() + commentsPerGroup - 1) / commentsPerGroup;
     while (_groups.size() > groups) {
         delete _groups.takeLast();
@@ -109,20 +110,57 @@ void CommentThread::setComments(const QList<RefineComment>& comments, bool isRea
             std::iota(places.begin(), places.end(), 0);
             rows.sync(
                 places, [&shownKeys](qsizetype place) { return shownKeys.at(place); },
-                [this](qsizetype) { return new BubbleRow(new CommentBubble(_app, _actions)); },
+                [this, &shownKeys](qsizetype place) { return bubbleFor(shownKeys.at(place)); },
                 [&shown, isReadOnly](BubbleRow& bubble, qsizetype place) {
                     bubble.setComment(shown.at(place), isReadOnly);
                 });
         });
     }
-    // What the thread opens at, and what a new comment scrolls to, show at once.
+    // What the thread opens at, and what a new comment scrolls to, show at once; so do the groups
+    // that take in a bubble, which would otherwise be made again later.
+    for (const qsizetype group : receiving) {
+        std::ignore = _groups[group]->made();
+    }
     if (groups > 0) {
         std::ignore = _groups.front()->made();
         std::ignore = _groups.back()->made();
     }
+    qDeleteAll(std::exchange(_movingBubbles, {}));
     _rows->setVisible(!comments.isEmpty());
     _empty->setVisible(comments.isEmpty());
     _hint->setVisible(!isReadOnly);
+}
+
+QSet<qsizetype> CommentThread::releaseMovedBubbles(const QStringList& keys) {
+    QSet<qsizetype> receiving;
+    QHash<QString, qsizetype> placeOfKey;
+    for (qsizetype group = 0; group < _groups.size(); ++group) {
+        KeyedColumn* rows = _groups[group]->widget();
+        const QStringList shownKeys = keys.mid(group * commentsPerGroup, commentsPerGroup);
+        if (rows == nullptr || rows->keys() == shownKeys) {
+            continue;
+        }
+        if (placeOfKey.isEmpty()) {
+            placeOfKey.reserve(keys.size());
+            for (qsizetype place = 0; place < keys.size(); ++place) {
+                placeOfKey.insert(keys.at(place), place);
+            }
+        }
+        const QSet<QString> staying(shownKeys.cbegin(), shownKeys.cend());
+        for (const QString& key : rows->keys()) {
+            const auto place = placeOfKey.constFind(key);
+            if (place != placeOfKey.cend() && !staying.contains(key)) {
+                _movingBubbles.insert(key, static_cast<BubbleRow*>(rows->release(key)));
+                receiving.insert(*place / commentsPerGroup);
+            }
+        }
+    }
+    return receiving;
+}
+
+CommentThread::BubbleRow* CommentThread::bubbleFor(const QString& key) {
+    BubbleRow* moved = _movingBubbles.take(key);
+    return moved != nullptr ? moved : new BubbleRow(new CommentBubble(_app, _actions));
 }
 
 } // namespace orvel
