@@ -6,6 +6,8 @@
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/lists/keyed_column.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSet>
 
 #include <numeric>
@@ -92,16 +94,49 @@ void CommentThread::setComments(const QList<RefineComment>& comments, bool isRea
     // The keys are made over the whole thread, as the twins of a comment may be far apart.
     const QStringList keys = uniqueKeys(comments);
     const QSet<qsizetype> receiving = releaseMovedBubbles(keys);
-    const qsizetype groups = (comments.size() + commentsPerGroup - 1) / commentsPerGroup;
+    const QList<QPointer<BubbleRow>> moved(_movingBubbles.cbegin(), _movingBubbles.cend());
+    // A bubble hides as it moves, which hands the keyboard on to another: it is given back.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    resizeGroups(comments.size());
+    fillGroups(comments, keys, isReadOnly);
+    // What the thread opens at, and what a new comment scrolls to, show at once; so do the groups
+    // that take in a bubble, which would otherwise be made again later.
+    for (const qsizetype group : receiving) {
+        std::ignore = _groups[group]->made();
+    }
+    if (!_groups.isEmpty()) {
+        std::ignore = _groups.front()->made();
+        std::ignore = _groups.back()->made();
+    }
+    qDeleteAll(std::exchange(_movingBubbles, {}));
+    for (BubbleRow* bubble : moved) {
+        if (bubble != nullptr) {
+            bubble->show();
+            if (bubble->isAncestorOf(focused)) {
+                focused->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    _rows->setVisible(!comments.isEmpty());
+    _empty->setVisible(comments.isEmpty());
+    _hint->setVisible(!isReadOnly);
+}
+
+void CommentThread::resizeGroups(qsizetype comments) {
+    const qsizetype groups = (comments + commentsPerGroup - 1) / commentsPerGroup;
     while (_groups.size() > groups) {
         delete _groups.takeLast();
     }
     while (_groups.size() < groups) {
         const qsizetype first = _groups.size() * commentsPerGroup;
-        _groups.append(makeGroup(std::min(commentsPerGroup, comments.size() - first)));
+        _groups.append(makeGroup(std::min(commentsPerGroup, comments - first)));
         _groupColumn->add(_groups.last());
     }
-    for (qsizetype group = 0; group < groups; ++group) {
+}
+
+void CommentThread::fillGroups(const QList<RefineComment>& comments, const QStringList& keys,
+                               bool isReadOnly) {
+    for (qsizetype group = 0; group < _groups.size(); ++group) {
         const qsizetype first = group * commentsPerGroup;
         _groups[group]->fill([this, shown = comments.mid(first, commentsPerGroup),
                               shownKeys = keys.mid(first, commentsPerGroup),
@@ -116,19 +151,6 @@ void CommentThread::setComments(const QList<RefineComment>& comments, bool isRea
                 });
         });
     }
-    // What the thread opens at, and what a new comment scrolls to, show at once; so do the groups
-    // that take in a bubble, which would otherwise be made again later.
-    for (const qsizetype group : receiving) {
-        std::ignore = _groups[group]->made();
-    }
-    if (groups > 0) {
-        std::ignore = _groups.front()->made();
-        std::ignore = _groups.back()->made();
-    }
-    qDeleteAll(std::exchange(_movingBubbles, {}));
-    _rows->setVisible(!comments.isEmpty());
-    _empty->setVisible(comments.isEmpty());
-    _hint->setVisible(!isReadOnly);
 }
 
 QSet<qsizetype> CommentThread::releaseMovedBubbles(const QStringList& keys) {

@@ -31,6 +31,8 @@ private:
     class BubbleRow;
 
     [[nodiscard]] Group* makeGroup(qsizetype comments);
+    void resizeGroups(qsizetype comments);
+    void fillGroups(const QList<RefineComment>& comments, const QStringList& keys, bool isReadOnly);
     /// Takes out of their groups the made bubbles whose comments now stand in another group, as
     /// comments came or went before them, so that they go there as they are and a voice note
     /// plays on; gives the groups that take them in.

@@ -555,6 +555,8 @@ TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
     const QPointer<CommentBubble> playing = bubbleShowing(u"Text of c31"_s);
     app->click(*playing->findChild<TransportButton*>());
     ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+    QWidget* button = playing->findChild<TransportButton*>();
+    button->setFocus(Qt::TabFocusReason);
 
     app.state().comments().addRefineComment(commentAt(u"earlier"_s, 1));
     ASSERT_TRUE(app->waitFor(u"Text of earlier"_s));
@@ -563,6 +565,8 @@ TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
     ASSERT_TRUE(app->waitForGone(u"Text of earlier"_s));
     EXPECT_EQ(bubbleShowing(u"Text of c31"_s), playing);
     EXPECT_TRUE(isPlaying());
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(button->isVisible());
 }
 
 // Also in a thread long enough that the bubbles between its first and its newest are not made.
