@@ -93,16 +93,30 @@ struct Tab {
         return Milliseconds(median(frames));
     }
 
-    /// From pressing Return on a typed comment until the window has painted it.
-    [[nodiscard]] Milliseconds sending(const TranslationRecording& take) const {
+    /// Scrolls the thread from its top to its end a screen at a time, so that every bubble is made,
+    /// as reading or tabbing through it all leaves it.
+    void scrollThrough(const TranslationRecording& take) const {
         std::ignore = open(take);
+        ScrollColumn& column = page();
+        QScrollBar* bar = column.verticalScrollBar();
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + column.viewport()->height());
+            QCoreApplication::processEvents();
+            std::ignore = app.window().grab();
+        }
         app->settle();
+    }
+
+    /// From pressing Return on a comment typed in the thread shown until the window has painted it.
+    [[nodiscard]] Milliseconds sending() const {
         return median(rounds, [&] {
             app->fill(app->find<TextField>(), u"One more thought on the second verse"_s);
+            // Painted as a frame paints, only what shows: a grab would visit every bubble made.
             const Milliseconds sent = timeOf([&] {
                 app->press(Qt::Key_Return);
                 QCoreApplication::processEvents();
-                std::ignore = app.window().grab();
+                app.window().repaint();
             });
             app->settle();
             return sent;
@@ -153,9 +167,19 @@ int main(int argc, char** argv) {
               met;
     }
     // Last, as each round adds a comment to the thread.
-    const Milliseconds sendShort = tab.sending(shortTake);
+    std::ignore = tab.open(shortTake);
+    app->settle();
+    const Milliseconds sendShort = tab.sending();
+    std::ignore = tab.open(longestTake);
+    app->settle();
     met = report({.name = u"send a comment in a thread of 20,000, against one of 50"_s,
-                  .measured = tab.sending(longestTake).count(),
+                  .measured = tab.sending().count(),
+                  .baseline = sendShort.count(),
+                  .limit = sendLimit}) &&
+          met;
+    tab.scrollThrough(longTake);
+    met = report({.name = u"send a comment in a thread of 5,000 read to its end, against 50"_s,
+                  .measured = tab.sending().count(),
                   .baseline = sendShort.count(),
                   .limit = sendLimit}) &&
           met;
