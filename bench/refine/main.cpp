@@ -1,6 +1,7 @@
-// The Refine tab on a take whose thread holds 5,000 comments, against one whose thread holds 50:
-// choosing the take until the tab is painted, and a frame of the window while the thread scrolls.
-// Neither may grow much with the thread, since only the bubbles in view are made and laid out.
+// The Refine tab on a take whose thread holds 5,000 or 20,000 comments, against one whose thread
+// holds 50: choosing the take until the tab is painted, a frame of the window while the thread
+// scrolls, and sending a comment until it is painted. None may grow much with the thread, since
+// only the bubbles in view are made and laid out.
 
 #include "app/app_navigator.h"
 #include "app/main_window.h"
@@ -10,6 +11,7 @@
 #include "screens/refine/comment_thread.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
 
 #include <QApplication>
@@ -21,11 +23,13 @@ namespace {
 
 constexpr int rounds = 5;
 constexpr int longThread = 5'000;
+constexpr int longestThread = 20'000;
 constexpr int shortThread = 50;
 constexpr int scrollSteps = 20;
 /// Opening the long thread may cost a few times the short one, never once for each bubble.
 constexpr double openLimit = 3;
 constexpr double scrollLimit = 3;
+constexpr double sendLimit = 3;
 
 /// Comments of several kinds, as a long review leaves them: text, replies, ranges and reactions.
 void addComments(test::TestApp& app, const QString& takeId, int count) {
@@ -88,6 +92,36 @@ struct Tab {
         }
         return Milliseconds(median(frames));
     }
+
+    /// Scrolls the thread from its top to its end a screen at a time, so that every bubble is made,
+    /// as reading or tabbing through it all leaves it.
+    void scrollThrough(const TranslationRecording& take) const {
+        std::ignore = open(take);
+        ScrollColumn& column = page();
+        QScrollBar* bar = column.verticalScrollBar();
+        bar->setValue(0);
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + column.viewport()->height());
+            QCoreApplication::processEvents();
+            std::ignore = app.window().grab();
+        }
+        app->settle();
+    }
+
+    /// From pressing Return on a comment typed in the thread shown until the window has painted it.
+    [[nodiscard]] Milliseconds sending() const {
+        return median(rounds, [&] {
+            app->fill(app->find<TextField>(), u"One more thought on the second verse"_s);
+            // Painted as a frame paints, only what shows: a grab would visit every bubble made.
+            const Milliseconds sent = timeOf([&] {
+                app->press(Qt::Key_Return);
+                QCoreApplication::processEvents();
+                app.window().repaint();
+            });
+            app->settle();
+            return sent;
+        });
+    }
 };
 
 } // namespace
@@ -102,8 +136,10 @@ int main(int argc, char** argv) {
     app.window().resize(1100, 760);
     const TranslationRecording shortTake = test::openInRefine(app, test::makeTakeWithVerses());
     const TranslationRecording longTake = app.addTake(test::makeTakeWithVerses(u"rec_2"_s));
+    const TranslationRecording longestTake = app.addTake(test::makeTakeWithVerses(u"rec_3"_s));
     addComments(app, shortTake.id, shortThread);
     addComments(app, longTake.id, longThread);
+    addComments(app, longestTake.id, longestThread);
     app->settle();
     const Tab tab{app};
 
@@ -114,19 +150,38 @@ int main(int argc, char** argv) {
             return tab.open(take);
         });
     };
-    const Milliseconds openLong = opening(longTake);
     const Milliseconds openShort = opening(shortTake);
-    const Milliseconds scrollLong = tab.scrolling(longTake);
     const Milliseconds scrollShort = tab.scrolling(shortTake);
-
-    bool met = report({.name = u"open a thread of 5,000 comments, against one of 50"_s,
-                       .measured = openLong.count(),
-                       .baseline = openShort.count(),
-                       .limit = openLimit});
-    met = report({.name = u"a frame scrolling 5,000 comments, against 50"_s,
-                  .measured = scrollLong.count(),
-                  .baseline = scrollShort.count(),
-                  .limit = scrollLimit}) &&
+    bool met = true;
+    for (const auto& [take, count] :
+         {std::pair{longTake, u"5,000"_s}, {longestTake, u"20,000"_s}}) {
+        met = report({.name = u"open a thread of %1 comments, against one of 50"_s.arg(count),
+                      .measured = opening(take).count(),
+                      .baseline = openShort.count(),
+                      .limit = openLimit}) &&
+              met;
+        met = report({.name = u"a frame scrolling %1 comments, against 50"_s.arg(count),
+                      .measured = tab.scrolling(take).count(),
+                      .baseline = scrollShort.count(),
+                      .limit = scrollLimit}) &&
+              met;
+    }
+    // Last, as each round adds a comment to the thread.
+    std::ignore = tab.open(shortTake);
+    app->settle();
+    const Milliseconds sendShort = tab.sending();
+    std::ignore = tab.open(longestTake);
+    app->settle();
+    met = report({.name = u"send a comment in a thread of 20,000, against one of 50"_s,
+                  .measured = tab.sending().count(),
+                  .baseline = sendShort.count(),
+                  .limit = sendLimit}) &&
+          met;
+    tab.scrollThrough(longTake);
+    met = report({.name = u"send a comment in a thread of 5,000 read to its end, against 50"_s,
+                  .measured = tab.sending().count(),
+                  .baseline = sendShort.count(),
+                  .limit = sendLimit}) &&
           met;
     return met ? 0 : 1;
 }

@@ -332,6 +332,16 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
              app->drag(app->find<RefineTrack>(), test::pointAt(app->find<RefineTrack>(), 2000),
                        test::pointAt(app->find<RefineTrack>(), 4000));
          }},
+        {"refine long thread",
+         [&] {
+             // Long enough that Tab meets groups of bubbles that are not made yet.
+             app.navigator().showTab(tabIndex::refine);
+             const auto batch = app.state().batch();
+             for (int number = 0; number < 100; ++number) {
+                 app.state().comments().addRefineComment(
+                     test::makeComment(u"long"_s + QString::number(number)));
+             }
+         }},
         {"refine voice note",
          [&] {
              app.navigator().showTab(tabIndex::refine);

@@ -14,6 +14,8 @@
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/scroll_column.h"
 
+#include <QScrollBar>
+
 namespace orvel::test {
 namespace {
 
@@ -131,6 +133,30 @@ const Scene composer("refine-composer", [](TestApp& app, const Shoot& shoot) {
     std::ignore = app->find<ImagePager>();
     app->settle();
     shoot(u"refine-image-viewer"_s);
+});
+
+// A thread of thousands, whose bubbles between its first and its newest are made as they are seen:
+// the middle of it, reached at once, shows bubbles and no gap.
+const Scene longThread("refine-long-thread", [](TestApp& app, const Shoot& shoot) {
+    openPrologue(app);
+    app.state().identities().addKnownIdentity(u"river-lantern-meadow"_s, u"Joseph"_s);
+    {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < 5000; ++number) {
+            RefineComment comment = makeComment(u"c"_s + QString::number(number));
+            comment.text = u"Comment %1 on the second verse."_s.arg(number + 1);
+            if (number % 2 == 1) {
+                comment.authorFingerprint = u"river-lantern-meadow"_s;
+            }
+            app.state().comments().addRefineComment(comment);
+        }
+    }
+    app->settle();
+    shoot(u"refine-long-thread-middle"_s, [&] {
+        auto& page = app->find<ScrollColumn>();
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum() / 2);
+    });
+    shoot(u"refine-long-thread-end"_s, [&] { app->find<ScrollColumn>().scrollToEnd(); });
 });
 
 } // namespace

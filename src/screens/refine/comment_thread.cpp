@@ -6,6 +6,8 @@
 #include "views/kit/layout/deferred_slot.h"
 #include "views/kit/lists/keyed_column.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSet>
 
 #include <numeric>
@@ -21,8 +23,26 @@ constexpr qsizetype commentsPerGroup = 32;
 /// What a group that is not made yet takes for each of its comments: a short text comment.
 constexpr int estimatedBubbleHeight = 96;
 
+/// A key for each comment; comments from two installs may share an id.
+QStringList uniqueKeys(const QList<RefineComment>& comments) {
+    QStringList keys;
+    keys.reserve(comments.size());
+    QSet<QString> taken;
+    for (const RefineComment& comment : comments) {
+        QString key = comment.recordingId + u'/' + comment.id;
+        while (taken.contains(key)) {
+            key += u'+';
+        }
+        taken.insert(key);
+        keys.append(std::move(key));
+    }
+    return keys;
+}
+
+} // namespace
+
 /// Keeps a bubble to its author's side.
-class BubbleRow : public QWidget {
+class CommentThread::BubbleRow : public QWidget {
 public:
     explicit BubbleRow(CommentBubble* bubble) : _bubble(bubble), _line(row({bubble})) {
         setLayout(_line);
@@ -43,24 +63,6 @@ private:
     FlexLayout* _line;
     std::optional<bool> _isMine;
 };
-
-/// A key for each comment; comments from two installs may share an id.
-QStringList uniqueKeys(const QList<RefineComment>& comments) {
-    QStringList keys;
-    keys.reserve(comments.size());
-    QSet<QString> taken;
-    for (const RefineComment& comment : comments) {
-        QString key = comment.recordingId + u'/' + comment.id;
-        while (taken.contains(key)) {
-            key += u'+';
-        }
-        taken.insert(key);
-        keys.append(std::move(key));
-    }
-    return keys;
-}
-
-} // namespace
 
 CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     : _app(app),
@@ -91,16 +93,50 @@ CommentThread::Group* CommentThread::makeGroup(qsizetype comments) {
 void CommentThread::setComments(const QList<RefineComment>& comments, bool isReadOnly) {
     // The keys are made over the whole thread, as the twins of a comment may be far apart.
     const QStringList keys = uniqueKeys(comments);
-    const qsizetype groups = (comments.size() + commentsPerGroup - 1) / commentsPerGroup;
+    const QSet<qsizetype> receiving = releaseMovedBubbles(keys);
+    const QList<QPointer<BubbleRow>> moved(_movingBubbles.cbegin(), _movingBubbles.cend());
+    // A bubble hides as it moves, which hands the keyboard on to another: it is given back.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    resizeGroups(comments.size());
+    fillGroups(comments, keys, isReadOnly);
+    // What the thread opens at, and what a new comment scrolls to, show at once; so do the groups
+    // that take in a bubble, which would otherwise be made again later.
+    for (const qsizetype group : receiving) {
+        std::ignore = _groups[group]->made();
+    }
+    if (!_groups.isEmpty()) {
+        std::ignore = _groups.front()->made();
+        std::ignore = _groups.back()->made();
+    }
+    qDeleteAll(std::exchange(_movingBubbles, {}));
+    for (BubbleRow* bubble : moved) {
+        if (bubble != nullptr) {
+            bubble->show();
+            if (bubble->isAncestorOf(focused)) {
+                focused->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    _rows->setVisible(!comments.isEmpty());
+    _empty->setVisible(comments.isEmpty());
+    _hint->setVisible(!isReadOnly);
+}
+
+void CommentThread::resizeGroups(qsizetype comments) {
+    const qsizetype groups = (comments + commentsPerGroup - 1) / commentsPerGroup;
     while (_groups.size() > groups) {
         delete _groups.takeLast();
     }
     while (_groups.size() < groups) {
         const qsizetype first = _groups.size() * commentsPerGroup;
-        _groups.append(makeGroup(std::min(commentsPerGroup, comments.size() - first)));
+        _groups.append(makeGroup(std::min(commentsPerGroup, comments - first)));
         _groupColumn->add(_groups.last());
     }
-    for (qsizetype group = 0; group < groups; ++group) {
+}
+
+void CommentThread::fillGroups(const QList<RefineComment>& comments, const QStringList& keys,
+                               bool isReadOnly) {
+    for (qsizetype group = 0; group < _groups.size(); ++group) {
         const qsizetype first = group * commentsPerGroup;
         _groups[group]->fill([this, shown = comments.mid(first, commentsPerGroup),
                               shownKeys = keys.mid(first, commentsPerGroup),
@@ -109,20 +145,44 @@ void CommentThread::setComments(const QList<RefineComment>& comments, bool isRea
             std::iota(places.begin(), places.end(), 0);
             rows.sync(
                 places, [&shownKeys](qsizetype place) { return shownKeys.at(place); },
-                [this](qsizetype) { return new BubbleRow(new CommentBubble(_app, _actions)); },
+                [this, &shownKeys](qsizetype place) { return bubbleFor(shownKeys.at(place)); },
                 [&shown, isReadOnly](BubbleRow& bubble, qsizetype place) {
                     bubble.setComment(shown.at(place), isReadOnly);
                 });
         });
     }
-    // What the thread opens at, and what a new comment scrolls to, show at once.
-    if (groups > 0) {
-        std::ignore = _groups.front()->made();
-        std::ignore = _groups.back()->made();
+}
+
+QSet<qsizetype> CommentThread::releaseMovedBubbles(const QStringList& keys) {
+    QSet<qsizetype> receiving;
+    QHash<QString, qsizetype> placeOfKey;
+    for (qsizetype group = 0; group < _groups.size(); ++group) {
+        KeyedColumn* rows = _groups[group]->widget();
+        const QStringList shownKeys = keys.mid(group * commentsPerGroup, commentsPerGroup);
+        if (rows == nullptr || rows->keys() == shownKeys) {
+            continue;
+        }
+        if (placeOfKey.isEmpty()) {
+            placeOfKey.reserve(keys.size());
+            for (qsizetype place = 0; place < keys.size(); ++place) {
+                placeOfKey.insert(keys.at(place), place);
+            }
+        }
+        const QSet<QString> staying(shownKeys.cbegin(), shownKeys.cend());
+        for (const QString& key : rows->keys()) {
+            const auto place = placeOfKey.constFind(key);
+            if (place != placeOfKey.cend() && !staying.contains(key)) {
+                _movingBubbles.insert(key, static_cast<BubbleRow*>(rows->release(key)));
+                receiving.insert(*place / commentsPerGroup);
+            }
+        }
     }
-    _rows->setVisible(!comments.isEmpty());
-    _empty->setVisible(comments.isEmpty());
-    _hint->setVisible(!isReadOnly);
+    return receiving;
+}
+
+CommentThread::BubbleRow* CommentThread::bubbleFor(const QString& key) {
+    BubbleRow* moved = _movingBubbles.take(key);
+    return moved != nullptr ? moved : new BubbleRow(new CommentBubble(_app, _actions));
 }
 
 } // namespace orvel

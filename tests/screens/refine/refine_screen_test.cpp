@@ -30,6 +30,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -43,6 +44,13 @@ using namespace std::chrono_literals;
 class RefineScreenTest : public testing::Test {
 protected:
     RefineTrack& track() { return app->find<RefineTrack>(); }
+    CommentBubble* bubbleShowing(const QString& text) {
+        QWidget* widget = &app->find(text);
+        while (qobject_cast<CommentBubble*>(widget) == nullptr) {
+            widget = widget->parentWidget();
+        }
+        return static_cast<CommentBubble*>(widget);
+    }
     bool isPlaying() {
         return std::ranges::any_of(app.audio.players(), [](const ScriptedPlayer* player) {
             return player->state() == PlayerState::playing;
@@ -506,11 +514,10 @@ TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
     EXPECT_FALSE(app->shows(u"Comment 150"_s));
 
     // Tab goes on from the first comments into those not made yet.
-    QWidget* thirtySecond = &app->find(u"Comment 31"_s);
-    while (qobject_cast<CommentBubble*>(thirtySecond) == nullptr) {
-        thirtySecond = thirtySecond->parentWidget();
-    }
-    thirtySecond->findChildren<IconButton*>().last()->setFocus(Qt::TabFocusReason);
+    bubbleShowing(u"Comment 31"_s)
+        ->findChildren<IconButton*>()
+        .last()
+        ->setFocus(Qt::TabFocusReason);
     app->press(Qt::Key_Tab);
     EXPECT_TRUE(app->waitFor(u"Comment 40"_s));
     EXPECT_LT(made(), count / 2);
@@ -519,6 +526,47 @@ TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
     app.state().comments().deleteRefineComment(u"rec_1"_s, u"c299"_s);
     EXPECT_TRUE(app->waitForGone(u"Comment 299"_s));
     EXPECT_TRUE(app->shows(u"Comment 298"_s));
+}
+
+// A comment added or removed before a bubble moves the bubble into the next group or the one
+// before: it goes along as it is, and its voice note plays on.
+TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
+    openInRefine(app);
+    const Timestamp start = recordTime();
+    const auto commentAt = [&start](const QString& id, int minute) {
+        RefineComment comment = makeComment(id);
+        comment.createdAt = Timestamp::fromMicroseconds(start.microsecondsSinceEpoch() +
+                                                        qint64{minute} * 60'000'000);
+        return comment;
+    };
+    {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < 70; ++number) {
+            RefineComment comment = commentAt(u"c"_s + QString::number(number), 2 * number);
+            if (number == 31) {
+                comment.audioPath =
+                    writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 2s));
+                comment.audioDurationMs = 2000;
+            }
+            app.state().comments().addRefineComment(comment);
+        }
+    }
+    ASSERT_TRUE(app->waitFor(u"Text of c31"_s));
+    const QPointer<CommentBubble> playing = bubbleShowing(u"Text of c31"_s);
+    app->click(*playing->findChild<TransportButton*>());
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+    QWidget* button = playing->findChild<TransportButton*>();
+    button->setFocus(Qt::TabFocusReason);
+
+    app.state().comments().addRefineComment(commentAt(u"earlier"_s, 1));
+    ASSERT_TRUE(app->waitFor(u"Text of earlier"_s));
+    EXPECT_EQ(bubbleShowing(u"Text of c31"_s), playing);
+    app.state().comments().deleteRefineComment(u"rec_1"_s, u"earlier"_s);
+    ASSERT_TRUE(app->waitForGone(u"Text of earlier"_s));
+    EXPECT_EQ(bubbleShowing(u"Text of c31"_s), playing);
+    EXPECT_TRUE(isPlaying());
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_TRUE(button->isVisible());
 }
 
 // Also in a thread long enough that the bubbles between its first and its newest are not made.

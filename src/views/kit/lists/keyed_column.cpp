@@ -44,6 +44,15 @@ QStringList KeyedColumn::keys() const {
     return result;
 }
 
+QWidget* KeyedColumn::release(const QString& key) {
+    QWidget* row = _rowsByKey.take(key);
+    if (row != nullptr) {
+        _rows.removeIf([row](const KeyedRow& entry) { return entry.row == row; });
+        _column->removeWidget(row);
+    }
+    return row;
+}
+
 void KeyedColumn::arrange(qsizetype standing, QList<KeyedRow> after) {
     if (standing == _rows.size() && after.isEmpty()) {
         return;

@@ -43,6 +43,9 @@ public:
     }
 
     [[nodiscard]] QWidget* rowFor(const QString& key) const { return _rowsByKey.value(key); }
+    /// Takes the row of `key` out of the column without deleting it, for another column's `sync`
+    /// to take in; none when no row has that key.
+    [[nodiscard]] QWidget* release(const QString& key);
     [[nodiscard]] QStringList keys() const;
 
 signals:
