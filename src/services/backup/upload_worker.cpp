@@ -53,10 +53,11 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
 }
 
 /// The state speaks of the project's newest work: a checkpoint stamped before the last one queued
-/// was overtaken, and what becomes of it changes only the count of what waits.
+/// was overtaken, and what becomes of it changes only the count of what waits. One without a stamp
+/// was queued before the project had any, so a stamp on the state came later.
 bool isOvertaken(const CloudBackupUploadQueueEntry& checkpoint, const CloudBackupState& state) {
-    return checkpoint.hlc && state.lastEntityHlc &&
-           checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0;
+    return state.lastEntityHlc &&
+           (!checkpoint.hlc || checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0);
 }
 
 } // namespace

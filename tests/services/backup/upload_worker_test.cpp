@@ -250,6 +250,27 @@ TEST_F(UploadWorkerTest, RecordsOnlyTheNewestCheckpointsOutcomeOnTheProject) {
     EXPECT_EQ(state.pendingUploadCount, 1);
 }
 
+TEST_F(UploadWorkerTest, TakesACheckpointQueuedBeforeAnyStampForAnOvertakenOne) {
+    // A project's first backup may have nothing to stamp its checkpoint with.
+    const auto unstamped = queueCheckpoint("checkpoint-1", "1");
+    _states.markCheckpointQueued(unstamped, _local, _queue.pendingCount(_project));
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    _clock.advance(1s);
+    const auto stamped = queueCheckpoint("checkpoint-2", "2",
+                                         HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"});
+    _states.markCheckpointQueued(stamped, _local, _queue.pendingCount(_project));
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const QString newest = _backend.confirmedCheckpoints().last().id;
+
+    _clock.advance(300s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const CloudBackupState state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastCheckpointId, newest);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.pendingUploadCount, 0);
+}
+
 TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {
     for (int index = 0; index < 12; ++index) {
         queueInventory(QStringLiteral("progress-%1").arg(index, 2, 10, QChar(u'0')));
