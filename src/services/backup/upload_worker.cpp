@@ -157,10 +157,11 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
-                recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
-                    states.markBackupSucceeded(*checkpointId, project, pending);
-                });
             }
+            // Only a checkpoint is marked, and a checkpoint's upload yields its id.
+            recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                states.markBackupSucceeded(checkpointId.value_or(QString()), project, pending);
+            });
             ++result.uploadedCount;
         } catch (const std::exception&) {
             const std::exception_ptr failure = std::current_exception();
@@ -245,8 +246,7 @@ void ManagedCloudBackupUploadWorker::recordOutcome(
     const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark) {
     ManagedCloudBackupStateService* states = _services.states;
     const QString localProjectId = entry.metadata.value(localProjectKey);
-    if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
-        localProjectId.isEmpty()) {
+    if (states == nullptr || localProjectId.isEmpty()) {
         return;
     }
     try {
@@ -256,13 +256,14 @@ void ManagedCloudBackupUploadWorker::recordOutcome(
             return;
         }
         const qint64 pending = _services.queue.pendingCount(entry.projectId);
-        if (isOvertaken(entry, *state)) {
-            states->updatePendingUploadCount(localProjectId, pending);
-        } else {
+        if (entry.kind == CloudBackupUploadKind::checkpoint && !isOvertaken(entry, *state)) {
             mark(*states, localProjectId, pending);
+        } else if (pending != state->pendingUploadCount) {
+            // A start counts on it to tell a change never sent from one that was.
+            states->updatePendingUploadCount(localProjectId, pending);
         }
     } catch (const std::exception& failure) {
-        qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();
+        qCWarning(logUpload) << "An upload's outcome was not recorded:" << failure.what();
     }
 }
 
