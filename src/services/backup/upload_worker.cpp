@@ -53,10 +53,11 @@ bool isRefusalOfTheProject(const std::exception_ptr& failure) {
 }
 
 /// The state speaks of the project's newest work: a checkpoint stamped before the last one queued
-/// was overtaken, and what becomes of it changes only the count of what waits.
+/// was overtaken, and what becomes of it changes only the count of what waits. One without a stamp
+/// was queued before the project had any, so a stamp on the state came later.
 bool isOvertaken(const CloudBackupUploadQueueEntry& checkpoint, const CloudBackupState& state) {
-    return checkpoint.hlc && state.lastEntityHlc &&
-           checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0;
+    return state.lastEntityHlc &&
+           (!checkpoint.hlc || checkpoint.hlc->compareTo(*state.lastEntityHlc) < 0);
 }
 
 } // namespace
@@ -156,10 +157,11 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
             if (checkpointId) {
                 result.completedCheckpointIds.insert(entry.id, *checkpointId);
-                recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
-                    states.markBackupSucceeded(*checkpointId, project, pending);
-                });
             }
+            // Only a checkpoint is marked, and a checkpoint's upload yields its id.
+            recordOutcome(entry, [&](auto& states, const QString& project, qint64 pending) {
+                states.markBackupSucceeded(checkpointId.value_or(QString()), project, pending);
+            });
             ++result.uploadedCount;
         } catch (const std::exception&) {
             const std::exception_ptr failure = std::current_exception();
@@ -244,8 +246,7 @@ void ManagedCloudBackupUploadWorker::recordOutcome(
     const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark) {
     ManagedCloudBackupStateService* states = _services.states;
     const QString localProjectId = entry.metadata.value(localProjectKey);
-    if (states == nullptr || entry.kind != CloudBackupUploadKind::checkpoint ||
-        localProjectId.isEmpty()) {
+    if (states == nullptr || localProjectId.isEmpty()) {
         return;
     }
     try {
@@ -255,13 +256,14 @@ void ManagedCloudBackupUploadWorker::recordOutcome(
             return;
         }
         const qint64 pending = _services.queue.pendingCount(entry.projectId);
-        if (isOvertaken(entry, *state)) {
-            states->updatePendingUploadCount(localProjectId, pending);
-        } else {
+        if (entry.kind == CloudBackupUploadKind::checkpoint && !isOvertaken(entry, *state)) {
             mark(*states, localProjectId, pending);
+        } else if (pending != state->pendingUploadCount) {
+            // A start counts on it to tell a change never sent from one that was.
+            states->updatePendingUploadCount(localProjectId, pending);
         }
     } catch (const std::exception& failure) {
-        qCWarning(logUpload) << "A checkpoint's outcome was not recorded:" << failure.what();
+        qCWarning(logUpload) << "An upload's outcome was not recorded:" << failure.what();
     }
 }
 

@@ -55,7 +55,8 @@ private:
 
 /// Empties the upload queue: up to ten ready entries a pass, each checked, stored at a signed
 /// address, confirmed and removed, or marked failed for a retry 300 seconds later. It pauses while
-/// the computer is offline, and records on a project's state what became of its newest checkpoint.
+/// the computer is offline, and records on a project's state what became of its newest checkpoint
+/// and how many of its uploads still wait.
 /// A project that the backend refuses to this session is marked for binding again.
 class ManagedCloudBackupUploadWorker {
 public:
@@ -81,7 +82,8 @@ public:
 private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
     /// Lets `mark` record the outcome of a checkpoint on its project's state, with the project's
-    /// pending count; of a checkpoint that a later one overtook, only the count is recorded.
+    /// pending count; of any other upload, and of a checkpoint that a later one overtook, only the
+    /// count is recorded.
     void recordOutcome(
         const CloudBackupUploadQueueEntry& entry,
         const std::function<void(ManagedCloudBackupStateService&, const QString&, qint64)>& mark);

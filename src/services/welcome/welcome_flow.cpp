@@ -102,8 +102,14 @@ QCoro::Task<bool> takeBackUnconfirmedIdentity(OrvelAppState& state, PreferenceSt
         co_return importUndone;
     }
     co_await state.awaitInitialLoad();
-    // Records that cannot be read may hold a project, so they keep the identity.
-    if (!state.isStoreUnreadable() && state.projects().allProjectsIncludingDeleted().isEmpty()) {
+    // Records that cannot be read may hold a project, so they keep the identity until a start
+    // that reads them can tell.
+    if (state.isStoreUnreadable()) {
+        qCInfo(logWelcome)
+            << "The identity of a first run that was cut short waits for its records";
+        co_return importUndone;
+    }
+    if (state.projects().allProjectsIncludingDeleted().isEmpty()) {
         qCInfo(logWelcome) << "Taking back the identity of a first run that was cut short";
         co_await identity.clearIdentity();
     }

@@ -40,8 +40,8 @@ inline constexpr QLatin1StringView unconfirmedIdentityKey("welcome_identity_unco
 /// Removes the identity that a first run made and did not live to keep a project for, so that
 /// the next start is a first run again, as after a failed set-up. An import that the run left
 /// unfinished is undone first, and the identity stays if any project is still stored after it.
-/// An undo that cannot run now leaves both for the next start to judge; records that cannot be
-/// read keep the identity. Gives whether an import was taken back.
+/// An undo that cannot run now, or records that cannot be read, leave both for a later start to
+/// judge. Gives whether an import was taken back.
 [[nodiscard]] QCoro::Task<bool> takeBackUnconfirmedIdentity(OrvelAppState& state,
                                                             PreferenceStore& preferences,
                                                             IdentityService& identity);

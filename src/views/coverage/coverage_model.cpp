@@ -1,11 +1,11 @@
 #include "views/coverage/coverage_model.h"
 
+#include "l10n/pericope_labels.h"
 #include "models/projects/stage_labels.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "scripture/book_names.h"
 #include "utils/literals.h"
 #include "views/context/state_refresher.h"
 #include "views/context/view_context.h"
@@ -152,7 +152,7 @@ PassageMediaBadges CoverageModel::mediaOf(const Pericope& passage) const {
 }
 
 QString CoverageModel::titleOf(const CoverageBook& book) const {
-    return localizeBookName(book.name, _app.ui.localization.language());
+    return localizePericopeBookL10n(book.name, _app.l10n());
 }
 
 QString CoverageModel::summaryOf(const CoverageBook& book) const {

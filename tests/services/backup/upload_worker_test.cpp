@@ -57,13 +57,15 @@ protected:
         return _queue.enqueue(entry);
     }
 
-    CloudBackupUploadQueueEntry queueInventory(const QString& id) {
-        return queueInventoryIn(id, _queue, _payloads);
+    /// An inventory as a backup queues it names its local project; `local` may leave it out.
+    CloudBackupUploadQueueEntry queueInventory(const QString& id, const QString& local = {}) {
+        return queueInventoryIn(id, _queue, _payloads, local);
     }
 
     CloudBackupUploadQueueEntry queueInventoryIn(const QString& id,
                                                  ManagedCloudBackupUploadQueueService& queue,
-                                                 ManagedCloudBackupPayloadFileStore& payloads) {
+                                                 ManagedCloudBackupPayloadFileStore& payloads,
+                                                 const QString& local = {}) {
         const QByteArray bytes = R"({"version":1})";
         CloudBackupUploadQueueEntry entry{
             .id = id,
@@ -76,6 +78,9 @@ protected:
             .hlc = HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"},
             .metadata = {{"entityType", "progress_inventory"}, {"entityId", id}},
             .createdAt = _clock.nowUtc()};
+        if (!local.isEmpty()) {
+            entry.metadata.insert("localProjectId", local);
+        }
         test::await(payloads.savePayload(bytes, entry));
         return queue.enqueue(entry);
     }
@@ -248,6 +253,46 @@ TEST_F(UploadWorkerTest, RecordsOnlyTheNewestCheckpointsOutcomeOnTheProject) {
     EXPECT_EQ(state.lastError, "");
     EXPECT_EQ(state.lastCheckpointId, _backend.confirmedCheckpoints().last().id);
     EXPECT_EQ(state.pendingUploadCount, 1);
+}
+
+TEST_F(UploadWorkerTest, CountsWhatWaitsAsEachUploadOfTheProjectEnds) {
+    queueCheckpoint("checkpoint-1", "1");
+    queueInventory("progress-checkpoint-1", _local);
+    // The pass goes on with other work, during which the application may end.
+    QList<qint64> counts;
+    QObject::connect(&_states, &ManagedCloudBackupStateService::changed, [&] {
+        counts.append(_states.stateForLocalProject(_local)->pendingUploadCount);
+    });
+    EXPECT_EQ(pass().uploadedCount, 2);
+    EXPECT_EQ(counts, (QList<qint64>{1, 0}));
+
+    queueInventory("progress-checkpoint-2", _local);
+    _backend.failNext("put", {.status = 500, .body = ""});
+    counts.clear();
+    EXPECT_EQ(pass().failedCount, 1);
+    EXPECT_EQ(counts, QList<qint64>{1});
+    EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "");
+}
+
+TEST_F(UploadWorkerTest, TakesACheckpointQueuedBeforeAnyStampForAnOvertakenOne) {
+    // A project's first backup may have nothing to stamp its checkpoint with.
+    const auto unstamped = queueCheckpoint("checkpoint-1", "1");
+    _states.markCheckpointQueued(unstamped, _local, _queue.pendingCount(_project));
+    _backend.failNext("put", {.status = 500, .body = ""});
+    EXPECT_EQ(pass().failedCount, 1);
+    _clock.advance(1s);
+    const auto stamped = queueCheckpoint("checkpoint-2", "2",
+                                         HlcTimestamp{.wallTime = _clock.nowUtc(), .nodeId = "me"});
+    _states.markCheckpointQueued(stamped, _local, _queue.pendingCount(_project));
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const QString newest = _backend.confirmedCheckpoints().last().id;
+
+    _clock.advance(300s);
+    EXPECT_EQ(pass().uploadedCount, 1);
+    const CloudBackupState state = *_states.stateForLocalProject(_local);
+    EXPECT_EQ(state.lastCheckpointId, newest);
+    EXPECT_EQ(state.lastError, "");
+    EXPECT_EQ(state.pendingUploadCount, 0);
 }
 
 TEST_F(UploadWorkerTest, TakesTenEntriesAPassAndOnePassAtATime) {

@@ -46,7 +46,7 @@ TEST(UnconfirmedIdentity, StaysOnlyWithAProjectThatOutlivesTheStart) {
          Comments::unreadable,
          false,
          true,
-         false},
+         true},
         {"the project of an import cut short",
          {made},
          import_journal_phase::importing,
@@ -115,6 +115,7 @@ TEST(UnconfirmedIdentity, StaysOnlyWithAProjectThatOutlivesTheStart) {
         EXPECT_EQ(test::await(identity.hasPersistedIdentity()), test.stays) << test.what;
         EXPECT_EQ(preferences.containsKey(unconfirmedIdentityKey), test.judgedAgain) << test.what;
         install.disk().setFailing(false);
+        install.disk().setListsUnreadable(false);
         if (test.judgedAgain) {
             test::await(
                 takeBackUnconfirmedIdentity(install.restart(), install.preferences(), identity));

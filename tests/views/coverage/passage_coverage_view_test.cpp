@@ -235,6 +235,37 @@ TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
     }
 }
 
+TEST_F(Coverage, NamesEachBookInTheInterfaceLanguage) {
+    record(first, affirmed);
+    record(u"45001001-45001005"_s, draft);
+    app.show(new PassageCoverageView(app.context(), [](const Pericope&) {}))
+        .setPassages(
+            {passage(u"First"_s, first), passage(u"Built"_s, u"45001001-45001005"_s, u"Custom"_s)},
+            {u"project-1"_s});
+    const auto headings = [this] {
+        const auto& model = *app->find<PassageCoverageView>().findChild<CoverageModel*>();
+        QStringList titles;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (const CoverageModel::Row& shown = model.rowAt(model.index(row)); !shown.entry) {
+                titles.append(model.titleOf(*shown.book));
+            }
+        }
+        return titles;
+    };
+    const struct {
+        QString language;
+        QStringList titles;
+    } cases[] = {
+        {u"en"_s, {u"John"_s, u"Custom"_s}},
+        {u"ar"_s, {u"يوحنا"_s, u"مخصص"_s}},
+    };
+    for (const auto& [language, titles] : cases) {
+        app.state().settings().setUiLanguage(language);
+        EXPECT_TRUE(test::waitUntil([&] { return headings() == titles; }))
+            << headings().join(u" | ").toStdString();
+    }
+}
+
 TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {
     setStageCount(3);
     app.state().projects().putProject(test::makeProject(u"project-2"_s));

@@ -173,12 +173,17 @@ ManagedCloudBackupSessionService::refreshed(QString refreshToken) {
     if (signInInstead) {
         // Another service of this install may have renewed the session meanwhile, spending the
         // token that this one held: its session is still the install's user, where a new sign-in
-        // would be another user, to whom the backend refuses every project enrolled before.
+        // would be another user, to whom the backend refuses every project enrolled before. Its
+        // token is renewed in turn when it too has run out since.
         if (auto renewed = co_await guarded(&_alive, loadStored());
-            renewed && renewed->refreshToken != refreshToken &&
-            renewed->hasFreshAccessToken(_clock.nowUtc())) {
-            _cached = renewed;
-            co_return std::move(*renewed);
+            renewed && renewed->refreshToken != refreshToken) {
+            if (renewed->hasFreshAccessToken(_clock.nowUtc())) {
+                _cached = renewed;
+                co_return std::move(*renewed);
+            }
+            if (!renewed->refreshToken.trimmed().isEmpty()) {
+                co_return co_await guarded(&_alive, refreshed(renewed->refreshToken));
+            }
         }
         co_await guarded(&_alive, clear());
     }

@@ -134,6 +134,14 @@ TEST_F(SessionServiceTest, TakesTheSessionThatAnotherServiceRenewedRatherThanANe
     const QString renewed = test::await(first->accessToken());
     EXPECT_EQ(test::await(second->accessToken()), renewed);
     EXPECT_EQ(stored().userId, user);
+
+    // Renewed again by the first, and run out since: the second renews what the first left.
+    _clock.advance(3600s - 299s);
+    (void)test::await(first->accessToken());
+    _clock.advance(3600s);
+    const QString later = test::await(second->accessToken());
+    EXPECT_EQ(stored().accessToken, later);
+    EXPECT_EQ(stored().userId, user);
     EXPECT_EQ(_backend.requestsTo("signup").size(), 1);
 }
 
