@@ -13,6 +13,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <unistd.h>
+
 namespace orvel::test {
 namespace {
 
@@ -54,6 +56,10 @@ Sound soundFromPcm(const QByteArray& pcm) {
 
 QByteArray runFfmpeg(const QStringList& arguments, const QByteArray& input) {
     QProcess ffmpeg;
+    // Out of the caller's process group: the soak's audit decodes takes while a SIGTERM to the
+    // whole group, as a desktop's session end sends it, may be on its way, and that must not
+    // read as a take that cannot be decoded.
+    ffmpeg.setChildProcessModifier([] { ::setpgid(0, 0); });
     ffmpeg.start(u"ffmpeg"_s, u"-v error -y"_s.split(u' ') + arguments);
     ffmpeg.write(input);
     ffmpeg.closeWriteChannel();
