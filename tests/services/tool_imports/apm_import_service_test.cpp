@@ -226,6 +226,53 @@ TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {
     EXPECT_FALSE(temp.hasNext()) << temp.next().toStdString();
 }
 
+// Forty passages, more than one batch of staging holds, all of whose takes name the same entry:
+// two passages, one in the first batch and one in the next, have their take already.
+TEST_F(ApmImport, TakesAcrossTheBatchesOfStagingComeInOnceEach) {
+    constexpr int passageCount = 40;
+    const QList<int> present = {3, 36};
+    const auto exportOf = [](const QList<int>& numbers) {
+        static const QByteArray mp3 =
+            test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+        test::ApmExportFixture fixture;
+        fixture.project(u"9"_s, u"Luke"_s, u"Hausa"_s).file(u"media/one.mp3"_s, mp3);
+        for (const int number : numbers) {
+            const QString passage = u"p%1"_s.arg(number);
+            const QString media = u"m%1"_s.arg(number);
+            fixture
+                .row(u"passages"_s, apmRow(passage, {{"sequencenum", number},
+                                                     {"title", u"Song %1"_s.arg(number)}}))
+                .row(u"mediafiles"_s, apmRow(media, {{"passage-id", passage}}))
+                .row(u"attachedmediafiles"_s, apmRow(media, {{"audio-url", "media/one.mp3"}}));
+        }
+        return fixture;
+    };
+    ASSERT_EQ(import(writeExport(exportOf(present))).takesImported, present.size());
+
+    QList<int> all;
+    for (int number = 1; number <= passageCount; ++number) {
+        all.append(number);
+    }
+    std::pair<int, int> lastProgress;
+    const ApmImportResult result =
+        import(writeExport(exportOf(all)),
+               {.onProgress = [&](int done, int total) { lastProgress = {done, total}; }});
+    EXPECT_EQ(result, (ApmImportResult{.takesImported = passageCount - int(present.size()),
+                                       .takesSkipped = int(present.size()),
+                                       .passagesTouched = passageCount - int(present.size())}));
+    EXPECT_EQ(lastProgress, std::pair(passageCount, passageCount));
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    ASSERT_EQ(passages.passages().size(), passageCount);
+    for (const CustomPassage& passage : passages.passages()) {
+        EXPECT_EQ(install->takes().recordingsFor(passage.id).size(), 1)
+            << passage.title.toStdString();
+    }
+    EXPECT_TRUE(QDir(install.folders().orvelTempDirectory())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
 TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     constexpr int comments = 2000;
     test::ApmExportFixture fixture = twoPassages();
