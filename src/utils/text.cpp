@@ -32,6 +32,14 @@ bool isBlank(QStringView text) {
     return std::ranges::all_of(text, isWhitespace);
 }
 
+bool hasVisibleText(QStringView text) {
+    return std::ranges::any_of(text, [](QChar character) {
+        const QChar::Category category = character.category();
+        return !isWhitespace(character) && category != QChar::Other_Control &&
+               category != QChar::Other_Format;
+    });
+}
+
 QString trim(QStringView text) {
     return withoutOuterSpace(text).toString();
 }

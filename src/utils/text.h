@@ -12,6 +12,9 @@ namespace orvel {
 [[nodiscard]] bool isWhitespace(QChar character);
 /// Empty, or only white space.
 [[nodiscard]] bool isBlank(QStringView text);
+/// Whether any of it would show: white space, control and format characters alone (direction
+/// marks, zero-width spaces and joiners), as a name pasted from elsewhere may hold, show nothing.
+[[nodiscard]] bool hasVisibleText(QStringView text);
 
 [[nodiscard]] QString trim(QStringView text);
 [[nodiscard]] QString trimStart(QStringView text);

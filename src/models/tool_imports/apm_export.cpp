@@ -21,11 +21,8 @@ namespace {
 /// empty when nothing of it would show, as with direction marks alone, so that the passage is
 /// named by its id rather than by a blank.
 QString visibleTitle(QStringView text) {
-    const QString title = trim(exportedName(text));
-    const auto showsNothing = [](QChar unit) {
-        return isWhitespace(unit) || unit == u'\u200E' || unit == u'\u200F' || unit == u'\u061C';
-    };
-    return std::ranges::all_of(title, showsNothing) ? QString() : title;
+    QString title = trim(exportedName(text));
+    return hasVisibleText(title) ? title : QString();
 }
 
 /// One row of a table, pointing into it: a copy of every row would hold the tables twice.

@@ -1,6 +1,7 @@
 #include "services/import_journal/import_journal.h"
 
 #include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_exception.h"
 #include "platform/preferences/preference_store.h"
 #include "platform/preferences/work_journal.h"
 #include "providers/orvel_app_state.h"
@@ -30,20 +31,59 @@ bool isPhase(QStringView phase) {
     return phase == import_journal_phase::importing || phase == import_journal_phase::applied;
 }
 
+/// The passages and takes that a running import notes as it makes them, a row each, filed under
+/// the key of its journal: rewriting the journal for each would cost what every note before did.
+/// Kept under a key of its own, so that the journals' keys name journals alone.
+const QString recordNotesKey = u"import_journal_records"_s;
+
+std::optional<ImportJournalPassage> passageOf(const Json& item) {
+    const JsonReader reader = JsonReader::orEmpty(item);
+    const auto projectId = reader.tryGet<QString>("projectId");
+    const auto id = reader.tryGet<QString>("id");
+    if (!projectId || !id || id->isEmpty()) {
+        return std::nullopt;
+    }
+    return ImportJournalPassage{.projectId = *projectId, .id = *id};
+}
+
+Json toJson(const ImportJournalPassage& passage) {
+    return JsonWriter().set("projectId", passage.projectId).set("id", passage.id).take();
+}
+
 QList<ImportJournalPassage> passagesOf(const Json& list) {
     QList<ImportJournalPassage> passages;
     if (!list.is_array()) {
         return passages;
     }
     for (const Json& item : list) {
-        const JsonReader reader = JsonReader::orEmpty(item);
-        const auto projectId = reader.tryGet<QString>("projectId");
-        const auto id = reader.tryGet<QString>("id");
-        if (projectId && id && !id->isEmpty()) {
-            passages.append({.projectId = *projectId, .id = *id});
+        if (auto passage = passageOf(item)) {
+            passages.append(std::move(*passage));
         }
     }
     return passages;
+}
+
+/// Adds to the journal what its run noted one at a time since the journal was last written
+/// whole. A note that cannot be read is passed over, as a damaged item of the journal's lists is.
+void addRecordNotes(const PreferenceStore& preferences, const QString& key,
+                    ImportJournal& journal) {
+    for (const PreferenceRow& row : preferences.rows(recordNotesKey, key)) {
+        const auto json = tryParseJson(QByteArrayView(row.json));
+        if (!json) {
+            continue;
+        }
+        const auto takeId = JsonReader::orEmpty(*json).tryGet<QString>("takeId");
+        if (takeId && !takeId->isEmpty()) {
+            journal.takeIds.append(*takeId);
+        } else if (auto passage = passageOf(*json)) {
+            journal.passages.append(std::move(*passage));
+        }
+    }
+}
+
+void noteRecord(PreferenceStore& preferences, const QString& key, const QString& rowId,
+                const Json& note) {
+    preferences.putRow(recordNotesKey, {.group = key, .id = rowId, .json = toJsonBytes(note)});
 }
 
 /// The ids of the passages that hold a take, and whether the project holds any.
@@ -195,8 +235,7 @@ std::optional<ImportJournal> ImportJournal::fromJson(const Json& json) {
 Json ImportJournal::toJson() const {
     Json passageList = Json::array();
     for (const ImportJournalPassage& passage : passages) {
-        passageList.push_back(
-            JsonWriter().set("projectId", passage.projectId).set("id", passage.id).take());
+        passageList.push_back(orvel::toJson(passage));
     }
     return JsonWriter()
         .set("id", id)
@@ -223,12 +262,35 @@ QStringList importJournalKeys(const PreferenceStore& preferences, QStringView pr
 std::optional<ImportJournal> readImportJournal(const PreferenceStore& preferences,
                                                const QString& key) {
     const auto json = readWorkJournal(preferences, key);
-    return json ? ImportJournal::fromJson(*json) : std::nullopt;
+    std::optional<ImportJournal> journal = json ? ImportJournal::fromJson(*json) : std::nullopt;
+    if (!journal) {
+        return std::nullopt;
+    }
+    try {
+        addRecordNotes(preferences, key, *journal);
+    } catch (const PreferenceException& error) {
+        // Without its notes the journal would name less than the import made.
+        qCWarning(logImportJournal) << "An import's notes cannot be read:" << error.what();
+        return std::nullopt;
+    }
+    return journal;
 }
 
 void noteImportJournal(PreferenceStore& preferences, const QString& key,
                        const ImportJournal& journal) {
     preferences.setString(key, toJsonText(journal.toJson()));
+    // The journal written whole holds every note.
+    preferences.replaceGroup(recordNotesKey, key, {});
+}
+
+void noteImportJournalPassage(PreferenceStore& preferences, const QString& key,
+                              const ImportJournalPassage& passage) {
+    noteRecord(preferences, key, u"passage/"_s + passage.id, toJson(passage));
+}
+
+void noteImportJournalTake(PreferenceStore& preferences, const QString& key,
+                           const QString& takeId) {
+    noteRecord(preferences, key, u"take/"_s + takeId, JsonWriter().set("takeId", takeId).take());
 }
 
 QCoro::Task<bool> writeImportJournal(PreferenceStore& preferences, QString key,
@@ -239,6 +301,7 @@ QCoro::Task<bool> writeImportJournal(PreferenceStore& preferences, QString key,
 
 QCoro::Task<> clearImportJournal(PreferenceStore& preferences, QString key) {
     preferences.remove(key);
+    preferences.replaceGroup(recordNotesKey, key, {});
     co_await preferences.flush();
 }
 

@@ -72,6 +72,11 @@ struct ImportJournal {
 /// a file, await `writeImportJournal`.
 void noteImportJournal(PreferenceStore& preferences, const QString& key,
                        const ImportJournal& journal);
+/// Adds one passage or take to the journal as `noteImportJournal` writes it, at the cost of that
+/// one: the journal read back holds it.
+void noteImportJournalPassage(PreferenceStore& preferences, const QString& key,
+                              const ImportJournalPassage& passage);
+void noteImportJournalTake(PreferenceStore& preferences, const QString& key, const QString& takeId);
 /// True once the journal is durable.
 [[nodiscard]] QCoro::Task<bool> writeImportJournal(PreferenceStore& preferences, QString key,
                                                    ImportJournal journal);

@@ -44,12 +44,12 @@ QCoro::Task<> ImportJournalRun::noteFilePrefix(QString prefix) {
 
 void ImportJournalRun::notePassage(const QString& projectId, const QString& passageId) {
     _journal.passages.append({.projectId = projectId, .id = passageId});
-    noteImportJournal(_preferences, _key, _journal);
+    noteImportJournalPassage(_preferences, _key, _journal.passages.last());
 }
 
 void ImportJournalRun::noteTake(const QString& takeId) {
     _journal.takeIds.append(takeId);
-    noteImportJournal(_preferences, _key, _journal);
+    noteImportJournalTake(_preferences, _key, takeId);
 }
 
 void ImportJournalRun::markApplied() {

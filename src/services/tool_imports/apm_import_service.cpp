@@ -134,6 +134,25 @@ ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString&
                  .fingerprint = apm.fingerprint}};
 }
 
+/// The verse markers of each take of the batch that its passage does not have yet, in one trip to
+/// a worker, since a transcription may run to megabytes; none for the others.
+QCoro::Task<QList<QList<TranslationVerseMarker>>> markersOfNewTakes(QList<ApmTake> batch,
+                                                                    QList<StagedSource> staged) {
+    const auto isNew = [](const StagedSource& source) { return !source.presentTakeId; };
+    if (std::ranges::none_of(staged, isNew)) {
+        co_return QList<QList<TranslationVerseMarker>>(batch.size());
+    }
+    co_return co_await offThread([batch, staged, isNew] {
+        QList<QList<TranslationVerseMarker>> markers(batch.size());
+        for (qsizetype index = 0; index < batch.size(); ++index) {
+            if (isNew(staged[index])) {
+                markers[index] = apmMarkersAndText(batch[index].passage, batch[index].media);
+            }
+        }
+        return markers;
+    });
+}
+
 /// Finds or makes each take's passage and stages its audio, unless the passage has it already. The
 /// takes go to a worker a batch at a time, so that thousands of them cost little more than their
 /// reading and hashing, and the count of takes found present moves as each batch comes back.
@@ -158,22 +177,8 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
         const QList<StagedSource> staged = co_await guarded(
             &state, stageImportSources(state, apm->archive, std::move(sources),
                                        apm->run->stagingFolder(), int(apm->jobs.size())));
-        const bool anyNew =
-            std::any_of(staged.cbegin(), staged.cend(),
-                        [](const StagedSource& source) { return !source.presentTakeId; });
-        // A transcription may run to megabytes.
-        QList<QList<TranslationVerseMarker>> markers(batch.size());
-        if (anyNew) {
-            markers = co_await guarded(&state, offThread([batch, staged] {
-                QList<QList<TranslationVerseMarker>> made(batch.size());
-                for (qsizetype index = 0; index < batch.size(); ++index) {
-                    if (!staged[index].presentTakeId) {
-                        made[index] = apmMarkersAndText(batch[index].passage, batch[index].media);
-                    }
-                }
-                return made;
-            }));
-        }
+        QList<QList<TranslationVerseMarker>> markers =
+            co_await guarded(&state, markersOfNewTakes(batch, staged));
         for (qsizetype index = 0; index < batch.size(); ++index) {
             const ApmTake& take = batch[index];
             const RecordingOrigin origin{.mediaId = take.media.id,

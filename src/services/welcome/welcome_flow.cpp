@@ -59,16 +59,6 @@ WelcomeStep previousStep(WelcomeStep step) {
     return step;
 }
 
-/// Control and format characters alone, a name pasted from elsewhere may hold, and others would
-/// see nothing of it.
-bool hasVisibleText(QStringView text) {
-    return std::ranges::any_of(text, [](QChar character) {
-        const QChar::Category category = character.category();
-        return !isWhitespace(character) && category != QChar::Other_Control &&
-               category != QChar::Other_Format;
-    });
-}
-
 /// English is where every install starts, and a stored code that no offered language has is
 /// what a damaged preference leaves: neither was the user's choice.
 bool hasChosenLanguage(const QString& stored) {

@@ -117,6 +117,8 @@ TEST(ApmExport, ATitleThatShowsNothingLeavesThePassageNamedByItsId) {
         {"\u202B\u202C", u"Passage p1"_s},
         {"\u202B \u202C", u"Passage p1"_s},
         {" \u200F\u200E\u061C ", u"Passage p1"_s},
+        {" ", u"Passage p1"_s},
+        {"\u200B\u2060\uFEFF", u"Passage p1"_s},
         {"\u200F\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA",
          u"\u200F\u05D1\u05E8\u05D0\u05E9\u05D9\u05EA"_s},
         {"\u2067 Intro \u2069", u"Intro"_s},

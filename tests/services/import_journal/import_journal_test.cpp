@@ -1,6 +1,7 @@
 #include "services/import_journal/import_journal.h"
 
 #include "platform/folders/app_folders.h"
+#include "platform/preferences/preference_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -136,6 +137,41 @@ TEST_F(ImportJournalRecovery, TakesBackEverythingThatACutShortImportMade) {
     install.restart();
     EXPECT_EQ(test::await(recoverInterruptedImport(install.state(), install.preferences(), key)),
               ImportRecovery::none);
+}
+
+// A run notes each passage and take apart from the journal that it wrote whole: read back, after
+// a restart too, the journal holds them all, and the undo takes them back; the notes go with it.
+TEST_F(ImportJournalRecovery, WhatARunNotedOneByOneIsTakenBackWithItsJournal) {
+    PreferenceStore& preferences = install.preferences();
+    const ImportJournal whole = journal(import_journal_phase::importing);
+    ImportJournal begun = whole;
+    begun.passages = {whole.passages.first()};
+    begun.takeIds.clear();
+    ASSERT_TRUE(test::await(writeImportJournal(preferences, key, begun)));
+    for (const ImportJournalPassage& passage : whole.passages.sliced(1)) {
+        noteImportJournalPassage(preferences, key, passage);
+    }
+    noteImportJournalTake(preferences, key, whole.takeIds.first());
+    EXPECT_EQ(readImportJournal(preferences, key), whole);
+    // Written whole again, it holds each note once.
+    noteImportJournal(preferences, key, whole);
+    EXPECT_EQ(readImportJournal(preferences, key), whole);
+    noteImportJournal(preferences, key, begun);
+    noteImportJournalPassage(preferences, key, whole.passages[1]);
+    noteImportJournalPassage(preferences, key, whole.passages[2]);
+    noteImportJournalTake(preferences, key, whole.takeIds.first());
+    ASSERT_TRUE(test::await(preferences.flush()));
+
+    install.restart();
+    EXPECT_EQ(readImportJournal(install.preferences(), key), whole);
+    EXPECT_EQ(test::await(recoverInterruptedImport(install.state(), install.preferences(), key)),
+              ImportRecovery::undone);
+    install.settle();
+    EXPECT_FALSE(install->takes().recordingById(u"rec_import_a"_s));
+    EXPECT_EQ(passageIds(u"p0"_s), QStringList{u"custom-held"_s});
+    EXPECT_EQ(readImportJournal(install.preferences(), key), std::nullopt);
+    ASSERT_TRUE(test::await(writeImportJournal(install.preferences(), key, begun)));
+    EXPECT_EQ(readImportJournal(install.preferences(), key), begun);
 }
 
 TEST_F(ImportJournalRecovery, KeepsWhatAnAppliedImportBroughtAndTidiesTheRest) {

@@ -10,6 +10,11 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/apm_import_service.h"
+#include "services/tool_imports/tool_export_import.h"
+#include "services/tool_imports/tool_import_journal.h"
+#include "services/tool_imports/tool_import_service.h"
+#include "support/child_test.h"
+#include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
 #include "support/tool_exports/tool_export_fixtures.h"
@@ -24,6 +29,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +40,48 @@ namespace {
 using test::apmRow;
 
 const QString fingerprint = u"Local-Local-Local"_s;
+constexpr int passageCount = 40;
+
+/// The passages "Song N" of these numbers, each with one take, all of which name the same entry.
+/// Forty of them are more than one batch of staging holds.
+test::ApmExportFixture songsExport(const QList<int>& numbers) {
+    static const QByteArray mp3 =
+        test::encodedAudio(test::spokenWords(u"In the beginning"_s), u"a.mp3"_s);
+    test::ApmExportFixture fixture;
+    fixture.project(u"9"_s, u"Luke"_s, u"Hausa"_s).file(u"media/one.mp3"_s, mp3);
+    for (const int number : numbers) {
+        const QString passage = u"p%1"_s.arg(number);
+        const QString media = u"m%1"_s.arg(number);
+        fixture
+            .row(u"passages"_s,
+                 apmRow(passage, {{"sequencenum", number}, {"title", u"Song %1"_s.arg(number)}}))
+            .row(u"mediafiles"_s, apmRow(media, {{"passage-id", passage}}))
+            .row(u"attachedmediafiles"_s, apmRow(media, {{"audio-url", "media/one.mp3"}}));
+    }
+    return fixture;
+}
+
+/// Every song of the export has its passage, and each passage one take, whose file is whole.
+void expectOneTakeInEachSong(const OrvelAppState& state, PreferenceStore& preferences) {
+    CustomPassageService passages(preferences);
+    passages.load(u"p1"_s);
+    EXPECT_EQ(passages.passages().size(), passageCount);
+    for (const CustomPassage& passage : passages.passages()) {
+        const TakeList takes = state.takes().recordingsFor(passage.id);
+        EXPECT_EQ(takes.size(), 1) << passage.title.toStdString();
+        for (const TranslationRecording& take : takes) {
+            EXPECT_GT(QFileInfo(take.filePath).size(), 0) << take.filePath.toStdString();
+        }
+    }
+}
+
+QList<int> allSongs() {
+    QList<int> numbers;
+    for (int number = 1; number <= passageCount; ++number) {
+        numbers.append(number);
+    }
+    return numbers;
+}
 
 Json verseLayer(std::initializer_list<std::pair<const char*, double>> regions) {
     Json list = Json::array();
@@ -226,6 +275,25 @@ TEST_F(ApmImport, ReadsNoNeighbouringFileAndWritesNothingOutsideItsFolders) {
     EXPECT_FALSE(temp.hasNext()) << temp.next().toStdString();
 }
 
+// Two passages, one in the first batch of staging and one in the next, have their take already.
+TEST_F(ApmImport, TakesAcrossTheBatchesOfStagingComeInOnceEach) {
+    const QList<int> present = {3, 36};
+    ASSERT_EQ(import(writeExport(songsExport(present))).takesImported, present.size());
+
+    std::pair<int, int> lastProgress;
+    const ApmImportResult result =
+        import(writeExport(songsExport(allSongs())),
+               {.onProgress = [&](int done, int total) { lastProgress = {done, total}; }});
+    EXPECT_EQ(result, (ApmImportResult{.takesImported = passageCount - int(present.size()),
+                                       .takesSkipped = int(present.size()),
+                                       .passagesTouched = passageCount - int(present.size())}));
+    EXPECT_EQ(lastProgress, std::pair(passageCount, passageCount));
+    expectOneTakeInEachSong(install.state(), install.preferences());
+    EXPECT_TRUE(QDir(install.folders().orvelTempDirectory())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
 TEST_F(ApmImport, ThousandsOfCommentsComeInWithoutHoldingTheWindow) {
     constexpr int comments = 2000;
     test::ApmExportFixture fixture = twoPassages();
@@ -374,6 +442,81 @@ TEST_F(ApmImport, ACommentWhoseIdCouldNameNoFileIsKeptUnderAnIdThatCan) {
     // The same comments are found again under the same ids.
     EXPECT_EQ(import(path).commentsImported, 0);
     EXPECT_EQ(storedIds(), first);
+}
+
+constexpr const char* profileVariable = "ORVEL_INTERRUPTED_APM_IMPORT_PROFILE";
+
+QString songsPath(const QString& base) {
+    return base + u"/songs.ptf"_s;
+}
+
+/// Takes back, as a start does, what an import cut short had made.
+void recoverAsAStartDoes(test::ReopenedInstall& install) {
+    std::ignore =
+        test::await(recoverInterruptedToolImports(install.state, install.profile.preferences));
+}
+
+QCoro::Task<ToolExportImportOutcome> importSongs(test::ReopenedInstall& install,
+                                                 const QString& base) {
+    return importToolExport({install.state, install.profile.preferences, install.profile.folders},
+                            ToolExportKind::apm, songsPath(base), {});
+}
+
+/// In the child: starts as the application does, then imports the songs again and again, the
+/// first time into an empty project, after that finding every take present.
+TEST(InterruptedApmImport, ChildImportsOverAndOver) {
+    ORVEL_CHILD_TEST_VALUE(base, profileVariable);
+    test::ReopenedInstall install(base);
+    recoverAsAStartDoes(install);
+    OrvelAppState& state = install.state;
+    if (!state.projects().activeProject()) {
+        state.identities().setLocalFingerprint(fingerprint);
+        state.projects().createProject(test::makeProject(u"p1"_s));
+        state.projects().setActiveProject(u"p1"_s);
+        ASSERT_TRUE(test::await(state.flush()));
+    }
+    test::tellParent("importing");
+    for (;;) {
+        const ToolExportImportOutcome outcome = test::await(importSongs(install, base));
+        ASSERT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
+    }
+}
+
+// Killed at random moments of an import, before, within and after its batches of staging: the next
+// start leaves no journal, no passage without its take and no take without its whole file, and
+// the import after the last kill brings each take in once.
+TEST(InterruptedApmImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBringsAllOnce) {
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    const QTemporaryDir base;
+    songsExport(allSongs()).write(songsPath(base.path()));
+    for (int life = 0; life < 5; ++life) {
+        const auto child = test::startChildTest(u"InterruptedApmImport.ChildImportsOverAndOver"_s,
+                                                profileVariable, base.path());
+        ASSERT_TRUE(test::waitForLine(*child, "importing")) << "life " << life;
+        test::killWithin(*child, 8s, random);
+
+        test::ReopenedInstall install(base.path());
+        recoverAsAStartDoes(install);
+        PreferenceStore& preferences = install.profile.preferences;
+        EXPECT_TRUE(importJournalKeys(preferences, toolImportJournalPrefix).isEmpty())
+            << "life " << life;
+        CustomPassageService passages(preferences);
+        passages.load(u"p1"_s);
+        for (const CustomPassage& passage : passages.passages()) {
+            EXPECT_EQ(install.state.takes().recordingsFor(passage.id).size(), 1)
+                << "life " << life << ": " << passage.title.toStdString();
+        }
+        EXPECT_TRUE(QDir(install.profile.folders.orvelTempDirectory())
+                        .entryList({u"ptf_import_*"_s}, QDir::AllEntries)
+                        .isEmpty())
+            << "life " << life;
+    }
+    test::ReopenedInstall install(base.path());
+    recoverAsAStartDoes(install);
+    const ToolExportImportOutcome outcome = test::await(importSongs(install, base.path()));
+    EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
+    ASSERT_TRUE(test::await(install.state.flush()));
+    expectOneTakeInEachSong(install.state, install.profile.preferences);
 }
 
 } // namespace
