@@ -5,6 +5,7 @@
 #include "utils/promise.h"
 
 #include <QFileDialog>
+#include <QScreen>
 
 namespace orvel {
 namespace {
@@ -93,6 +94,10 @@ QCoro::Task<std::optional<QStringList>> SystemFileDialogs::show(QFileDialog& dia
         _lastFolder = QFileInfo(paths.value(0)).path();
         choice.resolve(paths);
     });
+    // The dialog's own size is wider than a small screen, which would cut off its buttons.
+    if (const QScreen* screen = _window ? _window->screen() : nullptr) {
+        dialog.resize(dialog.size().boundedTo(screen->availableSize()));
+    }
     dialog.show();
     return choice.task();
 }
