@@ -118,24 +118,16 @@ void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
     }
 }
 
-CloudBackupState ManagedCloudBackupStateService::withHeld(const QString& localProjectId,
-                                                          const CloudBackupState& state) const {
-    return _held.contains(localProjectId) && state.pendingUploadCount == 0
-               ? state.copyWith({.pendingUploadCount = 1})
-               : state;
-}
-
 CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localProjectId,
                                                            const CloudBackupState& state) {
     requireInitialized();
     checkSavable(localProjectId, state);
-    const CloudBackupState saved = withHeld(localProjectId, state);
     States next = _states;
-    next.insert(localProjectId, saved);
+    next.insert(localProjectId, state);
     _states = std::move(next);
     persist();
     emit changed();
-    return saved;
+    return state;
 }
 
 void ManagedCloudBackupStateService::saveStates(const States& states) {
@@ -155,11 +147,8 @@ void ManagedCloudBackupStateService::saveStates(const States& states) {
             refused = std::current_exception();
             break;
         }
-        const CloudBackupState kept = withHeld(id, state);
-        if (_states.get(id) != kept) {
-            next.insert(id, kept);
-            ++saved;
-        }
+        next.insert(id, state);
+        ++saved;
     }
     if (saved > 0) {
         _states = std::move(next);

@@ -5,7 +5,6 @@
 #include "utils/ordered_map.h"
 
 #include <QObject>
-#include <QSet>
 
 #include <functional>
 
@@ -46,8 +45,7 @@ public:
     /// Refuses a blank id, a state without its ids and a negative pending count.
     CloudBackupState saveState(const QString& localProjectId, const CloudBackupState& state);
     /// Saves each of `states` in order, as `saveState` would one by one, with one write and one
-    /// notice; one that changes nothing is passed over. At the first that it refuses it keeps those
-    /// before and throws.
+    /// notice. At the first that it refuses it keeps those before and throws.
     void saveStates(const States& states);
     /// Forgets the state of a project; nothing when it has none.
     void removeState(const QString& localProjectId);
@@ -65,12 +63,6 @@ public:
     CloudBackupState updatePendingUploadCount(const QString& localProjectId,
                                               qint64 pendingUploadCount);
 
-    /// Until `releasePending`, every state saved for the project shows at least one pending
-    /// upload, whatever count it is given: a change that waits to be queued is not in the queue
-    /// that the counts are taken from, yet it is work that was never sent.
-    void holdPending(const QString& localProjectId) { _held.insert(localProjectId); }
-    void releasePending(const QString& localProjectId) { _held.remove(localProjectId); }
-
     /// Whether the identity has enrolled any of these projects on this install.
     [[nodiscard]] static bool hasLocalCloudBackupApprovalForIdentity(const QString& fingerprint,
                                                                      const States& states);
@@ -82,15 +74,11 @@ signals:
 private:
     void requireInitialized() const;
     static void checkSavable(const QString& localProjectId, const CloudBackupState& state);
-    /// The state as it is saved, with the pending upload that `holdPending` keeps.
-    [[nodiscard]] CloudBackupState withHeld(const QString& localProjectId,
-                                            const CloudBackupState& state) const;
     void persist();
 
     PreferenceStore& _preferences;
     const Clock& _clock;
     States _states;
-    QSet<QString> _held;
     bool _initialized = false;
 };
 

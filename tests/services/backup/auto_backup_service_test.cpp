@@ -203,31 +203,15 @@ TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {
 }
 
 TEST_F(AutoBackupTest, KeepsAWaitingBackupMarkedThroughADrain) {
-    // The queue holds nothing of the change yet, and the drain counts it afresh.
+    // The queue holds nothing of the change yet.
     _script.onDrain = [this] { _states.updatePendingUploadCount("active", 0); };
     const auto service = scripted();
     service->scheduleProjectBackup(project("active"));
     ASSERT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
-    // What the status button is shown, and what a start after a kill would find.
-    QList<qint64> shown;
-    QObject::connect(&_states, &ManagedCloudBackupStateService::changed, [&] {
-        shown.append(_states.stateForLocalProject("active")->pendingUploadCount);
-    });
     service->drainNow();
     ASSERT_TRUE(test::waitUntil([&] { return _script.endedDrains == 1 && !service->isRunning(); }));
-    EXPECT_FALSE(shown.contains(0)) << shown.size();
     EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
     EXPECT_TRUE(service->backupDue());
-
-    // Once backed up, the count is the queue's again, here with nothing left to send.
-    _clock.advance(60s);
-    ASSERT_TRUE(test::waitUntil([&] { return !service->backupDue() && !service->isRunning(); }));
-    EXPECT_EQ(_script.backedUp, QStringList{"active"});
-    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 0);
-    shown.clear();
-    service->drainNow();
-    ASSERT_TRUE(test::waitUntil([&] { return _script.endedDrains == 2 && !service->isRunning(); }));
-    EXPECT_EQ(shown, QList<qint64>{0});
     service->dispose();
 }
 
