@@ -104,8 +104,7 @@ QCoro::Task<> UnderstandFrame::initService() {
         co_await guarded(this, std::move(speech));
         co_await guarded(this, applySpeechSettings());
     } catch (const std::exception&) {
-        _loadError = QString::fromLatin1(loadFailedMessage);
-        setLoading(false);
+        setLoading(false, QString::fromLatin1(loadFailedMessage));
         co_return;
     }
     setLoading(false);
@@ -154,7 +153,6 @@ void UnderstandFrame::startInitService() {
 }
 
 void UnderstandFrame::retry() {
-    _loadError.reset();
     setLoading(true);
     launch(initService());
 }
@@ -195,8 +193,9 @@ QCoro::Task<> UnderstandFrame::reloadServices() {
     setLoading(false);
 }
 
-void UnderstandFrame::setLoading(bool loading) {
+void UnderstandFrame::setLoading(bool loading, std::optional<QString> error) {
     _isLoading = loading;
+    _loadError = std::move(error);
     refresh();
 }
 

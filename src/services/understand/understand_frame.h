@@ -131,8 +131,7 @@ private:
                                                    std::optional<QString> indexReference);
     [[nodiscard]] UnderstandPassageContent findContent(const Pericope& pericope);
     void registerReferences(const UnderstandPassageContent& content);
-    /// Keeps the load's error: only Retry clears it.
-    void setLoading(bool loading);
+    void setLoading(bool loading, std::optional<QString> error = std::nullopt);
 
     UnderstandFrameServices _services;
     UnderstandViewOptions _options;
