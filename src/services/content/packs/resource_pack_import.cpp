@@ -36,6 +36,9 @@ struct OpenedPack {
     ResourcePackManifest manifest;
     /// The bundle roots whose own manifest marks them for use inside the application only.
     QSet<QString> appOnlyRoots;
+    /// The bundle roots with a manifest too large or too damaged to be read: whether they are
+    /// for use inside the application only cannot be told, so none of the pack may come in.
+    QSet<QString> uncheckedRoots;
 };
 
 std::optional<OpenedPack> openPack(const QString& path) {
@@ -54,7 +57,10 @@ std::optional<OpenedPack> openPack(const QString& path) {
     for (const ResourcePackResource& resource : manifest->resources) {
         roots.insert(resource.bundleRoot());
     }
-    OpenedPack pack{.archive = archive, .manifest = std::move(*manifest), .appOnlyRoots = {}};
+    OpenedPack pack{.archive = archive,
+                    .manifest = std::move(*manifest),
+                    .appOnlyRoots = {},
+                    .uncheckedRoots = {}};
     for (const ZipEntry& file : archive->entries()) {
         if (file.isLink) {
             throw ZipError("The pack holds a link");
@@ -72,7 +78,7 @@ std::optional<OpenedPack> openPack(const QString& path) {
                 pack.appOnlyRoots.insert(name.first(slash));
             }
         } catch (const ZipError&) {
-            // A manifest that cannot be read marks nothing; its bundle fails when written.
+            pack.uncheckedRoots.insert(name.first(slash));
         }
     }
     return pack;
@@ -338,6 +344,10 @@ QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
 }
 
 QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
+    if (std::ranges::any_of(
+            _roots, [this](const QString& root) { return _pack.uncheckedRoots.contains(root); })) {
+        throw ZipError("A bundle's manifest in the pack cannot be read");
+    }
     // Before anything is written: no bundle of the pack may lead out of the root through a link.
     co_await checkTargets();
     int failedMedia = 0;

@@ -279,6 +279,24 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST(ResourcePack, TakesNothingWhenABundlesManifestCannotBeChecked) {
+    // Whether the bundle is for use inside the application only is in the manifest that is too
+    // large to read: taking it would let such a bundle in, and out again in the next pack.
+    Install receiver;
+    const QByteArray padded = manifestOf("qv", 2, R"(,"usageRestriction":"appOnly")")
+                                  .replace("{", "{" + QByteArray(5 * 1024 * 1024, ' '));
+    const QString pack = test::writeArchive(
+        receiver.profile.outsidePath(u"padded.orvel"_s),
+        {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+         {u"bundles/qv/eng/2/manifest.json"_s, padded},
+         {u"bundles/qv/eng/2/book.json"_s, "{}"},
+         {u"pack.json"_s, packJson(resourceJson("qv", 1) + ',' + resourceJson("qv", 2))}});
+    EXPECT_TRUE(test::await(isResourcePack(pack)));
+    EXPECT_EQ(receiver.importPack(pack), std::nullopt);
+    EXPECT_TRUE(receiver.ledger.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(receiver.profile.supportPath(u"content_bundles/qv"_s)));
+}
+
 TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
     const auto manifest = ResourcePackManifest::tryParse(
         R"({"format":"orvel-resource-pack","version":1.9,"createdAt":"t","extra":[1],)"
