@@ -21,9 +21,11 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -471,6 +473,36 @@ TEST(ResourcePack, ExportsPastAPipeInAFilesPlace) {
     const auto exported = sender.exportInstalled();
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->exportedCount, 1);
+}
+
+TEST(ResourcePack, WritesNoPackThatNoInstallWouldTakeIn) {
+    // Beyond the bounds of an import the pack would fail only on the other device.
+    const std::function<void(const QString&)> beyond[] = {
+        [](const QString& folder) {
+            QFile large(folder + u"/video.mp4"_s);
+            ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+            // Sparse: it takes no room on the disk.
+            ASSERT_TRUE(large.resize(outsideArchiveBounds.maxTotalBytes));
+        },
+        [](const QString& folder) {
+            ensureFolder(folder + u"/f"_s);
+            for (qsizetype index = 0; index < outsideArchiveBounds.maxEntries; ++index) {
+                QFile(u"%1/f/%2"_s.arg(folder).arg(index)).open(QIODevice::WriteOnly);
+            }
+        },
+    };
+    for (const auto& fill : beyond) {
+        Install sender;
+        sender.install({{u"manifest.json"_s, manifestOf("qv", 40)}});
+        const auto folder = sender.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
+        ASSERT_TRUE(folder);
+        fill(*folder);
+        EXPECT_THROW((void)sender.exportInstalled(), ArchiveBoundsError);
+        const QString exports =
+            sender.profile.folders().orvelTempDirectory() + u"/orvel_resource_pack_export"_s;
+        QDirIterator packs(exports, {u"*.orvel"_s}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(packs.hasNext()) << "no partial pack is left";
+    }
 }
 
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
