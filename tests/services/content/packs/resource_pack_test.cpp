@@ -281,22 +281,32 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
 }
 
-TEST(ResourcePack, TakesNothingWhenABundlesManifestCannotBeChecked) {
-    // Whether the bundle is for use inside the application only is in the manifest that is too
-    // large to read: taking it would let such a bundle in, and out again in the next pack.
-    Install receiver;
-    const QByteArray padded = manifestOf("qv", 2, R"(,"usageRestriction":"appOnly")")
-                                  .replace("{", "{" + QByteArray(5 * 1024 * 1024, ' '));
-    const QString pack = test::writeArchive(
-        receiver.profile.outsidePath(u"padded.orvel"_s),
-        {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
-         {u"bundles/qv/eng/2/manifest.json"_s, padded},
-         {u"bundles/qv/eng/2/book.json"_s, "{}"},
-         {u"pack.json"_s, packJson(resourceJson("qv", 1) + ',' + resourceJson("qv", 2))}});
-    EXPECT_TRUE(test::await(isResourcePack(pack)));
-    EXPECT_EQ(receiver.importPack(pack), std::nullopt);
-    EXPECT_TRUE(receiver.ledger.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(receiver.profile.supportPath(u"content_bundles/qv"_s)));
+TEST(ResourcePack, TakesNothingWhenABundlesManifestIsNotOneThatAnInstallTakes) {
+    const std::pair<const char*, QByteArray> manifests[] = {
+        // Whether it is for use inside the application only is in a manifest too large to read:
+        // taking it would let such a bundle in, and out again in the next pack.
+        {"too large", manifestOf("qv", 2, R"(,"usageRestriction":"appOnly")")
+                          .replace("{", "{" + QByteArray(5 * 1024 * 1024, ' '))},
+        // Listed by what its manifest says, the bundle would be looked for, and removed, elsewhere.
+        {"placed elsewhere", manifestOf("qv", 3)},
+        {"of another publisher", manifestOf("other", 2)},
+        {"no JSON", "{ broken"},
+        {"wrongly typed", R"({"publisher":5,"languageCode":"eng","bookNumber":2})"},
+    };
+    for (const auto& [what, manifest] : manifests) {
+        Install receiver;
+        const QString pack = test::writeArchive(
+            receiver.profile.outsidePath(u"odd.orvel"_s),
+            {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+             {u"bundles/qv/eng/2/manifest.json"_s, manifest},
+             {u"bundles/qv/eng/2/book.json"_s, "{}"},
+             {u"pack.json"_s, packJson(resourceJson("qv", 1) + ',' + resourceJson("qv", 2))}});
+        EXPECT_TRUE(test::await(isResourcePack(pack))) << what;
+        EXPECT_EQ(receiver.importPack(pack), std::nullopt) << what;
+        EXPECT_TRUE(receiver.ledger.isEmpty()) << what;
+        EXPECT_FALSE(QFileInfo::exists(receiver.profile.supportPath(u"content_bundles/qv"_s)))
+            << what;
+    }
 }
 
 TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
