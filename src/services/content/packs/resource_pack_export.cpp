@@ -15,6 +15,7 @@
 #include "utils/literals.h"
 #include "utils/remote_url.h"
 #include "utils/text.h"
+#include "utils/zip/zip_reader.h"
 #include "utils/zip/zip_writer.h"
 
 #include <QDir>
@@ -111,8 +112,26 @@ bool folderManifestIsAppOnly(const QString& folder) {
 struct BundleContent {
     bool appOnly = false;
     QStringList files;
+    qint64 bytes = 0;
     QStringList urls;
 };
+
+qint64 sizeOfFiles(const QString& folder, const QStringList& files) {
+    qint64 bytes = 0;
+    for (const QString& file : files) {
+        bytes += QFileInfo(QDir(folder).filePath(file)).size();
+    }
+    return bytes;
+}
+
+/// A pack that no install would take in is no pack to hand over: it would fail only on the other
+/// device, after it was carried there.
+void requireImportableSize(const ZipWriter& writer, qint64 bytes) {
+    if (writer.entryCount() > outsideArchiveBounds.maxEntries ||
+        bytes > outsideArchiveBounds.maxTotalBytes) {
+        throw ArchiveBoundsError("The pack would hold more than an install takes in");
+    }
+}
 
 } // namespace
 
@@ -153,10 +172,14 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
     // The cache is the application's, which may go while the pack is written.
     const BundleContent content = co_await guarded(&_cache, offThread([folder] {
         if (folderManifestIsAppOnly(folder)) {
-            return BundleContent{.appOnly = true, .files = {}, .urls = {}};
+            return BundleContent{.appOnly = true, .files = {}, .bytes = 0, .urls = {}};
         }
-        return BundleContent{
-            .appOnly = false, .files = bundleFiles(folder), .urls = bundleMediaUrls(folder)};
+        QStringList files = bundleFiles(folder);
+        const qint64 bytes = sizeOfFiles(folder, files);
+        return BundleContent{.appOnly = false,
+                             .files = std::move(files),
+                             .bytes = bytes,
+                             .urls = bundleMediaUrls(folder)};
     }));
     if (content.appOnly) {
         co_return std::nullopt;
@@ -166,6 +189,7 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
     for (const QString& file : content.files) {
         pack->writer.addFile(root + u'/' + file, QDir(folder).filePath(file));
     }
+    pack->bytes += content.bytes;
     ResourcePackResource resource{.catalogId = entry.id,
                                   .publisher = entry.publisher,
                                   .languageCode = entry.languageCode,
@@ -200,6 +224,7 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
             }
             pack->writer.addFile(name, media.path);
             pack->media.insert(name, {*checksum, media.sizeBytes});
+            pack->bytes += media.sizeBytes;
         }
         const auto& [checksum, size] = pack->media[name];
         resource.media.append(
@@ -246,8 +271,9 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
             manifest.resources.append(std::move(*resource));
         }
         if (!manifest.resources.isEmpty()) {
-            pack->writer.addBytes(resourcePackManifestName.toString(),
-                                  QByteArray::fromStdString(manifest.toJson().dump()));
+            const QByteArray manifestBytes = QByteArray::fromStdString(manifest.toJson().dump());
+            pack->writer.addBytes(resourcePackManifestName.toString(), manifestBytes);
+            requireImportableSize(pack->writer, pack->bytes + manifestBytes.size());
             co_await offThread([pack] { pack->writer.finish(); });
         }
     } catch (...) {

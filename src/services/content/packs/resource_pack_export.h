@@ -52,6 +52,8 @@ private:
         explicit PackWriting(const QString& path) : writer(path) {}
         ZipWriter writer;
         QHash<QString, std::pair<QString, qint64>> media;
+        /// Of all the files added.
+        qint64 bytes = 0;
     };
 
     /// The bundle's record, with its files and cached media added to the pack; none when the

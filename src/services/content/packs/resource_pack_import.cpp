@@ -36,7 +36,25 @@ struct OpenedPack {
     ResourcePackManifest manifest;
     /// The bundle roots whose own manifest marks them for use inside the application only.
     QSet<QString> appOnlyRoots;
+    /// The bundle roots with a manifest that an install of the bundle alone would refuse, or that
+    /// places the bundle in another folder: what it is cannot be told, or the bundle would be
+    /// listed under a place where nothing finds it to remove it. None of the pack may come in.
+    QSet<QString> refusedRoots;
 };
+
+/// Whether an install of the bundle alone would take the manifest and put the bundle at `root`.
+bool placesBundleAt(const Json& manifest, const QString& root) {
+    if (!manifest.is_object()) {
+        return false;
+    }
+    try {
+        const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifest);
+        return root ==
+               u"bundles/%1/%2/%3"_s.arg(keys.publisher, keys.languageCode).arg(keys.bookNumber);
+    } catch (const JsonError&) {
+        return false;
+    }
+}
 
 std::optional<OpenedPack> openPack(const QString& path) {
     auto archive = std::make_shared<ZipReader>(path, outsideArchiveBounds.maxEntries);
@@ -54,7 +72,10 @@ std::optional<OpenedPack> openPack(const QString& path) {
     for (const ResourcePackResource& resource : manifest->resources) {
         roots.insert(resource.bundleRoot());
     }
-    OpenedPack pack{.archive = archive, .manifest = std::move(*manifest), .appOnlyRoots = {}};
+    OpenedPack pack{.archive = archive,
+                    .manifest = std::move(*manifest),
+                    .appOnlyRoots = {},
+                    .refusedRoots = {}};
     for (const ZipEntry& file : archive->entries()) {
         if (file.isLink) {
             throw ZipError("The pack holds a link");
@@ -65,14 +86,17 @@ std::optional<OpenedPack> openPack(const QString& path) {
             !roots.contains(name.first(slash))) {
             continue;
         }
+        const QString root = name.first(slash);
         try {
             const auto json =
                 tryParseJson(QByteArrayView(archive->read(file, maxContentBundleManifestBytes)));
             if (json && json->is_object() && manifestMarksAppOnly(*json)) {
-                pack.appOnlyRoots.insert(name.first(slash));
+                pack.appOnlyRoots.insert(root);
+            } else if (!json || !placesBundleAt(*json, root)) {
+                pack.refusedRoots.insert(root);
             }
         } catch (const ZipError&) {
-            // A manifest that cannot be read marks nothing; its bundle fails when written.
+            pack.refusedRoots.insert(root);
         }
     }
     return pack;
@@ -338,6 +362,10 @@ QCoro::Task<> ResourcePackImportService::Import::checkTargets() const {
 }
 
 QCoro::Task<ResourcePackImportResult> ResourcePackImportService::Import::run() {
+    if (std::ranges::any_of(
+            _roots, [this](const QString& root) { return _pack.refusedRoots.contains(root); })) {
+        throw ZipError("A bundle's manifest in the pack is not one that an install takes");
+    }
     // Before anything is written: no bundle of the pack may lead out of the root through a link.
     co_await checkTargets();
     int failedMedia = 0;

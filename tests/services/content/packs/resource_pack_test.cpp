@@ -21,9 +21,11 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -279,6 +281,34 @@ TEST(ResourcePack, RefusesWhatIsNoPackAndLeavesNoTrace) {
     EXPECT_TRUE(listFolder(receiver.profile.folders().orvelTempDirectory()).isEmpty());
 }
 
+TEST(ResourcePack, TakesNothingWhenABundlesManifestIsNotOneThatAnInstallTakes) {
+    const std::pair<const char*, QByteArray> manifests[] = {
+        // Whether it is for use inside the application only is in a manifest too large to read:
+        // taking it would let such a bundle in, and out again in the next pack.
+        {"too large", manifestOf("qv", 2, R"(,"usageRestriction":"appOnly")")
+                          .replace("{", "{" + QByteArray(5 * 1024 * 1024, ' '))},
+        // Listed by what its manifest says, the bundle would be looked for, and removed, elsewhere.
+        {"placed elsewhere", manifestOf("qv", 3)},
+        {"of another publisher", manifestOf("other", 2)},
+        {"no JSON", "{ broken"},
+        {"wrongly typed", R"({"publisher":5,"languageCode":"eng","bookNumber":2})"},
+    };
+    for (const auto& [what, manifest] : manifests) {
+        Install receiver;
+        const QString pack = test::writeArchive(
+            receiver.profile.outsidePath(u"odd.orvel"_s),
+            {{u"bundles/qv/eng/1/manifest.json"_s, manifestOf("qv", 1)},
+             {u"bundles/qv/eng/2/manifest.json"_s, manifest},
+             {u"bundles/qv/eng/2/book.json"_s, "{}"},
+             {u"pack.json"_s, packJson(resourceJson("qv", 1) + ',' + resourceJson("qv", 2))}});
+        EXPECT_TRUE(test::await(isResourcePack(pack))) << what;
+        EXPECT_EQ(receiver.importPack(pack), std::nullopt) << what;
+        EXPECT_TRUE(receiver.ledger.isEmpty()) << what;
+        EXPECT_FALSE(QFileInfo::exists(receiver.profile.supportPath(u"content_bundles/qv"_s)))
+            << what;
+    }
+}
+
 TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
     const auto manifest = ResourcePackManifest::tryParse(
         R"({"format":"orvel-resource-pack","version":1.9,"createdAt":"t","extra":[1],)"
@@ -453,6 +483,36 @@ TEST(ResourcePack, ExportsPastAPipeInAFilesPlace) {
     const auto exported = sender.exportInstalled();
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->exportedCount, 1);
+}
+
+TEST(ResourcePack, WritesNoPackThatNoInstallWouldTakeIn) {
+    // Beyond the bounds of an import the pack would fail only on the other device.
+    const std::function<void(const QString&)> beyond[] = {
+        [](const QString& folder) {
+            QFile large(folder + u"/video.mp4"_s);
+            ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+            // Sparse: it takes no room on the disk.
+            ASSERT_TRUE(large.resize(outsideArchiveBounds.maxTotalBytes));
+        },
+        [](const QString& folder) {
+            ensureFolder(folder + u"/f"_s);
+            for (qsizetype index = 0; index < outsideArchiveBounds.maxEntries; ++index) {
+                QFile(u"%1/f/%2"_s.arg(folder).arg(index)).open(QIODevice::WriteOnly);
+            }
+        },
+    };
+    for (const auto& fill : beyond) {
+        Install sender;
+        sender.install({{u"manifest.json"_s, manifestOf("qv", 40)}});
+        const auto folder = sender.bundles().getContentPath(u"qv"_s, u"eng"_s, 40);
+        ASSERT_TRUE(folder);
+        fill(*folder);
+        EXPECT_THROW((void)sender.exportInstalled(), ArchiveBoundsError);
+        const QString exports =
+            sender.profile.folders().orvelTempDirectory() + u"/orvel_resource_pack_export"_s;
+        QDirIterator packs(exports, {u"*.orvel"_s}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_FALSE(packs.hasNext()) << "no partial pack is left";
+    }
 }
 
 TEST(ResourcePack, RefusesAPackBeyondTheBoundsAtOnce) {
