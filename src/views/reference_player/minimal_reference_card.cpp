@@ -6,6 +6,7 @@
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/track_selection.h"
 
 namespace orvel {
 
@@ -55,11 +56,8 @@ void MinimalReferenceCard::refresh() {
 
     const qint64 durationMs = controller.playhead().duration().count();
     setShown(*_progress, active && durationMs > 0);
-    std::optional<TrackTimeRange> range;
-    if (const auto& window = controller.verses().genericRange()) {
-        range = TrackTimeRange{window->startMs, window->endMs};
-    }
-    _progress->setTrack({.durationMs = durationMs, .selectedTime = range});
+    _progress->setTrack({.durationMs = durationMs,
+                         .selectedTime = trackTimeRangeOf(controller.verses().genericRange())});
     refreshPosition();
 }
 

@@ -13,6 +13,7 @@
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/reference_player/source_pill_badge.h"
+#include "views/reference_player/track_selection.h"
 
 namespace orvel {
 namespace {
@@ -238,13 +239,9 @@ void RecordingReferenceCard::refreshTrack(const Derived& d) {
             track.markers.append({marker.label(), marker.positionMs});
         }
     }
-    const auto first = controller.verses().recordingSelection().first;
-    const auto last = controller.verses().recordingSelection().last;
-    if (first && last) {
-        track.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = controller.verses().recordingSelection().range) {
-        track.selectedTime = TrackTimeRange{range->startMs, range->endMs};
-    }
+    const auto [verses, time] = trackSelectionOf(controller.verses().recordingSelection());
+    track.selectedVerses = verses;
+    track.selectedTime = time;
     _total->setText(formatAudioPositionMs(d.durationMs));
     _markerTrack->setTrack(track);
     track.markers.clear();
