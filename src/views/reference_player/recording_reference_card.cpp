@@ -1,6 +1,7 @@
 #include "views/reference_player/recording_reference_card.h"
 
 #include "utils/clock_label.h"
+#include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -212,7 +213,7 @@ void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
         title = reference.label;
     }
     _title->setTextStyle(d.isSourceCard ? type::bodySmall : type::bodyLarge.semiBold());
-    _title->setTextOrHide(title);
+    _title->setTextOrHide(printableLine(title));
 
     setShown(*_expandIndicator, d.hasVerseText);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);

@@ -236,6 +236,36 @@ TEST_F(PlayerCards, ARenamedReferenceIsShownByItsNewNameAndPlaysOn) {
     }
 }
 
+TEST_F(PlayerCards, NamesFromElsewhereShowOnOneLineWithoutControlCharacters) {
+    // A take or project name in a received bundle may hold anything.
+    const QString hostile = u"Hau\u0001sa\tsource\nof\u2028Musa"_s;
+    const auto hasNoControls = [](const QString& text) {
+        return std::ranges::none_of(text, [](QChar character) {
+            return character.category() == QChar::Other_Control ||
+                   character.category() == QChar::Separator_Line;
+        });
+    };
+    const std::pair<const ReferenceAudio*, bool> cards[] = {
+        {&references.take, true},    {&references.take, false},     {&references.source, true},
+        {&references.source, false}, {&references.audioOnly, true}, {&references.audioOnly, false},
+        {&references.note, true}};
+    for (const auto& [reference, stepCardStyle] : cards) {
+        ReferenceAudioPlayer& player = gallery->playerOf(*reference, stepCardStyle);
+        ReferenceAudioPlayerOptions options = player.options();
+        options.player.reference.label = hostile;
+        options.player.reference.subtitle = hostile;
+        if (reference->isSource()) {
+            options.player.reference.badgeLabel = hostile;
+        }
+        player.setOptions(std::move(options));
+        app->settle();
+        const QStringList shown = shownTexts(player);
+        const QString trace = reference->key() + u' ' + shown.join(u'|');
+        EXPECT_TRUE(shown.contains(u"Hausa source of Musa"_s)) << trace.toStdString();
+        EXPECT_TRUE(std::ranges::all_of(shown, hasNoControls)) << trace.toStdString();
+    }
+}
+
 /// The rows of the voice sheet that is showing, by title, and whether each is the chosen one.
 QList<std::pair<QString, bool>> voiceRows(const test::TestApp& app) {
     QList<std::pair<QString, bool>> rows;
