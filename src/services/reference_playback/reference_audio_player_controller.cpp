@@ -112,6 +112,11 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     if (runtimeSignature(old.reference) == runtimeSignature(config.reference) &&
         old.savedStateNamespace == config.savedStateNamespace &&
         old.hostTabIndex == config.hostTabIndex) {
+        // The same recording or text, renamed or with new verse texts: shown anew, played on.
+        if (!(old.reference == config.reference)) {
+            _config.reference = std::move(config.reference);
+            emit changed();
+        }
         return;
     }
     const quint64 generation = ++_switchGeneration;

@@ -269,7 +269,8 @@ QCoro::Task<> TtsBinding::setSpeechRate(double rate) {
 
 QCoro::Task<bool> TtsBinding::rebind() {
     _engine.reset();
-    _ready = false;
+    // Said at once, so that views also hear of it when the fresh engine fails.
+    setReady(false);
     _environment.kickEngine = true;
     const bool ready = co_await initialize(_locale);
     if (ready) {

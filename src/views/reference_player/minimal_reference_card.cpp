@@ -1,11 +1,13 @@
 #include "views/reference_player/minimal_reference_card.h"
 
+#include "utils/text.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/elevated_card.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/track_selection.h"
 
 namespace orvel {
 
@@ -50,16 +52,13 @@ void MinimalReferenceCard::refresh() {
     const bool playing = controller.playhead().state() == PlayerState::playing;
     const bool active = playing || controller.playhead().state() == PlayerState::paused;
     _badge->setActive(playing);
-    _label->setText(controller.reference().label);
+    _label->setText(printableLine(controller.reference().label));
     _play->setPlayback(playing, controller.playhead().state() == PlayerState::paused);
 
     const qint64 durationMs = controller.playhead().duration().count();
     setShown(*_progress, active && durationMs > 0);
-    std::optional<TrackTimeRange> range;
-    if (const auto& window = controller.verses().genericRange()) {
-        range = TrackTimeRange{window->startMs, window->endMs};
-    }
-    _progress->setTrack({.durationMs = durationMs, .selectedTime = range});
+    _progress->setTrack({.durationMs = durationMs,
+                         .selectedTime = trackTimeRangeOf(controller.verses().genericRange())});
     refreshPosition();
 }
 

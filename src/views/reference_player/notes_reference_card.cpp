@@ -2,6 +2,7 @@
 
 #include "models/spoken_text/sentences.h"
 #include "services/speech/tts_service.h"
+#include "utils/text.h"
 #include "views/audio_cards/card_buttons.h"
 #include "views/audio_cards/transport_buttons.h"
 #include "views/content_views/otn_rich_content.h"
@@ -73,7 +74,7 @@ void NotesReferenceCard::refresh() {
     setShown(*_noteBadge, !reference.isAssist());
     _assistBadge->setActive(view.active);
     _noteBadge->setActive(view.active);
-    _label->setText(reference.label);
+    _label->setText(printableLine(reference.label));
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
     _header->setExpandedState(expanded);
     // Listening turns its button into the pause of what it reads, in the header or in the controls

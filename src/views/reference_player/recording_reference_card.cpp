@@ -1,6 +1,7 @@
 #include "views/reference_player/recording_reference_card.h"
 
 #include "utils/clock_label.h"
+#include "utils/text.h"
 #include "views/audio_cards/audio_controls.h"
 #include "views/audio_cards/audio_progress.h"
 #include "views/audio_cards/card_buttons.h"
@@ -13,6 +14,7 @@
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
 #include "views/reference_player/source_pill_badge.h"
+#include "views/reference_player/track_selection.h"
 
 namespace orvel {
 namespace {
@@ -211,7 +213,7 @@ void RecordingReferenceCard::refreshHeader(const Derived& d, bool expanded) {
         title = reference.label;
     }
     _title->setTextStyle(d.isSourceCard ? type::bodySmall : type::bodyLarge.semiBold());
-    _title->setTextOrHide(title);
+    _title->setTextOrHide(printableLine(title));
 
     setShown(*_expandIndicator, d.hasVerseText);
     _expandIndicator->setIcon(expanded ? Icon::ExpandLess : Icon::ExpandMore);
@@ -238,13 +240,9 @@ void RecordingReferenceCard::refreshTrack(const Derived& d) {
             track.markers.append({marker.label(), marker.positionMs});
         }
     }
-    const auto first = controller.verses().recordingSelection().first;
-    const auto last = controller.verses().recordingSelection().last;
-    if (first && last) {
-        track.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = controller.verses().recordingSelection().range) {
-        track.selectedTime = TrackTimeRange{range->startMs, range->endMs};
-    }
+    const auto [verses, time] = trackSelectionOf(controller.verses().recordingSelection());
+    track.selectedVerses = verses;
+    track.selectedTime = time;
     _total->setText(formatAudioPositionMs(d.durationMs));
     _markerTrack->setTrack(track);
     track.markers.clear();

@@ -4,6 +4,7 @@
 #include "views/reference_cards/scripture_card.h"
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/track_selection.h"
 
 namespace orvel {
 
@@ -64,13 +65,9 @@ ScriptureReferenceCard::cardState(const std::optional<ScriptureTtsTimeline>& tim
         .speed = timeline ? host.speechRate() : host.playbackRate(),
         .showText = host.showsText(),
         .voiceMissing = voiceMissing};
-    const auto first = host.pickedVerses().first;
-    const auto last = host.pickedVerses().last;
-    if (first && last) {
-        state.selectedVerses = MarkerRange{*first, *last};
-    } else if (const auto& range = host.pickedVerses().range) {
-        state.selectedTime = TrackTimeRange{range->startMs, range->endMs};
-    }
+    const auto [verses, time] = trackSelectionOf(host.pickedVerses());
+    state.selectedVerses = verses;
+    state.selectedTime = time;
     return state;
 }
 

@@ -1,5 +1,6 @@
 #include "views/reference_player/source_pill_badge.h"
 
+#include "utils/text.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/theme/painting.h"
 #include "views/kit/theme/text_block.h"
@@ -28,8 +29,10 @@ SourcePillBadge::SourcePillBadge(const QColor& color) : _color(color) {
 }
 
 void SourcePillBadge::setLabel(const QString& label) {
-    if (std::exchange(_label, label) != label) {
-        setAccessibleName(label);
+    // A name from another install may hold line breaks and control characters.
+    const QString shown = printableLine(label);
+    if (std::exchange(_label, shown) != shown) {
+        setAccessibleName(shown);
         updateGeometry();
         update();
     }

@@ -6,6 +6,7 @@
 #include "views/reference_cards/step_card.h"
 #include "views/reference_player/card_host.h"
 #include "views/reference_player/reference_audio_player.h"
+#include "views/reference_player/track_selection.h"
 #include "views/speech/tts_controls.h"
 
 namespace orvel {
@@ -77,9 +78,7 @@ void StepReferenceCard::showRecording(StepCardState& state, StepCardActions& act
         state.position = host.position();
         state.duration = host.duration();
     }
-    if (const auto& range = host.pickedStretch()) {
-        state.selection = TrackTimeRange{range->startMs, range->endMs};
-    }
+    state.selection = trackTimeRangeOf(host.pickedStretch());
     actions.onPlayPause = [&host] { host.play(); };
     actions.onSeekBack = [&host] { host.seekBy(-cardSeekSeconds); };
     actions.onSeekForward = [&host] { host.seekBy(cardSeekSeconds); };

@@ -165,6 +165,16 @@ TEST_F(TtsServiceTest, TwoRefusalsBringAFreshKickedEngineWithTheSameVoice) {
     EXPECT_FALSE(environment.kickEngine);
 }
 
+TEST_F(TtsServiceTest, AResetWhoseFreshEngineFailsSaysThatNoVoiceIsLeft) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    int voiceNews = 0;
+    QObject::connect(&tts, &TtsService::voicesChanged, [&] { ++voiceNews; });
+    script.throwing = {u"setVolume"_s};
+    EXPECT_FALSE(await(tts.reset()));
+    EXPECT_FALSE(tts.isReady());
+    EXPECT_EQ(voiceNews, 1);
+}
+
 TEST_F(TtsServiceTest, OnlyAServiceFailureEndsReadiness) {
     startStory();
     emit devices.engine->failed(u"error -42"_s);

@@ -12,6 +12,7 @@
 #include "views/audio_cards/transport_buttons.h"
 #include "views/audio_cards/verse_text_list.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/label.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/reference_cards/scripture_card.h"
@@ -197,6 +198,72 @@ TEST_F(PlayerCards, ASourcePillTakesTheWholeFreeWidthOfItsHeader) {
     auto* badge = shown<SourcePillBadge>(player);
     ASSERT_NE(badge, nullptr);
     EXPECT_GE(badge->width(), probe.sizeHint().width());
+}
+
+/// The texts of the card that a reader sees: its labels and its source pill.
+QStringList shownTexts(const ReferenceAudioPlayer& player) {
+    QStringList shown;
+    for (const Label* label : player.findChildren<Label*>()) {
+        if (label->isVisibleTo(&player) && !label->text().isEmpty()) {
+            shown.append(label->text());
+        }
+    }
+    for (const SourcePillBadge* pill : player.findChildren<SourcePillBadge*>()) {
+        if (pill->isVisibleTo(&player)) {
+            shown.append(pill->accessibleName());
+        }
+    }
+    return shown;
+}
+
+TEST_F(PlayerCards, ARenamedReferenceIsShownByItsNewNameAndPlaysOn) {
+    for (const bool stepCardStyle : {true, false}) {
+        ReferenceAudioPlayer& player = gallery->playerOf(references.source, stepCardStyle);
+        player.runPlayAction();
+        ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::playing; }));
+        ReferenceAudioPlayerOptions options = player.options();
+        options.player.reference.subtitle = u"Mark 1:1–8 · read by Amina"_s;
+        options.player.reference.badgeLabel = u"Hausa team"_s;
+        player.setOptions(std::move(options));
+        app->settle();
+        const QStringList shown = shownTexts(player);
+        EXPECT_TRUE(shown.contains(u"Mark 1:1–8 · read by Amina"_s))
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(u"Hausa team"_s)) << shown.join(u'|').toStdString();
+        EXPECT_EQ(player.playerState(), PlayerState::playing);
+        player.togglePlayPause();
+        ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::paused; }));
+    }
+}
+
+TEST_F(PlayerCards, NamesFromElsewhereShowOnOneLineWithoutControlCharacters) {
+    // A take or project name in a received bundle may hold anything.
+    const QString hostile = u"Hau\u0001sa\tsource\nof\u2028Musa"_s;
+    const auto hasNoControls = [](const QString& text) {
+        return std::ranges::none_of(text, [](QChar character) {
+            return character.category() == QChar::Other_Control ||
+                   character.category() == QChar::Separator_Line;
+        });
+    };
+    const std::pair<const ReferenceAudio*, bool> cards[] = {
+        {&references.take, true},    {&references.take, false},     {&references.source, true},
+        {&references.source, false}, {&references.audioOnly, true}, {&references.audioOnly, false},
+        {&references.note, true}};
+    for (const auto& [reference, stepCardStyle] : cards) {
+        ReferenceAudioPlayer& player = gallery->playerOf(*reference, stepCardStyle);
+        ReferenceAudioPlayerOptions options = player.options();
+        options.player.reference.label = hostile;
+        options.player.reference.subtitle = hostile;
+        if (reference->isSource()) {
+            options.player.reference.badgeLabel = hostile;
+        }
+        player.setOptions(std::move(options));
+        app->settle();
+        const QStringList shown = shownTexts(player);
+        const QString trace = reference->key() + u' ' + shown.join(u'|');
+        EXPECT_TRUE(shown.contains(u"Hausa source of Musa"_s)) << trace.toStdString();
+        EXPECT_TRUE(std::ranges::all_of(shown, hasNoControls)) << trace.toStdString();
+    }
 }
 
 /// The rows of the voice sheet that is showing, by title, and whether each is the chosen one.
