@@ -166,6 +166,10 @@ TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
         {"create-upload-url",
          {.status = 503, .body = R"({"error":"busy","requestId":"req-1"})"},
          "503 create-upload-url failed (req-1): busy"},
+        // Kept with the entry and the project's state, and shown, only as far as anyone reads.
+        {"complete-upload",
+         {.status = 400, .body = R"({"error":")" + QByteArray(1 << 20, 'e') + R"("})"},
+         "400 " + QString(320, u'e') + "..."},
     };
     int index = 0;
     for (const Case& item : cases) {
