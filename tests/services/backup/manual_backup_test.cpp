@@ -97,6 +97,24 @@ TEST_F(ManualBackupTest, KeepsAQueuedCheckpointOnTheState) {
     EXPECT_TRUE(_queue.entry("progress-" + result.state.lastCheckpointId));
 }
 
+TEST_F(ManualBackupTest, TakesInOnlyTheChangesThatWaitedUntilItCollectedTheProject) {
+    const auto shownAfterSending = [this](bool changedWhileCollecting) {
+        _states.holdPending("project-1");
+        ManagedCloudBackupManualBackupRequest made = request();
+        const auto takes = made.content.accessors.recordingsForProject;
+        made.content.accessors.recordingsForProject = [=, this](const QString& id) {
+            if (changedWhileCollecting) {
+                _states.holdPending(id);
+            }
+            return takes(id);
+        };
+        (void)test::await(_manual.backUpNow(std::move(made)));
+        return _states.markBackupSucceeded("cp", "project-1", 0).pendingUploadCount;
+    };
+    EXPECT_EQ(shownAfterSending(false), 0);
+    EXPECT_EQ(shownAfterSending(true), 1);
+}
+
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {
     ManagedCloudBackupManualBackupRequest unknown = request();
     unknown.localProjectId = "unknown";
