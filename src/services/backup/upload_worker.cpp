@@ -200,23 +200,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
         }
     }
-    co_await deleteSentPayloads(std::move(sent));
+    co_await guarded(
+        &_alive, deletePayloadsOnceDurable(_services.queue, _services.payloads, std::move(sent)));
     co_return result;
-}
-
-QCoro::Task<> ManagedCloudBackupUploadWorker::deleteSentPayloads(QStringList sent) {
-    // New before old: a payload goes only once its entry's removal is durable, so that a crash
-    // in between never leaves an entry whose payload is gone.
-    if (sent.isEmpty() || !co_await guarded(&_alive, &_services.queue, _services.queue.flush())) {
-        co_return;
-    }
-    for (const QString& id : sent) {
-        try {
-            _services.payloads.deletePayload(id);
-        } catch (const std::exception& error) {
-            qCWarning(logUpload) << "A sent payload stays behind:" << error.what();
-        }
-    }
 }
 
 QCoro::Task<std::optional<QString>>
