@@ -120,7 +120,8 @@ void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
 
 CloudBackupState ManagedCloudBackupStateService::withHeld(const QString& localProjectId,
                                                           const CloudBackupState& state) const {
-    return _held.contains(localProjectId) && state.pendingUploadCount == 0
+    // A project that is not backed up has nothing pending, whatever waits.
+    return _held.contains(localProjectId) && state.isActive() && state.pendingUploadCount == 0
                ? state.copyWith({.pendingUploadCount = 1})
                : state;
 }

@@ -65,9 +65,9 @@ public:
     CloudBackupState updatePendingUploadCount(const QString& localProjectId,
                                               qint64 pendingUploadCount);
 
-    /// Until `releasePending`, every state saved for the project shows at least one pending
-    /// upload, whatever count it is given: a change that waits for its backup is not yet in the
-    /// queue that the counts are taken from, yet it is work that was never sent.
+    /// Until `releasePending`, every active state saved for the project shows at least one
+    /// pending upload, whatever count it is given: a change that waits for its backup is not yet
+    /// in the queue that the counts are taken from, yet it is work that was never sent.
     void holdPending(const QString& localProjectId);
     /// Where the holds stand: a backup takes it before it collects what it sends, and what was
     /// held by then is in the checkpoint that it queues.

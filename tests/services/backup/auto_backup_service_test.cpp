@@ -223,6 +223,9 @@ TEST_F(AutoBackupTest, KeepsAWaitingChangeShownWhenAnotherWorkerCountsTheQueue) 
     _states.markBackupSucceeded("cp-1", "active", 0);
     _states.updatePendingUploadCount("active", 0);
     EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    // Turned off, the project has nothing pending once the queue is counted.
+    _states.disableProject("active");
+    EXPECT_EQ(_states.updatePendingUploadCount("active", 0).pendingUploadCount, 0);
     service->dispose();
 }
 
