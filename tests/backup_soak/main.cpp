@@ -1,5 +1,6 @@
 // Kills a process that queues and uploads checkpoints at random moments, under changing faults of
-// the backend, and checks that nothing queued is lost or confirmed twice.
+// the backend, and checks that nothing queued is lost or confirmed twice, and that no payload is
+// left behind.
 //
 //   backup_soak ROUNDS               the whole run, with the backend in this process
 //   backup_soak --child FOLDER URL   one life of the backing-up process (run by the above)
@@ -189,9 +190,19 @@ int soak(const QString& program, int rounds) {
     for (const auto& checkpoint : backend.confirmedCheckpoints()) {
         ++confirmed[QFileInfo(checkpoint.objectPath).completeBaseName()];
     }
+    // A checkpoint holds the whole project, so one that waited when a newer one was queued was
+    // replaced by it: it is lost only when nothing queued after it was confirmed either.
     int lost = 0;
-    for (const QString& id : queued) {
-        lost += confirmed.value(id) == 1 ? 0 : 1;
+    int replaced = 0;
+    bool laterConfirmed = false;
+    for (auto id = queued.crbegin(); id != queued.crend(); ++id) {
+        if (confirmed.value(*id) == 1) {
+            laterConfirmed = true;
+        } else if (confirmed.contains(*id) || !laterConfirmed) {
+            ++lost;
+        } else {
+            ++replaced;
+        }
     }
     int twice = 0;
     int unqueued = 0;
@@ -202,11 +213,11 @@ int soak(const QString& program, int rounds) {
     const int leftPayloads = int(QDir(folder.filePath("support/managed_cloud_backup/payloads"))
                                      .entryList(QDir::Files)
                                      .size());
-    std::printf("%d kills, %lld checkpoints queued, %lld confirmed, %d lost, %d confirmed twice, "
-                "%d confirmed unqueued, %d payload files left\n",
-                rounds, qint64(queued.size()), qint64(confirmed.size()), lost, twice, unqueued,
-                leftPayloads);
-    return lost == 0 && twice == 0 && unqueued == 0 ? 0 : 1;
+    std::printf("%d kills, %lld checkpoints queued, %lld confirmed, %d replaced by a newer one, "
+                "%d lost, %d confirmed twice, %d confirmed unqueued, %d payload files left\n",
+                rounds, qint64(queued.size()), qint64(confirmed.size()), replaced, lost, twice,
+                unqueued, leftPayloads);
+    return lost == 0 && twice == 0 && unqueued == 0 && leftPayloads == 0 ? 0 : 1;
 }
 
 } // namespace

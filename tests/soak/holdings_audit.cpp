@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 
@@ -135,13 +136,27 @@ QStringList backupQueueErrorsIn(const PreferenceStore& preferences) {
 
 void auditBackup(const QStringList& queued, const BackendRecord& record, Journal& journal) {
     const Holdings before = journal.holdings();
+    // A checkpoint or inventory holds the whole project, so a newer one of its project and kind,
+    // in their folder, replaces one that waited: the older leaves the queue unsent.
+    const auto wasReplaced = [&](const QString& objectPath) {
+        const QString folder = QFileInfo(objectPath).path();
+        const auto isNewer = [&](const QString& other) {
+            return QFileInfo(other).path() == folder &&
+                   std::ranges::find(before.queued, other.toStdString()) == before.queued.end();
+        };
+        return std::ranges::any_of(queued, isNewer) ||
+               std::ranges::any_of(record.confirmed.keys(), isNewer);
+    };
     for (const std::string& path : before.queued) {
         const QString objectPath = QString::fromStdString(path);
         if (queued.contains(objectPath) || before.sent.contains(path)) {
             continue;
         }
         if (record.confirmed.value(objectPath) == 0) {
-            fault(u"the upload %1 left the queue unconfirmed"_s.arg(objectPath));
+            if (!wasReplaced(objectPath)) {
+                fault(u"the upload %1 left the queue unconfirmed"_s.arg(objectPath));
+            }
+            continue;
         }
         journal.note(
             [&](Holdings& holdings) { holdings.sent[path] = record.uploads.value(objectPath); });

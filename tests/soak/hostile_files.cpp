@@ -1,6 +1,6 @@
 #include "soak/hostile_files.h"
-#include "soak/lying_zip.h"
 #include "support/audio/sound.h"
+#include "support/content/lying_zip.h"
 
 #include "support/tool_exports/sample_exports.h"
 #include "utils/files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "soak/lying_zip.h"
+#include "support/content/lying_zip.h"
 
 #include <QString>
 #include <QStringList>

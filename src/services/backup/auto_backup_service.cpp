@@ -109,6 +109,7 @@ void ManagedCloudBackupAutoBackupService::scheduleProjectBackup(const Project& p
         return;
     }
     _pending.insert(project.id, project);
+    holdPending(project.id);
     launch(guarded(this, markProjectPending(project.id)));
     scheduleTimer();
 }
@@ -191,6 +192,31 @@ void ManagedCloudBackupAutoBackupService::putBack(const QList<Project>& projects
     }
 }
 
+void ManagedCloudBackupAutoBackupService::holdPending(const QString& localProjectId) {
+    _held.insert(localProjectId);
+    _dependencies.states.holdPending(localProjectId);
+}
+
+void ManagedCloudBackupAutoBackupService::releasePending(const QString& localProjectId) {
+    // Held again by a change noted meanwhile, it stays.
+    if (_pending.contains(localProjectId) || !_held.remove(localProjectId)) {
+        return;
+    }
+    ManagedCloudBackupStateService& states = _dependencies.states;
+    states.releasePending(localProjectId);
+    // What the hold kept shown gives way to what the queue holds.
+    try {
+        if (const auto state = states.stateForLocalProject(localProjectId)) {
+            const qint64 queued = _dependencies.queue.pendingCount(state->projectId);
+            if (queued != state->pendingUploadCount) {
+                states.updatePendingUploadCount(localProjectId, queued);
+            }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(logAutoBackup) << "A pending count was not recorded:" << error.what();
+    }
+}
+
 QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Project> batch) {
     if (isPausedForOffline()) {
         putBack(batch);
@@ -208,6 +234,9 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
         co_return true;
     }
     if (!identity) {
+        for (const Project& project : batch) {
+            releasePending(project.id);
+        }
         co_return false;
     }
     bool deferred = false;
@@ -217,6 +246,7 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
         }
         const auto state = _dependencies.states.stateForLocalProject(project.id);
         if (!state || !state->isActive()) {
+            releasePending(project.id);
             continue;
         }
         if (!canUploadNow(state->networkPolicy)) {
@@ -235,6 +265,7 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
             recordFailure(project.id, backupFailureMessage(std::current_exception(),
                                                            BackendFailureText::named));
         }
+        releasePending(project.id);
     }
     co_return deferred;
 }
@@ -281,12 +312,6 @@ QCoro::Task<> ManagedCloudBackupAutoBackupService::runDrain() {
         }
     } catch (const std::exception& error) {
         qCDebug(logAutoBackup) << "A drain failed:" << error.what();
-    }
-    // The drain counts each project's uploads afresh from the queue, which holds nothing yet of
-    // the changes that wait for their minute: they are marked again, to be shown, and to be found
-    // at the next start should this run end first.
-    for (const QString& localProjectId : _pending.keys()) {
-        launch(guarded(this, markProjectPending(localProjectId)));
     }
     --_drains;
     scheduleRetry();
@@ -373,6 +398,9 @@ void ManagedCloudBackupAutoBackupService::dispose() {
     _debounce.cancel();
     _retry.cancel();
     _pending.clear();
+    for (const QString& localProjectId : std::exchange(_held, {})) {
+        _dependencies.states.releasePending(localProjectId);
+    }
     if (_connectivity) {
         disconnect(_connectivity, nullptr, this, nullptr);
     }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -86,6 +87,9 @@ private:
     QCoro::Task<> runPendingBackups();
     QCoro::Task<bool> runProjectBatch(QList<Project> batch);
     void putBack(const QList<Project>& projects);
+    /// While a change of the project waits for its backup, its state shows a pending upload.
+    void holdPending(const QString& localProjectId);
+    void releasePending(const QString& localProjectId);
     void recordFailure(const QString& localProjectId, const QString& message);
     [[nodiscard]] bool canUploadNow(CloudBackupNetworkPolicy policy) const;
     QCoro::Task<> runDrain();
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<Graph> _graph;
     QPointer<ConnectivityProvider> _connectivity;
     OrderedMap<QString, Project> _pending;
+    /// The projects of `_pending` and of the batch under way, until each is backed up or dropped.
+    QSet<QString> _held;
     ClockAlarm _debounce;
     ClockAlarm _retry;
     bool _running = false;

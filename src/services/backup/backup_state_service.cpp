@@ -118,16 +118,35 @@ void ManagedCloudBackupStateService::checkSavable(const QString& localProjectId,
     }
 }
 
+CloudBackupState ManagedCloudBackupStateService::withHeld(const QString& localProjectId,
+                                                          const CloudBackupState& state) const {
+    // A project that is not backed up has nothing pending, whatever waits.
+    return _held.contains(localProjectId) && state.isActive() && state.pendingUploadCount == 0
+               ? state.copyWith({.pendingUploadCount = 1})
+               : state;
+}
+
+void ManagedCloudBackupStateService::holdPending(const QString& localProjectId) {
+    _held.insert(localProjectId, ++_lastHold);
+}
+
+void ManagedCloudBackupStateService::releasePending(const QString& localProjectId, quint64 mark) {
+    if (const auto held = _held.constFind(localProjectId); held != _held.cend() && *held <= mark) {
+        _held.erase(held);
+    }
+}
+
 CloudBackupState ManagedCloudBackupStateService::saveState(const QString& localProjectId,
                                                            const CloudBackupState& state) {
     requireInitialized();
     checkSavable(localProjectId, state);
+    const CloudBackupState saved = withHeld(localProjectId, state);
     States next = _states;
-    next.insert(localProjectId, state);
+    next.insert(localProjectId, saved);
     _states = std::move(next);
     persist();
     emit changed();
-    return state;
+    return saved;
 }
 
 void ManagedCloudBackupStateService::saveStates(const States& states) {
@@ -147,7 +166,7 @@ void ManagedCloudBackupStateService::saveStates(const States& states) {
             refused = std::current_exception();
             break;
         }
-        next.insert(id, state);
+        next.insert(id, withHeld(id, state));
         ++saved;
     }
     if (saved > 0) {

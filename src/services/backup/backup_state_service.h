@@ -4,9 +4,11 @@
 #include "services/backup/records/upload_queue_entry.h"
 #include "utils/ordered_map.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
+#include <limits>
 
 namespace orvel {
 
@@ -63,6 +65,18 @@ public:
     CloudBackupState updatePendingUploadCount(const QString& localProjectId,
                                               qint64 pendingUploadCount);
 
+    /// Until `releasePending`, every active state saved for the project shows at least one
+    /// pending upload, whatever count it is given: a change that waits for its backup is not yet
+    /// in the queue that the counts are taken from, yet it is work that was never sent.
+    void holdPending(const QString& localProjectId);
+    /// Where the holds stand: a backup takes it before it collects what it sends, and what was
+    /// held by then is in the checkpoint that it queues.
+    [[nodiscard]] quint64 pendingMark() const { return _lastHold; }
+    /// Ends the project's hold when it was taken at `mark` or before; one taken later stays, as
+    /// its change may have missed the backup.
+    void releasePending(const QString& localProjectId,
+                        quint64 mark = std::numeric_limits<quint64>::max());
+
     /// Whether the identity has enrolled any of these projects on this install.
     [[nodiscard]] static bool hasLocalCloudBackupApprovalForIdentity(const QString& fingerprint,
                                                                      const States& states);
@@ -74,11 +88,17 @@ signals:
 private:
     void requireInitialized() const;
     static void checkSavable(const QString& localProjectId, const CloudBackupState& state);
+    /// The state as it is saved, with the pending upload that `holdPending` keeps.
+    [[nodiscard]] CloudBackupState withHeld(const QString& localProjectId,
+                                            const CloudBackupState& state) const;
     void persist();
 
     PreferenceStore& _preferences;
     const Clock& _clock;
     States _states;
+    /// Each held project, with the hold's number: later holds have larger ones.
+    QHash<QString, quint64> _held;
+    quint64 _lastHold = 0;
     bool _initialized = false;
 };
 

@@ -12,6 +12,8 @@
 namespace orvel {
 namespace {
 
+const QString expectedBaseKey = QStringLiteral("expectedBaseCheckpointId");
+
 void refuseIncomplete(const ManagedCloudBackupCheckpointRequest& request) {
     refuseBlankArgument("orgId", request.orgId);
     refuseBlankArgument("backupProjectId", request.backupProjectId);
@@ -39,7 +41,7 @@ OrderedMap<QString, QString> checkpointMetadata(const ManagedCloudBackupCheckpoi
         {QStringLiteral("checkpointType"), QStringLiteral("sync_bundle")},
         {QStringLiteral("localProjectId"), localProjectId}};
     if (const QString base = request.expectedBaseCheckpointId.trimmed(); !base.isEmpty()) {
-        metadata.insert(QStringLiteral("expectedBaseCheckpointId"), base);
+        metadata.insert(expectedBaseKey, base);
     }
     return metadata;
 }
@@ -156,12 +158,34 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
         QFile::remove(prepared.file.path);
         throw;
     }
+    // A checkpoint holds the whole project, so one that waits is needless beside a newer one:
+    // while the backend keeps failing, each change would otherwise queue another copy of the
+    // project with its audio.
+    const QList<CloudBackupUploadQueueEntry> replaced =
+        _queue.waitingEntries(prepared.entry.projectId, CloudBackupUploadKind::checkpoint);
+    QStringList replacedIds;
+    for (const CloudBackupUploadQueueEntry& older : replaced) {
+        replacedIds.append(older.id);
+    }
+    CloudBackupUploadQueueEntry entry = prepared.entry;
+    if (!replaced.isEmpty()) {
+        // The backend knows none of those replaced, so the new one follows what the first of
+        // them followed.
+        const QString base = replaced.first().metadata.value(expectedBaseKey);
+        entry.metadata.remove(expectedBaseKey);
+        if (!base.isEmpty()) {
+            entry.metadata.insert(expectedBaseKey, base);
+        }
+    }
+    ManagedCloudBackupCheckpointQueueResult result;
     try {
-        co_return ManagedCloudBackupCheckpointQueueResult{.entry = _queue.enqueue(prepared.entry)};
+        result.entry = _queue.enqueue(entry, replacedIds);
     } catch (const std::exception&) {
         _payloads.deletePayload(prepared.entry.id);
         throw;
     }
+    co_await guarded(&_alive, deletePayloadsOnceDurable(_queue, _payloads, replacedIds));
+    co_return result;
 }
 
 } // namespace orvel

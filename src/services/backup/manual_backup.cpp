@@ -66,9 +66,13 @@ ManagedCloudBackupManualBackupService::guardedBackUp(ManagedCloudBackupManualBac
                                                      CloudBackupState state) {
     const bool runUpload = request.content.runUpload;
     const QString localProjectId = request.localProjectId;
+    // Taken before the backup collects the project: the changes that waited until then are in
+    // its checkpoint once it is queued, whatever backup noted them.
+    const quint64 waitedUntilNow = _states.pendingMark();
     const ManagedCloudBackupProjectBackupResult result = co_await guarded(
         &_alive, &_queue,
         _backups.backUpNow({.cloudState = state, .content = std::move(request.content)}));
+    _states.releasePending(localProjectId, waitedUntilNow);
     const CloudBackupUploadQueueEntry& entry = result.checkpointResult.entry;
     CloudBackupState saved =
         _states.markCheckpointQueued(entry, localProjectId, pendingCountFor(state));

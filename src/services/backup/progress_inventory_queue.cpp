@@ -227,12 +227,19 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     const QByteArray bytes = toJsonBytes(inventory.toJson());
     const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
+    // An inventory holds the project's whole progress: one that waits is needless beside it.
+    QStringList replaced;
+    for (const CloudBackupUploadQueueEntry& older :
+         _queue.waitingEntries(request.backupProjectId, CloudBackupUploadKind::progressInventory)) {
+        replaced.append(older.id);
+    }
     try {
-        (void)_queue.enqueue(entry);
+        (void)_queue.enqueue(entry, replaced);
     } catch (const std::exception&) {
         _payloads.deletePayload(id);
         throw;
     }
+    co_await guarded(&_alive, deletePayloadsOnceDurable(_queue, _payloads, replaced));
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "providers/store/media_index.h"
 #include "services/backup/backup_state_service.h"
 #include "services/backup/recovery_collaborator_snapshot.h"
+#include "services/bundles/bundle_limits.h"
 #include "services/bundles/cloud_backup_bundle_exporter.h"
 #include "services/bundles/stored_zip_writer.h"
 #include "services/file_delivery/export_cleanup.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -39,6 +41,13 @@ constexpr int lastNumberedName = 9999;
 /// A payload's name is at most 65535 bytes.
 constexpr qint64 maxPayloadBytes = 68 + 0xFFFF;
 constexpr qint64 maxIndexBytes = 16 * 1024 * 1024;
+/// What an archive record of a bundle's file takes beside its bytes, with the name, which names
+/// a file.
+constexpr qint64 bundleRecordBytes = 1024;
+/// A project's bundle holds at most what any bundle may, with a record for each of its files. A
+/// package is stored, not compressed, but what its directory declares is the package's word
+/// alone: a hostile one could declare a bundle that fills the disk where it is copied out.
+constexpr qint64 maxProjectBundleBytes = maxBundleTotalBytes + maxBundleEntries * bundleRecordBytes;
 
 constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -65,7 +74,8 @@ std::shared_ptr<ZipReader> openPackage(const QString& path) {
         throw RecoveryPackageException(u"Recovery package not found: "_s + path);
     }
     try {
-        return std::make_shared<ZipReader>(path);
+        // Its entries are the payload, the index, the people and one bundle per project.
+        return std::make_shared<ZipReader>(path, outsideArchiveBounds.maxEntries);
     } catch (const FileError&) {
         throw;
     } catch (const std::exception& error) {
@@ -100,16 +110,20 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
             RecoveryPackageIndex::fromJson(parseJson(archive.read(*index, maxIndexBytes)), now)};
     // Looked up by name, as a package may list many projects: a search through every entry for
     // each of them would let a small hostile file keep the check busy for minutes.
-    QSet<QString> files;
+    QHash<QString, qint64> fileSizes;
     for (const ZipEntry& entry : archive.entries()) {
         if (entry.isFile) {
-            files.insert(entry.name);
+            fileSizes.insert(entry.name, entry.size);
         }
     }
     for (const RecoveryPackageProjectEntry& project : contents.index.projects) {
-        if (!files.contains(project.bundleFilename)) {
+        const auto size = fileSizes.constFind(project.bundleFilename);
+        if (size == fileSizes.cend()) {
             throw RecoveryPackageException(u"Recovery package missing project bundle: "_s +
                                            project.bundleFilename);
+        }
+        if (*size > maxProjectBundleBytes) {
+            throw ArchiveBoundsError("A project bundle is larger than any bundle can be.");
         }
     }
     return contents;

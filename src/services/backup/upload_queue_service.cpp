@@ -1,7 +1,9 @@
 #include "services/backup/upload_queue_service.h"
 
 #include "platform/preferences/preference_store.h"
+#include "services/backup/payload_store.h"
 #include "services/backup/records/backup_errors.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/json.h"
 
@@ -111,7 +113,8 @@ ManagedCloudBackupUploadQueueService::entry(const QString& id) const {
 }
 
 CloudBackupUploadQueueEntry
-ManagedCloudBackupUploadQueueService::enqueue(const CloudBackupUploadQueueEntry& entry) {
+ManagedCloudBackupUploadQueueService::enqueue(const CloudBackupUploadQueueEntry& entry,
+                                              const QStringList& replacing) {
     requireInitialized();
     if (entry.id.isEmpty()) {
         throw CloudBackupArgumentError(QStringLiteral("entry.id"),
@@ -126,9 +129,26 @@ ManagedCloudBackupUploadQueueService::enqueue(const CloudBackupUploadQueueEntry&
                         .updatedAt = now,
                         .createdAt = entry.createdAt.value_or(now),
                         .lastError = QString()});
+    _entries.removeIf([&replacing](const CloudBackupUploadQueueEntry& waiting) {
+        return replacing.contains(waiting.id);
+    });
     _entries.append(queued);
     sortAndPersist();
     return queued;
+}
+
+QList<CloudBackupUploadQueueEntry>
+ManagedCloudBackupUploadQueueService::waitingEntries(const QString& projectId,
+                                                     CloudBackupUploadKind kind) const {
+    requireInitialized();
+    QList<CloudBackupUploadQueueEntry> waiting;
+    for (const auto& entry : _entries) {
+        if (entry.projectId == projectId && entry.kind == kind &&
+            entry.status != CloudBackupUploadStatus::uploading) {
+            waiting.append(entry);
+        }
+    }
+    return waiting;
 }
 
 QList<CloudBackupUploadQueueEntry>
@@ -257,6 +277,21 @@ bool ManagedCloudBackupUploadQueueService::tryBeginPass() {
 void ManagedCloudBackupUploadQueueService::endPass() {
     _passRunning = false;
     emit passEnded();
+}
+
+QCoro::Task<> deletePayloadsOnceDurable(ManagedCloudBackupUploadQueueService& queue,
+                                        const ManagedCloudBackupPayloadFileStore& payloads,
+                                        QStringList ids) {
+    if (ids.isEmpty() || !co_await guarded(&queue, queue.flush())) {
+        co_return;
+    }
+    for (const QString& id : ids) {
+        try {
+            payloads.deletePayload(id);
+        } catch (const std::exception& error) {
+            qCWarning(logQueue) << "A payload that left the queue stays behind:" << error.what();
+        }
+    }
 }
 
 void ManagedCloudBackupUploadQueueService::sortAndPersist() {

@@ -6,10 +6,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 namespace orvel {
 
 class Clock;
+class ManagedCloudBackupPayloadFileStore;
 class PreferenceStore;
 
 /// The persistent queue of uploads, ordered by creation time and then id. One instance serves
@@ -37,8 +39,14 @@ public:
     // Each of the following throws `CloudBackupStateError` before `initialize`.
     [[nodiscard]] QList<CloudBackupUploadQueueEntry> entries() const;
     [[nodiscard]] std::optional<CloudBackupUploadQueueEntry> entry(const QString& id) const;
-    /// The entry already queued under the same id wins.
-    CloudBackupUploadQueueEntry enqueue(const CloudBackupUploadQueueEntry& entry);
+    /// The entry already queued under the same id wins. Otherwise the entries of `replacing` go
+    /// in the same write.
+    CloudBackupUploadQueueEntry enqueue(const CloudBackupUploadQueueEntry& entry,
+                                        const QStringList& replacing = {});
+    /// The entries of a backup project and kind that wait for an attempt, in queue order: a newer
+    /// one of the kind holds all that they hold. An entry under way is not among them.
+    [[nodiscard]] QList<CloudBackupUploadQueueEntry>
+    waitingEntries(const QString& projectId, CloudBackupUploadKind kind) const;
     [[nodiscard]] QList<CloudBackupUploadQueueEntry> readyEntries(qsizetype limit) const;
     bool markUploading(const QString& id);
     /// Removes the entry; `checkpointId` is what the backend called a completed checkpoint.
@@ -79,5 +87,12 @@ private:
     bool _initialized = false;
     bool _passRunning = false;
 };
+
+/// Deletes the payloads of entries that left the queue, once the queue without them is durable,
+/// so that a crash in between never leaves an entry whose payload is gone. A failure to delete
+/// leaves the file for the next start's sweep.
+QCoro::Task<> deletePayloadsOnceDurable(ManagedCloudBackupUploadQueueService& queue,
+                                        const ManagedCloudBackupPayloadFileStore& payloads,
+                                        QStringList ids);
 
 } // namespace orvel

@@ -19,8 +19,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(logUpload, "orvel.backup.upload")
 
-/// An error page of the storage is small; only its start is ever shown.
-constexpr qint64 maxUploadAnswerBytes = 64 * 1024;
+/// Only the start of the storage's answer is ever shown; its status alone says what became of
+/// the upload.
+constexpr qint64 shownUploadAnswerBytes = 64 * 1024;
+/// Storage that is told not to replace an object answers this when the path holds one already.
+constexpr int conflictStatus = 409;
 const QString localProjectKey = QStringLiteral("localProjectId");
 
 /// Ends the pass when it goes, also when the pass ends with an error or its queue went away.
@@ -38,6 +41,26 @@ public:
 private:
     QPointer<ManagedCloudBackupUploadQueueService> _queue;
 };
+
+/// The first `maxBytes` of the body, or what came of it before the transfer broke; the rest is
+/// left unread.
+QCoro::Task<QByteArray> readAnswerStart(HttpResponse& response, qint64 maxBytes) {
+    QByteArray start;
+    try {
+        while (start.size() < maxBytes) {
+            const std::optional<QByteArray> chunk = co_await response.readChunk();
+            if (!chunk) {
+                co_return start;
+            }
+            start += chunk->first(std::min<qint64>(chunk->size(), maxBytes - start.size()));
+        }
+    } catch (const HttpError& error) {
+        qCDebug(logUpload) << "The storage's answer broke off:" << error.what();
+        co_return start;
+    }
+    response.cancel();
+    co_return start;
+}
 
 /// The backend keeps the project for the user who enrolled it, and this session is another one's:
 /// the enrolling session was lost, as when the application ended after the backend renewed the
@@ -91,7 +114,8 @@ QCoro::Task<> HttpManagedCloudBackupSignedUploader::upload(QString filePath, qin
                                                     .idleTimeout = std::chrono::seconds(120),
                                                     .bodyFile = filePath,
                                                     .followRedirects = false}));
-    const QByteArray body = co_await guarded(&_alive, response->readAll(maxUploadAnswerBytes));
+    const QByteArray body =
+        co_await guarded(&_alive, readAnswerStart(*response, shownUploadAnswerBytes));
     const int status = response->status();
     const QString safeBody = safeResponseBody(QString::fromUtf8(body));
     qCDebug(logUpload).noquote() << "response" << status << "body=" + safeBody;
@@ -176,23 +200,9 @@ ManagedCloudBackupUploadWorker::runOnce(qsizetype limit) {
             }
         }
     }
-    co_await deleteSentPayloads(std::move(sent));
+    co_await guarded(
+        &_alive, deletePayloadsOnceDurable(_services.queue, _services.payloads, std::move(sent)));
     co_return result;
-}
-
-QCoro::Task<> ManagedCloudBackupUploadWorker::deleteSentPayloads(QStringList sent) {
-    // New before old: a payload goes only once its entry's removal is durable, so that a crash
-    // in between never leaves an entry whose payload is gone.
-    if (sent.isEmpty() || !co_await guarded(&_alive, &_services.queue, _services.queue.flush())) {
-        co_return;
-    }
-    for (const QString& id : sent) {
-        try {
-            _services.payloads.deletePayload(id);
-        } catch (const std::exception& error) {
-            qCWarning(logUpload) << "A sent payload stays behind:" << error.what();
-        }
-    }
 }
 
 QCoro::Task<std::optional<QString>>
@@ -209,11 +219,33 @@ ManagedCloudBackupUploadWorker::upload(CloudBackupUploadQueueEntry entry) {
         throw ManagedCloudBackupSignedUploadException(
             500, QStringLiteral("Signed upload path did not match queue entry"));
     }
-    co_await guarded(&_alive, &_services.queue,
-                     _services.uploader.upload(_services.payloads.payloadPath(entry.id),
-                                               entry.objectSizeBytes, address));
-    const Json confirmation =
-        co_await guarded(&_alive, &_services.queue, _services.api.completeUpload(entry));
+    // Storage refuses a second upload of a path, and an earlier attempt may have stored these
+    // bytes before its confirmation was lost, as when the application ended in between. The
+    // backend checks what the path holds against the entry's size and checksum when it confirms;
+    // where it does not confirm, the refusal is what failed.
+    std::exception_ptr refusal;
+    try {
+        co_await guarded(&_alive, &_services.queue,
+                         _services.uploader.upload(_services.payloads.payloadPath(entry.id),
+                                                   entry.objectSizeBytes, address));
+    } catch (const ManagedCloudBackupSignedUploadException& error) {
+        if (error.statusCode() != conflictStatus) {
+            throw;
+        }
+        refusal = std::current_exception();
+    }
+    Json confirmation;
+    try {
+        confirmation =
+            co_await guarded(&_alive, &_services.queue, _services.api.completeUpload(entry));
+    } catch (const std::exception&) {
+        if (!refusal) {
+            throw;
+        }
+    }
+    if (refusal && confirmation.is_null()) {
+        std::rethrow_exception(refusal);
+    }
     if (entry.kind != CloudBackupUploadKind::checkpoint) {
         co_return std::nullopt;
     }

@@ -81,8 +81,6 @@ public:
 
 private:
     QCoro::Task<std::optional<QString>> upload(CloudBackupUploadQueueEntry entry);
-    /// Deletes the payloads of the entries sent, once the queue without them is on the disk.
-    QCoro::Task<> deleteSentPayloads(QStringList sent);
     /// Lets `mark` record the outcome of a checkpoint on its project's state, with the project's
     /// pending count; of any other upload, and of a checkpoint that a later one overtook, only the
     /// count is recorded.

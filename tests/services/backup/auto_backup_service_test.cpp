@@ -215,6 +215,20 @@ TEST_F(AutoBackupTest, KeepsAWaitingBackupMarkedThroughADrain) {
     service->dispose();
 }
 
+TEST_F(AutoBackupTest, KeepsAWaitingChangeShownWhenAnotherWorkerCountsTheQueue) {
+    const auto service = scripted();
+    service->scheduleProjectBackup(project("active"));
+    // The pass of another backup sends what the project queued before, and writes what the queue
+    // holds: that is not the change, which waits for its minute.
+    _states.markBackupSucceeded("cp-1", "active", 0);
+    _states.updatePendingUploadCount("active", 0);
+    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    // Turned off, the project has nothing pending once the queue is counted.
+    _states.disableProject("active");
+    EXPECT_EQ(_states.updatePendingUploadCount("active", 0).pendingUploadCount, 0);
+    service->dispose();
+}
+
 TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued) {
     // As a run that ended within the minute leaves them: the change marked one pending backup.
     const auto marked = [&](const QString& id, CloudBackupEnrollmentStatus status) {

@@ -11,10 +11,14 @@
 #include "support/records/builders.h"
 #include "support/waiting.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
+
+using namespace std::chrono_literals;
 
 QCoro::Task<QString> writeSealedStandIn(QString folder, SyncCheckpoint checkpoint) {
     co_return test::makeFile(folder + "/" + checkpoint.checkpointId.value() + ".orvel", "sealed");
@@ -95,6 +99,54 @@ TEST_F(ManualBackupTest, KeepsAQueuedCheckpointOnTheState) {
     EXPECT_EQ(result.state.pendingUploadCount, 2);
     EXPECT_EQ(result.state.lastEntityHlc, request().content.coversThroughHlc);
     EXPECT_TRUE(_queue.entry("progress-" + result.state.lastCheckpointId));
+}
+
+TEST_F(ManualBackupTest, TakesInOnlyTheChangesThatWaitedUntilItCollectedTheProject) {
+    const auto shownAfterSending = [this](bool changedWhileCollecting) {
+        _states.holdPending("project-1");
+        ManagedCloudBackupManualBackupRequest made = request();
+        const auto takes = made.content.accessors.recordingsForProject;
+        made.content.accessors.recordingsForProject = [=, this](const QString& id) {
+            if (changedWhileCollecting) {
+                _states.holdPending(id);
+            }
+            return takes(id);
+        };
+        (void)test::await(_manual.backUpNow(std::move(made)));
+        return _states.markBackupSucceeded("cp", "project-1", 0).pendingUploadCount;
+    };
+    EXPECT_EQ(shownAfterSending(false), 0);
+    EXPECT_EQ(shownAfterSending(true), 1);
+}
+
+TEST_F(ManualBackupTest, KeepsOneWaitingCopyOfTheProjectWhileNothingGoesOut) {
+    _states.updateState("project-1", [](const CloudBackupState& state) {
+        return state.copyWith({.lastCheckpointId = "cp-sent"});
+    });
+    const auto backUp = [this] {
+        _clock.advance(1s);
+        return test::await(_manual.backUpNow(request())).state.lastCheckpointId;
+    };
+    const QString first = backUp();
+    // One that is under way stays, and is replaced by none.
+    ASSERT_TRUE(_queue.markUploading(first));
+    (void)backUp();
+    (void)backUp();
+    const QString last = backUp();
+
+    QStringList queued;
+    for (const CloudBackupUploadQueueEntry& entry : _queue.entries()) {
+        queued.append(entry.id);
+        EXPECT_TRUE(_payloads.hasPayload(entry.id)) << entry.id.toStdString();
+    }
+    // The progress of each is in the newest inventory.
+    EXPECT_EQ(queued, (QStringList{first, last, "progress-" + last}));
+    EXPECT_EQ(
+        QDir(_profile.supportPath("managed_cloud_backup/payloads")).entryList(QDir::Files).size(),
+        3);
+    // The backend knows none of the replaced checkpoints: the last follows what they followed.
+    EXPECT_EQ(_queue.entry(last)->metadata.value("expectedBaseCheckpointId"), first);
+    EXPECT_EQ(_states.stateForLocalProject("project-1")->pendingUploadCount, 3);
 }
 
 TEST_F(ManualBackupTest, RecordsEveryFailureBeforeReportingIt) {

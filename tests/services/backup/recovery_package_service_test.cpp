@@ -7,6 +7,7 @@
 #include "services/bundles/bundle_service.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/security/identity_service.h"
+#include "support/content/lying_zip.h"
 #include "support/manual_clock.h"
 #include "support/platform/scripted_secure_store.h"
 #include "support/platform/temp_profile.h"
@@ -333,10 +334,28 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         });
     };
     const QString notZip = test::makeFile(_install.profile.outsidePath(u"x.orvel-backup"_s), "no");
+    // What its directory declares, beyond what any package holds.
+    const auto declaring = [this](qsizetype spareEntries, bool hugeBundle) {
+        QList<test::LyingEntry> lying;
+        for (const auto& [name, bytes] : _entries) {
+            lying.append({.name = name.toUtf8(),
+                          .data = bytes,
+                          .declaresZip64 = hugeBundle && name == u"projects/b.orvel"_s});
+        }
+        for (qsizetype spare = 0; spare < spareEntries; ++spare) {
+            lying.append({.name = "spare/" + QByteArray::number(spare)});
+        }
+        const QString path =
+            _install.profile.outsidePath(u"declaring%1.orvel-backup"_s.arg(++_count));
+        writeFileDurably(path, test::lyingZip(lying));
+        return path;
+    };
     const std::pair<QString, QString> cases[] = {
         {_install.profile.outsidePath(u"gone.orvel-backup"_s),
          u"Recovery package not found: "_s + _install.profile.outsidePath(u"gone.orvel-backup"_s)},
         {notZip, u"Invalid recovery package ZIP data"_s},
+        {declaring(0, true), u"Invalid recovery package ZIP data"_s},
+        {declaring(65'536, false), u"Invalid recovery package ZIP data"_s},
         {without(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
         {without(u"index.json"_s), u"Recovery package missing index.json"_s},
         // Even a project that nobody would choose.

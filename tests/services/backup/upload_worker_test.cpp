@@ -166,6 +166,10 @@ TEST_F(UploadWorkerTest, KeepsAFailedEntryWithASafeReason) {
         {"create-upload-url",
          {.status = 503, .body = R"({"error":"busy","requestId":"req-1"})"},
          "503 create-upload-url failed (req-1): busy"},
+        // Kept with the entry and the project's state, and shown, only as far as anyone reads.
+        {"complete-upload",
+         {.status = 400, .body = R"({"error":")" + QByteArray(1 << 20, 'e') + R"("})"},
+         "400 " + QString(320, u'e') + "..."},
     };
     int index = 0;
     for (const Case& item : cases) {
@@ -204,6 +208,37 @@ TEST_F(UploadWorkerTest, RetriesEveryStepAndIsConfirmedOnce) {
     EXPECT_EQ(_backend.requestsTo("put").size(), 2);
     EXPECT_EQ(_backend.confirmedCheckpoints().size(), 1);
     EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "");
+}
+
+TEST_F(UploadWorkerTest, FinishesAnUploadThatTheStorageTookWhateverItsAnswer) {
+    // Each stored, and then answered so.
+    const BackendFault answers[] = {
+        // Lost, as when the connection broke or the application ended before it came: the next
+        // attempt finds the path taken.
+        {.cut = true, .afterWork = true},
+        {.status = 200, .body = QByteArray(200 * 1024, 'x'), .afterWork = true},
+        {.status = 201, .body = "{", .headers = {{"Content-Length", "900"}}, .afterWork = true},
+    };
+    int index = 0;
+    for (const BackendFault& answer : answers) {
+        const QString id = QStringLiteral("checkpoint-%1").arg(++index);
+        queueCheckpoint(id, "bytes of " + id.toUtf8());
+        _backend.failNext("put", answer);
+        EXPECT_EQ(pass().uploadedCount, 1) << id.toStdString();
+        EXPECT_FALSE(_queue.entry(id)) << id.toStdString();
+        EXPECT_EQ(_backend.confirmedCheckpoints().size(), index);
+        EXPECT_EQ(_states.stateForLocalProject(_local)->lastError, "") << id.toStdString();
+    }
+    // The storage refuses the path again; the backend's check of what it holds decides.
+    EXPECT_EQ(_backend.requestsTo("put").size(), 4);
+
+    // A path that holds other bytes is not taken for this upload.
+    const auto other = queueCheckpoint("checkpoint-other", "these bytes");
+    _backend.failNext("put", {.status = 409, .body = R"({"error":"Duplicate"})"});
+    EXPECT_EQ(pass().failedCount, 1);
+    EXPECT_EQ(_queue.entry(other.id)->lastError,
+              R"(409 Signed upload failed: {"error":"Duplicate"})");
+    EXPECT_EQ(_backend.confirmedCheckpoints().size(), 3);
 }
 
 TEST_F(UploadWorkerTest, RecordsOnlyTheNewestCheckpointsOutcomeOnTheProject) {

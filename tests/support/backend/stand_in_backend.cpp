@@ -203,6 +203,9 @@ void StandInBackend::handle(QSslSocket* socket, BackendRequest request) {
     }
     Reply reply;
     if (const auto fault = faultFor(name)) {
+        if (fault->afterWork) {
+            (void)route(request);
+        }
         if (fault->stall) {
             return;
         }
@@ -505,15 +508,12 @@ StandInBackend::Reply StandInBackend::put(const BackendRequest& request) {
         request.header("apikey") != anonKey().toUtf8()) {
         return {.status = 400, .body = errorBody(QStringLiteral("bad upload headers"))};
     }
-    const QString sha = sha256Hex(request.body);
-    if (const auto stored = _objectSha256.constFind(upload->objectPath);
-        stored != _objectSha256.cend()) {
-        // The same bytes again, after a confirmation that failed, are no conflict.
-        return *stored == sha
-                   ? Reply{.status = 200, .body = "{}"}
-                   : Reply{.status = 409,
-                           .body = errorBody(QStringLiteral("The resource already exists"))};
+    // Storage that is told not to replace refuses any second upload of a path, even of the same
+    // bytes, as after a confirmation that failed.
+    if (_objectSha256.contains(upload->objectPath)) {
+        return {.status = 409, .body = errorBody(QStringLiteral("The resource already exists"))};
     }
+    const QString sha = sha256Hex(request.body);
     const QString path = _storage.filePath(upload->objectPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

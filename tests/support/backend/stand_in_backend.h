@@ -51,6 +51,9 @@ struct BackendFault {
     bool stall = false;
     /// Reads the request, then closes the connection without an answer.
     bool cut = false;
+    /// The route does its work first, as when an answer is lost after the work was done: only
+    /// what it answers is the fault.
+    bool afterWork = false;
 };
 
 /// A checkpoint that the backend confirmed.

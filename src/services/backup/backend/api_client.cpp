@@ -193,17 +193,21 @@ QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json b
     if (answer.status >= 200 && answer.status <= 299) {
         co_return std::move(answer.object);
     }
+    // The backend's words are stored with the project's state and shown as they are, but an
+    // answer may be megabytes long: only their start is kept.
+    const auto backendText = [](const Json& text) {
+        return shortBackendText(redactSecrets(text.get<QString>()));
+    };
     const Json& error = jsonMember(answer.object, "error");
-    QString message = error.is_string() ? redactSecrets(error.get<QString>())
-                                        : QStringLiteral("Managed backup request failed");
+    QString message =
+        error.is_string() ? backendText(error) : QStringLiteral("Managed backup request failed");
     if (answer.status >= 500) {
         const QString stage = stageOf(answer.object);
         const Json& requestId = jsonMember(answer.object, "requestId");
-        message = QStringLiteral("%1%2 failed (%3): %4")
-                      .arg(name, stage.isEmpty() ? QString() : u'/' + stage,
-                           requestId.is_string() ? redactSecrets(requestId.get<QString>())
-                                                 : answer.requestId,
-                           message);
+        message =
+            QStringLiteral("%1%2 failed (%3): %4")
+                .arg(name, stage.isEmpty() ? QString() : u'/' + shortBackendText(stage),
+                     requestId.is_string() ? backendText(requestId) : answer.requestId, message);
     }
     throw ManagedCloudBackupApiException(answer.status, message);
 }

@@ -1,6 +1,7 @@
 #include "services/backup/backend/safe_text.h"
 
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 #include <QUrlQuery>
 
@@ -9,7 +10,7 @@
 namespace orvel {
 namespace {
 
-constexpr qsizetype safeBodyLength = 320;
+constexpr qsizetype shownTextLength = 320;
 
 const QString secretNames = QStringLiteral("access_token|refresh_token|token|apikey|api_key|"
                                            "authorization");
@@ -37,10 +38,13 @@ QString safeResponseBody(const QString& body) {
     if (safe.isEmpty()) {
         return QStringLiteral("<empty>");
     }
-    if (safe.size() > safeBodyLength) {
-        safe = safe.first(safeBodyLength) + QStringLiteral("...");
-    }
-    return safe;
+    return shortBackendText(safe);
+}
+
+QString shortBackendText(const QString& text) {
+    return text.size() > shownTextLength
+               ? truncateText(text, shownTextLength) + QStringLiteral("...")
+               : text;
 }
 
 QString safeAddress(const QUrl& url) {

@@ -1,4 +1,4 @@
-#include "soak/lying_zip.h"
+#include "support/content/lying_zip.h"
 
 #include <QtEndian>
 
