@@ -2,9 +2,11 @@
 #include "app/main_window.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
+#include "scripture/verse_text.h"
 #include "services/security/identity_service.h"
 #include "support/tool_exports/sample_exports.h"
 #include "support/waiting.h"
+#include "utils/zip/zip_writer.h"
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
@@ -74,6 +76,19 @@ const Scene shareToolImport("share-tool-import", [](TestApp& app, const Shoot& s
     std::ignore = app->waitFor(u"share-text-import-offer"_s);
     app->settle();
     shoot(u"share-text-import-offer"_s);
+
+    // A text export with a verse longer than a field takes is refused whole, and the offer stays.
+    const QString tooLong = samples.filePath(u"texts_too_long.zip"_s);
+    ZipWriter zip(tooLong);
+    zip.addBytes(u"backTranslation/MRK.usfm"_s,
+                 "\\id MRK\n\\c 1\n\\v 1 " + QByteArray(maxImportedVerseTextLength + 1, 'x'));
+    zip.finish();
+    context.ui.snackBars.clear();
+    app.fileDialogs.filesToPick.append({tooLong});
+    app->click(l10n.backTranslationLabel());
+    std::ignore = waitUntil([&] { return app.snackBarText() == l10n.avttImportFailed(); });
+    app->settle();
+    shoot(u"share-text-import-refused"_s);
     app->click(l10n.cancelButton());
     context.ui.snackBars.clear();
     app.fileDialogs.filesToPick.append(

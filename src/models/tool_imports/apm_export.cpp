@@ -349,6 +349,7 @@ ApmPassage readPassage(const ApmRow& row, const PassageContext& context,
     const auto attribute = [&row](std::string_view name) {
         return chapterOrVerse(jsonMember(*row.attributes, name));
     };
+    const QString rawTitle = row.str("title").value_or(QString());
     ApmPassage passage{
         .id = row.id,
         .book = exportedName(row.str("book").value_or(QString())).toUpper(),
@@ -356,7 +357,8 @@ ApmPassage readPassage(const ApmRow& row, const PassageContext& context,
         .startVerse = attribute("start-verse"),
         .endChapter = attribute("end-chapter"),
         .endVerse = attribute("end-verse"),
-        .title = visibleTitle(row.str("title").value_or(QString())),
+        .title = visibleTitle(rawTitle),
+        .earlierTitle = hasVisibleText(rawTitle) ? QString() : exportedName(rawTitle),
         .stage = apmPassageStage(trailStates(changes),
                                  apmDoneStepComplete(row.str("step-complete"), context.doneSteps)),
         .media = context.mediaByPassage.value(row.id)};

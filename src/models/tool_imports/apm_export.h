@@ -55,7 +55,11 @@ struct ApmPassage {
     int startVerse = 0;
     int endChapter = 0;
     int endVerse = 0;
+    /// Empty when nothing of it would show.
     QString title;
+    /// The title as earlier versions cleaned it and named the passage by, when that shows nothing
+    /// but is not empty; else empty.
+    QString earlierTitle;
     ApmPassageStage stage = ApmPassageStage::draft;
     /// Newest version first.
     QList<ApmMedia> media;

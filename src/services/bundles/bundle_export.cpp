@@ -1,6 +1,7 @@
 #include "services/bundles/bundle_export.h"
 
 #include "models/bundles/manifest/bundle_paths.h"
+#include "models/bundles/manifest/comment_twins.h"
 #include "models/formats/export_names.h"
 #include "models/key_terms/key_term_audio_path.h"
 #include "services/bundles/bundle_limits.h"
@@ -178,7 +179,8 @@ BundleRecording recordingFor(const TranslationRecording& take, BundleType type, 
     };
 }
 
-BundleComment commentFor(const RefineComment& comment,
+/// `id` is the one the comment travels under.
+BundleComment commentFor(const RefineComment& comment, const QString& id,
                          const std::optional<DeviceIdentity>& identity, bool hasVoice,
                          QList<BundleCommentImage> images) {
     const QString ownFingerprint = identity ? identity->fingerprint : QString();
@@ -190,10 +192,9 @@ BundleComment commentFor(const RefineComment& comment,
             }
         }
     }
-    return {.id = comment.id,
+    return {.id = id,
             .recordingId = comment.recordingId,
-            .filename =
-                hasVoice ? std::optional(BundleComment::entryNameFor(comment.id)) : std::nullopt,
+            .filename = hasVoice ? std::optional(BundleComment::entryNameFor(id)) : std::nullopt,
             .authorFingerprint = !comment.authorFingerprint.isEmpty() || comment.authorIsImported
                                      ? comment.authorFingerprint
                                      : ownFingerprint,
@@ -310,9 +311,16 @@ void gatherCommentsAndImages(const BundleExportRequest& request, const BundleExp
                              qint64 overhead, ExportPlan& plan) {
     QList<ExportEntry> voices;
     OrderedMap<QString, ExportEntry> images;
+    QList<std::pair<QString, QString>> idsAndTakes;
     for (const RefineComment& comment : request.comments) {
+        idsAndTakes.append({comment.id, comment.recordingId});
+    }
+    const QStringList ids = partedCommentIds(idsAndTakes);
+    for (qsizetype index = 0; index < request.comments.size(); ++index) {
+        const RefineComment& comment = request.comments[index];
+        const QString& id = ids[index];
         const auto voice = comment.isAudio() ? mediaEntry(ExportEntry::Kind::commentAudio,
-                                                          BundleComment::entryNameFor(comment.id),
+                                                          BundleComment::entryNameFor(id),
                                                           *comment.audioPath, overhead)
                                              : std::nullopt;
         if (voice) {
@@ -330,7 +338,7 @@ void gatherCommentsAndImages(const BundleExportRequest& request, const BundleExp
             }
         }
         plan.manifest.comments.append(
-            commentFor(comment, options.identity, voice.has_value(), commentImages));
+            commentFor(comment, id, options.identity, voice.has_value(), commentImages));
     }
     for (const UserImageReference& reference : request.imageReferences) {
         const auto entry = mediaEntry(ExportEntry::Kind::image,

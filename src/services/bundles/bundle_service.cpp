@@ -1,5 +1,6 @@
 #include "services/bundles/bundle_service.h"
 
+#include "models/bundles/manifest/comment_twins.h"
 #include "services/bundles/bundle_export.h"
 #include "services/bundles/bundle_import.h"
 #include "services/bundles/bundle_validation.h"
@@ -80,6 +81,7 @@ OpenedBundle openPlainBundle(const QString& path) {
     }
     const Json decoded = readJsonEntry(archive, *manifest);
     bundle.manifest = BundleManifest::fromJson(decoded);
+    partCommentTwins(bundle.manifest.comments);
     validateManifest(bundle.manifest, false);
     validateArchiveEntries(archive.entries(), bundle.manifest, false);
     bundle.signatureValid = verifyManifestSignature(bundle.manifest, decoded);
@@ -120,6 +122,7 @@ void decryptManifest(OpenedBundle& bundle) {
     if (!verifyEnvelopeSignature(*bundle.envelope, decoded)) {
         throw BundleException(u"Encrypted bundle signature verification failed"_s);
     }
+    partCommentTwins(bundle.manifest.comments);
     bundle.signatureValid = true;
 }
 

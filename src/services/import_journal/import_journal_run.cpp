@@ -59,13 +59,21 @@ void ImportJournalRun::markApplied() {
     });
 }
 
+void ImportJournalRun::markRefused() {
+    _refused = true;
+    _journal.phase = import_journal_phase::importing.toString();
+}
+
 QCoro::Task<> ImportJournalRun::settle() {
     if (!_begun) {
         co_return;
     }
-    // Whatever reached the store is durable by now, or the batch's failure said otherwise and it
-    // is still being saved: either way only what stayed empty is taken back.
-    _journal.phase = import_journal_phase::applied.toString();
+    // Unless the disk refused the records, whatever reached the store is durable by now, or is
+    // still being saved after a failure of the import itself: then only what stayed empty is taken
+    // back. Records that the disk refused go at once, rather than stay in view until the next
+    // start takes them away.
+    _journal.phase =
+        (_refused ? import_journal_phase::importing : import_journal_phase::applied).toString();
     noteImportJournal(_preferences, _key, _journal);
     co_await guarded(&_state, recoverInterruptedImport(_state, _preferences, _key));
 }

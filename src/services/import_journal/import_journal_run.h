@@ -39,6 +39,9 @@ public:
     /// The records have been handed to the store: the note goes with them, held by the batch
     /// that holds them.
     void markApplied();
+    /// The disk refused the records together with the note that they landed: on the disk the
+    /// import is still under way, so `settle` takes back all that it made, as the next start would.
+    void markRefused();
     /// Once the import is over, however it ended: what it made and left empty goes, and so do
     /// its working files. Then the journal is cleared.
     [[nodiscard]] QCoro::Task<> settle();
@@ -51,6 +54,7 @@ private:
     QString _key;
     ImportJournal _journal;
     bool _begun = false;
+    bool _refused = false;
 };
 
 /// At start: resolves every journal kept under `keyPrefix`. True when an import had been cut

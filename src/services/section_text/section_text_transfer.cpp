@@ -8,6 +8,7 @@
 #include "scripture/plain_text.h"
 #include "scripture/reference_format.h"
 #include "scripture/usfm_reader.h"
+#include "scripture/verse_text.h"
 #include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/file_delivery.h"
 #include "services/section_text/section_texts.h"
@@ -30,10 +31,6 @@ using ImportStatus = TextImportOutcome::Status;
 
 /// Several times a whole Bible.
 constexpr qint64 maxImportBytes = qint64{32} * 1024 * 1024;
-/// In UTF-16 units, for one section: the text of a long chapter twice over, for a take that is one
-/// section. A field lays out its whole text at once, and a longer one, above all one without a
-/// break in it, would hold the window.
-constexpr qsizetype maxImportedTextLength = 50'000;
 
 QString readText(const QString& path) {
     const QByteArray bytes = readFile(path, maxImportBytes);
@@ -130,10 +127,10 @@ QCoro::Task<TextImportOutcome> SectionTextTransfer::importText(QString text, QSt
         co_return {ImportStatus::noVerses};
     }
     if (std::ranges::any_of(parsed.verses, [](const VerseText& verse) {
-            return verse.text.size() > maxImportedTextLength;
+            return verse.text.size() > maxImportedVerseTextLength;
         })) {
         qCWarning(transferLog) << "Did not import a text with a section of over"
-                               << maxImportedTextLength << "characters";
+                               << maxImportedVerseTextLength << "characters";
         co_return {ImportStatus::failed};
     }
     const VerseTextMergeResult merged = _texts.importVerses(parsed.verses);

@@ -9,6 +9,7 @@
 #include "services/bundles/exports/project_text_export.h"
 #include "utils/async.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_error.h"
 #include "utils/zip/zip_reader.h"
 
 namespace orvel {
@@ -71,6 +72,11 @@ void appendVerses(QList<ImportedVerseText>& verses, const QString& type, QString
         if (!isVerseNumberOfAKey(cited.verse) ||
             (cited.endVerse && !isVerseNumberOfAKey(*cited.endVerse))) {
             continue;
+        }
+        // Refused whole, before any take is changed, rather than cut or left out: either would
+        // store less than the file says without a word.
+        if (text.size() > maxImportedVerseTextLength) {
+            throw ArchiveBoundsError("A verse's text is longer than an import takes in.");
         }
         verses.append({.textType = type,
                        .book = *cited.book,

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -127,13 +128,14 @@ QCoro::Task<> convertVoice(const VoiceConversions* voices, qsizetype index) {
 struct Planning {
     const ApmCommentImportInput* input = nullptr;
     QHash<QString, QString> passageOfMedia;
-    /// Where each comment that is stored already lives.
-    QHash<QString, QString> homeByCommentId;
+    /// The takes that hold each comment that is stored already, the one it lives on first. An
+    /// earlier version may have left it on more than one, or twice on one.
+    QHash<QString, QStringList> homesByCommentId;
     /// What the names of voice files are made from.
     QString exportKey;
     QList<Prepared> prepared;
     QList<AudioJob> jobs;
-    /// Comments stored on their new take, to be taken off the one they were on: (that take, id).
+    /// Comments stored on their new take, to be taken off each they were on: (that take, id).
     QList<std::pair<QString, QString>> moves;
     ApmCommentCounts counts;
 
@@ -152,10 +154,10 @@ QHash<QString, QString> passagesOfMedia(const ApmExport& apm) {
     return passageOfMedia;
 }
 
-/// The take that holds each stored comment, of the project's takes and of those of this run.
-QHash<QString, QString> homesOfComments(const OrvelAppState& state,
-                                        const ApmCommentImportInput& input) {
-    QHash<QString, QString> homeByCommentId;
+/// The takes that hold each stored comment, of the project's takes and of those of this run.
+QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
+                                            const ApmCommentImportInput& input) {
+    QHash<QString, QStringList> homesByCommentId;
     QSet<QString> remembered;
     const auto rememberHomes = [&](const QString& takeId) {
         if (takeId.isEmpty() || remembered.contains(takeId)) {
@@ -164,8 +166,9 @@ QHash<QString, QString> homesOfComments(const OrvelAppState& state,
         remembered.insert(takeId);
         const RefineSession session = state.comments().refineSessionFor(takeId);
         for (const RefineComment& comment : session.comments) {
-            if (!homeByCommentId.contains(comment.id)) {
-                homeByCommentId.insert(comment.id, takeId);
+            QStringList& homes = homesByCommentId[comment.id];
+            if (!homes.contains(takeId)) {
+                homes.append(takeId);
             }
         }
     };
@@ -181,7 +184,7 @@ QHash<QString, QString> homesOfComments(const OrvelAppState& state,
             rememberHomes(version.recordingId);
         }
     }
-    return homeByCommentId;
+    return homesByCommentId;
 }
 
 /// The take the comment goes to: the one that holds its recording, else the one it is on, else
@@ -251,7 +254,7 @@ QCoro::Task<> planVoice(OrvelAppState& state, Planning* planning, Prepared* item
 
 QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment comment) {
     Prepared item{.comment = comment, .commentId = apmCommentId(comment.id)};
-    const QString known = planning->homeByCommentId.value(item.commentId);
+    const QString known = planning->homesByCommentId.value(item.commentId).value(0);
     if (!findHome(*planning, item, known)) {
         ++planning->counts.skipped;
         co_return;
@@ -302,7 +305,11 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         ++planning.counts.imported;
     }
     if (item.staleHome && *item.staleHome != item.home) {
-        planning.moves.append({*item.staleHome, item.commentId});
+        for (const QString& takeId : planning.homesByCommentId.value(item.commentId)) {
+            if (takeId != item.home) {
+                planning.moves.append({takeId, item.commentId});
+            }
+        }
     }
 }
 
@@ -349,7 +356,7 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     }
     Planning planning{.input = &input,
                       .passageOfMedia = passagesOfMedia(apm),
-                      .homeByCommentId = homesOfComments(state, input),
+                      .homesByCommentId = homesOfComments(state, input),
                       .exportKey = !apm.projectId.isEmpty()     ? apm.projectId
                                    : !apm.projectName.isEmpty() ? apm.projectName
                                                                 : input.projectId};
@@ -375,8 +382,13 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     if (!planning.moves.isEmpty() && input.beforeMoves) {
         input.beforeMoves();
     }
+    // Each removal takes the first with the id: as many as the take holds, so that no copy stays.
     for (const auto& [takeId, commentId] : planning.moves) {
-        state.comments().deleteRefineComment(takeId, commentId);
+        const QList<RefineComment> comments = state.comments().refineSessionFor(takeId).comments;
+        const auto copies = std::ranges::count(comments, commentId, &RefineComment::id);
+        for (qsizetype copy = 0; copy < copies; ++copy) {
+            state.comments().deleteRefineComment(takeId, commentId);
+        }
     }
     co_return planning.counts;
 }

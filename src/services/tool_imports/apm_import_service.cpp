@@ -107,7 +107,8 @@ QString passageFor(ImportPassageLookup& passages, const ApmPassage& passage) {
          .bookName = apmCanonicalBookName(passage.bookNumber),
          .reference = indexReference.isEmpty() ? QString() : apmReferenceDisplay(passage),
          .indexReference = indexReference,
-         .lookupTitle = label});
+         .lookupTitle = label,
+         .earlierLookupTitle = passage.earlierTitle});
 }
 
 ToolImportJob jobOf(const ApmImportRun& apm, const ApmTake& take, const QString& passageId,

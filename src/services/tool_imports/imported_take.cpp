@@ -49,8 +49,11 @@ ImportPassageLookup::ImportPassageLookup(PreferenceStore& preferences, const QSt
     for (const CustomPassage& passage : _service.passages()) {
         if (!passage.indexReference.isEmpty()) {
             _byReference.insert(passage.indexReference, passage.id);
-        } else {
-            _byTitle.insert(titleKey(passage.title), passage.id);
+            continue;
+        }
+        _byTitle.insert(titleKey(passage.title), passage.id);
+        if (!passage.title.isEmpty() && !hasVisibleText(passage.title)) {
+            _byEarlierTitle.insert(passage.title, passage.id);
         }
     }
 }
@@ -61,6 +64,11 @@ QString ImportPassageLookup::passageFor(const Wanted& wanted) {
     const QString key = byReference ? wanted.indexReference : titleKey(wanted.lookupTitle);
     if (const auto found = lookup.constFind(key); found != lookup.cend()) {
         return *found;
+    }
+    // As it was stored, not as cleaned: all such titles clean to nothing alike.
+    if (const auto earlier = _byEarlierTitle.constFind(wanted.earlierLookupTitle);
+        !byReference && !wanted.earlierLookupTitle.isEmpty() && earlier != _byEarlierTitle.cend()) {
+        return *earlier;
     }
     const CustomPassage passage{.id = u"custom-"_s + newUuid(),
                                 .title = wanted.title,

@@ -35,6 +35,9 @@ public:
         QString indexReference;
         /// What a passage without a reference is found by.
         QString lookupTitle;
+        /// The title that an earlier version gave the passage, when that shows nothing but is not
+        /// empty: found as it is, after the lookup title, among passages titled so.
+        QString earlierLookupTitle;
     };
 
     [[nodiscard]] QString passageFor(const Wanted& wanted);
@@ -47,6 +50,9 @@ private:
     ToolImportJournal* _journal;
     QHash<QString, QString> _byReference;
     QHash<QString, QString> _byTitle;
+    /// By the title as stored, for the titles that show nothing but are not empty, as earlier
+    /// versions gave some.
+    QHash<QString, QString> _byEarlierTitle;
 };
 
 struct StagedSource {

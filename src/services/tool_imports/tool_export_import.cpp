@@ -1,6 +1,7 @@
 #include "services/tool_imports/tool_export_import.h"
 
 #include "providers/orvel_app_state.h"
+#include "providers/store/store_core.h"
 #include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/avtt_import_service.h"
 #include "services/tool_imports/btt_import_service.h"
@@ -42,10 +43,15 @@ QCoro::Task<ToolExportImportOutcome> runImport(ToolImportServices services, Meth
                                                QString path, Options options) {
     auto service = std::make_shared<Service>(services.state, services.preferences, services.folders,
                                              Ffmpeg::locate());
-    co_return co_await services.state.runWithBatchedRecordingUpdates(
-        [service, method, path, options] {
-            return importThenMarkApplied(service, method, path, options);
-        });
+    try {
+        co_return co_await services.state.runWithBatchedRecordingUpdates(
+            [service, method, path, options] {
+                return importThenMarkApplied(service, method, path, options);
+            });
+    } catch (const SaveException&) {
+        options.journal->markRefused();
+        throw;
+    }
 }
 
 QCoro::Task<ToolExportImportOutcome> runImportOfKind(ToolImportServices services,

@@ -131,6 +131,16 @@ TEST(ApmExport, ATitleThatShowsNothingLeavesThePassageNamedByItsId) {
         ASSERT_TRUE(apm);
         EXPECT_EQ(apmPassageLabel(apm->passages.first()), label) << title;
     }
+    // What earlier versions named such a passage by, so that it is found again.
+    const std::pair<std::string, QString> earlier[] = {
+        {"\u202B \u202C", u" "_s}, {"\u202B\u202C", QString()}, {"\u2067 Intro \u2069", QString()}};
+    for (const auto& [title, name] : earlier) {
+        ApmTables tables;
+        tables[u"passages"_s] = Json::array({row("p1", {{"title", title}})});
+        const auto apm = parseApmExport(tables);
+        ASSERT_TRUE(apm);
+        EXPECT_EQ(apm->passages.first().earlierTitle, name) << title;
+    }
 }
 
 TEST(ApmPassageStage, ComesFromTheNewestStateElseTheDoneStep) {

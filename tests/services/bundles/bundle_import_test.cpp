@@ -194,6 +194,61 @@ TEST_F(BundleImport, TakesNamingOneFileShareOneCopy) {
     EXPECT_EQ(filesBelow(folder), QStringList{u"audio/t1.m4a"_s});
 }
 
+TEST_F(BundleImport, CommentsThatShareAnIdTravelAndArriveUnderIdsOfTheirOwn) {
+    // As an earlier version named two comments of one millisecond, or a store took in another's.
+    const QString twin = u"comment_1735689600000"_s;
+    const auto comment = [&](const QString& take, const QString& text, const char* voice) {
+        RefineComment made{.id = twin, .recordingId = take, .text = text};
+        if (voice) {
+            made.audioPath = makeFile(bundles.path(text + u".m4a"_s), voice);
+        }
+        return made;
+    };
+    BundleExportRequest request = bundles.request(BundleType::refine, SecurityLevel::signedOnly);
+    request.comments = {comment(u"t1"_s, u"first"_s, "first voice"),
+                        comment(u"t1"_s, u"second"_s, "second voice"),
+                        comment(u"t2"_s, u"third"_s, nullptr)};
+    const QString bundle = bundles.exportBundle(request, bundles.signedBy(ana));
+
+    const BundleImportResult result = bundles.importBundle(bundle, bundles.freshImportFolder());
+    ASSERT_EQ(result.manifest.comments.size(), 3);
+    QStringList ids;
+    for (const BundleComment& each : result.manifest.comments) {
+        ids.append(each.id);
+    }
+    EXPECT_EQ(ids.first(), twin);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), 3) << ids.join(u' ').toStdString();
+    EXPECT_EQ(readFile(result.commentFiles.value(ids[0])), "first voice");
+    EXPECT_EQ(readFile(result.commentFiles.value(ids[1])), "second voice");
+    EXPECT_EQ(result.signatureValid, true);
+    EXPECT_EQ(bundles
+                  .importBundle(bundles.exportBundle(request, bundles.signedBy(ana)),
+                                bundles.freshImportFolder())
+                  .manifest.comments[2]
+                  .id,
+              ids[2])
+        << "sent again, the same ids";
+
+    // A bundle that an earlier version wrote with the twins as they were is taken, with the ids
+    // that this version sends.
+    const QString earlier = withManifest(bundles, bundle, [&twin](Json& json) {
+        for (Json& each : json["comments"]) {
+            each["id"] = twin.toStdString();
+        }
+        json["comments"][1].erase("filename");
+    });
+    auto entries = readArchive(earlier);
+    entries.removeIf(
+        [&ids](const auto& entry) { return entry.first == BundleComment::entryNameFor(ids[1]); });
+    writeArchive(earlier, entries);
+    const BundleImportResult old = bundles.importBundle(earlier, bundles.freshImportFolder());
+    ASSERT_EQ(old.manifest.comments.size(), 3);
+    for (qsizetype index = 0; index < 3; ++index) {
+        EXPECT_EQ(old.manifest.comments[index].id, ids[index]) << index;
+    }
+    EXPECT_EQ(readFile(old.commentFiles.value(twin)), "first voice");
+}
+
 TEST_F(BundleImport, WritesNothingOutsideItsFolderForHostileNames) {
     const auto entries = readArchive(signedRefine());
     const QString folder = bundles.freshImportFolder();

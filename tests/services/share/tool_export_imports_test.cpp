@@ -209,6 +209,22 @@ TEST_F(ToolExportImport, TakesBackANewProjectThatNothingCameInto) {
     EXPECT_EQ(install->projects().activeProjectId(), u"earlier"_s);
 }
 
+TEST_F(ToolExportImport, ANewProjectWhoseTakesTheDiskRefusedIsGoneAtOnce) {
+    view.targetChoice = ImportTargetChoice{.newProjectName = u"Luke — Hausa"_s};
+    view.onProgress = [this](int done, int) {
+        if (done >= 1) {
+            install.disk().setFailing(true);
+        }
+    };
+    await(imports.importFromPath(sample(u"apm_two_passages.ptf"_s)));
+
+    EXPECT_THAT(view.errors, ElementsAre(u"Couldn't read that file."_s));
+    EXPECT_THAT(view.successes, IsEmpty());
+    EXPECT_FALSE(projectNamed(u"Luke — Hausa"_s));
+    EXPECT_EQ(install->projects().activeProjectId(), u"earlier"_s);
+    EXPECT_THAT(install->takes().allRecordings(), IsEmpty());
+}
+
 TEST_F(ToolExportImport, CancellingTheTargetOrAnUnknownArchiveChangesNothing) {
     view.targetChoice = std::nullopt;
     await(imports.importFromPath(sample(u"btt_mark.zip"_s)));

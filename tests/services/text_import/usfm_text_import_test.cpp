@@ -3,6 +3,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "scripture/verse_key.h"
+#include "scripture/verse_text.h"
 #include "services/bundles/exports/project_text_export_service.h"
 #include "support/records/builders.h"
 #include "support/state/test_install.h"
@@ -10,6 +11,7 @@
 #include "utils/async.h"
 #include "utils/files.h"
 #include "utils/literals.h"
+#include "utils/zip/zip_error.h"
 #include "utils/zip/zip_writer.h"
 
 #include <QTemporaryDir>
@@ -197,6 +199,28 @@ TEST_F(UsfmTextImport, AVerseNumberThatNoKeyHoldsStandsForNoOtherVerse) {
     const auto markers = install->takes().recordingById(u"rec_a"_s)->verseMarkers;
     EXPECT_EQ(markers[0].backTranslation, u"Two"_s);
     EXPECT_TRUE(markers[1].backTranslation.isEmpty());
+}
+
+TEST_F(UsfmTextImport, AVerseTooLongForAFieldRefusesTheWholeFileAndChangesNoTake) {
+    addTake(u"rec_a"_s, u"41001001-41001008"_s, {verse(1, u"Kept"_s), verse(2, u"Kept too"_s)});
+    const auto usfmWith = [this](qsizetype length) {
+        return zipOf({{u"backTranslation/MRK.usfm"_s,
+                       u"\\id MRK\n\\c 1\n\\v 1 New\n\\v 2 "_s + QString(length, u'x') + u'\n'}});
+    };
+
+    const auto longest = await(
+        UsfmTextImportService::importZip(install.state(), usfmWith(maxImportedVerseTextLength)));
+    EXPECT_EQ(longest.recordingsUpdated, 1);
+    EXPECT_EQ(install->takes().recordingById(u"rec_a"_s)->verseMarkers[1].backTranslation.size(),
+              maxImportedVerseTextLength);
+
+    clearTexts(u"rec_a"_s);
+    const auto before = *install->takes().recordingById(u"rec_a"_s);
+    EXPECT_THROW(await(UsfmTextImportService::importZip(install.state(),
+                                                        usfmWith(maxImportedVerseTextLength + 1))),
+                 ArchiveBoundsError);
+    EXPECT_EQ(*install->takes().recordingById(u"rec_a"_s), before)
+        << "not even the short verse before it came in";
 }
 
 TEST_F(UsfmTextImport, RecognisesOnlyUsfmInTheFoldersOfTextTypes) {

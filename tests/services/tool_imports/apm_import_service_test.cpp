@@ -375,6 +375,36 @@ TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     EXPECT_EQ(commentsOn(u"theirs"_s), 0);
 }
 
+TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m1"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+    const QString path = writeExport(fixture);
+    // Only the newest version is a take: the comment on the first waits on it.
+    EXPECT_EQ(import(path).commentsImported, 1);
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    const QString newest = install->takes().recordingsFor(passages.passages()[0].id).front().id;
+    const QString song = install->takes().recordingsFor(passages.passages()[1].id).front().id;
+    const RefineComment stored = install->comments().refineCommentsFor(newest).front();
+    // Copies as an earlier version could leave them: a twin on the take, one on another.
+    install->comments().addRefineComment(stored);
+    RefineComment elsewhere = stored;
+    elsewhere.recordingId = song;
+    install->comments().addRefineComment(elsewhere);
+
+    EXPECT_EQ(import(path, {.importAllTakes = true}).commentsImported, 1);
+    const auto copiesOn = [this, &stored](const QString& takeId) {
+        return std::ranges::count(install->comments().refineSessionFor(takeId).comments, stored.id,
+                                  &RefineComment::id);
+    };
+    EXPECT_EQ(copiesOn(newest), 0);
+    EXPECT_EQ(copiesOn(song), 0);
+    const TakeList versions = install->takes().recordingsFor(passages.passages()[0].id);
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(copiesOn(versions[1].id), 1);
+}
+
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
