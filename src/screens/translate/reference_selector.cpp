@@ -1,5 +1,6 @@
 #include "screens/translate/reference_selector.h"
 
+#include "utils/text.h"
 #include "views/branding/logo.h"
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
@@ -76,12 +77,13 @@ void ReferenceSelector::makeChips(const QList<ReferenceAudio>& references) {
     _chips.clear();
     QList<QWidget*> made;
     for (const ReferenceAudio& reference : references) {
-        auto* chip = new Chip({.text = reference.chipLabel(),
+        // Names of takes and projects from other installs may hold anything.
+        auto* chip = new Chip({.text = printableLine(reference.chipLabel()),
                                .icon = iconForReference(reference),
                                .avatar = reference.isAssist() ? orvelIcon() : QIcon(),
                                .selected = reference.key() == _chosenKey,
                                .showsCheck = false,
-                               .tooltip = reference.label,
+                               .tooltip = printableLine(reference.label),
                                .onTap = [this, reference] { _onChoose(reference); }});
         chip->setMaximumWidth(chipMaximumWidth);
         chip->setObjectName("reference-chip");

@@ -6,6 +6,7 @@
 #include "screens/translate/translate_context.h"
 #include "services/translate/take_list.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/identity/author_swatch.h"
 #include "views/identity/identity_label.h"
 #include "views/kit/controls/button.h"
@@ -132,10 +133,12 @@ void TakeCardHeader::showComments(const TakeListEntry& entry) {
 void TakeCardHeader::showNames(const TakeListEntry& entry) {
     const bool hasName = !entry.takeLabel.isEmpty();
     const bool hasSource = !entry.sourceLabel.isEmpty();
-    _name->set(plainTag(entry.takeLabel, ownTakeName(entry.take) ? Icon::LabelOutlined : Icon::Mic,
-                        ink(0.65), type::labelSmall.semiBold()));
-    _source->set(plainTag(entry.sourceLabel, hasName ? Icon::None : Icon::Layers, ink(0.55),
-                          type::labelSmall.italic()));
+    // A take's name may come from another install, and hold anything.
+    _name->set(plainTag(printableLine(entry.takeLabel),
+                        ownTakeName(entry.take) ? Icon::LabelOutlined : Icon::Mic, ink(0.65),
+                        type::labelSmall.semiBold()));
+    _source->set(plainTag(printableLine(entry.sourceLabel), hasName ? Icon::None : Icon::Layers,
+                          ink(0.55), type::labelSmall.italic()));
     _sourceBadge->setText(_app.l10n().sourceBadge());
     setShown(*_name, hasName);
     setShown(*_nameSeparator, hasName && hasSource);

@@ -556,6 +556,22 @@ TEST_F(TranslateTab, TheRecorderOffersThePassagesTakesAndLocksThemWhileRecording
     EXPECT_TRUE(test::waitUntil([&] { return reference.reference().sourceId == u"take-2"_s; }));
 }
 
+TEST_F(TranslateTab, ATakeNameFromElsewhereShowsOnOneLineOnItsCardAndItsChip) {
+    // A take's name in a received bundle may hold anything.
+    TranslationRecording take = test::makeTake(u"take-1"_s);
+    take.label = u"Hau\u0001sa\tintro\nof\u2028Musa"_s;
+    app.addTake(take);
+    app.addTake(test::makeTake(u"take-2"_s));
+    app->settle();
+    EXPECT_TRUE(app->waitFor(u"Hausa intro of Musa"_s));
+
+    app->click(*app->all<FloatingActionButton>().front());
+    ASSERT_TRUE(app->waitFor(app.l10n().newRecording()));
+    const Chip* chip = referenceChip(u"Hausa intro of Musa (0:10)"_s);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->toolTip(), u"Hausa intro of Musa (0:10)"_s);
+}
+
 TEST_F(TranslateTab, AReferenceChosenFromTheKeyboardKeepsTheFocus) {
     addTwoTakes();
     app->click(*app->all<FloatingActionButton>().front());
