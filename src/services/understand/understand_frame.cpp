@@ -321,7 +321,6 @@ void UnderstandFrame::refresh() {
         } else {
             _content = findContent(*passage);
             _notesPreparation.read(_content.pendingNotesTexts);
-            _notesPreparation.group(_content.pendingNoteGrouping);
             offerEndUserTerms();
             registerReferences(_content);
             const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
@@ -338,7 +337,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
     const PassageContentSources sources{.readers = _services.content,
                                         .state = _services.state,
                                         .notesText = _notesText,
-                                        .groupedNotes = _notesPreparation.grouped(),
+                                        .notesPreparation = _notesPreparation,
                                         .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});
