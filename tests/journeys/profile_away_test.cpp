@@ -106,12 +106,24 @@ TEST_F(ProfileAway, TheInformationAndTheResourcesStillOpen) {
     app.state().settings().setTabIndex(tabIndex::understand);
     auto& frame = app->find<UnderstandScreen>().view().frame();
     EXPECT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
+    // The readers cannot be loaded meanwhile, which the tab says until it is asked to try again.
+    const QString failed = QString::fromLatin1(UnderstandFrame::loadFailedMessage);
+    ASSERT_TRUE(app->waitFor(failed));
+    app->click(l10n.getContent());
+    ASSERT_TRUE(test::waitUntil([&] { return !app->shows(failed); }));
+    app->goBack();
+    EXPECT_TRUE(app->waitFor(failed));
+    app->click(l10n.retryButton());
+    EXPECT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
+    EXPECT_TRUE(app->waitFor(failed));
+    giveBack();
+
+    app->click(l10n.retryButton());
     ASSERT_TRUE(app->waitFor(l10n.noResourcesTitle()));
     app->click(l10n.noResourcesDownload());
     ASSERT_TRUE(test::waitUntil([&] { return !app->shows(l10n.noResourcesTitle()); }));
     app->goBack();
     EXPECT_TRUE(app->waitFor(l10n.noResourcesTitle()));
-    giveBack();
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "services/readers/guides/fia_content_service.h"
 #include "services/readers/notes/notes_text_reading.h"
 #include "services/readers/notes/otn_content_service.h"
-#include "services/readers/notes/otn_note_grouping.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/pending_content_refreshes.h"
 #include "services/translate/take_list.h"
@@ -234,11 +233,8 @@ QList<ReferenceAudio> TranslateReferences::otnReferences(const QString& indexRef
     if (notes.isEmpty()) {
         return {};
     }
-    QList<OtnNote> pending;
-    const QList<OtnNoteGroup> groups =
-        translatorNoteGroups(notes, _notesPreparation.grouped(), pending);
-    _notesPreparation.group(pending);
-    return noteReferences(groups, ReferenceKind::otn, _notesText, _pendingNotesTexts);
+    return noteReferences(_notesPreparation.groups(notes), ReferenceKind::otn, _notesText,
+                          _pendingNotesTexts);
 }
 
 QList<ReferenceAudio>
@@ -251,7 +247,7 @@ TranslateReferences::translationNotesReferences(const QString& indexReference) {
     const auto notes = _readers.translationNotes->findNotesForPassage(indexReference);
     return notes.isEmpty()
                ? QList<ReferenceAudio>{}
-               : noteReferences(groupTranslationNotes(notes), ReferenceKind::translationNotes,
+               : noteReferences(_notesPreparation.groups(notes), ReferenceKind::translationNotes,
                                 _notesText, _pendingNotesTexts);
 }
 

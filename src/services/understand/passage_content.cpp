@@ -14,6 +14,7 @@
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/bible/bible_service.h"
 #include "services/readers/guides/fia_content_service.h"
+#include "services/readers/notes/notes_preparation.h"
 #include "services/readers/notes/otn_content_service.h"
 #include "services/readers/notes/translation_notes_service.h"
 #include "services/readers/refresh/installed_content.h"
@@ -82,11 +83,10 @@ PassageFinds findInstalled(const PassageContentSources& content, UnderstandPassa
     const QList<OtnNote> translatorNotes = readers.translatorNotes.findNotesForPassage(range);
     const QList<TranslationNote> translationNotes =
         readers.translationNotes.findNotesForPassage(range);
-    found.translatorNoteGroups = groupsWithText(
-        translatorNoteGroups(translatorNotes, content.groupedNotes, found.pendingNoteGrouping),
-        notesText, found.pendingNotesTexts);
-    found.translationNoteGroups =
-        groupsWithText(groupTranslationNotes(translationNotes), notesText, found.pendingNotesTexts);
+    found.translatorNoteGroups = groupsWithText(content.notesPreparation.groups(translatorNotes),
+                                                notesText, found.pendingNotesTexts);
+    found.translationNoteGroups = groupsWithText(content.notesPreparation.groups(translationNotes),
+                                                 notesText, found.pendingNotesTexts);
     found.dictionaryEntries = readers.dictionary.findEntriesForPassage(range);
     found.translationWords = readers.translationWords.findEntriesForPassage(range);
     PassageFinds finds{.sources = state.takes().affirmedSourcesForCurrentPericope()};

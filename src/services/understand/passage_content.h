@@ -10,7 +10,6 @@
 #include "models/references/reference_audio.h"
 #include "providers/takes/take_queries.h"
 #include "services/readers/notes/notes_text_reading.h"
-#include "services/readers/notes/otn_note_grouping.h"
 #include "services/understand/understand_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -20,6 +19,7 @@
 namespace orvel {
 
 class AppLocalizations;
+class NotesPreparation;
 class OrvelAppState;
 struct InstalledContent;
 
@@ -36,8 +36,6 @@ struct UnderstandPassageContent {
     QList<TranslationNoteGroup> translationNoteGroups;
     /// Notes too long to read on the window's thread, left out until their texts are known.
     QList<NotesTextRequest> pendingNotesTexts;
-    /// Translator's notes too many to group on the window's thread, left out until grouped.
-    QList<OtnNote> pendingNoteGrouping;
     QList<DictionaryEntry> translationWords;
     QList<DictionaryEntry> dictionaryEntries;
     /// Each shown source take, and the reference that it is registered as.
@@ -58,8 +56,9 @@ struct PassageContentSources {
     OrvelAppState& state;
     /// Converts the texts of the passage's notes once for the passage and language.
     NotesTextCache& notesText;
-    /// The passage's translator's notes as grouped last: the same notes are not grouped again.
-    GroupedOtnNotes& groupedNotes;
+    /// Groups the passage's notes, and keeps them grouped: notes too many for the window's thread
+    /// are left out until a worker has grouped them.
+    NotesPreparation& notesPreparation;
     const AppLocalizations& l10n;
 };
 

@@ -104,7 +104,8 @@ QCoro::Task<> UnderstandFrame::initService() {
         co_await guarded(this, std::move(speech));
         co_await guarded(this, applySpeechSettings());
     } catch (const std::exception&) {
-        setLoading(false, QString::fromLatin1(loadFailedMessage));
+        _loadError = QString::fromLatin1(loadFailedMessage);
+        setLoading(false);
         co_return;
     }
     setLoading(false);
@@ -153,6 +154,7 @@ void UnderstandFrame::startInitService() {
 }
 
 void UnderstandFrame::retry() {
+    _loadError.reset();
     setLoading(true);
     launch(initService());
 }
@@ -193,9 +195,8 @@ QCoro::Task<> UnderstandFrame::reloadServices() {
     setLoading(false);
 }
 
-void UnderstandFrame::setLoading(bool loading, std::optional<QString> error) {
+void UnderstandFrame::setLoading(bool loading) {
     _isLoading = loading;
-    _loadError = std::move(error);
     refresh();
 }
 
@@ -320,7 +321,6 @@ void UnderstandFrame::refresh() {
         } else {
             _content = findContent(*passage);
             _notesPreparation.read(_content.pendingNotesTexts);
-            _notesPreparation.group(_content.pendingNoteGrouping);
             offerEndUserTerms();
             registerReferences(_content);
             const bool empty = _options.pinnedOnly && _content.sections.isEmpty();
@@ -337,7 +337,7 @@ UnderstandPassageContent UnderstandFrame::findContent(const Pericope& pericope) 
     const PassageContentSources sources{.readers = _services.content,
                                         .state = _services.state,
                                         .notesText = _notesText,
-                                        .groupedNotes = _notesPreparation.grouped(),
+                                        .notesPreparation = _notesPreparation,
                                         .l10n = _services.l10n()};
     return findPassageContent(sources, pericope,
                               {.pinnedOnly = _options.pinnedOnly, .isOnline = _isOnline});

@@ -131,7 +131,8 @@ private:
                                                    std::optional<QString> indexReference);
     [[nodiscard]] UnderstandPassageContent findContent(const Pericope& pericope);
     void registerReferences(const UnderstandPassageContent& content);
-    void setLoading(bool loading, std::optional<QString> error = std::nullopt);
+    /// Keeps the load's error: only Retry clears it.
+    void setLoading(bool loading);
 
     UnderstandFrameServices _services;
     UnderstandViewOptions _options;

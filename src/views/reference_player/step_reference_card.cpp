@@ -23,17 +23,36 @@ StepReferenceCard::StepReferenceCard(ReferenceAudioPlayer& player, TtsControls* 
       _host(player),
       _readAloud(readAloud),
       _card(card),
-      _refresher(player.ui(), this, [this] {
-          if (_readAloudShown || !isAudioMode()) {
-              refresh();
-          }
-      }) {
+      _refresher(player.ui(), this, [this] { followSpeech(); }) {
     _refresher.on(&_host.speech(), &TtsService::changed);
     refresh();
 }
 
 bool StepReferenceCard::isAudioMode() const {
     return _host.playsRecording();
+}
+
+Callback StepReferenceCard::toggleTextAction() const {
+    StepCardHost& host = _host;
+    return host.canToggleText() ? Callback([&host] { host.toggleShowText(); }) : Callback();
+}
+
+void StepReferenceCard::followSpeech() {
+    const bool audioMode = isAudioMode();
+    if (audioMode && !_readAloudShown) {
+        return;
+    }
+    // The reading moving on or pausing changes what the card marks and offers, never its text,
+    // which a long step makes costly to make again. The rest is drawn afresh: the recording in the
+    // reading's place or the reverse, or a voice that came or went with the text's toggle.
+    if (audioMode || _textToggles != _host.canToggleText()) {
+        refresh();
+        return;
+    }
+    StepCardState state = _card->state();
+    state.showText = _host.showsText();
+    showReadingState(state);
+    _card->setState(state);
 }
 
 void StepReferenceCard::refresh() {
@@ -52,11 +71,10 @@ void StepReferenceCard::refresh() {
     StepCardState state{.isExpanded = host.isExpanded(),
                         .speed = host.playbackRate(),
                         .showText = host.showsText()};
+    _textToggles = host.canToggleText();
     StepCardActions actions{.onSpeedTap = [&host] { host.cycleSpeed(); },
                             .onToggleExpanded = [&host] { host.toggleExpanded(); },
-                            .onToggleText = host.canToggleText()
-                                                ? Callback([&host] { host.toggleShowText(); })
-                                                : Callback()};
+                            .onToggleText = toggleTextAction()};
     if (audioMode) {
         showRecording(state, actions);
     } else {
@@ -98,14 +116,18 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
     StepCardHost& host = _host;
     const ReferenceAudio& reference = host.reference();
     const FiaStep& step = *reference.step;
-    const QString speakable =
-        htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage});
-    const InlineReadingState view = host.readingState(speakable);
-    state.isActive = view.active;
-    state.isPlaying = view.playing;
-    state.isPaused = view.paused;
+    // Made once for each step: playing and pausing redraw the card, and a long step is costly.
+    if (!_texts || _texts->html != step.html ||
+        _texts->contentLanguage != reference.contentLanguage) {
+        _texts = StepTexts{
+            .html = step.html,
+            .contentLanguage = reference.contentLanguage,
+            .spoken = htmlToPlainText(step.html, {.contentLanguage = reference.contentLanguage}),
+            .shown = htmlToPlainText(step.html, {.forSpeech = false})};
+    }
+    const QString& speakable = _texts->spoken;
     content.spokenText = speakable;
-    content.displayText = htmlToPlainText(step.html, {.forSpeech = false});
+    content.displayText = _texts->shown;
     content.ttsService = &host.speech();
     actions.onSpeak = [&host, speakable] { host.playReading(speakable); };
     actions.onSentenceTap = [&host, speakable](int sentence) {
@@ -114,6 +136,16 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
     actions.onBlockTap = [&host, speakable](const QString& block) {
         host.readFrom(speakable, sentenceIndexForBlockText(speakable, block));
     };
+    showReadingState(state);
+}
+
+void StepReferenceCard::showReadingState(StepCardState& state) {
+    StepCardHost& host = _host;
+    const QString& speakable = _texts->spoken;
+    const InlineReadingState view = host.readingState(speakable);
+    state.isActive = view.active;
+    state.isPlaying = view.playing;
+    state.isPaused = view.paused;
     _readAloud->setState({.text = speakable,
                           .locale = host.readingLocale(),
                           .color = colors::primary,
@@ -127,7 +159,7 @@ void StepReferenceCard::showReading(StepCardContent& content, StepCardState& sta
          .onChangeVoice = host.speech().voices().isEmpty() ? Callback() : Callback([&host] {
              host.showVoicePicker();
          }),
-         .onToggleText = actions.onToggleText});
+         .onToggleText = toggleTextAction()});
 }
 
 void StepReferenceCard::refreshPosition() {

@@ -3,6 +3,7 @@
 #include "models/references/playback_speed.h"
 #include "views/kit/theme/text_block.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace orvel {
@@ -49,6 +50,19 @@ const SpeedChipLook& SpeedChip::look() const {
 
 void SpeedChip::setRate(double rate) {
     setText(formatSpeed(rate));
+    nameForListeners();
+}
+
+void SpeedChip::nameForListeners() {
+    // "1x" alone tells a listener nothing: the name says what the rate is of, as the tooltip does.
+    setAccessibleName(toolTip().isEmpty() ? text() : toolTip() + u' ' + text());
+}
+
+bool SpeedChip::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTipChange) {
+        nameForListeners();
+    }
+    return Pressable::event(event);
 }
 
 void SpeedChip::setAccent(const QColor& color) {

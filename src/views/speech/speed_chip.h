@@ -9,7 +9,8 @@ namespace orvel {
 
 struct SpeedChipLook;
 
-/// An outlined pill that shows a playback or speech rate. Its tooltip is up to its user.
+/// An outlined pill that shows a playback or speech rate. Its tooltip is up to its user, and a
+/// screen reader names it by its tooltip and its rate.
 class SpeedChip : public Pressable {
     Q_OBJECT
 
@@ -26,11 +27,13 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     [[nodiscard]] const SpeedChipLook& look() const;
     [[nodiscard]] QSize pillSize() const;
+    void nameForListeners();
 
     QColor _color;
     Size _size;

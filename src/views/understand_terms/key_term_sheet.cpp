@@ -3,13 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_text.h"
 #include "models/content_text/html_text.h"
-#include "models/references/playback_speed.h"
-#include "models/references/verse_window.h"
 #include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "services/content_cache/content_cache_provider.h"
 #include "services/playback/playback_audio_engine.h"
-#include "services/playback/playback_coordinator.h"
 #include "services/speech/speech_locales.h"
 #include "services/speech/tts_service.h"
 #include "services/system/connectivity_provider.h"
@@ -57,6 +54,12 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _context(context),
       _options(std::move(options)),
       _readAloud(_context, *this),
+      _audio(new KeyTermAudio(_context.coordinator,
+                              {.engine = std::move(_options.engine),
+                               .audioSource = std::move(_options.audioSource),
+                               .playbackRate = std::move(_options.playbackRate),
+                               .storePlaybackRate = std::move(_options.storePlaybackRate)},
+                              this)),
       _pages(new PagedSheetState([this] { return int(_options.terms.size()); },
                                  [this] { return leavePage(); }, this)),
       _badge(new StepBadge(Icon::Key, termGreen)),
@@ -91,9 +94,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
     showTerm();
 }
 
-FiaKeyTermSheet::~FiaKeyTermSheet() {
-    _context.coordinator.release(_owner);
-}
+FiaKeyTermSheet::~FiaKeyTermSheet() = default;
 
 void FiaKeyTermSheet::makeNotices(const Ui& ui) {
     auto* note = new Label({.style = type::bodySmall.muted()});
@@ -120,8 +121,8 @@ void FiaKeyTermSheet::connectControls() {
          .onRangeSelected = [this](qint64 a, qint64 b) { selectAudioTimeRange(a, b); },
          .onSelectionTap = [this] { clearAudioRangeSelection(); }});
     _transport->setActions({.onPlayPause = [this] { togglePlay(); },
-                            .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
-                            .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
+                            .onSeekBack = [this] { _audio->seekBy(-seekStep); },
+                            .onSeekForward = [this] { _audio->seekBy(seekStep); },
                             .onSpeedTap = [this] { cycleSpeed(); }});
 }
 
@@ -149,26 +150,8 @@ void FiaKeyTermSheet::layOut() {
 }
 
 void FiaKeyTermSheet::connectChanges() {
-    if (PlaybackAudioEngine* engine = _options.engine.get()) {
-        connect(engine, &AudioPlayer::playerStateChanged, this,
-                [this](PlayerState state) { onEngineState(state); });
-        connect(engine, &AudioPlayer::positionChanged, this,
-                [this](milliseconds position) { onEnginePosition(position); });
-        connect(engine, &AudioPlayer::durationChanged, this, [this](milliseconds duration) {
-            _duration = duration;
-            refresh();
-        });
-        connect(engine, &AudioPlayer::playerCompleted, this, [this] {
-            resetPlayback();
-            _context.coordinator.release(_owner);
-            refresh();
-        });
-    }
-    connect(&_context.coordinator, &PlaybackCoordinator::changed, this, [this] {
-        if (!_context.coordinator.isOwner(_owner) && _state == PlayerState::playing) {
-            launch(pauseForInterruption(false));
-        }
-    });
+    connect(_audio, &KeyTermAudio::changed, this, [this] { refresh(); });
+    connect(_audio, &KeyTermAudio::startFailed, this, [this] { readInsteadOfRecording(); });
     connect(_pages, &PagedSheetState::pageChanged, this, [this] { showTerm(); });
     connect(_pages, &PagedSheetState::changed, this, [this] { refresh(); });
     connect(&_context.tts, &TtsService::changed, this, [this] { refresh(); });
@@ -218,18 +201,18 @@ bool FiaKeyTermSheet::hasVoice() const {
 }
 
 bool FiaKeyTermSheet::isActive() const {
-    return _state == PlayerState::playing || _state == PlayerState::paused;
+    return _audio->isActive();
 }
 
 bool FiaKeyTermSheet::hasAudio() const {
     const KeyTermPage& term = currentTerm();
-    if (!term.enriched || term.enriched->audioMp3.isEmpty() || !_options.engine) {
+    if (!term.enriched || term.enriched->audioMp3.isEmpty() || !_audio->hasEngine()) {
         return false;
     }
     if (isActive()) {
         return true;
     }
-    if (_audioFailed) {
+    if (_audio->failed()) {
         return false;
     }
     AudioSourceConditions conditions = _options.audioConditions
@@ -250,7 +233,8 @@ void FiaKeyTermSheet::showTerm() {
     _title->setText(term.name);
     // Its title is selectable text, not the sheet's own title, which would name it.
     setAccessibleName(term.name);
-    _owner = playbackOwnerId();
+    _audio->showTerm(term.enriched ? std::optional(term.enriched->audioMp3) : std::nullopt,
+                     playbackOwnerId());
     _plainText = hasDefinition() ? htmlToPlainText(term.enriched->definitionHtml,
                                                    {.contentLanguage = language()})
                                  : QString();
@@ -302,9 +286,12 @@ void FiaKeyTermSheet::refresh() {
     const bool active = isActive();
     const bool visible = textVisible();
     const bool definitionShown = visible && hasDefinition();
-    const double rate = _options.playbackRate ? _options.playbackRate() : 1.0;
+    const KeyTermAudio& playback = *_audio;
+    const PlayerState state = playback.state();
+    const milliseconds duration = playback.duration();
+    const auto& range = playback.range();
 
-    _badge->setActive(_state == PlayerState::playing);
+    _badge->setActive(state == PlayerState::playing);
     setShown(*_pager, _options.terms.size() > 1);
     setShown(*_textToggle, hasDefinition() && audio && !active);
     _textToggle->setShowingText(visible);
@@ -313,21 +300,21 @@ void FiaKeyTermSheet::refresh() {
     const bool playHadFocus = _play->hasFocus();
     const bool transportHadFocus = _transport->isAncestorOf(QApplication::focusWidget());
     setShown(*_play, audio && !active);
-    setShown(*_progress, active && _duration > 0ms);
+    setShown(*_progress, active && duration > 0ms);
     _progress->setTrack(
-        {.durationMs = _duration.count(),
-         .selectedTime = _range ? std::optional<TrackTimeRange>({_range->first, _range->second})
-                                : std::nullopt});
-    _progress->setPositionMs(_position.count());
+        {.durationMs = duration.count(),
+         .selectedTime =
+             range ? std::optional<TrackTimeRange>({range->first, range->second}) : std::nullopt});
+    _progress->setPositionMs(playback.position().count());
     setShown(*_transport, active);
-    _transport->setState({.isPlaying = _state == PlayerState::playing,
-                          .isPaused = _state == PlayerState::paused,
+    _transport->setState({.isPlaying = state == PlayerState::playing,
+                          .isPaused = state == PlayerState::paused,
                           .color = termGreen,
-                          .speed = rate,
+                          .speed = playback.playbackRate(),
                           .textVisible = visible});
     _transport->setActions({.onPlayPause = [this] { togglePlay(); },
-                            .onSeekBack = [this] { seekRelative(-int(seekStep.count())); },
-                            .onSeekForward = [this] { seekRelative(int(seekStep.count())); },
+                            .onSeekBack = [this] { _audio->seekBy(-seekStep); },
+                            .onSeekForward = [this] { _audio->seekBy(seekStep); },
                             .onSpeedTap = [this] { cycleSpeed(); },
                             .onToggleText = hasDefinition() ? _context.textToggle() : Callback()});
     if (playHadFocus && active) {
@@ -374,179 +361,44 @@ void FiaKeyTermSheet::followTab() {
 }
 
 void FiaKeyTermSheet::togglePlay() {
-    if (!_options.engine) {
-        return;
-    }
-    const milliseconds from = replaySafeStartPosition(_position, _duration);
-    if (_state == PlayerState::playing) {
-        launch(_options.engine->pause());
-        return;
-    }
-    if (_range) {
-        launch(start(milliseconds(_range->first)));
-    } else if (_state == PlayerState::paused && from > 0ms && _options.engine->isPaused()) {
-        launch(resume());
-    } else {
-        launch(start(from));
-    }
+    _audio->togglePlay();
 }
 
-QCoro::Task<> FiaKeyTermSheet::resume() {
-    _context.coordinator.activate(_owner);
-    bool failed = false;
-    try {
-        co_await guarded(this, _options.engine->resume());
-    } catch (const PlaybackException&) {
-        failed = true;
-    }
-    if (failed) {
-        co_await handleAudioStartFailed();
-    }
-}
-
-QCoro::Task<> FiaKeyTermSheet::start(milliseconds from) {
-    const KeyTermPage term = currentTerm();
-    if (!term.enriched) {
-        co_return;
-    }
-    const std::optional<AudioSource> source =
-        _options.audioSource ? _options.audioSource(term.enriched->audioMp3) : std::nullopt;
-    if (!source) {
-        co_await handleAudioStartFailed();
-        co_return;
-    }
-    _context.coordinator.activate(_owner);
-    const int page = _pagesLeft;
-    bool failed = false;
-    try {
-        // Set every time: the engine keeps the rate of the last source, which another speed may
-        // have changed since.
-        co_await guarded(this, _options.engine->setPlaybackRate(
-                                   _options.playbackRate ? _options.playbackRate() : 1.0));
-        if (page == _pagesLeft) {
-            co_await guarded(this, _options.engine->play(*source, from));
-        }
-    } catch (const PlaybackException&) {
-        failed = page == _pagesLeft;
-    }
-    if (failed) {
-        co_await handleAudioStartFailed();
-    }
-}
-
-QCoro::Task<> FiaKeyTermSheet::handleAudioStartFailed() {
-    co_await guarded(this, _options.engine->release());
-    resetPlayback();
-    _audioFailed = true;
-    _context.coordinator.release(_owner);
-    refresh();
+void FiaKeyTermSheet::readInsteadOfRecording() {
     if (hasVoice() && !_plainText.isEmpty()) {
-        co_await guarded(this, _readAloud.speak(_plainText, speakLocale(), std::nullopt));
+        launch(_readAloud.speak(_plainText, speakLocale(), std::nullopt));
     } else {
         showAudioUnavailableMessage(ui(), language().isEmpty() ? u"eng"_s : language());
     }
 }
 
-void FiaKeyTermSheet::onEngineState(PlayerState state) {
-    if (state == PlayerState::completed) {
-        return;
-    }
-    _state = state;
-    if (state != PlayerState::playing) {
-        _context.coordinator.release(_owner);
-    }
-    refresh();
-}
-
-void FiaKeyTermSheet::onEnginePosition(milliseconds position) {
-    if (_state == PlayerState::stopped && _position == 0ms) {
-        return;
-    }
-    if (_range && position.count() >= _range->second) {
-        launch(_options.engine->pause());
-        _state = PlayerState::paused;
-        _position = milliseconds(_range->first);
-        _context.coordinator.release(_owner);
-    } else {
-        _position = position;
-    }
-    refresh();
-}
-
 void FiaKeyTermSheet::selectAudioTimeRange(qint64 startMs, qint64 endMs) {
-    if (const auto window = audioRangeWindow(startMs, endMs, _duration.count())) {
-        _range = {window->startMs, window->endMs};
-        refresh();
-    }
+    _audio->selectRange(startMs, endMs);
 }
 
 void FiaKeyTermSheet::clearAudioRangeSelection() {
-    _range.reset();
-    refresh();
+    _audio->clearRange();
 }
 
 void FiaKeyTermSheet::seekAbsolute(milliseconds position) {
-    _range.reset();
-    if (_options.engine) {
-        launch(_options.engine->seek(position));
-    }
-    refresh();
+    _audio->seekTo(position);
 }
 
 void FiaKeyTermSheet::seekRelative(int seconds) {
-    _range.reset();
-    const milliseconds target =
-        std::clamp(_position + milliseconds(seconds * 1000), 0ms, std::max(0ms, _duration));
-    if (_options.engine) {
-        launch(_options.engine->seek(target));
-    }
-    refresh();
+    _audio->seekBy(seconds * 1s);
 }
 
 void FiaKeyTermSheet::cycleSpeed() {
-    const double current = _options.playbackRate ? _options.playbackRate() : 1.0;
-    QPointer<FiaKeyTermSheet> self(this);
-    persistThenApplyRate(current, {.persist =
-                                       [this](double rate) {
-                                           if (_options.storePlaybackRate) {
-                                               _options.storePlaybackRate(rate);
-                                           }
-                                       },
-                                   .apply =
-                                       [this](double rate) {
-                                           launch(_options.engine->setPlaybackRate(rate));
-                                           refresh();
-                                       },
-                                   .applyIf = [self] { return self && self->_options.engine; }});
+    _audio->cycleSpeed();
 }
 
 QCoro::Task<> FiaKeyTermSheet::pauseForInterruption(bool releaseFocus) {
-    if (_state == PlayerState::playing && _options.engine) {
-        co_await guarded(this, _options.engine->pause());
-        _state = PlayerState::paused;
-        refresh();
-    }
-    if (releaseFocus) {
-        _context.coordinator.release(_owner);
-    }
+    return _audio->pauseForInterruption(releaseFocus);
 }
 
 QCoro::Task<> FiaKeyTermSheet::leavePage() {
-    ++_pagesLeft;
-    if (_options.engine) {
-        co_await guarded(this, _options.engine->stop());
-    }
+    co_await guarded(this, _audio->leavePage());
     co_await guarded(this, _readAloud.stop());
-    _context.coordinator.release(_owner);
-    resetPlayback();
-    _audioFailed = false;
-}
-
-void FiaKeyTermSheet::resetPlayback() {
-    _state = PlayerState::stopped;
-    _position = 0ms;
-    _duration = 0ms;
-    _range.reset();
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "models/references/audio_source_preference.h"
 #include "platform/audio/audio_player.h"
 #include "services/playback/playback_audio_engine.h"
+#include "services/understand/key_term_audio.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/understand_terms/key_term_section.h"
 #include "views/understand_terms/term_sheet_context.h"
@@ -67,8 +68,10 @@ public:
     [[nodiscard]] QString playbackOwnerId() const;
     [[nodiscard]] bool hasDefinition() const;
     [[nodiscard]] bool hasAudio() const;
-    [[nodiscard]] PlayerState playerState() const { return _state; }
-    [[nodiscard]] std::optional<std::pair<qint64, qint64>> selectedRange() const { return _range; }
+    [[nodiscard]] PlayerState playerState() const { return _audio->state(); }
+    [[nodiscard]] std::optional<std::pair<qint64, qint64>> selectedRange() const {
+        return _audio->range();
+    }
 
     void togglePlay();
     void seekRelative(int seconds);
@@ -80,13 +83,10 @@ public:
     [[nodiscard]] QCoro::Task<> pauseForInterruption(bool releaseFocus = true);
 
 private:
-    [[nodiscard]] QCoro::Task<> start(std::chrono::milliseconds from);
-    [[nodiscard]] QCoro::Task<> resume();
-    [[nodiscard]] QCoro::Task<> handleAudioStartFailed();
+    /// The term's recording did not start: its definition is read aloud, or the sheet says why
+    /// nothing is heard.
+    void readInsteadOfRecording();
     [[nodiscard]] QCoro::Task<> leavePage();
-    void onEngineState(PlayerState state);
-    void onEnginePosition(std::chrono::milliseconds position);
-    void resetPlayback();
     void makeNotices(const Ui& ui);
     void connectControls();
     void layOut();
@@ -104,17 +104,9 @@ private:
     TermSheetContext _context;
     KeyTermSheetOptions _options;
     TermReadAloud _readAloud;
+    KeyTermAudio* _audio;
     PagedSheetState* _pages;
-    PlayerState _state = PlayerState::stopped;
-    std::chrono::milliseconds _position{};
-    std::chrono::milliseconds _duration{};
-    std::optional<std::pair<qint64, qint64>> _range;
-    bool _audioFailed = false;
     QString _plainText;
-    /// The owner id of the audio that plays, kept while a page turns.
-    QString _owner;
-    /// Raised as a page is left, so that a start still under way for its term ends there.
-    int _pagesLeft = 0;
     /// Whether the study tab was shown at the last change of the state; none before the first.
     std::optional<bool> _wasOnStudyTab;
 

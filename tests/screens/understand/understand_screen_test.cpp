@@ -27,6 +27,7 @@
 #include "support/content/content_catalogue_server.h"
 #include "support/content/fixture_content.h"
 #include "support/images/photos.h"
+#include "support/readers/installed_readers.h"
 #include "support/records/builders.h"
 #include "support/waiting.h"
 #include "support/window_beat.h"
@@ -472,6 +473,52 @@ TEST_F(UnderstandTab, LeavingTheTabClosesTheFocusViewAndComingBackReloads) {
     app->settle();
     EXPECT_EQ(left.count(), 1);
     EXPECT_FALSE(frame().focusKey());
+}
+
+TEST_F(UnderstandTab, AFailedLoadKeepsItsErrorUntilRetried) {
+    // A Bible reader whose content languages cannot be read while `failing` holds.
+    bool failing = true;
+    const AppScope& scope = app.context();
+    test::InstalledReaders readers(scope.preferences, scope.folders, scope.resourceStorage,
+                                   scope.contentTerms.endUserTerms, [&failing] {
+                                       if (failing) {
+                                           throw std::runtime_error("The languages are unreadable");
+                                       }
+                                       return test::InstalledReaders::english();
+                                   });
+    const InstalledContent content{.bible = readers.bible,
+                                   .guides = readers.guides,
+                                   .translatorNotes = scope.content.translatorNotes,
+                                   .translationNotes = scope.content.translationNotes,
+                                   .dictionary = scope.content.dictionary,
+                                   .translationWords = scope.content.translationWords,
+                                   .storage = scope.resourceStorage,
+                                   .fingerprints = readers.fingerprints};
+    const UnderstandContext& context = scope.understand;
+    UnderstandFrame frame({.state = context.state,
+                           .content = content,
+                           .tts = context.referencePlayer.core.tts,
+                           .connectivity = context.referencePlayer.core.connectivity,
+                           .notesText = context.notesText,
+                           .l10n = [this]() -> const AppLocalizations& { return app.l10n(); },
+                           .offerContentTerms = [](auto&&...) {}},
+                          {});
+    frame.viewShown();
+    failing = false;
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
+    ASSERT_EQ(frame.body(), UnderstandBody::failed);
+
+    // Coming back to the tab or closing Get Content reloads the readers whose content changed.
+    scope.resourceStorage.bumpContentBundlesDiskGeneration();
+    test::await(frame.reloadServices());
+    EXPECT_EQ(frame.body(), UnderstandBody::failed);
+    EXPECT_EQ(frame.loadError(), QString::fromLatin1(UnderstandFrame::loadFailedMessage));
+
+    frame.retry();
+    ASSERT_TRUE(test::waitUntil([&] { return !frame.isLoading(); }));
+    EXPECT_NE(frame.body(), UnderstandBody::failed);
+    EXPECT_FALSE(frame.loadError());
+    EXPECT_TRUE(readers.walksEnded());
 }
 
 /// Mark 1:1–8 in an ancient-text project, with the fixture Bible, guide and translator notes.

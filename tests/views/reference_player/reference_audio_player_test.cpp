@@ -16,6 +16,7 @@
 #include "views/kit/controls/list_row.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/reference_cards/scripture_card.h"
+#include "views/reference_cards/step_card.h"
 #include "views/reference_player/notes_reference_card.h"
 #include "views/reference_player/source_pill_badge.h"
 #include "views/reference_player/step_reference_card.h"
@@ -351,6 +352,49 @@ TEST_F(PlayerCards, EveryControlOfAnOpenCardIsNamedAndReachedWhileItPlays) {
         app->settle();
         EXPECT_EQ(test::readAccessibly(player).faults, QStringList());
     }
+}
+
+// Reading a step aloud marks its card as playing, then paused, while its text stays the one made
+// when the card opened: a long step's text is costly to make again at every sentence.
+TEST_F(PlayerCards, AStepReadAloudMarksItsReadingWithoutMakingItsTextAgain) {
+    ReferenceAudioPlayer& player = gallery->playerOf(references.readStep);
+    ReferenceAudio twoSentences = references.readStep;
+    twoSentences.step->html = u"<p>The well is deep. The village draws its water there.</p>"_s;
+    player.setOptions(
+        {.player = {.reference = twoSentences, .hostTabIndex = tabIndex::understand}});
+    player.toggleExpanded();
+    app->settle();
+    auto* card = player.findChild<StepCard*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->content().spokenText && card->content().displayText);
+    const QString text = *card->content().spokenText;
+    const QChar* spoken = text.constData();
+    const QChar* shown = card->content().displayText->constData();
+    const auto expectTextKept = [&] {
+        EXPECT_EQ(card->content().spokenText->constData(), spoken);
+        EXPECT_EQ(card->content().displayText->constData(), shown);
+    };
+    TtsService& tts = app.context().speech.sharedRuntimeInstance();
+    player.runInlinePlayAction(text);
+    ASSERT_TRUE(waitUntil([&] { return player.playerState() == PlayerState::playing; }));
+    app->settle();
+    EXPECT_TRUE(tts.isPlaying());
+    EXPECT_TRUE(card->state().isPlaying);
+    EXPECT_EQ(tts.currentText(), text);
+    expectTextKept();
+
+    app.speech.engine->reach(u"village"_s);
+    ASSERT_TRUE(waitUntil([&] { return tts.currentSentenceIndex() == 1; }));
+    app->settle();
+    EXPECT_TRUE(card->state().isPlaying);
+    expectTextKept();
+
+    player.runInlinePlayAction(text);
+    ASSERT_TRUE(waitUntil([&] { return card->state().isPaused; }));
+    EXPECT_TRUE(card->state().isActive);
+    EXPECT_FALSE(card->state().isPlaying);
+    expectTextKept();
+    await(tts.stop());
 }
 
 TEST(SourcePill, SitsAtTheStartOfItsRowInEitherDirection) {

@@ -6,6 +6,7 @@
 #include "views/speech/tts_controls.h"
 #include "views/speech/tts_sentence_highlight.h"
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -42,6 +43,17 @@ TEST(SpeedChip, ItsSizeFollowsItsRate) {
         sizes.append(chip.sizeHint());
     }
     EXPECT_LT(sizes[0].width(), sizes[3].width());
+}
+
+TEST(SpeedChip, AListenerHearsWhatTheRateIsOfAndTheRate) {
+    SpeedChip chip(Qt::black);
+    chip.setRate(1.25);
+    EXPECT_EQ(chip.accessibleName(), u"1.25x"_s) << "without a tooltip, the rate alone";
+    chip.setTooltip(u"Speech speed"_s);
+    EXPECT_EQ(chip.accessibleName(), u"Speech speed 1.25x"_s);
+    chip.setRate(2);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&chip)->text(QAccessible::Name),
+              u"Speech speed 2x"_s);
 }
 
 TEST_F(TtsViews, TheBarPlaysPausesAndResumesItsText) {

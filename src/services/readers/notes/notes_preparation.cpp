@@ -15,10 +15,23 @@ void NotesPreparation::read(const QList<NotesTextRequest>& requests) {
     }
 }
 
-void NotesPreparation::group(const QList<OtnNote>& notes) {
-    if (!notes.isEmpty() && notes != _grouping) {
-        launch(groupNotes(notes));
+QList<OtnNoteGroup> NotesPreparation::groups(const QList<OtnNote>& notes) {
+    return groupsOf(notes);
+}
+
+QList<TranslationNoteGroup> NotesPreparation::groups(const QList<TranslationNote>& notes) {
+    return groupsOf(notes);
+}
+
+template <typename Note>
+QList<NoteGroup<Note>> NotesPreparation::groupsOf(const QList<Note>& notes) {
+    Grouping<Note>& grouping = groupingOf(notes);
+    QList<Note> pending;
+    QList<NoteGroup<Note>> groups = noteGroups(notes, grouping.last, pending);
+    if (!pending.isEmpty() && pending != grouping.underWay) {
+        launch(groupApart(std::move(pending)));
     }
+    return groups;
 }
 
 QCoro::Task<> NotesPreparation::readTexts(QList<NotesTextRequest> requests) {
@@ -36,20 +49,23 @@ QCoro::Task<> NotesPreparation::readTexts(QList<NotesTextRequest> requests) {
     emit prepared();
 }
 
-QCoro::Task<> NotesPreparation::groupNotes(QList<OtnNote> notes) {
-    const quint64 generation = ++_generation;
-    _grouping = notes;
-    QList<OtnNoteGroup> groups;
+template <typename Note>
+QCoro::Task<> NotesPreparation::groupApart(QList<Note> notes) {
+    // The owner outlives every wait here, or the flow ends at it.
+    Grouping<Note>& grouping = groupingOf(notes);
+    const quint64 generation = ++grouping.generation;
+    grouping.underWay = notes;
+    QList<NoteGroup<Note>> groups;
     try {
-        groups = co_await guarded(this, groupOtnNotesOffThread(notes));
+        groups = co_await guarded(this, groupNotesOffThread(notes));
     } catch (const std::exception&) {
         // Notes that cannot be grouped offer none, and are not asked for again.
     }
-    if (generation != _generation) {
+    if (generation != grouping.generation) {
         co_return;
     }
-    _grouping.clear();
-    _grouped = {.notes = std::move(notes), .groups = std::move(groups)};
+    grouping.underWay.clear();
+    grouping.last = {.notes = std::move(notes), .groups = std::move(groups)};
     emit prepared();
 }
 

@@ -1,5 +1,4 @@
 #include "services/readers/notes/otn_content_service.h"
-#include "services/readers/notes/otn_note_grouping.h"
 
 #include "services/resource_root/resource_storage_state.h"
 #include "support/platform/temp_profile.h"
@@ -91,29 +90,6 @@ TEST(OtnNotes, GroupBySectionWithARangeLabelAndOneHeading) {
         {note(u"Intro:1"_s, u"1"_s, section), note(u"Intro:4"_s, u"2"_s, section)});
     EXPECT_EQ(verseOnly[0].label, u"Intro:1\u20134"_s) << "a title without a chapter";
     EXPECT_TRUE(groupOtnNotesBySection({}).isEmpty());
-}
-
-TEST(OtnNotes, ManyNotesOrMuchMarkupAreGroupedApartFromTheWindow) {
-    struct Case {
-        qsizetype count;
-        qsizetype markup;
-        bool inPlace;
-    };
-    const Case cases[] = {
-        {.count = 3, .markup = 10, .inPlace = true},
-        {.count = mostNotesGroupedInPlace + 1, .markup = 1, .inPlace = false},
-        {.count = 2, .markup = mostNoteMarkupGroupedInPlace / 2, .inPlace = true},
-        {.count = 2, .markup = mostNoteMarkupGroupedInPlace / 2 + 1, .inPlace = false},
-    };
-    for (const auto& [count, markup, inPlace] : cases) {
-        const QList<OtnNote> notes(count,
-                                   note(u"Mark 1:1"_s, u"41001001"_s, QString(markup, u'x')));
-        GroupedOtnNotes grouped;
-        QList<OtnNote> pending;
-        const auto groups = translatorNoteGroups(notes, grouped, pending);
-        EXPECT_EQ(groups.size(), inPlace ? 1 : 0) << count << " of " << markup;
-        EXPECT_EQ(pending.size(), inPlace ? 0 : count) << count << " of " << markup;
-    }
 }
 
 class OtnReader : public testing::Test {

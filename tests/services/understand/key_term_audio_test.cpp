@@ -1,0 +1,85 @@
+#include "services/understand/key_term_audio.h"
+
+#include "services/playback/playback_audio_engine.h"
+#include "services/playback/playback_coordinator.h"
+#include "support/audio/audio_rig.h"
+#include "support/audio/scripted_player.h"
+#include "support/waiting.h"
+#include "utils/literals.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString graceAudio = u"https://media.example/terms/grace.mp3"_s;
+const QString graceOwner = u"understand:keyTerm:"_s + graceAudio;
+
+class KeyTermAudioTest : public testing::Test {
+protected:
+    KeyTermAudioTest() { player().setDuration(10s); }
+
+    [[nodiscard]] test::ScriptedPlayer& player() {
+        return static_cast<test::ScriptedPlayer&>(*rig.devices().player());
+    }
+    [[nodiscard]] PlaybackCoordinator& coordinator() { return rig.playback().coordinator(); }
+
+    test::AudioRig rig;
+    bool playable = true;
+    KeyTermAudio audio{
+        coordinator(),
+        {.engine = rig.playback().createEngine(),
+         .audioSource = [this](const QString& address) -> std::optional<AudioSource> {
+             return playable ? std::optional(AudioSource::url(address)) : std::nullopt;
+         },
+         .playbackRate = [] { return 1.25; }}};
+};
+
+// The term plays under its own owner id, at the app-wide speed, and pauses when another player
+// takes over.
+TEST_F(KeyTermAudioTest, PlaysUnderTheTermsOwnerUntilAnotherPlayerTakesOver) {
+    audio.showTerm(graceAudio, graceOwner);
+    audio.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::playing; }));
+    EXPECT_EQ(coordinator().activeOwnerId(), graceOwner);
+    EXPECT_EQ(player().rate(), 1.25);
+
+    coordinator().activate(u"understand:shared:1"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::paused; }));
+    EXPECT_EQ(coordinator().activeOwnerId(), u"understand:shared:1"_s);
+}
+
+TEST_F(KeyTermAudioTest, AStartLeftBehindByAPageChangeNeverPlaysOnTheNextPage) {
+    audio.showTerm(graceAudio, graceOwner);
+    const Promise<> slowEngine = player().stall();
+    audio.togglePlay();
+    QCoro::Task<> leaving = audio.leavePage();
+    slowEngine.resolve();
+    test::await(std::move(leaving));
+    audio.showTerm(u"faith.mp3"_s, u"understand:keyTerm:faith.mp3"_s);
+    test::drainEvents();
+    EXPECT_EQ(audio.state(), PlayerState::stopped) << player().calls().join(u' ').toStdString();
+    EXPECT_FALSE(player().calls().contains(u"play"_s)) << player().calls().join(u' ').toStdString();
+    EXPECT_FALSE(coordinator().activeOwnerId());
+}
+
+// A recording that cannot play gives playback up and says so, until the page turns.
+TEST_F(KeyTermAudioTest, ARecordingThatCannotPlayIsGivenUpUntilThePageTurns) {
+    playable = false;
+    int failures = 0;
+    QObject::connect(&audio, &KeyTermAudio::startFailed, [&failures] { ++failures; });
+    audio.showTerm(graceAudio, graceOwner);
+    audio.togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return failures == 1; }));
+    EXPECT_TRUE(audio.failed());
+    EXPECT_EQ(audio.state(), PlayerState::stopped);
+    EXPECT_FALSE(coordinator().activeOwnerId());
+
+    test::await(audio.leavePage());
+    EXPECT_FALSE(audio.failed());
+}
+
+} // namespace
+} // namespace orvel
