@@ -442,6 +442,7 @@ private:
         int added = 0;
         int attached = 0;
         int updated = 0;
+        bool saved = true;
         try {
             const Timestamp now = _app.clock.nowUtc();
             for (const int index : ticked) {
@@ -458,8 +459,13 @@ private:
             }
             if (!toSave.isEmpty()) {
                 _app.state.keyTerms().saveProjectKeyTerms(toSave, _options.projectId);
+                // The summary says the terms were added only once they are on the disk.
+                saved = co_await guarded(this, _app.state.flush());
             }
         } catch (const std::exception&) {
+            saved = false;
+        }
+        if (!saved) {
             _applying = false;
             refresh();
             _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());

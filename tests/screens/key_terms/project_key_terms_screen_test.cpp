@@ -16,6 +16,7 @@
 #include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/scripted_disk.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -304,6 +305,17 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     entry.publisher = u"gmissing0"_s;
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
     EXPECT_FALSE(transfer.isBusy());
+}
+
+TEST(CatalogGlossary, CountsNothingAsAddedThatTheDiskRefused) {
+    test::TestApp app;
+    const CatalogEntry entry =
+        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
+    GlossaryTransferOnAView on(app.context().keyTerms);
+    app.profile.disk().setFailing(true);
+    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportFailed());
+    app.profile.disk().setFailing(false);
 }
 
 /// The glossary is read and matched away from the window; an edit made meanwhile must survive
