@@ -28,6 +28,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAccessible>
 #include <QDir>
 
 #include <stdexcept>
@@ -62,6 +63,22 @@ TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].title.isEmpty());
     EXPECT_EQ(rows[1].name(), u"Translated"_s);
+}
+
+/// What the row shows under its title, a screen reader hears too.
+TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
+    test::TestApp app;
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.handPassageRefs = {{43003016, 43003016}, {45005001, 45005002}};
+    test::addTerms(app.state(), {grace});
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(u"Neema"_s));
+    auto& list = app->find<TermListView>();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Neema");
+    EXPECT_EQ(row->text(QAccessible::Description),
+              isolated(u"Grace"_s) + u" · "_s + app.l10n().projectKeyTermPassageCount(2));
 }
 
 TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {
