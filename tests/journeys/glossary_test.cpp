@@ -1,12 +1,18 @@
 #include "providers/key_terms/key_term_store.h"
 #include "services/key_terms/active_glossary.h"
+#include "support/app/guide_term.h"
 #include "support/app/test_app.h"
+#include "support/audio/sound.h"
 #include "support/audio/virtual_sound.h"
 #include "support/key_terms/term_builders.h"
+#include "support/refine/refine_stage.h"
 #include "views/context/navigator.h"
 #include "views/key_terms/project_key_term_detail_sheet.h"
 #include "views/key_terms/term_list_view.h"
+#include "views/key_terms/term_sources_section.h"
 #include "views/kit/controls/button.h"
+#include "views/kit/controls/pressable.h"
+#include "views/understand_terms/key_term_sheet.h"
 
 namespace orvel {
 namespace {
@@ -103,6 +109,34 @@ TEST_F(Glossary, PlayAllSoundsOnlyTheMarkedPlacesOfEachTake) {
     EXPECT_GT(length, 5500ms);
     EXPECT_NEAR(test::pitchOf(test::part(heard, 0ms, 1s)), 440, 10);
     EXPECT_NEAR(test::pitchOf(test::part(heard, length - 2s, length - 1s)), 880, 10);
+}
+
+/// The sheet of a term marked on a take is opened from the take's card and from the Refine track;
+/// from both, the resource the term came from opens.
+TEST(GlossarySources, OpenFromATermMarkOnTranslateAndOnRefine) {
+    test::TestApp app;
+    const std::optional<ProjectKeyTerm> repent = test::addTermSourcedInTheGuide(app);
+    ASSERT_TRUE(repent);
+    TranslationRecording take = test::makeTakeWithVerses();
+    take.filePath = test::writeAudioFile(app.profile.supportPath(u"recordings/rec_1/take.m4a"_s),
+                                         test::tone(300, 20s));
+    take.termMarks = {{repent->id, 2000, u"Repent"_s}};
+    test::openInRefine(app, take);
+    const QString flag = u"term-flag-%1-2000"_s.arg(repent->id);
+
+    for (const QString& tab : {app.l10n().navRefine(), app.l10n().navTranslate()}) {
+        app->click(tab);
+        app->click(flag);
+        ASSERT_TRUE(app->waitFor(app.l10n().projectKeyTermSourcesSection())) << qPrintable(tab);
+        auto& sources = app->find<TermSourcesSection>();
+        ASSERT_TRUE(test::waitUntil([&] { return sources.findChild<Tappable*>(); }));
+        app->click(*sources.findChild<Tappable*>());
+        EXPECT_TRUE(test::waitUntil([&] { return !app->all<FiaKeyTermSheet>().isEmpty(); }))
+            << qPrintable(tab);
+        app->goBack();
+        app->goBack();
+        ASSERT_TRUE(app->waitForGone(app.l10n().projectKeyTermSourcesSection()));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "screens/key_terms/glossary_rows.h"
 
+#include "l10n/display_text.h"
 #include "models/key_terms/key_term_query.h"
+#include "utils/literals.h"
 #include "utils/text.h"
 
 namespace orvel {
@@ -20,13 +22,23 @@ QString groupOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
                                : l10n.projectKeyTermsGroupUntranslated();
 }
 
+/// The source word under a rendering, and in how many passages the term applies.
+QString subtitleOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
+    const QString word = term.translation.hasText() ? trim(term.term.label) : QString();
+    const qsizetype passages = term.applicablePassageRefs().size();
+    if (passages == 0) {
+        return word;
+    }
+    const QString count = l10n.projectKeyTermPassageCount(passages);
+    // Isolated, so that a word of the other direction does not draw the number to itself.
+    return word.isEmpty() ? count : isolated(word) + u" · "_s + count;
+}
+
 TermListRow rowOf(const ProjectKeyTerm& term, const AppLocalizations& l10n) {
-    const bool hasRendering = term.translation.hasText();
     return {.termId = term.id,
             .title = term.displayLabel(),
-            .showsSourceWord = !hasRendering,
-            .subtitle = hasRendering ? trim(term.term.label) : QString(),
-            .passageCount = term.applicablePassageRefs().size(),
+            .showsSourceWord = !term.translation.hasText(),
+            .subtitle = subtitleOf(term, l10n),
             // A term known only by its recordings is drawn as a crossed-out microphone.
             .spokenTitle = groupOf(term, l10n),
             .audio = term.translation.hasAudio() ? term.translation.audioPath : QString(),

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int sectionGap = 16;
 constexpr int editGap = 20;
+/// Of the top corners, as the other sheets of a term have them.
+constexpr int detailSheetRadius = 16;
 
 /// A term that carries only what its marks know of it. It is never stored.
 ProjectKeyTerm termForMissingGlossary(const TakeTermMark& mark,
@@ -78,7 +80,9 @@ class ProjectKeyTermDetailSheet final : public Sheet {
 public:
     ProjectKeyTermDetailSheet(const KeyTermsContext& app, ProjectKeyTerm term,
                               TermDetailOptions options)
-        : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24}, .spacing = sectionGap}),
+        : Sheet(app.ui, SheetOptions{.padding = {24, 0, 24, 24},
+                                     .spacing = sectionGap,
+                                     .radius = detailSheetRadius}),
           _app(app),
           _term(std::move(term)),
           _passageInView(options.passageInView),

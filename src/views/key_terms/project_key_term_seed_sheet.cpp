@@ -9,10 +9,7 @@
 #include "services/content/labels/bundle_label.h"
 #include "services/key_terms/active_glossary.h"
 #include "services/key_terms/key_term_seeding.h"
-#include "services/readers/articles/dictionary_content_service.h"
-#include "services/readers/guides/fia_content_service.h"
-#include "services/readers/refresh/installed_content.h"
-#include "services/readers/refresh/pending_content_refreshes.h"
+#include "services/key_terms/resource_seeding.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/literals.h"
@@ -197,10 +194,8 @@ public:
           _options(std::move(options)),
           _rows(new RowListModel<SeedRow>),
           _list(new ListView(_rows, new SeedRowDelegate)),
-          _filter(new TextField({.hint = app.l10n().projectKeyTermSeedFilterHint(),
-                                 .icon = Icon::Search,
-                                 .clearable = true,
-                                 .onChanged = [this](const QString&) { refresh(); }})),
+          _filter(searchField(app.l10n().projectKeyTermSeedFilterHint(),
+                              [this](const QString&) { refresh(); })),
           _empty(new Label({.text = app.l10n().projectKeyTermSeedNoResources(),
                             .style = type::bodyMedium.muted(),
                             .align = TextAlign::Center})),
@@ -256,32 +251,9 @@ private:
     QCoro::Task<> load() {
         _isLoading = true;
         refresh();
-        const InstalledContent& content = _app.content;
         QList<ProjectKeyTermSeedCandidate> candidates;
         try {
-            auto reloads = co_await guarded(
-                this, pendingContentRefreshes({.guides = content.guides,
-                                               .dictionary = &content.dictionary,
-                                               .translationWords = &content.translationWords},
-                                              content.storage, content.fingerprints));
-            for (auto& reload : reloads) {
-                co_await guarded(this, std::move(reload));
-            }
-            candidates = seedCandidatesFromArticles(content.translationWords.entries(),
-                                                    ProjectKeyTermFeed::translationWords);
-            candidates += seedCandidatesFromArticles(content.dictionary.entries(),
-                                                     ProjectKeyTermFeed::dictionary);
-            const FiaContentService& guides = content.guides;
-            candidates += seedCandidatesFromFiaBooks(
-                guides.books(), [&guides](const QString& name, const QString& language) {
-                    const auto term = guides.lookupKeyTerm(
-                        name, language.isEmpty() ? std::nullopt : std::make_optional(language));
-                    if (term && !language.isEmpty() &&
-                        term->language.toLower() != language.toLower()) {
-                        return std::optional<FiaKeyTerm>();
-                    }
-                    return term;
-                });
+            candidates = co_await guarded(this, loadSeedCandidates(_app.content));
         } catch (const std::exception&) {
             candidates.clear();
         }
@@ -437,47 +409,30 @@ private:
         refresh();
         QList<int> ticked(_selection.begin(), _selection.end());
         std::ranges::sort(ticked);
-        TermsByWord working(activeKeyTerms(_app.state));
-        QList<ProjectKeyTerm> toSave;
-        int added = 0;
-        int attached = 0;
-        int updated = 0;
+        QList<ProjectKeyTermSeedCandidate> chosen;
+        for (const int index : ticked) {
+            chosen.append(_candidates[index]);
+        }
+        SeedBatch batch;
+        bool saved = true;
         try {
-            const Timestamp now = _app.clock.nowUtc();
-            for (const int index : ticked) {
-                const ProjectKeyTermSeedOutcome outcome =
-                    seedProjectKeyTerm(_candidates[index], working, newUuid(), now);
-                if (outcome.action == ProjectKeyTermSeedAction::unchanged) {
-                    continue;
-                }
-                working.put(outcome.term);
-                toSave.append(outcome.term);
-                added += outcome.action == ProjectKeyTermSeedAction::created;
-                attached += outcome.action == ProjectKeyTermSeedAction::sourceAttached;
-                updated += outcome.action == ProjectKeyTermSeedAction::enriched;
-            }
-            if (!toSave.isEmpty()) {
-                _app.state.keyTerms().saveProjectKeyTerms(toSave, _options.projectId);
+            batch =
+                seedCandidates(chosen, activeKeyTerms(_app.state), newUuid, _app.clock.nowUtc());
+            if (!batch.toSave.isEmpty()) {
+                _app.state.keyTerms().saveProjectKeyTerms(batch.toSave, _options.projectId);
+                // The summary says the terms were added only once they are on the disk.
+                saved = co_await guarded(this, _app.state.flush());
             }
         } catch (const std::exception&) {
+            saved = false;
+        }
+        if (!saved) {
             _applying = false;
             refresh();
             _app.ui.snackBars.show(_app.l10n().projectKeyTermSaveFailed());
             co_return;
         }
-        const AppLocalizations& l10n = _app.l10n();
-        QStringList summary;
-        if (added > 0) {
-            summary.append(l10n.projectKeyTermSeedAddedCount(added));
-        }
-        if (attached > 0) {
-            summary.append(l10n.projectKeyTermSeedAttachedCount(attached));
-        }
-        if (updated > 0) {
-            summary.append(l10n.projectKeyTermSeedUpdatedCount(updated));
-        }
-        finish(SeedSheetResult(summary.isEmpty() ? l10n.projectKeyTermSeedNothingNew()
-                                                 : summary.join(u" · "_s)));
+        finish(SeedSheetResult(seedSummary(batch, _app.l10n())));
     }
 
     QCoro::Task<> applyGlossary(CatalogEntry entry) {

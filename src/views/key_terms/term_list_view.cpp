@@ -1,6 +1,5 @@
 #include "views/key_terms/term_list_view.h"
 
-#include "l10n/display_text.h"
 #include "utils/literals.h"
 #include "views/key_terms/term_playback_controls.h"
 #include "views/kit/theme/painting.h"
@@ -21,8 +20,6 @@ constexpr int leastRowHeight = 56;
 constexpr int buttonSize = 48;
 constexpr int iconSize = 24;
 constexpr int maxLines = 2;
-/// More characters than " · 1,000 passages" has in any language.
-constexpr int passageCountLength = 28;
 
 constexpr TextStyle headingStyle = type::labelLarge.semiBold().colored(colors::primary);
 constexpr TextStyle subtitleStyle = type::bodyMedium.muted();
@@ -96,31 +93,19 @@ public:
     }
 
 private:
-    [[nodiscard]] QString subtitleOf(const TermListRow& row) const {
-        if (row.passageCount == 0) {
-            return row.subtitle;
-        }
-        const QString passages = _ui.l10n().projectKeyTermPassageCount(row.passageCount);
-        // Isolated, so that a word of the other direction does not draw the number to itself.
-        return row.subtitle.isEmpty() ? passages : isolated(row.subtitle) + u" · "_s + passages;
-    }
-
     [[nodiscard]] static int titleHeight(const TermListRow& row, int width) {
         return surelyFitsOneLine(row.title.size(), type::bodyLarge, width)
                    ? type::bodyLarge.lineHeight()
                    : textHeight(row.title, titleStyle(row), width, maxLines);
     }
 
-    [[nodiscard]] int subtitleHeight(const TermListRow& row, int width) const {
+    [[nodiscard]] static int subtitleHeight(const TermListRow& row, int width) {
         if (row.subtitle.isEmpty()) {
-            return row.passageCount == 0 ? 0 : subtitleStyle.lineHeight();
+            return 0;
         }
-        // The count is mostly narrow letters and spaces, of about half the type's size.
-        const qsizetype length =
-            row.subtitle.size() + (row.passageCount == 0 ? 0 : passageCountLength / 2);
-        return surelyFitsOneLine(length, subtitleStyle, width)
+        return surelyFitsOneLine(row.subtitle.size(), subtitleStyle, width)
                    ? subtitleStyle.lineHeight()
-                   : textHeight(subtitleOf(row), subtitleStyle, width, maxLines);
+                   : textHeight(row.subtitle, subtitleStyle, width, maxLines);
     }
 
     void paintTexts(QPainter& painter, const QRect& rect, const TermListRow& row) const {
@@ -136,9 +121,8 @@ private:
                      {.maxLines = upper / type::bodyLarge.lineHeight()});
         }
         if (lower > 0) {
-            drawText(painter, QRect(rect.x(), title.y() + upper, rect.width(), lower),
-                     subtitleOf(row), subtitleStyle,
-                     {.maxLines = lower / subtitleStyle.lineHeight()});
+            drawText(painter, QRect(rect.x(), title.y() + upper, rect.width(), lower), row.subtitle,
+                     subtitleStyle, {.maxLines = lower / subtitleStyle.lineHeight()});
         }
     }
 

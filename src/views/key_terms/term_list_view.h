@@ -18,8 +18,6 @@ struct TermListRow {
     /// The title stands in for a missing rendering.
     bool showsSourceWord = false;
     QString subtitle{};
-    /// Follows the subtitle, unless it is 0.
-    qsizetype passageCount = 0;
     /// What a screen reader says in place of an empty title.
     QString spokenTitle{};
     Icon icon = Icon::None;
@@ -30,6 +28,7 @@ struct TermListRow {
 
     [[nodiscard]] bool isHeading() const { return termId.isEmpty(); }
     [[nodiscard]] QString name() const { return title.isEmpty() ? spokenTitle : title; }
+    [[nodiscard]] QString description() const { return subtitle; }
     [[nodiscard]] bool isTappable() const { return !isHeading(); }
 
     bool operator==(const TermListRow&) const = default;

@@ -97,7 +97,8 @@ QCoro::Task<> ProjectKeyTermSeedButton::press() {
     if (!saved) {
         app.ui.snackBars.show(app.l10n().projectKeyTermSaveFailed());
     }
-    if (opened && self && self->_candidate && self->_candidate->source() == candidate.source()) {
+    if (saved && opened && self && self->_candidate &&
+        self->_candidate->source() == candidate.source()) {
         co_await showProjectKeyTermDetailSheet(app, *opened, {.passageInView = passage});
     }
     if (self) {

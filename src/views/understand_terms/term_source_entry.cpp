@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "models/key_terms/project_key_term.h"
+#include "services/key_terms/resource_seeding.h"
 #include "services/readers/articles/dictionary_content_service.h"
 #include "services/readers/guides/fia_content_service.h"
-#include "services/readers/refresh/pending_content_refreshes.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "views/key_terms/key_terms_context.h"
@@ -123,15 +123,7 @@ QCoro::Task<bool> TermSourceEntries::showArticle(ArticleTermSource source, const
 }
 
 QCoro::Task<> TermSourceEntries::loadReaders() {
-    const InstalledContent& content = _services.app.content;
-    std::vector<QCoro::Task<>> loads = co_await guarded(
-        this, pendingContentRefreshes({.guides = _readers.guides,
-                                       .dictionary = &_readers.dictionary,
-                                       .translationWords = &_readers.translationWords},
-                                      content.storage, content.fingerprints));
-    for (QCoro::Task<>& load : loads) {
-        co_await guarded(this, std::move(load));
-    }
+    co_await guarded(this, refreshTermReaders(_services.app.content));
 }
 
 QCoro::Task<> TermSourceEntries::openOrExplain(TermSourcePointer source, const QObject* asker) {

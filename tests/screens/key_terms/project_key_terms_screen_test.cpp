@@ -16,6 +16,7 @@
 #include "support/content/fixture_content.h"
 #include "support/key_terms/term_builders.h"
 #include "support/platform/folder_snapshot.h"
+#include "support/platform/scripted_disk.h"
 #include "support/platform/temp_profile.h"
 #include "support/waiting.h"
 #include "utils/files.h"
@@ -27,6 +28,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/lists/list_view.h"
 
+#include <QAccessible>
 #include <QDir>
 
 #include <stdexcept>
@@ -61,6 +63,22 @@ TEST(GlossaryRows, NameATermKnownOnlyByItsRecording) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[1].title.isEmpty());
     EXPECT_EQ(rows[1].name(), u"Translated"_s);
+}
+
+/// What the row shows under its title, a screen reader hears too.
+TEST(KeyTermsScreen, AReaderHearsTheSourceWordAndPassagesUnderATerm) {
+    test::TestApp app;
+    ProjectKeyTerm grace = test::makeTerm(u"Grace"_s, u"Neema"_s);
+    grace.handPassageRefs = {{43003016, 43003016}, {45005001, 45005002}};
+    test::addTerms(app.state(), {grace});
+    app.context().navigator.showProjectKeyTerms();
+    ASSERT_TRUE(app->waitFor(u"Neema"_s));
+    auto& list = app->find<TermListView>();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(1);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Neema");
+    EXPECT_EQ(row->text(QAccessible::Description),
+              isolated(u"Grace"_s) + u" · "_s + app.l10n().projectKeyTermPassageCount(2));
 }
 
 TEST(KeyTermsScreen, ASharedProjectCanBeReadButNotChanged) {
@@ -304,6 +322,17 @@ TEST(CatalogGlossary, AddsTheTermsOfAnInstalledGlossaryOnce) {
     entry.publisher = u"gmissing0"_s;
     EXPECT_EQ(test::await(transfer.applyCatalogGlossary(entry)), app.l10n().glossaryImportFailed());
     EXPECT_FALSE(transfer.isBusy());
+}
+
+TEST(CatalogGlossary, CountsNothingAsAddedThatTheDiskRefused) {
+    test::TestApp app;
+    const CatalogEntry entry =
+        installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
+    GlossaryTransferOnAView on(app.context().keyTerms);
+    app.profile.disk().setFailing(true);
+    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().glossaryImportFailed());
+    app.profile.disk().setFailing(false);
 }
 
 /// The glossary is read and matched away from the window; an edit made meanwhile must survive

@@ -1,6 +1,8 @@
 #include "services/key_terms/key_term_seeding.h"
 
+#include "l10n/app_localizations.h"
 #include "models/articles/dictionary_entry.h"
+#include "services/key_terms/resource_seeding.h"
 #include "services/key_terms/terms_by_word.h"
 #include "utils/literals.h"
 
@@ -187,6 +189,33 @@ TEST(KeyTermSeeding, ArticlesGiveOneCandidateEachWithTheirPassages) {
               TermSourcePointer(ArticleTermSource{u"translation_words"_s, 12, u"eng"_s}));
     EXPECT_EQ(candidates[0].passageRefs(), QList{range(1006014, 1006016)});
     EXPECT_TRUE(candidates[0].audioRef().isEmpty());
+}
+
+/// The dictionary's candidate comes first in the add sheet and makes the term; the guide's of the
+/// same word then brings its source and passages to that term, not to a second one.
+TEST(ResourceSeeding, CandidatesOfOneWordMakeOneTermAndTheSummaryCountsEachStep) {
+    const ProjectKeyTermSeedCandidate dictionary{
+        ProjectKeyTermFeed::dictionary, u"Grace"_s,
+        ArticleTermSource{.resourceCode = u"dictionary"_s, .contentId = 7, .language = u"eng"_s}};
+    const ProjectKeyTermSeedCandidate guide =
+        fiaCandidate(u" grace"_s, {range(43003016, 43003016)});
+    int ids = 0;
+    const auto newId = [&ids] { return u"t%1"_s.arg(++ids); };
+    const AppLocalizations l10n;
+
+    const SeedBatch batch = seedCandidates({dictionary, guide}, {}, newId, seededAt);
+    ASSERT_EQ(batch.toSave.size(), 2);
+    const ProjectKeyTerm& made = batch.toSave.last();
+    EXPECT_EQ(batch.toSave.first().id, made.id);
+    EXPECT_EQ(made.term.label, u"Grace");
+    EXPECT_EQ(made.sources, (QList{dictionary.source(), guide.source()}));
+    EXPECT_EQ(made.passageRefs, guide.passageRefs());
+    EXPECT_EQ(seedSummary(batch, l10n), l10n.projectKeyTermSeedAddedCount(1) + u" · "_s +
+                                            l10n.projectKeyTermSeedAttachedCount(1));
+
+    const SeedBatch again = seedCandidates({dictionary, guide}, {made}, newId, seededAt);
+    EXPECT_TRUE(again.toSave.isEmpty());
+    EXPECT_EQ(seedSummary(again, l10n), l10n.projectKeyTermSeedNothingNew());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "services/key_terms/active_glossary.h"
 #include "support/app/test_app.h"
 #include "support/content/fixture_content.h"
+#include "support/platform/scripted_disk.h"
 #include "support/waiting.h"
 #include "utils/async.h"
 #include "utils/literals.h"
@@ -149,6 +150,32 @@ TEST(ProjectKeyTermSeedSheet, AddsTheTickedTermsOfTheInstalledContentWithTheirPa
     EXPECT_FALSE(add->isEnabled());
     app->goBack();
     test::await(std::move(again));
+}
+
+TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
+    test::TestApp app;
+    const KeyTermsContext& keyTerms = app.context().keyTerms;
+    const std::shared_ptr<ContentBundleService> bundles = keyTerms.makeBundles();
+    ASSERT_TRUE(test::await(bundles->importContentBundle(test::fixtureBundle(u"ofxdict-eng-0"_s))));
+    auto shown = showProjectKeyTermSeedSheet(
+        keyTerms, {.listInstalledEntries = [bundles] { return installedEntries(bundles); },
+                   .projectId = app.state().projects().activeProjectId()});
+    auto* list = app.window().findChild<ListView*>(u"projectKeyTermSeedList"_s);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
+    tapRow(app, *list, u"River"_s);
+
+    const QPointer<ListView> stays(list);
+    app.profile.disk().setFailing(true);
+    app->click(app.l10n().projectKeyTermSeedAdd(1));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
+    app.profile.disk().setFailing(false);
+    ASSERT_TRUE(stays && stays->isVisibleTo(&app.window()));
+    EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
+    app->goBack();
+    test::await(std::move(shown));
 }
 
 TEST(ProjectKeyTermSeedSheet, TellsAReaderARowsTitleAndDetailApartWithTheLanguagesOwnComma) {

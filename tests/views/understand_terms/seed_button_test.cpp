@@ -75,6 +75,24 @@ TEST(ProjectKeyTermSeedButton, ADiskThatRefusesTheTermIsReported) {
     app.profile.disk().setFailing(false);
 }
 
+/// The term is there, but what the tap gave it could not be saved: the term is not opened as if
+/// it had been.
+TEST(ProjectKeyTermSeedButton, ATermWhoseEnrichmentTheDiskRefusedIsNotOpened) {
+    test::TestApp app;
+    test::addTerms(app.state(), {test::makeTerm(u"Grace"_s, u"Neema"_s)});
+    auto* button = new ProjectKeyTermSeedButton(app.context().keyTerms, grace());
+    app.show(button);
+    ASSERT_TRUE(button->isAdded());
+    app.profile.disk().setFailing(true);
+    app->click(*button->findChild<IconButton*>());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
+    app.profile.disk().setFailing(false);
+    app->settle();
+    EXPECT_FALSE(app.context().ui.sheets.isShowing());
+    EXPECT_TRUE(test::waitUntil([&] { return button->findChild<IconButton*>()->isEnabled(); }));
+}
+
 /// Two terms of one word: the source goes to the one the glossary holds first, as the glossary's
 /// imports and the add sheet choose it, not to the one its list shows first.
 TEST(ProjectKeyTermSeedButton, JoinsTheFirstTermOfTheGlossaryWithTheWord) {
