@@ -130,10 +130,12 @@ void CommentThread::rebuild() {
     while (_groups.size() > groups) {
         removeGroup(_groups.size() - 1);
     }
+    QList<QWidget*> added;
     for (qsizetype group = 0; group < groups; ++group) {
         const qsizetype count = std::min(commentsPerGroup, size - group * commentsPerGroup);
         if (group == _groups.size()) {
-            insertGroup(group, count);
+            _groups.append({.slot = makeSlot(count), .count = count});
+            added.append(_groups.last().slot);
         } else {
             _groups[group].count = count;
             if (_groups[group].slot->widget() == nullptr) {
@@ -142,6 +144,8 @@ void CommentThread::rebuild() {
         }
         _staleGroups.insert(_groups[group].slot);
     }
+    // Laid out once, however many groups the thread has.
+    _groupColumn->addAll(added);
     // What the thread opens at, and what a new comment scrolls to, show at once.
     if (!_groups.isEmpty()) {
         std::ignore = _groups.front().slot->made();
@@ -236,10 +240,15 @@ qsizetype CommentThread::indexOf(const Slot& slot) const {
     return found == _groups.cend() ? -1 : found - _groups.cbegin();
 }
 
-void CommentThread::insertGroup(qsizetype group, qsizetype count) {
+CommentThread::Slot* CommentThread::makeSlot(qsizetype count) {
     auto* slot = new Slot(placeholderHeight(count), true,
                           [] { return new KeyedColumn({.spacing = bubbleSpacing}); });
     slot->fill([this, slot](KeyedColumn& rows) { fillGroup(*slot, rows); });
+    return slot;
+}
+
+void CommentThread::insertGroup(qsizetype group, qsizetype count) {
+    Slot* slot = makeSlot(count);
     _groups.insert(group, {.slot = slot, .count = count});
     _groupColumn->insert(static_cast<int>(group), slot);
 }

@@ -62,6 +62,8 @@ private:
     /// The group that holds the comment at `place`, and the place of that group's first comment.
     [[nodiscard]] std::pair<qsizetype, qsizetype> groupAt(qsizetype place) const;
     [[nodiscard]] qsizetype indexOf(const Slot& slot) const;
+    /// A group of `count` comments, to be put in the column.
+    [[nodiscard]] Slot* makeSlot(qsizetype count);
     void insertGroup(qsizetype group, qsizetype count);
     void removeGroup(qsizetype group);
     /// Takes the made bubbles of the group out, to be taken in by whichever group now holds them.
