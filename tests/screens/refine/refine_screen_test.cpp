@@ -569,6 +569,52 @@ TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
     EXPECT_TRUE(button->isVisible());
 }
 
+// Comments that a bundle brings one after another between two others fill the group that holds
+// them until it is split in two: each shows in its place, and a bubble that moves to the new group
+// keeps playing.
+TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubblePlayOn) {
+    openInRefine(app);
+    const Timestamp start = recordTime();
+    const auto commentAt = [&start](const QString& id, std::chrono::seconds after) {
+        RefineComment comment = makeComment(id);
+        comment.createdAt = start + after;
+        return comment;
+    };
+    {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < 40; ++number) {
+            RefineComment comment = commentAt(u"c"_s + QString::number(number), number * 1h);
+            if (number == 30) {
+                comment.audioPath =
+                    writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 2s));
+                comment.audioDurationMs = 2000;
+            }
+            app.state().comments().addRefineComment(comment);
+        }
+    }
+    ASSERT_TRUE(app->waitFor(u"Text of c30"_s));
+    const QPointer<CommentBubble> playing = bubbleShowing(u"Text of c30"_s);
+    app->click(*playing->findChild<TransportButton*>());
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+
+    for (int number = 0; number < 40; ++number) {
+        app.state().comments().importOrMergeRefineComment(
+            commentAt(u"between"_s + QString::number(number), 1h + number * 1s));
+        app->settle();
+    }
+    EXPECT_EQ(bubbleShowing(u"Text of c30"_s), playing);
+    EXPECT_TRUE(isPlaying());
+    const auto topOf = [this](const QString& text) {
+        return bubbleShowing(text)->mapToGlobal(QPoint()).y();
+    };
+    const QStringList inOrder{u"Text of c0"_s,        u"Text of c1"_s, u"Text of between0"_s,
+                              u"Text of between39"_s, u"Text of c2"_s, u"Text of c30"_s,
+                              u"Text of c39"_s};
+    for (qsizetype place = 1; place < inOrder.size(); ++place) {
+        EXPECT_LT(topOf(inOrder[place - 1]), topOf(inOrder[place])) << inOrder[place].toStdString();
+    }
+}
+
 // Also in a thread long enough that the bubbles between its first and its newest are not made.
 TEST_F(RefineScreenTest, ASentCommentIsScrolledIntoView) {
     openInRefine(app);
