@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace orvel {
 
@@ -23,6 +24,9 @@ constexpr int bubbleSpacing = 8;
 /// A thread is laid out in groups of this many; comments that come later join the group of their
 /// place, which splits in two once it holds twice as many.
 constexpr qsizetype commentsPerGroup = 32;
+/// How many heights of the page above and below it the groups stay made: further out, their
+/// bubbles go, and a voice note there stops, until they come back into view.
+constexpr int keptScreens = 3;
 /// What a group that is not made yet takes for each of its comments: a short text comment.
 constexpr int estimatedBubbleHeight = 96;
 
@@ -81,6 +85,9 @@ void CommentThread::showThread(const QString& takeId, bool isReadOnly) {
     // A bubble hides as it moves, which hands the keyboard on to another: it is given back.
     const QPointer<QWidget> focused = QApplication::focusWidget();
     if (std::exchange(_takeId, takeId) != takeId) {
+        // Hidden meanwhile, so that its groups show with it as it shows, rather than each on its
+        // own, which asks the system where the pointer is.
+        _rows->hide();
         while (!_groups.isEmpty()) {
             removeGroup(_groups.size() - 1);
         }
@@ -183,6 +190,9 @@ void CommentThread::add(qsizetype place) {
     }
     const qsizetype group = isAtEnd ? _groups.size() - 1 : holder;
     Slot& slot = *_groups[group].slot;
+    if (isAtEnd) {
+        std::ignore = slot.made();
+    }
     ++_groups[group].count;
     if (slot.widget() == nullptr) {
         slot.setMinimumHeight(placeholderHeight(_groups[group].count));
@@ -243,7 +253,13 @@ qsizetype CommentThread::indexOf(const Slot& slot) const {
 CommentThread::Slot* CommentThread::makeSlot(qsizetype count) {
     auto* slot = new Slot(placeholderHeight(count), true,
                           [] { return new KeyedColumn({.spacing = bubbleSpacing}); });
-    slot->fill([this, slot](KeyedColumn& rows) { fillGroup(*slot, rows); });
+    // Run as the group is made, that is as it comes into view.
+    slot->fill([this, slot](KeyedColumn& rows) {
+        fillGroup(*slot, rows);
+        if (!std::exchange(_sweepScheduled, true)) {
+            QMetaObject::invokeMethod(this, &CommentThread::unmakeFarGroups, Qt::QueuedConnection);
+        }
+    });
     return slot;
 }
 
@@ -295,6 +311,31 @@ void CommentThread::fillStaleGroups() {
     for (Slot* slot : std::exchange(_staleGroups, {})) {
         if (KeyedColumn* rows = slot->widget()) {
             fillGroup(*slot, *rows);
+        }
+    }
+}
+
+void CommentThread::unmakeFarGroups() {
+    _sweepScheduled = false;
+    const QScrollArea* page = nullptr;
+    for (QWidget* parent = parentWidget(); parent != nullptr && page == nullptr;
+         parent = parent->parentWidget()) {
+        page = qobject_cast<const QScrollArea*>(parent);
+    }
+    if (page == nullptr || !_rows->isVisible()) {
+        return;
+    }
+    const int reach = keptScreens * page->viewport()->height();
+    const int top = _rows->mapFrom(page->viewport(), QPoint()).y() - reach;
+    const int bottom = top + page->viewport()->height() + 2 * reach;
+    const QWidget* focused = QApplication::focusWidget();
+    for (const Group& group : std::as_const(_groups)) {
+        const QRect place = group.slot->geometry();
+        const bool isFar = place.bottom() < top || place.top() > bottom;
+        if (isFar && group.slot->widget() != nullptr && group.slot != _groups.back().slot &&
+            !group.slot->isAncestorOf(focused)) {
+            _staleGroups.remove(group.slot);
+            group.slot->unmake();
         }
     }
 }

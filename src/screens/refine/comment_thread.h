@@ -71,6 +71,9 @@ private:
     /// Gives the group's bubbles the comments that stand in it now.
     void fillGroup(Slot& slot, KeyedColumn& rows);
     void fillStaleGroups();
+    /// Lets the groups go that stand far out of view, but for the newest and the one that holds
+    /// the keyboard, so that a thread read to its end does not hold all its bubbles.
+    void unmakeFarGroups();
     /// The bubble taken out for `key`, or a new one.
     [[nodiscard]] BubbleRow* bubbleFor(const QString& key);
 
@@ -85,6 +88,7 @@ private:
     /// The comments' revision that the groups show.
     quint64 _revision = 0;
     Look _look;
+    bool _sweepScheduled = false;
     /// Only while the thread changes.
     QHash<QString, BubbleRow*> _movingBubbles;
     Label* _hint;
