@@ -14,11 +14,22 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <numeric>
+
 namespace orvel {
 namespace {
 
 /// How long a thread grows before its lookups go through tables of their own.
 constexpr qsizetype indexedFrom = 16;
+/// How many of a thread's latest changes are told to whoever shows it; after more at once it is
+/// read again, as a whole import of it is.
+constexpr qsizetype journalLength = 32;
+
+/// By round, then by time.
+std::pair<int, qint64> threadKey(const RefineComment& comment) {
+    return {comment.round, comment.createdAt.microsecondsSinceEpoch()};
+}
 
 QStringList audioPathsOf(const RefineComment& comment) {
     return comment.isAudio() ? QStringList{*comment.audioPath} : QStringList();
@@ -157,6 +168,7 @@ QCoro::Task<> CommentStore::readRows() {
 
 void CommentStore::clear() {
     _isRead = true;
+    ++_revision;
     _heldEdits.clear();
     for (const Thread& thread : std::exchange(_threads, {})) {
         for (const RefineComment& comment : thread.session.comments) {
@@ -173,7 +185,55 @@ RefineSession CommentStore::refineSessionFor(const QString& takeId) const {
 }
 
 QList<RefineComment> CommentStore::refineCommentsFor(const QString& takeId) const {
-    return inThreadOrder(refineSessionFor(takeId).comments);
+    const auto thread = _threads.constFind(takeId);
+    if (thread == _threads.cend()) {
+        return {};
+    }
+    if (thread->order.isEmpty()) {
+        return thread->session.comments;
+    }
+    QList<RefineComment> comments;
+    comments.reserve(thread->order.size());
+    for (const qsizetype place : thread->order) {
+        comments.append(thread->session.comments.at(place));
+    }
+    return comments;
+}
+
+qsizetype CommentStore::threadSize(const QString& takeId) const {
+    const RefineSession* session = findSession(takeId);
+    return session ? session->comments.size() : 0;
+}
+
+QList<ThreadEntry> CommentStore::threadEntries(const QString& takeId, qsizetype first,
+                                               qsizetype count) const {
+    const auto thread = _threads.constFind(takeId);
+    if (thread == _threads.cend()) {
+        return {};
+    }
+    const qsizetype end = std::min(first + count, thread->rowIds.size());
+    QList<ThreadEntry> entries;
+    entries.reserve(std::max<qsizetype>(end - first, 0));
+    for (qsizetype shown = std::max<qsizetype>(first, 0); shown < end; ++shown) {
+        const qsizetype place = thread->order.isEmpty() ? shown : thread->order.at(shown);
+        entries.append({thread->rowIds.at(place), thread->session.comments.at(place)});
+    }
+    return entries;
+}
+
+std::optional<QList<ThreadChange>> CommentStore::threadChangesSince(const QString& takeId,
+                                                                    quint64 revision) const {
+    const auto thread = _threads.constFind(takeId);
+    if (thread == _threads.cend() || revision < thread->journalFrom) {
+        return std::nullopt;
+    }
+    QList<ThreadChange> changes;
+    for (const auto& [made, change] : thread->journal) {
+        if (made > revision) {
+            changes.append(change);
+        }
+    }
+    return changes;
 }
 
 QList<RefineComment> CommentStore::refineCommentsForTakes(const QStringList& takeIds) const {
@@ -298,6 +358,7 @@ void CommentStore::removeRefineSessions(const QStringList& takeIds) {
     bool removedAny = false;
     for (const QString& takeId : takeIds) {
         Thread thread = _threads.take(takeId);
+        ++_revision;
         while (!thread.rowIds.isEmpty()) {
             removeAt(thread, thread.rowIds.size() - 1);
             removedAny = true;
@@ -355,16 +416,17 @@ const RefineSession* CommentStore::findSession(const QString& takeId) const {
     return thread == _threads.cend() ? nullptr : &thread->session;
 }
 
-QString CommentStore::hold(const QString& takeId, RefineComment comment) {
-    Thread& thread = _threads[takeId];
-    thread.session.recordingId = takeId;
-    thread.session.comments.append(std::move(comment));
-    return file(thread, thread.session.comments.size() - 1);
+CommentStore::Thread& CommentStore::threadOf(const QString& takeId) {
+    auto thread = _threads.find(takeId);
+    if (thread == _threads.end()) {
+        thread = _threads.insert(
+            takeId, Thread{.session = {.recordingId = takeId}, .journalFrom = _revision});
+    }
+    return *thread;
 }
 
 QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> comments) {
-    Thread& thread = _threads[takeId];
-    thread.session.recordingId = takeId;
+    Thread& thread = threadOf(takeId);
     QList<RefineComment>& held = thread.session.comments;
     const qsizetype first = held.size();
     if (held.isEmpty()) {
@@ -376,6 +438,8 @@ QStringList CommentStore::holdAll(const QString& takeId, QList<RefineComment> co
     for (qsizetype place = first; place < held.size(); ++place) {
         file(thread, place);
     }
+    orderAll(thread);
+    restartJournal(thread);
     return thread.rowIds.mid(first);
 }
 
@@ -406,8 +470,10 @@ const QString& CommentStore::file(Thread& thread, qsizetype place) {
 }
 
 void CommentStore::append(const RefineComment& comment) {
-    hold(comment.recordingId, comment);
-    const Thread& thread = _threads[comment.recordingId];
+    Thread& thread = threadOf(comment.recordingId);
+    thread.session.comments.append(comment);
+    file(thread, thread.session.comments.size() - 1);
+    note(thread, {.kind = ThreadChange::Kind::added, .place = orderAppended(thread)});
     save(thread, thread.rowIds.size() - 1);
     saveLastViewed(thread);
 }
@@ -417,16 +483,41 @@ void CommentStore::replace(Thread& thread, qsizetype place, const RefineComment&
     if (held == comment) {
         return;
     }
+    const qsizetype shown = threadPlace(thread, place);
     const RefineComment replaced = std::exchange(held, comment);
     releaseMedia(_core.media(), replaced);
     retainMedia(_core.media(), comment);
     if (replaced.id != comment.id && thread.indexed) {
         indexPlaces(thread);
     }
+    qsizetype reordered = shown;
+    if (threadKey(replaced) != threadKey(comment)) {
+        if (thread.order.isEmpty()) {
+            thread.order.resize(thread.session.comments.size());
+            std::iota(thread.order.begin(), thread.order.end(), 0);
+        }
+        thread.order.removeAt(shown);
+        reordered = orderOne(thread, place);
+        dropOrderIfSorted(thread);
+    }
+    if (reordered == shown) {
+        note(thread, {.kind = ThreadChange::Kind::changed, .place = shown});
+    } else {
+        note(thread, {.kind = ThreadChange::Kind::removed, .place = shown});
+        note(thread, {.kind = ThreadChange::Kind::added, .place = reordered});
+    }
     save(thread, place);
 }
 
 void CommentStore::removeAt(Thread& thread, qsizetype place) {
+    const qsizetype shown = threadPlace(thread, place);
+    if (!thread.order.isEmpty()) {
+        thread.order.removeAt(shown);
+        for (qsizetype& later : thread.order) {
+            later -= later > place ? 1 : 0;
+        }
+    }
+    note(thread, {.kind = ThreadChange::Kind::removed, .place = shown});
     const RefineComment comment = thread.session.comments.takeAt(place);
     const QString rowId = thread.rowIds.takeAt(place);
     if (thread.indexed) {
@@ -438,6 +529,7 @@ void CommentStore::removeAt(Thread& thread, qsizetype place) {
             thread.firstPlaces.remove(comment.id);
         }
     }
+    dropOrderIfSorted(thread);
     _commentRows.remove({rowId, thread.session.recordingId});
     releaseMedia(_core.media(), comment);
     _core.deleteFilesIfUnreferenced(MediaKind::audio, audioPathsOf(comment));
@@ -472,6 +564,65 @@ void CommentStore::indexPlaces(Thread& thread) {
             thread.firstPlaces.insert(comments.at(place).id, place);
         }
     }
+}
+
+qsizetype CommentStore::orderAppended(Thread& thread) {
+    const QList<RefineComment>& comments = thread.session.comments;
+    const qsizetype place = comments.size() - 1;
+    if (thread.order.isEmpty()) {
+        if (place == 0 || threadKey(comments.at(place - 1)) <= threadKey(comments.at(place))) {
+            return place;
+        }
+        thread.order.resize(place);
+        std::iota(thread.order.begin(), thread.order.end(), 0);
+    }
+    return orderOne(thread, place);
+}
+
+qsizetype CommentStore::orderOne(Thread& thread, qsizetype place) {
+    // Comments of one round and time keep the order of the session, as a stable sort leaves them.
+    const QList<RefineComment>& comments = thread.session.comments;
+    const auto byKey = [&comments](qsizetype other) {
+        return std::pair(threadKey(comments.at(other)), other);
+    };
+    const auto at = std::ranges::lower_bound(thread.order, byKey(place), {}, byKey);
+    const qsizetype shown = at - thread.order.begin();
+    thread.order.insert(shown, place);
+    return shown;
+}
+
+void CommentStore::orderAll(Thread& thread) {
+    const QList<RefineComment>& comments = thread.session.comments;
+    thread.order.clear();
+    if (!std::ranges::is_sorted(comments, {}, threadKey)) {
+        thread.order.resize(comments.size());
+        std::iota(thread.order.begin(), thread.order.end(), 0);
+        std::ranges::stable_sort(
+            thread.order, {}, [&comments](qsizetype place) { return threadKey(comments[place]); });
+    }
+}
+
+void CommentStore::dropOrderIfSorted(Thread& thread) {
+    qsizetype place = 0;
+    if (std::ranges::all_of(thread.order, [&place](qsizetype other) { return other == place++; })) {
+        thread.order.clear();
+    }
+}
+
+qsizetype CommentStore::threadPlace(const Thread& thread, qsizetype place) {
+    return thread.order.isEmpty() ? place : thread.order.indexOf(place);
+}
+
+void CommentStore::note(Thread& thread, ThreadChange change) {
+    thread.journal.append({++_revision, change});
+    if (thread.journal.size() > journalLength) {
+        thread.journalFrom = thread.journal.takeFirst().first;
+    }
+}
+
+void CommentStore::restartJournal(Thread& thread) {
+    thread.journal.clear();
+    thread.journalFrom = ++_revision;
 }
 
 void CommentStore::save(const Thread& thread, qsizetype place) {

@@ -7,12 +7,31 @@
 #include <QObject>
 #include <QSet>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvel {
 
 class StoreContext;
+
+/// A comment of a thread, with the id of its row, which no other comment of the thread shares.
+struct ThreadEntry {
+    QString rowId;
+    RefineComment comment;
+};
+
+/// What one change did to a thread, at a place in the thread's order.
+struct ThreadChange {
+    enum class Kind : std::uint8_t { added, changed, removed };
+
+    Kind kind = Kind::changed;
+    qsizetype place = 0;
+
+    bool operator==(const ThreadChange&) const = default;
+};
 
 /// The comment threads of all takes. Changes notify `Topic::comments`.
 ///
@@ -46,6 +65,17 @@ public:
     /// By round, then by time.
     [[nodiscard]] QList<RefineComment> refineCommentsFor(const QString& takeId) const;
     [[nodiscard]] QList<RefineComment> refineCommentsForTakes(const QStringList& takeIds) const;
+    /// How many comments the take's thread holds.
+    [[nodiscard]] qsizetype threadSize(const QString& takeId) const;
+    /// Up to `count` comments of the take's thread from `first` on, in its order.
+    [[nodiscard]] QList<ThreadEntry> threadEntries(const QString& takeId, qsizetype first,
+                                                   qsizetype count) const;
+    /// Raised by every change of any thread.
+    [[nodiscard]] quint64 revision() const { return _revision; }
+    /// What changed in the take's thread since `revision`, oldest first; none when that is no
+    /// longer known, and whoever shows the thread must read it again.
+    [[nodiscard]] std::optional<QList<ThreadChange>> threadChangesSince(const QString& takeId,
+                                                                        quint64 revision) const;
     [[nodiscard]] int unreadRefineCommentCount(const QString& takeId) const;
 
     /// Appends the comment, in the active project's current round.
@@ -87,6 +117,13 @@ private:
         QHash<QString, qsizetype> firstPlaces;
         QSet<QString> takenRowIds;
         bool indexed = false;
+        /// The places in the session of the comments in thread order, by round and then by time;
+        /// empty while the session stands in that order, as it does unless comments came from
+        /// elsewhere, so that a thread is never sorted as it changes.
+        QList<qsizetype> order;
+        /// The latest changes, with the revision that each made; all since `journalFrom`.
+        QList<std::pair<quint64, ThreadChange>> journal;
+        quint64 journalFrom = 0;
     };
 
     QCoro::Task<> readRows();
@@ -101,7 +138,6 @@ private:
     void removeOne(Thread& thread, qsizetype place);
     void toggleOne(Thread& thread, qsizetype place, const QString& reaction);
     [[nodiscard]] const RefineSession* findSession(const QString& takeId) const;
-    QString hold(const QString& takeId, RefineComment comment);
     /// Takes in comments of the take that were read together, and gives the ids of their rows.
     QStringList holdAll(const QString& takeId, QList<RefineComment> comments);
     /// Files the comment at that place, which follows all that are filed, under a row of its own,
@@ -117,6 +153,22 @@ private:
     [[nodiscard]] static qsizetype placeOf(const Thread& thread, const RefineComment& shown);
     /// Rebuilds `firstPlaces` after the places of the comments have moved.
     static void indexPlaces(Thread& thread);
+    /// The thread of the take, made empty if there is none.
+    Thread& threadOf(const QString& takeId);
+    /// Puts the comment that was just appended to the session in its place in thread order, and
+    /// gives that place.
+    static qsizetype orderAppended(Thread& thread);
+    /// Puts the comment at that place of the session into `order`, which lacks it, and gives where.
+    static qsizetype orderOne(Thread& thread, qsizetype place);
+    /// Orders the whole thread anew, after many comments came at once.
+    static void orderAll(Thread& thread);
+    /// Forgets `order` once the session stands in thread order again.
+    static void dropOrderIfSorted(Thread& thread);
+    /// Where the comment at that place of the session stands in thread order.
+    [[nodiscard]] static qsizetype threadPlace(const Thread& thread, qsizetype place);
+    void note(Thread& thread, ThreadChange change);
+    /// Forgets what changed before: whoever shows the thread reads it again.
+    void restartJournal(Thread& thread);
     void save(const Thread& thread, qsizetype place);
     void saveLastViewed(const Thread& thread);
 
@@ -126,6 +178,7 @@ private:
     RowList _viewedRows;
     QHash<QString, Thread> _threads;
     bool _isRead = false;
+    quint64 _revision = 0;
     /// In the order they were asked for.
     std::vector<std::function<void()>> _heldEdits;
 };

@@ -98,7 +98,7 @@ void RefineScreen::refresh() {
     } else {
         // Nothing plays on without its controls.
         _player.pause();
-        _thread->setComments({}, isReadOnly);
+        _thread->showThread({}, isReadOnly);
     }
     if (!take || isReadOnly) {
         _composer.voiceNote().pause();
@@ -118,14 +118,14 @@ std::optional<TranslationRecording> RefineScreen::takeToRefine() {
 
 void RefineScreen::showTake(const Pericope& passage, const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
-    const QList<RefineComment> comments = _app.state.comments().refineCommentsFor(take.id);
+    const qsizetype comments = _app.state.comments().threadSize(take.id);
     const QString name = ownTakeName(take).value_or(QString());
     // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
     // the date's day number over to its side.
     const QStringList facts{
         isolated(name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name),
         isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
-        isolated(l10n.commentCount(comments.size()))};
+        isolated(l10n.commentCount(comments))};
     _infoBar->set({.icon = Icon::AutoFixHigh,
                    .title = passage.title.isEmpty()
                                 ? formatPericopeBookReference(passage.book, l10n, passage.reference)
@@ -138,7 +138,7 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
     _player.setTake(take);
     _tools->setTake(passage, take);
     _card->setTake(take);
-    _thread->setComments(comments, _app.state.collections().isViewingCollection());
+    _thread->showThread(take.id, _app.state.collections().isViewingCollection());
 }
 
 void RefineScreen::playReference(const RefineComment& comment) {

@@ -383,6 +383,91 @@ TEST_F(Comments, AThreadThatGrowsAndShrinksAcrossItsTablesStaysWhatAListWouldHol
     EXPECT_EQ(asText(held()), asText(expected));
 }
 
+// Comments come at any time of the thread, as bundles bring them, and change or go: the thread
+// keeps its order by time without sorting itself, and what it tells changed, played on a copy of
+// it, leaves that copy as the thread is; after more changes at once than it keeps, it says so.
+TEST_F(Comments, AThreadKeepsItsOrderAndTellsWhatChanged) {
+    const auto stableSorted = [this] {
+        QList<RefineComment> sorted = comments().refineSessionFor(take).comments;
+        std::ranges::stable_sort(sorted, {}, [](const RefineComment& comment) {
+            return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
+        });
+        return sorted;
+    };
+    const auto shown = [this] {
+        QStringList rowIds;
+        QList<RefineComment> thread;
+        for (const ThreadEntry& entry : comments().threadEntries(take, 0, 1000)) {
+            rowIds.append(entry.rowId);
+            thread.append(entry.comment);
+        }
+        return std::pair(rowIds, thread);
+    };
+    QStringList copy;
+    quint64 revision = comments().revision();
+    const auto follow = [&] {
+        const auto changes = comments().threadChangesSince(take, revision);
+        revision = comments().revision();
+        if (!changes) {
+            return false;
+        }
+        for (const ThreadChange& change : *changes) {
+            if (change.kind == ThreadChange::Kind::removed) {
+                copy.removeAt(change.place);
+            } else if (change.kind == ThreadChange::Kind::added) {
+                copy.insert(change.place, comments().threadEntries(take, change.place, 1)[0].rowId);
+            }
+        }
+        return true;
+    };
+    std::minstd_rand random(11);
+    const auto pick = [&random](qsizetype count) {
+        return static_cast<qsizetype>(random() % static_cast<quint64>(count));
+    };
+    const Timestamp start = test::makeComment(a).createdAt;
+    const auto at = [&start](qsizetype minute) { return start + std::chrono::minutes(minute); };
+    for (int step = 0; step < 400; ++step) {
+        const QString id = u"c"_s + QString::number(pick(60));
+        const qsizetype roll = pick(10);
+        if (roll < 5) {
+            RefineComment comment = test::makeComment(id, take);
+            // Mostly later than all before, as comments are written; some in between, and some
+            // at the same time as another.
+            comment.createdAt = at(roll < 3 ? step : pick(step + 1));
+            comments().addRefineComment(comment);
+        } else if (roll < 7) {
+            RefineComment incoming = test::makeComment(id, take);
+            incoming.createdAt = at(pick(step + 1) + 1000);
+            incoming.text = u"Merged "_s + QString::number(step);
+            comments().importOrMergeRefineComment(incoming);
+        } else if (roll < 8) {
+            comments().toggleReaction(take, id, a);
+        } else {
+            comments().deleteRefineComment(take, id);
+        }
+        const bool followed = follow();
+        if (step == 0) {
+            // The thread came with this step.
+            copy = shown().first;
+        } else {
+            ASSERT_TRUE(followed) << step;
+        }
+        const auto [rowIds, thread] = shown();
+        ASSERT_EQ(copy, rowIds) << step;
+        ASSERT_EQ(thread, stableSorted()) << step;
+        ASSERT_EQ(comments().refineCommentsFor(take), thread) << step;
+        ASSERT_EQ(comments().threadSize(take), thread.size()) << step;
+    }
+    for (int number = 0; number < 40; ++number) {
+        comments().addRefineComment(test::makeComment(u"more"_s + QString::number(number), take));
+    }
+    EXPECT_FALSE(follow());
+    restart();
+    // Read from the disk, the thread is shown whole first.
+    EXPECT_FALSE(comments().threadChangesSince(take, 0));
+    EXPECT_EQ(comments().refineCommentsFor(take), stableSorted());
+}
+
 TEST_F(Comments, GoWithTheirTakeOnlyWhenItIsDeletedForGood) {
     RefineComment comment = test::makeComment();
     comment.audioPath = file(a);

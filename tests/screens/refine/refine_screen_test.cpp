@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -55,6 +56,47 @@ protected:
         return std::ranges::any_of(app.audio.players(), [](const ScriptedPlayer* player) {
             return player->state() == PlayerState::playing;
         });
+    }
+
+    /// A comment written `after` the take was recorded.
+    RefineComment commentAt(const QString& id, std::chrono::seconds after) {
+        RefineComment comment = makeComment(id);
+        comment.createdAt = recordTime() + after;
+        return comment;
+    }
+
+    /// Gives a thread of `count` comments "c0" on, `apart` from each other, and plays the voice
+    /// note of the one numbered `noted`; gives its bubble, or none when it does not play.
+    CommentBubble* playingNoteIn(int count, std::chrono::seconds apart, int noted) {
+        {
+            const auto batch = app.state().batch();
+            for (int number = 0; number < count; ++number) {
+                RefineComment comment = commentAt(u"c"_s + QString::number(number), number * apart);
+                if (number == noted) {
+                    comment.audioPath =
+                        writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 2s));
+                    comment.audioDurationMs = 2000;
+                }
+                app.state().comments().addRefineComment(comment);
+            }
+        }
+        const QString text = u"Text of c"_s + QString::number(noted);
+        if (!app->waitFor(text)) {
+            return nullptr;
+        }
+        CommentBubble* playing = bubbleShowing(text);
+        app->click(*playing->findChild<TransportButton*>());
+        return waitUntil([&] { return isPlaying(); }) ? playing : nullptr;
+    }
+
+    /// Comments "Comment 0" on, as a received bundle brings them: at once.
+    void addNumberedComments(int count) {
+        const auto batch = app.state().batch();
+        for (int number = 0; number < count; ++number) {
+            RefineComment comment = makeComment(u"c"_s + QString::number(number));
+            comment.text = u"Comment "_s + QString::number(number);
+            app.state().comments().addRefineComment(comment);
+        }
     }
 
     void attach(const QString& source, const QStringList& files) {
@@ -498,15 +540,7 @@ TEST_F(RefineScreenTest, ABubbleNamesItsVersesAndItsChipPlaysOrSeeks) {
 TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
     openInRefine(app);
     constexpr int count = 300;
-    {
-        // As a received bundle brings them.
-        const auto batch = app.state().batch();
-        for (int number = 0; number < count; ++number) {
-            RefineComment comment = makeComment(u"c"_s + QString::number(number));
-            comment.text = u"Comment "_s + QString::number(number);
-            app.state().comments().addRefineComment(comment);
-        }
-    }
+    addNumberedComments(count);
     ASSERT_TRUE(app->waitFor(u"Comment 299"_s));
     const auto made = [this] { return app->all<CommentBubble>().size(); };
     EXPECT_LE(made(), count / 4);
@@ -532,33 +566,12 @@ TEST_F(RefineScreenTest, ALongThreadMakesItsBubblesAsTheyAreSeen) {
 // before: it goes along as it is, and its voice note plays on.
 TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
     openInRefine(app);
-    const Timestamp start = recordTime();
-    const auto commentAt = [&start](const QString& id, int minute) {
-        RefineComment comment = makeComment(id);
-        comment.createdAt = Timestamp::fromMicroseconds(start.microsecondsSinceEpoch() +
-                                                        qint64{minute} * 60'000'000);
-        return comment;
-    };
-    {
-        const auto batch = app.state().batch();
-        for (int number = 0; number < 70; ++number) {
-            RefineComment comment = commentAt(u"c"_s + QString::number(number), 2 * number);
-            if (number == 31) {
-                comment.audioPath =
-                    writeAudioFile(app.profile.outsidePath(u"note.wav"_s), tone(440, 2s));
-                comment.audioDurationMs = 2000;
-            }
-            app.state().comments().addRefineComment(comment);
-        }
-    }
-    ASSERT_TRUE(app->waitFor(u"Text of c31"_s));
-    const QPointer<CommentBubble> playing = bubbleShowing(u"Text of c31"_s);
-    app->click(*playing->findChild<TransportButton*>());
-    ASSERT_TRUE(waitUntil([&] { return isPlaying(); }));
+    const QPointer<CommentBubble> playing = playingNoteIn(70, 2min, 31);
+    ASSERT_TRUE(playing);
     QWidget* button = playing->findChild<TransportButton*>();
     button->setFocus(Qt::TabFocusReason);
 
-    app.state().comments().addRefineComment(commentAt(u"earlier"_s, 1));
+    app.state().comments().addRefineComment(commentAt(u"earlier"_s, 1min));
     ASSERT_TRUE(app->waitFor(u"Text of earlier"_s));
     EXPECT_EQ(bubbleShowing(u"Text of c31"_s), playing);
     app.state().comments().deleteRefineComment(u"rec_1"_s, u"earlier"_s);
@@ -567,6 +580,83 @@ TEST_F(RefineScreenTest, ABubbleKeepsPlayingAsCommentsComeAndGoBeforeIt) {
     EXPECT_TRUE(isPlaying());
     EXPECT_TRUE(button->hasFocus());
     EXPECT_TRUE(button->isVisible());
+}
+
+// Read through to its end, a long thread keeps the bubbles near what it shows, and those that
+// hold the keyboard; scrolled back, it shows the first again.
+TEST_F(RefineScreenTest, ALongThreadReadToItsEndLetsGoOfWhatIsFarBehind) {
+    openInRefine(app);
+    constexpr int count = 600;
+    addNumberedComments(count);
+    ASSERT_TRUE(app->waitFor(u"Comment 0"_s));
+    QWidget* kept = bubbleShowing(u"Comment 0"_s)->findChildren<IconButton*>().last();
+    kept->setFocus(Qt::TabFocusReason);
+    const QPointer<QWidget> keptBubble = bubbleShowing(u"Comment 1"_s);
+
+    auto& page = static_cast<ScrollColumn&>(*[&] {
+        QWidget* holder = keptBubble;
+        while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
+            holder = holder->parentWidget();
+        }
+        return holder;
+    }());
+    QScrollBar* bar = page.verticalScrollBar();
+    QPointer<QWidget> farBubble;
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + page.viewport()->height());
+        app->settle();
+        if (!farBubble && app->shows(u"Comment 40"_s)) {
+            farBubble = bubbleShowing(u"Comment 40"_s);
+        }
+    }
+    ASSERT_TRUE(app->shows(u"Comment 599"_s));
+    EXPECT_LT(app->all<CommentBubble>().size(), count / 3);
+    EXPECT_TRUE(keptBubble);
+    EXPECT_TRUE(kept->hasFocus());
+    EXPECT_FALSE(farBubble) << "a bubble far behind is kept";
+
+    bar->setValue(0);
+    for (int step = 0; step < 10 && !app->shows(u"Comment 40"_s); ++step) {
+        bar->setValue(bar->value() + page.viewport()->height() / 2);
+        app->settle();
+    }
+    EXPECT_TRUE(app->shows(u"Comment 40"_s));
+}
+
+// Comments that a bundle brings one after another between two others fill the group that holds
+// them until it is split in two: each shows in its place, and the bubble before them plays on.
+TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubblePlayOn) {
+    openInRefine(app);
+    const QPointer<CommentBubble> playing = playingNoteIn(40, 1h, 3);
+    ASSERT_TRUE(playing);
+
+    for (int number = 0; number < 40; ++number) {
+        app.state().comments().importOrMergeRefineComment(
+            commentAt(u"between"_s + QString::number(number), 3h + number * 1s));
+        app->settle();
+    }
+    EXPECT_EQ(bubbleShowing(u"Text of c3"_s), playing);
+    EXPECT_TRUE(isPlaying());
+    QWidget* page = playing;
+    while (qobject_cast<ScrollColumn*>(page) == nullptr) {
+        page = page->parentWidget();
+    }
+    const auto topOf = [this](const QString& text) {
+        return bubbleShowing(text)->mapToGlobal(QPoint()).y();
+    };
+    const auto expectInOrder = [&](const QStringList& texts) {
+        for (qsizetype place = 1; place < texts.size(); ++place) {
+            EXPECT_LT(topOf(texts[place - 1]), topOf(texts[place])) << texts[place].toStdString();
+        }
+    };
+    expectInOrder({u"Text of c2"_s, u"Text of c3"_s, u"Text of between0"_s, u"Text of between1"_s});
+    // Where the group was split in two.
+    static_cast<ScrollColumn*>(page)->reveal(*bubbleShowing(u"Text of between28"_s), 0.0, 0ms);
+    ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of between30"_s); }));
+    expectInOrder({u"Text of between28"_s, u"Text of between29"_s, u"Text of between30"_s});
+    static_cast<ScrollColumn*>(page)->scrollToEnd();
+    ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of c39"_s); }));
+    expectInOrder({u"Text of between39"_s, u"Text of c4"_s, u"Text of c39"_s});
 }
 
 // Also in a thread long enough that the bubbles between its first and its newest are not made.

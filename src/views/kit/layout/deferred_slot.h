@@ -30,6 +30,21 @@ public:
         return *_widget;
     }
 
+    /// Lets the widget go, keeping the height it had for the placeholder's, so that a place far
+    /// out of view holds nothing; it is made again, and given the latest `fill`, when it is next
+    /// drawn.
+    void unmake() {
+        if (_widget == nullptr) {
+            return;
+        }
+        const int placeholderHeight = this->height();
+        delete std::exchange(_widget, nullptr);
+        delete this->layout();
+        _scheduled = false;
+        setMinimumHeight(placeholderHeight);
+        unmade();
+    }
+
     /// Applied to the widget now when it is made, else as soon as it is.
     void fill(std::function<void(Widget&)> fill) {
         _fill = std::move(fill);
@@ -39,6 +54,8 @@ public:
     }
 
 protected:
+    virtual void unmade() {}
+
     void paintEvent(QPaintEvent*) override {
         if (_widget == nullptr && !std::exchange(_scheduled, true)) {
             // Not while painting: the widget changes the layout.
@@ -74,14 +91,18 @@ class TabbableDeferredSlot : public DeferredSlot<Widget> {
 public:
     /// `takesFocus` says whether the widget, once made, will have somewhere for Tab to stop.
     TabbableDeferredSlot(int placeholderHeight, bool takesFocus, std::function<Widget*()> make)
-        : DeferredSlot<Widget>(placeholderHeight, [this, make = std::move(make)] {
-              this->setFocusPolicy(Qt::NoFocus);
-              return make();
-          }) {
+        : DeferredSlot<Widget>(placeholderHeight,
+                               [this, make = std::move(make)] {
+                                   this->setFocusPolicy(Qt::NoFocus);
+                                   return make();
+                               }),
+          _takesFocus(takesFocus) {
         this->setFocusPolicy(takesFocus ? Qt::TabFocus : Qt::NoFocus);
     }
 
 protected:
+    void unmade() override { this->setFocusPolicy(_takesFocus ? Qt::TabFocus : Qt::NoFocus); }
+
     void focusInEvent(QFocusEvent* event) override {
         Widget& made = this->made();
         // Laid out now, so that what takes the focus scrolls into view where it will stand.
@@ -95,6 +116,9 @@ protected:
             focusStop(*(back ? stops.back() : stops.front()), event->reason());
         }
     }
+
+private:
+    bool _takesFocus;
 };
 
 } // namespace orvel
