@@ -136,7 +136,7 @@ bench::Milliseconds exportOnly(Backup& backup, const Sealing& sealing,
     return time;
 }
 
-int measurePeak(qint64 totalBytes) {
+void measurePeak(qint64 totalBytes) {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     test::TempProfile profile;
     const Sealing sealing;
@@ -146,27 +146,14 @@ int measurePeak(qint64 totalBytes) {
                                                totalBytes / takeCount, takes);
     bench::resetPeakResident();
     (void)checkpoint(backup, sealing, files, takes, 0);
-    const qint64 peak = bench::peakResidentKib();
-    std::printf("%lld\n", peak);
-    return peak > 0 ? 0 : 1;
+    bench::printPeakResident();
 }
 
-std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
-    return bench::leastPeakOfChild(program, {u"--peak"_s, QString::number(totalBytes)});
-}
-
-} // namespace
-
-int run(const QCoreApplication& application);
-
-int main(int argc, char** argv) {
-    return orvel::bench::runInApplication(argc, argv, run);
-}
-
-int run(const QCoreApplication& application) {
-    const QStringList arguments = application.arguments();
+void run(bench::Report& report) {
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
-        return measurePeak(arguments[2].toLongLong());
+        measurePeak(arguments[2].toLongLong());
+        return;
     }
 
     test::TempProfile profile;
@@ -183,23 +170,17 @@ int run(const QCoreApplication& application) {
         exporting = std::min(exporting, exportOnly(backup, sealing, files, takes, round));
         checkpointing = std::min(checkpointing, checkpoint(backup, sealing, files, takes, round));
     }
-    bool met = bench::report({.name = u"checkpoint of 2,000 takes against exporting its bundle"_s,
-                              .measured = checkpointing.count(),
-                              .baseline = exporting.count(),
-                              .limit = 1.3});
+    report({.name = u"checkpoint of 2,000 takes against exporting its bundle"_s,
+            .measured = checkpointing.count(),
+            .baseline = exporting.count(),
+            .limit = 1.3});
 
-    const QString self = application.applicationFilePath();
-    const auto small = peakOfChild(self, 200LL * 1000 * 1000);
-    const auto large = small ? peakOfChild(self, 2000LL * 1000 * 1000) : std::nullopt;
-    if (!small || !large) {
-        std::printf("peak memory of a 2 GB checkpoint against a 200 MB one  a run failed  MISS\n");
-        return 1;
-    }
-    met = bench::report({.name = u"peak memory of a 2 GB checkpoint against a 200 MB one"_s,
-                         .measured = double(*large),
-                         .baseline = double(*small),
-                         .limit = 1.1,
-                         .unit = u"KiB"_s}) &&
-          met;
-    return met ? 0 : 1;
+    bench::reportPeaksOfChildren(report, u"peak memory of a 2 GB checkpoint against a 200 MB one"_s,
+                                 200LL * 1000 * 1000, 2000LL * 1000 * 1000, 1.1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmark(argc, argv, {}, run);
 }

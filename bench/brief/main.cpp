@@ -9,7 +9,6 @@
 #include "support/window_beat.h"
 #include "utils/literals.h"
 
-#include <QApplication>
 #include <QTest>
 
 namespace orvel::bench {
@@ -53,24 +52,23 @@ Milliseconds openPage(const TranslationBrief& brief) {
     return Milliseconds(static_cast<double>(beat.longestPause()));
 }
 
+void run(Report& report) {
+    report({.name = u"brief/one-long-text"_s,
+            .measured = openPage(longText()).count(),
+            .baseline = frameBudgetMs,
+            .limit = longTextLimit});
+    TranslationBrief ordinary = longText();
+    ordinary.translationPhilosophy = sentences(ordinaryBytes);
+    report({.name = u"brief/ordinary"_s,
+            .measured = openPage(ordinary).count(),
+            .baseline = frameBudgetMs,
+            .limit = ordinaryLimit});
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToProcessors(processorsOfALaptop, "brief");
-    const QApplication application(argc, argv);
-    bool met = report({.name = u"brief/one-long-text"_s,
-                       .measured = openPage(longText()).count(),
-                       .baseline = frameBudgetMs,
-                       .limit = longTextLimit});
-    TranslationBrief ordinary = longText();
-    ordinary.translationPhilosophy = sentences(ordinaryBytes);
-    met = report({.name = u"brief/ordinary"_s,
-                  .measured = openPage(ordinary).count(),
-                  .baseline = frameBudgetMs,
-                  .limit = ordinaryLimit}) &&
-          met;
-    return met ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "brief", .widgets = true},
+                                      orvel::bench::run);
 }

@@ -79,7 +79,7 @@ bench::Milliseconds copyAndHash(const QString& source, const QString& target) {
     return time;
 }
 
-int measurePeak(qint64 totalBytes) {
+void measurePeak(qint64 totalBytes) {
     // One worker: memory that one thread frees another's allocator does not reuse, so with more
     // the peak would depend on which thread each step happened to land on.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
@@ -92,18 +92,10 @@ int measurePeak(qint64 totalBytes) {
     // The peak from here on: making the takes is no part of the measurement.
     bench::resetPeakResident();
     (void)exportAndImport(service, profile, files, takes, 0);
-    const qint64 peak = bench::peakResidentKib();
-    std::printf("%lld\n", peak);
-    return peak > 0 ? 0 : 1;
+    bench::printPeakResident();
 }
 
-/// The least of three runs: threads that a run happens to start only ever add to its peak. None
-/// when a run fails.
-std::optional<qint64> peakOfChild(const QString& program, qint64 totalBytes) {
-    return bench::leastPeakOfChild(program, {u"--peak"_s, QString::number(totalBytes)});
-}
-
-int nearLimit() {
+void nearLimit() {
     const test::TempProfile profile;
     const test::ManualClock clock;
     BundleService service(profile.folders(), clock);
@@ -129,29 +121,24 @@ int nearLimit() {
                                                 .recordingFiles = over,
                                                 .recordings = takes}));
         std::printf("just over the limit: written, which it must not be\n");
-        return 1;
     } catch (const BundleException& error) {
         std::printf("just over the limit: %s\n", qPrintable(error.message()));
-        return error.message() == u"Bundle exceeds maximum allowed size"_s ? 0 : 1;
+        if (error.message() == u"Bundle exceeds maximum allowed size"_s) {
+            return;
+        }
     }
+    throw std::runtime_error("A bundle over the limit was not refused for its size");
 }
 
-} // namespace
-
-int run(const QCoreApplication& application);
-
-// Failures end the run through its destructors, which take the takes and bundles away again.
-int main(int argc, char** argv) {
-    return orvel::bench::runInApplication(argc, argv, run);
-}
-
-int run(const QCoreApplication& application) {
-    const QStringList arguments = application.arguments();
+void run(bench::Report& report) {
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
-        return measurePeak(arguments[2].toLongLong());
+        measurePeak(arguments[2].toLongLong());
+        return;
     }
     if (arguments.size() == 2 && arguments[1] == u"--near-limit"_s) {
-        return nearLimit();
+        nearLimit();
+        return;
     }
 
     const test::TempProfile profile;
@@ -172,28 +159,22 @@ int run(const QCoreApplication& application) {
         exporting = std::min(exporting, times.exportTime);
         importing = std::min(importing, times.importTime);
     }
-    bool met = bench::report({.name = u"bundle export of 2,000 takes against cp and sha256sum"_s,
-                              .measured = exporting.count(),
-                              .baseline = baseline.count(),
-                              .limit = 1.2});
-    met = bench::report({.name = u"bundle import of 2,000 takes against cp and sha256sum"_s,
-                         .measured = importing.count(),
-                         .baseline = baseline.count(),
-                         .limit = 1.2}) &&
-          met;
+    report({.name = u"bundle export of 2,000 takes against cp and sha256sum"_s,
+            .measured = exporting.count(),
+            .baseline = baseline.count(),
+            .limit = 1.2});
+    report({.name = u"bundle import of 2,000 takes against cp and sha256sum"_s,
+            .measured = importing.count(),
+            .baseline = baseline.count(),
+            .limit = 1.2});
 
-    const QString self = application.applicationFilePath();
-    const auto small = peakOfChild(self, 200LL * 1000 * 1000);
-    const auto large = small ? peakOfChild(self, 2000LL * 1000 * 1000) : std::nullopt;
-    if (!small || !large) {
-        std::printf("peak memory of a 2 GB bundle against a 200 MB one  a run failed  MISS\n");
-        return 1;
-    }
-    met = bench::report({.name = u"peak memory of a 2 GB bundle against a 200 MB one"_s,
-                         .measured = double(*large),
-                         .baseline = double(*small),
-                         .limit = 1.1,
-                         .unit = u"KiB"_s}) &&
-          met;
-    return met ? 0 : 1;
+    bench::reportPeaksOfChildren(report, u"peak memory of a 2 GB bundle against a 200 MB one"_s,
+                                 200LL * 1000 * 1000, 2000LL * 1000 * 1000, 1.1);
+}
+
+} // namespace
+
+// Failures end the run through its destructors, which take the takes and bundles away again.
+int main(int argc, char** argv) {
+    return bench::runBenchmark(argc, argv, {}, run);
 }

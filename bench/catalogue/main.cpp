@@ -16,7 +16,7 @@
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -149,29 +149,27 @@ Figures measure(const test::CatalogueShape& shape) {
     return figures;
 }
 
+void run(Report& report) {
+    // 50 entries, against 66 books in 25 languages of three kinds: 4,950.
+    const Figures small = measure({.languages = 1, .books = 17, .kinds = 3});
+    const Figures large = measure({});
+    report({.name = QStringLiteral("catalogue/open"),
+            .measured = large.open.count(),
+            .baseline = small.open.count(),
+            .limit = 1.5});
+    report({.name = QStringLiteral("catalogue/keystroke"),
+            .measured = large.keystroke.count(),
+            .baseline = small.keystroke.count(),
+            .limit = 1.5});
+    report({.name = QStringLiteral("catalogue/scroll-frame"),
+            .measured = large.longestScrollFrame.count(),
+            .baseline = 16,
+            .limit = 1});
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    const QApplication application(argc, argv);
-
-    // 50 entries, against 66 books in 25 languages of three kinds: 4,950.
-    const Figures small = measure({.languages = 1, .books = 17, .kinds = 3});
-    const Figures large = measure({});
-    bool met = true;
-    met &= report({.name = QStringLiteral("catalogue/open"),
-                   .measured = large.open.count(),
-                   .baseline = small.open.count(),
-                   .limit = 1.5});
-    met &= report({.name = QStringLiteral("catalogue/keystroke"),
-                   .measured = large.keystroke.count(),
-                   .baseline = small.keystroke.count(),
-                   .limit = 1.5});
-    met &= report({.name = QStringLiteral("catalogue/scroll-frame"),
-                   .measured = large.longestScrollFrame.count(),
-                   .baseline = 16,
-                   .limit = 1});
-    return met ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::bench::run);
 }

@@ -147,7 +147,7 @@ private:
 
 } // namespace
 
-bool benchCacheStatus() {
+void benchCacheStatus(Report& report) {
     Install few(fewFiles);
     Install many(manyFiles);
     // They take turns, and each counts at its best, so that other load weighs on neither alone.
@@ -161,15 +161,14 @@ bool benchCacheStatus() {
         fewBadge = std::min(fewBadge, few.timeBadgeCounts());
         manyBadge = std::min(manyBadge, many.timeBadgeCounts());
     }
-    const bool status = report({.name = u"20,000 cached files: status queries against 20"_s,
-                                .measured = manyStatus.count(),
-                                .baseline = fewStatus.count(),
-                                .limit = 1.2});
-    const bool badge = report({.name = u"20,000 cached files: badge count against 20"_s,
-                               .measured = manyBadge.count(),
-                               .baseline = fewBadge.count(),
-                               .limit = 1.2});
-    return status && badge;
+    report({.name = u"20,000 cached files: status queries against 20"_s,
+            .measured = manyStatus.count(),
+            .baseline = fewStatus.count(),
+            .limit = 1.2});
+    report({.name = u"20,000 cached files: badge count against 20"_s,
+            .measured = manyBadge.count(),
+            .baseline = fewBadge.count(),
+            .limit = 1.2});
 }
 
 } // namespace orvel::bench

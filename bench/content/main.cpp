@@ -30,7 +30,7 @@ namespace {
 
 constexpr qint64 megabyte = 1024 * 1024;
 
-void run(const QString& program, const QStringList& arguments) {
+void runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0) {
@@ -68,7 +68,7 @@ QString makeBundle(const QString& folder, qint64 totalBytes) {
     return zip;
 }
 
-bool benchInstall(test::TempProfile& profile) {
+void benchInstall(test::TempProfile& profile, bench::Report& report) {
     const QString zip = makeBundle(profile.outsidePath(u"install"_s), 500 * megabyte);
     const QString unpacked = profile.outsidePath(u"unpacked"_s);
     ResourceStorageState storage;
@@ -83,8 +83,8 @@ bool benchInstall(test::TempProfile& profile) {
     for (int round = 0; round < rounds; ++round) {
         deleteTreeQuietly(unpacked);
         tools = std::min(tools, bench::timeOf([&] {
-                             run(u"unzip"_s, {u"-q"_s, u"-o"_s, zip, u"-d"_s, unpacked});
-                             run(u"sha256sum"_s, {zip});
+                             runProgram(u"unzip"_s, {u"-q"_s, u"-o"_s, zip, u"-d"_s, unpacked});
+                             runProgram(u"sha256sum"_s, {zip});
                          }));
         install = std::min(install, bench::timeOf([&] {
                                if (!test::await(service.importContentBundle(zip))) {
@@ -92,10 +92,10 @@ bool benchInstall(test::TempProfile& profile) {
                                }
                            }));
     }
-    return bench::report({.name = u"install a 500 MB bundle against unzip and sha256sum"_s,
-                          .measured = install.count(),
-                          .baseline = tools.count(),
-                          .limit = 1.3});
+    report({.name = u"install a 500 MB bundle against unzip and sha256sum"_s,
+            .measured = install.count(),
+            .baseline = tools.count(),
+            .limit = 1.3});
 }
 
 /// A pack of one bundle whose audio makes up its size, and a few cached media files.
@@ -139,7 +139,7 @@ QString makePack(const QString& folder, qint64 totalBytes) {
 }
 
 /// In a child process: imports the pack into a fresh profile and prints its peak memory.
-int importPackAndReport(const QString& pack) {
+void importPackAndReport(const QString& pack) {
     test::TempProfile profile;
     ResourceStorageState storage;
     const SystemClock clock;
@@ -154,12 +154,7 @@ int importPackAndReport(const QString& pack) {
     if (!result || result->failedMediaCount != 0) {
         qFatal("The pack did not import");
     }
-    const qint64 peak = bench::peakResidentKib();
-    if (peak < 0) {
-        qFatal("The process's peak memory is unknown");
-    }
-    std::printf("%lld\n", peak);
-    return 0;
+    bench::printPeakResident();
 }
 
 qint64 peakOfImport(const QString& pack) {
@@ -172,36 +167,41 @@ qint64 peakOfImport(const QString& pack) {
     return child.readAllStandardOutput().trimmed().toLongLong();
 }
 
-bool benchPackMemory(test::TempProfile& profile) {
+void benchPackMemory(test::TempProfile& profile, bench::Report& report) {
     const QString small = makePack(profile.outsidePath(u"small"_s), 200 * megabyte);
     const qint64 smallPeak = peakOfImport(small);
     deleteTreeQuietly(profile.outsidePath(u"small"_s));
     const QString large = makePack(profile.outsidePath(u"large"_s), 2048 * megabyte);
     const qint64 largePeak = peakOfImport(large);
     deleteTreeQuietly(profile.outsidePath(u"large"_s));
-    return bench::report({.name = u"peak memory of a 2 GB pack import against a 200 MB one"_s,
-                          .measured = largePeak / 1024.0,
-                          .baseline = smallPeak / 1024.0,
-                          .limit = 1.1,
-                          .unit = u"MiB"_s});
+    report({.name = u"peak memory of a 2 GB pack import against a 200 MB one"_s,
+            .measured = largePeak / 1024.0,
+            .baseline = smallPeak / 1024.0,
+            .limit = 1.1,
+            .unit = u"MiB"_s});
+}
+
+void run(bench::Report& report) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 2 && arguments[1] == u"cache-status"_s) {
+        bench::benchCacheStatus(report);
+        return;
+    }
+    if (arguments.size() == 3 && arguments[1] == u"import-pack"_s) {
+        importPackAndReport(arguments[2]);
+        return;
+    }
+    test::TempProfile profile;
+    benchInstall(profile, report);
+    deleteTreeQuietly(profile.outsidePath(u"install"_s));
+    deleteTreeQuietly(profile.outsidePath(u"unpacked"_s));
+    deleteTreeQuietly(profile.supportPath(u"content_bundles"_s));
+    benchPackMemory(profile, report);
+    bench::benchCacheStatus(report);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
-    if (argc == 2 && QByteArrayView(argv[1]) == "cache-status") {
-        return bench::benchCacheStatus() ? 0 : 1;
-    }
-    if (argc == 3 && QByteArrayView(argv[1]) == "import-pack") {
-        return importPackAndReport(QString::fromLocal8Bit(argv[2]));
-    }
-    test::TempProfile profile;
-    bool met = benchInstall(profile);
-    deleteTreeQuietly(profile.outsidePath(u"install"_s));
-    deleteTreeQuietly(profile.outsidePath(u"unpacked"_s));
-    deleteTreeQuietly(profile.supportPath(u"content_bundles"_s));
-    met = benchPackMemory(profile) && met;
-    met = bench::benchCacheStatus() && met;
-    return met ? 0 : 1;
+    return bench::runBenchmark(argc, argv, {}, run);
 }

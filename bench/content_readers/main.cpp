@@ -22,7 +22,6 @@
 #include "utils/clock.h"
 #include "utils/literals.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QWidget>
@@ -182,7 +181,7 @@ struct Install {
                             .state = state}};
 };
 
-bool compareLookups() {
+void compareLookups(bench::Report& report) {
     Install one(1);
     Install whole(66);
     one.loadFirst();
@@ -194,13 +193,13 @@ bool compareLookups() {
         oneTime = std::min(oneTime, one.timeLookups());
         wholeTime = std::min(wholeTime, whole.timeLookups());
     }
-    return bench::report({.name = u"find everything for a passage, 66 books against one"_s,
-                          .measured = wholeTime.count(),
-                          .baseline = oneTime.count(),
-                          .limit = 1.2});
+    report({.name = u"find everything for a passage, 66 books against one"_s,
+            .measured = wholeTime.count(),
+            .baseline = oneTime.count(),
+            .limit = 1.2});
 }
 
-bool watchFramesOfTheFirstLoad() {
+void watchFramesOfTheFirstLoad(bench::Report& report) {
     Install install(66);
     FrameWatch window;
     window.show();
@@ -222,15 +221,15 @@ bool watchFramesOfTheFirstLoad() {
     std::printf("content-readers: the first load took %.0f ms over %lld frames; with nothing to "
                 "load the longest frame was %.2f ms\n",
                 loadedMs, static_cast<long long>(window.frames()), quietMs);
-    return bench::report({.name = u"longest frame of the window during the first load"_s,
-                          .measured = longestMs,
-                          .baseline = frameBudgetMs,
-                          .limit = 1});
+    report({.name = u"longest frame of the window during the first load"_s,
+            .measured = longestMs,
+            .baseline = frameBudgetMs,
+            .limit = 1});
 }
 
 /// A change of the interface language gives the notes loaded in every language another order,
 /// which must leave the window free to draw every frame in time.
-bool watchFramesOfALanguageChange() {
+void watchFramesOfALanguageChange(bench::Report& report) {
     Install install(66);
     install.loadFirst();
     const InstalledContent& readers = install.content();
@@ -251,15 +250,15 @@ bool watchFramesOfALanguageChange() {
     if (readers.translationNotes.loadedLanguages().first() != languages.last()) {
         qFatal("The language did not change");
     }
-    return bench::report({.name = u"longest frame of the window during changes of language"_s,
-                          .measured = window.longestMs(),
-                          .baseline = frameBudgetMs,
-                          .limit = 1});
+    report({.name = u"longest frame of the window during changes of language"_s,
+            .measured = window.longestMs(),
+            .baseline = frameBudgetMs,
+            .limit = 1});
 }
 
 /// Each reader may read the folders of the new book, and none that it read before; and the
 /// window draws every frame in time meanwhile.
-bool compareReloadAfterOneMoreBook() {
+void compareReloadAfterOneMoreBook(bench::Report& report) {
     Install install(65);
     install.loadFirst();
     const InstalledContent& readers = install.content();
@@ -307,28 +306,26 @@ bool compareReloadAfterOneMoreBook() {
     std::printf("content-readers: folders read after one more book by the Bible text, guides, "
                 "translator notes, translation notes, dictionary and translation words: %s\n",
                 qPrintable(counts.join(u", "_s)));
-    const bool framesInTime =
-        bench::report({.name = u"longest frame of the window during the reload of one more book"_s,
-                       .measured = window.longestMs(),
-                       .baseline = frameBudgetMs,
-                       .limit = 1});
-    const bool foldersAlone =
-        bench::report({.name = u"most folders read by one reader after one more book"_s,
-                       .measured = double(mostRead),
-                       .baseline = foldersOfOneBook,
-                       .limit = 1,
-                       .unit = u"folders"_s});
-    return framesInTime && foldersAlone;
+    report({.name = u"longest frame of the window during the reload of one more book"_s,
+            .measured = window.longestMs(),
+            .baseline = frameBudgetMs,
+            .limit = 1});
+    report({.name = u"most folders read by one reader after one more book"_s,
+            .measured = double(mostRead),
+            .baseline = foldersOfOneBook,
+            .limit = 1,
+            .unit = u"folders"_s});
+}
+
+void run(bench::Report& report) {
+    compareLookups(report);
+    watchFramesOfTheFirstLoad(report);
+    watchFramesOfALanguageChange(report);
+    compareReloadAfterOneMoreBook(report);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::keepToALaptop(argc, argv, "content-readers");
-    QApplication application(argc, argv);
-    bool ok = compareLookups();
-    ok &= watchFramesOfTheFirstLoad();
-    ok &= watchFramesOfALanguageChange();
-    ok &= compareReloadAfterOneMoreBook();
-    return ok ? 0 : 1;
+    return bench::runBenchmark(argc, argv, {.onALaptop = "content-readers", .widgets = true}, run);
 }

@@ -5,8 +5,6 @@
 #include "models/coverage/coverage_books.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
-
 namespace orvel::bench {
 namespace {
 
@@ -61,19 +59,18 @@ Milliseconds measure(const QList<Pericope>& passages, const QList<TranslationRec
     });
 }
 
+void run(Report& report) {
+    const QList<Pericope> passages = wholeBible();
+    const QList<TranslationRecording> takes = takesOf(passages);
+    report({.name = u"coverage/stages-beside-statuses"_s,
+            .measured = measure(passages, takes, Placements::included).count(),
+            .baseline = measure(passages, takes, Placements::skipped).count(),
+            .limit = limitRatio});
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToProcessors(processorsOfALaptop, "coverage");
-    const QCoreApplication application(argc, argv);
-    const QList<Pericope> passages = wholeBible();
-    const QList<TranslationRecording> takes = takesOf(passages);
-    const bool met = report({.name = u"coverage/stages-beside-statuses"_s,
-                             .measured = measure(passages, takes, Placements::included).count(),
-                             .baseline = measure(passages, takes, Placements::skipped).count(),
-                             .limit = limitRatio});
-    return met ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "coverage"}, orvel::bench::run);
 }

@@ -7,7 +7,6 @@
 #include "providers/packaged_data/sensitive_asset_service.h"
 #include "providers/takes/take_store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace orvel::bench {
@@ -47,12 +46,7 @@ private:
     std::optional<OrvelAppState> _state;
 };
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel::bench;
-    const QCoreApplication application(argc, argv);
+void run(Report& report) {
     Install whole(wholeBible);
     Install small({.takes = 50});
 
@@ -63,9 +57,15 @@ int main(int argc, char** argv) {
         wholeCosts.push_back(whole.renameCost(round).count());
         smallCosts.push_back(small.renameCost(round).count());
     }
-    const bool met = report({.name = QStringLiteral("edit"),
-                             .measured = median(wholeCosts),
-                             .baseline = median(smallCosts),
-                             .limit = 3});
-    return met ? 0 : 1;
+    report({.name = QStringLiteral("edit"),
+            .measured = median(wholeCosts),
+            .baseline = median(smallCosts),
+            .limit = 3});
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {}, orvel::bench::run);
 }

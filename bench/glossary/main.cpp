@@ -144,25 +144,27 @@ Milliseconds termSheetCost(int occurrenceCount) {
     });
 }
 
+void run(Report& report) {
+    report({.name = QStringLiteral("glossary"),
+            .measured = openingCost(2'000).count(),
+            .baseline = openingCost(20).count(),
+            .limit = 3});
+    // Every row put back costs about the same, however many there are: ten times the rows
+    // cost well under twelve times as much, where rows put back one run at a time cost over
+    // twenty.
+    report({.name = QStringLiteral("glossary filter cleared"),
+            .measured = filterClearingCost(10'000).count(),
+            .baseline = filterClearingCost(1'000).count(),
+            .limit = 12});
+    report({.name = QStringLiteral("glossary term sheet"),
+            .measured = termSheetCost(5'000).count(),
+            .baseline = termSheetCost(5).count(),
+            .limit = 1.5});
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    using namespace orvel::bench;
-    const QApplication application(argc, argv);
-    const bool screenMet = report({.name = QStringLiteral("glossary"),
-                                   .measured = openingCost(2'000).count(),
-                                   .baseline = openingCost(20).count(),
-                                   .limit = 3});
-    // Every row put back costs about the same, however many there are: ten times the rows cost
-    // well under twelve times as much, where rows put back one run at a time cost over twenty.
-    const bool filterMet = report({.name = QStringLiteral("glossary filter cleared"),
-                                   .measured = filterClearingCost(10'000).count(),
-                                   .baseline = filterClearingCost(1'000).count(),
-                                   .limit = 12});
-    const bool sheetMet = report({.name = QStringLiteral("glossary term sheet"),
-                                  .measured = termSheetCost(5'000).count(),
-                                  .baseline = termSheetCost(5).count(),
-                                  .limit = 1.5});
-    return screenMet && filterMet && sheetMet ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::bench::run);
 }

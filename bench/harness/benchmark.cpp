@@ -1,9 +1,11 @@
 #include "bench/harness/benchmark.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <sched.h>
 
@@ -11,23 +13,59 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <memory>
+#include <stdexcept>
 
 namespace orvel::bench {
+namespace {
 
-bool report(const Comparison& comparison) {
+/// Holds this process, and the children and threads that it starts later, to the first
+/// `processorsOfALaptop` processors that it may use. Says which, under `name`; ends the process
+/// when there are fewer.
+void keepToALaptop(const char* name) {
+    constexpr int count = processorsOfALaptop;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        qFatal("The processors of this process are not known");
+    }
+    cpu_set_t kept;
+    CPU_ZERO(&kept);
+    QStringList names;
+    for (int processor = 0; processor < CPU_SETSIZE && names.size() < count; ++processor) {
+        if (CPU_ISSET(processor, &allowed)) {
+            CPU_SET(processor, &kept);
+            names.append(QString::number(processor));
+        }
+    }
+    if (names.size() < count || sched_setaffinity(0, sizeof(kept), &kept) != 0) {
+        qFatal("This benchmark needs %d processors", count);
+    }
+    std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
+}
+
+} // namespace
+
+void Report::operator()(const Comparison& comparison) {
     const auto& [name, measured, baseline, limit, unit] = comparison;
     const double ratio = measured / baseline;
     std::printf("%s  %.2f %s  %.2f %s  %.2f  ", qPrintable(name), measured, qPrintable(unit),
                 baseline, qPrintable(unit), ratio);
     if (!limit) {
         std::printf("-\n");
-        std::fflush(stdout);
-        return true;
+    } else {
+        const bool met = ratio <= *limit;
+        std::printf("%.2f  %s\n", *limit, met ? "ok" : "MISS");
+        _met = _met && met;
     }
-    const bool met = ratio <= *limit;
-    std::printf("%.2f  %s\n", *limit, met ? "ok" : "MISS");
     std::fflush(stdout);
-    return met;
+}
+
+void Report::missed(const QString& name, const QString& why) {
+    std::printf("%s  %s  MISS\n", qPrintable(name), qPrintable(why));
+    std::fflush(stdout);
+    _met = false;
 }
 
 Milliseconds processorTime() {
@@ -51,33 +89,6 @@ Milliseconds median(int rounds, const std::function<Milliseconds()>& measure) {
     return Milliseconds(median(std::move(times)));
 }
 
-void keepToProcessors(int count, const char* name) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
-        qFatal("The processors of this process are not known");
-    }
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    QStringList names;
-    for (int processor = 0; processor < CPU_SETSIZE && names.size() < count; ++processor) {
-        if (CPU_ISSET(processor, &allowed)) {
-            CPU_SET(processor, &kept);
-            names.append(QString::number(processor));
-        }
-    }
-    if (names.size() < count || sched_setaffinity(0, sizeof(kept), &kept) != 0) {
-        qFatal("This benchmark needs %d processors", count);
-    }
-    std::printf("%s: on processors %s\n", name, qPrintable(names.join(QStringLiteral(" and "))));
-}
-
-void keepToALaptop(int argc, char** argv, const char* name) {
-    if (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0) {
-        keepToProcessors(processorsOfALaptop, name);
-    }
-}
-
 void resetPeakResident() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) {
@@ -96,6 +107,14 @@ qint64 peakResidentKib() {
         }
     }
     return -1;
+}
+
+void printPeakResident() {
+    const qint64 peak = peakResidentKib();
+    if (peak <= 0) {
+        throw std::runtime_error("The peak resident memory of this process is not known");
+    }
+    std::printf("%lld\n", peak);
 }
 
 std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList& arguments,
@@ -118,13 +137,48 @@ std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList
     return least;
 }
 
-int runInApplication(int argc, char** argv, int (*run)(const QCoreApplication&)) {
-    const QCoreApplication application(argc, argv);
+void reportPeaksOfChildren(Report& report, const QString& name, qint64 smallerBytes,
+                           qint64 largerBytes, double limit) {
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto peakOf = [&self](qint64 bytes) {
+        return leastPeakOfChild(self, {QStringLiteral("--peak"), QString::number(bytes)});
+    };
+    const auto small = peakOf(smallerBytes);
+    const auto large = small ? peakOf(largerBytes) : std::nullopt;
+    if (!small || !large) {
+        report.missed(name, QStringLiteral("a run failed"));
+        return;
+    }
+    report({.name = name,
+            .measured = double(*large),
+            .baseline = double(*small),
+            .limit = limit,
+            .unit = QStringLiteral("KiB")});
+}
+
+int runBenchmark(int argc, char** argv, const Setup& setup,
+                 const std::function<void(Report&)>& run) {
+    if (setup.onALaptop != nullptr && (argc < 2 || std::strcmp(argv[1], "--all-cores") != 0)) {
+        keepToALaptop(setup.onALaptop);
+    }
+    // Made after the processors are chosen, so that the threads that it starts keep to them too.
+    const std::unique_ptr<QCoreApplication> application =
+        setup.widgets ? std::make_unique<QApplication>(argc, argv)
+                      : std::make_unique<QCoreApplication>(argc, argv);
     try {
-        return run(application);
+        Report report;
+        run(report);
+        return report.met() ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
+    }
+}
+
+void showOnScreen(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        throw std::runtime_error("The window did not appear.");
     }
 }
 

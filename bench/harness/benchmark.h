@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-class QCoreApplication;
+class QWidget;
 
 namespace orvel::bench {
 
@@ -25,9 +25,20 @@ struct Comparison {
     QString unit = QStringLiteral("ms");
 };
 
-/// Prints `NAME  measured  baseline  ratio  limit  ok|MISS`, or `-` for a figure without a limit.
-/// True if the limit is met.
-[[nodiscard]] bool report(const Comparison& comparison);
+/// The comparisons that a benchmark reports, each printed as it comes:
+/// `NAME  measured  baseline  ratio  limit  ok|MISS`, or `-` for a figure without a limit.
+class Report {
+public:
+    /// Prints `comparison`; one that misses its limit fails the run.
+    void operator()(const Comparison& comparison);
+    /// Fails the run for a comparison that could not be made, printing `NAME  WHY  MISS`.
+    void missed(const QString& name, const QString& why);
+
+    [[nodiscard]] bool met() const { return _met; }
+
+private:
+    bool _met = true;
+};
 
 /// The processor time that this process has taken so far, on all its threads.
 [[nodiscard]] Milliseconds processorTime();
@@ -46,24 +57,43 @@ void resetPeakResident();
 /// The most resident memory since the start or `resetPeakResident`, in KiB; -1 when unknown.
 [[nodiscard]] qint64 peakResidentKib();
 
+/// Prints `peakResidentKib`, for `leastPeakOfChild` in the process that it runs. Throws when the
+/// peak is not known.
+void printPeakResident();
+
 /// The least that `program` printed, run with `arguments` in a process of its own `runs` times:
 /// each run prints its peak resident memory. None when a run fails or prints something else.
 [[nodiscard]] std::optional<qint64> leastPeakOfChild(const QString& program,
                                                      const QStringList& arguments, int runs = 3);
 
+/// Reports under `name` the peak resident memory of this program run with "--peak" and
+/// `largerBytes` against that with `smallerBytes`, in KiB. Each is the least of `leastPeakOfChild`:
+/// threads that a run happens to start only ever add to its peak. A run that fails misses.
+void reportPeaksOfChildren(Report& report, const QString& name, qint64 smallerBytes,
+                           qint64 largerBytes, double limit);
+
 /// As many processors as the modest laptops that the application is made for have.
 inline constexpr int processorsOfALaptop = 2;
 
-/// Holds this process, and the children and threads that it starts later, to the first `count`
-/// processors that it may use, as on the modest laptops that the application is made for. Says
-/// which, under `name`; ends the process when there are fewer.
-void keepToProcessors(int count, const char* name);
+/// How a benchmark runs.
+struct Setup {
+    /// Holds the run, and the children and threads that it starts, to the first
+    /// `processorsOfALaptop` processors that it may use, as on the modest laptops that the
+    /// application is made for, and says which under this name; unless its first argument is
+    /// "--all-cores". Without a name, the run has every processor that the process may use.
+    const char* onALaptop = nullptr;
+    /// A `QApplication`, for a benchmark that shows windows, in place of a `QCoreApplication`.
+    bool widgets = false;
+};
 
-/// The same, to `processorsOfALaptop`, unless the benchmark's first argument is "--all-cores".
-void keepToALaptop(int argc, char** argv, const char* name);
+/// The whole of a benchmark's `main`: runs `run` in an application of its own, of the kind that
+/// `setup` asks for. The run fails when a comparison misses its limit, or when an exception escapes
+/// `run`, whose message says why.
+[[nodiscard]] int runBenchmark(int argc, char** argv, const Setup& setup,
+                               const std::function<void(Report&)>& run);
 
-/// Runs `run` in an application of its own, for `main`: an exception that escapes it fails the run
-/// and says why.
-[[nodiscard]] int runInApplication(int argc, char** argv, int (*run)(const QCoreApplication&));
+/// Shows `window` and waits until it is on the screen: one that is not paints nothing, and would
+/// pass any limit. Throws when it does not come.
+void showOnScreen(QWidget& window);
 
 } // namespace orvel::bench

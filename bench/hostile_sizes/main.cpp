@@ -13,7 +13,7 @@
 #include "views/kit/controls/chip.h"
 #include "views/kit/layout/fades.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace orvel::bench {
 namespace {
@@ -90,29 +90,29 @@ Milliseconds fillChipRow(int chips) {
     });
 }
 
+void run(Report& report) {
+    report({.name = QStringLiteral("restore 4,000 backup states"),
+            .measured = restoreStates(4000).count(),
+            .baseline = restoreStates(400).count(),
+            .limit = 15});
+    report({.name = QStringLiteral("group 49,000 notes"),
+            .measured = groupNotes(49'000).count(),
+            .baseline = groupNotes(4'900).count(),
+            .limit = std::nullopt});
+    report({.name = QStringLiteral("place 1,600 blocks, on a worker"),
+            .measured = placeBlocks(1600).count(),
+            .baseline = placeBlocks(160).count(),
+            .limit = std::nullopt});
+    report({.name = QStringLiteral("a row of 3,001 chips"),
+            .measured = fillChipRow(3001).count(),
+            .baseline = fillChipRow(300).count(),
+            .limit = 2});
+}
+
 } // namespace
 } // namespace orvel::bench
 
 int main(int argc, char** argv) {
-    using namespace orvel::bench;
-    keepToALaptop(argc, argv, "hostile_sizes");
-    const QApplication application(argc, argv);
-    bool met = report({.name = QStringLiteral("restore 4,000 backup states"),
-                       .measured = restoreStates(4000).count(),
-                       .baseline = restoreStates(400).count(),
-                       .limit = 15});
-    std::ignore = report({.name = QStringLiteral("group 49,000 notes"),
-                          .measured = groupNotes(49'000).count(),
-                          .baseline = groupNotes(4'900).count(),
-                          .limit = std::nullopt});
-    std::ignore = report({.name = QStringLiteral("place 1,600 blocks, on a worker"),
-                          .measured = placeBlocks(1600).count(),
-                          .baseline = placeBlocks(160).count(),
-                          .limit = std::nullopt});
-    met = report({.name = QStringLiteral("a row of 3,001 chips"),
-                  .measured = fillChipRow(3001).count(),
-                  .baseline = fillChipRow(300).count(),
-                  .limit = 2}) &&
-          met;
-    return met ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "hostile_sizes", .widgets = true},
+                                      orvel::bench::run);
 }

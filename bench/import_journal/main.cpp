@@ -9,8 +9,6 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
-
 namespace orvel {
 namespace {
 
@@ -42,20 +40,18 @@ bench::Milliseconds notePassages(int count) {
     });
 }
 
-int run(const QCoreApplication&) {
+void run(bench::Report& report) {
     const auto few = bench::median(rounds, [] { return notePassages(fewPassages); });
     const auto many = bench::median(rounds, [] { return notePassages(manyPassages); });
-    return bench::report({.name = u"journal of 4,000 passages against 10 times 400"_s,
-                          .measured = many.count(),
-                          .baseline = few.count() * (manyPassages / fewPassages),
-                          .limit = perPassageLimit})
-               ? 0
-               : 1;
+    report({.name = u"journal of 4,000 passages against 10 times 400"_s,
+            .measured = many.count(),
+            .baseline = few.count() * (manyPassages / fewPassages),
+            .limit = perPassageLimit});
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {}, orvel::run);
 }

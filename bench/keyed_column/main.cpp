@@ -2,7 +2,6 @@
 // against the same in a short one.
 
 #include "bench/harness/benchmark.h"
-#include "bench/harness/widget_application.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/kit_window.h"
@@ -10,7 +9,7 @@
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
 namespace orvel {
@@ -60,28 +59,26 @@ double appendTime(KitWindow& window, int rows) {
     return total / appends;
 }
 
-bool run() {
+void run(bench::Report& report) {
     Localization localization;
     KitWindow window(localization);
     window.ui().pages.setHome(new QWidget);
     window.resize(1100, 760);
-    if (!bench::shownOnScreen(window)) {
-        return false;
-    }
+    bench::showOnScreen(window);
     std::vector<double> few, many;
     for (int round = 0; round < rounds; ++round) {
         few.push_back(appendTime(window, shortColumn));
         many.push_back(appendTime(window, longColumn));
     }
-    return bench::report({.name = u"one row appended to 3,000, against one to 300"_s,
-                          .measured = bench::median(many),
-                          .baseline = bench::median(few),
-                          .limit = appendLimit});
+    report({.name = u"one row appended to 3,000, against one to 300"_s,
+            .measured = bench::median(many),
+            .baseline = bench::median(few),
+            .limit = appendLimit});
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::run);
 }

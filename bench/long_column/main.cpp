@@ -2,14 +2,13 @@
 // row in, against a short one and against laying the rows' text out once.
 
 #include "bench/harness/benchmark.h"
-#include "bench/harness/widget_application.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <memory>
 
@@ -89,13 +88,11 @@ double textTime(int rows, int width) {
         .count();
 }
 
-bool run() {
+void run(bench::Report& report) {
     Localization localization;
     KitWindow window(localization);
     window.ui().pages.setHome(new QWidget);
-    if (!bench::shownOnScreen(window)) {
-        return false;
-    }
+    bench::showOnScreen(window);
     std::vector<double> shortShow, longShow, longChange, resize, text;
     for (int round = 0; round < rounds; ++round) {
         const Times few = timesFor(window, shortColumn);
@@ -108,28 +105,23 @@ bool run() {
         text.push_back(textTime(longColumn, rowWidth));
     }
     const double scale = double(longColumn) / shortColumn;
-    bool met = true;
-    met = bench::report({.name = u"10,000 rows shown, against 20 times 500"_s,
-                         .measured = bench::median(longShow),
-                         .baseline = scale * bench::median(shortShow),
-                         .limit = std::nullopt}) &&
-          met;
-    met = bench::report({.name = u"10,000 rows resized, against wrapping their text once"_s,
-                         .measured = bench::median(resize),
-                         .baseline = bench::median(text),
-                         .limit = resizeLimit}) &&
-          met;
-    met = bench::report({.name = u"one row changed among 10,000, against resizing them"_s,
-                         .measured = bench::median(longChange),
-                         .baseline = bench::median(resize),
-                         .limit = changeLimit}) &&
-          met;
-    return met;
+    report({.name = u"10,000 rows shown, against 20 times 500"_s,
+            .measured = bench::median(longShow),
+            .baseline = scale * bench::median(shortShow),
+            .limit = std::nullopt});
+    report({.name = u"10,000 rows resized, against wrapping their text once"_s,
+            .measured = bench::median(resize),
+            .baseline = bench::median(text),
+            .limit = resizeLimit});
+    report({.name = u"one row changed among 10,000, against resizing them"_s,
+            .measured = bench::median(longChange),
+            .baseline = bench::median(resize),
+            .limit = changeLimit});
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::run);
 }

@@ -6,7 +6,6 @@
 #include "providers/store/media_index.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,23 +53,21 @@ double questionTime(int named) {
     return total / questions;
 }
 
-int run(const QCoreApplication&) {
+void run(bench::Report& report) {
     std::vector<double> few, many;
     for (int round = 0; round < rounds; ++round) {
         few.push_back(questionTime(smallProfile));
         many.push_back(questionTime(wholeBible));
     }
-    return bench::report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
-                          .measured = bench::median(many),
-                          .baseline = bench::median(few),
-                          .limit = questionLimit})
-               ? 0
-               : 1;
+    report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
+            .measured = bench::median(many),
+            .baseline = bench::median(few),
+            .limit = questionLimit});
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {}, orvel::run);
 }

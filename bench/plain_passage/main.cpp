@@ -2,7 +2,6 @@
 // book's text out once: only the verse left and the verse reached should be laid out again.
 
 #include "bench/harness/benchmark.h"
-#include "bench/harness/widget_application.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
 #include "views/kit/kit_window.h"
@@ -10,7 +9,7 @@
 #include "views/kit/overlays/page.h"
 #include "views/reference_cards/passage_text.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTextDocument>
 
@@ -73,14 +72,12 @@ Times timesFor(KitWindow& window) {
     return times;
 }
 
-bool run() {
+void run(bench::Report& report) {
     Localization localization;
     KitWindow window(localization);
     window.ui().pages.setHome(new QWidget);
     window.resize(1100, 760);
-    if (!bench::shownOnScreen(window)) {
-        return false;
-    }
+    bench::showOnScreen(window);
     std::vector<double> layout;
     std::vector<double> change;
     for (int round = 0; round < rounds; ++round) {
@@ -88,16 +85,15 @@ bool run() {
         layout.push_back(times.layout);
         change.push_back(times.change);
     }
-    return bench::report(
-        {.name = u"the heard verse moved in a book of 2,500, against laying its text out once"_s,
-         .measured = bench::median(change),
-         .baseline = bench::median(layout),
-         .limit = changeLimit});
+    report({.name = u"the heard verse moved in a book of 2,500, against laying its text out once"_s,
+            .measured = bench::median(change),
+            .baseline = bench::median(layout),
+            .limit = changeLimit});
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::run);
 }

@@ -9,8 +9,6 @@
 #include "utils/async.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
-
 using namespace orvel;
 using namespace std::chrono_literals;
 
@@ -41,10 +39,7 @@ bench::Milliseconds timeToFirstSound(AudioEditorService& editor,
     return time;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
+void run(bench::Report& report) {
     const test::TempProfile profile;
     test::RealAudioRig rig(profile.folders());
     AudioEditorService editor(rig.recording());
@@ -62,10 +57,14 @@ int main(int argc, char** argv) {
             launch(editor.playFromPosition(position));
         });
     });
-    return bench::report({.name = u"preview"_s,
-                          .measured = afterCut.count(),
-                          .baseline = unedited.count(),
-                          .limit = 2})
-               ? 0
-               : 1;
+    report({.name = u"preview"_s,
+            .measured = afterCut.count(),
+            .baseline = unedited.count(),
+            .limit = 2});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmark(argc, argv, {}, run);
 }

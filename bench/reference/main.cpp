@@ -18,7 +18,6 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 using namespace orvel;
@@ -74,7 +73,7 @@ ReferenceAudio chapter(const QString& path, double startSeconds, double endSecon
     return reference;
 }
 
-bool benchFirstSound(const QString& folder) {
+void benchFirstSound(const QString& folder, bench::Report& report) {
     Bench<test::RealAudioRig> bench;
     // A chapter file of which the passage takes the middle minute, and a take of one minute.
     const QString chapterFile =
@@ -104,13 +103,13 @@ bool benchFirstSound(const QString& folder) {
         test::await(engine->pause());
     }
     test::await(engine->stop());
-    return bench::report({.name = u"first sound of a cached chapter against a take"_s,
-                          .measured = bench::median(passage),
-                          .baseline = bench::median(take),
-                          .limit = 1.3});
+    report({.name = u"first sound of a cached chapter against a take"_s,
+            .measured = bench::median(passage),
+            .baseline = bench::median(take),
+            .limit = 1.3});
 }
 
-bool benchPositionTicks() {
+void benchPositionTicks(bench::Report& report) {
     Bench<test::AudioRig> bench;
     // Sixty one-minute stretches of one long chapter, with forty verses in each.
     ReferenceAudioPlayerController player(bench.services(),
@@ -135,18 +134,20 @@ bool benchPositionTicks() {
     };
     const double minuteOne = ticksAt(60s).count();
     const double minuteSixty = ticksAt(3600s).count();
-    return bench::report({.name = u"position ticks at minute 60 against minute 1"_s,
-                          .measured = minuteSixty,
-                          .baseline = minuteOne,
-                          .limit = 1.2});
+    report({.name = u"position ticks at minute 60 against minute 1"_s,
+            .measured = minuteSixty,
+            .baseline = minuteOne,
+            .limit = 1.2});
+}
+
+void run(bench::Report& report) {
+    test::TempProfile profile;
+    benchFirstSound(profile.outsidePath(u"audio"_s), report);
+    benchPositionTicks(report);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
-    test::TempProfile profile;
-    bool ok = benchFirstSound(profile.outsidePath(u"audio"_s));
-    ok = benchPositionTicks() && ok;
-    return ok ? 0 : 1;
+    return bench::runBenchmark(argc, argv, {}, run);
 }

@@ -124,14 +124,7 @@ struct Tab {
     }
 };
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToALaptop(argc, argv, "refine");
-    const QApplication application(argc, argv);
+void run(Report& report) {
     test::TestApp app;
     app.window().resize(1100, 760);
     const TranslationRecording shortTake = test::openInRefine(app, test::makeTakeWithVerses());
@@ -152,19 +145,16 @@ int main(int argc, char** argv) {
     };
     const Milliseconds openShort = opening(shortTake);
     const Milliseconds scrollShort = tab.scrolling(shortTake);
-    bool met = true;
     for (const auto& [take, count] :
          {std::pair{longTake, u"5,000"_s}, {longestTake, u"20,000"_s}}) {
-        met = report({.name = u"open a thread of %1 comments, against one of 50"_s.arg(count),
-                      .measured = opening(take).count(),
-                      .baseline = openShort.count(),
-                      .limit = openLimit}) &&
-              met;
-        met = report({.name = u"a frame scrolling %1 comments, against 50"_s.arg(count),
-                      .measured = tab.scrolling(take).count(),
-                      .baseline = scrollShort.count(),
-                      .limit = scrollLimit}) &&
-              met;
+        report({.name = u"open a thread of %1 comments, against one of 50"_s.arg(count),
+                .measured = opening(take).count(),
+                .baseline = openShort.count(),
+                .limit = openLimit});
+        report({.name = u"a frame scrolling %1 comments, against 50"_s.arg(count),
+                .measured = tab.scrolling(take).count(),
+                .baseline = scrollShort.count(),
+                .limit = scrollLimit});
     }
     // Last, as each round adds a comment to the thread.
     std::ignore = tab.open(shortTake);
@@ -172,16 +162,21 @@ int main(int argc, char** argv) {
     const Milliseconds sendShort = tab.sending();
     std::ignore = tab.open(longestTake);
     app->settle();
-    met = report({.name = u"send a comment in a thread of 20,000, against one of 50"_s,
-                  .measured = tab.sending().count(),
-                  .baseline = sendShort.count(),
-                  .limit = sendLimit}) &&
-          met;
+    report({.name = u"send a comment in a thread of 20,000, against one of 50"_s,
+            .measured = tab.sending().count(),
+            .baseline = sendShort.count(),
+            .limit = sendLimit});
     tab.scrollThrough(longTake);
-    met = report({.name = u"send a comment in a thread of 5,000 read to its end, against 50"_s,
-                  .measured = tab.sending().count(),
-                  .baseline = sendShort.count(),
-                  .limit = sendLimit}) &&
-          met;
-    return met ? 0 : 1;
+    report({.name = u"send a comment in a thread of 5,000 read to its end, against 50"_s,
+            .measured = tab.sending().count(),
+            .baseline = sendShort.count(),
+            .limit = sendLimit});
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "refine", .widgets = true},
+                                      orvel::bench::run);
 }

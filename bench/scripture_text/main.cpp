@@ -77,10 +77,7 @@ Drag dragAcross(const QList<UsfmLine>& lines, qsizetype fromEnd) {
     return drag;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const QApplication application(argc, argv);
+void run(bench::Report& report) {
     const QList<UsfmLine> longChapter = test::longPoemChapter();
     // The first text laid out loads the fonts.
     std::ignore = dragAcross(test::proseChapter(41, 1, 12), 0);
@@ -90,15 +87,20 @@ int main(int argc, char** argv) {
                 static_cast<long long>(scriptureWords(longChapter).size()), longDrag.layout.count(),
                 shortDrag.layout.count());
     const double worst = *std::ranges::max_element(longDrag.stepTimes);
-    const bool typical = bench::report({.name = u"scripture-drag-step"_s,
-                                        .measured = bench::median(longDrag.stepTimes),
-                                        .baseline = bench::median(shortDrag.stepTimes),
-                                        .limit = 1.5});
-    const bool worstMet = bench::report(
+    report({.name = u"scripture-drag-step"_s,
+            .measured = bench::median(longDrag.stepTimes),
+            .baseline = bench::median(shortDrag.stepTimes),
+            .limit = 1.5});
+    report(
         {.name = u"scripture-drag-worst-step"_s, .measured = worst, .baseline = frame, .limit = 1});
-    const bool layoutMet = bench::report({.name = u"scripture-first-layout"_s,
-                                          .measured = longDrag.layout.count(),
-                                          .baseline = frame,
-                                          .limit = 1});
-    return typical && worstMet && layoutMet ? 0 : 1;
+    report({.name = u"scripture-first-layout"_s,
+            .measured = longDrag.layout.count(),
+            .baseline = frame,
+            .limit = 1});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmark(argc, argv, {.widgets = true}, run);
 }

@@ -10,7 +10,7 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,24 +62,22 @@ QList<Milliseconds> keystrokeCosts(ProfileSize size, const QList<DivisionType>& 
     return costs;
 }
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    const QApplication application(argc, argv);
-
+void run(Report& report) {
     // A project without takes has only its chapters to search.
     const Milliseconds baseline = keystrokeCosts({}, {DivisionType::chapter}).front();
     const QList divisions{DivisionType::chapter, DivisionType::project, DivisionType::recent};
     const QList<Milliseconds> costs = keystrokeCosts(wholeBible, divisions);
-    bool met = true;
     for (qsizetype place = 0; place < divisions.size(); ++place) {
-        met &= report({.name = QStringLiteral("search/") + codeOf(divisions[place]),
-                       .measured = costs[place].count(),
-                       .baseline = baseline.count(),
-                       .limit = 3});
+        report({.name = QStringLiteral("search/") + codeOf(divisions[place]),
+                .measured = costs[place].count(),
+                .baseline = baseline.count(),
+                .limit = 3});
     }
-    return met ? 0 : 1;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::bench::run);
 }

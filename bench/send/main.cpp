@@ -9,15 +9,14 @@
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
 
 using namespace orvel;
 using namespace std::chrono_literals;
 
-int main(int argc, char** argv) {
-    const QCoreApplication application(argc, argv);
+namespace {
+
+void run(bench::Report& report) {
     const test::TempProfile profile;
     test::AudioRig rig(profile.folders());
     AudioEditorService editor(rig.recording());
@@ -58,10 +57,14 @@ int main(int argc, char** argv) {
     // own coder shows what sending adds to the encoding.
     std::printf("send against FFmpeg's default coder  %.2f ms  %.2f\n", reencode.count(),
                 send / reencode);
-    return bench::report({.name = u"send"_s,
-                          .measured = send.count(),
-                          .baseline = reencodeAsTake.count(),
-                          .limit = 1.3})
-               ? 0
-               : 1;
+    report({.name = u"send"_s,
+            .measured = send.count(),
+            .baseline = reencodeAsTake.count(),
+            .limit = 1.3});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmark(argc, argv, {}, run);
 }

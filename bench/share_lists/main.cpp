@@ -16,7 +16,6 @@
 #include "support/window_beat.h"
 #include "views/kit/layout/scroll_column.h"
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -120,15 +119,7 @@ private:
     ProjectTextExportService _texts{_profile.folders()};
 };
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToProcessors(processorsOfALaptop, "share_lists");
-    const QApplication application(argc, argv);
-    bool met = true;
+void run(Report& report) {
     for (const int count : {2'000, 10'000}) {
         const Figures figures = Options(takesOf(count)).measure();
         const std::pair<const char*, Milliseconds> steps[] = {
@@ -141,11 +132,17 @@ int main(int argc, char** argv) {
             {"import-result", figures.importResult},
         };
         for (const auto& [name, pause] : steps) {
-            met = report({.name = u"share-lists/%1/%2"_s.arg(count).arg(QLatin1StringView(name)),
-                          .measured = pause.count(),
-                          .baseline = answerBudgetMs}) &&
-                  met;
+            report({.name = u"share-lists/%1/%2"_s.arg(count).arg(QLatin1StringView(name)),
+                    .measured = pause.count(),
+                    .baseline = answerBudgetMs});
         }
     }
-    return met ? 0 : 1;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "share_lists", .widgets = true},
+                                      orvel::bench::run);
 }

@@ -16,7 +16,6 @@
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,14 +139,7 @@ Milliseconds narrow(Window& window) {
     });
 }
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToProcessors(processorsOfALaptop, "stalls");
-    const QApplication application(argc, argv);
+void run(Report& report) {
     const QTemporaryDir root;
     generateProfile(foldersIn(root.path()), wholeBible);
     Window window(root.path());
@@ -161,10 +153,17 @@ int main(int argc, char** argv) {
     // Told against a frame, and not judged: a tab's first layout and painting of a new screen
     // cannot go to a worker, and no limit is set for them. What can go, goes.
     for (const auto& [name, flow] : flows) {
-        std::ignore = report({.name = QString::fromLatin1(name),
-                              .measured = flow(window).count(),
-                              .baseline = frameBudgetMs,
-                              .limit = std::nullopt});
+        report({.name = QString::fromLatin1(name),
+                .measured = flow(window).count(),
+                .baseline = frameBudgetMs,
+                .limit = std::nullopt});
     }
-    return 0;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "stalls", .widgets = true},
+                                      orvel::bench::run);
 }

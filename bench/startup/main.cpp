@@ -170,7 +170,7 @@ void waitForTheFirstLoads(Child& child, Milliseconds frame) {
 }
 
 /// An idle window must cost less than one frame of a bare one: nothing animates or polls.
-bool reportIdleTabs(const Side& side, Milliseconds frame) {
+void reportIdleTabs(const Side& side, Milliseconds frame, Report& report) {
     const std::pair<QString, int> tabs[] = {{u"choose"_s, tabIndex::choose},
                                             {u"understand"_s, tabIndex::understand},
                                             {u"translate"_s, tabIndex::translate},
@@ -179,7 +179,6 @@ bool reportIdleTabs(const Side& side, Milliseconds frame) {
     Child child(side.role, side.home);
     child.waitForPaint();
     waitForTheFirstLoads(child, frame);
-    bool met = true;
     for (const auto& [name, index] : tabs) {
         child.request(index);
         std::this_thread::sleep_for(beforeIdle);
@@ -190,14 +189,13 @@ bool reportIdleTabs(const Side& side, Milliseconds frame) {
         }
         const Milliseconds before = child.cpuTime();
         std::this_thread::sleep_for(idleTime);
-        met &= report({.name = u"startup/idle-"_s + name,
-                       .measured = (child.cpuTime() - before).count(),
-                       .baseline = frame.count()});
+        report({.name = u"startup/idle-"_s + name,
+                .measured = (child.cpuTime() - before).count(),
+                .baseline = frame.count()});
     }
-    return met;
 }
 
-bool compareStarts() {
+void compareStarts(Report& report) {
     Side bare{role::bareWindow};
     Side small{role::application};
     Side whole{role::application};
@@ -211,25 +209,25 @@ bool compareStarts() {
             side->start(frame);
         }
     }
-    bool met = report({.name = u"startup/small"_s,
-                       .measured = median(small.milliseconds),
-                       .baseline = median(bare.milliseconds),
-                       .limit = 1.5});
-    met &= report({.name = u"startup/whole-bible"_s,
-                   .measured = median(whole.milliseconds),
-                   .baseline = median(small.milliseconds),
-                   .limit = 1.5});
-    met &= report({.name = u"startup/whole-bible-memory-after-paint"_s,
-                   .measured = median(whole.mebibytesAfterPaint),
-                   .baseline = median(small.mebibytesAfterPaint),
-                   .limit = std::nullopt,
-                   .unit = u"MiB"_s});
-    met &= report({.name = u"startup/whole-bible-memory"_s,
-                   .measured = median(whole.peakMebibytes),
-                   .baseline = median(small.peakMebibytes),
-                   .limit = 1.5,
-                   .unit = u"MiB"_s});
-    return reportIdleTabs(whole, frame) && met;
+    report({.name = u"startup/small"_s,
+            .measured = median(small.milliseconds),
+            .baseline = median(bare.milliseconds),
+            .limit = 1.5});
+    report({.name = u"startup/whole-bible"_s,
+            .measured = median(whole.milliseconds),
+            .baseline = median(small.milliseconds),
+            .limit = 1.5});
+    report({.name = u"startup/whole-bible-memory-after-paint"_s,
+            .measured = median(whole.mebibytesAfterPaint),
+            .baseline = median(small.mebibytesAfterPaint),
+            .limit = std::nullopt,
+            .unit = u"MiB"_s});
+    report({.name = u"startup/whole-bible-memory"_s,
+            .measured = median(whole.peakMebibytes),
+            .baseline = median(small.peakMebibytes),
+            .limit = 1.5,
+            .unit = u"MiB"_s});
+    reportIdleTabs(whole, frame, report);
 }
 
 } // namespace
@@ -240,7 +238,6 @@ int main(int argc, char** argv) {
     if (argc > 1 && !allCores) {
         return orvel::bench::playRole(argc, argv);
     }
-    orvel::bench::keepToALaptop(argc, argv, "startup");
-    const QCoreApplication application(argc, argv);
-    return orvel::bench::compareStarts() ? 0 : 1;
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "startup"},
+                                      orvel::bench::compareStarts);
 }

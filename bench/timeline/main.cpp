@@ -1,7 +1,6 @@
 // What a frame of the recorder's timeline costs at minute 60 of a take, against minute 1.
 
 #include "bench/harness/benchmark.h"
-#include "bench/harness/widget_application.h"
 #include "models/recording/waveform_samples.h"
 #include "models/timeline/waveform_zoom.h"
 #include "utils/literals.h"
@@ -10,7 +9,7 @@
 #include "views/kit/overlays/page.h"
 #include "views/waveform/waveform_timeline.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
@@ -89,7 +88,7 @@ bench::Milliseconds frameTime(WaveformTimeline& timeline, const Scenario& scenar
            framesPerRound;
 }
 
-bool measure(WaveformTimeline& timeline, const Scenario& scenario) {
+void measure(WaveformTimeline& timeline, const Scenario& scenario, bench::Report& report) {
     // Taken in turns, so that other work on the machine weighs on both alike.
     QList<bench::Milliseconds> early;
     const auto late = bench::median(rounds, [&] {
@@ -97,21 +96,19 @@ bool measure(WaveformTimeline& timeline, const Scenario& scenario) {
         return frameTime(timeline, scenario, 60min);
     });
     const auto baseline = bench::median(rounds, [&] { return early.takeLast(); });
-    return bench::report({.name = scenario.name,
-                          .measured = late.count(),
-                          .baseline = baseline.count(),
-                          .limit = limit});
+    report({.name = scenario.name,
+            .measured = late.count(),
+            .baseline = baseline.count(),
+            .limit = limit});
 }
 
-bool run() {
+void run(bench::Report& report) {
     Localization localization;
     KitWindow window(localization);
     auto* timeline = new WaveformTimeline(window.ui());
     timeline->setFixedHeight(240);
     window.ui().pages.setHome(boxed(column({timeline})));
-    if (!bench::shownOnScreen(window)) {
-        return false;
-    }
+    bench::showOnScreen(window);
 
     const Scenario scenarios[] = {
         {u"timeline, recording"_s, Activity::Recording, defaultWaveformZoom},
@@ -119,16 +116,14 @@ bool run() {
         {u"timeline, playing"_s, Activity::Playing, defaultWaveformZoom},
         {u"timeline, recording at full zoom"_s, Activity::Recording, maxWaveformZoom},
         {u"timeline, playing at full zoom"_s, Activity::Playing, maxWaveformZoom}};
-    bool met = true;
     for (const Scenario& scenario : scenarios) {
-        met = measure(*timeline, scenario) && met;
+        measure(*timeline, scenario, report);
     }
-    return met;
 }
 
 } // namespace
 } // namespace orvel
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInWidgetApplication(argc, argv, orvel::run);
+    return orvel::bench::runBenchmark(argc, argv, {.widgets = true}, orvel::run);
 }

@@ -195,15 +195,13 @@ bench::Milliseconds importPresent(test::TestInstall& install, const QString& pat
     return time;
 }
 
-int measurePeak(const QString& path, int takes) {
+void measurePeak(const QString& path, int takes) {
     test::TestInstall install;
     prepare(install);
     // The peak from here on: the install's own set-up is no part of the measurement.
     bench::resetPeakResident();
     (void)importOnce(install, path, takes);
-    const qint64 peak = bench::peakResidentKib();
-    std::printf("%lld\n", peak);
-    return peak > 0 ? 0 : 1;
+    bench::printPeakResident();
 }
 
 /// The least of three runs, each importing the same export in a process of its own. None when a run
@@ -215,13 +213,13 @@ std::optional<qint64> peakOfChild(const QString& program, int takes) {
     return bench::leastPeakOfChild(program, {u"--peak"_s, path, QString::number(takes)});
 }
 
-int run(const QCoreApplication& application) {
-    const QStringList arguments = application.arguments();
+void run(bench::Report& report) {
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == u"--peak"_s) {
-        return measurePeak(arguments[2], arguments[3].toInt());
+        measurePeak(arguments[2], arguments[3].toInt());
+        return;
     }
     std::printf("concurrency %d\n", toolImportTranscodeConcurrency());
-    bool ok = true;
     {
         test::TestInstall install;
         prepare(install);
@@ -234,10 +232,10 @@ int run(const QCoreApplication& application) {
             rounds, [&] { return extractAndHash(path, install.outsidePath(u"hashed"_s)); });
         const auto measured =
             bench::median(rounds, [&] { return importPresent(install, path, presentTakeCount); });
-        ok &= bench::report({.name = u"import of 2000 present takes"_s,
-                             .measured = measured.count(),
-                             .baseline = baseline.count(),
-                             .limit = 1.5});
+        report({.name = u"import of 2000 present takes"_s,
+                .measured = measured.count(),
+                .baseline = baseline.count(),
+                .limit = 1.5});
     }
     {
         test::TestInstall install;
@@ -246,27 +244,25 @@ int run(const QCoreApplication& application) {
         const QStringList files = writeExport(path, install.outsidePath(u"audio"_s), takeCount);
         const auto baseline = convertOnly(files, install.outsidePath(u"converted"_s));
         const auto measured = importOnce(install, path, takeCount);
-        ok &= bench::report({.name = u"import of 300 takes"_s,
-                             .measured = measured.count(),
-                             .baseline = baseline.count(),
-                             .limit = 1.2});
+        report({.name = u"import of 300 takes"_s,
+                .measured = measured.count(),
+                .baseline = baseline.count(),
+                .limit = 1.2});
     }
-    const auto large = peakOfChild(application.applicationFilePath(), takeCount);
-    const auto small = peakOfChild(application.applicationFilePath(), smallTakeCount);
+    const auto large = peakOfChild(QCoreApplication::applicationFilePath(), takeCount);
+    const auto small = peakOfChild(QCoreApplication::applicationFilePath(), smallTakeCount);
     if (!large || !small) {
-        std::fprintf(stderr, "A peak measurement failed\n");
-        return 1;
+        throw std::runtime_error("A peak measurement failed");
     }
-    ok &= bench::report({.name = u"peak memory, 300 takes against 30"_s,
-                         .measured = double(*large),
-                         .baseline = double(*small),
-                         .limit = 1.1,
-                         .unit = u"KiB"_s});
-    return ok ? 0 : 1;
+    report({.name = u"peak memory, 300 takes against 30"_s,
+            .measured = double(*large),
+            .baseline = double(*small),
+            .limit = 1.1,
+            .unit = u"KiB"_s});
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return orvel::bench::runInApplication(argc, argv, run);
+    return bench::runBenchmark(argc, argv, {}, run);
 }

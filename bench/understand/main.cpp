@@ -21,7 +21,7 @@
 #include "utils/files.h"
 #include "views/understand/notes_section.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,14 +145,7 @@ struct Tab {
     }
 };
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToALaptop(argc, argv, "understand");
-    const QApplication application(argc, argv);
+void run(Report& report) {
     test::TestApp app({.realSound = true});
     Project project = *app.state().projects().activeProject();
     project.projectType = ProjectType::ancient;
@@ -196,19 +189,24 @@ int main(int argc, char** argv) {
     resting.exec();
     const double idleCpu = processorTime().count() - cpuBefore;
 
-    bool met = report({.name = QStringLiteral("switch to 300 notes cards"),
-                       .measured = switchLarge.count(),
-                       .baseline = switchSmall.count(),
-                       .limit = 3});
-    met = report({.name = QStringLiteral("frame while a card plays"),
-                  .measured = frameLarge.count(),
-                  .baseline = frameSmall.count(),
-                  .limit = 1.2}) &&
-          met;
-    met = report({.name = QStringLiteral("idle tab, processor time"),
-                  .measured = idleCpu,
-                  .baseline = static_cast<double>(idle.elapsed()),
-                  .limit = 0.01}) &&
-          met;
-    return met ? 0 : 1;
+    report({.name = QStringLiteral("switch to 300 notes cards"),
+            .measured = switchLarge.count(),
+            .baseline = switchSmall.count(),
+            .limit = 3});
+    report({.name = QStringLiteral("frame while a card plays"),
+            .measured = frameLarge.count(),
+            .baseline = frameSmall.count(),
+            .limit = 1.2});
+    report({.name = QStringLiteral("idle tab, processor time"),
+            .measured = idleCpu,
+            .baseline = static_cast<double>(idle.elapsed()),
+            .limit = 0.01});
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "understand", .widgets = true},
+                                      orvel::bench::run);
 }

@@ -13,7 +13,6 @@
 #include "utils/literals.h"
 #include "views/media/desktop_video_view.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,37 +81,27 @@ Playback watch(test::TestWindow& window, ScreenWakeService& screenWake, const QS
             .closing = timeOf([&window] { window.show(new QWidget); })};
 }
 
-bool judge(const QString& name, const Playback& playback) {
-    bool met = report({.name = name + u", frames missed"_s,
-                       .measured = std::max(0.0, playback.framesPlayed - playback.framesShown),
-                       .baseline = playback.framesPlayed,
-                       .limit = 0.05,
-                       .unit = u"frames"_s});
-    met = report({.name = name + u", longest pause of the window"_s,
-                  .measured = playback.longestPause.count(),
-                  .baseline = aFrameAt60Hz.count(),
-                  .limit = 3}) &&
-          met;
-    met = report({.name = name + u", closing it"_s,
-                  .measured = playback.closing.count(),
-                  .baseline = aFrameAt60Hz.count(),
-                  .limit = 1}) &&
-          met;
-    std::ignore = report({.name = name + u", processor time per second"_s,
-                          .measured = playback.processorShare * 1000,
-                          .baseline = 1000,
-                          .limit = std::nullopt});
-    return met;
+void judge(const QString& name, const Playback& playback, Report& report) {
+    report({.name = name + u", frames missed"_s,
+            .measured = std::max(0.0, playback.framesPlayed - playback.framesShown),
+            .baseline = playback.framesPlayed,
+            .limit = 0.05,
+            .unit = u"frames"_s});
+    report({.name = name + u", longest pause of the window"_s,
+            .measured = playback.longestPause.count(),
+            .baseline = aFrameAt60Hz.count(),
+            .limit = 3});
+    report({.name = name + u", closing it"_s,
+            .measured = playback.closing.count(),
+            .baseline = aFrameAt60Hz.count(),
+            .limit = 1});
+    report({.name = name + u", processor time per second"_s,
+            .measured = playback.processorShare * 1000,
+            .baseline = 1000,
+            .limit = std::nullopt});
 }
 
-} // namespace
-} // namespace orvel::bench
-
-int main(int argc, char** argv) {
-    using namespace orvel;
-    using namespace orvel::bench;
-    keepToProcessors(processorsOfALaptop, "video");
-    const QApplication application(argc, argv);
+void run(Report& report) {
     QTemporaryDir folder;
     test::ScriptedWakeLock wakeLock;
     ScreenWakeService screenWake{wakeLock};
@@ -127,16 +116,17 @@ int main(int argc, char** argv) {
         {u"1280x720 in the whole window"_s, {1280, 720}, {1100, 760}},
         {u"1920x1080 in the whole window"_s, {1920, 1080}, {1100, 760}},
     };
-    bool met = true;
-    try {
-        for (const auto& [name, video, area] : cases) {
-            const QString file = makeVideo(folder.filePath(name + u".mp4"_s), video);
-            window.resize(area.width(), area.height());
-            met = judge(name, watch(window, screenWake, file)) && met;
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+    for (const auto& [name, video, area] : cases) {
+        const QString file = makeVideo(folder.filePath(name + u".mp4"_s), video);
+        window.resize(area.width(), area.height());
+        judge(name, watch(window, screenWake, file), report);
     }
-    return met ? 0 : 1;
+}
+
+} // namespace
+} // namespace orvel::bench
+
+int main(int argc, char** argv) {
+    return orvel::bench::runBenchmark(argc, argv, {.onALaptop = "video", .widgets = true},
+                                      orvel::bench::run);
 }

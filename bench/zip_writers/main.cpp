@@ -82,8 +82,8 @@ bench::Milliseconds measure(void (*write)(const Files&, const QString&), const F
     });
 }
 
-int run(const QCoreApplication& application) {
-    const bool cold = application.arguments().contains(u"--cold"_s);
+void run(bench::Report& report) {
+    const bool cold = QCoreApplication::arguments().contains(u"--cold"_s);
     const test::TempProfile profile;
     QList<TranslationRecording> takes;
     const Files files =
@@ -91,17 +91,14 @@ int run(const QCoreApplication& application) {
     const QString archive = profile.outsidePath(u"bundle.zip"_s);
     const auto onePass = measure(writeOnePass, files, archive, cold);
     const auto twoPasses = measure(writeTwoPasses, files, archive, cold);
-    const bool met = bench::report(
-        {.name = cold ? u"libzip over stored, cold"_s : u"libzip over stored, cached"_s,
-         .measured = twoPasses.count(),
-         .baseline = onePass.count(),
-         .limit = std::nullopt});
-    return met ? 0 : 1;
+    report({.name = cold ? u"libzip over stored, cold"_s : u"libzip over stored, cached"_s,
+            .measured = twoPasses.count(),
+            .baseline = onePass.count(),
+            .limit = std::nullopt});
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::keepToProcessors(bench::processorsOfALaptop, "zip_writers");
-    return bench::runInApplication(argc, argv, run);
+    return bench::runBenchmark(argc, argv, {.onALaptop = "zip_writers"}, run);
 }

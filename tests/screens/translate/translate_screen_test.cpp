@@ -122,6 +122,19 @@ protected:
     bool says(const QString& text) {
         return test::waitUntil([&] { return app.snackBarText() == text; });
     }
+    /// Chooses `action` from the menu of the photo's chip called `photo`, opened from the keyboard.
+    void chooseForPhoto(const QString& photo, const QString& action) {
+        app->find(photo).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_F10, Qt::ShiftModifier);
+        app->click(action);
+    }
+    /// Once the window has settled, the keyboard is on the photo's chip called `photo`.
+    void expectKeyboardOnPhoto(const QString& photo) {
+        app->settle();
+        const QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus, &app->find(photo));
+    }
 
     test::TestApp app;
 };
@@ -779,32 +792,22 @@ TEST_F(TranslateTab, APhotoIsStoredUprightAndCanBeRenamedAndRemoved) {
 
 TEST_F(TranslateTab, APhotoRenamedFromTheKeyboardKeepsItsChipFocused) {
     ASSERT_NO_FATAL_FAILURE(addPhoto(u"well"_s, {40, 30}));
-    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_F10, Qt::ShiftModifier);
-    app->click(u"Edit name"_s);
+    chooseForPhoto(u"well"_s, u"Edit name"_s);
     std::ignore = app->find(u"Save"_s);
     app->type(u"s"_s);
     app->press(Qt::Key_Return);
     ASSERT_TRUE(app->waitFor(u"wells"_s));
     ASSERT_TRUE(app->waitForGone(u"Save"_s));
-    app->settle();
-    const QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus, &app->find(u"wells"_s));
+    expectKeyboardOnPhoto(u"wells"_s);
 }
 
 TEST_F(TranslateTab, APhotoRemovedFromTheKeyboardHandsItsFocusToTheNextChip) {
     for (const QString& name : {u"well"_s, u"river"_s}) {
         ASSERT_NO_FATAL_FAILURE(addPhoto(name, {40, 30}));
     }
-    app->find(u"well"_s).setFocus(Qt::TabFocusReason);
-    app->press(Qt::Key_F10, Qt::ShiftModifier);
-    app->click(u"Remove"_s);
+    chooseForPhoto(u"well"_s, u"Remove"_s);
     ASSERT_TRUE(app->waitForGone(u"well"_s));
-    app->settle();
-    const QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus, &app->find(u"river"_s));
+    expectKeyboardOnPhoto(u"river"_s);
 }
 
 TEST(TranslateTabStart, SweepsTheSessionsThatNoRecordOrRecoveryNames) {

@@ -66,19 +66,27 @@ protected:
         return test::waitUntil([&] { return app.window().phase() == StartupPhase::tabs; });
     }
 
-    /// A first run from the export of two passages, by Ana, up to the tabs.
-    [[nodiscard]] bool importTheApmSample() {
+    /// A first run from the export `file`, by Ana, up to her tap on Continue once it is read as
+    /// `ready`.
+    [[nodiscard]] bool continueWithExport(const QString& file, const QString& ready) {
         app->click(u"Continue"_s);
         if (!app->waitFor(u"Already have data?"_s)) {
             return false;
         }
-        pickOnSetupStep({samples.filePath(u"apm_two_passages.ptf"_s)});
-        if (!app->waitFor(u"2 recordings ready to import"_s)) {
+        pickOnSetupStep({file});
+        if (!app->waitFor(ready)) {
             return false;
         }
         app->type(u"Ana"_s);
         app->click(u"Continue"_s);
-        return reachesTabs();
+        return true;
+    }
+
+    /// A first run from the export of two passages, by Ana, up to the tabs.
+    [[nodiscard]] bool importTheApmSample() {
+        return continueWithExport(samples.filePath(u"apm_two_passages.ptf"_s),
+                                  u"2 recordings ready to import"_s) &&
+               reachesTabs();
     }
 
     TestApp app{{.install = Install::empty}};
@@ -127,11 +135,7 @@ TEST_F(WelcomeImport, NotesTheProjectBeforeItIsMadeSoThatACrashTakesItBack) {
 }
 
 TEST_F(WelcomeImport, SaysWhatCameInWhenSomeTakesFailed) {
-    app->click(u"Continue"_s);
-    pickOnSetupStep({partlyBrokenAvttExport()});
-    ASSERT_TRUE(app->waitFor(u"3 recordings ready to import"_s));
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
+    ASSERT_TRUE(continueWithExport(partlyBrokenAvttExport(), u"3 recordings ready to import"_s));
     ASSERT_TRUE(reachesTabs());
 
     const Project* project = app.state().projects().activeProject();
@@ -156,11 +160,7 @@ TEST_F(WelcomeImport, GoingBackForgetsTheExport) {
 }
 
 TEST_F(WelcomeImport, ABrokenExportLeavesNothingBehind) {
-    app->click(u"Continue"_s);
-    pickOnSetupStep({brokenAvttExport()});
-    ASSERT_TRUE(app->waitFor(u"1 recording ready to import"_s));
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
+    ASSERT_TRUE(continueWithExport(brokenAvttExport(), u"1 recording ready to import"_s));
     ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
     EXPECT_TRUE(app->waitFor(u"New setup"_s));
     EXPECT_TRUE(app.state().projects().allProjectsIncludingDeleted().isEmpty());
@@ -172,12 +172,8 @@ TEST_F(WelcomeImport, AFailedImportKeepsAnIdentityThatItDidNotMake) {
     const DeviceIdentity stored =
         test::await(IdentityService(app.secrets, app.context().clock).createIdentity(u"Bo"_s, {}));
     const auto entries = app.secrets.entries;
-    app->click(u"Continue"_s);
-    pickOnSetupStep({brokenAvttExport()});
     // Continue takes no tap while the picked export is being read.
-    ASSERT_TRUE(app->waitFor(u"1 recording ready to import"_s));
-    app->type(u"Ana"_s);
-    app->click(u"Continue"_s);
+    ASSERT_TRUE(continueWithExport(brokenAvttExport(), u"1 recording ready to import"_s));
     ASSERT_TRUE(test::waitUntil([&] { return app.snackBarText() == couldNotRead; }));
     EXPECT_TRUE(app.secrets.entries == entries);
 

@@ -15,7 +15,10 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -60,6 +63,20 @@ protected:
 
     [[nodiscard]] bool isOn(const QString& chip) const {
         return dynamic_cast<Chip&>(app->find(chip)).isSelected();
+    }
+
+    /// Interface languages, and what is said in each.
+    using InEachLanguage = std::vector<std::pair<QString, QStringList>>;
+
+    /// Shows the view in each interface language in turn, and expects `read` to come to give what
+    /// is said there.
+    void expectInEachLanguage(const std::function<QStringList()>& read,
+                              const InEachLanguage& said) {
+        for (const auto& [language, expected] : said) {
+            app.state().settings().setUiLanguage(language);
+            EXPECT_TRUE(test::waitUntil([&] { return read() == expected; }))
+                << read().join(u" | ").toStdString();
+        }
     }
 
     const QString first = u"43001001-43001010"_s;
@@ -221,18 +238,11 @@ TEST_F(Coverage, JoinsWhatAReaderHearsWithTheLanguagesOwnComma) {
         return QStringList{model.index(0).data().toString(),
                            model.index(1).data(Qt::AccessibleDescriptionRole).toString()};
     };
-    const struct {
-        QString language;
-        QStringList said;
-    } cases[] = {
+    const InEachLanguage said = {
         {u"en"_s, {u"John, 33% verses · 1/3 passages"_s, u"Affirmed, 1 recording"_s}},
         {u"ar"_s, {u"يوحنا، الآيات 33% · المقاطع 1/3"_s, u"معتمدة، تسجيل واحد"_s}},
     };
-    for (const auto& [language, said] : cases) {
-        app.state().settings().setUiLanguage(language);
-        EXPECT_TRUE(test::waitUntil([&] { return heard() == said; }))
-            << heard().join(u" | ").toStdString();
-    }
+    expectInEachLanguage(heard, said);
 }
 
 TEST_F(Coverage, NamesEachBookInTheInterfaceLanguage) {
@@ -252,18 +262,11 @@ TEST_F(Coverage, NamesEachBookInTheInterfaceLanguage) {
         }
         return titles;
     };
-    const struct {
-        QString language;
-        QStringList titles;
-    } cases[] = {
+    const InEachLanguage named = {
         {u"en"_s, {u"John"_s, u"Custom"_s}},
         {u"ar"_s, {u"يوحنا"_s, u"مخصص"_s}},
     };
-    for (const auto& [language, titles] : cases) {
-        app.state().settings().setUiLanguage(language);
-        EXPECT_TRUE(test::waitUntil([&] { return headings() == titles; }))
-            << headings().join(u" | ").toStdString();
-    }
+    expectInEachLanguage(headings, named);
 }
 
 TEST_F(Coverage, CountsAfterAnyRunOfChangesAsAFreshCount) {
