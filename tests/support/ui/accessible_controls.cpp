@@ -84,13 +84,38 @@ const QAbstractScrollArea* scrollerOf(const QWidget& widget) {
     return nullptr;
 }
 
-/// The innermost widget that holds both.
-const QWidget& sharedParent(const QWidget& a, const QWidget& b) {
-    const QWidget* shared = a.parentWidget();
-    while (shared && !shared->isAncestorOf(&b)) {
-        shared = shared->parentWidget();
+/// A control that the focus went to, as it was then: a long list may let go of what is far out of
+/// view as the focus goes on, so nothing of it is read later but its address.
+struct Stop {
+    const QWidget* widget = nullptr;
+    QRect place;
+    QString description;
+    const QAbstractScrollArea* scroller = nullptr;
+    /// Each widget that holds it, innermost first, and whether it lays out right to left.
+    QList<std::pair<const QWidget*, bool>> holders;
+};
+
+Stop stopAt(QWidget& widget, const QWidget& top) {
+    Stop stop{.widget = &widget,
+              .place = unscrolledPlace(widget, top),
+              .description = describeWidget(&widget),
+              .scroller = scrollerOf(widget),
+              .holders = {}};
+    for (const QWidget* part = widget.parentWidget(); part; part = part->parentWidget()) {
+        stop.holders.append({part, part->isRightToLeft()});
     }
-    return shared ? *shared : *a.window();
+    return stop;
+}
+
+/// Whether the innermost widget that held both lays out right to left.
+bool sharedParentIsRightToLeft(const Stop& a, const Stop& b) {
+    for (const auto& [holder, rightToLeft] : a.holders) {
+        const auto holds = [holder](const auto& other) { return other.first == holder; };
+        if (std::ranges::any_of(b.holders, holds)) {
+            return rightToLeft;
+        }
+    }
+    return !a.holders.isEmpty() && a.holders.back().second;
 }
 
 /// Whether `a` comes before `b` in reading order: lines from the top, each in the direction of the
@@ -106,18 +131,18 @@ bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
 
 /// The controls of `reachable` that Tab meets, in its order, from the first that it meets until it
 /// comes back to that one.
-QList<QWidget*> tabRound(const UiDriver& driver, const QList<QWidget*>& reachable) {
-    QList<QWidget*> round;
+QList<Stop> tabRound(const UiDriver& driver, const QWidget& top, const QList<QWidget*>& reachable) {
+    QList<Stop> round;
     for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
         driver.press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         if (!focus || !reachable.contains(focus)) {
             continue;
         }
-        if (!round.isEmpty() && focus == round.front()) {
+        if (!round.isEmpty() && focus == round.front().widget) {
             break;
         }
-        round.append(focus);
+        round.append(stopAt(*focus, top));
     }
     return round;
 }
@@ -173,10 +198,13 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     // faults are those of the last round, against what it went round.
     constexpr int rounds = 3;
     QList<QWidget*> controls = reachable;
-    QList<QWidget*> round;
+    // Of those the last round went round, the ones that are still there.
+    QList<QPointer<QWidget>> stillThere;
+    QList<Stop> round;
     for (int pass = 1;; ++pass) {
+        stillThere = {controls.begin(), controls.end()};
         const QPointer<QWidget> start = QApplication::focusWidget();
-        round = tabRound(driver, controls);
+        round = tabRound(driver, top, controls);
         if (start && start->isVisible() && start->isEnabled()) {
             start->setFocus(Qt::TabFocusReason);
             driver.settle();
@@ -188,8 +216,8 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
         controls = std::move(now);
     }
     QStringList faults;
-    for (QWidget* widget : controls) {
-        if (!round.contains(widget)) {
+    for (const QPointer<QWidget>& widget : stillThere) {
+        if (widget && std::ranges::find(round, widget.data(), &Stop::widget) == round.end()) {
             faults.append(u"never focused by Tab: "_s + describeWidget(widget));
         }
     }
@@ -199,26 +227,21 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     // The round is read from the control that the reading meets first; the step from the last
     // back to it is no step back. Timelines and transport controls keep their direction in a
     // mirrored interface, so each pair is read in the direction of what holds both.
-    QList<QRect> places;
-    for (const QWidget* widget : round) {
-        places.append(unscrolledPlace(*widget, top));
-    }
     const auto rightToLeft = [&round](qsizetype a, qsizetype b) {
-        return sharedParent(*round[a], *round[b]).isRightToLeft();
+        return sharedParentIsRightToLeft(round[a], round[b]);
     };
     QList<qsizetype> indexes(round.size());
     std::iota(indexes.begin(), indexes.end(), 0);
     const qsizetype start = *std::ranges::min_element(indexes, [&](qsizetype a, qsizetype b) {
-        return readsBefore(places[a], places[b], rightToLeft(a, b));
+        return readsBefore(round[a].place, round[b].place, rightToLeft(a, b));
     });
     for (qsizetype step = 1; step < round.size(); ++step) {
-        const qsizetype from = (start + step - 1) % round.size();
-        const qsizetype to = (start + step) % round.size();
+        const Stop& from = round[(start + step - 1) % round.size()];
+        const Stop& to = round[(start + step) % round.size()];
         // What scrolls and what stays beside it have no order of place between them.
-        if (scrollerOf(*round[from]) == scrollerOf(*round[to]) &&
-            goesBack(places[from], places[to], rightToLeft(from, to))) {
-            faults.append(u"Tab goes back from "_s + describeWidget(round[from]) + u" to "_s +
-                          describeWidget(round[to]));
+        if (from.scroller == to.scroller &&
+            goesBack(from.place, to.place, sharedParentIsRightToLeft(from, to))) {
+            faults.append(u"Tab goes back from "_s + from.description + u" to "_s + to.description);
         }
     }
     return faults;
