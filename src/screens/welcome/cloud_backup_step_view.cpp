@@ -51,11 +51,7 @@ public:
                                 .style = actionStyle,
                                 .fullWidth = true,
                                 .onTap = [&welcome] { welcome.continueAfterCloudBackup(); }})),
-          _back(new Button({.icon = Icon::ArrowBack,
-                            .kind = ButtonKind::Text,
-                            .height = actionHeight,
-                            .fullWidth = true,
-                            .onTap = [&welcome] { welcome.goBack(); }})),
+          _back(backButton()),
           _hearAgain(hearAgainButton()) {
         // The question puts continuing first; the setup view puts it after its own actions.
         setLayout(column({.spacing = 12}, {aligned(Align::Center, _picture), _title, _prompt,
@@ -110,9 +106,7 @@ private:
         _continue->setText(activated ? text.continueButton()
                                      : text.welcomeCloudBackupNoSetupButton());
         _continue->setEnabled(!activating);
-        setShown(*_back, setup && !activated);
-        _back->setText(text.backButton());
-        _back->setEnabled(!activating);
+        setShown(*_back, welcome().hasPreviousStep());
     }
 
     Ui _ui;
@@ -125,7 +119,7 @@ private:
     Button* _share;
     Button* _activate;
     Button* _continue;
-    Button* _back;
+    QWidget* _back;
     QWidget* _hearAgain;
 };
 

@@ -13,6 +13,8 @@
 #include "views/kit/controls/toggles.h"
 #include "views/kit/layout/flex_layout.h"
 
+#include <QApplication>
+
 namespace orvel {
 namespace {
 
@@ -60,7 +62,10 @@ private:
     }
 
     void rebuild() {
+        // The controls go with the phase, and the keyboard is not to go with them.
+        const bool keyboardWasHere = hasFocus() || isAncestorOf(QApplication::focusWidget());
         _column->clear();
+        _lead = nullptr;
         _ring = nullptr;
         _percent = nullptr;
         _toggle = nullptr;
@@ -109,6 +114,9 @@ private:
             showSelection();
             break;
         }
+        if (keyboardWasHere) {
+            (_lead && _lead->isEnabled() ? _lead : this)->setFocus(Qt::TabFocusReason);
+        }
     }
 
     void addSelector() {
@@ -140,6 +148,7 @@ private:
                                 .fullWidth = true,
                                 .onTap = [this] { launch(_starter.startDownload()); }});
         _column->add(_download);
+        _lead = _download;
         _column->add(gap(8));
         _column->add(new Button({.text = l10n().skipForNow(),
                                  .kind = ButtonKind::Text,
@@ -185,13 +194,13 @@ private:
                                 .style = type::bodyMedium.muted(),
                                 .align = TextAlign::Center}));
         _column->add(gap(12));
-        _column->add(
-            aligned(Align::Center, new Button({.text = l10n.cancelButton(),
-                                               .icon = Icon::Close,
-                                               .kind = ButtonKind::Outlined,
-                                               .color = colors::error,
-                                               .iconSize = 20,
-                                               .onTap = [this] { _starter.cancelDownload(); }})));
+        _lead = new Button({.text = l10n.cancelButton(),
+                            .icon = Icon::Close,
+                            .kind = ButtonKind::Outlined,
+                            .color = colors::error,
+                            .iconSize = 20,
+                            .onTap = [this] { _starter.cancelDownload(); }});
+        _column->add(aligned(Align::Center, _lead));
         showProgress();
     }
 
@@ -229,11 +238,12 @@ private:
                                     .align = TextAlign::Center}));
         }
         _column->add(gap(24));
-        _column->add(new Button({.text = l10n.getStarted(),
-                                 .icon = Icon::Check,
-                                 .height = actionHeight,
-                                 .fullWidth = true,
-                                 .onTap = [this] { welcome().finishFlow(); }}));
+        _lead = new Button({.text = l10n.getStarted(),
+                            .icon = Icon::Check,
+                            .height = actionHeight,
+                            .fullWidth = true,
+                            .onTap = [this] { welcome().finishFlow(); }});
+        _column->add(_lead);
     }
 
     [[nodiscard]] QString uiLanguage() const { return welcome().uiLanguage(); }
@@ -241,6 +251,8 @@ private:
     StarterDownload& _starter;
     FlexLayout* _column;
     Phase _shown = Phase::preparing;
+    /// What the keyboard goes to in the phase shown.
+    QWidget* _lead = nullptr;
     ProgressRing* _ring = nullptr;
     Label* _percent = nullptr;
     Button* _toggle = nullptr;

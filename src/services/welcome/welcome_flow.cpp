@@ -149,27 +149,45 @@ bool WelcomeFlow::isBusy() const {
     return _busy || _recovering || _import->isPicking();
 }
 
+bool WelcomeFlow::hasPreviousStep() const {
+    switch (_step) {
+    case WelcomeStep::setup:
+    case WelcomeStep::recovery:
+    case WelcomeStep::name:
+    case WelcomeStep::project:
+        return true;
+    case WelcomeStep::cloudBackup:
+        return _cloudBackup && _cloudBackup->view() == WelcomeCloudBackup::View::setup &&
+               !_cloudBackup->isActivated();
+    case WelcomeStep::language:
+    case WelcomeStep::download:
+        break;
+    }
+    return false;
+}
+
 bool WelcomeFlow::canGoBack() const {
+    // The set-up that led to the cloud backup step holds the flow busy until the tabs come, so
+    // only the step's own work stops its way back.
+    if (_step == WelcomeStep::cloudBackup) {
+        return hasPreviousStep() && !_cloudBackup->isActivating();
+    }
     return !isBusy() && hasPreviousStep();
 }
 
 void WelcomeFlow::goBack() {
-    // The cloud backup step has a way back of its own, from its setup to its question.
-    if (_step == WelcomeStep::cloudBackup && _cloudBackup && !_cloudBackup->isActivated()) {
-        if (_cloudBackup->view() == WelcomeCloudBackup::View::setup &&
-            !_cloudBackup->isActivating()) {
-            launch(_tts->stop());
-            _cloudBackup->setView(WelcomeCloudBackup::View::choice);
-        }
+    if (!canGoBack()) {
         return;
     }
-    if (canGoBack()) {
-        launch(_tts->stop());
-        if (_step == WelcomeStep::name || _step == WelcomeStep::recovery) {
-            _import->clear();
-        }
-        enter(previousStep(_step));
+    launch(_tts->stop());
+    if (_step == WelcomeStep::cloudBackup) {
+        _cloudBackup->setView(WelcomeCloudBackup::View::choice);
+        return;
     }
+    if (_step == WelcomeStep::name || _step == WelcomeStep::recovery) {
+        _import->clear();
+    }
+    enter(previousStep(_step));
 }
 
 void WelcomeFlow::speakPrompt() {

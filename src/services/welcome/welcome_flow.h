@@ -63,10 +63,8 @@ public:
     [[nodiscard]] WelcomeStep step() const { return _step; }
     [[nodiscard]] bool isBusy() const override;
     [[nodiscard]] bool hasFinished() const override { return _finished; }
-    [[nodiscard]] bool hasPreviousStep() const {
-        return _step != WelcomeStep::language && _step != WelcomeStep::cloudBackup &&
-               _step != WelcomeStep::download;
-    }
+    /// The cloud backup step has one only from its setup to its question, until backup is on.
+    [[nodiscard]] bool hasPreviousStep() const;
     [[nodiscard]] bool canGoBack() const;
     /// Keeps all that was entered.
     void goBack();

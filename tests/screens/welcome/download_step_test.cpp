@@ -116,6 +116,19 @@ TEST(WelcomeDownloadStep, KeepsTheKeyboardOnTheBookThatItTicks) {
     }));
 }
 
+// By the keyboard alone: the download started there leaves the keyboard on what the step shows
+// next, so that Enter goes on from the outcome.
+TEST(WelcomeDownloadStep, KeepsTheKeyboardInTheStepAsTheDownloadGoesOn) {
+    StarterStep step(u"en"_s);
+    test::TestApp& app = step.app;
+    app->find(app.l10n().welcomeDownloadNBooks(2)).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitFor(app.l10n().getStarted()));
+    EXPECT_EQ(QApplication::focusWidget(), &app->find(app.l10n().getStarted()));
+    app->press(Qt::Key_Return);
+    EXPECT_TRUE(step.flow.hasFinished());
+}
+
 TEST(WelcomeDownloadStep, NamesTheBooksInTheInterfaceLanguage) {
     StarterStep step(u"fr"_s);
     EXPECT_TRUE(step.app->shows(u"Marc"_s));
