@@ -190,21 +190,26 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
         pack->writer.addFile(root + u'/' + file, QDir(folder).filePath(file));
     }
     pack->bytes += content.bytes;
-    ResourcePackResource resource{.catalogId = entry.id,
-                                  .publisher = entry.publisher,
-                                  .languageCode = entry.languageCode,
-                                  .bookNumber = entry.bookNumber,
-                                  .contentType = codeOf(entry.contentType),
-                                  .version = entry.version,
-                                  .media = {}};
+    co_return ResourcePackResource{
+        .catalogId = entry.id,
+        .publisher = entry.publisher,
+        .languageCode = entry.languageCode,
+        .bookNumber = entry.bookNumber,
+        .contentType = codeOf(entry.contentType),
+        .version = entry.version,
+        .media = co_await guarded(&_cache, packMedia(content.urls, std::move(pack)))};
+}
+
+QCoro::Task<QList<ResourcePackMedia>>
+ResourcePackExportService::packMedia(QStringList urls, std::shared_ptr<PackWriting> pack) {
     // A bundle may name thousands of files: the cache is asked for them a few at a time, and the
     // disk only on a worker, so that the window keeps its frames.
     QList<MediaFile> cached;
-    for (qsizetype index = 0; index < content.urls.size(); ++index) {
+    for (qsizetype index = 0; index < urls.size(); ++index) {
         if (index > 0 && index % urlsPerTurn == 0) {
             co_await guarded(&_cache, delay(std::chrono::milliseconds::zero()));
         }
-        const QString& url = content.urls[index];
+        const QString& url = urls[index];
         if (const auto entry = _cache.entry(url)) {
             cached.append({.url = url, .path = entry->localPath});
         }
@@ -213,6 +218,7 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
         &_cache, offThread([resourceRoot = QFileInfo(_cache.cacheRoot()).path(), cached] {
             return presentFiles(resourceRoot, cached);
         }));
+    QList<ResourcePackMedia> named;
     for (const MediaFile& media : present) {
         // A file that several bundles name goes in, and is hashed, once.
         const QString name = u"media/"_s + QFileInfo(media.path).fileName();
@@ -227,10 +233,16 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
             pack->bytes += media.sizeBytes;
         }
         const auto& [checksum, size] = pack->media[name];
-        resource.media.append(
-            {.url = media.url, .file = name, .checksum = checksum, .sizeBytes = size});
+        named.append({.url = media.url, .file = name, .checksum = checksum, .sizeBytes = size});
     }
-    co_return resource;
+    co_return named;
+}
+
+QCoro::Task<> ResourcePackExportService::finishPack(QByteArray manifest,
+                                                    std::shared_ptr<PackWriting> pack) {
+    pack->writer.addBytes(resourcePackManifestName.toString(), manifest);
+    requireImportableSize(pack->writer, pack->bytes + manifest.size());
+    co_await offThread([pack] { pack->writer.finish(); });
 }
 
 QCoro::Task<std::optional<ResourcePackExportResult>>
@@ -271,10 +283,7 @@ ResourcePackExportService::exportResources(QList<CatalogEntry> entries, QString 
             manifest.resources.append(std::move(*resource));
         }
         if (!manifest.resources.isEmpty()) {
-            const QByteArray manifestBytes = QByteArray::fromStdString(manifest.toJson().dump());
-            pack->writer.addBytes(resourcePackManifestName.toString(), manifestBytes);
-            requireImportableSize(pack->writer, pack->bytes + manifestBytes.size());
-            co_await offThread([pack] { pack->writer.finish(); });
+            co_await finishPack(QByteArray::fromStdString(manifest.toJson().dump()), pack);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -60,6 +60,13 @@ private:
     /// installed manifest keeps it inside the application.
     [[nodiscard]] QCoro::Task<std::optional<ResourcePackResource>>
     packBundle(CatalogEntry entry, QString folder, std::shared_ptr<PackWriting> pack);
+    /// The cached media of `urls` that are on the disk, each added to the pack once.
+    [[nodiscard]] QCoro::Task<QList<ResourcePackMedia>>
+    packMedia(QStringList urls, std::shared_ptr<PackWriting> pack);
+    /// Writes the manifest and the archive's directory, once no install would refuse what the
+    /// pack holds.
+    [[nodiscard]] static QCoro::Task<> finishPack(QByteArray manifest,
+                                                  std::shared_ptr<PackWriting> pack);
 
     ContentBundleService& _bundles;
     ContentCacheService& _cache;
