@@ -116,6 +116,22 @@ QSet<QString> filesOf(std::initializer_list<const OrderedMap<QString, QString>*>
     return files;
 }
 
+using PassageChecksum = std::pair<QString, QString>;
+
+/// The id of the first of the takes with each passage and checksum, which an update of a copy
+/// takes for the incoming take of that passage and checksum. Looked up, not searched: a copy of a
+/// whole Bible would otherwise hold the window for the square of its takes.
+QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes) {
+    QHash<PassageChecksum, QString> first;
+    for (const TranslationRecording& take : takes) {
+        const PassageChecksum key(take.pericopeId, take.checksum);
+        if (!first.contains(key)) {
+            first.insert(key, take.id);
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 /// One starter import, once its bundle was extracted.
@@ -204,8 +220,9 @@ private:
     }
 
     std::pair<int, QHash<QString, QString>> applyRecordings(const QString& projectId, bool merge) {
-        const TakeList existing =
-            merge ? _state.takes().recordingsForProjectId(projectId) : TakeList();
+        const QHash<PassageChecksum, QString> existing =
+            merge ? firstTakeByPassageChecksum(_state.takes().recordingsForProjectId(projectId))
+                  : QHash<PassageChecksum, QString>();
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
@@ -215,11 +232,9 @@ private:
                 continue;
             }
             if (merge && !take.checksum.isEmpty()) {
-                const auto same = std::ranges::find_if(existing, [&](const auto& local) {
-                    return local.pericopeId == passage && local.checksum == take.checksum;
-                });
-                if (same != existing.end()) {
-                    takeIds.insert(take.id, same->id);
+                if (const auto same = existing.constFind({passage, take.checksum});
+                    same != existing.cend()) {
+                    takeIds.insert(take.id, *same);
                     continue;
                 }
             }
