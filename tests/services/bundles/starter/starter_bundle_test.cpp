@@ -234,6 +234,7 @@ TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {
 
     test::WindowBeat beat;
     const auto result = importInto(padded, StarterImportMode::create);
+    test::drainEvents();
     beat.stop();
     EXPECT_EQ(result.recordingsImported, 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
