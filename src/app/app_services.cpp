@@ -285,7 +285,8 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
     // moment, since a window that is minimised, hidden or kept on a start-up page that is no
     // screen of tabs may paint none for long. By then a file opened at launch or an export may
     // be at work in a folder of its own there, which is younger than the run. No record names what
-    // they delete.
+    // they delete; the copies that a delivery cut short lie beside the exports recorded for the
+    // emergency delete, which is how the last sweep finds them.
     const auto sweepOnce = [this, swept = std::make_shared<bool>(false)] {
         if (!std::exchange(*swept, true)) {
             launch(sweepStaleBackupExportsAtStartup(_platform.folders, _platform.clock));
@@ -293,6 +294,7 @@ void AppServices::startBackgroundWork(const MainWindow& window) {
             launch(sweepAbandonedWorkFoldersAtStartup(_platform.folders, _startedAt,
                                                       resourcePackImportWorkPrefix));
             launch(sweepStaleHandoffStagingAtStartup(_platform.folders, _platform.clock));
+            launch(_fileDelivery.sweepCutShortCopies(_startedAt));
         }
     };
     QTimer::singleShot(startupSweepWait, &window, sweepOnce);

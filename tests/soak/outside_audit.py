@@ -310,9 +310,9 @@ def is_kept_handoff(path, lives):
 
 
 def audit_leftovers(folder, lives):
-    """No staging, part, extracting, replacing or removing file outlives its work, but a
-    download's part that is to be resumed, a backup export within its retention, nor an empty file
-    of audio."""
+    """No staging, part, extracting, replacing or removing file, nor a delivered copy cut short,
+    outlives its work, but a download's part that is to be resumed and a backup export within its
+    retention; and no file of audio is empty."""
     temporary = os.path.join(folder, "orvel_studio")
     for base, _, names in os.walk(temporary):
         for name in names:
@@ -327,7 +327,7 @@ def audit_leftovers(folder, lives):
         for name in names:
             path = os.path.join(base, name)
             if (name.endswith(".part") and not is_resumable_part(path)) or \
-                    REPLACEMENT_LEFTOVER.search(name):
+                    name.endswith(".orvel-partial") or REPLACEMENT_LEFTOVER.search(name):
                 fault(f"the unfinished file {path} outlived its work")
             elif name.endswith(AUDIO_SUFFIXES) and os.path.getsize(path) == 0 and \
                     "recordings" in path.split(os.sep):

@@ -33,15 +33,9 @@ bool isStaleBackup(const QFileInfo& entry, Timestamp cutoff) {
 }
 
 /// Whether the export staging folder, or a file in it, changed since `cutoff`. A staged file is
-/// written and copied out while its export runs. A time beyond the present, by the clock that
-/// stamps files, is no change of this run: an earlier run made it before the clock was set back.
+/// written and copied out while its export runs.
 bool isTouchedSince(const QString& folder, Timestamp cutoff) {
-    const QDateTime present = QDateTime::currentDateTimeUtc().addSecs(60);
-    const auto isLater = [cutoff, &present](const QFileInfo& entry) {
-        const QDateTime modified = entry.lastModified();
-        return !modified.isValid() ||
-               (Timestamp::fromDateTime(modified) >= cutoff && modified <= present);
-    };
+    const auto isLater = [cutoff](const QFileInfo& entry) { return isChangedSince(entry, cutoff); };
     return isLater(QFileInfo(folder)) || std::ranges::any_of(listFolder(folder), isLater);
 }
 
@@ -54,6 +48,15 @@ QCoro::Task<> ignoreFailureOf(QCoro::Task<> sweep) {
 }
 
 } // namespace
+
+bool isChangedSince(const QFileInfo& entry, Timestamp cutoff) {
+    // A time beyond the present, by the clock that stamps files, is no change of this run: an
+    // earlier run made it before the clock was set back.
+    const QDateTime present = QDateTime::currentDateTimeUtc().addSecs(60);
+    const QDateTime modified = entry.lastModified();
+    return !modified.isValid() ||
+           (Timestamp::fromDateTime(modified) >= cutoff && modified <= present);
+}
 
 QString newExportStagingPath(const AppFolders& folders, const QString& fileName) {
     const QDir folder(QDir(folders.orvelTempDirectory()).filePath(stagingPrefix + newUuid()));

@@ -9,10 +9,16 @@
 #include <functional>
 #include <memory>
 
+class QFileInfo;
+
 namespace orvel {
 
 class AppFolders;
 class Clock;
+
+/// Whether `entry` changed since `cutoff`, or may have: a time that cannot be read counts as a
+/// change. Blocks.
+[[nodiscard]] bool isChangedSince(const QFileInfo& entry, Timestamp cutoff);
 
 /// Where an export stages the file named `fileName` that it produces: a new folder of its own in
 /// the temporary folder, made here, which the start sweeps when a crash or a kill left it behind.

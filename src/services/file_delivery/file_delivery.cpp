@@ -2,6 +2,7 @@
 
 #include "platform/desktop/desktop_shell.h"
 #include "platform/desktop/file_dialogs.h"
+#include "services/file_delivery/export_cleanup.h"
 #include "services/file_delivery/export_names.h"
 #include "services/security/exported_file_registry.h"
 #include "utils/async.h"
@@ -151,6 +152,23 @@ QCoro::Task<QString> FileDelivery::copyAndRecordExportedFile(QString source, QSt
         std::rethrow_exception(copy.failure);
     }
     co_return target;
+}
+
+QCoro::Task<> FileDelivery::sweepCutShortCopies(Timestamp runStart) {
+    const QStringList exported = co_await guarded(this, _registry.load());
+    try {
+        co_await guarded(this, offThread([exported, runStart] {
+                             for (const QString& path : exported) {
+                                 const QFileInfo working(exportWorkingPath(path));
+                                 if (working.isFile() && !working.isSymLink() &&
+                                     !isChangedSince(working, runStart)) {
+                                     deleteFileQuietly(working.absoluteFilePath());
+                                 }
+                             }
+                         }));
+    } catch (const std::exception& error) {
+        qCDebug(lcDelivery) << "The sweep of cut-short copies ended early:" << error.what();
+    }
 }
 
 QCoro::Task<FileShareResult> FileDelivery::saveChosenExport(QString path, QString fileName) {

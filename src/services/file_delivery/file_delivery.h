@@ -2,6 +2,7 @@
 
 #include "platform/folders/app_folders.h"
 #include "services/file_delivery/delivery_view.h"
+#include "utils/timestamp.h"
 #include "utils/turn_queue.h"
 
 #include <QObject>
@@ -68,6 +69,11 @@ public:
     /// the target back; when the copy fails, forgets the target again unless it was recorded
     /// before, and throws `FileError`.
     [[nodiscard]] QCoro::Task<QString> copyAndRecordExportedFile(QString source, QString target);
+
+    /// Deletes the working files that copies cut short by a kill or a crash left beside the
+    /// recorded exports: those that nothing wrote since `runStart`, the moment this run began, as
+    /// a copy of this run may be at work already. Never fails.
+    [[nodiscard]] QCoro::Task<> sweepCutShortCopies(Timestamp runStart);
 
 private:
     QCoro::Task<FileShareResult> saveChosenExport(QString path, QString fileName);

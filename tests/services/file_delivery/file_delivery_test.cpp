@@ -231,6 +231,29 @@ TEST_F(Delivery, SweepsTheStagingOfExportsThatAnEarlierRunLeftBehind) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(stampedAhead).path()));
 }
 
+TEST_F(Delivery, TheNextStartSweepsOnlyTheCopiesThatAKillCutShort) {
+    const auto stampedBeforeTheRun = [](const QString& path) {
+        const auto earlier = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(path.toStdString(), earlier);
+        return path;
+    };
+    const QString whole = makeFile(download(u"whole.orvel"_s), "payload");
+    const QString cutShort =
+        stampedBeforeTheRun(makeFile(exportWorkingPath(download(u"cut.orvel"_s)), "pay"));
+    const QString copying = makeFile(exportWorkingPath(download(u"copying.orvel"_s)), "pay");
+    const QString notOurs =
+        stampedBeforeTheRun(makeFile(exportWorkingPath(download(u"theirs.orvel"_s)), "pay"));
+    for (const QString& name : {u"whole.orvel"_s, u"cut.orvel"_s, u"copying.orvel"_s}) {
+        await(rig.registry.recordWritten(download(name)));
+    }
+
+    await(rig.delivery.sweepCutShortCopies(SystemClock().now() - 1min));
+    EXPECT_FALSE(QFile::exists(cutShort));
+    EXPECT_TRUE(QFile::exists(whole));
+    EXPECT_TRUE(QFile::exists(copying)) << "a copy of this run is at work";
+    EXPECT_TRUE(QFile::exists(notOurs)) << "no export of ours names it";
+}
+
 TEST_F(Delivery, ASweepLeavesTheStagingOfAnotherProfileOfTheUser) {
     const QString base = profile.outsidePath(u"user"_s);
     const auto profileNamed = [&base](const QString& name) {

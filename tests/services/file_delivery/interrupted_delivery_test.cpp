@@ -96,6 +96,15 @@ TEST(InterruptedDelivery, RecordsEveryCopyThatAKillLeavesBehind) {
             EXPECT_TRUE(deleted.contains(downloads.filePath(name)))
                 << name.toStdString() << " in round " << round;
         }
+
+        // And the next start leaves only whole copies there.
+        test::ScriptedFileDialogs dialogs;
+        test::ScriptedDesktopShell desktop;
+        FileDelivery delivery(dialogs, desktop, next.registry, folders);
+        test::await(delivery.sweepCutShortCopies(SystemClock().now()));
+        EXPECT_EQ(downloads.entryList(QDir::Files | QDir::Hidden),
+                  QDir(downloads).entryList({u"copy-*.orvel"_s}, QDir::Files | QDir::Hidden))
+            << "in round " << round;
     }
 }
 

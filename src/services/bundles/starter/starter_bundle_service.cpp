@@ -31,6 +31,8 @@ constexpr auto giftEntry = "starter.json"_L1;
 constexpr auto starterFormat = "orvel-starter"_L1;
 /// Far above any gift: a name, a few book codes and a translation brief with its versions.
 constexpr qint64 maxGiftBytes = 8 * 1024 * 1024;
+/// Takes or comments applied in one turn of the event loop: a few milliseconds' work.
+constexpr int recordsPerTurn = 200;
 
 QString kindName(std::optional<OrvelOwnedKind> kind) {
     if (kind == OrvelOwnedKind::bundle) {
@@ -116,6 +118,22 @@ QSet<QString> filesOf(std::initializer_list<const OrderedMap<QString, QString>*>
     return files;
 }
 
+using PassageChecksum = std::pair<QString, QString>;
+
+/// The id of the first of the takes with each passage and checksum, which an update of a copy
+/// takes for the incoming take of that passage and checksum. Looked up, not searched: a copy of a
+/// whole Bible would otherwise hold the window for the square of its takes.
+QHash<PassageChecksum, QString> firstTakeByPassageChecksum(const TakeList& takes) {
+    QHash<PassageChecksum, QString> first;
+    for (const TranslationRecording& take : takes) {
+        const PassageChecksum key(take.pericopeId, take.checksum);
+        if (!first.contains(key)) {
+            first.insert(key, take.id);
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 /// One starter import, once its bundle was extracted.
@@ -131,7 +149,7 @@ public:
           _localFingerprint(state.identities().localFingerprint()),
           _now(state.clock().now()) {}
 
-    StarterImportResult createOwned(const QString& originId) {
+    QCoro::Task<StarterImportResult> createOwned(QString originId) {
         const QString id = newUuid();
         const BundleProject& incoming = _manifest.project;
         const QString& name = _gift.name;
@@ -156,10 +174,10 @@ public:
             .starterOriginId = originId,
         };
         _state.projects().createProject(project);
-        return applyContent(id, false, false);
+        co_return co_await applyContent(id, false, false);
     }
 
-    StarterImportResult updateExisting(Project project, const QString& originId) {
+    QCoro::Task<StarterImportResult> updateExisting(Project project, QString originId) {
         ProjectStore& projects = _state.projects();
         if (!originId.isEmpty() && originId != project.starterOriginId) {
             project.starterOriginId = originId;
@@ -182,16 +200,16 @@ public:
                 projects.updateProject(enlarged);
             }
         }
-        return applyContent(project.id, true, true);
+        co_return co_await applyContent(project.id, true, true);
     }
 
 private:
-    StarterImportResult applyContent(const QString& projectId, bool merge, bool updated) {
-        const auto [created, takeIds] = applyRecordings(projectId, merge);
-        applyComments(takeIds);
+    QCoro::Task<StarterImportResult> applyContent(QString projectId, bool merge, bool updated) {
+        const auto [created, takeIds] = co_await applyRecordings(projectId, merge);
+        co_await applyComments(takeIds);
         applyImageReferences(projectId);
         applyCustomPassages(projectId, merge);
-        return {.recordingsImported = created, .updatedExisting = updated};
+        co_return StarterImportResult{.recordingsImported = created, .updatedExisting = updated};
     }
 
     [[nodiscard]] KeyTermMap incomingKeyTerms(const QString& projectId) const {
@@ -203,23 +221,24 @@ private:
         return by.isEmpty() ? QString() : _localFingerprint;
     }
 
-    std::pair<int, QHash<QString, QString>> applyRecordings(const QString& projectId, bool merge) {
-        const TakeList existing =
-            merge ? _state.takes().recordingsForProjectId(projectId) : TakeList();
+    QCoro::Task<std::pair<int, QHash<QString, QString>>> applyRecordings(QString projectId,
+                                                                         bool merge) {
+        const QHash<PassageChecksum, QString> existing =
+            merge ? firstTakeByPassageChecksum(_state.takes().recordingsForProjectId(projectId))
+                  : QHash<PassageChecksum, QString>();
         QHash<QString, QString> takeIds;
         int created = 0;
         for (const BundleRecording& take : _manifest.recordings) {
+            co_await pace();
             const QString audio = _in.audioFiles.value(take.id);
             const QString passage = incomingPassageId(take);
             if (audio.isEmpty() || passage.isEmpty()) {
                 continue;
             }
             if (merge && !take.checksum.isEmpty()) {
-                const auto same = std::ranges::find_if(existing, [&](const auto& local) {
-                    return local.pericopeId == passage && local.checksum == take.checksum;
-                });
-                if (same != existing.end()) {
-                    takeIds.insert(take.id, same->id);
+                if (const auto same = existing.constFind({passage, take.checksum});
+                    same != existing.cend()) {
+                    takeIds.insert(take.id, *same);
                     continue;
                 }
             }
@@ -250,14 +269,15 @@ private:
             _state.takes().addRecording(std::move(incoming));
             ++created;
         }
-        return {created, takeIds};
+        co_return std::pair(created, takeIds);
     }
 
-    void applyComments(const QHash<QString, QString>& takeIds) {
+    QCoro::Task<> applyComments(QHash<QString, QString> takeIds) {
         const QString authorName = _localFingerprint.isEmpty()
                                        ? QString()
                                        : _state.identities().resolveDisplayName(_localFingerprint);
         for (const BundleComment& comment : _manifest.comments) {
+            co_await pace();
             const auto take = takeIds.constFind(comment.recordingId);
             if (take == takeIds.cend() || alreadyPresent(*take, comment)) {
                 continue;
@@ -271,6 +291,14 @@ private:
             added.authorFingerprint = _localFingerprint;
             added.authorIsImported = false;
             _state.comments().importOrMergeRefineComment(added);
+        }
+    }
+
+    /// Gives the window a turn after every few records: a copy of a whole Bible brings tens of
+    /// thousands. The batch that the apply runs in keeps them all from the disk until it ends.
+    QCoro::Task<> pace() {
+        if (++_paced % recordsPerTurn == 0) {
+            co_await guarded(&_state, delay(0ms));
         }
     }
 
@@ -318,6 +346,7 @@ private:
     const StarterGift& _gift;
     const QString _localFingerprint;
     const Timestamp _now;
+    int _paced = 0;
 };
 
 StarterBundleService::StarterBundleService(BundleService& bundles, OrvelAppState& state,
@@ -441,12 +470,17 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     std::exception_ptr failure;
     try {
         Apply apply(_state, _preferences, imported, *gift);
-        const QString& originId = gift->starterOriginId;
-        const Project* target =
+        const QString originId = gift->starterOriginId;
+        const Project* held =
             mode == StarterImportMode::update && targetProjectId && !targetProjectId->isEmpty()
                 ? _state.projects().projectById(*targetProjectId)
                 : nullptr;
-        result = target ? apply.updateExisting(*target, originId) : apply.createOwned(originId);
+        const std::optional<Project> target = held ? std::optional(*held) : std::nullopt;
+        // One batch, which reaches the disk as one transaction: a kill leaves the whole copy or
+        // nothing of it, though the window has its turns while the records go in.
+        result = co_await guarded(this, _state.runWithBatchedRecordingUpdates([&] {
+            return target ? apply.updateExisting(*target, originId) : apply.createOwned(originId);
+        }));
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

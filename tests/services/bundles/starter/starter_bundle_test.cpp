@@ -234,9 +234,32 @@ TEST_F(StarterBundles, ReadsAPaddedGiftWhileTheWindowGoesOn) {
 
     test::WindowBeat beat;
     const auto result = importInto(padded, StarterImportMode::create);
+    test::drainEvents();
     beat.stop();
     EXPECT_EQ(result.recordingsImported, 2);
     // Freeing the parsed file alone takes a fifth of the whole; the window must not wait for it.
+    EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
+}
+
+TEST_F(StarterBundles, ACopyOfThousandsOfTakesGoesInWhileTheWindowGoesOn) {
+    constexpr int takeCount = 1500;
+    for (int index = 0; index < takeCount; ++index) {
+        const QString id = u"rec_many_%1"_s.arg(index);
+        TranslationRecording take = test::makeTake(id, u"passage-%1"_s.arg(index % 300), u"p1"_s);
+        take.filePath = test::makeFile(
+            sender.state.supportPath(u"recordings/many/%1.m4a"_s.arg(id)), id.toUtf8());
+        takes.append(sender.state.addTake(take));
+        paths.insert(id, take.filePath);
+        comments.append(test::makeComment(u"c_many_%1"_s.arg(index), id));
+    }
+    const QString starter = exportStarter();
+
+    test::WindowBeat beat;
+    const auto result = importInto(starter, StarterImportMode::create);
+    // A turn of the window's own, so that a hold of the import's last turn counts too.
+    test::drainEvents();
+    beat.stop();
+    EXPECT_EQ(result.recordingsImported, takeCount + 2);
     EXPECT_LT(beat.longestPause(), beat.elapsed() / 10) << "of " << beat.elapsed() << " ms";
 }
 
