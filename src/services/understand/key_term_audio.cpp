@@ -6,8 +6,6 @@
 #include "services/playback/playback_coordinator.h"
 #include "utils/async.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace orvel {
@@ -116,7 +114,12 @@ QCoro::Task<> KeyTermAudio::start(milliseconds from) {
 }
 
 QCoro::Task<> KeyTermAudio::fail() {
+    const int page = _pagesLeft;
     co_await guarded(this, _options.engine->release());
+    if (page != _pagesLeft) {
+        // The page was left meanwhile: its term is not read aloud in place of the next one's.
+        co_return;
+    }
     reset();
     _failed = true;
     _coordinator.release(_ownerId);
@@ -175,7 +178,6 @@ void KeyTermAudio::seekBy(milliseconds step) {
 }
 
 void KeyTermAudio::cycleSpeed() {
-    QPointer<KeyTermAudio> self(this);
     persistThenApplyRate(playbackRate(),
                          {.persist =
                               [this](double rate) {
@@ -188,7 +190,7 @@ void KeyTermAudio::cycleSpeed() {
                                   launch(_options.engine->setPlaybackRate(rate));
                                   emit changed();
                               },
-                          .applyIf = [self] { return self && self->_options.engine; }});
+                          .applyIf = [this] { return _options.engine != nullptr; }});
 }
 
 QCoro::Task<> KeyTermAudio::pauseForInterruption(bool releaseFocus) {
