@@ -106,42 +106,45 @@ KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
     const ConnectivityProvider& connectivity = services.connectivity;
     const FiaContentService& guides = app.content.guides;
     const TermAudioFolders& folders = app.termAudioFolders;
-    return {
-        .engine = app.playback.createEngine(),
-        // Only a web address or a file of the installed content plays; a web address is kept in
-        // the media cache for the next time.
-        .audioSource = [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
-            if (!PlaybackModeChoice::isPlayableContentAudio(address, folders.resourceRoot())) {
-                return std::nullopt;
-            }
-            if (isRemoteHttpUrl(address)) {
-                cache.cacheAudioInBackground(address);
-                cache.markUsed(address);
-            }
-            return cache.audioSource(address);
-        },
-        .audioConditions =
-            [&cache, &connectivity, &state](const QString& address) {
-                return AudioSourceConditions{.audioUrl = address,
-                                             .preference = state.settings().audioSourcePreference(),
-                                             .cached = cache.isCached(address),
-                                             .online = connectivity.isOnline(),
-                                             .unmetered = connectivity.isUnmetered()};
-            },
-        .occurrences =
-            [&guides](const QString& name, const QString& language) {
-                return guides.occurrenceRefsForTerm(
-                    name, language.isEmpty() ? std::nullopt : std::optional(language));
-            },
-        .playbackRate = [&state] { return state.settings().playbackRate(); },
-        .storePlaybackRate = [&state](double rate) { state.settings().setPlaybackRate(rate); },
-        .onDownloadKeyTerms =
-            [&navigator = app.navigator] {
-                navigator.showGetContent({.initialCategory = ContentType::keyTerms});
-            },
-        .makeSeedButton = keyTermSeedButtons(app, guides),
-        .connectivity = &connectivity,
-        .contentCache = &cache};
+    return {.audio = {.engine = app.playback.createEngine(),
+                      // Only a web address or a file of the installed content plays; a web address
+                      // is kept in the media cache for the next time.
+                      .audioSource =
+                          [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
+                          if (!PlaybackModeChoice::isPlayableContentAudio(address,
+                                                                          folders.resourceRoot())) {
+                              return std::nullopt;
+                          }
+                          if (isRemoteHttpUrl(address)) {
+                              cache.cacheAudioInBackground(address);
+                              cache.markUsed(address);
+                          }
+                          return cache.audioSource(address);
+                      },
+                      .playbackRate = [&state] { return state.settings().playbackRate(); },
+                      .storePlaybackRate =
+                          [&state](double rate) { state.settings().setPlaybackRate(rate); }},
+            .audioConditions =
+                [&cache, &connectivity, &state](const QString& address) {
+                    return AudioSourceConditions{.audioUrl = address,
+                                                 .preference =
+                                                     state.settings().audioSourcePreference(),
+                                                 .cached = cache.isCached(address),
+                                                 .online = connectivity.isOnline(),
+                                                 .unmetered = connectivity.isUnmetered()};
+                },
+            .occurrences =
+                [&guides](const QString& name, const QString& language) {
+                    return guides.occurrenceRefsForTerm(
+                        name, language.isEmpty() ? std::nullopt : std::optional(language));
+                },
+            .onDownloadKeyTerms =
+                [&navigator = app.navigator] {
+                    navigator.showGetContent({.initialCategory = ContentType::keyTerms});
+                },
+            .makeSeedButton = keyTermSeedButtons(app, guides),
+            .connectivity = &connectivity,
+            .contentCache = &cache};
 }
 
 FiaKeyTermSheet& showKeyTermSheet(const TermSheetServices& services, TermSheetContext context,
