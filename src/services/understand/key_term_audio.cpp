@@ -134,6 +134,9 @@ void KeyTermAudio::onEngineState(PlayerState state) {
     _state = state;
     if (state != PlayerState::playing) {
         _coordinator.release(_ownerId);
+    } else if (!_coordinator.isOwner(_ownerId)) {
+        // Another player took playback over while this one was still starting: it alone sounds.
+        launch(pauseForInterruption(false));
     }
     emit changed();
 }

@@ -51,6 +51,20 @@ TEST_F(KeyTermAudioTest, PlaysUnderTheTermsOwnerUntilAnotherPlayerTakesOver) {
     EXPECT_EQ(coordinator().activeOwnerId(), u"understand:shared:1"_s);
 }
 
+// A stream may take a while to start: a player that takes over meanwhile is heard alone.
+TEST_F(KeyTermAudioTest, AnotherPlayerThatTakesOverWhileTheTermStartsIsHeardAlone) {
+    audio.showTerm(graceAudio, graceOwner);
+    const Promise<> slowStream = player().stall();
+    audio.togglePlay();
+    coordinator().activate(u"understand:shared:1"_s);
+    slowStream.resolve();
+    ASSERT_TRUE(test::waitUntil([&] { return player().calls().contains(u"play"_s); }));
+    EXPECT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::paused; }))
+        << player().calls().join(u' ').toStdString();
+    EXPECT_EQ(player().state(), PlayerState::paused);
+    EXPECT_EQ(coordinator().activeOwnerId(), u"understand:shared:1"_s);
+}
+
 // A start still under way as the page turns ends there: a recording that plays is not heard on
 // the next page, and one that cannot play is not read aloud in the next term's place.
 TEST_F(KeyTermAudioTest, AStartLeftBehindByAPageChangeEndsThere) {
