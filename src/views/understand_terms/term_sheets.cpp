@@ -99,31 +99,41 @@ TermSheetContext termSheetContext(const TermSheetServices& services, QString own
     return context;
 }
 
+namespace {
+
+/// What a key term sheet plays its terms' recordings with.
+KeyTermAudioOptions keyTermAudioOptions(const TermSheetServices& services) {
+    const KeyTermsContext& app = services.app;
+    OrvelAppState& state = app.state;
+    ContentCacheProvider& cache = services.contentCache;
+    const TermAudioFolders& folders = app.termAudioFolders;
+    return {
+        .engine = app.playback.createEngine(),
+        // Only a web address or a file of the installed content plays; a web address is kept in
+        // the media cache for the next time.
+        .audioSource = [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
+            if (!PlaybackModeChoice::isPlayableContentAudio(address, folders.resourceRoot())) {
+                return std::nullopt;
+            }
+            if (isRemoteHttpUrl(address)) {
+                cache.cacheAudioInBackground(address);
+                cache.markUsed(address);
+            }
+            return cache.audioSource(address);
+        },
+        .playbackRate = [&state] { return state.settings().playbackRate(); },
+        .storePlaybackRate = [&state](double rate) { state.settings().setPlaybackRate(rate); }};
+}
+
+} // namespace
+
 KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
     const KeyTermsContext& app = services.app;
     OrvelAppState& state = app.state;
     ContentCacheProvider& cache = services.contentCache;
     const ConnectivityProvider& connectivity = services.connectivity;
     const FiaContentService& guides = app.content.guides;
-    const TermAudioFolders& folders = app.termAudioFolders;
-    return {.audio = {.engine = app.playback.createEngine(),
-                      // Only a web address or a file of the installed content plays; a web address
-                      // is kept in the media cache for the next time.
-                      .audioSource =
-                          [&cache, &folders](const QString& address) -> std::optional<AudioSource> {
-                          if (!PlaybackModeChoice::isPlayableContentAudio(address,
-                                                                          folders.resourceRoot())) {
-                              return std::nullopt;
-                          }
-                          if (isRemoteHttpUrl(address)) {
-                              cache.cacheAudioInBackground(address);
-                              cache.markUsed(address);
-                          }
-                          return cache.audioSource(address);
-                      },
-                      .playbackRate = [&state] { return state.settings().playbackRate(); },
-                      .storePlaybackRate =
-                          [&state](double rate) { state.settings().setPlaybackRate(rate); }},
+    return {.audio = keyTermAudioOptions(services),
             .audioConditions =
                 [&cache, &connectivity, &state](const QString& address) {
                     return AudioSourceConditions{.audioUrl = address,
