@@ -7,12 +7,15 @@
 #include "providers/takes/take_store.h"
 #include "screens/understand/understand_screen.h"
 #include "screens/understand/understand_view.h"
+#include "services/content/install/content_bundle_service.h"
 #include "services/understand/understand_frame.h"
 #include "support/app/test_app.h"
+#include "support/content/fixture_content.h"
 #include "support/images/photos.h"
 #include "support/records/builders.h"
 #include "support/refine/refine_stage.h"
 #include "support/waiting.h"
+#include "views/key_terms/key_terms_context.h"
 #include "views/kit/controls/floating_action_button.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -124,6 +127,24 @@ TEST_F(ProfileAway, TheInformationAndTheResourcesStillOpen) {
     ASSERT_TRUE(test::waitUntil([&] { return !app->shows(l10n.noResourcesTitle()); }));
     app->goBack();
     EXPECT_TRUE(app->waitFor(l10n.noResourcesTitle()));
+}
+
+TEST_F(ProfileAway, TheStudyTabShowsItsContentOnceTheProfileIsBackAndRetried) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+    app.state().selection().selectPericope(test::makePericope(u"mark"_s, u"41001001-41001008"_s));
+    ASSERT_TRUE(test::await(app.context().keyTerms.makeBundles()->importContentBundle(
+        test::fixtureBundle(u"ofxbible-eng-41"_s))));
+    takeAway();
+
+    app.state().settings().setTabIndex(tabIndex::understand);
+    auto& frame = app->find<UnderstandScreen>().view().frame();
+    ASSERT_TRUE(app->waitFor(QString::fromLatin1(UnderstandFrame::loadFailedMessage)));
+    giveBack();
+    app->click(l10n.retryButton());
+    EXPECT_TRUE(test::waitUntil([&] { return frame.content().biblePassages.size() == 1; }));
+    EXPECT_FALSE(frame.loadError());
 }
 
 } // namespace

@@ -241,8 +241,9 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
         _services.state.keyTerms().saveProjectKeyTerms(changed, projectId,
                                                        {.replaceHandPassages = true});
     }
-    // The report counts the terms as added only once they are on the disk.
-    const bool durable = changed.isEmpty() || co_await guarded(this, _services.state.flush());
+    // The report counts the terms as added only once they are on the disk, also those that an
+    // earlier import left waiting for it.
+    const bool durable = co_await guarded(this, _services.state.flush());
     if (!_view.isShown()) {
         co_return std::nullopt;
     }

@@ -3,10 +3,7 @@
 #include "models/references/playback_speed.h"
 #include "models/references/verse_window.h"
 #include "services/playback/playback_audio_engine.h"
-#include "services/playback/playback_coordinator.h"
 #include "utils/async.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -16,7 +13,7 @@ using namespace std::chrono;
 
 KeyTermAudio::KeyTermAudio(PlaybackCoordinator& coordinator, KeyTermAudioOptions options,
                            QObject* parent)
-    : QObject(parent), _coordinator(coordinator), _options(std::move(options)) {
+    : QObject(parent), _owner(coordinator, {}), _options(std::move(options)) {
     if (PlaybackAudioEngine* engine = _options.engine.get()) {
         connect(engine, &AudioPlayer::playerStateChanged, this,
                 [this](PlayerState state) { onEngineState(state); });
@@ -28,20 +25,18 @@ KeyTermAudio::KeyTermAudio(PlaybackCoordinator& coordinator, KeyTermAudioOptions
         });
         connect(engine, &AudioPlayer::playerCompleted, this, [this] {
             reset();
-            _coordinator.release(_ownerId);
+            _owner.releasePlaybackIfOwner();
             emit changed();
         });
     }
-    connect(&_coordinator, &PlaybackCoordinator::changed, this, [this] {
-        if (!_coordinator.isOwner(_ownerId) && _state == PlayerState::playing) {
+    connect(&_owner, &PlaybackOwner::playbackInterrupted, this, [this] {
+        if (_state == PlayerState::playing) {
             launch(pauseForInterruption(false));
         }
     });
 }
 
-KeyTermAudio::~KeyTermAudio() {
-    _coordinator.release(_ownerId);
-}
+KeyTermAudio::~KeyTermAudio() = default;
 
 bool KeyTermAudio::isActive() const {
     return _state == PlayerState::playing || _state == PlayerState::paused;
@@ -53,7 +48,7 @@ double KeyTermAudio::playbackRate() const {
 
 void KeyTermAudio::showTerm(std::optional<QString> audioAddress, QString ownerId) {
     _audioAddress = std::move(audioAddress);
-    _ownerId = std::move(ownerId);
+    _owner.setPlaybackOwnerId(std::move(ownerId));
 }
 
 void KeyTermAudio::togglePlay() {
@@ -75,7 +70,7 @@ void KeyTermAudio::togglePlay() {
 }
 
 QCoro::Task<> KeyTermAudio::resume() {
-    _coordinator.activate(_ownerId);
+    _owner.claimPlayback();
     bool failed = false;
     try {
         co_await guarded(this, _options.engine->resume());
@@ -97,7 +92,7 @@ QCoro::Task<> KeyTermAudio::start(milliseconds from) {
         co_await fail();
         co_return;
     }
-    _coordinator.activate(_ownerId);
+    _owner.claimPlayback();
     const int page = _pagesLeft;
     bool failed = false;
     try {
@@ -116,10 +111,15 @@ QCoro::Task<> KeyTermAudio::start(milliseconds from) {
 }
 
 QCoro::Task<> KeyTermAudio::fail() {
+    const int page = _pagesLeft;
     co_await guarded(this, _options.engine->release());
+    if (page != _pagesLeft) {
+        // The page was left meanwhile: its term is not read aloud in place of the next one's.
+        co_return;
+    }
     reset();
     _failed = true;
-    _coordinator.release(_ownerId);
+    _owner.releasePlaybackIfOwner();
     emit changed();
     emit startFailed();
 }
@@ -130,7 +130,10 @@ void KeyTermAudio::onEngineState(PlayerState state) {
     }
     _state = state;
     if (state != PlayerState::playing) {
-        _coordinator.release(_ownerId);
+        _owner.releasePlaybackIfOwner();
+    } else if (!_owner.ownsPlayback()) {
+        // Another player took playback over while this one was still starting: it alone sounds.
+        launch(pauseForInterruption(false));
     }
     emit changed();
 }
@@ -143,7 +146,7 @@ void KeyTermAudio::onEnginePosition(milliseconds position) {
         launch(_options.engine->pause());
         _state = PlayerState::paused;
         _position = milliseconds(_range->first);
-        _coordinator.release(_ownerId);
+        _owner.releasePlaybackIfOwner();
     } else {
         _position = position;
     }
@@ -175,7 +178,6 @@ void KeyTermAudio::seekBy(milliseconds step) {
 }
 
 void KeyTermAudio::cycleSpeed() {
-    QPointer<KeyTermAudio> self(this);
     persistThenApplyRate(playbackRate(),
                          {.persist =
                               [this](double rate) {
@@ -188,7 +190,7 @@ void KeyTermAudio::cycleSpeed() {
                                   launch(_options.engine->setPlaybackRate(rate));
                                   emit changed();
                               },
-                          .applyIf = [self] { return self && self->_options.engine; }});
+                          .applyIf = [this] { return _options.engine != nullptr; }});
 }
 
 QCoro::Task<> KeyTermAudio::pauseForInterruption(bool releaseFocus) {
@@ -198,7 +200,7 @@ QCoro::Task<> KeyTermAudio::pauseForInterruption(bool releaseFocus) {
         emit changed();
     }
     if (releaseFocus) {
-        _coordinator.release(_ownerId);
+        _owner.releasePlaybackIfOwner();
     }
 }
 
@@ -207,7 +209,7 @@ QCoro::Task<> KeyTermAudio::leavePage() {
     if (_options.engine) {
         co_await guarded(this, _options.engine->stop());
     }
-    _coordinator.release(_ownerId);
+    _owner.releasePlaybackIfOwner();
     reset();
     _failed = false;
 }

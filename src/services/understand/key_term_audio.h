@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_source.h"
+#include "services/playback/playback_owner.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 namespace orvel {
 
 class PlaybackAudioEngine;
-class PlaybackCoordinator;
 
 /// What a key term's recording is played with.
 struct KeyTermAudioOptions {
@@ -49,7 +49,7 @@ public:
     /// The term's recording could not start: until the page turns it is read aloud instead.
     [[nodiscard]] bool failed() const { return _failed; }
     [[nodiscard]] double playbackRate() const;
-    [[nodiscard]] const QString& ownerId() const { return _ownerId; }
+    [[nodiscard]] const QString& ownerId() const { return _owner.playbackOwnerId(); }
 
     /// The term that the sheet shows: its recording's address, none for a term without an entry,
     /// and the owner id it plays under.
@@ -79,11 +79,10 @@ private:
     void onEnginePosition(std::chrono::milliseconds position);
     void reset();
 
-    PlaybackCoordinator& _coordinator;
+    /// Under the term's owner id, kept while a page turns, so that what played for it is released.
+    PlaybackOwner _owner;
     KeyTermAudioOptions _options;
     std::optional<QString> _audioAddress;
-    /// Kept while a page turns, so that what played for it is released.
-    QString _ownerId;
     PlayerState _state = PlayerState::stopped;
     std::chrono::milliseconds _position{};
     std::chrono::milliseconds _duration{};

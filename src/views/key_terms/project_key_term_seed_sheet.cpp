@@ -420,9 +420,10 @@ private:
                 seedCandidates(chosen, activeKeyTerms(_app.state), newUuid, _app.clock.nowUtc());
             if (!batch.toSave.isEmpty()) {
                 _app.state.keyTerms().saveProjectKeyTerms(batch.toSave, _options.projectId);
-                // The summary says the terms were added only once they are on the disk.
-                saved = co_await guarded(this, _app.state.flush());
             }
+            // The summary says the terms were added only once they are on the disk, also those
+            // that an earlier press left waiting for it.
+            saved = co_await guarded(this, _app.state.flush());
         } catch (const std::exception&) {
             saved = false;
         }

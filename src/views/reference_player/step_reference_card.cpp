@@ -39,13 +39,14 @@ Callback StepReferenceCard::toggleTextAction() const {
 
 void StepReferenceCard::followSpeech() {
     const bool audioMode = isAudioMode();
-    if (audioMode && !_readAloudShown) {
+    const bool modeChanged = audioMode == _readAloudShown;
+    if (audioMode && !modeChanged) {
         return;
     }
     // The reading moving on or pausing changes what the card marks and offers, never its text,
     // which a long step makes costly to make again. The rest is drawn afresh: the recording in the
     // reading's place or the reverse, or a voice that came or went with the text's toggle.
-    if (audioMode || _textToggles != _host.canToggleText()) {
+    if (modeChanged || _textToggles != _host.canToggleText()) {
         refresh();
         return;
     }

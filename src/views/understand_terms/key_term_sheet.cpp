@@ -54,12 +54,7 @@ FiaKeyTermSheet::FiaKeyTermSheet(const Ui& ui, TermSheetContext context,
       _context(context),
       _options(std::move(options)),
       _readAloud(_context, *this),
-      _audio(new KeyTermAudio(_context.coordinator,
-                              {.engine = std::move(_options.engine),
-                               .audioSource = std::move(_options.audioSource),
-                               .playbackRate = std::move(_options.playbackRate),
-                               .storePlaybackRate = std::move(_options.storePlaybackRate)},
-                              this)),
+      _audio(new KeyTermAudio(_context.coordinator, std::move(_options.audio), this)),
       _pages(new PagedSheetState([this] { return int(_options.terms.size()); },
                                  [this] { return leavePage(); }, this)),
       _badge(new StepBadge(Icon::Key, termGreen)),
@@ -117,7 +112,7 @@ void FiaKeyTermSheet::makeNotices(const Ui& ui) {
 
 void FiaKeyTermSheet::connectControls() {
     _progress->setActions(
-        {.onSeek = [this](milliseconds position) { seekAbsolute(position); },
+        {.onSeek = [this](milliseconds position) { _audio->seekTo(position); },
          .onRangeSelected = [this](qint64 a, qint64 b) { selectAudioTimeRange(a, b); },
          .onSelectionTap = [this] { clearAudioRangeSelection(); }});
     _transport->setActions({.onPlayPause = [this] { togglePlay(); },
@@ -378,10 +373,6 @@ void FiaKeyTermSheet::selectAudioTimeRange(qint64 startMs, qint64 endMs) {
 
 void FiaKeyTermSheet::clearAudioRangeSelection() {
     _audio->clearRange();
-}
-
-void FiaKeyTermSheet::seekAbsolute(milliseconds position) {
-    _audio->seekTo(position);
 }
 
 void FiaKeyTermSheet::seekRelative(int seconds) {

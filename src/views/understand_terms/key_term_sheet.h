@@ -33,17 +33,12 @@ struct KeyTermSheetOptions {
     /// The key terms of the opening language are installed; else a term without a definition
     /// offers their download.
     bool keyTermsInstalled = false;
-    /// The sheet's own player.
-    std::unique_ptr<PlaybackAudioEngine> engine;
-    /// What plays for a term's audio address; none when it may not or cannot play here.
-    std::function<std::optional<AudioSource>(const QString& address)> audioSource;
+    /// The sheet's own player, what it plays for a term and at what speed.
+    KeyTermAudioOptions audio;
     /// Whether the address is better read aloud, apart from the voice.
     std::function<AudioSourceConditions(const QString& address)> audioConditions;
     /// The passages where a term occurs, in `language`, or in every language when it is empty.
     std::function<QStringList(const QString& name, const QString& language)> occurrences;
-    /// The app-wide speed of recorded audio, and the step that stores the next one.
-    std::function<double()> playbackRate;
-    std::function<void(double)> storePlaybackRate;
     Callback onDownloadKeyTerms;
     /// The glossary button at the end of the header for the term shown, or none.
     std::function<QWidget*(const KeyTermPage&)> makeSeedButton;
@@ -75,7 +70,6 @@ public:
 
     void togglePlay();
     void seekRelative(int seconds);
-    void seekAbsolute(std::chrono::milliseconds position);
     void selectAudioTimeRange(qint64 startMs, qint64 endMs);
     void clearAudioRangeSelection();
     void cycleSpeed();

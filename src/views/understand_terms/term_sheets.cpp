@@ -99,12 +99,13 @@ TermSheetContext termSheetContext(const TermSheetServices& services, QString own
     return context;
 }
 
-KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
+namespace {
+
+/// What a key term sheet plays its terms' recordings with.
+KeyTermAudioOptions keyTermAudioOptions(const TermSheetServices& services) {
     const KeyTermsContext& app = services.app;
     OrvelAppState& state = app.state;
     ContentCacheProvider& cache = services.contentCache;
-    const ConnectivityProvider& connectivity = services.connectivity;
-    const FiaContentService& guides = app.content.guides;
     const TermAudioFolders& folders = app.termAudioFolders;
     return {
         .engine = app.playback.createEngine(),
@@ -120,28 +121,40 @@ KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
             }
             return cache.audioSource(address);
         },
-        .audioConditions =
-            [&cache, &connectivity, &state](const QString& address) {
-                return AudioSourceConditions{.audioUrl = address,
-                                             .preference = state.settings().audioSourcePreference(),
-                                             .cached = cache.isCached(address),
-                                             .online = connectivity.isOnline(),
-                                             .unmetered = connectivity.isUnmetered()};
-            },
-        .occurrences =
-            [&guides](const QString& name, const QString& language) {
-                return guides.occurrenceRefsForTerm(
-                    name, language.isEmpty() ? std::nullopt : std::optional(language));
-            },
         .playbackRate = [&state] { return state.settings().playbackRate(); },
-        .storePlaybackRate = [&state](double rate) { state.settings().setPlaybackRate(rate); },
-        .onDownloadKeyTerms =
-            [&navigator = app.navigator] {
-                navigator.showGetContent({.initialCategory = ContentType::keyTerms});
-            },
-        .makeSeedButton = keyTermSeedButtons(app, guides),
-        .connectivity = &connectivity,
-        .contentCache = &cache};
+        .storePlaybackRate = [&state](double rate) { state.settings().setPlaybackRate(rate); }};
+}
+
+} // namespace
+
+KeyTermSheetOptions keyTermSheetOptions(const TermSheetServices& services) {
+    const KeyTermsContext& app = services.app;
+    OrvelAppState& state = app.state;
+    ContentCacheProvider& cache = services.contentCache;
+    const ConnectivityProvider& connectivity = services.connectivity;
+    const FiaContentService& guides = app.content.guides;
+    return {.audio = keyTermAudioOptions(services),
+            .audioConditions =
+                [&cache, &connectivity, &state](const QString& address) {
+                    return AudioSourceConditions{.audioUrl = address,
+                                                 .preference =
+                                                     state.settings().audioSourcePreference(),
+                                                 .cached = cache.isCached(address),
+                                                 .online = connectivity.isOnline(),
+                                                 .unmetered = connectivity.isUnmetered()};
+                },
+            .occurrences =
+                [&guides](const QString& name, const QString& language) {
+                    return guides.occurrenceRefsForTerm(
+                        name, language.isEmpty() ? std::nullopt : std::optional(language));
+                },
+            .onDownloadKeyTerms =
+                [&navigator = app.navigator] {
+                    navigator.showGetContent({.initialCategory = ContentType::keyTerms});
+                },
+            .makeSeedButton = keyTermSeedButtons(app, guides),
+            .connectivity = &connectivity,
+            .contentCache = &cache};
 }
 
 FiaKeyTermSheet& showKeyTermSheet(const TermSheetServices& services, TermSheetContext context,

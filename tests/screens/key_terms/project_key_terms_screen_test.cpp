@@ -330,9 +330,16 @@ TEST(CatalogGlossary, CountsNothingAsAddedThatTheDiskRefused) {
         installGlossary(app, {{.termId = u"e1"_s, .term = {.label = u"Ark"_s}}});
     GlossaryTransferOnAView on(app.context().keyTerms);
     app.profile.disk().setFailing(true);
-    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
-              app.l10n().glossaryImportFailed());
+    // Imported again while the disk still refuses, the terms that the first import could not write
+    // are not reported as already in the glossary.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+                  app.l10n().glossaryImportFailed())
+            << attempt;
+    }
     app.profile.disk().setFailing(false);
+    EXPECT_EQ(test::await(on.transfer.applyCatalogGlossary(entry)),
+              app.l10n().projectKeyTermSeedNothingNew());
 }
 
 /// The glossary is read and matched away from the window; an edit made meanwhile must survive

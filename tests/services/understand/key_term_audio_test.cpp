@@ -51,18 +51,43 @@ TEST_F(KeyTermAudioTest, PlaysUnderTheTermsOwnerUntilAnotherPlayerTakesOver) {
     EXPECT_EQ(coordinator().activeOwnerId(), u"understand:shared:1"_s);
 }
 
-TEST_F(KeyTermAudioTest, AStartLeftBehindByAPageChangeNeverPlaysOnTheNextPage) {
+// A stream may take a while to start: a player that takes over meanwhile is heard alone.
+TEST_F(KeyTermAudioTest, AnotherPlayerThatTakesOverWhileTheTermStartsIsHeardAlone) {
     audio.showTerm(graceAudio, graceOwner);
-    const Promise<> slowEngine = player().stall();
+    const Promise<> slowStream = player().stall();
     audio.togglePlay();
-    QCoro::Task<> leaving = audio.leavePage();
-    slowEngine.resolve();
-    test::await(std::move(leaving));
-    audio.showTerm(u"faith.mp3"_s, u"understand:keyTerm:faith.mp3"_s);
-    test::drainEvents();
-    EXPECT_EQ(audio.state(), PlayerState::stopped) << player().calls().join(u' ').toStdString();
-    EXPECT_FALSE(player().calls().contains(u"play"_s)) << player().calls().join(u' ').toStdString();
-    EXPECT_FALSE(coordinator().activeOwnerId());
+    coordinator().activate(u"understand:shared:1"_s);
+    slowStream.resolve();
+    ASSERT_TRUE(test::waitUntil([&] { return player().calls().contains(u"play"_s); }));
+    EXPECT_TRUE(test::waitUntil([&] { return audio.state() == PlayerState::paused; }))
+        << player().calls().join(u' ').toStdString();
+    EXPECT_EQ(player().state(), PlayerState::paused);
+    EXPECT_EQ(coordinator().activeOwnerId(), u"understand:shared:1"_s);
+}
+
+// A start still under way as the page turns ends there: a recording that plays is not heard on
+// the next page, and one that cannot play is not read aloud in the next term's place.
+TEST_F(KeyTermAudioTest, AStartLeftBehindByAPageChangeEndsThere) {
+    int failures = 0;
+    QObject::connect(&audio, &KeyTermAudio::startFailed, [&failures] { ++failures; });
+    for (const bool canPlay : {true, false}) {
+        SCOPED_TRACE(canPlay ? "playable" : "unplayable");
+        playable = canPlay;
+        audio.showTerm(graceAudio, graceOwner);
+        const Promise<> slowEngine = player().stall();
+        audio.togglePlay();
+        QCoro::Task<> leaving = audio.leavePage();
+        slowEngine.resolve();
+        test::await(std::move(leaving));
+        audio.showTerm(u"faith.mp3"_s, u"understand:keyTerm:faith.mp3"_s);
+        test::drainEvents();
+        const std::string calls = player().calls().join(u' ').toStdString();
+        EXPECT_EQ(audio.state(), PlayerState::stopped) << calls;
+        EXPECT_FALSE(player().calls().contains(u"play"_s)) << calls;
+        EXPECT_FALSE(coordinator().activeOwnerId());
+        EXPECT_EQ(failures, 0);
+        EXPECT_FALSE(audio.failed());
+    }
 }
 
 // A recording that cannot play gives playback up and says so, until the page turns.

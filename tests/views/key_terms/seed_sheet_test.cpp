@@ -17,6 +17,7 @@
 #include "views/kit/controls/text_field.h"
 #include "views/kit/lists/list_view.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/kit/overlays/snack_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -165,13 +166,19 @@ TEST(ProjectKeyTermSeedSheet, StaysOpenWithItsTicksWhenTheDiskRefusesTheTerms) {
     ASSERT_TRUE(test::waitUntil([&] { return rowOf(*list, u"River"_s).isValid(); }));
     tapRow(app, *list, u"River"_s);
 
+    // Pressed again while the disk still refuses, the terms that the first press could not write
+    // are not reported as already in the glossary.
     const QPointer<ListView> stays(list);
     app.profile.disk().setFailing(true);
-    app->click(app.l10n().projectKeyTermSeedAdd(1));
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return app.snackBarText() == app.l10n().projectKeyTermSaveFailed(); }));
+    for (int press = 1; press <= 2; ++press) {
+        app.context().ui.snackBars.clear();
+        app->click(app.l10n().projectKeyTermSeedAdd(1));
+        EXPECT_TRUE(test::waitUntil([&] {
+            return app.snackBarText() == app.l10n().projectKeyTermSaveFailed();
+        })) << press;
+        ASSERT_TRUE(stays && stays->isVisibleTo(&app.window())) << press;
+    }
     app.profile.disk().setFailing(false);
-    ASSERT_TRUE(stays && stays->isVisibleTo(&app.window()));
     EXPECT_EQ(rowOf(*list, u"River"_s).data(Qt::CheckStateRole), QVariant(Qt::Checked));
     EXPECT_TRUE(app->find(app.l10n().projectKeyTermSeedAdd(1)).isEnabled());
     app->goBack();

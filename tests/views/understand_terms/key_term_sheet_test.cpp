@@ -57,16 +57,16 @@ protected:
             {.terms = std::move(terms),
              .initialIndex = index,
              .keyTermsInstalled = installed,
-             .engine = engine(),
-             .audioSource = [this](const QString& address) -> std::optional<AudioSource> {
-                 if (!playable) {
-                     return std::nullopt;
-                 }
-                 return AudioSource::url(address);
-             },
-             .occurrences = [this](const QString&, const QString&) { return occurrences; },
-             .playbackRate = [this] { return rate; },
-             .storePlaybackRate = [this](double next) { rate = next; }});
+             .audio = {.engine = engine(),
+                       .audioSource = [this](const QString& address) -> std::optional<AudioSource> {
+                           if (!playable) {
+                               return std::nullopt;
+                           }
+                           return AudioSource::url(address);
+                       },
+                       .playbackRate = [this] { return rate; },
+                       .storePlaybackRate = [this](double next) { rate = next; }},
+             .occurrences = [this](const QString&, const QString&) { return occurrences; }});
         app.context().ui.sheets.show(sheet);
         app->settle();
         return *sheet;

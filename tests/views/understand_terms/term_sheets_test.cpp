@@ -40,7 +40,7 @@ TEST(TermSheets, ATermPlaysOnlyWebAudioAndFilesOfTheInstalledContent) {
         {u"content_bundles/ofxguide/eng/41/audio/t101.m4a"_s, false},
     };
     for (const auto& [address, plays] : cases) {
-        EXPECT_EQ(options.audioSource(address).has_value(), plays) << address.toStdString();
+        EXPECT_EQ(options.audio.audioSource(address).has_value(), plays) << address.toStdString();
     }
 }
 
