@@ -1,5 +1,6 @@
 #include "providers/comments/comment_store.h"
 
+#include "models/bundles/manifest/comment_twins.h"
 #include "models/comments/comment_merge.h"
 #include "models/projects/project.h"
 #include "platform/disk/file_presence.h"
@@ -94,10 +95,12 @@ RefineComment withoutMissingAudio(RefineComment comment) {
     return comment;
 }
 
+auto threadOrderKey(const RefineComment& comment) {
+    return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
+}
+
 QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
-    std::ranges::stable_sort(comments, {}, [](const RefineComment& comment) {
-        return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
-    });
+    std::ranges::stable_sort(comments, {}, threadOrderKey);
     return comments;
 }
 
@@ -282,7 +285,7 @@ bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
     Q_ASSERT(_isRead);
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
-    const qsizetype place = thread == _threads.end() ? -1 : firstPlaceOf(*thread, incoming.id);
+    const qsizetype place = thread == _threads.end() ? -1 : arrivalPlaceOf(*thread, incoming.id);
     const bool isNew = place < 0;
     if (isNew) {
         append(incoming);
@@ -544,6 +547,29 @@ qsizetype CommentStore::firstPlaceOf(const Thread& thread, const QString& commen
     const QList<RefineComment>& comments = thread.session.comments;
     const auto found = std::ranges::find(comments, commentId, &RefineComment::id);
     return found == comments.cend() ? -1 : found - comments.cbegin();
+}
+
+qsizetype CommentStore::arrivalPlaceOf(const Thread& thread, const QString& travelled) {
+    if (const qsizetype place = firstPlaceOf(thread, travelled); place >= 0) {
+        return place;
+    }
+    const QString id = twinBaseOf(travelled);
+    const qsizetype first = id.isEmpty() ? -1 : firstPlaceOf(thread, id);
+    if (first < 0) {
+        return -1;
+    }
+    QList<qsizetype> copies;
+    const QList<RefineComment>& comments = thread.session.comments;
+    for (qsizetype place = first; place < comments.size(); ++place) {
+        if (comments.at(place).id == id) {
+            copies.append(place);
+        }
+    }
+    // Counted as they were sent.
+    std::ranges::stable_sort(
+        copies, {}, [&comments](qsizetype place) { return threadOrderKey(comments.at(place)); });
+    const auto copy = twinCopyOf(travelled, id, thread.session.recordingId, copies.size());
+    return copy ? copies.at(*copy) : -1;
 }
 
 qsizetype CommentStore::placeOf(const Thread& thread, const RefineComment& shown) {

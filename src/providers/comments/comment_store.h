@@ -148,6 +148,9 @@ private:
     void removeAt(Thread& thread, qsizetype place);
     /// Where the first comment with that id stands in the thread, or -1.
     [[nodiscard]] static qsizetype firstPlaceOf(const Thread& thread, const QString& commentId);
+    /// Where a comment that arrives under `travelled` merges: the first with that id, else the
+    /// twin that this store sent under it; -1 when it is new.
+    [[nodiscard]] static qsizetype arrivalPlaceOf(const Thread& thread, const QString& travelled);
     /// Where the comment that a view showed stands: the first with its id that is still as shown,
     /// or else the first with its id, which changed meanwhile; -1 when its id is gone.
     [[nodiscard]] static qsizetype placeOf(const Thread& thread, const RefineComment& shown);

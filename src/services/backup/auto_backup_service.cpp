@@ -264,6 +264,9 @@ QCoro::Task<bool> ManagedCloudBackupAutoBackupService::runProjectBatch(QList<Pro
         } catch (const std::exception&) {
             recordFailure(project.id, backupFailureMessage(std::current_exception(),
                                                            BackendFailureText::named));
+            // A backup that failed before it queued the change leaves it unsent: still pending,
+            // until a later backup collects it.
+            continue;
         }
         releasePending(project.id);
     }

@@ -161,17 +161,13 @@ ManagedCloudBackupCheckpointQueueService::queueSyncCheckpoint(
     // A checkpoint holds the whole project, so one that waits is needless beside a newer one:
     // while the backend keeps failing, each change would otherwise queue another copy of the
     // project with its audio.
-    const QList<CloudBackupUploadQueueEntry> replaced =
-        _queue.waitingEntries(prepared.entry.projectId, CloudBackupUploadKind::checkpoint);
-    QStringList replacedIds;
-    for (const CloudBackupUploadQueueEntry& older : replaced) {
-        replacedIds.append(older.id);
-    }
+    const QStringList replacedIds = _queue.replacedBy(prepared.entry);
     CloudBackupUploadQueueEntry entry = prepared.entry;
-    if (!replaced.isEmpty()) {
+    if (!replacedIds.isEmpty()) {
         // The backend knows none of those replaced, so the new one follows what the first of
         // them followed.
-        const QString base = replaced.first().metadata.value(expectedBaseKey);
+        const QString base =
+            _queue.entry(replacedIds.first()).value_or(entry).metadata.value(expectedBaseKey);
         entry.metadata.remove(expectedBaseKey);
         if (!base.isEmpty()) {
             entry.metadata.insert(expectedBaseKey, base);

@@ -228,11 +228,7 @@ QCoro::Task<> ManagedCloudBackupProgressInventoryQueueService::queueProgressInve
     const CloudBackupUploadQueueEntry entry = inventoryEntry(request, id, bytes, now);
     co_await guarded(&_alive, &_queue, _payloads.savePayload(bytes, entry));
     // An inventory holds the project's whole progress: one that waits is needless beside it.
-    QStringList replaced;
-    for (const CloudBackupUploadQueueEntry& older :
-         _queue.waitingEntries(request.backupProjectId, CloudBackupUploadKind::progressInventory)) {
-        replaced.append(older.id);
-    }
+    const QStringList replaced = _queue.replacedBy(entry);
     try {
         (void)_queue.enqueue(entry, replaced);
     } catch (const std::exception&) {

@@ -29,6 +29,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -112,8 +114,10 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     // each of them would let a small hostile file keep the check busy for minutes.
     QHash<QString, qint64> fileSizes;
     for (const ZipEntry& entry : archive.entries()) {
+        // Of files that share a name, the largest: whichever of them is read, none is larger.
         if (entry.isFile) {
-            fileSizes.insert(entry.name, entry.size);
+            qint64& size = fileSizes[entry.name];
+            size = std::max(size, entry.size);
         }
     }
     for (const RecoveryPackageProjectEntry& project : contents.index.projects) {

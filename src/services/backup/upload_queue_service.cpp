@@ -137,18 +137,18 @@ ManagedCloudBackupUploadQueueService::enqueue(const CloudBackupUploadQueueEntry&
     return queued;
 }
 
-QList<CloudBackupUploadQueueEntry>
-ManagedCloudBackupUploadQueueService::waitingEntries(const QString& projectId,
-                                                     CloudBackupUploadKind kind) const {
+QStringList
+ManagedCloudBackupUploadQueueService::replacedBy(const CloudBackupUploadQueueEntry& newer) const {
     requireInitialized();
-    QList<CloudBackupUploadQueueEntry> waiting;
+    QStringList replaced;
     for (const auto& entry : _entries) {
-        if (entry.projectId == projectId && entry.kind == kind &&
-            entry.status != CloudBackupUploadStatus::uploading) {
-            waiting.append(entry);
+        // The entry itself may be queued already, by a flow that ran meanwhile: its payload stays.
+        if (entry.projectId == newer.projectId && entry.kind == newer.kind &&
+            entry.id != newer.id && entry.status != CloudBackupUploadStatus::uploading) {
+            replaced.append(entry.id);
         }
     }
-    return waiting;
+    return replaced;
 }
 
 QList<CloudBackupUploadQueueEntry>

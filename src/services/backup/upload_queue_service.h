@@ -43,10 +43,10 @@ public:
     /// in the same write.
     CloudBackupUploadQueueEntry enqueue(const CloudBackupUploadQueueEntry& entry,
                                         const QStringList& replacing = {});
-    /// The entries of a backup project and kind that wait for an attempt, in queue order: a newer
-    /// one of the kind holds all that they hold. An entry under way is not among them.
-    [[nodiscard]] QList<CloudBackupUploadQueueEntry>
-    waitingEntries(const QString& projectId, CloudBackupUploadKind kind) const;
+    /// The ids of the entries that a newer entry of their backup project and kind holds all of,
+    /// in queue order: those that wait for an attempt, the entry itself aside. An entry under way
+    /// is not among them.
+    [[nodiscard]] QStringList replacedBy(const CloudBackupUploadQueueEntry& newer) const;
     [[nodiscard]] QList<CloudBackupUploadQueueEntry> readyEntries(qsizetype limit) const;
     bool markUploading(const QString& id);
     /// Removes the entry; `checkpointId` is what the backend called a completed checkpoint.

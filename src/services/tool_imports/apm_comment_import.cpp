@@ -63,7 +63,6 @@ struct Prepared {
     std::optional<QString> audioPath;
     qint64 durationMs = 0;
     std::optional<qsizetype> audioJob;
-    std::optional<QString> staleHome;
 };
 
 // Walked as a const copy: a shared list that is walked as non-const copies every comment of the
@@ -191,9 +190,6 @@ QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
 /// the newest of its passage. False when there is none.
 bool findHome(const Planning& planning, Prepared& item, const QString& known) {
     const QString direct = planning.input->takeIdByMediaId.value(item.comment.mediaFileId);
-    if (!known.isEmpty() && !direct.isEmpty() && known != direct) {
-        item.staleHome = known;
-    }
     item.home = !direct.isEmpty() ? direct : known;
     if (item.home.isEmpty()) {
         const QList<ApmTakeVersion> versions = planning.input->versionsByPassageId.value(
@@ -267,7 +263,7 @@ QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment c
     planning->prepared.append(std::move(item));
 }
 
-/// Merges the comment into its take, and notes that it is to leave the take it was on before.
+/// Merges the comment into its take, and notes the other takes that it is to leave.
 void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Timestamp now) {
     if (item.audioJob) {
         const auto& converted = planning.jobs[*item.audioJob].converted;
@@ -304,7 +300,9 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
     if (!stored || apmCommentDiffers(*stored, storedComment(state, item.home, item.commentId))) {
         ++planning.counts.imported;
     }
-    if (item.staleHome && *item.staleHome != item.home) {
+    // On the take of its recording the comment lives there alone, wherever else an earlier
+    // import put it.
+    if (item.anchored) {
         for (const QString& takeId : planning.homesByCommentId.value(item.commentId)) {
             if (takeId != item.home) {
                 planning.moves.append({takeId, item.commentId});

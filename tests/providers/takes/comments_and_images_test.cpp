@@ -1,3 +1,4 @@
+#include "models/bundles/manifest/comment_twins.h"
 #include "stores_fixture.h"
 #include "support/thread_clock.h"
 
@@ -265,6 +266,60 @@ TEST_F(Comments, AMergeFindsTheFirstTwinAfterTheThreadChanges) {
         EXPECT_TRUE(comments().importOrMergeRefineComment(incoming));
         EXPECT_EQ(texts(), QStringList{u"c:Again"_s});
         EXPECT_EQ(comments().refineSessionFor(thread).comments.size(), others + 1);
+    }
+}
+
+// A store sends its twins under ids of their own; a peer that sends them back, as with its
+// replies, sends those ids. Each merges into the twin it was made from, on a short thread and on
+// one long enough to be looked up through tables.
+TEST_F(Comments, TwinsSentUnderIdsOfTheirOwnMergeBackIntoThemselves) {
+    for (const int others : {0, 40}) {
+        const QString first = take + QString::number(others);
+        const QString second = u"rec_2_"_s + QString::number(others);
+        // The second take's twins are stored later first, and sent in the order of their thread.
+        const QList<std::pair<QString, QString>> sent = {{a, first}, {a, second}, {a, second}};
+        RefineComment later = test::makeComment(a, second);
+        later.createdAt = later.createdAt + 1s;
+        for (const RefineComment& comment :
+             {test::makeComment(a, first), later, test::makeComment(a, second)}) {
+            comments().addRefineComment(comment);
+        }
+        for (int number = 0; number < others; ++number) {
+            comments().addRefineComment(
+                test::makeComment(u"other"_s + QString::number(number), second));
+        }
+        QList<RefineComment> returned;
+        const QStringList travelled = partedCommentIds(sent);
+        for (qsizetype index = 0; index < sent.size(); ++index) {
+            RefineComment back =
+                comments().refineCommentsFor(sent[index].second)[index == 2 ? 1 : 0];
+            back.id = travelled[index];
+            back.audioReferenceMs = index;
+            returned.append(back);
+        }
+        restart();
+        for (const RefineComment& back : returned) {
+            EXPECT_FALSE(comments().importOrMergeRefineComment(back)) << back.id.toStdString();
+        }
+        using Marks = QList<std::pair<qint64, std::optional<qint64>>>;
+        const auto marks = [this](const QString& thread) {
+            Marks marks;
+            for (const RefineComment& comment : comments().refineSessionFor(thread).comments) {
+                if (comment.id == a) {
+                    marks.append(
+                        {comment.createdAt.microsecondsSinceEpoch(), comment.audioReferenceMs});
+                }
+            }
+            return marks;
+        };
+        const qint64 at = test::makeComment(a, first).createdAt.microsecondsSinceEpoch();
+        EXPECT_EQ(marks(first), (Marks{{at, 0}}));
+        EXPECT_EQ(marks(second), (Marks{{at + 1'000'000, 2}, {at, 1}}));
+
+        // An id that only looks like a twin's is a comment of its own.
+        const QString stranger = a + u"_000000000000"_s;
+        EXPECT_TRUE(comments().importOrMergeRefineComment(test::makeComment(stranger, second)));
+        EXPECT_EQ(comments().refineSessionFor(second).comments.size(), others + 3);
     }
 }
 

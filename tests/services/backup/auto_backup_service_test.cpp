@@ -180,6 +180,19 @@ TEST_F(AutoBackupTest, RecordsEachFailureAndGoesOn) {
               "500 enroll-project failed (r): down");
     EXPECT_EQ(_states.stateForLocalProject("second")->lastError, "Managed backup upload failed");
     EXPECT_FALSE(service->backupDue());
+    // The change that never reached the queue is still to be sent, whatever the queue's count.
+    _states.markBackupSucceeded("cp-1", "active", 0);
+    EXPECT_EQ(_states.stateForLocalProject("active")->pendingUploadCount, 1);
+    EXPECT_EQ(_states.stateForLocalProject("second")->pendingUploadCount, 0);
+    // Until a backup collects it.
+    _script.answer = [](const Project&) {
+        return ManagedCloudBackupManualBackupResult{.uploaded = true};
+    };
+    service->scheduleProjectBackup(project("active"));
+    _clock.advance(60s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return _script.backedUp.size() == 3 && !service->isRunning(); }));
+    EXPECT_EQ(_states.updatePendingUploadCount("active", 0).pendingUploadCount, 0);
 }
 
 TEST_F(AutoBackupTest, DropsABatchWithoutIdentityAndDoesNothingOnceDisposed) {

@@ -175,12 +175,14 @@ TEST(ProgressInventory, CountsLiveTakesPerPassage) {
     EXPECT_EQ(empty.lastActivityAt, t);
 }
 
-TEST(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
+/// The queue of one install, and an inventory of a project with one take.
+class ProgressInventoryQueue : public ::testing::Test {
+protected:
     test::TempProfile profile;
     test::ManualClock clock;
-    ManagedCloudBackupUploadQueueService queue(profile.preferences(), clock);
-    ManagedCloudBackupPayloadFileStore payloads(profile.supportPath());
-    ManagedCloudBackupProgressInventoryQueueService inventories(queue, payloads, clock);
+    ManagedCloudBackupUploadQueueService queue{profile.preferences(), clock};
+    ManagedCloudBackupPayloadFileStore payloads{profile.supportPath()};
+    ManagedCloudBackupProgressInventoryQueueService inventories{queue, payloads, clock};
     const ManagedCloudBackupProgressInventoryRequest request{
         .orgId = "o1",
         .backupProjectId = "b1",
@@ -189,6 +191,9 @@ TEST(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
         .recordings = {test::makeTake()},
         .comments = {},
         .inventoryId = "progress-1"};
+};
+
+TEST_F(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
     test::await(inventories.queueProgressInventory(request));
     const auto entry = *queue.entry("progress-1");
     EXPECT_EQ(entry.objectPath, "o1/b1/progress_inventory/progress-1.json");
@@ -215,6 +220,17 @@ TEST(ProgressInventoryQueue, QueuesOnceAndChecksWhatIsQueued) {
     ManagedCloudBackupProgressInventoryRequest blank = request;
     blank.project.id = " ";
     EXPECT_THROW(test::await(inventories.queueProgressInventory(blank)), std::invalid_argument);
+}
+
+// Queued twice at once, as when two backups of a project overlap: the later finds the earlier's
+// entry in the queue, which it is no newer than, and leaves its payload.
+TEST_F(ProgressInventoryQueue, TwoOverlappingQueueingsOfOneInventoryKeepItsPayload) {
+    QCoro::Task<> first = inventories.queueProgressInventory(request);
+    QCoro::Task<> second = inventories.queueProgressInventory(request);
+    test::await(std::move(first));
+    test::await(std::move(second));
+    ASSERT_EQ(queue.entries().size(), 1);
+    EXPECT_EQ(parseJson(readFile(payloads.payloadPath("progress-1")))["recordingCount"], 1);
 }
 
 TEST(BackupQueuesAfterTheApplication, QueueingThatOutlivesTheQueueEndsQuietly) {

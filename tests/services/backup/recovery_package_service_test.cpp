@@ -335,12 +335,18 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
     };
     const QString notZip = test::makeFile(_install.profile.outsidePath(u"x.orvel-backup"_s), "no");
     // What its directory declares, beyond what any package holds.
-    const auto declaring = [this](qsizetype spareEntries, bool hugeBundle) {
+    enum class Bundle { asItIs, huge, hugeTwinBefore };
+    const auto declaring = [this](qsizetype spareEntries, Bundle bundle) {
         QList<test::LyingEntry> lying;
         for (const auto& [name, bytes] : _entries) {
+            const bool isBundle = name == u"projects/b.orvel"_s;
+            // The restore reads the first of two files under one name.
+            if (isBundle && bundle == Bundle::hugeTwinBefore) {
+                lying.append({.name = name.toUtf8(), .data = bytes, .declaresZip64 = true});
+            }
             lying.append({.name = name.toUtf8(),
                           .data = bytes,
-                          .declaresZip64 = hugeBundle && name == u"projects/b.orvel"_s});
+                          .declaresZip64 = isBundle && bundle == Bundle::huge});
         }
         for (qsizetype spare = 0; spare < spareEntries; ++spare) {
             lying.append({.name = "spare/" + QByteArray::number(spare)});
@@ -354,8 +360,9 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         {_install.profile.outsidePath(u"gone.orvel-backup"_s),
          u"Recovery package not found: "_s + _install.profile.outsidePath(u"gone.orvel-backup"_s)},
         {notZip, u"Invalid recovery package ZIP data"_s},
-        {declaring(0, true), u"Invalid recovery package ZIP data"_s},
-        {declaring(65'536, false), u"Invalid recovery package ZIP data"_s},
+        {declaring(0, Bundle::huge), u"Invalid recovery package ZIP data"_s},
+        {declaring(0, Bundle::hugeTwinBefore), u"Invalid recovery package ZIP data"_s},
+        {declaring(65'536, Bundle::asItIs), u"Invalid recovery package ZIP data"_s},
         {without(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
         {without(u"index.json"_s), u"Recovery package missing index.json"_s},
         // Even a project that nobody would choose.

@@ -403,6 +403,15 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     const TakeList versions = install->takes().recordingsFor(passages.passages()[0].id);
     ASSERT_EQ(versions.size(), 2);
     EXPECT_EQ(copiesOn(versions[1].id), 1);
+
+    // A copy that an earlier version left on another take goes too when the comment is already
+    // where it belongs.
+    elsewhere = install->comments().refineCommentsFor(versions[1].id).front();
+    elsewhere.recordingId = song;
+    install->comments().addRefineComment(elsewhere);
+    EXPECT_EQ(import(path, {.importAllTakes = true}).commentsImported, 0);
+    EXPECT_EQ(copiesOn(song), 0);
+    EXPECT_EQ(copiesOn(versions[1].id), 1);
 }
 
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {

@@ -59,4 +59,26 @@ void partCommentTwins(QList<BundleComment>& comments) {
     }
 }
 
+std::optional<qsizetype> twinCopyOf(const QString& travelled, const QString& id,
+                                    const QString& takeId, qsizetype copies) {
+    if (twinBaseOf(travelled) != id) {
+        return std::nullopt;
+    }
+    // A twin's place counts the copies of its id on its take before it.
+    for (qsizetype copy = 0; copy < copies; ++copy) {
+        if (twinId(id, takeId, int(copy)) == travelled) {
+            return copy;
+        }
+    }
+    return std::nullopt;
+}
+
+QString twinBaseOf(const QString& travelled) {
+    const qsizetype mark = travelled.lastIndexOf(u'_');
+    if (mark <= 0 || travelled.size() - mark - 1 != twinTokenLength) {
+        return {};
+    }
+    return travelled.first(mark);
+}
+
 } // namespace orvel

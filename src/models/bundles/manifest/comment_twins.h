@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // Earlier versions named a comment after the millisecond it was written in, so a store may hold two
@@ -23,5 +24,14 @@ struct BundleComment;
 /// Renames the twins among a manifest's comments as `partedCommentIds` does. Their file names stay
 /// as they are, since they name the archive's entries.
 void partCommentTwins(QList<BundleComment>& comments);
+
+/// Which of the `copies` comments that hold `id` on the take, counted in the take's order, a twin
+/// travelling under `travelled` was made from; none when `travelled` is no twin of `id` there. A
+/// store that sent its twins finds them again so when they come back, rather than take them in
+/// as comments of their own beside themselves.
+[[nodiscard]] std::optional<qsizetype> twinCopyOf(const QString& travelled, const QString& id,
+                                                  const QString& takeId, qsizetype copies);
+/// The id that a twin travelling under `travelled` was parted from; empty when it names none.
+[[nodiscard]] QString twinBaseOf(const QString& travelled);
 
 } // namespace orvel

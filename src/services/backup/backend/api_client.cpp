@@ -162,11 +162,13 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
                                      .followRedirects = false}));
     const QByteArray bytes = co_await guarded(&_alive, response->readAll(maxAnswerBytes));
     const int status = response->status();
-    const QString text = decodeBody(bytes, response->header("Content-Type"));
-    if (text.isEmpty()) {
-        co_return Answer{.status = status, .object = Json::object(), .requestId = requestId};
-    }
-    const auto json = tryParseJson(text);
+    // An answer may be megabytes long, which would take the window's thread for many frames.
+    std::optional<Json> json = co_await guarded(
+        &_alive,
+        offThread([bytes, contentType = response->header("Content-Type")]() -> std::optional<Json> {
+            const QString text = decodeBody(bytes, contentType);
+            return text.isEmpty() ? std::optional(Json::object()) : tryParseJson(text);
+        }));
     if (!json) {
         throw ManagedCloudBackupApiException(
             status, QStringLiteral("Managed backup response was not valid JSON"));
@@ -175,7 +177,7 @@ ManagedCloudBackupApiClient::sendOnce(QString name, QByteArray body,
         throw ManagedCloudBackupApiException(
             status, QStringLiteral("Managed backup response was not a JSON object"));
     }
-    co_return Answer{.status = status, .object = *json, .requestId = requestId};
+    co_return Answer{.status = status, .object = std::move(*json), .requestId = requestId};
 }
 
 QCoro::Task<Json> ManagedCloudBackupApiClient::postFunction(QString name, Json body,

@@ -184,8 +184,8 @@ ResourcePackExportService::packBundle(CatalogEntry entry, QString folder,
     if (content.appOnly) {
         co_return std::nullopt;
     }
-    const QString root = u"bundles/%1/%2/%3"_s.arg(entry.publisher.toLower(), entry.languageCode)
-                             .arg(entry.bookNumber);
+    const QString root =
+        resourcePackBundleRoot(entry.publisher, entry.languageCode, entry.bookNumber);
     for (const QString& file : content.files) {
         pack->writer.addFile(root + u'/' + file, QDir(folder).filePath(file));
     }

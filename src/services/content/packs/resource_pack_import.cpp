@@ -49,8 +49,7 @@ bool placesBundleAt(const Json& manifest, const QString& root) {
     }
     try {
         const ContentBundleManifestKeys keys = readContentBundleManifestKeys(manifest);
-        return root ==
-               u"bundles/%1/%2/%3"_s.arg(keys.publisher, keys.languageCode).arg(keys.bookNumber);
+        return root == resourcePackBundleRoot(keys.publisher, keys.languageCode, keys.bookNumber);
     } catch (const JsonError&) {
         return false;
     }

@@ -60,8 +60,15 @@ ResourcePackMedia ResourcePackMedia::fromJson(const Json& json) {
             .sizeBytes = number(reader, "sizeBytes")};
 }
 
+QString resourcePackBundleRoot(const QString& publisher, const QString& languageCode,
+                               qint64 bookNumber) {
+    // In one pass: a second `arg` would fill a "%1" that the publisher or language holds.
+    return u"bundles/%1/%2/%3"_s.arg(publisher.toLower(), languageCode,
+                                     QString::number(bookNumber));
+}
+
 QString ResourcePackResource::bundleRoot() const {
-    return u"bundles/%1/%2/%3"_s.arg(publisher.toLower(), languageCode).arg(bookNumber);
+    return resourcePackBundleRoot(publisher, languageCode, bookNumber);
 }
 
 Json ResourcePackResource::toJson() const {

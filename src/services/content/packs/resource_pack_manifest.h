@@ -42,7 +42,7 @@ struct ResourcePackResource {
     QString version;
     QList<ResourcePackMedia> media;
 
-    /// "bundles/PUBLISHER/LANGUAGE/BOOK", the publisher lower-cased.
+    /// As `resourcePackBundleRoot` gives it.
     [[nodiscard]] QString bundleRoot() const;
     [[nodiscard]] Json toJson() const;
     [[nodiscard]] static ResourcePackResource fromJson(const Json& json);
@@ -62,6 +62,11 @@ struct ResourcePackManifest {
     [[nodiscard]] static std::optional<ResourcePackManifest> tryParse(QByteArrayView utf8);
     bool operator==(const ResourcePackManifest&) const = default;
 };
+
+/// "bundles/PUBLISHER/LANGUAGE/BOOK", the publisher lower-cased: where a pack holds the files of
+/// the bundle that an install would place at that publisher, language and book.
+[[nodiscard]] QString resourcePackBundleRoot(const QString& publisher, const QString& languageCode,
+                                             qint64 bookNumber);
 
 /// Whether the normalised entry name is the root or lies below it. Exact, case and all.
 [[nodiscard]] bool isResourcePackEntryUnder(const QString& entryName, const QString& root);

@@ -309,6 +309,22 @@ TEST(ResourcePack, TakesNothingWhenABundlesManifestIsNotOneThatAnInstallTakes) {
     }
 }
 
+// A name is any text that the layout takes as a folder, also one that a text template would read
+// as a place to fill.
+TEST(ResourcePack, CarriesABundleWhoseNamesHoldPercentSigns) {
+    Install sender;
+    sender.install({{u"manifest.json"_s, manifestOf("Q%1v", 40)}, {u"book.json"_s, "{}"}});
+    const auto exported = sender.exportInstalled();
+    ASSERT_TRUE(exported && exported->exportedCount == 1);
+
+    Install receiver;
+    const auto imported = receiver.importPack(exported->path);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->installedBundleCount, 1);
+    EXPECT_EQ(readFile(receiver.profile.supportPath(u"content_bundles/q%1v/eng/40/book.json"_s)),
+              "{}");
+}
+
 TEST(ResourcePackManifest, ReadsAndWritesItsFormat) {
     const auto manifest = ResourcePackManifest::tryParse(
         R"({"format":"orvel-resource-pack","version":1.9,"createdAt":"t","extra":[1],)"
