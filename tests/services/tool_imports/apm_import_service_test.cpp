@@ -8,6 +8,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/tool_export_import.h"
@@ -136,6 +137,21 @@ protected:
             .file(u"media/two.m4a"_s, m4a)
             .file(u"media/song.mp3"_s, mp3);
         return fixture;
+    }
+
+    /// A take of `projectId` elsewhere that holds the recording of version 2 of `twoPassages`,
+    /// written to `path`, as an earlier import of it left it.
+    static TranslationRecording holderOfVersionTwo(const QString& path, const QString& id,
+                                                   const QString& projectId) {
+        ZipReader archive(path);
+        const QString checksum =
+            sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
+        TranslationRecording take = test::makeTake(id, u"elsewhere"_s, projectId);
+        take.authorFingerprint = fingerprint;
+        take.sourceRecordingId =
+            toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
+        take.sourceFileChecksum = checksum;
+        return take;
     }
 
     QString writeExport(const test::ApmExportFixture& fixture) {
@@ -350,17 +366,10 @@ TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
         .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
     const QString path = writeExport(fixture);
-    ZipReader archive(path);
-    const QString checksum =
-        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
-    const QString sourceId =
-        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
     // Two takes elsewhere hold that recording already: the older one is someone else's.
     const auto holding = [&](const QString& id, const QString& author, const char* createdAt) {
-        TranslationRecording take = test::makeTake(id, u"elsewhere"_s, u"p1"_s);
+        TranslationRecording take = holderOfVersionTwo(path, id, u"p1"_s);
         take.authorFingerprint = author;
-        take.sourceRecordingId = sourceId;
-        take.sourceFileChecksum = checksum;
         take.createdAt = *Timestamp::tryParse(QString::fromLatin1(createdAt));
         return install.addTake(take);
     };
@@ -373,6 +382,26 @@ TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     };
     EXPECT_EQ(commentsOn(u"mine"_s), 1);
     EXPECT_EQ(commentsOn(u"theirs"_s), 0);
+}
+
+TEST_F(ApmImport, ATakeThatAnImportTheDiskRefusedMergedIntoIsShownAsItIsStored) {
+    const QString path = writeExport(twoPassages());
+    // A take elsewhere holds the recording of version 2 already, without its markers and text.
+    install.addTake(holderOfVersionTwo(path, u"held"_s, u"p1"_s));
+    ASSERT_TRUE(test::await(install->flush()));
+    const TranslationRecording before = *install->takes().recordingById(u"held"_s);
+
+    ToolImportOptions options{.onProgress = [this](int done, int) {
+        if (done >= 1) {
+            install.disk().setFailing(true);
+        }
+    }};
+    EXPECT_THROW(std::ignore = test::await(
+                     importToolExport({install.state(), install.preferences(), install.folders()},
+                                      ToolExportKind::apm, path, std::move(options))),
+                 SaveException);
+    EXPECT_EQ(install->takes().recordingById(u"held"_s), before);
+    EXPECT_EQ(install->takes().recordingsForProjectId(u"p1"_s).size(), 1);
 }
 
 TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
@@ -420,15 +449,7 @@ TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     install->projects().createProject(other);
     install->projects().setActiveProject(u"p1"_s);
     // The recording of version 2 is held already by a take of the other project.
-    ZipReader archive(path);
-    const QString checksum =
-        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
-    TranslationRecording held = test::makeTake(u"held"_s, u"elsewhere"_s, u"p9"_s);
-    held.authorFingerprint = fingerprint;
-    held.sourceRecordingId =
-        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
-    held.sourceFileChecksum = checksum;
-    install.addTake(held);
+    install.addTake(holderOfVersionTwo(path, u"held"_s, u"p9"_s));
 
     EXPECT_EQ(import(path).commentsImported, 2);
     const QList<RefineComment> onHeld = install->comments().refineSessionFor(u"held"_s).comments;
