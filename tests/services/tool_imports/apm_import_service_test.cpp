@@ -434,6 +434,26 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     EXPECT_EQ(copiesOn(versions[1].id), 1);
 }
 
+TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
+    test::ApmExportFixture fixture = twoPassages();
+    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+    const QString path = writeExport(fixture);
+    EXPECT_EQ(import(path).commentsImported, 1);
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    const QString takeId = install->takes().recordingsFor(passages.passages()[0].id).front().id;
+    RefineComment stored = install->comments().refineCommentsFor(takeId).front();
+    // Two more copies, as an earlier version could leave them, one of them edited since.
+    install->comments().addRefineComment(stored);
+    stored.text = u"Changed"_s;
+    install->comments().addRefineComment(stored);
+
+    std::ignore = import(path);
+    const QList<RefineComment> comments = install->comments().refineCommentsFor(takeId);
+    EXPECT_EQ(std::ranges::count(comments, stored.id, &RefineComment::id), 1);
+}
+
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
