@@ -139,6 +139,15 @@ protected:
         return fixture;
     }
 
+    /// `twoPassages` with the comment "Good" on the recording `mediaId`.
+    test::ApmExportFixture commentedOn(const char* mediaId) {
+        test::ApmExportFixture fixture = twoPassages();
+        fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", mediaId}}))
+            .row(u"comments"_s,
+                 apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+        return fixture;
+    }
+
     /// A take of `projectId` elsewhere that holds the recording of version 2 of `twoPassages`,
     /// written to `path`, as an earlier import of it left it.
     static TranslationRecording holderOfVersionTwo(const QString& path, const QString& id,
@@ -362,10 +371,7 @@ TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
 }
 
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
-    test::ApmExportFixture fixture = twoPassages();
-    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
-        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
-    const QString path = writeExport(fixture);
+    const QString path = writeExport(commentedOn("m2"));
     // Two takes elsewhere hold that recording already: the older one is someone else's.
     const auto holding = [&](const QString& id, const QString& author, const char* createdAt) {
         TranslationRecording take = holderOfVersionTwo(path, id, u"p1"_s);
@@ -405,10 +411,7 @@ TEST_F(ApmImport, ATakeThatAnImportTheDiskRefusedMergedIntoIsShownAsItIsStored) 
 }
 
 TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
-    test::ApmExportFixture fixture = twoPassages();
-    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m1"}}))
-        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
-    const QString path = writeExport(fixture);
+    const QString path = writeExport(commentedOn("m1"));
     // Only the newest version is a take: the comment on the first waits on it.
     EXPECT_EQ(import(path).commentsImported, 1);
     CustomPassageService passages(install.preferences());
@@ -435,10 +438,7 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
 }
 
 TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
-    test::ApmExportFixture fixture = twoPassages();
-    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
-        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
-    const QString path = writeExport(fixture);
+    const QString path = writeExport(commentedOn("m2"));
     EXPECT_EQ(import(path).commentsImported, 1);
     CustomPassageService passages(install.preferences());
     passages.load(u"p1"_s);
