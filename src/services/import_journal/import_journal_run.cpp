@@ -2,12 +2,14 @@
 
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/takes/take_store.h"
 #include "utils/async.h"
 #include "utils/uuid.h"
 
 #include <QLoggingCategory>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -52,6 +54,12 @@ void ImportJournalRun::noteTake(const QString& takeId) {
     noteImportJournalTake(_preferences, _key, takeId);
 }
 
+void ImportJournalRun::noteMergedTake(const TranslationRecording& before) {
+    if (!_mergedTakes.contains(before.id)) {
+        _mergedTakes.insert(before.id, before);
+    }
+}
+
 void ImportJournalRun::markApplied() {
     _journal.phase = import_journal_phase::applied.toString();
     _state.saveWithRecords([key = _key, journal = _journal](PreferenceStore& preferences) {
@@ -75,6 +83,12 @@ QCoro::Task<> ImportJournalRun::settle() {
     _journal.phase =
         (_refused ? import_journal_phase::importing : import_journal_phase::applied).toString();
     noteImportJournal(_preferences, _key, _journal);
+    if (_refused) {
+        const auto batch = _state.batch();
+        for (const TranslationRecording& before : std::as_const(_mergedTakes)) {
+            _state.takes().replaceRecording(before);
+        }
+    }
     co_await guarded(&_state, recoverInterruptedImport(_state, _preferences, _key));
 }
 

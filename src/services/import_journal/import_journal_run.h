@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/takes/translation_recording.h"
 #include "services/import_journal/import_journal.h"
 #include "utils/task.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -36,11 +38,16 @@ public:
     /// Noted in the turn that stores the record, which then reaches the disk no sooner.
     void notePassage(const QString& projectId, const QString& passageId);
     void noteTake(const QString& takeId);
+    /// The take as it stood before the import first merged into it, to be put back should the
+    /// disk refuse the import. Kept in memory only: on the disk, the take stays as it was until
+    /// the import's records land.
+    void noteMergedTake(const TranslationRecording& before);
     /// The records have been handed to the store: the note goes with them, held by the batch
     /// that holds them.
     void markApplied();
     /// The disk refused the records together with the note that they landed: on the disk the
-    /// import is still under way, so `settle` takes back all that it made, as the next start would.
+    /// import is still under way, so `settle` takes back all that it made, as the next start would,
+    /// and puts back the takes it merged into as they were.
     void markRefused();
     /// Once the import is over, however it ended: what it made and left empty goes, and so do
     /// its working files. Then the journal is cleared.
@@ -53,6 +60,8 @@ private:
     PreferenceStore& _preferences;
     QString _key;
     ImportJournal _journal;
+    /// By id.
+    QHash<QString, TranslationRecording> _mergedTakes;
     bool _begun = false;
     bool _refused = false;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -263,6 +264,18 @@ QCoro::Task<> planComment(OrvelAppState& state, Planning* planning, ApmComment c
     planning->prepared.append(std::move(item));
 }
 
+/// Copies of a comment on one take, as earlier versions could leave them: all but one go, so that
+/// the import's merge leaves the take with the one comment it shows.
+void dropCopies(OrvelAppState& state, const QString& takeId, const QString& commentId) {
+    const RefineSession session = state.comments().refineSessionFor(takeId);
+    bool kept = false;
+    for (const RefineComment& comment : session.comments) {
+        if (comment.id == commentId && std::exchange(kept, true)) {
+            state.comments().deleteRefineComment(comment);
+        }
+    }
+}
+
 /// Merges the comment into its take, and notes the other takes that it is to leave.
 void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Timestamp now) {
     if (item.audioJob) {
@@ -278,6 +291,7 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         ++planning.counts.skipped;
         return;
     }
+    dropCopies(state, item.home, item.commentId);
     const auto stored = storedComment(state, item.home, item.commentId);
     RefineComment comment;
     comment.id = item.commentId;

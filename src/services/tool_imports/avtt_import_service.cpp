@@ -52,11 +52,20 @@ struct AvttStaging {
     QString fingerprint;
 };
 
+/// The title of the passage of the export's `number`th take, counted from 1: a name that cleans
+/// away to nothing would show a blank passage, so that one is named by its place in the export.
+QString avttPassageTitle(const QString& stem, int number) {
+    const QString title = avttTitleFromStem(stem);
+    return title.isEmpty() ? u"Passage %1"_s.arg(number) : title;
+}
+
 /// Reads the group's timecodes, finds or makes its passage and stages its audio. None when the
 /// passage has that audio already.
-QCoro::Task<std::optional<ToolImportJob>>
-stageAvttGroup(OrvelAppState& state, ImportPassageLookup* passages, AvttStaging staging,
-               QString key, AvttPassageFiles files, int jobIndex, QString knownChecksum) {
+QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
+                                                         ImportPassageLookup* passages,
+                                                         AvttStaging staging, QString key,
+                                                         AvttPassageFiles files, int number,
+                                                         int jobIndex, QString knownChecksum) {
     const QString stem = avttPassageStem(baseNameOf(files.audio->name));
     // A label track may hold a million lines: it is read, and the reference drawn from it, off
     // the interface's thread.
@@ -67,7 +76,7 @@ stageAvttGroup(OrvelAppState& state, ImportPassageLookup* passages, AvttStaging 
                                : std::nullopt;
             return std::pair(text, deriveAvttPassageRef(stem, text));
         }));
-    const QString title = avttTitleFromStem(stem);
+    const QString title = avttPassageTitle(stem, number);
     const QString indexReference = ref ? ref->indexReference : QString();
     const QString passageId =
         passages->passageFor({.title = title,
@@ -159,13 +168,14 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     AvttImportResult result;
     QList<ToolImportJob> jobs;
     jobs.reserve(total);
+    int number = 0;
     for (const auto& [key, files] : opened.contents) {
         if (!files.audio) {
             continue;
         }
         std::optional<ToolImportJob> job = co_await guarded(
-            &_state, stageAvttGroup(_state, &passages, staging, key, files, int(jobs.size()),
-                                    options.knownChecksums.value(key)));
+            &_state, stageAvttGroup(_state, &passages, staging, key, files, ++number,
+                                    int(jobs.size()), options.knownChecksums.value(key)));
         if (!job) {
             ++result.takesSkipped;
             run->advance();

@@ -114,6 +114,9 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
         }
         if (run->pipeline.journal) {
             run->pipeline.journal->noteTake(take.id);
+            if (const auto holder = state.takes().imports().matchBySourceId(take)) {
+                run->pipeline.journal->noteMergedTake(*holder);
+            }
         }
         const RecordingImportResult result = co_await guarded(
             &run->pipeline.state, state.takes().imports().importOrMergeRecording(take));

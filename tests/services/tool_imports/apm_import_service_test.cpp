@@ -8,6 +8,7 @@
 #include "providers/identities/identity_store.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/tool_export_import.h"
@@ -136,6 +137,30 @@ protected:
             .file(u"media/two.m4a"_s, m4a)
             .file(u"media/song.mp3"_s, mp3);
         return fixture;
+    }
+
+    /// `twoPassages` with the comment "Good" on the recording `mediaId`.
+    test::ApmExportFixture commentedOn(const char* mediaId) {
+        test::ApmExportFixture fixture = twoPassages();
+        fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", mediaId}}))
+            .row(u"comments"_s,
+                 apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
+        return fixture;
+    }
+
+    /// A take of `projectId` elsewhere that holds the recording of version 2 of `twoPassages`,
+    /// written to `path`, as an earlier import of it left it.
+    static TranslationRecording holderOfVersionTwo(const QString& path, const QString& id,
+                                                   const QString& projectId) {
+        ZipReader archive(path);
+        const QString checksum =
+            sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
+        TranslationRecording take = test::makeTake(id, u"elsewhere"_s, projectId);
+        take.authorFingerprint = fingerprint;
+        take.sourceRecordingId =
+            toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
+        take.sourceFileChecksum = checksum;
+        return take;
     }
 
     QString writeExport(const test::ApmExportFixture& fixture) {
@@ -346,21 +371,11 @@ TEST_F(ApmImport, VoiceCommentsConvertedSideBySideEachKeepTheirOwnSound) {
 }
 
 TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
-    test::ApmExportFixture fixture = twoPassages();
-    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
-        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
-    const QString path = writeExport(fixture);
-    ZipReader archive(path);
-    const QString checksum =
-        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
-    const QString sourceId =
-        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
+    const QString path = writeExport(commentedOn("m2"));
     // Two takes elsewhere hold that recording already: the older one is someone else's.
     const auto holding = [&](const QString& id, const QString& author, const char* createdAt) {
-        TranslationRecording take = test::makeTake(id, u"elsewhere"_s, u"p1"_s);
+        TranslationRecording take = holderOfVersionTwo(path, id, u"p1"_s);
         take.authorFingerprint = author;
-        take.sourceRecordingId = sourceId;
-        take.sourceFileChecksum = checksum;
         take.createdAt = *Timestamp::tryParse(QString::fromLatin1(createdAt));
         return install.addTake(take);
     };
@@ -375,11 +390,28 @@ TEST_F(ApmImport, PutsACommentOnTheTakeThatTheStoreMergedItsRecordingInto) {
     EXPECT_EQ(commentsOn(u"theirs"_s), 0);
 }
 
+TEST_F(ApmImport, ATakeThatAnImportTheDiskRefusedMergedIntoIsShownAsItIsStored) {
+    const QString path = writeExport(twoPassages());
+    // A take elsewhere holds the recording of version 2 already, without its markers and text.
+    install.addTake(holderOfVersionTwo(path, u"held"_s, u"p1"_s));
+    ASSERT_TRUE(test::await(install->flush()));
+    const TranslationRecording before = *install->takes().recordingById(u"held"_s);
+
+    ToolImportOptions options{.onProgress = [this](int done, int) {
+        if (done >= 1) {
+            install.disk().setFailing(true);
+        }
+    }};
+    EXPECT_THROW(std::ignore = test::await(
+                     importToolExport({install.state(), install.preferences(), install.folders()},
+                                      ToolExportKind::apm, path, std::move(options))),
+                 SaveException);
+    EXPECT_EQ(install->takes().recordingById(u"held"_s), before);
+    EXPECT_EQ(install->takes().recordingsForProjectId(u"p1"_s).size(), 1);
+}
+
 TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
-    test::ApmExportFixture fixture = twoPassages();
-    fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m1"}}))
-        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Good"}}));
-    const QString path = writeExport(fixture);
+    const QString path = writeExport(commentedOn("m1"));
     // Only the newest version is a take: the comment on the first waits on it.
     EXPECT_EQ(import(path).commentsImported, 1);
     CustomPassageService passages(install.preferences());
@@ -414,6 +446,23 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     EXPECT_EQ(copiesOn(versions[1].id), 1);
 }
 
+TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
+    const QString path = writeExport(commentedOn("m2"));
+    EXPECT_EQ(import(path).commentsImported, 1);
+    CustomPassageService passages(install.preferences());
+    passages.load(u"p1"_s);
+    const QString takeId = install->takes().recordingsFor(passages.passages()[0].id).front().id;
+    RefineComment stored = install->comments().refineCommentsFor(takeId).front();
+    // Two more copies, as an earlier version could leave them, one of them edited since.
+    install->comments().addRefineComment(stored);
+    stored.text = u"Changed"_s;
+    install->comments().addRefineComment(stored);
+
+    std::ignore = import(path);
+    const QList<RefineComment> comments = install->comments().refineCommentsFor(takeId);
+    EXPECT_EQ(std::ranges::count(comments, stored.id, &RefineComment::id), 1);
+}
+
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
@@ -429,15 +478,7 @@ TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     install->projects().createProject(other);
     install->projects().setActiveProject(u"p1"_s);
     // The recording of version 2 is held already by a take of the other project.
-    ZipReader archive(path);
-    const QString checksum =
-        sha256Hex(archive.read(*archive.find(u"media/two.m4a"), qint64(1) << 24));
-    TranslationRecording held = test::makeTake(u"held"_s, u"elsewhere"_s, u"p9"_s);
-    held.authorFingerprint = fingerprint;
-    held.sourceRecordingId =
-        toolImportSourceId(checksum, fingerprint, u"ptfimport"_s, apmTakeKey(u"10"_s, u"m2"_s));
-    held.sourceFileChecksum = checksum;
-    install.addTake(held);
+    install.addTake(holderOfVersionTwo(path, u"held"_s, u"p9"_s));
 
     EXPECT_EQ(import(path).commentsImported, 2);
     const QList<RefineComment> onHeld = install->comments().refineSessionFor(u"held"_s).comments;

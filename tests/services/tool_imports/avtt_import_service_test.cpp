@@ -125,7 +125,9 @@ TEST_F(AvttImport, APassageNamedWithDirectionMarksIsFoundAgain) {
     EXPECT_EQ(import(path), (AvttImportResult{.takesSkipped = 2}));
     CustomPassageService passages(install.preferences());
     passages.load(u"p1"_s);
-    EXPECT_EQ(passages.passages().size(), 2);
+    ASSERT_EQ(passages.passages().size(), 2);
+    // The name that cleans away to nothing is shown by its place in the export.
+    EXPECT_EQ(passages.passages()[1].title, u"Passage 2"_s);
 }
 
 TEST_F(AvttImport, ATakeKeepsNoMoreMarkersThanABookHasVerses) {
