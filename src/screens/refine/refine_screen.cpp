@@ -119,7 +119,7 @@ std::optional<TranslationRecording> RefineScreen::takeToRefine() {
 void RefineScreen::showTake(const Pericope& passage, const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
     const qsizetype comments = _app.state.comments().threadSize(take.id);
-    const QString name = ownTakeName(take).value_or(QString());
+    const QString name = shownTakeName(take).value_or(QString());
     // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
     // the date's day number over to its side.
     const QStringList facts{

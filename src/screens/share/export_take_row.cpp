@@ -17,9 +17,7 @@
 namespace orvel {
 
 QString exportTakeTitle(const AppLocalizations& l10n, const TranslationRecording& take) {
-    // A label from another install may hold control characters, which would show as boxes.
-    const QString name = trim(printableLine(take.label.value_or(QString())));
-    return name.isEmpty() ? l10n.recordingNumber(std::max(take.orderIndex, 0) + 1) : name;
+    return shownTakeName(take).value_or(l10n.recordingNumber(std::max(take.orderIndex, 0) + 1));
 }
 
 QString exportTakeSubtitle(const TranslationRecording& take, const QString& passageLabel,

@@ -257,15 +257,26 @@ TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
         << subtitle->toStdString();
 }
 
-TEST_F(RefineScreenTest, ATakeWithABlankNameIsShownByItsNumber) {
-    TranslationRecording take = makeTakeWithVerses();
-    take.label = u"  "_s;
-    openInRefine(app, take);
-    const QString number = l10n.recordingNumber(take.orderIndex + 1);
-    const QStringList texts = app->visibleTexts();
-    EXPECT_TRUE(std::ranges::any_of(texts, [&](const QString& text) {
-        return text.startsWith(u"\u2068"_s + number);
-    })) << texts.join(u" | "_s).toStdString();
+// Names from another install may hold anything: the header shows them on one line, and a name
+// of which nothing would show as the take's number.
+TEST_F(RefineScreenTest, ATakeIsNamedOnOneLineAndByItsNumberWhenNothingOfItsNameShows) {
+    const std::pair<QString, QString> cases[] = {
+        {u"  "_s, {}},
+        {u"\u0001\u200e\t"_s, {}},
+        {u"Hau\u0001sa\tintro\nof\u2028Musa"_s, u"Hausa intro of Musa"_s}};
+    int number = 0;
+    for (const auto& [label, shown] : cases) {
+        TranslationRecording take = makeTakeWithVerses(u"rec_%1"_s.arg(++number));
+        take.label = label;
+        take = openInRefine(app, take);
+        const QString name = u"\u2068"_s +
+                             (shown.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : shown) +
+                             u"\u2069"_s;
+        const QStringList texts = app->visibleTexts();
+        EXPECT_TRUE(std::ranges::any_of(
+            texts, [&](const QString& text) { return text.startsWith(name + u"  ·  "_s); }))
+            << label.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+    }
 }
 
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
