@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -51,6 +53,25 @@ protected:
             widget = widget->parentWidget();
         }
         return static_cast<CommentBubble*>(widget);
+    }
+    /// The scrolling page that holds `widget`.
+    static ScrollColumn& pageOf(QWidget* widget) {
+        while (qobject_cast<ScrollColumn*>(widget) == nullptr) {
+            widget = widget->parentWidget();
+        }
+        return static_cast<ScrollColumn&>(*widget);
+    }
+    /// Scrolls the page to its end a screen at a time, as someone reading it, and calls `seen`
+    /// after each screen.
+    void readToEnd(ScrollColumn& page, const std::function<void()>& seen = {}) {
+        QScrollBar* bar = page.verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + page.viewport()->height());
+            app->settle();
+            if (seen) {
+                seen();
+            }
+        }
     }
     bool isPlaying() {
         return std::ranges::any_of(app.audio.players(), [](const ScriptedPlayer* player) {
@@ -604,34 +625,55 @@ TEST_F(RefineScreenTest, ALongThreadReadToItsEndLetsGoOfWhatIsFarBehind) {
     kept->setFocus(Qt::TabFocusReason);
     const QPointer<QWidget> keptBubble = bubbleShowing(u"Comment 1"_s);
 
-    auto& page = static_cast<ScrollColumn&>(*[&] {
-        QWidget* holder = keptBubble;
-        while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
-            holder = holder->parentWidget();
-        }
-        return holder;
-    }());
-    QScrollBar* bar = page.verticalScrollBar();
+    ScrollColumn& page = pageOf(keptBubble);
     QPointer<QWidget> farBubble;
-    while (bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + page.viewport()->height());
-        app->settle();
+    readToEnd(page, [&] {
         if (!farBubble && app->shows(u"Comment 40"_s)) {
             farBubble = bubbleShowing(u"Comment 40"_s);
         }
-    }
+    });
     ASSERT_TRUE(app->shows(u"Comment 599"_s));
     EXPECT_LT(app->all<CommentBubble>().size(), count / 3);
     EXPECT_TRUE(keptBubble);
     EXPECT_TRUE(kept->hasFocus());
     EXPECT_FALSE(farBubble) << "a bubble far behind is kept";
 
+    QScrollBar* bar = page.verticalScrollBar();
     bar->setValue(0);
     for (int step = 0; step < 10 && !app->shows(u"Comment 40"_s); ++step) {
         bar->setValue(bar->value() + page.viewport()->height() / 2);
         app->settle();
     }
     EXPECT_TRUE(app->shows(u"Comment 40"_s));
+}
+
+// A voice note whose bubble is let go far out of view stops. The keyboard, kept in the newest
+// group while the thread is read to its end and back, goes on by Shift+Tab into the group before,
+// which was let go meanwhile, and finds its last comment there.
+TEST_F(RefineScreenTest, ANoteLetGoFarOutOfViewStopsAndTheKeyboardReachesWhatWasLetGo) {
+    openInRefine(app);
+    const QPointer<CommentBubble> playing = playingNoteIn(600, 1min, 5);
+    ASSERT_TRUE(playing);
+    // The newest group holds the last 24 of 600.
+    QWidget* kept = bubbleShowing(u"Text of c576"_s);
+    kept->setFocus(Qt::TabFocusReason);
+
+    ScrollColumn& page = pageOf(kept);
+    readToEnd(page);
+    ASSERT_TRUE(waitUntil([&] { return !playing; })) << "the note's bubble is kept";
+    EXPECT_FALSE(isPlaying());
+    page.verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(app->waitFor(u"Text of c0"_s));
+    app->settle();
+    ASSERT_FALSE(app->shows(u"Text of c575"_s)) << "the group before the newest is kept";
+    ASSERT_TRUE(kept->hasFocus());
+
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(app->waitFor(u"Text of c575"_s));
+    const QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(bubbleShowing(u"Text of c575"_s)->isAncestorOf(focused));
+    EXPECT_FALSE(focused->visibleRegion().isEmpty()) << "the keyboard's place is out of view";
 }
 
 // Comments that a bundle brings one after another between two others fill the group that holds
@@ -648,10 +690,7 @@ TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubb
     }
     EXPECT_EQ(bubbleShowing(u"Text of c3"_s), playing);
     EXPECT_TRUE(isPlaying());
-    QWidget* page = playing;
-    while (qobject_cast<ScrollColumn*>(page) == nullptr) {
-        page = page->parentWidget();
-    }
+    ScrollColumn& page = pageOf(playing);
     const auto topOf = [this](const QString& text) {
         return bubbleShowing(text)->mapToGlobal(QPoint()).y();
     };
@@ -662,10 +701,10 @@ TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubb
     };
     expectInOrder({u"Text of c2"_s, u"Text of c3"_s, u"Text of between0"_s, u"Text of between1"_s});
     // Where the group was split in two.
-    static_cast<ScrollColumn*>(page)->reveal(*bubbleShowing(u"Text of between28"_s), 0.0, 0ms);
+    page.reveal(*bubbleShowing(u"Text of between28"_s), 0.0, 0ms);
     ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of between30"_s); }));
     expectInOrder({u"Text of between28"_s, u"Text of between29"_s, u"Text of between30"_s});
-    static_cast<ScrollColumn*>(page)->scrollToEnd();
+    page.scrollToEnd();
     ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of c39"_s); }));
     expectInOrder({u"Text of between39"_s, u"Text of c4"_s, u"Text of c39"_s});
 }
