@@ -95,9 +95,7 @@ RefineComment withoutMissingAudio(RefineComment comment) {
 }
 
 QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
-    std::ranges::stable_sort(comments, {}, [](const RefineComment& comment) {
-        return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
-    });
+    std::ranges::stable_sort(comments, {}, threadKey);
     return comments;
 }
 
