@@ -106,8 +106,20 @@ bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
 
 /// The controls of `reachable` that Tab meets, in its order, from the first that it meets until it
 /// comes back to that one.
+/// Those of `widgets` that are still there: a long list lets go of what scrolls far out of view,
+/// also while the focus goes round it.
+QList<QWidget*> remaining(const QList<QPointer<QWidget>>& widgets) {
+    QList<QWidget*> living;
+    for (QWidget* widget : widgets) {
+        if (widget != nullptr) {
+            living.append(widget);
+        }
+    }
+    return living;
+}
+
 QList<QWidget*> tabRound(const UiDriver& driver, const QList<QWidget*>& reachable) {
-    QList<QWidget*> round;
+    QList<QPointer<QWidget>> round;
     for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
         driver.press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
@@ -119,7 +131,7 @@ QList<QWidget*> tabRound(const UiDriver& driver, const QList<QWidget*>& reachabl
         }
         round.append(focus);
     }
-    return round;
+    return remaining(round);
 }
 
 } // namespace
@@ -176,7 +188,9 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     QList<QWidget*> round;
     for (int pass = 1;; ++pass) {
         const QPointer<QWidget> start = QApplication::focusWidget();
+        const QList<QPointer<QWidget>> watched(controls.cbegin(), controls.cend());
         round = tabRound(driver, controls);
+        controls = remaining(watched);
         if (start && start->isVisible() && start->isEnabled()) {
             start->setFocus(Qt::TabFocusReason);
             driver.settle();
