@@ -16,6 +16,7 @@
 #include "screens/refine/refine_context.h"
 #include "screens/refine/verse_text_panel.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/app_lifecycle.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/controls/info_bars.h"
@@ -126,10 +127,12 @@ void RefineScreen::showTake(const Pericope& passage, const TranslationRecording&
         isolated(name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name),
         isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
         isolated(l10n.commentCount(comments))};
+    // A passage's title may come from another install too.
+    const QString title = printableLine(passage.title);
     _infoBar->set({.icon = Icon::AutoFixHigh,
-                   .title = passage.title.isEmpty()
-                                ? formatPericopeBookReference(passage.book, l10n, passage.reference)
-                                : passage.title,
+                   .title = hasVisibleText(title) ? title
+                                                  : formatPericopeBookReference(passage.book, l10n,
+                                                                                passage.reference),
                    .subtitle = facts.join(u"  ·  "_s)});
 
     if (std::exchange(_takeId, take.id) != take.id) {

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
+#include "l10n/pericope_labels.h"
 #include "l10n/ui_locale.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
@@ -278,25 +279,46 @@ TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
         << subtitle->toStdString();
 }
 
-// Names from another install may hold anything: the header shows them on one line, and a name
-// of which nothing would show as the take's number.
-TEST_F(RefineScreenTest, ATakeIsNamedOnOneLineAndByItsNumberWhenNothingOfItsNameShows) {
-    const std::pair<QString, QString> cases[] = {
-        {u"  "_s, {}},
-        {u"\u0001\u200e\t"_s, {}},
-        {u"Hau\u0001sa\tintro\nof\u2028Musa"_s, u"Hausa intro of Musa"_s}};
+// Names from another install may hold anything: the header shows a take's name and its passage's
+// title on one line, a name of which nothing would show as the take's number, and such a title as
+// the passage's verses.
+TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNothingShows) {
+    struct Case {
+        QString name;
+        QString title;
+        QString shownName;
+        QString shownTitle;
+    };
+    const Case cases[] = {{.name = u"  "_s, .title = u"Light"_s, .shownTitle = u"Light"_s},
+                          {.name = u"\u0001\u200e\t"_s, .title = u"\u2028 "_s},
+                          {.name = u"Hau\u0001sa\tintro\nof\u2028Musa"_s,
+                           .title = u"The\nWord\u0007"_s,
+                           .shownName = u"Hausa intro of Musa"_s,
+                           .shownTitle = u"The Word"_s}};
     int number = 0;
-    for (const auto& [label, shown] : cases) {
-        TranslationRecording take = makeTakeWithVerses(u"rec_%1"_s.arg(++number));
-        take.label = label;
-        take = openInRefine(app, take);
+    for (const Case& shown : cases) {
+        TranslationRecording made = makeTakeWithVerses(u"rec_%1"_s.arg(++number));
+        made.label = shown.name;
+        const TranslationRecording take = app.addTake(made);
+        Pericope passage = makePericope(take.pericopeId, take.indexReference);
+        passage.title = shown.title;
+        app.state().selection().selectPericope(passage);
+        app.navigator().openInRefine(take);
+        app->settle();
         const QString name = u"\u2068"_s +
-                             (shown.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : shown) +
+                             (shown.shownName.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1)
+                                                        : shown.shownName) +
                              u"\u2069"_s;
+        const QString title =
+            shown.shownTitle.isEmpty()
+                ? formatPericopeBookReference(passage.book, l10n, passage.reference)
+                : shown.shownTitle;
         const QStringList texts = app->visibleTexts();
         EXPECT_TRUE(std::ranges::any_of(
             texts, [&](const QString& text) { return text.startsWith(name + u"  ·  "_s); }))
-            << label.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+            << shown.name.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(title))
+            << shown.title.toStdString() << ": " << texts.join(u" | "_s).toStdString();
     }
 }
 
