@@ -322,6 +322,19 @@ TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNo
     }
 }
 
+TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLine) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"imported"_s);
+    comment.authorIsImported = true;
+    comment.authorFingerprint.clear();
+    comment.authorName = u"Ami\nna\u0007"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
+    const QStringList texts = app->visibleTexts();
+    EXPECT_TRUE(texts.contains(u"Ami na  "_s + l10n.unknownAuthor()))
+        << texts.filter(l10n.unknownAuthor()).join(u" | "_s).toStdString();
+}
+
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
     openInRefine(app);
     const QString line = u"2 Light was with God from the start."_s;
