@@ -2,6 +2,11 @@
 // holds 50: choosing the take until the tab is painted, a frame of the window while the thread
 // scrolls, and sending a comment until it is painted. None may grow much with the thread, since
 // only the bubbles in view are made and laid out.
+//
+// A take is opened from one without comments, so that neither side also lets a long thread go; the
+// two sides take turns, and each opening is measured in the processor time of this process: the
+// processors are shared, and a clock on the wall would count whatever else ran on them meanwhile,
+// on one side alone.
 
 #include "app/app_navigator.h"
 #include "app/main_window.h"
@@ -15,8 +20,9 @@
 #include "views/kit/layout/scroll_column.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace orvel::bench {
 namespace {
@@ -30,6 +36,12 @@ constexpr int scrollSteps = 20;
 constexpr double openLimit = 3;
 constexpr double scrollLimit = 3;
 constexpr double sendLimit = 3;
+
+[[nodiscard]] Milliseconds processorTimeOf(const std::function<void()>& work) {
+    const Milliseconds start = processorTime();
+    work();
+    return processorTime() - start;
+}
 
 /// Comments of several kinds, as a long review leaves them: text, replies, ranges and reactions.
 void addComments(test::TestApp& app, const QString& takeId, int count) {
@@ -69,12 +81,19 @@ struct Tab {
 
     /// From choosing the take until the tab has painted its thread.
     [[nodiscard]] Milliseconds open(const TranslationRecording& take) const {
-        QElapsedTimer timer;
-        timer.start();
-        app.navigator().openInRefine(take);
-        QCoreApplication::processEvents();
-        std::ignore = app.window().grab();
-        return Milliseconds(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        return processorTimeOf([&] {
+            app.navigator().openInRefine(take);
+            QCoreApplication::processEvents();
+            std::ignore = app.window().grab();
+        });
+    }
+
+    /// Opening the take once `from`, a take without comments, has been shown.
+    [[nodiscard]] Milliseconds openFrom(const TranslationRecording& from,
+                                        const TranslationRecording& take) const {
+        std::ignore = open(from);
+        app->settle();
+        return open(take);
     }
 
     /// The median frame while the thread scrolls down from its top by a screen at a time.
@@ -130,26 +149,30 @@ void run(Report& report) {
     const TranslationRecording shortTake = test::openInRefine(app, test::makeTakeWithVerses());
     const TranslationRecording longTake = app.addTake(test::makeTakeWithVerses(u"rec_2"_s));
     const TranslationRecording longestTake = app.addTake(test::makeTakeWithVerses(u"rec_3"_s));
+    const TranslationRecording uncommentedTake = app.addTake(test::makeTakeWithVerses(u"rec_4"_s));
     addComments(app, shortTake.id, shortThread);
     addComments(app, longTake.id, longThread);
     addComments(app, longestTake.id, longestThread);
     app->settle();
     const Tab tab{app};
 
+    /// The median opening of the take and that of the short thread, in turns.
     const auto opening = [&](const TranslationRecording& take) {
-        return median(rounds, [&] {
-            std::ignore = tab.open(take.id == shortTake.id ? longTake : shortTake);
-            app->settle();
-            return tab.open(take);
-        });
+        std::vector<double> opened;
+        std::vector<double> openedShort;
+        for (int round = 0; round < rounds; ++round) {
+            openedShort.push_back(tab.openFrom(uncommentedTake, shortTake).count());
+            opened.push_back(tab.openFrom(uncommentedTake, take).count());
+        }
+        return std::pair(median(opened), median(openedShort));
     };
-    const Milliseconds openShort = opening(shortTake);
     const Milliseconds scrollShort = tab.scrolling(shortTake);
     for (const auto& [take, count] :
          {std::pair{longTake, u"5,000"_s}, {longestTake, u"20,000"_s}}) {
+        const auto [opened, openedShort] = opening(take);
         report({.name = u"open a thread of %1 comments, against one of 50"_s.arg(count),
-                .measured = opening(take).count(),
-                .baseline = openShort.count(),
+                .measured = opened,
+                .baseline = openedShort,
                 .limit = openLimit});
         report({.name = u"a frame scrolling %1 comments, against 50"_s.arg(count),
                 .measured = tab.scrolling(take).count(),

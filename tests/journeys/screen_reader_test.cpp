@@ -9,6 +9,7 @@
 #include "screens/app_info/emergency_ring.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "screens/refine/comment_bubble.h"
+#include "screens/refine/comment_thread.h"
 #include "screens/refine/refine_track.h"
 #include "screens/refine/status_button.h"
 #include "screens/share/import_sheets.h"
@@ -38,6 +39,7 @@
 #include "views/kit/controls/pressable.h"
 #include "views/kit/controls/selectable_region.h"
 #include "views/kit/kit_window.h"
+#include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/page.h"
@@ -56,6 +58,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -341,6 +344,23 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
                  app.state().comments().addRefineComment(
                      test::makeComment(u"long"_s + QString::number(number)));
              }
+         }},
+        {"refine long thread read to its end and back",
+         [&] {
+             // The groups far from what shows are let go on the way, and Tab meets them again.
+             app.navigator().showTab(tabIndex::refine);
+             app->settle();
+             QWidget* holder = &app->find<CommentThread>();
+             while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
+                 holder = holder->parentWidget();
+             }
+             auto& page = static_cast<ScrollColumn&>(*holder);
+             QScrollBar* bar = page.verticalScrollBar();
+             for (bar->setValue(0); bar->value() < bar->maximum();) {
+                 bar->setValue(bar->value() + page.viewport()->height());
+                 app->settle();
+             }
+             bar->setValue(0);
          }},
         {"refine voice note",
          [&] {

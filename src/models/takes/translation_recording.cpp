@@ -199,4 +199,9 @@ std::optional<QString> ownTakeName(const TranslationRecording& take) {
     return take.label && !isBlank(*take.label) ? take.label : std::nullopt;
 }
 
+std::optional<QString> shownTakeName(const TranslationRecording& take) {
+    QString name = printableLine(take.label.value_or(QString()));
+    return hasVisibleText(name) ? std::optional(std::move(name)) : std::nullopt;
+}
+
 } // namespace orvel

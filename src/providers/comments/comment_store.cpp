@@ -95,12 +95,8 @@ RefineComment withoutMissingAudio(RefineComment comment) {
     return comment;
 }
 
-auto threadOrderKey(const RefineComment& comment) {
-    return std::pair(comment.round, comment.createdAt.microsecondsSinceEpoch());
-}
-
 QList<RefineComment> inThreadOrder(QList<RefineComment> comments) {
-    std::ranges::stable_sort(comments, {}, threadOrderKey);
+    std::ranges::stable_sort(comments, {}, threadKey);
     return comments;
 }
 
@@ -567,7 +563,7 @@ qsizetype CommentStore::arrivalPlaceOf(const Thread& thread, const QString& trav
     }
     // Counted as they were sent.
     std::ranges::stable_sort(
-        copies, {}, [&comments](qsizetype place) { return threadOrderKey(comments.at(place)); });
+        copies, {}, [&comments](qsizetype place) { return threadKey(comments.at(place)); });
     const auto copy = twinCopyOf(travelled, id, thread.session.recordingId, copies.size());
     return copy ? copies.at(*copy) : -1;
 }

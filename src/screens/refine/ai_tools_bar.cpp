@@ -128,7 +128,7 @@ void AiToolsBar::openChat() {
         return;
     }
     const AppLocalizations& l10n = _app.l10n();
-    const QString name = _take->label.value_or(QString());
+    const QString name = shownTakeName(*_take).value_or(QString());
     launch(openHelperSheet(
         _app.helperChat, this,
         {.emptyHint = l10n.helperRefineEmptyHint(),

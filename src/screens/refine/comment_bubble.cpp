@@ -220,7 +220,8 @@ QWidget* CommentBubble::createAuthorLabel() const {
     }
     Label* author = label(l10n.unknownAuthor(), footerStyle.bold(), 1);
     if (!comment.authorName.isEmpty()) {
-        author->setSpans({{comment.authorName, footerStyle.bold()},
+        // A name brought from another tool may hold anything.
+        author->setSpans({{printableLine(comment.authorName), footerStyle.bold()},
                           {"  "_L1 + l10n.unknownAuthor(),
                            footerStyle.sized(10).colored(faded(colors::outline, 0.7))}});
     }

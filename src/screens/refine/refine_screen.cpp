@@ -16,6 +16,7 @@
 #include "screens/refine/refine_context.h"
 #include "screens/refine/verse_text_panel.h"
 #include "utils/literals.h"
+#include "utils/text.h"
 #include "views/context/app_lifecycle.h"
 #include "views/import_failure/import_failure.h"
 #include "views/kit/controls/info_bars.h"
@@ -119,17 +120,19 @@ std::optional<TranslationRecording> RefineScreen::takeToRefine() {
 void RefineScreen::showTake(const Pericope& passage, const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
     const qsizetype comments = _app.state.comments().threadSize(take.id);
-    const QString name = ownTakeName(take).value_or(QString());
+    const QString name = shownTakeName(take).value_or(QString());
     // Each fact keeps its own direction: a Latin name beside an Arabic date would otherwise take
     // the date's day number over to its side.
     const QStringList facts{
         isolated(name.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1) : name),
         isolated(formatTimestamp(take.createdAt, _app.clock.now(), l10n)),
         isolated(l10n.commentCount(comments))};
+    // A passage's title may come from another install too.
+    const QString title = printableLine(passage.title);
     _infoBar->set({.icon = Icon::AutoFixHigh,
-                   .title = passage.title.isEmpty()
-                                ? formatPericopeBookReference(passage.book, l10n, passage.reference)
-                                : passage.title,
+                   .title = hasVisibleText(title) ? title
+                                                  : formatPericopeBookReference(passage.book, l10n,
+                                                                                passage.reference),
                    .subtitle = facts.join(u"  ·  "_s)});
 
     if (std::exchange(_takeId, take.id) != take.id) {

@@ -133,10 +133,10 @@ void TakeCardHeader::showComments(const TakeListEntry& entry) {
 void TakeCardHeader::showNames(const TakeListEntry& entry) {
     const bool hasName = !entry.takeLabel.isEmpty();
     const bool hasSource = !entry.sourceLabel.isEmpty();
-    // A take's name may come from another install, and hold anything.
-    _name->set(plainTag(printableLine(entry.takeLabel),
-                        ownTakeName(entry.take) ? Icon::LabelOutlined : Icon::Mic, ink(0.65),
+    _name->set(plainTag(entry.takeLabel,
+                        shownTakeName(entry.take) ? Icon::LabelOutlined : Icon::Mic, ink(0.65),
                         type::labelSmall.semiBold()));
+    // The source's name may come from another install, and hold anything.
     _source->set(plainTag(printableLine(entry.sourceLabel), hasName ? Icon::None : Icon::Layers,
                           ink(0.55), type::labelSmall.italic()));
     _sourceBadge->setText(_app.l10n().sourceBadge());

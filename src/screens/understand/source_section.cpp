@@ -168,7 +168,7 @@ DeletedSourceRow::DeletedSourceRow(const UnderstandContext& app, QString takeId)
 
 void DeletedSourceRow::setTake(const TranslationRecording& take) {
     const AppLocalizations& l10n = _app.l10n();
-    const QString label = ownTakeName(take).value_or(QString());
+    const QString label = shownTakeName(take).value_or(QString());
     _name->setTextOrHide(label.isEmpty() ? _app.state.projects().resolveProjectName(take.projectId)
                                          : label);
     _length->setText(take.durationFormatted());

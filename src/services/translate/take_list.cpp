@@ -80,7 +80,7 @@ QList<TakeListEntry> takeListEntries(const OrvelAppState& state, const AppLocali
         TakeListEntry entry = entryFor(state, take);
         if (!take.isDeleted()) {
             ++number;
-            entry.takeLabel = ownTakeName(take).value_or(l10n.recordingNumber(number));
+            entry.takeLabel = shownTakeName(take).value_or(l10n.recordingNumber(number));
         }
         if (passage && take.pericopeId != passage->id) {
             entry.sourceLabel = takeSourceLabel(take, state.settings().uiLanguage());

@@ -1,5 +1,6 @@
 #include "app/app_navigator.h"
 #include "l10n/app_localizations.h"
+#include "l10n/pericope_labels.h"
 #include "l10n/ui_locale.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/collection_store.h"
@@ -35,6 +36,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -51,6 +54,25 @@ protected:
             widget = widget->parentWidget();
         }
         return static_cast<CommentBubble*>(widget);
+    }
+    /// The scrolling page that holds `widget`.
+    static ScrollColumn& pageOf(QWidget* widget) {
+        while (qobject_cast<ScrollColumn*>(widget) == nullptr) {
+            widget = widget->parentWidget();
+        }
+        return static_cast<ScrollColumn&>(*widget);
+    }
+    /// Scrolls the page to its end a screen at a time, as someone reading it, and calls `seen`
+    /// after each screen.
+    void readToEnd(ScrollColumn& page, const std::function<void()>& seen = {}) {
+        QScrollBar* bar = page.verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + page.viewport()->height());
+            app->settle();
+            if (seen) {
+                seen();
+            }
+        }
     }
     bool isPlaying() {
         return std::ranges::any_of(app.audio.players(), [](const ScriptedPlayer* player) {
@@ -257,15 +279,60 @@ TEST_F(RefineScreenTest, TheTakesFactsKeepTheirOwnDirectionsInArabic) {
         << subtitle->toStdString();
 }
 
-TEST_F(RefineScreenTest, ATakeWithABlankNameIsShownByItsNumber) {
-    TranslationRecording take = makeTakeWithVerses();
-    take.label = u"  "_s;
-    openInRefine(app, take);
-    const QString number = l10n.recordingNumber(take.orderIndex + 1);
+// Names from another install may hold anything: the header shows a take's name and its passage's
+// title on one line, a name of which nothing would show as the take's number, and such a title as
+// the passage's verses.
+TEST_F(RefineScreenTest, TheHeaderShowsNamesOnOneLineAndWhatTellsThemApartWhenNothingShows) {
+    struct Case {
+        QString name;
+        QString title;
+        QString shownName;
+        QString shownTitle;
+    };
+    const Case cases[] = {{.name = u"  "_s, .title = u"Light"_s, .shownTitle = u"Light"_s},
+                          {.name = u"\u0001\u200e\t"_s, .title = u"\u2028 "_s},
+                          {.name = u"Hau\u0001sa\tintro\nof\u2028Musa"_s,
+                           .title = u"The\nWord\u0007"_s,
+                           .shownName = u"Hausa intro of Musa"_s,
+                           .shownTitle = u"The Word"_s}};
+    int number = 0;
+    for (const Case& shown : cases) {
+        TranslationRecording made = makeTakeWithVerses(u"rec_%1"_s.arg(++number));
+        made.label = shown.name;
+        const TranslationRecording take = app.addTake(made);
+        Pericope passage = makePericope(take.pericopeId, take.indexReference);
+        passage.title = shown.title;
+        app.state().selection().selectPericope(passage);
+        app.navigator().openInRefine(take);
+        app->settle();
+        const QString name = u"\u2068"_s +
+                             (shown.shownName.isEmpty() ? l10n.recordingNumber(take.orderIndex + 1)
+                                                        : shown.shownName) +
+                             u"\u2069"_s;
+        const QString title =
+            shown.shownTitle.isEmpty()
+                ? formatPericopeBookReference(passage.book, l10n, passage.reference)
+                : shown.shownTitle;
+        const QStringList texts = app->visibleTexts();
+        EXPECT_TRUE(std::ranges::any_of(
+            texts, [&](const QString& text) { return text.startsWith(name + u"  ·  "_s); }))
+            << shown.name.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+        EXPECT_TRUE(texts.contains(title))
+            << shown.title.toStdString() << ": " << texts.join(u" | "_s).toStdString();
+    }
+}
+
+TEST_F(RefineScreenTest, AnImportedAuthorsNameShowsOnOneLine) {
+    openInRefine(app);
+    RefineComment comment = makeComment(u"imported"_s);
+    comment.authorIsImported = true;
+    comment.authorFingerprint.clear();
+    comment.authorName = u"Ami\nna\u0007"_s;
+    app.state().comments().addRefineComment(comment);
+    ASSERT_TRUE(app->waitFor(u"Text of imported"_s));
     const QStringList texts = app->visibleTexts();
-    EXPECT_TRUE(std::ranges::any_of(texts, [&](const QString& text) {
-        return text.startsWith(u"\u2068"_s + number);
-    })) << texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(texts.contains(u"Ami na  "_s + l10n.unknownAuthor()))
+        << texts.filter(l10n.unknownAuthor()).join(u" | "_s).toStdString();
 }
 
 TEST_F(RefineScreenTest, TheHeardVerseShowsWhilePlayingAndCanBeQuotedOnceTheTabWasLeft) {
@@ -593,34 +660,55 @@ TEST_F(RefineScreenTest, ALongThreadReadToItsEndLetsGoOfWhatIsFarBehind) {
     kept->setFocus(Qt::TabFocusReason);
     const QPointer<QWidget> keptBubble = bubbleShowing(u"Comment 1"_s);
 
-    auto& page = static_cast<ScrollColumn&>(*[&] {
-        QWidget* holder = keptBubble;
-        while (qobject_cast<ScrollColumn*>(holder) == nullptr) {
-            holder = holder->parentWidget();
-        }
-        return holder;
-    }());
-    QScrollBar* bar = page.verticalScrollBar();
+    ScrollColumn& page = pageOf(keptBubble);
     QPointer<QWidget> farBubble;
-    while (bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + page.viewport()->height());
-        app->settle();
+    readToEnd(page, [&] {
         if (!farBubble && app->shows(u"Comment 40"_s)) {
             farBubble = bubbleShowing(u"Comment 40"_s);
         }
-    }
+    });
     ASSERT_TRUE(app->shows(u"Comment 599"_s));
     EXPECT_LT(app->all<CommentBubble>().size(), count / 3);
     EXPECT_TRUE(keptBubble);
     EXPECT_TRUE(kept->hasFocus());
     EXPECT_FALSE(farBubble) << "a bubble far behind is kept";
 
+    QScrollBar* bar = page.verticalScrollBar();
     bar->setValue(0);
     for (int step = 0; step < 10 && !app->shows(u"Comment 40"_s); ++step) {
         bar->setValue(bar->value() + page.viewport()->height() / 2);
         app->settle();
     }
     EXPECT_TRUE(app->shows(u"Comment 40"_s));
+}
+
+// A voice note whose bubble is let go far out of view stops. The keyboard, kept in the newest
+// group while the thread is read to its end and back, goes on by Shift+Tab into the group before,
+// which was let go meanwhile, and finds its last comment there.
+TEST_F(RefineScreenTest, ANoteLetGoFarOutOfViewStopsAndTheKeyboardReachesWhatWasLetGo) {
+    openInRefine(app);
+    const QPointer<CommentBubble> playing = playingNoteIn(600, 1min, 5);
+    ASSERT_TRUE(playing);
+    // The newest group holds the last 24 of 600.
+    QWidget* kept = bubbleShowing(u"Text of c576"_s);
+    kept->setFocus(Qt::TabFocusReason);
+
+    ScrollColumn& page = pageOf(kept);
+    readToEnd(page);
+    ASSERT_TRUE(waitUntil([&] { return !playing; })) << "the note's bubble is kept";
+    EXPECT_FALSE(isPlaying());
+    page.verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(app->waitFor(u"Text of c0"_s));
+    app->settle();
+    ASSERT_FALSE(app->shows(u"Text of c575"_s)) << "the group before the newest is kept";
+    ASSERT_TRUE(kept->hasFocus());
+
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(app->waitFor(u"Text of c575"_s));
+    const QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(bubbleShowing(u"Text of c575"_s)->isAncestorOf(focused));
+    EXPECT_FALSE(focused->visibleRegion().isEmpty()) << "the keyboard's place is out of view";
 }
 
 // Comments that a bundle brings one after another between two others fill the group that holds
@@ -637,10 +725,7 @@ TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubb
     }
     EXPECT_EQ(bubbleShowing(u"Text of c3"_s), playing);
     EXPECT_TRUE(isPlaying());
-    QWidget* page = playing;
-    while (qobject_cast<ScrollColumn*>(page) == nullptr) {
-        page = page->parentWidget();
-    }
+    ScrollColumn& page = pageOf(playing);
     const auto topOf = [this](const QString& text) {
         return bubbleShowing(text)->mapToGlobal(QPoint()).y();
     };
@@ -651,10 +736,10 @@ TEST_F(RefineScreenTest, CommentsBroughtBetweenOthersShowInTheirPlaceAndLetABubb
     };
     expectInOrder({u"Text of c2"_s, u"Text of c3"_s, u"Text of between0"_s, u"Text of between1"_s});
     // Where the group was split in two.
-    static_cast<ScrollColumn*>(page)->reveal(*bubbleShowing(u"Text of between28"_s), 0.0, 0ms);
+    page.reveal(*bubbleShowing(u"Text of between28"_s), 0.0, 0ms);
     ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of between30"_s); }));
     expectInOrder({u"Text of between28"_s, u"Text of between29"_s, u"Text of between30"_s});
-    static_cast<ScrollColumn*>(page)->scrollToEnd();
+    page.scrollToEnd();
     ASSERT_TRUE(waitUntil([&] { return app->shows(u"Text of c39"_s); }));
     expectInOrder({u"Text of between39"_s, u"Text of c4"_s, u"Text of c39"_s});
 }

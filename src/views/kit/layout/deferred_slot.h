@@ -96,12 +96,12 @@ public:
                                    this->setFocusPolicy(Qt::NoFocus);
                                    return make();
                                }),
-          _takesFocus(takesFocus) {
-        this->setFocusPolicy(takesFocus ? Qt::TabFocus : Qt::NoFocus);
+          _unmadeFocus(takesFocus ? Qt::TabFocus : Qt::NoFocus) {
+        this->setFocusPolicy(_unmadeFocus);
     }
 
 protected:
-    void unmade() override { this->setFocusPolicy(_takesFocus ? Qt::TabFocus : Qt::NoFocus); }
+    void unmade() override { this->setFocusPolicy(_unmadeFocus); }
 
     void focusInEvent(QFocusEvent* event) override {
         Widget& made = this->made();
@@ -118,7 +118,8 @@ protected:
     }
 
 private:
-    bool _takesFocus;
+    /// Where Tab may stop while there is no widget to hand the focus on to.
+    Qt::FocusPolicy _unmadeFocus;
 };
 
 } // namespace orvel
