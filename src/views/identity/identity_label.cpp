@@ -5,6 +5,7 @@
 #include "models/comments/refine_comment.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
+#include "utils/text.h"
 #include "views/context/view_context.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/overlays/sheet.h"
@@ -79,7 +80,9 @@ QString IdentityLabel::separator() const {
 
 QString IdentityLabel::authorName() const {
     const QString& fingerprint = _options.authorFingerprint;
-    const QString name = _app.state.identities().resolveDisplayName(fingerprint);
+    // A name that another install chose may hold anything.
+    const QString name =
+        trim(printableLine(_app.state.identities().resolveDisplayName(fingerprint)));
     const bool hasName = name != fingerprint && name != fingerprint.left(shortFingerprintLength);
     return hasName && !_options.imported ? name : QString();
 }

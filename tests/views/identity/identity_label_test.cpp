@@ -17,6 +17,9 @@ TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
     test::TestApp app;
     app.state().identities().addKnownIdentity(known, u"Ruth"_s);
     app.state().identities().addKnownIdentity(u"Short-Finger-Print"_s, u"Short-Finger"_s);
+    // Names that other installs chose may hold anything.
+    app.state().identities().addKnownIdentity(u"Bell-Line-Break"_s, u"Ru\u0007th\nBoaz"_s);
+    app.state().identities().addKnownIdentity(u"Nothing-That-Shows"_s, u"\u0001\u2028"_s);
     const std::pair<IdentityLabel::Options, QString> cases[] = {
         {{}, {}},
         {{.authorFingerprint = u"Short-Finger-Print"_s}, u"Short-Finger-Print"_s},
@@ -24,6 +27,8 @@ TEST(IdentityLabel, NamesOnlyAuthorsThatAreKnownAndVerified) {
         {{.authorFingerprint = known, .compact = true}, u"Ruth  "_s + known},
         {{.authorFingerprint = known, .imported = true}, u"Not verified · "_s + known},
         {{.authorFingerprint = u"Some-Other-Stranger"_s}, u"Some-Other-Stranger"_s},
+        {{.authorFingerprint = u"Bell-Line-Break"_s}, u"Ruth Boaz · Bell-Line-Break"_s},
+        {{.authorFingerprint = u"Nothing-That-Shows"_s}, u"Nothing-That-Shows"_s},
         {{.authorFingerprint = u"unattributed"_s, .imported = true}, u"Not verified"_s},
     };
     for (const auto& [options, text] : cases) {
