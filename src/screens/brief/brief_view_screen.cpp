@@ -69,7 +69,8 @@ void BriefViewScreen::refresh() {
     // and the ring for "Retry" when that fails: the keyboard waits on the page meanwhile, and goes
     // on to the action that comes, rather than to whatever follows in the window.
     const QWidget* focused = QApplication::focusWidget();
-    _noticeKeyboard = _noticeKeyboard || (focused && _notice && _notice->isAncestorOf(focused));
+    _noticeKeyboard = (_noticeKeyboard && focused == this) ||
+                      (focused && _notice && _notice->isAncestorOf(focused));
     if (_noticeKeyboard) {
         setFocus(Qt::OtherFocusReason);
     }
