@@ -2,11 +2,13 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
+#include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "screens/app_info/emergency_ring.h"
+#include "screens/brief/brief_view_screen.h"
 #include "screens/progress/progress_summary_screen.h"
 #include "screens/refine/comment_bubble.h"
 #include "screens/refine/comment_thread.h"
@@ -387,6 +389,32 @@ TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheStageTabsAnd
         EXPECT_TRUE(isTab || test::waitUntil([&] { return layersOf(app).top() != opened; }))
             << name;
         app.context().ui.pages.returnHome();
+    }
+}
+
+TEST_P(ScreenReaderInEachDirection, NamesAndReachesEveryControlOfTheBriefAndItsVersions) {
+    test::TestApp app({.language = GetParam()});
+    const AppLocalizations& l10n = app.l10n();
+    AssistStore& assist = app.state().assist();
+    TranslationBrief brief{.stakeholders = {u"Pastor Daniel"_s},
+                           .targetAudience = u"Families along the river"_s,
+                           .translationPhilosophy = u"Meaning first"_s,
+                           .completenessScore = 50};
+    assist.finalizeBriefVersion(brief, {{BriefTurnRole::user, u"Families"_s}});
+    brief.keyTerms = {u"grace"_s};
+    assist.finalizeBriefVersion(brief, {}, u"The elders asked"_s);
+    BriefViewScreen::push(app.context().brief);
+    const std::pair<std::string_view, std::function<void()>> steps[] = {
+        {"the brief", [] {}},
+        {"its actions", [&] { app->click(l10n.moreActions()); }},
+        {"its versions", [&] { app->click(l10n.briefVersionHistoryButton()); }},
+        {"a version", [&] { app->click(l10n.briefVersionLabel(2)); }},
+        {"the changes of a version", [&] { app->click(l10n.briefCompareWithVersion(1)); }},
+    };
+    for (const auto& [name, open] : steps) {
+        open();
+        app->settle();
+        EXPECT_EQ(faultsOf(app), QStringList()) << name;
     }
 }
 

@@ -19,8 +19,12 @@
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
+#include "views/kit/overlays/layer_stack.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/speech/tts_controls.h"
+
+#include <QApplication>
+#include <QTimer>
 
 namespace orvel {
 namespace {
@@ -61,6 +65,17 @@ BriefViewScreen::BriefViewScreen(const BriefContext& app)
 }
 
 void BriefViewScreen::refresh() {
+    // The notice's action makes way for a ring while the brief is put into the interface language,
+    // and the ring for "Retry" when that fails: the keyboard waits on the page meanwhile, and goes
+    // on to the action that comes, rather than to whatever follows in the window.
+    const QWidget* focused = QApplication::focusWidget();
+    _noticeKeyboard = (_noticeKeyboard && focused == this) ||
+                      (focused && _notice && _notice->isAncestorOf(focused));
+    if (_noticeKeyboard) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    _notice = nullptr;
+    _noticeAction = nullptr;
     _content->clear();
     _text = nullptr;
     _shownText = nullptr;
@@ -75,6 +90,16 @@ void BriefViewScreen::refresh() {
     } else {
         showEmpty(*_content, mayEdit);
     }
+    if (_noticeKeyboard && _noticeAction) {
+        // New controls show on the next turn of the event loop, and only a shown one takes the
+        // focus; by then the user may have moved it on.
+        QTimer::singleShot(0, _noticeAction, [this, action = _noticeAction] {
+            if (action && QApplication::focusWidget() == this) {
+                LayerStack::focusOrKeep(*action, Qt::OtherFocusReason);
+            }
+        });
+    }
+    _noticeKeyboard = _noticeKeyboard && !_noticeAction && _translation->isTranslating();
 }
 
 void BriefViewScreen::showEmpty(FlexLayout& content, bool mayEdit) {
@@ -176,17 +201,19 @@ QWidget* BriefViewScreen::languageNotice() {
     auto* notice = new Banner({.text = text,
                                .icon = Icon::Language,
                                .tone = failed ? BannerTone::Error : BannerTone::Info});
+    _notice = notice;
     if (_translation->isTranslating()) {
         notice->addTrailing(new ProgressRing({.size = 20, .thickness = 2}));
     } else if (_app.connectivity.isOnline()) {
         const QString into = contentLanguageEndonym(_app.state.settings().uiLanguage());
-        notice->addTrailing(
+        _noticeAction =
             new Button({.text = failed ? l10n.retryButton() : l10n.briefTranslateToLanguage(into),
                         .icon = failed ? Icon::Refresh : Icon::Language,
                         .kind = ButtonKind::Text,
                         .onTap = [this] {
                             launch(_translation->translate(_app.state.settings().uiLanguage()));
-                        }}));
+                        }});
+        notice->addTrailing(_noticeAction.get());
     } else {
         notice->addTrailing(new IconView({.icon = Icon::CloudOff}));
     }

@@ -48,6 +48,11 @@ private:
     /// The brief's text in `_text`, while it shows.
     QPointer<OtnRichContent> _shownText;
     BriefTranslation* _translation;
+    /// The language notice and its action, while they show.
+    QPointer<QWidget> _notice;
+    QPointer<QWidget> _noticeAction;
+    /// The keyboard was in the notice when its action made way for the translation's ring.
+    bool _noticeKeyboard = false;
     /// Whether the project had an unfinished interview when the page was last drawn.
     bool _draftShown = false;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,

@@ -19,6 +19,11 @@ namespace {
 constexpr std::array statuses{RecordingStatus::draft, RecordingStatus::refined,
                               RecordingStatus::affirmed};
 constexpr int tilesPerLine = 3;
+constexpr int segmentIconSize = 18;
+constexpr int segmentIconGap = 4;
+constexpr int segmentInset = 4;
+/// A name under its icon may come closer to the segment's edges.
+constexpr int stackedInset = 2;
 
 /// The three statuses side by side, each in its own colour.
 class StatusSegments : public ChoiceBar {
@@ -40,12 +45,12 @@ protected:
         drawSegment(painter, paint, look.fillColor);
         const TextStyle style =
             type::labelLarge.sized(13).weighted(paint.selected > 0.5 ? 700 : 500);
-        const int width =
-            std::min(22 + textWidth(paint.choice.text, style), paint.rect.width() - 8);
-        RowCursor line(centeredIn(paint.rect, QSizeF(width, paint.rect.height())).toRect(),
-                       layoutDirection());
-        drawIcon(painter, line.takeStart(18, 4), look.icon, look.color, 18);
-        drawText(painter, line.rest(), paint.choice.text, style.colored(look.color));
+        const QSize label(textWidth(paint.choice.text, style),
+                          textHeight(paint.choice.text, style, unboundedWidth, 1));
+        const StatusSegmentPlaces places = placeStatusSegment(paint.rect, label, layoutDirection());
+        drawIcon(painter, places.icon, look.icon, look.color, segmentIconSize);
+        drawText(painter, places.label, paint.choice.text, style.colored(look.color),
+                 {.align = TextAlign::Center});
     }
 };
 
@@ -156,6 +161,23 @@ private:
 };
 
 } // namespace
+
+StatusSegmentPlaces placeStatusSegment(const QRect& segment, QSize label,
+                                       Qt::LayoutDirection direction) {
+    const QRect room = segment.adjusted(segmentInset, 0, -segmentInset, 0);
+    const int beside = segmentIconSize + segmentIconGap + label.width();
+    if (beside <= room.width()) {
+        RowCursor line(centeredIn(room, QSizeF(beside, room.height())).toRect(), direction);
+        const QRect icon = line.takeStart(segmentIconSize, segmentIconGap);
+        return {.icon = icon, .label = line.rest()};
+    }
+    const QRect column = segment.adjusted(stackedInset, 0, -stackedInset, 0);
+    const int height = segmentIconSize + label.height();
+    const int top = column.top() + (column.height() - height) / 2;
+    return {.icon = QRect(column.center().x() - segmentIconSize / 2, top, segmentIconSize,
+                          segmentIconSize),
+            .label = QRect(column.left(), top + segmentIconSize, column.width(), label.height())};
+}
 
 QCoro::Task<std::optional<RecordingWorkflowPick>>
 showRecordingStatusSheet(const Ui& ui, RecordingStatus status, std::optional<int> stage,

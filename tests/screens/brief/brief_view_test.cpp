@@ -10,6 +10,7 @@
 #include "views/speech/auto_scroll_into_view.h"
 #include "views/speech/sentence_text.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -304,6 +305,24 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     BriefViewScreen::push(context);
     ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(contentLanguageEndonym(u"fr"_s))));
     EXPECT_FALSE(app->shows(app.l10n().briefTranslateToLanguage(u"English"_s)));
+}
+
+// The translate button makes way for a ring while the assistant works, and the ring for "Retry".
+TEST_F(BriefTranslation, TheKeyboardWaitsOnThePageWhileItTranslatesAndGoesOnToTheRetry) {
+    BriefViewScreen::push(context);
+    const AppLocalizations& l10n = app.l10n();
+    app->find(l10n.briefTranslateToLanguage(u"English"_s)).setFocus(Qt::TabFocusReason);
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(app->waitForGone(l10n.briefTranslateToLanguage(u"English"_s)));
+    app->settle();
+    const QWidget* waiting = QApplication::focusWidget();
+    EXPECT_EQ(waiting, &app->find<BriefViewScreen>())
+        << (waiting ? waiting->metaObject()->className() : "nothing");
+
+    assistant.answer.reject(std::runtime_error("unreachable"));
+    ASSERT_TRUE(app->waitFor(l10n.retryButton()));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() == &app->find(l10n.retryButton()); }));
 }
 
 TEST_F(BriefTranslation, WithoutAnAssistantSaysSoAndShowsNoNoticeForItsOwnLanguage) {

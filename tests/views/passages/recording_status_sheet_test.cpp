@@ -1,5 +1,8 @@
 #include "views/passages/recording_status_sheet.h"
 
+#include "l10n/app_localizations.h"
+#include "l10n/interface_language.h"
+#include "models/projects/stage_labels.h"
 #include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
@@ -8,6 +11,8 @@
 #include "support/state/test_install.h"
 #include "support/ui/test_window.h"
 #include "support/waiting.h"
+#include "views/kit/theme/text_block.h"
+#include "views/kit/theme/text_style.h"
 #include "views/passages/stage_tile.h"
 
 #include <QAccessible>
@@ -113,6 +118,36 @@ TEST(RecordingStatusSheet, AnotherStageStartsOverAsADraftUnlessAStatusWasChosen)
         window.click(u"Save"_s);
         EXPECT_EQ(test::await(std::move(pick)), expected);
     }
+}
+
+// The sheet's three segments share the narrowest window, less its margins.
+TEST(RecordingStatusSheet, EveryLanguagesStatusNamesShowWholeInTheNarrowestWindow) {
+    const QRect segment(0, 0, (360 - 2 * 16) / 3, 48);
+    const TextStyle bold = type::labelLarge.sized(13).weighted(700);
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        const AppLocalizations l10n = l10nForUiLanguage(language.tag.toString());
+        for (const RecordingStatus status : {draft, refined, affirmed}) {
+            const QString name = localizedStatusLabel(l10n, status);
+            const QSize size(textWidth(name, bold), textHeight(name, bold, unboundedWidth, 1));
+            const StatusSegmentPlaces places =
+                placeStatusSegment(segment, size, language.direction);
+            const TextBlock shown({{name, bold}}, places.label.width(), {}, language.direction);
+            EXPECT_FALSE(shown.isElided()) << name.toStdString();
+            EXPECT_TRUE(segment.contains(places.icon) && segment.contains(places.label))
+                << name.toStdString();
+            EXPECT_FALSE(places.icon.intersects(places.label)) << name.toStdString();
+        }
+    }
+}
+
+TEST(RecordingStatusSheet, AShortStatusNameStandsBesideItsIconOnTheReadingSide) {
+    const QRect segment(0, 0, 108, 48);
+    const QSize name(40, 18);
+    const StatusSegmentPlaces leftToRight = placeStatusSegment(segment, name, Qt::LeftToRight);
+    EXPECT_EQ(leftToRight.icon.center().y(), leftToRight.label.center().y());
+    EXPECT_LT(leftToRight.icon.right(), leftToRight.label.left());
+    const StatusSegmentPlaces rightToLeft = placeStatusSegment(segment, name, Qt::RightToLeft);
+    EXPECT_GT(rightToLeft.icon.left(), rightToLeft.label.right());
 }
 
 TEST(RecordingStatusSheet, AStageThatIsGoneStartsUnselected) {
