@@ -182,6 +182,35 @@ TEST(ScreenReader, AControlThatHidesAsTabComesToItIsNeverReached) {
     EXPECT_TRUE(faults.front().contains(u"Action"_s)) << faults.front().toStdString();
 }
 
+// A long list lets go of controls far out of view as the focus goes on, and makes others: the
+// round still finds a step back, and reads nothing of a control let go of once it went by.
+TEST(ScreenReader, TheKeyboardRoundFindsAStepBackAmongControlsLetGoOf) {
+    ChangingButtonRow row;
+    QPushButton* first = row.add(u"First"_s);
+    QPushButton* second = row.add(u"Second"_s);
+    QPushButton* third = row.add(u"Third"_s);
+    row.add(u"Last"_s);
+    // Tab goes by the layout, which shows these two the other way round.
+    auto* shown = qobject_cast<QBoxLayout*>(first->parentWidget()->layout());
+    auto* mirrored = new QHBoxLayout;
+    mirrored->setDirection(QBoxLayout::RightToLeft);
+    for (QPushButton* button : {second, third}) {
+        shown->removeWidget(button);
+        mirrored->addWidget(button);
+    }
+    shown->insertLayout(1, mirrored);
+    const auto far = std::make_shared<QPointer<QPushButton>>(row.add(u"Far"_s));
+    const QStringList faults = row.tabbingFaultsFrom(first, [first, far, &row](QWidget* focus) {
+        if (focus == first) {
+            delete far->data();
+            *far = row.add(u"Far"_s);
+        }
+    });
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults.front().startsWith(u"Tab goes back from \"Second\""_s))
+        << faults.front().toStdString();
+}
+
 TEST(ScreenReader, TheWindowsContentGoesByTheWindowsNameAndNotByItsFirstText) {
     test::TestApp app;
     app->settle();

@@ -1,6 +1,7 @@
 #include "services/file_delivery/export_names.h"
 
 #include "l10n/display_text.h"
+#include "services/security/exported_file_registry.h"
 #include "utils/literals.h"
 #include "utils/text.h"
 
@@ -31,12 +32,12 @@ qsizetype stemLength(const QString& name) {
     return dot > 0 ? dot : name.size();
 }
 
-bool isTaken(const QString& path) {
+} // namespace
+
+bool isPathTaken(const QString& path) {
     const QFileInfo entry(path);
     return entry.exists() || entry.isSymLink();
 }
-
-} // namespace
 
 QString effectiveExportFileName(const QString& sourcePath, const QString& requestedName) {
     const QString name = lastPartOf(trim(requestedName));
@@ -52,7 +53,9 @@ QString uniqueExportPath(const QString& folder, const QString& fileName) {
     for (int number = 1; number <= lastCopyNumber; ++number) {
         const QString name =
             number == 1 ? fileName : stem + u'-' + QString::number(number) + extension;
-        if (const QString path = folder + u'/' + name; !isTaken(path)) {
+        // A copy goes in through its working file, which must not be another's file either.
+        if (const QString path = folder + u'/' + name;
+            !isPathTaken(path) && !isPathTaken(exportWorkingPath(path))) {
             return QDir::cleanPath(path);
         }
     }

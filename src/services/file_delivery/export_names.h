@@ -17,8 +17,11 @@ public:
 [[nodiscard]] QString effectiveExportFileName(const QString& sourcePath,
                                               const QString& requestedName = {});
 
-/// A free path in `folder`: "pack.orvel", else "pack-2.orvel" and so on. Blocks, and throws
-/// `NoFreeNameException`.
+/// Whether something is at `path`, a link to nothing included. Blocks.
+[[nodiscard]] bool isPathTaken(const QString& path);
+
+/// A free path in `folder`, whose working name is free too: "pack.orvel", else "pack-2.orvel" and
+/// so on. Blocks, and throws `NoFreeNameException`.
 [[nodiscard]] QString uniqueExportPath(const QString& folder, const QString& fileName);
 
 /// The name to show the user for an export, set apart for the sentences that show it.

@@ -42,6 +42,12 @@ struct CopyOutcome {
 /// the whole copy in the place of whatever was at `target`.
 CopyOutcome copyThroughWorkingFile(const QString& source, const QString& target) {
     const QString working = exportWorkingPath(target);
+    // Whatever holds the working name is not this copy's: writing would go through a link, and
+    // failing would delete what is there.
+    if (isPathTaken(working)) {
+        return {.failure = std::make_exception_ptr(
+                    FileError(working, u"Something else holds the working name"_s))};
+    }
     bool written = false;
     try {
         copyFileUnsynced(source, working);

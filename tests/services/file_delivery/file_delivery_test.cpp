@@ -254,6 +254,32 @@ TEST_F(Delivery, TheNextStartSweepsOnlyTheCopiesThatAKillCutShort) {
     EXPECT_TRUE(QFile::exists(notOurs)) << "no export of ours names it";
 }
 
+// Files in Downloads under the names a copy writes through, which we did not make: a link to a
+// file of the user's and a file of that name. No copy writes into them, deletes them or fails.
+TEST_F(Delivery, ACopyNeverTouchesAFileThatHoldsItsWorkingName) {
+    const QString theirs = makeFile(profile.outsidePath(u"their notes.txt"_s), "their notes");
+    ensureFolder(*profile.folders().downloadsDirectory());
+    ASSERT_TRUE(QFile::link(theirs, exportWorkingPath(download(u"pack.orvel"_s))));
+    const QString sameName = makeFile(exportWorkingPath(download(u"pack-2.orvel"_s)), "theirs");
+
+    EXPECT_EQ(deliver(sendToApp).savedPath, download(u"pack-3.orvel"_s));
+    EXPECT_EQ(readFile(download(u"pack-3.orvel"_s)), "payload");
+
+    // A target whose working name is held is refused, and is no export of ours then.
+    EXPECT_THROW(deliver(sendToApp, {.overwriteSameName = true}), FileError);
+    const QString chosen = profile.outsidePath(u"chosen.orvel"_s);
+    const QString held = makeFile(exportWorkingPath(chosen), "theirs too");
+    rig.dialogs.saveTargets = {chosen};
+    EXPECT_TRUE(deliver(saveToDevice).failed());
+    EXPECT_EQ(await(rig.registry.load()), QStringList{download(u"pack-3.orvel"_s)});
+
+    EXPECT_EQ(readFile(theirs), "their notes");
+    EXPECT_EQ(readFile(sameName), "theirs");
+    EXPECT_EQ(readFile(held), "theirs too");
+    EXPECT_FALSE(QFileInfo::exists(download(u"pack.orvel"_s)));
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+}
+
 TEST_F(Delivery, ASweepLeavesTheStagingOfAnotherProfileOfTheUser) {
     const QString base = profile.outsidePath(u"user"_s);
     const auto profileNamed = [&base](const QString& name) {

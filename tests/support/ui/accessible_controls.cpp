@@ -85,15 +85,21 @@ const QAbstractScrollArea* scrollerOf(const QWidget& widget) {
 }
 
 /// A control that the focus went to, as it was then: a long list may let go of what is far out of
-/// view as the focus goes on, so nothing of it is read later but its address.
+/// view as the focus goes on, so nothing of it is read later. A widget made later at the address
+/// of one let go is another, which the guards tell apart.
 struct Stop {
-    const QWidget* widget = nullptr;
+    QPointer<const QWidget> widget;
     QRect place;
     QString description;
     const QAbstractScrollArea* scroller = nullptr;
     /// Each widget that holds it, innermost first, and whether it lays out right to left.
-    QList<std::pair<const QWidget*, bool>> holders;
+    QList<std::pair<QPointer<const QWidget>, bool>> holders;
 };
+
+/// Whether `guard` still stands for `widget`.
+bool isStill(const QPointer<const QWidget>& guard, const QWidget* widget) {
+    return guard && guard == widget;
+}
 
 Stop stopAt(QWidget& widget, const QWidget& top) {
     Stop stop{.widget = &widget,
@@ -110,7 +116,7 @@ Stop stopAt(QWidget& widget, const QWidget& top) {
 /// Whether the innermost widget that held both lays out right to left.
 bool sharedParentIsRightToLeft(const Stop& a, const Stop& b) {
     for (const auto& [holder, rightToLeft] : a.holders) {
-        const auto holds = [holder](const auto& other) { return other.first == holder; };
+        const auto holds = [&holder](const auto& other) { return isStill(other.first, holder); };
         if (std::ranges::any_of(b.holders, holds)) {
             return rightToLeft;
         }
@@ -132,14 +138,17 @@ bool readsBefore(const QRect& a, const QRect& b, bool rightToLeft) {
 /// The controls of `reachable` that Tab meets, in its order, from the first that it meets until it
 /// comes back to that one.
 QList<Stop> tabRound(const UiDriver& driver, const QWidget& top, const QList<QWidget*>& reachable) {
+    const QList<QPointer<QWidget>> guarded(reachable.begin(), reachable.end());
     QList<Stop> round;
     for (int step = 0; step < 2 * reachable.size() + 8; ++step) {
         driver.press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || !reachable.contains(focus)) {
+        if (!focus || !guarded.contains(focus)) {
             continue;
         }
-        if (!round.isEmpty() && focus == round.front().widget) {
+        // Back at a control of the round: the one it began with, unless a list let go of that.
+        if (std::ranges::any_of(
+                round, [focus](const Stop& stop) { return isStill(stop.widget, focus); })) {
             break;
         }
         round.append(stopAt(*focus, top));
@@ -217,7 +226,8 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     }
     QStringList faults;
     for (const QPointer<QWidget>& widget : stillThere) {
-        if (widget && std::ranges::find(round, widget.data(), &Stop::widget) == round.end()) {
+        const auto reached = [&widget](const Stop& stop) { return isStill(stop.widget, widget); };
+        if (widget && std::ranges::none_of(round, reached)) {
             faults.append(u"never focused by Tab: "_s + describeWidget(widget));
         }
     }
