@@ -175,6 +175,17 @@ protected:
         return test::await(service.importPtf(path, std::move(options)));
     }
 
+    /// The id of the project's passage at `place` in its list.
+    QString passageAt(int place) {
+        CustomPassageService passages(install.preferences());
+        passages.load(u"p1"_s);
+        return passages.passages()[place].id;
+    }
+    /// The first take of the project's passage at `place` in its list.
+    QString firstTakeOf(int place) {
+        return install->takes().recordingsFor(passageAt(place)).front().id;
+    }
+
     test::TestInstall install;
     int _exports = 0;
 };
@@ -414,10 +425,8 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     const QString path = writeExport(commentedOn("m1"));
     // Only the newest version is a take: the comment on the first waits on it.
     EXPECT_EQ(import(path).commentsImported, 1);
-    CustomPassageService passages(install.preferences());
-    passages.load(u"p1"_s);
-    const QString newest = install->takes().recordingsFor(passages.passages()[0].id).front().id;
-    const QString song = install->takes().recordingsFor(passages.passages()[1].id).front().id;
+    const QString newest = firstTakeOf(0);
+    const QString song = firstTakeOf(1);
     const RefineComment stored = install->comments().refineCommentsFor(newest).front();
     // Copies as an earlier version could leave them: a twin on the take, one on another.
     install->comments().addRefineComment(stored);
@@ -432,7 +441,7 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
     };
     EXPECT_EQ(copiesOn(newest), 0);
     EXPECT_EQ(copiesOn(song), 0);
-    const TakeList versions = install->takes().recordingsFor(passages.passages()[0].id);
+    const TakeList versions = install->takes().recordingsFor(passageAt(0));
     ASSERT_EQ(versions.size(), 2);
     EXPECT_EQ(copiesOn(versions[1].id), 1);
 
@@ -449,9 +458,7 @@ TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {
 TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
     const QString path = writeExport(commentedOn("m2"));
     EXPECT_EQ(import(path).commentsImported, 1);
-    CustomPassageService passages(install.preferences());
-    passages.load(u"p1"_s);
-    const QString takeId = install->takes().recordingsFor(passages.passages()[0].id).front().id;
+    const QString takeId = firstTakeOf(0);
     RefineComment stored = install->comments().refineCommentsFor(takeId).front();
     // Two more copies, as an earlier version could leave them, one of them edited since.
     install->comments().addRefineComment(stored);
