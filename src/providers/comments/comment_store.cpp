@@ -105,6 +105,9 @@ const auto viewedKey = u"refine_sessions_viewed"_s;
 
 } // namespace
 
+CommentsNotReadException::CommentsNotReadException()
+    : std::runtime_error("The comments could not be read, so none can be imported") {}
+
 CommentStore::CommentStore(StoreCore& core, const StoreContext& context)
     : _core(core),
       _context(context),
@@ -278,7 +281,9 @@ void CommentStore::removeOne(Thread& thread, qsizetype place) {
 }
 
 bool CommentStore::importOrMergeRefineComment(const RefineComment& incoming) {
-    Q_ASSERT(_isRead);
+    if (!_isRead) {
+        throw CommentsNotReadException();
+    }
     // Looked up in place: a copy of the thread held meanwhile would make each append copy it whole.
     const auto thread = _threads.find(incoming.recordingId);
     const qsizetype place = thread == _threads.end() ? -1 : arrivalPlaceOf(*thread, incoming.id);

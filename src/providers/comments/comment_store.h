@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct ThreadChange {
     qsizetype place = 0;
 
     bool operator==(const ThreadChange&) const = default;
+};
+
+/// An import of a comment that came before the comments could be read: a stored comment with its
+/// id may be waiting on the disk, and the import would write over it instead of merging into it.
+class CommentsNotReadException : public std::runtime_error {
+public:
+    CommentsNotReadException();
 };
 
 /// The comment threads of all takes. Changes notify `Topic::comments`.
@@ -85,8 +93,9 @@ public:
     void deleteRefineComment(const QString& takeId, const QString& commentId);
     /// Removes the comment as a view showed it, and none of the others with its id.
     void deleteRefineComment(const RefineComment& shown);
-    /// True when the comment was new, false when it was merged into the one with its id. Only once
-    /// the comments are read, as the answer depends on them.
+    /// True when the comment was new, false when it was merged into the one with its id. Throws
+    /// `CommentsNotReadException`, and changes nothing, until the comments are read, as the
+    /// answer depends on them.
     bool importOrMergeRefineComment(const RefineComment& incoming);
     /// On the first comment of the take with that id.
     void toggleReaction(const QString& takeId, const QString& commentId, const QString& reaction);

@@ -106,18 +106,14 @@ RecordingImportResult TakeImporter::mergeBySourceId(const Take& local, const Tak
 
 RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSender& sender) {
     const QString localFingerprint = _context.localFingerprint();
-    const Take* local = _table.find(incoming.id);
-    // A take whose audio was away at the start still holds its work, which the merge keeps.
-    const Take* keptAside = local ? nullptr : _table.findKeptAside(incoming.id);
-    if (keptAside) {
-        local = keptAside;
-    }
+    const Take* local = heldTake(incoming.id);
+    const bool isKeptAside = local && !_table.find(incoming.id);
     if (local && (!incoming.isSource() || local->isSource())) {
         const Take allowed = withoutUnauthorizedTakeEdits(*local, incoming, sender);
         const bool useIncomingFile =
             !QFileInfo::exists(local->filePath) && QFileInfo::exists(allowed.filePath);
         const Take merged = mergeTakeById(*local, allowed, localFingerprint, useIncomingFile);
-        if (keptAside) {
+        if (isKeptAside) {
             _table.appendInPlaceOfKeptAside(merged);
             _core.notify(Topic::takes);
         } else {
@@ -140,8 +136,14 @@ RecordingImportResult TakeImporter::addOrMergeById(Take incoming, const TakeSend
     return RecordingImportResult::added;
 }
 
+const Take* TakeImporter::heldTake(const QString& id) const {
+    // A take whose audio was away at the start still holds its work, which a merge keeps.
+    const Take* take = _table.find(id);
+    return take ? take : _table.findKeptAside(id);
+}
+
 bool TakeImporter::isSourceMaterialOfOwnId(const Take& incoming) const {
-    const Take* local = _table.find(incoming.id);
+    const Take* local = heldTake(incoming.id);
     return incoming.isSource() && incoming.sourceRecordingId.value_or(QString()).isEmpty() &&
            local && !local->isSource();
 }

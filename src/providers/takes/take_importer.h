@@ -48,6 +48,8 @@ private:
                                           const TranslationRecording& incoming,
                                           bool localFileHoldsIncomingAudio);
     RecordingImportResult addOrMergeById(TranslationRecording incoming, const TakeSender& sender);
+    /// The take with the id, also one that the load kept aside while its audio is away.
+    [[nodiscard]] const TranslationRecording* heldTake(const QString& id) const;
     /// Source material without a source id whose id a translation take already has.
     [[nodiscard]] bool isSourceMaterialOfOwnId(const TranslationRecording& incoming) const;
     bool applyHelperText(const TranslationRecording& incoming, const TranslationRecording& matched);

@@ -163,6 +163,29 @@ TEST_F(Comments, EditsMadeBeforeTheyAreReadAreMadeOnceTheyAreInTheirOrder) {
     }
 }
 
+// Until the comments are read, the one that an import would merge into is still on the disk alone,
+// and a row written for the import would take its place.
+TEST_F(Comments, AnImportBeforeTheyAreReadIsRefusedAndLeavesTheStoredOnesAlone) {
+    RefineComment stored = test::makeComment(a);
+    stored.reactions.insert(c, 1);
+    comments().addRefineComment(stored);
+    const QList<RefineComment> thread = comments().refineCommentsFor(take);
+    restart(false);
+
+    RefineComment incoming = test::makeComment(a);
+    incoming.text = u"From elsewhere"_s;
+    incoming.createdAt = clock.nowUtc() + 1h;
+    for (const RefineComment& arriving : {incoming, test::makeComment(b)}) {
+        EXPECT_THROW(std::ignore = comments().importOrMergeRefineComment(arriving),
+                     CommentsNotReadException);
+    }
+    flush();
+    test::await(comments().load());
+    EXPECT_EQ(comments().refineCommentsFor(take), thread);
+    restart();
+    EXPECT_EQ(comments().refineCommentsFor(take), thread);
+}
+
 TEST_F(Comments, AudioLetGoBeforeTheCommentsAreReadGoesOnceTheyAreUnlessOneNamesIt) {
     RefineComment spoken = test::makeComment(a);
     spoken.audioPath = file(a);

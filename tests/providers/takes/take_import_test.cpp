@@ -120,6 +120,32 @@ TEST_F(TakeImport, ATakeWhoseAudioIsAwayAtTheStartIsMergedInto) {
     EXPECT_EQ(stored(a).label, own.label);
 }
 
+// Source material with the id of a take whose audio is away is filed apart, as it is beside a take
+// that is here: otherwise every import of it would make one more copy.
+TEST_F(TakeImport, SourceMaterialWithTheIdOfATakeWhoseAudioIsAwayIsCopiedOnce) {
+    const Take own = addTake(a);
+    const QString aside = own.filePath + u".aside"_s;
+    flush();
+    ASSERT_TRUE(QFile::rename(own.filePath, aside));
+    restart();
+
+    Take incoming = own;
+    incoming.filePath = file(b);
+    incoming.purpose = RecordingPurpose::source;
+    EXPECT_EQ(import(incoming), Result::added);
+    EXPECT_EQ(import(incoming), Result::unchanged);
+    const QList<Take> copies = takes().recordingsForProjectId(context.activeId);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_NE(copies[0].id, a);
+    EXPECT_EQ(copies[0].sourceRecordingId, a);
+
+    ASSERT_TRUE(QFile::rename(aside, own.filePath));
+    restart();
+    EXPECT_EQ(idsOf(takes().recordingsForProjectId(context.activeId)),
+              idsOf(QList{own, copies[0]}));
+    EXPECT_EQ(stored(a), own);
+}
+
 TEST_F(TakeImport, AHelpersTextReachesTheReRecordedTake) {
     Take own = received(a, context.fingerprint, u"new"_s);
     own.verseMarkers = {{.verseStart = 16, .positionMs = 2000}};
