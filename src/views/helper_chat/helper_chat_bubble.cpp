@@ -1,6 +1,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 
 #include "l10n/app_localizations.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/layout/flex_layout.h"
@@ -69,6 +70,9 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         } else {
             _formatted->setMarkdown(turn.text);
         }
+        if (_arrival != Arrival::none) {
+            setAccessibleName(shownText());
+        }
     }
     if (_play) {
         _play->setIcon(playing ? Icon::Stop : Icon::VolumeUp);
@@ -77,6 +81,23 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
     _more->setTooltip(l10n.moreActions());
     _star->setVisible(turn.pinned);
     _shown = std::move(shown);
+}
+
+void HelperChatBubble::announceWhenShown() {
+    makeAlert(*this, shownText());
+    _arrival = Arrival::toTell;
+}
+
+QString HelperChatBubble::shownText() const {
+    return _plain ? _plain->toPlainText() : _formatted->toPlainText();
+}
+
+void HelperChatBubble::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_arrival == Arrival::toTell) {
+        _arrival = Arrival::told;
+        announceAlert(*this);
+    }
 }
 
 bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {

@@ -68,6 +68,8 @@ private:
     /// The stored turns are still being laid out and typeset, and the user has not scrolled:
     /// the list keeps to its end as it grows.
     bool _holdsEnd = false;
+    /// The turns stored before it opened are shown.
+    bool _opened = false;
 
     Label* _title = label({}, type::titleMedium.bold(), 1);
     Label* _subtitle = label({}, type::bodySmall.muted(), 1);
@@ -126,6 +128,7 @@ HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions o
     if (!_controller->isEmpty()) {
         holdEndWhileOpening();
     }
+    _opened = true;
 }
 
 HelperChatSheet::~HelperChatSheet() {
@@ -205,7 +208,7 @@ void HelperChatSheet::showTurns() {
     _turns->sync(
         _controller->turns(), &HelperTurn::id,
         [this](const HelperTurn& turn) {
-            return new HelperChatBubble(
+            auto* bubble = new HelperChatBubble(
                 turn, {.onPlay =
                            [this, id = turn.id] {
                                const auto& turns = _controller->turns();
@@ -215,6 +218,11 @@ void HelperChatSheet::showTurns() {
                                }
                            },
                        .onMore = [this, id = turn.id] { showTurnActions(id); }});
+            // The stored turns are there to be read; an answer that comes is spoken.
+            if (_opened && turn.role == HelperTurnRole::assistant) {
+                bubble->announceWhenShown();
+            }
+            return bubble;
         },
         [&](HelperChatBubble& bubble, const HelperTurn& turn) {
             bubble.update(turn, playing == turn.id, l10n);
