@@ -233,10 +233,17 @@ void BriefInterviewScreen::showConversation() {
     const AppLocalizations& l10n = _app.l10n();
     const bool waiting = _interview->isWaiting();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
-    for (int index = 0; index < _interview->turns().size(); ++index) {
+    const QList<BriefTurn>& shown = _interview->turns();
+    // What the conversation held when it opened is there to be read; a question that comes is
+    // spoken.
+    const qsizetype known = _turnsShown.value_or(shown.size());
+    _turnsShown = shown.size();
+    for (int index = 0; index < shown.size(); ++index) {
         auto* bubble = new BriefTurnBubble(
-            _interview->turns()[index], l10n, [this, index] { readAloud(index); },
-            _speakingTurn == index);
+            shown[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index);
+        if (index >= known && shown[index].role == BriefTurnRole::assistant) {
+            bubble->announceWhenShown();
+        }
         _bubbles.append(bubble);
         turns->add(bubble);
     }

@@ -70,7 +70,7 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         } else {
             _formatted->setMarkdown(turn.text);
         }
-        if (_arrival != Arrival::none) {
+        if (_arrives) {
             setAccessibleName(shownText());
         }
     }
@@ -84,20 +84,12 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
 }
 
 void HelperChatBubble::announceWhenShown() {
-    makeAlert(*this, shownText());
-    _arrival = Arrival::toTell;
+    _arrives = true;
+    makeArrivalAlert(*this, shownText());
 }
 
 QString HelperChatBubble::shownText() const {
     return _plain ? _plain->toPlainText() : _formatted->toPlainText();
-}
-
-void HelperChatBubble::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_arrival == Arrival::toTell) {
-        _arrival = Arrival::told;
-        announceAlert(*this);
-    }
 }
 
 bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {

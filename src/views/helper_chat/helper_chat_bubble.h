@@ -40,7 +40,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     /// The text as a reader hears it, without its markup.
@@ -64,8 +63,8 @@ private:
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> _shown;
-    enum class Arrival { told, toTell, none };
-    Arrival _arrival = Arrival::none;
+    /// It is an answer that has just come, which a reader hears by its text.
+    bool _arrives = false;
 };
 
 } // namespace orvel

@@ -257,4 +257,12 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     return faults;
 }
 
+std::optional<QString> alertOf(QWidget& widget) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&widget);
+    if (!node || node->role() != QAccessible::AlertMessage) {
+        return std::nullopt;
+    }
+    return node->text(QAccessible::Name);
+}
+
 } // namespace orvel::test

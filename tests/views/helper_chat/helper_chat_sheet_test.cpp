@@ -412,22 +412,13 @@ TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDi
     }
 }
 
-/// What a screen reader speaks of `widget` as it appears: its name when it is an alert.
-std::optional<QString> alertOf(QWidget& widget) {
-    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&widget);
-    if (!node || node->role() != QAccessible::AlertMessage) {
-        return std::nullopt;
-    }
-    return node->text(QAccessible::Name);
-}
-
 TEST_F(HelperChatSheetTest, AScreenReaderHearsTheWaitAndEachAnswerThatComes) {
     test::TestApp app(options());
     makeAssistUsable(app);
     _backend.holdAnswers(u"assist-chat"_s);
     openRefineChat(app);
     ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
-    EXPECT_EQ(alertOf(app->find<AiWaitIndicator>()), app.l10n().helperConnecting());
+    EXPECT_EQ(test::alertOf(app->find<AiWaitIndicator>()), app.l10n().helperConnecting());
     _backend.answerChat(answer(u"Hello, **friend**."_s));
     _backend.releaseHeldAnswers();
     ASSERT_TRUE(app->waitFor(u"Hello, friend."_s));
@@ -436,10 +427,10 @@ TEST_F(HelperChatSheetTest, AScreenReaderHearsTheWaitAndEachAnswerThatComes) {
     ask(app, u"Is verse 2 clear?"_s);
     ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
     AiWaitIndicator& wait = app->find<AiWaitIndicator>();
-    EXPECT_EQ(alertOf(wait), app.l10n().helperThinking());
+    EXPECT_EQ(test::alertOf(wait), app.l10n().helperThinking());
     _clock.advance(std::chrono::seconds(aiWaitSlowFromSeconds));
     ASSERT_TRUE(test::waitUntil([&] { return wait.seconds() == aiWaitSlowFromSeconds; }));
-    EXPECT_EQ(alertOf(wait), app.l10n().assistStillWorking())
+    EXPECT_EQ(test::alertOf(wait), app.l10n().assistStillWorking())
         << "the count of seconds is only shown";
     _backend.answerChat(answer(u"It reads well."_s));
     _backend.releaseHeldAnswers();
@@ -447,7 +438,7 @@ TEST_F(HelperChatSheetTest, AScreenReaderHearsTheWaitAndEachAnswerThatComes) {
     const auto spoken = [&app] {
         QList<std::optional<QString>> alerts;
         for (HelperChatBubble* bubble : app->all<HelperChatBubble>()) {
-            alerts.append(alertOf(*bubble));
+            alerts.append(test::alertOf(*bubble));
         }
         return alerts;
     };
