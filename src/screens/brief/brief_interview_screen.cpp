@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
@@ -261,14 +262,18 @@ void BriefInterviewScreen::showConversation() {
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));
     if (_interview->hasFailed()) {
-        _content->add(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
-                          {expanded(label(l10n.briefAssistantUnreachable(),
-                                          type::bodyMedium.colored(colors::error))),
-                           new Button({.text = l10n.retryButton(),
-                                       .icon = Icon::Refresh,
-                                       .kind = ButtonKind::Text,
-                                       .enabled = !waiting,
-                                       .onTap = [this] { launch(_interview->ask()); }})}));
+        QWidget* failure =
+            boxed(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
+                      {expanded(label(l10n.briefAssistantUnreachable(),
+                                      type::bodyMedium.colored(colors::error))),
+                       new Button({.text = l10n.retryButton(),
+                                   .icon = Icon::Refresh,
+                                   .kind = ButtonKind::Text,
+                                   .enabled = !waiting,
+                                   .onTap = [this] { launch(_interview->ask()); }})}));
+        // A reader hears why no question came, as the eye sees it above the answer.
+        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+        _content->add(failure);
     }
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,

@@ -1,6 +1,7 @@
 // An interview with the assistant that builds or amends the brief: its turns, retries, dictation
 // and reading aloud.
 
+#include "app/main_window.h"
 #include "platform/speech/speech_recognizer.h"
 #include "screens/brief/brief_interview_screen.h"
 #include "screens/brief/brief_rigs.h"
@@ -96,6 +97,8 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     BriefViewScreen::push(context);
     app->click(app.l10n().briefBuildButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnreachable()));
+    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().briefAssistantUnreachable()))
+        << "a reader hears why no question came";
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
     app->click(app.l10n().retryButton());
     ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));

@@ -265,4 +265,11 @@ std::optional<QString> alertOf(QWidget& widget) {
     return node->text(QAccessible::Name);
 }
 
+bool showsAlert(const QWidget& top, const QString& name) {
+    const QList<QWidget*> below = top.findChildren<QWidget*>();
+    return std::ranges::any_of(below, [&name](QWidget* widget) {
+        return widget->isVisible() && alertOf(*widget) == name;
+    });
+}
+
 } // namespace orvel::test
