@@ -97,7 +97,7 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     BriefViewScreen::push(context);
     app->click(app.l10n().briefBuildButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnreachable()));
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().briefAssistantUnreachable()))
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().briefAssistantUnreachable()))
         << "a reader hears why no question came";
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
     app->click(app.l10n().retryButton());

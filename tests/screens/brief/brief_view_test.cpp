@@ -261,11 +261,12 @@ TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterACha
     const QString french = contentLanguageEndonym(u"fr"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(french)));
     EXPECT_TRUE(app->shows(u"Lecteurs du village"_s));
-    EXPECT_FALSE(test::showsAlert(app.window(), app.l10n().briefWrittenInLanguage(french)));
+    EXPECT_FALSE(
+        test::alertsShown(app.window()).contains(app.l10n().briefWrittenInLanguage(french)));
 
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
     ASSERT_TRUE(app->waitForGone(app.l10n().briefTranslateToLanguage(u"English"_s)));
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().assistGenerating()))
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().assistGenerating()))
         << "a reader hears that the translation runs";
     ASSERT_EQ(assistant.requests.size(), 1);
     EXPECT_EQ(assistant.requests[0].brief, frenchBrief);
@@ -275,7 +276,8 @@ TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterACha
     english.translationPhilosophy = u"Meaning first"_s;
     assistant.answer.resolve(english);
     ASSERT_TRUE(app->waitFor(app.l10n().briefTranslatedFromLanguage(french)));
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().briefTranslatedFromLanguage(french)));
+    EXPECT_TRUE(
+        test::alertsShown(app.window()).contains(app.l10n().briefTranslatedFromLanguage(french)));
     EXPECT_TRUE(app->shows(u"Village readers"_s));
     EXPECT_FALSE(app->shows(u"Lecteurs du village"_s));
     EXPECT_EQ(app.state().assist().briefTranslationForCurrentLanguage(), english);
@@ -295,7 +297,7 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
     assistant.answer.reject(std::runtime_error("unreachable"));
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().assistError()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().assistError()));
     EXPECT_FALSE(app.state().assist().briefTranslationForCurrentLanguage());
 
     assistant.answer = {};

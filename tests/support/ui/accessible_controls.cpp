@@ -265,11 +265,14 @@ std::optional<QString> alertOf(QWidget& widget) {
     return node->text(QAccessible::Name);
 }
 
-bool showsAlert(const QWidget& top, const QString& name) {
-    const QList<QWidget*> below = top.findChildren<QWidget*>();
-    return std::ranges::any_of(below, [&name](QWidget* widget) {
-        return widget->isVisible() && alertOf(*widget) == name;
-    });
+QStringList alertsShown(const QWidget& top) {
+    QStringList names;
+    for (QWidget* widget : top.findChildren<QWidget*>()) {
+        if (const auto name = alertOf(*widget); name && widget->isVisible()) {
+            names.append(*name);
+        }
+    }
+    return names;
 }
 
 } // namespace orvel::test

@@ -32,8 +32,8 @@ inline bool isControl(QAccessible::Role role) {
 
 /// What a screen reader speaks of `widget` as it appears: its name, when it is an alert.
 [[nodiscard]] std::optional<QString> alertOf(QWidget& widget);
-/// Whether an alert named `name` shows below `top`.
-[[nodiscard]] bool showsAlert(const QWidget& top, const QString& name);
+/// The names of the alerts that show below `top`.
+[[nodiscard]] QStringList alertsShown(const QWidget& top);
 
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);

@@ -224,14 +224,14 @@ TEST_F(HelperChatSheetTest, AFailedQuestionShowsWhyUntilTheNextOneStarts) {
     ask(app, u"Why?"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
     EXPECT_TRUE(app->shows(u"Why?"_s)) << "the question stays";
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().helperError()))
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().helperError()))
         << "a reader hears why no answer came";
 
     _backend.failNext(u"assist-chat"_s, {.status = 504}, 2);
     ask(app, u"And now?"_s);
     EXPECT_FALSE(app->shows(app.l10n().helperError()));
     ASSERT_TRUE(app->waitFor(app.l10n().helperErrorTimedOut()));
-    EXPECT_TRUE(test::showsAlert(app.window(), app.l10n().helperErrorTimedOut()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().helperErrorTimedOut()));
 }
 
 TEST_F(HelperChatSheetTest, AFailedGreetingLeavesTheHintAndTheFirstQuestionNamesThePassage) {
