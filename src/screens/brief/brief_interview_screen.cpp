@@ -11,6 +11,7 @@
 #include "utils/literals.h"
 #include "views/assist/ai_wait_indicator.h"
 #include "views/brief/brief_sections.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
@@ -233,10 +234,17 @@ void BriefInterviewScreen::showConversation() {
     const AppLocalizations& l10n = _app.l10n();
     const bool waiting = _interview->isWaiting();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
-    for (int index = 0; index < _interview->turns().size(); ++index) {
+    const QList<BriefTurn>& shown = _interview->turns();
+    // What the conversation held when it opened is there to be read; a question that comes is
+    // spoken.
+    const qsizetype known = _turnsShown.value_or(shown.size());
+    _turnsShown = shown.size();
+    for (int index = 0; index < shown.size(); ++index) {
         auto* bubble = new BriefTurnBubble(
-            _interview->turns()[index], l10n, [this, index] { readAloud(index); },
-            _speakingTurn == index);
+            shown[index], l10n, [this, index] { readAloud(index); }, _speakingTurn == index);
+        if (index >= known && shown[index].role == BriefTurnRole::assistant) {
+            bubble->announceWhenShown();
+        }
         _bubbles.append(bubble);
         turns->add(bubble);
     }
@@ -254,14 +262,18 @@ void BriefInterviewScreen::showConversation() {
     _scroll = new ScrollColumn({}, {turns});
     _content->add(expanded(_scroll));
     if (_interview->hasFailed()) {
-        _content->add(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
-                          {expanded(label(l10n.briefAssistantUnreachable(),
-                                          type::bodyMedium.colored(colors::error))),
-                           new Button({.text = l10n.retryButton(),
-                                       .icon = Icon::Refresh,
-                                       .kind = ButtonKind::Text,
-                                       .enabled = !waiting,
-                                       .onTap = [this] { launch(_interview->ask()); }})}));
+        QWidget* failure =
+            boxed(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
+                      {expanded(label(l10n.briefAssistantUnreachable(),
+                                      type::bodyMedium.colored(colors::error))),
+                       new Button({.text = l10n.retryButton(),
+                                   .icon = Icon::Refresh,
+                                   .kind = ButtonKind::Text,
+                                   .enabled = !waiting,
+                                   .onTap = [this] { launch(_interview->ask()); }})}));
+        // A reader hears why no question came, as the eye sees it above the answer.
+        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+        _content->add(failure);
     }
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,

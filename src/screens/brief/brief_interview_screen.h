@@ -48,6 +48,8 @@ private:
     BriefInterview* _interview;
     /// The turn being read aloud.
     std::optional<int> _speakingTurn;
+    /// How many turns the conversation last showed; none before it first did.
+    std::optional<qsizetype> _turnsShown;
     /// The review's brief is being saved.
     bool _saving = false;
     bool _speechStarted = false;

@@ -12,6 +12,7 @@
 #include "utils/async.h"
 #include "views/brief/brief_sections.h"
 #include "views/content_views/otn_rich_content.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/info_bars.h"
 #include "views/kit/controls/label.h"
@@ -186,9 +187,18 @@ QWidget* BriefViewScreen::languageNotice() {
     const AppLocalizations& l10n = _app.l10n();
     const AssistStore& assist = _app.state.assist();
     const QString written = contentLanguageEndonym(assist.activeBriefLanguage());
+    // A reader hears that the translation runs, and how it ended: the eye sees the ring go.
+    const bool translating = _translation->isTranslating();
+    const bool wasTranslating = std::exchange(_noticeTranslating, translating);
+    const auto heardOnce = [wasTranslating, translating](QWidget* notice, const QString& text) {
+        if (wasTranslating && !translating) {
+            makeArrivalAlert(*notice, text);
+        }
+        return notice;
+    };
     if (assist.briefTranslationForCurrentLanguage()) {
-        return new Banner(
-            {.text = l10n.briefTranslatedFromLanguage(written), .icon = Icon::Language});
+        const QString text = l10n.briefTranslatedFromLanguage(written);
+        return heardOnce(new Banner({.text = text, .icon = Icon::Language}), text);
     }
     QString text = l10n.briefWrittenInLanguage(written);
     const BriefTranslation::Problem problem = _translation->problem();
@@ -202,8 +212,13 @@ QWidget* BriefViewScreen::languageNotice() {
                                .icon = Icon::Language,
                                .tone = failed ? BannerTone::Error : BannerTone::Info});
     _notice = notice;
-    if (_translation->isTranslating()) {
-        notice->addTrailing(new ProgressRing({.size = 20, .thickness = 2}));
+    heardOnce(notice, text);
+    if (translating) {
+        auto* ring = new ProgressRing({.size = 20, .thickness = 2});
+        if (!wasTranslating) {
+            makeArrivalAlert(*ring, l10n.assistGenerating());
+        }
+        notice->addTrailing(ring);
     } else if (_app.connectivity.isOnline()) {
         const QString into = contentLanguageEndonym(_app.state.settings().uiLanguage());
         _noticeAction =

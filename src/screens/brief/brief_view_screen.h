@@ -53,6 +53,8 @@ private:
     QPointer<QWidget> _noticeAction;
     /// The keyboard was in the notice when its action made way for the translation's ring.
     bool _noticeKeyboard = false;
+    /// The notice last drawn showed a translation under way.
+    bool _noticeTranslating = false;
     /// Whether the project had an unfinished interview when the page was last drawn.
     bool _draftShown = false;
     StateRefresher _refresher{_app, this, Topic::assist | Topic::projects | Topic::activeProject,

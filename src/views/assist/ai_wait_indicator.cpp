@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/flex_layout.h"
@@ -10,9 +11,18 @@
 
 namespace orvel {
 
+namespace {
+
+/// What the line says, without the count.
+QString aiWaitPhrase(int seconds, const QString& label, const QString& slowLabel) {
+    return seconds >= aiWaitSlowFromSeconds && !slowLabel.isEmpty() ? slowLabel : label;
+}
+
+} // namespace
+
 QString aiWaitLabel(const AppLocalizations& l10n, int seconds, const QString& label,
                     const QString& slowLabel) {
-    QString text = seconds >= aiWaitSlowFromSeconds && !slowLabel.isEmpty() ? slowLabel : label;
+    QString text = aiWaitPhrase(seconds, label, slowLabel);
     if (seconds >= aiWaitCountsFromSeconds) {
         text += u" · "_s + l10n.durationSecondsLabel(QString::number(seconds));
     }
@@ -39,6 +49,9 @@ AiWaitIndicator::AiWaitIndicator(const Ui& ui, const Clock& clock, Options optio
     layout->add(isColumn ? FlexItem(_label) : expanded(_label));
     layout->add(_cancel);
     setLayout(layout);
+    // A reader hears that the assistant works, and again when it says that the work goes on; the
+    // count of seconds is for the eye.
+    makeAlert(*this, _options.label);
     _ticks.setSingleShot(true);
     _ticks.setTimerType(Qt::PreciseTimer);
     connect(&_ticks, &QTimer::timeout, this, &AiWaitIndicator::look);
@@ -51,6 +64,7 @@ void AiWaitIndicator::showEvent(QShowEvent* event) {
         _lastLook = _clock.nowUtc();
         look();
     }
+    announceAlert(*this);
 }
 
 void AiWaitIndicator::hideEvent(QHideEvent* event) {
@@ -99,6 +113,13 @@ void AiWaitIndicator::restart() {
 
 void AiWaitIndicator::refresh() {
     _label->setText(aiWaitLabel(_ui.l10n(), _seconds, _options.label, _options.slowLabel));
+    const QString phrase = aiWaitPhrase(_seconds, _options.label, _options.slowLabel);
+    if (phrase != accessibleName()) {
+        setAccessibleName(phrase);
+        if (isVisible()) {
+            announceAlert(*this);
+        }
+    }
     if (_cancel) {
         _cancel->setVisible(_seconds >= aiWaitCancelFromSeconds);
     }

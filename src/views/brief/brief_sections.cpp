@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "utils/literals.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/selectable_region.h"
@@ -55,7 +56,8 @@ void addBriefSections(FlexLayout& column, const TranslationBrief& brief,
 }
 
 BriefTurnBubble::BriefTurnBubble(const BriefTurn& turn, const AppLocalizations& l10n,
-                                 std::function<void()> speak, bool speaking) {
+                                 std::function<void()> speak, bool speaking)
+    : _text(turn.text) {
     const bool isUser = turn.role == BriefTurnRole::user;
     FlexLayout* content = column(
         {.spacing = 4}, {new OrvelSelectableRegion({.text = turn.text, .style = type::bodyLarge})});
@@ -77,6 +79,10 @@ void BriefTurnBubble::setSpeaking(bool speaking, const AppLocalizations& l10n) {
         _speaker->setIcon(speaking ? Icon::Stop : Icon::VolumeUp);
         _speaker->setTooltip(speaking ? l10n.briefStopTooltip() : l10n.briefReadAloudTooltip());
     }
+}
+
+void BriefTurnBubble::announceWhenShown() {
+    makeArrivalAlert(*this, _text);
 }
 
 void BriefTurnBubble::resizeEvent(QResizeEvent* event) {

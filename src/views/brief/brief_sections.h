@@ -43,11 +43,15 @@ public:
 
     /// Offers to stop while the message is being read, else to read it.
     void setSpeaking(bool speaking, const AppLocalizations& l10n);
+    /// Makes it a message that has just come, which screen readers speak once it first shows.
+    /// Called before it first shows.
+    void announceWhenShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QString _text;
     QWidget* _bubble;
     IconButton* _speaker = nullptr;
 };

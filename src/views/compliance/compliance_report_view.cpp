@@ -14,6 +14,7 @@
 #include "views/assist/helper_offline_note.h"
 #include "views/branding/logo.h"
 #include "views/compliance/compliance_report_context.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -161,9 +162,14 @@ void ComplianceReportView::refreshBody() {
     if (_bodyShape == shape) {
         return;
     }
+    // What ends a wait is heard, as the eye sees the wait end.
+    const bool afterWait = _bodyShape && _bodyShape->first == ComplianceCheck::Body::loading;
     _bodyShape = std::move(shape);
     _bodyBox->clear();
     if (QWidget* shown = makeBody(body)) {
+        if (afterWait) {
+            makeArrivalAlert(*shown, heardText(body));
+        }
         _bodyBox->add(_options.fillsHeight && body == ComplianceCheck::Body::report
                           ? expanded(shown)
                           : FlexItem(shown));
@@ -211,6 +217,24 @@ QWidget* ComplianceReportView::makeBody(ComplianceCheck::Body body) {
         break;
     }
     return nullptr;
+}
+
+QString ComplianceReportView::heardText(ComplianceCheck::Body body) const {
+    const AppLocalizations& l10n = _app.l10n();
+    switch (body) {
+    case ComplianceCheck::Body::report:
+        return htmlToPlainText(reportHtml(), {.forSpeech = false});
+    case ComplianceCheck::Body::error:
+        return _check->errorText();
+    case ComplianceCheck::Body::offlineEmpty:
+        return l10n.assistOffline();
+    case ComplianceCheck::Body::noBackTranslation:
+        return l10n.assistNoBackTranslation();
+    case ComplianceCheck::Body::loading:
+    case ComplianceCheck::Body::nothing:
+        break;
+    }
+    return {};
 }
 
 void ComplianceReportView::tellActions() {

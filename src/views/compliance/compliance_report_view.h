@@ -51,6 +51,8 @@ private:
     void refresh();
     void refreshBody();
     [[nodiscard]] QWidget* makeBody(ComplianceCheck::Body body);
+    /// What a reader hears of the body when it ends a wait.
+    [[nodiscard]] QString heardText(ComplianceCheck::Body body) const;
     [[nodiscard]] QString reportHtml() const;
     void tellActions();
 

@@ -1,6 +1,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 
 #include "l10n/app_localizations.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/layout/flex_layout.h"
@@ -69,6 +70,9 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
         } else {
             _formatted->setMarkdown(turn.text);
         }
+        if (_arrives) {
+            setAccessibleName(shownText());
+        }
     }
     if (_play) {
         _play->setIcon(playing ? Icon::Stop : Icon::VolumeUp);
@@ -77,6 +81,15 @@ void HelperChatBubble::update(const HelperTurn& turn, bool playing, const AppLoc
     _more->setTooltip(l10n.moreActions());
     _star->setVisible(turn.pinned);
     _shown = std::move(shown);
+}
+
+void HelperChatBubble::announceWhenShown() {
+    _arrives = true;
+    makeArrivalAlert(*this, shownText());
+}
+
+QString HelperChatBubble::shownText() const {
+    return _plain ? _plain->toPlainText() : _formatted->toPlainText();
 }
 
 bool HelperChatBubble::eventFilter(QObject* watched, QEvent* event) {

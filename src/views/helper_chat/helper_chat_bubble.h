@@ -33,12 +33,18 @@ public:
 
     /// Shows the turn as it now is; `playing` while its answer is being read aloud.
     void update(const HelperTurn& turn, bool playing, const AppLocalizations& l10n);
+    /// Makes it an answer that has just come, which screen readers speak once it first shows.
+    /// Called before it first shows.
+    void announceWhenShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The text as a reader hears it, without its markup.
+    [[nodiscard]] QString shownText() const;
+
     HelperChatBubbleActions _actions;
     bool _isUser;
     Surface* _bubble;
@@ -57,6 +63,8 @@ private:
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> _shown;
+    /// It is an answer that has just come, which a reader hears by its text.
+    bool _arrives = false;
 };
 
 } // namespace orvel

@@ -16,6 +16,7 @@
 #include "views/helper_chat/helper_chat_bubble.h"
 #include "views/helper_chat/helper_connecting.h"
 #include "views/helper_chat/helper_input_bar.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
 #include "views/kit/controls/text_field.h"
@@ -68,6 +69,8 @@ private:
     /// The stored turns are still being laid out and typeset, and the user has not scrolled:
     /// the list keeps to its end as it grows.
     bool _holdsEnd = false;
+    /// The turns stored before it opened are shown.
+    bool _opened = false;
 
     Label* _title = label({}, type::titleMedium.bold(), 1);
     Label* _subtitle = label({}, type::bodySmall.muted(), 1);
@@ -82,6 +85,7 @@ private:
     FlexLayout* _waitRow = row({.padding = {16, 4}, .justify = Align::Center}, {});
     AiWaitIndicator* _wait = nullptr;
     Label* _error = label({}, type::bodySmall.colored(colors::error));
+    QWidget* _errorLine = boxed(padded({20, 4}, _error));
     HelperOfflineNote* _offline = new HelperOfflineNote({});
     HelperInputBar* _input;
 };
@@ -110,7 +114,9 @@ HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions o
     add(expanded(_connecting));
     add(expanded(_empty));
     footer().add(_waitRow);
-    footer().add(padded({20, 4}, _error));
+    // A reader hears why a question went unanswered, as the eye sees it below the conversation.
+    makeAlert(*_errorLine, {});
+    footer().add(_errorLine);
     footer().add(_offline);
     footer().add(_input);
     footer().add(
@@ -126,6 +132,7 @@ HelperChatSheet::HelperChatSheet(HelperChatContext app, HelperChatSheetOptions o
     if (!_controller->isEmpty()) {
         holdEndWhileOpening();
     }
+    _opened = true;
 }
 
 HelperChatSheet::~HelperChatSheet() {
@@ -205,7 +212,7 @@ void HelperChatSheet::showTurns() {
     _turns->sync(
         _controller->turns(), &HelperTurn::id,
         [this](const HelperTurn& turn) {
-            return new HelperChatBubble(
+            auto* bubble = new HelperChatBubble(
                 turn, {.onPlay =
                            [this, id = turn.id] {
                                const auto& turns = _controller->turns();
@@ -215,6 +222,11 @@ void HelperChatSheet::showTurns() {
                                }
                            },
                        .onMore = [this, id = turn.id] { showTurnActions(id); }});
+            // The stored turns are there to be read; an answer that comes is spoken.
+            if (_opened && turn.role == HelperTurnRole::assistant) {
+                bubble->announceWhenShown();
+            }
+            return bubble;
         },
         [&](HelperChatBubble& bubble, const HelperTurn& turn) {
             bubble.update(turn, playing == turn.id, l10n);
@@ -244,14 +256,21 @@ void HelperChatSheet::showWaiting(bool waiting) {
 
 void HelperChatSheet::showError() {
     const AppLocalizations& l10n = _app.l10n();
+    QString text;
     if (_tooLong) {
-        _error->setTextOrHide(l10n.helperMessageTooLong());
+        text = l10n.helperMessageTooLong();
     } else if (_controller->errorText()) {
-        _error->setTextOrHide(_controller->errorKind() == HelperChatErrorKind::timedOut
-                                  ? l10n.helperErrorTimedOut()
-                                  : l10n.helperError());
-    } else {
-        _error->setTextOrHide({});
+        text = _controller->errorKind() == HelperChatErrorKind::timedOut
+                   ? l10n.helperErrorTimedOut()
+                   : l10n.helperError();
+    }
+    _error->setText(text);
+    setShown(*_errorLine, !text.isEmpty());
+    if (text != _errorLine->accessibleName()) {
+        _errorLine->setAccessibleName(text);
+        if (_errorLine->isVisible()) {
+            announceAlert(*_errorLine);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // An interview with the assistant that builds or amends the brief: its turns, retries, dictation
 // and reading aloud.
 
+#include "app/main_window.h"
 #include "platform/speech/speech_recognizer.h"
 #include "screens/brief/brief_interview_screen.h"
 #include "screens/brief/brief_rigs.h"
@@ -8,9 +9,11 @@
 #include "services/speech/speech_services.h"
 #include "services/speech/tts_service.h"
 #include "support/manual_clock.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
 #include "views/assist/ai_wait_indicator.h"
+#include "views/brief/brief_sections.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/layout/scroll_column.h"
@@ -94,6 +97,8 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     BriefViewScreen::push(context);
     app->click(app.l10n().briefBuildButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefAssistantUnreachable()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().briefAssistantUnreachable()))
+        << "a reader hears why no question came";
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
     app->click(app.l10n().retryButton());
     ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
@@ -127,6 +132,35 @@ TEST(BriefInterview, AFailedRequestIsRetriedWithTheSameConversation) {
     app->click(app.l10n().discardButton());
     ASSERT_TRUE(app->waitFor(app.l10n().briefBuildButton()));
     EXPECT_FALSE(app.state().assist().activeBriefDraft());
+}
+
+TEST(BriefInterview, AScreenReaderHearsEachQuestionThatComesAndNotThoseOfBefore) {
+    test::TestApp app;
+    ScriptedInterviewer assistant{.answers = {BriefInterviewAnswer{u"Who is it for?"_s},
+                                              BriefInterviewAnswer{u"Where do they listen?"_s}}};
+    const BriefContext context = assistant.offeredIn(app);
+    BriefViewScreen::push(context);
+    const auto spoken = [&app] {
+        QList<std::optional<QString>> alerts;
+        for (BriefTurnBubble* bubble : app->all<BriefTurnBubble>()) {
+            alerts.append(test::alertOf(*bubble));
+        }
+        return alerts;
+    };
+    app->click(app.l10n().briefBuildButton());
+    ASSERT_TRUE(app->waitFor(u"Who is it for?"_s));
+    EXPECT_EQ(spoken(), QList<std::optional<QString>>{u"Who is it for?"_s});
+    app->fill(app->find<TextField>(), u"Children"_s);
+    app->click(app.l10n().sendTooltip());
+    ASSERT_TRUE(app->waitFor(u"Where do they listen?"_s));
+    EXPECT_EQ(spoken(), (QList<std::optional<QString>>{std::nullopt, std::nullopt,
+                                                       u"Where do they listen?"_s}))
+        << "each question is spoken once, and the answer typed is not spoken back";
+
+    app->goBack();
+    app->click(app.l10n().briefContinueDraft());
+    ASSERT_TRUE(app->waitFor(u"Where do they listen?"_s));
+    EXPECT_EQ(spoken(), QList<std::optional<QString>>(3)) << "the conversation is there to be read";
 }
 
 // The review closes only once the new version is on the disk.

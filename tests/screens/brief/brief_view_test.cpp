@@ -1,9 +1,11 @@
 // The brief's page: reading it aloud, its translation into the interface language, and its hints.
 
+#include "app/main_window.h"
 #include "l10n/display_text.h"
 #include "screens/brief/brief_rigs.h"
 #include "services/playback/playback_coordinator.h"
 #include "services/speech/tts_service.h"
+#include "support/ui/accessible_controls.h"
 #include "support/waiting.h"
 #include "utils/promise.h"
 #include "views/kit/layout/scroll_column.h"
@@ -259,9 +261,13 @@ TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterACha
     const QString french = contentLanguageEndonym(u"fr"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().briefWrittenInLanguage(french)));
     EXPECT_TRUE(app->shows(u"Lecteurs du village"_s));
+    EXPECT_FALSE(
+        test::alertsShown(app.window()).contains(app.l10n().briefWrittenInLanguage(french)));
 
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
     ASSERT_TRUE(app->waitForGone(app.l10n().briefTranslateToLanguage(u"English"_s)));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().assistGenerating()))
+        << "a reader hears that the translation runs";
     ASSERT_EQ(assistant.requests.size(), 1);
     EXPECT_EQ(assistant.requests[0].brief, frenchBrief);
     EXPECT_EQ(assistant.requests[0].language, u"en");
@@ -270,6 +276,8 @@ TEST_F(BriefTranslation, IsShownWhileTheBriefIsUnchangedAndOfferedAgainAfterACha
     english.translationPhilosophy = u"Meaning first"_s;
     assistant.answer.resolve(english);
     ASSERT_TRUE(app->waitFor(app.l10n().briefTranslatedFromLanguage(french)));
+    EXPECT_TRUE(
+        test::alertsShown(app.window()).contains(app.l10n().briefTranslatedFromLanguage(french)));
     EXPECT_TRUE(app->shows(u"Village readers"_s));
     EXPECT_FALSE(app->shows(u"Lecteurs du village"_s));
     EXPECT_EQ(app.state().assist().briefTranslationForCurrentLanguage(), english);
@@ -289,6 +297,7 @@ TEST_F(BriefTranslation, AFailureOffersARetryAndALateAnswerIsDropped) {
     app->click(app.l10n().briefTranslateToLanguage(u"English"_s));
     assistant.answer.reject(std::runtime_error("unreachable"));
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().assistError()));
     EXPECT_FALSE(app.state().assist().briefTranslationForCurrentLanguage());
 
     assistant.answer = {};

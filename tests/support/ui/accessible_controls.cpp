@@ -257,4 +257,22 @@ QStringList tabbingFaults(const UiDriver& driver, QWidget& top, const QList<QWid
     return faults;
 }
 
+std::optional<QString> alertOf(QWidget& widget) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&widget);
+    if (!node || node->role() != QAccessible::AlertMessage) {
+        return std::nullopt;
+    }
+    return node->text(QAccessible::Name);
+}
+
+QStringList alertsShown(const QWidget& top) {
+    QStringList names;
+    for (QWidget* widget : top.findChildren<QWidget*>()) {
+        if (const auto name = alertOf(*widget); name && widget->isVisible()) {
+            names.append(*name);
+        }
+    }
+    return names;
+}
+
 } // namespace orvel::test

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace orvel::test {
@@ -27,6 +29,11 @@ inline bool isControl(QAccessible::Role role) {
         return false;
     }
 }
+
+/// What a screen reader speaks of `widget` as it appears: its name, when it is an alert.
+[[nodiscard]] std::optional<QString> alertOf(QWidget& widget);
+/// The names of the alerts that show below `top`.
+[[nodiscard]] QStringList alertsShown(const QWidget& top);
 
 /// A node as a fault names it: its name, object name and class.
 [[nodiscard]] QString describe(QAccessibleInterface& node);

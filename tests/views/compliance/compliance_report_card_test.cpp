@@ -56,6 +56,13 @@ protected:
         });
     }
 
+    /// An alert that a reader hears holds the text.
+    [[nodiscard]] bool heardReport(const QString& text) const {
+        const QStringList alerts = test::alertsShown(app.window());
+        return std::ranges::any_of(alerts,
+                                   [&](const QString& alert) { return alert.contains(text); });
+    }
+
     [[nodiscard]] bool showsActions() const { return app->shows(app.l10n().moreActions()); }
 
     ComplianceReportContext context;
@@ -77,12 +84,15 @@ TEST_F(ComplianceReportCardTest, OffersTheReportsActionsOnlyWhileOneIsShown) {
 
     backend.releaseHeldAnswers();
     ASSERT_TRUE(showsReport(u"Major — repent is missing “turn back”"_s));
+    EXPECT_TRUE(heardReport(u"Major — repent is missing “turn back”"_s))
+        << "a reader hears the report that ends the wait";
     ASSERT_TRUE(app->waitFor(app.l10n().moreActions()));
     app->click(app.l10n().moreActions());
     ASSERT_TRUE(app->waitFor(app.l10n().copyButton()));
     backend.failNext(u"ai-assist"_s, {});
     app->click(app.l10n().assistRegenerate());
     ASSERT_TRUE(app->waitFor(app.l10n().assistError()));
+    EXPECT_TRUE(heardReport(app.l10n().assistError()));
     app->settle();
     EXPECT_FALSE(showsActions()) << "an error has no actions";
     EXPECT_TRUE(card.isExpanded());
@@ -141,6 +151,7 @@ TEST_F(ComplianceReportCardTest, AReportInAnotherLanguageOffersOneInTheInterface
          .language = u"fr"_s});
     showCard().setExpanded(true);
     ASSERT_TRUE(showsReport(u"Proche du brief."_s));
+    EXPECT_FALSE(heardReport(u"Proche du brief."_s)) << "a saved report is there to be read";
     EXPECT_TRUE(app->shows(u"Français"_s));
     EXPECT_TRUE(showsReport(l10nForUiLanguage(u"fr"_s).assistNoIssues()));
 

@@ -224,11 +224,14 @@ TEST_F(HelperChatSheetTest, AFailedQuestionShowsWhyUntilTheNextOneStarts) {
     ask(app, u"Why?"_s);
     ASSERT_TRUE(app->waitFor(app.l10n().helperError()));
     EXPECT_TRUE(app->shows(u"Why?"_s)) << "the question stays";
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().helperError()))
+        << "a reader hears why no answer came";
 
     _backend.failNext(u"assist-chat"_s, {.status = 504}, 2);
     ask(app, u"And now?"_s);
     EXPECT_FALSE(app->shows(app.l10n().helperError()));
     ASSERT_TRUE(app->waitFor(app.l10n().helperErrorTimedOut()));
+    EXPECT_TRUE(test::alertsShown(app.window()).contains(app.l10n().helperErrorTimedOut()));
 }
 
 TEST_F(HelperChatSheetTest, AFailedGreetingLeavesTheHintAndTheFirstQuestionNamesThePassage) {
@@ -410,6 +413,48 @@ TEST_F(HelperChatSheetTest, AScreenReaderAndTheKeyboardReachEveryControlInEachDi
         ASSERT_TRUE(app->waitFor(app.l10n().helperStar()));
         EXPECT_EQ(faults(), QStringList()) << language.toStdString() << " turn actions";
     }
+}
+
+TEST_F(HelperChatSheetTest, AScreenReaderHearsTheWaitAndEachAnswerThatComes) {
+    test::TestApp app(options());
+    makeAssistUsable(app);
+    _backend.holdAnswers(u"assist-chat"_s);
+    openRefineChat(app);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    EXPECT_EQ(test::alertOf(app->find<AiWaitIndicator>()), app.l10n().helperConnecting());
+    _backend.answerChat(answer(u"Hello, **friend**."_s));
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitFor(u"Hello, friend."_s));
+
+    _backend.holdAnswers(u"assist-chat"_s);
+    ask(app, u"Is verse 2 clear?"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return _backend.heldAnswers() == 1; }));
+    AiWaitIndicator& wait = app->find<AiWaitIndicator>();
+    EXPECT_EQ(test::alertOf(wait), app.l10n().helperThinking());
+    _clock.advance(std::chrono::seconds(aiWaitSlowFromSeconds));
+    ASSERT_TRUE(test::waitUntil([&] { return wait.seconds() == aiWaitSlowFromSeconds; }));
+    EXPECT_EQ(test::alertOf(wait), app.l10n().assistStillWorking())
+        << "the count of seconds is only shown";
+    _backend.answerChat(answer(u"It reads well."_s));
+    _backend.releaseHeldAnswers();
+    ASSERT_TRUE(app->waitFor(u"It reads well."_s));
+    const auto spoken = [&app] {
+        QList<std::optional<QString>> alerts;
+        for (HelperChatBubble* bubble : app->all<HelperChatBubble>()) {
+            alerts.append(test::alertOf(*bubble));
+        }
+        return alerts;
+    };
+    EXPECT_EQ(spoken(), (QList<std::optional<QString>>{u"Hello, friend."_s, std::nullopt,
+                                                       u"It reads well."_s}))
+        << "the question typed is not spoken back";
+
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"It reads well."_s));
+    openRefineChat(app);
+    ASSERT_TRUE(app->waitFor(u"It reads well."_s));
+    EXPECT_EQ(spoken(), QList<std::optional<QString>>(3))
+        << "the stored turns are there to be read";
 }
 
 TEST_F(HelperChatSheetTest, ASpokenAnswerPlaysFromMemoryUntilTheChatCloses) {

@@ -375,6 +375,36 @@ void makeAlert(QWidget& widget, const QString& text) {
     widget.setAccessibleName(text);
 }
 
+namespace {
+
+/// Tells readers of its widget's alert when the widget first shows, and then goes.
+class ArrivalWatch final : public QObject {
+public:
+    explicit ArrivalWatch(QWidget& widget) : QObject(&widget), _widget(widget) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &_widget && event->type() == QEvent::Show) {
+            _widget.removeEventFilter(this);
+            announceAlert(_widget);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& _widget;
+};
+
+} // namespace
+
+void makeArrivalAlert(QWidget& widget, const QString& text) {
+    makeAlert(widget, text);
+    new ArrivalWatch(widget);
+}
+
 void makePaintedText(QWidget& widget, const QString& text) {
     useKitAccessibility();
     widget.setProperty(paintedTextProperty, true);

@@ -37,6 +37,10 @@ void announceStateChange(QWidget& widget, QAccessible::State changed);
 void makeAlert(QWidget& widget, const QString& text);
 /// Tells screen readers that the alert has appeared, so that they speak it.
 void announceAlert(QWidget& widget);
+/// Makes a message that has just come among others that stay, such as an answer in a
+/// conversation, an alert named by its text that screen readers speak once it first shows. Called
+/// before it first shows; its name follows the text through `setAccessibleName`.
+void makeArrivalAlert(QWidget& widget, const QString& text);
 /// Makes a widget that paints a text of its own, as a badge does, static text named by it.
 void makePaintedText(QWidget& widget, const QString& text);
 /// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an
