@@ -172,6 +172,28 @@ TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
     EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), 5000);
 }
 
+// Two chips tapped without moving the cursor mark two verses at one moment: the keys step over
+// them as over one verse, both ways.
+TEST(RefineVerseSteps, VersesMarkedAtOneMomentDoNotStopTheStepsFromTheKeyboard) {
+    TestApp app;
+    const AppLocalizations l10n;
+    TranslationRecording take = makeTakeWithVerses();
+    QList<TranslationVerseMarker> markers = take.verseMarkers;
+    markers.append({.verseStart = 4, .positionMs = 5000});
+    take.verseMarkers = markers;
+    openInRefine(app, take);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    const auto step = [&](const QString& name) {
+        app->find(name).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        return player.positionMs();
+    };
+    EXPECT_EQ(step(l10n.nextSection()), 5000);
+    EXPECT_EQ(step(l10n.nextSection()), 12'000);
+    EXPECT_EQ(step(l10n.previousSection()), 5000);
+    EXPECT_EQ(step(l10n.previousSection()), 0);
+}
+
 TEST(RefineFlagJourney, ATermMarkedTwiceIsOneFlagThatLeadsToBothPlaces) {
     TestApp app({.realSound = true});
     const AppLocalizations l10n;
