@@ -788,7 +788,8 @@ TEST(ScreenReader, ATrackIsASliderThatSaysTheVerseAndSecondItStandsAtAsTheArrows
 }
 
 // A marker that the mouse drags along the recorder's waveform is heard with its verse and its new
-// time, and the waveform speaks of where it plays again once the marker is let go.
+// time, and the waveform speaks of where it plays again once the marker is let go. Its chip tells
+// the same.
 TEST(ScreenReader, AVerseMarkerDraggedInTheRecorderIsHeardWithItsVerseAndTime) {
     test::TestApp app;
     const AppLocalizations& l10n = app.l10n();
@@ -821,6 +822,9 @@ TEST(ScreenReader, AVerseMarkerDraggedInTheRecorderIsHeardWithItsVerseAndTime) {
     app->mouseUp();
     EXPECT_EQ(markerOf17().positionMs, draggedMs);
     EXPECT_NE(node.text(QAccessible::Value), verseMomentName(l10n, u"17"_s, draggedMs));
+    // The chips say which verses are marked, and where.
+    EXPECT_EQ(accessibleNameOf(&app->find(u"17"_s)), verseMomentName(l10n, u"17"_s, draggedMs));
+    EXPECT_EQ(accessibleNameOf(&app->find(u"16"_s)), l10n.verseChipName(u"16"_s));
 }
 
 // A card's play or listen button makes way for what it starts: the keyboard goes on to the button
