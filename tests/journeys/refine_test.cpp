@@ -1,3 +1,4 @@
+#include "providers/comments/comment_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -146,6 +147,24 @@ TEST_F(RefineJourney, AVoiceNoteInTwoPartsIsOneFileUntilItIsRemoved) {
     app->click(l10n.removeAction());
     EXPECT_TRUE(app->waitFor(l10n.noCommentsYet()));
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(folder.filePath(files.first())); }));
+}
+
+// A note plays alongside the take, but it must not go on into a take recorded on the next tab.
+TEST_F(RefineJourney, AVoiceNoteStopsWhenTheTabIsLeft) {
+    RefineComment note = makeComment(u"note"_s);
+    note.audioPath =
+        writeAudioFile(app.profile.supportPath(u"refine_comments/note.m4a"_s), tone(400, 4s));
+    note.audioDurationMs = 4000;
+    app.state().comments().addRefineComment(note);
+    auto& bubble = app->find<CommentBubble>();
+    {
+        Listener listener;
+        app->click(*bubble.findChild<TransportButton*>());
+        ASSERT_TRUE(waitUntil([&] { return lengthOf(audiblePart(listener.heard())) > 300ms; }));
+    }
+    app->click(l10n.navTranslate());
+    Listener listener;
+    EXPECT_LT(lengthOf(audiblePart(listener.heardUntilQuiet())), 300ms);
 }
 
 TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
