@@ -56,7 +56,7 @@ struct TimelineReading {
 /// `reading` gives, spoken as its moment's name. The widget keeps its own name.
 void makeTimeline(QWidget& widget, TimelineReading reading);
 /// Tells screen readers that the moment of a timeline moved, once it stands in another second or
-/// is called otherwise.
+/// its name changed.
 void announceTimelineMoved(QWidget& widget);
 /// A control that makes way for another that does what it did, as a play button for the player
 /// that it opens.
