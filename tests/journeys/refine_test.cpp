@@ -1,3 +1,4 @@
+#include "providers/comments/comment_store.h"
 #include "providers/selection/selection_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
@@ -148,6 +149,24 @@ TEST_F(RefineJourney, AVoiceNoteInTwoPartsIsOneFileUntilItIsRemoved) {
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(folder.filePath(files.first())); }));
 }
 
+// A note plays alongside the take, but it must not go on into a take recorded on the next tab.
+TEST_F(RefineJourney, AVoiceNoteStopsWhenTheTabIsLeft) {
+    RefineComment note = makeComment(u"note"_s);
+    note.audioPath =
+        writeAudioFile(app.profile.supportPath(u"refine_comments/note.m4a"_s), tone(400, 4s));
+    note.audioDurationMs = 4000;
+    app.state().comments().addRefineComment(note);
+    auto& bubble = app->find<CommentBubble>();
+    {
+        Listener listener;
+        app->click(*bubble.findChild<TransportButton*>());
+        ASSERT_TRUE(waitUntil([&] { return lengthOf(audiblePart(listener.heard())) > 300ms; }));
+    }
+    app->click(l10n.navTranslate());
+    Listener listener;
+    EXPECT_LT(lengthOf(audiblePart(listener.heardUntilQuiet())), 300ms);
+}
+
 TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
     app->click(l10n.expandText());
     auto& verse = dynamic_cast<QuotableText&>(app->find(u"2 Light was with God from the start."_s));
@@ -170,6 +189,28 @@ TEST_F(RefineJourney, AQuoteLeadsBackToItsWordAndItsVerse) {
     }
     EXPECT_EQ(highlighted, QStringList{u"2 Light"_s});
     EXPECT_EQ(app->find<RefineScreen>().player().positionMs(), 5000);
+}
+
+// Two chips tapped without moving the cursor mark two verses at one moment: the keys step over
+// them as over one verse, both ways.
+TEST(RefineVerseSteps, VersesMarkedAtOneMomentDoNotStopTheStepsFromTheKeyboard) {
+    TestApp app;
+    const AppLocalizations l10n;
+    TranslationRecording take = makeTakeWithVerses();
+    QList<TranslationVerseMarker> markers = take.verseMarkers;
+    markers.append({.verseStart = 4, .positionMs = 5000});
+    take.verseMarkers = markers;
+    openInRefine(app, take);
+    const RefinePlayer& player = app->find<RefineScreen>().player();
+    const auto step = [&](const QString& name) {
+        app->find(name).setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_Space);
+        return player.positionMs();
+    };
+    EXPECT_EQ(step(l10n.nextSection()), 5000);
+    EXPECT_EQ(step(l10n.nextSection()), 12'000);
+    EXPECT_EQ(step(l10n.previousSection()), 5000);
+    EXPECT_EQ(step(l10n.previousSection()), 0);
 }
 
 TEST(RefineFlagJourney, ATermMarkedTwiceIsOneFlagThatLeadsToBothPlaces) {

@@ -2,6 +2,7 @@
 #include "app/app_scope.h"
 #include "app/main_window.h"
 #include "l10n/app_localizations.h"
+#include "l10n/audio_track_name.h"
 #include "providers/assist/assist_store.h"
 #include "providers/comments/comment_store.h"
 #include "providers/projects/project_store.h"
@@ -54,6 +55,7 @@
 #include "views/section_text/section_text_menu.h"
 #include "views/section_text/verse_text_sheet.h"
 #include "views/understand_terms/key_term_sheet.h"
+#include "views/waveform/waveform_timeline.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -759,8 +761,8 @@ TEST(ScreenReader, AVerseFieldIsNamedByItsVerseAndDescribedByItsHint) {
     })) << descriptions.join(u" | "_s).toStdString();
 }
 
-// The arrows move a take's track; a reader on it hears where in the take it stands.
-TEST(ScreenReader, ATrackIsASliderThatSaysTheSecondItStandsAtAsTheArrowsMoveIt) {
+// The arrows move a take's track; a reader on it hears the verse and the second it stands at.
+TEST(ScreenReader, ATrackIsASliderThatSaysTheVerseAndSecondItStandsAtAsTheArrowsMoveIt) {
     test::TestApp app;
     test::openInRefine(app);
     auto& track = app->find<RefineTrack>();
@@ -771,11 +773,58 @@ TEST(ScreenReader, ATrackIsASliderThatSaysTheSecondItStandsAtAsTheArrowsMoveIt) 
     ASSERT_TRUE(node.valueInterface());
     EXPECT_EQ(node.valueInterface()->maximumValue().toInt(), 20);
     EXPECT_EQ(node.valueInterface()->currentValue().toInt(), 0);
-    app->press(Qt::Key_Right);
-    app->press(Qt::Key_Right);
-    EXPECT_TRUE(test::waitUntil([&] { return node.valueInterface()->currentValue() == 2; }))
-        << node.valueInterface()->currentValue().toInt();
+    EXPECT_EQ(node.text(QAccessible::Value), u"Verse 1 at 0:00"_s);
+    QStringList heard;
+    for (int second = 1; second <= 6; ++second) {
+        app->press(Qt::Key_Right);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return node.valueInterface()->currentValue() == second;
+        })) << node.valueInterface()->currentValue().toInt();
+        heard.append(node.text(QAccessible::Value));
+    }
+    EXPECT_EQ(heard.mid(3),
+              QStringList({u"Verse 1 at 0:04"_s, u"Verse 2 at 0:05"_s, u"Verse 2 at 0:06"_s}));
     EXPECT_EQ(faultsOf(app), QStringList());
+}
+
+// A marker that the mouse drags along the recorder's waveform is heard with its verse and its new
+// time, and the waveform speaks of where it plays again once the marker is let go. Its chip tells
+// the same.
+TEST(ScreenReader, AVerseMarkerDraggedInTheRecorderIsHeardWithItsVerseAndTime) {
+    test::TestApp app;
+    const AppLocalizations& l10n = app.l10n();
+    app.state().selection().selectPericope(test::makePericope());
+    app.navigator().showTab(tabIndex::translate);
+    app->click(l10n.newRecording());
+    app->clickWhenReady(l10n.newRecording());
+    ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+    app.audio.microphone()->speak(test::tone(440, 3s));
+    app->click(u"17"_s);
+    app->click(l10n.pauseTooltip());
+    ASSERT_TRUE(app->waitFor(l10n.playTooltip()));
+
+    auto& timeline = app->find<WaveformTimeline>();
+    const auto markerOf17 = [&timeline] { return timeline.state().verseMarkers.first(); };
+    const qint64 placedMs = markerOf17().positionMs;
+    const auto onBadge = [&timeline](qint64 ms) {
+        return QPoint(qRound(timeline.xOf(std::chrono::milliseconds(ms))), 10);
+    };
+    QAccessibleInterface& node =
+        *QAccessible::queryAccessibleInterface(timeline.childAt(onBadge(placedMs)));
+    ASSERT_EQ(node.role(), QAccessible::Slider);
+    app->mouseDown(timeline, onBadge(placedMs));
+    for (int step = 1; step <= 6; ++step) {
+        app->mouseMove(timeline, onBadge(placedMs - step * 250));
+    }
+    const qint64 draggedMs = markerOf17().positionMs;
+    ASSERT_LT(draggedMs, placedMs - 1000);
+    EXPECT_EQ(node.text(QAccessible::Value), verseMomentName(l10n, u"17"_s, draggedMs));
+    app->mouseUp();
+    EXPECT_EQ(markerOf17().positionMs, draggedMs);
+    EXPECT_NE(node.text(QAccessible::Value), verseMomentName(l10n, u"17"_s, draggedMs));
+    // The chips say which verses are marked, and where.
+    EXPECT_EQ(accessibleNameOf(&app->find(u"17"_s)), verseMomentName(l10n, u"17"_s, draggedMs));
+    EXPECT_EQ(accessibleNameOf(&app->find(u"16"_s)), l10n.verseChipName(u"16"_s));
 }
 
 // A card's play or listen button makes way for what it starts: the keyboard goes on to the button

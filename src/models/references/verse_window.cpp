@@ -44,6 +44,22 @@ std::optional<VerseWindow> verseWindowAtOffsets(const QList<qint64>& offsets, qi
     return verseWindowForIndex(offsets, index, totalMs);
 }
 
+namespace {
+
+/// The first verse from `index` on, going by `step`, that can be played: of verses that begin at
+/// one moment only the last has a stretch of its own.
+std::optional<VerseWindow> playableVerseWindow(const QList<qint64>& offsets, int index, int step,
+                                               qint64 totalMs) {
+    for (; index >= 0 && index < offsets.size(); index += step) {
+        if (const auto window = verseWindowForIndex(offsets, index, totalMs)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<VerseWindow> adjacentVerseWindowAtOffsets(const QList<qint64>& offsets,
                                                         qint64 positionMs, qint64 totalMs,
                                                         int direction) {
@@ -55,15 +71,15 @@ std::optional<VerseWindow> adjacentVerseWindowAtOffsets(const QList<qint64>& off
     const qint64 leadInEnd = std::clamp<qint64>(offsets.first(), 0, totalMs);
     if (direction > 0) {
         const bool inLeadIn = leadInEnd > 0 && position < leadInEnd;
-        return verseWindowForIndex(offsets, inLeadIn ? 0 : current->index + 1, totalMs);
+        return playableVerseWindow(offsets, inLeadIn ? 0 : current->index + 1, 1, totalMs);
     }
     if (position > current->startMs + restartVerseAfterMs) {
         return current;
     }
-    if (current->index == 0) {
-        return leadInEnd > 0 ? VerseWindow{.endMs = leadInEnd} : current;
+    if (const auto earlier = playableVerseWindow(offsets, current->index - 1, -1, totalMs)) {
+        return earlier;
     }
-    return verseWindowForIndex(offsets, current->index - 1, totalMs);
+    return leadInEnd > 0 ? VerseWindow{.endMs = leadInEnd} : current;
 }
 
 std::optional<VerseWindow> audioRangeWindow(qint64 aMs, qint64 bMs, qint64 totalMs) {

@@ -29,6 +29,7 @@ public:
     /// A read-only comment can be heard and followed, but not answered, reacted to or removed.
     void setComment(const RefineComment& comment, bool isReadOnly);
     [[nodiscard]] bool isMine() const { return _shown.authorship == CommentAuthorship::mine; }
+    void pauseVoiceNote() { _voiceNote.pause(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

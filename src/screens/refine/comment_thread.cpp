@@ -80,6 +80,12 @@ CommentThread::CommentThread(const RefineContext& app, BubbleActions actions)
     });
 }
 
+void CommentThread::pauseVoiceNotes() {
+    for (CommentBubble* bubble : findChildren<CommentBubble*>()) {
+        bubble->pauseVoiceNote();
+    }
+}
+
 void CommentThread::showThread(const QString& takeId, bool isReadOnly) {
     const CommentStore& comments = _app.state.comments();
     // A bubble hides as it moves, which hands the keyboard on to another: it is given back.

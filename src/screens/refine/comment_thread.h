@@ -31,6 +31,8 @@ public:
     /// Shows the thread of the take, or none for an empty id. Once it shows that take's thread, it
     /// takes in only what changed in it since.
     void showThread(const QString& takeId, bool isReadOnly);
+    /// The notes play alongside the take, but not on once the tab is left.
+    void pauseVoiceNotes();
 
 private:
     using Slot = TabbableDeferredSlot<KeyedColumn>;

@@ -63,6 +63,7 @@ void RefineScreen::connectControllers() {
     connect(this, &StageTab::left, this, [this] {
         _player.pause();
         _composer.voiceNote().preview().pause();
+        _thread->pauseVoiceNotes();
     });
     connect(&_player, &RefinePlayer::failed, this, [this](TakeAudioOpenFailure failure) {
         _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), failure));

@@ -41,7 +41,8 @@ RefineTrack::RefineTrack(RefinePlayer& player, RefineSelection& selection, const
       _flags(new TermMarkFlagStrip),
       _palette(VerseTrackLabelPalette::resolve(colors::scriptureAccent, cardColor)) {
     makeTimeline(*this, {.positionMs = [&player] { return player.positionMs(); },
-                         .lengthMs = [&player] { return player.durationMs(); }});
+                         .lengthMs = [&player] { return player.durationMs(); },
+                         .momentName = [this] { return momentName(); }});
     setObjectName("refineTranslationTrack");
     setLayoutDirection(Qt::LeftToRight);
     // Drags and long presses work over the lane too, so the track hands it its taps.
@@ -145,6 +146,16 @@ void RefineTrack::onPositionChanged() {
     }
     update(0, 0, width(), stripHeight);
     announceTimelineMoved(*this);
+}
+
+QString RefineTrack::momentName() const {
+    const auto ui = uiAround(*this);
+    const auto marker = _player.currentMarker();
+    if (!ui || !marker) {
+        return {};
+    }
+    return verseMomentName(ui->l10n(), _player.markers()[*marker].label(),
+                           std::clamp<qint64>(_player.positionMs(), 0, _player.durationMs()));
 }
 
 void RefineTrack::resizeEvent(QResizeEvent*) {

@@ -54,6 +54,8 @@ private:
     [[nodiscard]] double contentWidth() const;
     void layOut();
     void updateLabels();
+    /// The verse that plays at the playhead, with its time, for a reader.
+    [[nodiscard]] QString momentName() const;
     void onScrolled();
     void onPositionChanged();
     void paintRange(QPainter& painter) const;

@@ -45,7 +45,8 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
       _fade(new EdgeFade(*this, edgeFadeShare)),
       _longPress(new LongPressRecognizer(this)) {
     makeTimeline(*this, {.positionMs = [this] { return _positionMs; },
-                         .lengthMs = [this] { return _track.durationMs; }});
+                         .lengthMs = [this] { return _track.durationMs; },
+                         .momentName = [this] { return momentName(); }});
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _lane->setParent(this);
@@ -86,6 +87,12 @@ void VerseMarkerProgress::setPositionMs(qint64 positionMs) {
     followPlayhead();
     announceTimelineMoved(*this);
     update();
+}
+
+QString VerseMarkerProgress::momentName() const {
+    const auto verse = verseIndexAt(_track, _positionMs);
+    return verseMomentName(_ui.l10n(), verse ? _track.markers[*verse].label : QString(),
+                           std::clamp<qint64>(_positionMs, 0, _track.durationMs));
 }
 
 void VerseMarkerProgress::setActions(VerseTrackActions actions) {

@@ -73,6 +73,8 @@ protected:
 private:
     enum class Gesture { None, Pressed, Held, Selecting, Scrubbing, Scrolling };
 
+    /// The verse at the moment, with its time, for a reader.
+    [[nodiscard]] QString momentName() const;
     [[nodiscard]] int trackHeight() const;
     [[nodiscard]] bool showsLane() const;
     [[nodiscard]] double contentWidth() const;

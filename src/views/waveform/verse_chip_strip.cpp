@@ -1,5 +1,6 @@
 #include "views/waveform/verse_chip_strip.h"
 
+#include "l10n/audio_track_name.h"
 #include "models/timeline/verse_marker_edits.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/layout/fades.h"
@@ -138,8 +139,12 @@ void VerseChipStrip::updateActions() {
     _cancelRange->setTooltip(l10n.cancelButton());
     setShown(*_cancelRange, _state.rangeStartVerse.has_value());
 
-    for (VerseChip* chip : std::as_const(_chips)) {
-        chip->setAccessibleName(l10n.verseChipName(chip->text()));
+    // The colour shows which verses are marked; a reader hears it, with where the verse begins.
+    for (int index = 0; index < _chips.size(); ++index) {
+        VerseChip* chip = _chips[index];
+        const auto marker = markerForVerse(_state.markers, _state.layout.verses.at(index));
+        chip->setAccessibleName(marker ? verseMomentName(l10n, chip->text(), marker->positionMs)
+                                       : l10n.verseChipName(chip->text()));
     }
 
     const auto selected = selectedMarker();

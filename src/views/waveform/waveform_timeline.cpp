@@ -2,6 +2,8 @@
 
 #include "l10n/audio_track_name.h"
 #include "models/recording/take_format.h"
+#include "models/timeline/verse_marker_edits.h"
+#include "models/timeline/verse_selection.h"
 #include "views/kit/controls/accessibility.h"
 #include "views/kit/input/pan_scroller.h"
 #include "views/kit/layout/surface.h"
@@ -46,7 +48,8 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
     // While the microphone is open, the take grows where it records, long before it is stored.
     makeTimeline(*_view,
                  {.positionMs = [this] { return wholeMilliseconds(state().activePosition()); },
-                  .lengthMs = [this] { return wholeMilliseconds(state().lengthWithLive()); }});
+                  .lengthMs = [this] { return wholeMilliseconds(state().lengthWithLive()); },
+                  .momentName = [this] { return momentName(); }});
     setLayoutDirection(Qt::LeftToRight);
     _lane->setParent(_view);
     _zoomControls->setParent(this);
@@ -60,6 +63,7 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
     connect(&_viewport->scroller(), &PanScroller::scrolled, this, &WaveformTimeline::scrollLane);
     connect(_input, &WaveformInput::grabChanged, this, &WaveformTimeline::updateLane);
     connect(_input, &WaveformInput::grabChanged, this, qOverload<>(&QWidget::update));
+    connect(_input, &WaveformInput::grabChanged, this, [this] { announceTimelineMoved(*_view); });
     connect(_lane, &TermMarkRow::flagFocused, this, [this](double x) {
         _viewport->scroller().reveal(x + WaveformViewport::inset, _view->width());
     });
@@ -108,6 +112,8 @@ void WaveformTimeline::setState(WaveformTimelineState state) {
     if (lengthChanged) {
         updateAccessibleName();
     }
+    // A marker being dragged moves only by a new state.
+    announceTimelineMoved(*_view);
     syncShimmer();
 }
 
@@ -216,6 +222,20 @@ void WaveformTimeline::updateZoomControls() {
 
 void WaveformTimeline::updateAccessibleName() {
     _view->setAccessibleName(audioTrackName(_ui.l10n(), wholeMilliseconds(state().totalDuration)));
+}
+
+QString WaveformTimeline::momentName() const {
+    const QList<TranslationVerseMarker>& markers = state().verseMarkers;
+    if (const auto dragged = _input->draggedVerseMarker(); dragged && *dragged < markers.size()) {
+        const TranslationVerseMarker& marker = markers[*dragged];
+        return verseMomentName(_ui.l10n(), marker.label(), marker.positionMs);
+    }
+    const auto position = state().activePosition();
+    const auto verse = verseAtPosition(markers, position);
+    const auto marker = verse ? markerForVerse(markers, *verse) : std::nullopt;
+    return verseMomentName(_ui.l10n(), marker ? marker->label() : QString(),
+                           std::clamp(wholeMilliseconds(position), qint64{0},
+                                      wholeMilliseconds(state().lengthWithLive())));
 }
 
 void WaveformTimeline::syncShimmer() {

@@ -71,6 +71,8 @@ private:
     void scrollLane();
     void updateZoomControls();
     void updateAccessibleName();
+    /// The marker being dragged, else the verse at the moment, with its time, for a reader.
+    [[nodiscard]] QString momentName() const;
     void syncShimmer();
     void drawShimmer(QPainter& painter, const QRectF& area, double radius) const;
 

@@ -127,6 +127,12 @@ TEST(VerseWindows, PreviousHereAndNext) {
         EXPECT_EQ(adjacentVerseWindowAtOffsets(offsets, position, 8000, 1), next);
     }
     EXPECT_EQ(adjacentVerseWindowAtOffsets({0}, 0, 50, -1), (VerseWindow{0, 0, 50}));
+    // Verses marked at one moment are one stretch, which "previous" and "next" go past.
+    const QList<qint64> oneMoment = {0, 4000, 4000, 6000};
+    EXPECT_EQ(adjacentVerseWindowAtOffsets(oneMoment, 0, 8000, 1), (VerseWindow{2, 4000, 6000}));
+    EXPECT_EQ(adjacentVerseWindowAtOffsets(oneMoment, 4000, 8000, -1), (VerseWindow{0, 0, 4000}));
+    EXPECT_EQ(adjacentVerseWindowAtOffsets({1000, 1000, 4000}, 1000, 8000, -1),
+              (VerseWindow{-1, 0, 1000}));
     EXPECT_FALSE(adjacentVerseWindowAtOffsets({}, 0, 8000, 1));
     EXPECT_FALSE(verseWindowForIndex(offsets, 2, 5000));
     EXPECT_EQ(clampHighlightMsToVerse(offsets, 4000, 8000, 0), 3999);

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 
+#include <tuple>
+
 namespace orvel {
 namespace {
 
@@ -80,15 +82,18 @@ TEST_F(VerseChipStripTest, NamesTheBookAtABreakAndNeverMirrors) {
     EXPECT_LT(window.find(u"J"_s).parentWidget()->x(), chip(u"J1:1"_s).x());
 }
 
-TEST_F(VerseChipStripTest, NamesEachChipByItsVerseAndTellsWhichTheSelectedMarkerCovers) {
+TEST_F(VerseChipStripTest, NamesEachChipByItsVerseAndWhereItIsMarkedAndTellsWhichIsSelected) {
+    state.markers.first().positionMs = 65'000;
     state.selectedVerse = 2;
     strip->setState(state);
-    const std::pair<QString, bool> chips[] = {
-        {u"1"_s, false}, {u"2"_s, true}, {u"3"_s, true}, {u"4"_s, false}};
-    for (const auto& [verse, selected] : chips) {
+    const std::tuple<QString, QString, bool> chips[] = {{u"1"_s, u"Verse 1"_s, false},
+                                                        {u"2"_s, u"Verse 2 at 1:05"_s, true},
+                                                        {u"3"_s, u"Verse 3 at 1:05"_s, true},
+                                                        {u"4"_s, u"Verse 4"_s, false}};
+    for (const auto& [verse, name, selected] : chips) {
         QAccessibleInterface& shown = *QAccessible::queryAccessibleInterface(&chip(verse));
         EXPECT_EQ(shown.role(), QAccessible::Button);
-        EXPECT_EQ(shown.text(QAccessible::Name), u"Verse "_s + verse);
+        EXPECT_EQ(shown.text(QAccessible::Name), name);
         EXPECT_TRUE(shown.state().selectable);
         EXPECT_EQ(shown.state().selected, selected) << verse.toStdString();
     }

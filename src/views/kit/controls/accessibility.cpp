@@ -1,5 +1,6 @@
 #include "views/kit/controls/accessibility.h"
 
+#include "utils/clock_label.h"
 #include "views/kit/controls/choice_bar.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/label.h"
@@ -148,9 +149,16 @@ public:
     [[nodiscard]] int lastSecond() const {
         return static_cast<int>(std::max<qint64>(0, reading.lengthMs()) / msPerSecond);
     }
+    [[nodiscard]] QString momentName() const {
+        const QString name = reading.momentName ? reading.momentName() : QString();
+        return !name.isEmpty() ? name
+                               : formatAudioPositionMs(std::clamp<qint64>(reading.positionMs(), 0,
+                                                                          reading.lengthMs()));
+    }
 
     TimelineReading reading;
     int announced = -1;
+    QString announcedName;
 };
 
 TimelineSource* timelineSourceOf(const QWidget& widget) {
@@ -177,6 +185,11 @@ public:
     [[nodiscard]] void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
                                                    : QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value && _source ? _source->momentName()
+                                                     : QAccessibleWidget::text(kind);
     }
 
     [[nodiscard]] QVariant currentValue() const override { return _source ? _source->second() : 0; }
@@ -428,10 +441,15 @@ void makeTimeline(QWidget& widget, TimelineReading reading) {
 
 void announceTimelineMoved(QWidget& widget) {
     TimelineSource* source = timelineSourceOf(widget);
-    if (!source || source->second() == source->announced) {
+    if (!source) {
+        return;
+    }
+    QString name = source->momentName();
+    if (source->second() == source->announced && name == source->announcedName) {
         return;
     }
     source->announced = source->second();
+    source->announcedName = std::move(name);
     QAccessibleValueChangeEvent event(&widget, source->announced);
     QAccessible::updateAccessibility(&event);
 }

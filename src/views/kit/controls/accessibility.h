@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -51,11 +52,15 @@ void makePicture(QWidget& widget);
 struct TimelineReading {
     std::function<qint64()> positionMs;
     std::function<qint64()> lengthMs;
+    /// What a reader hears of the moment, such as the verse and time of a marker being dragged;
+    /// the time of `positionMs` when it is left out or gives nothing.
+    std::function<QString()> momentName;
 };
 /// Makes `widget`, which draws a timeline, a slider to a reader whose value is the second that
-/// `reading` gives. The widget keeps its own name.
+/// `reading` gives, spoken as its moment's name. The widget keeps its own name.
 void makeTimeline(QWidget& widget, TimelineReading reading);
-/// Tells screen readers that the moment of a timeline moved, once it stands in another second.
+/// Tells screen readers that the moment of a timeline moved, once it stands in another second or
+/// its name changed.
 void announceTimelineMoved(QWidget& widget);
 /// A control that makes way for another that does what it did, as a play button for the player
 /// that it opens.
