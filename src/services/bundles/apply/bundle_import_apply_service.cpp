@@ -10,6 +10,7 @@
 #include "providers/passages/imported_passage_service.h"
 #include "providers/projects/project_importer.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
@@ -19,6 +20,7 @@
 #include "utils/async.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -52,6 +54,32 @@ bool deleteFolderIfEmpty(const QString& folder) {
     return dir.exists() &&
            dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) &&
            dir.rmdir(folder);
+}
+
+/// The sweep's work, on a worker: the files that the tests do not keep, then the folders that are
+/// left empty, and their parents once.
+void deleteUnreferencedFiles(const QSet<QString>& audioPaths, const QSet<QString>& imagePaths,
+                             const MediaIndex::PathTest& keepAudio,
+                             const MediaIndex::PathTest& keepImage) {
+    const std::pair<const QSet<QString>&, const MediaIndex::PathTest&> kinds[] = {
+        {audioPaths, keepAudio}, {imagePaths, keepImage}};
+    QSet<QString> folders;
+    for (const auto& [paths, keep] : kinds) {
+        for (const QString& path : paths) {
+            if (path.trimmed().isEmpty()) {
+                continue;
+            }
+            if (!keep(path)) {
+                QFile::remove(path);
+            }
+            folders.insert(QFileInfo(path).absolutePath());
+        }
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        if (deleteFolderIfEmpty(folder)) {
+            deleteFolderIfEmpty(QFileInfo(folder).absolutePath());
+        }
+    }
 }
 
 } // namespace
@@ -499,30 +527,14 @@ void BundleImportApplyService::storeCustomPassages(OrvelAppState& state,
 QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,
                                                                   QSet<QString> audioPaths,
                                                                   QSet<QString> imagePaths) {
-    // Made once: each looks at every file that the records name.
-    const MediaIndex::PathTest keepAudio = state.media().audioReferencePredicate();
-    const MediaIndex::PathTest keepImage = state.media().imageReferencePredicate();
-    for (const QString& path : audioPaths) {
-        if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state, deleteUnreferencedImportFile(path, keepAudio));
-        }
-    }
-    for (const QString& path : imagePaths) {
-        if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state, deleteUnreferencedImportFile(path, keepImage));
-        }
-    }
-    QSet<QString> folders;
-    for (const QString& path : audioPaths + imagePaths) {
-        if (!path.trimmed().isEmpty()) {
-            folders.insert(QFileInfo(path).absolutePath());
-        }
-    }
-    for (const QString& folder : folders) {
-        if (deleteFolderIfEmpty(folder)) {
-            deleteFolderIfEmpty(QFileInfo(folder).absolutePath());
-        }
-    }
+    // The tests are made once, as each looks at every file that the records name, and are then
+    // safe on any thread: a large import leaves thousands of files to look at.
+    co_await guarded(
+        &state, offThread([audioPaths = std::move(audioPaths), imagePaths = std::move(imagePaths),
+                           keepAudio = state.media().audioReferencePredicate(),
+                           keepImage = state.media().imageReferencePredicate()] {
+            deleteUnreferencedFiles(audioPaths, imagePaths, keepAudio, keepImage);
+        }));
 }
 
 } // namespace orvel
