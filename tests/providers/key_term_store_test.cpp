@@ -93,6 +93,9 @@ TEST_F(KeyTerms, ALargeSaveIsEncodedApartAndNeverUndoesATermSavedMeanwhile) {
     EXPECT_EQ(stored().term.label, u"Mercy"_s);
 
     EXPECT_THROW(await(store().saveProjectKeyTermsApart(terms, u"gone"_s)), KeyTermException);
+    QCoro::Task<bool> orphaned = store().saveProjectKeyTermsApart(terms, projectId);
+    install->projects().removeProject(projectId);
+    EXPECT_THROW(await(std::move(orphaned)), KeyTermException);
 }
 
 TEST_F(KeyTerms, ADeletionHoldsWhenTheClockWentBackAndASaveRevives) {

@@ -51,6 +51,8 @@ QCoro::Task<bool> KeyTermStore::saveProjectKeyTermsApart(QList<ProjectKeyTerm> t
         saved.append(*save.project.keyTerms.find(term.id));
     }
     co_await guarded(this, _projects.prepareKeyTermsToWrite(projectId, std::move(saved)));
+    // The project may have gone, or become read-only, meanwhile.
+    (void)keyTermProject(projectId);
     if (_projects.revision(projectId) != revision) {
         // Made again on the project as it is now: the same terms while its glossary is unchanged.
         save = withSavedTerms(terms, projectId, options, now);
