@@ -73,7 +73,9 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
         const QByteArray text = encoder.encode(project);
         EXPECT_EQ(decoded(text), project) << "after changing " << what;
         EXPECT_EQ(decoded(text).complianceReports.keys(), project.complianceReports.keys()) << what;
-        EXPECT_EQ(decoded(text).keyTerms.keys(), project.keyTerms.keys()) << what;
+        const Json stored = projectWithStoredKeyTermAudio(project, support).toJson();
+        EXPECT_EQ(parseJson(text).value("keyTerms", Json()), stored.value("keyTerms", Json()))
+            << "the glossary is stored as a whole record stores it, after changing " << what;
         EXPECT_TRUE(text.contains("project_key_terms/k.m4a") && !text.contains(support.toUtf8()) ||
                     !project.keyTerms.contains(u"k"_s))
             << "the recording is stored relative to the support folder";
