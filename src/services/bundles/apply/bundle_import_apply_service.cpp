@@ -177,7 +177,7 @@ private:
         if (!_newlyImported.isEmpty()) {
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
         }
-        applyKeyTerms(termAudio);
+        co_await guarded(&_state, applyKeyTerms(termAudio));
     }
 
     void mergeProject() {
@@ -444,10 +444,11 @@ private:
         storeCustomPassages(_state, _preferences, _projectId, _manifest.customPassages);
     }
 
-    void applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
+    QCoro::Task<> applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
         ProjectImporter& imports = _state.projectImports();
         if (_fullStateRestore) {
             auto [missing, project] = rehomeKeyTermAudio(*_fullState, _manifest, termAudio);
+            co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
             // Only this install may put back a whole project that is already here; another
             // sender's full state adds to its key terms and nothing else.
             if (_ownSignerIsLocal || !_projectExisted) {
@@ -455,14 +456,24 @@ private:
             } else {
                 imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
             }
-            return;
+            co_return;
         }
         if (_manifest.bundleType != BundleType::sync || _in.decrypted != true ||
             !_manifest.projectKeyTerms) {
-            return;
+            co_return;
         }
         auto [missing, project] = incomingProjectKeyTerms(_projectId, _manifest, termAudio);
+        co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
         imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+    }
+
+    /// A glossary of thousands of terms is encoded for the disk on a worker, not in the turn that
+    /// puts it.
+    QCoro::Task<> prepareKeyTerms(const KeyTermMap& terms) {
+        if (!terms.isEmpty()) {
+            co_await guarded(&_state,
+                             _state.projects().prepareKeyTermsToWrite(_projectId, terms.values()));
+        }
     }
 
     OrvelAppState& _state;
