@@ -1,13 +1,41 @@
 #include "utils/timestamp.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
+#include <ctime>
+#include <mutex>
 #include <ostream>
 
 namespace orvel {
 namespace {
 
 using namespace std::chrono;
+
+/// How long the C library's reading of the local zone is trusted.
+constexpr milliseconds localZoneFreshness = 1s;
+
+/// The local clock's offset from UTC at the instant, as the C library, which Qt asks too, gives
+/// it. Qt has the library read the zone afresh at every conversion, which costs a look at the disk:
+/// here that is done at most once a second, as a list shows the times of thousands of records. A
+/// change of the zone while the application runs shows within that second.
+std::optional<seconds> localOffsetOfInstant(qint64 secondsSinceEpoch) {
+    static std::mutex guard;
+    static QDeadlineTimer zoneRead;
+    {
+        const std::scoped_lock lock(guard);
+        if (zoneRead.hasExpired()) {
+            tzset();
+            zoneRead.setRemainingTime(localZoneFreshness);
+        }
+    }
+    const auto time = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm parts{};
+    if (localtime_r(&time, &parts) == nullptr) {
+        return std::nullopt;
+    }
+    return seconds(parts.tm_gmtoff);
+}
 
 /// Keeps the difference of any two parsed times within 64 bits of microseconds.
 constexpr int furthestYear = 99'999;
@@ -310,7 +338,15 @@ std::optional<Timestamp> Timestamp::tryParseUtf8(std::string_view text) {
 }
 
 QString Timestamp::toIso8601() const {
-    const QDateTime dateTime = toDateTime();
+    const qint64 sinceEpoch = millisecondsSinceEpoch();
+    const std::optional<seconds> offset =
+        isUtc() ? std::make_optional(0s)
+                : localOffsetOfInstant(floor<seconds>(milliseconds(sinceEpoch)).count());
+    // The wall time, read in UTC once the offset is added.
+    const QDateTime dateTime =
+        offset ? QDateTime::fromMSecsSinceEpoch(
+                     sinceEpoch + duration_cast<milliseconds>(*offset).count(), Qt::UTC)
+               : toDateTime();
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
     const int year = date.year() > 0 ? date.year() : date.year() + 1;
@@ -318,7 +354,7 @@ QString Timestamp::toIso8601() const {
     QString text = QString::asprintf(year >= 0 && year <= 9999 ? "%04d" : "%+07d", year);
     text += QString::asprintf("-%02d-%02dT%02d:%02d:%02d.%03d", date.month(), date.day(),
                               time.hour(), time.minute(), time.second(), time.msec());
-    if (const qint64 rest = _microseconds - millisecondsSinceEpoch() * 1000; rest != 0) {
+    if (const qint64 rest = _microseconds - sinceEpoch * 1000; rest != 0) {
         text += QString::asprintf("%03lld", rest);
     }
     if (isUtc()) {

@@ -75,6 +75,29 @@ TEST_F(KeyTerms, ASourcedTermKeepsItsSourceSideAndGathersRanges) {
     EXPECT_EQ(refusalOf({term}), Reason::sourceChanged);
 }
 
+TEST_F(KeyTerms, ALargeSaveIsEncodedApartAndNeverUndoesATermSavedMeanwhile) {
+    const QList<ProjectKeyTerm> terms = {grace(),
+                                         {.id = u"faith"_s, .term = {.label = u"Faith"_s}}};
+    QCoro::Task<bool> saving = store().saveProjectKeyTermsApart(terms, projectId);
+    EXPECT_TRUE(store().activeProjectKeyTerms().isEmpty()) << "saved once encoded, on a worker";
+    EXPECT_TRUE(await(std::move(saving)));
+    EXPECT_THAT(store().activeProjectKeyTerms().keys(), ElementsAre(termId, u"faith"_s));
+    install.restart();
+    EXPECT_THAT(store().activeProjectKeyTerms().keys(), ElementsAre(termId, u"faith"_s));
+
+    ProjectKeyTerm edited = stored();
+    edited.term.label = u"Mercy"_s;
+    QCoro::Task<bool> stale = store().saveProjectKeyTermsApart({grace()}, projectId);
+    store().saveProjectKeyTerm(edited, projectId);
+    EXPECT_FALSE(await(std::move(stale)));
+    EXPECT_EQ(stored().term.label, u"Mercy"_s);
+
+    EXPECT_THROW(await(store().saveProjectKeyTermsApart(terms, u"gone"_s)), KeyTermException);
+    QCoro::Task<bool> orphaned = store().saveProjectKeyTermsApart(terms, projectId);
+    install->projects().removeProject(projectId);
+    EXPECT_THROW(await(std::move(orphaned)), KeyTermException);
+}
+
 TEST_F(KeyTerms, ADeletionHoldsWhenTheClockWentBackAndASaveRevives) {
     store().saveProjectKeyTerm(grace(), projectId);
     install.clock().advance(-1h);

@@ -47,6 +47,16 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
         {"a new thread",
          [](Project& p) { p.helperThreads.insert(u"study:2"_s, {.conversationId = u"c2"_s}); }},
         {"a term", [](Project& p) { p.keyTerms[u"k"_s].term.label = u"Mercy"_s; }},
+        {"a new term first",
+         [](Project& p) {
+             const QString id = u"a \"quoted\" id"_s;
+             KeyTermMap terms{{id, {.id = id, .term = {.label = u"Faith"_s}}}};
+             for (const auto& [id, term] : p.keyTerms) {
+                 terms.insert(id, term);
+             }
+             p.keyTerms = terms;
+         }},
+        {"a term gone", [](Project& p) { p.keyTerms.remove(u"k"_s); }},
         {"the versions",
          [](Project& p) {
              p.briefVersions.append(
@@ -63,8 +73,11 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
         const QByteArray text = encoder.encode(project);
         EXPECT_EQ(decoded(text), project) << "after changing " << what;
         EXPECT_EQ(decoded(text).complianceReports.keys(), project.complianceReports.keys()) << what;
+        const Json stored = projectWithStoredKeyTermAudio(project, support).toJson();
+        EXPECT_EQ(parseJson(text).value("keyTerms", Json()), stored.value("keyTerms", Json()))
+            << "the glossary is stored as a whole record stores it, after changing " << what;
         EXPECT_TRUE(text.contains("project_key_terms/k.m4a") && !text.contains(support.toUtf8()) ||
-                    project.keyTerms.isEmpty())
+                    !project.keyTerms.contains(u"k"_s))
             << "the recording is stored relative to the support folder";
     }
 }
@@ -78,6 +91,37 @@ TEST(ProjectRowEncoder, UsesTheTextsMadeOnAWorkerUntilAPartChanges) {
     prepared.adopt(before.id, ProjectRowEncoder::largeTextsOf(before, support));
     EXPECT_EQ(prepared.encode(before), ProjectRowEncoder(support).encode(before));
     EXPECT_EQ(decoded(prepared.encode(after)), after);
+}
+
+TEST(ProjectRowEncoder, EncodesOnlyTheTermsThatChangedOrWereNotMadeOnAWorker) {
+    // Entries that no encoding of their terms would give show where a text was used again.
+    const auto marked = [](const ProjectKeyTerm& term) {
+        return ProjectRowEncoder::TermText{
+            .term = term, .text = "\"" + term.id.toUtf8() + "\":{\"term\":{\"label\":\"Marked\"}}"};
+    };
+    Project project = fullProject();
+    project.keyTerms.insert(u"m"_s, {.id = u"m"_s, .term = {.label = u"Mercy"_s}});
+    ProjectRowEncoder::LargeTexts before = ProjectRowEncoder::largeTextsOf(project, support);
+    before.terms[u"k"_s] = marked(project.keyTerms.value(u"k"_s));
+    before.terms[u"m"_s] = marked(project.keyTerms.value(u"m"_s));
+    ProjectRowEncoder encoder(support);
+    encoder.adopt(project.id, before);
+
+    project.keyTerms[u"m"_s].term.label = u"Peace"_s;
+    const ProjectKeyTerm faith{.id = u"f"_s, .term = {.label = u"Faith"_s}};
+    const ProjectKeyTerm hope{.id = u"h"_s, .term = {.label = u"Hope"_s}};
+    encoder.adoptTerms(project.id, {{u"f"_s, marked(faith)}, {u"h"_s, marked(hope)}});
+    project.keyTerms.insert(u"f"_s, faith);
+    ProjectKeyTerm changedSinceMade = hope;
+    changedSinceMade.term.label = u"Joy"_s;
+    project.keyTerms.insert(u"h"_s, changedSinceMade);
+
+    const KeyTermMap terms = decoded(encoder.encode(project)).keyTerms;
+    EXPECT_THAT(terms.keys(), testing::ElementsAre(u"k"_s, u"m"_s, u"f"_s, u"h"_s));
+    EXPECT_EQ(terms.value(u"k"_s).term.label, u"Marked"_s) << "unchanged";
+    EXPECT_EQ(terms.value(u"m"_s).term.label, u"Peace"_s) << "changed";
+    EXPECT_EQ(terms.value(u"f"_s).term.label, u"Marked"_s) << "made on a worker";
+    EXPECT_EQ(terms.value(u"h"_s).term.label, u"Joy"_s) << "changed since it was made";
 }
 
 } // namespace

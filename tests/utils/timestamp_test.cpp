@@ -131,5 +131,24 @@ TEST(Timestamp, ReadsLocalTimesAroundAClockChange) {
     EXPECT_EQ(Timestamp().toLocal().toIso8601(), u"1970-01-01T01:00:00.000"_s);
 }
 
+TEST(Timestamp, WritesLocalTimesAroundAClockChangeAndInAZoneChangedMeanwhile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2025-03-30T00:30Z", "2025-03-30T01:30:00.000"},
+        {"2025-03-30T01:30Z", "2025-03-30T03:30:00.000"},
+        {"2025-10-26T00:30Z", "2025-10-26T02:30:00.000"},
+        {"2025-10-26T01:30:00.25Z", "2025-10-26T02:30:00.250"},
+        {"1969-12-31T22:59:59.5Z", "1969-12-31T23:59:59.500"},
+    };
+    {
+        const test::ScopedTimeZone centralEurope("CET-1CEST,M3.5.0,M10.5.0/3");
+        for (const auto& [utcText, localText] : cases) {
+            const Timestamp utc = Timestamp::tryParse(QString::fromLatin1(utcText)).value();
+            EXPECT_EQ(utc.toLocal().toIso8601(), QString::fromLatin1(localText)) << utcText;
+        }
+    }
+    const test::ScopedTimeZone nepal("<+0545>-5:45");
+    EXPECT_EQ(Timestamp().toLocal().toIso8601(), u"1970-01-01T05:45:00.000"_s);
+}
+
 } // namespace
 } // namespace orvel

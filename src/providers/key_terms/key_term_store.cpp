@@ -29,20 +29,59 @@ KeyTermMap KeyTermStore::activeProjectKeyTerms() const {
 
 void KeyTermStore::saveProjectKeyTerms(const QList<ProjectKeyTerm>& terms, const QString& projectId,
                                        KeyTermSaveOptions options) {
-    Project project = keyTermProject(projectId);
-    const Timestamp now = _core.clock().nowUtc();
-    QStringList displaced;
-    for (const ProjectKeyTerm& given : terms) {
-        const ProjectKeyTerm* stored = project.keyTerms.find(given.id);
-        if (stored) {
-            displaced += stored->ownedAudioPaths();
-        }
-        project.keyTerms.insert(given.id, savedKeyTerm(given, stored, options, now));
-    }
+    const TermSave save = withSavedTerms(terms, projectId, options, _core.clock().nowUtc());
     if (!terms.isEmpty()) {
-        _projects.updateProject(project);
-        _core.deleteFilesIfUnreferenced(MediaKind::audio, displaced);
+        commit(save);
     }
+}
+
+QCoro::Task<bool> KeyTermStore::saveProjectKeyTermsApart(QList<ProjectKeyTerm> terms,
+                                                         QString projectId,
+                                                         KeyTermSaveOptions options) {
+    const Timestamp now = _core.clock().nowUtc();
+    const quint64 revision = _projects.revision(projectId);
+    TermSave save = withSavedTerms(terms, projectId, options, now);
+    if (terms.isEmpty()) {
+        co_return true;
+    }
+    const KeyTermMap before = _projects.projectById(projectId)->keyTerms;
+    QList<ProjectKeyTerm> saved;
+    saved.reserve(terms.size());
+    for (const ProjectKeyTerm& term : std::as_const(terms)) {
+        saved.append(*save.project.keyTerms.find(term.id));
+    }
+    co_await guarded(this, _projects.prepareKeyTermsToWrite(projectId, std::move(saved)));
+    // The project may have gone, or become read-only, meanwhile.
+    (void)keyTermProject(projectId);
+    if (_projects.revision(projectId) != revision) {
+        // Made again on the project as it is now: the same terms while its glossary is unchanged.
+        save = withSavedTerms(terms, projectId, options, now);
+        if (_projects.projectById(projectId)->keyTerms != before) {
+            co_return false;
+        }
+    }
+    commit(save);
+    co_return true;
+}
+
+KeyTermStore::TermSave KeyTermStore::withSavedTerms(const QList<ProjectKeyTerm>& terms,
+                                                    const QString& projectId,
+                                                    KeyTermSaveOptions options,
+                                                    Timestamp now) const {
+    TermSave save{.project = keyTermProject(projectId)};
+    for (const ProjectKeyTerm& given : terms) {
+        const ProjectKeyTerm* stored = save.project.keyTerms.find(given.id);
+        if (stored) {
+            save.displaced += stored->ownedAudioPaths();
+        }
+        save.project.keyTerms.insert(given.id, savedKeyTerm(given, stored, options, now));
+    }
+    return save;
+}
+
+void KeyTermStore::commit(const TermSave& save) {
+    _projects.updateProject(save.project);
+    _core.deleteFilesIfUnreferenced(MediaKind::audio, save.displaced);
 }
 
 void KeyTermStore::saveProjectKeyTerm(const ProjectKeyTerm& term, const QString& projectId,

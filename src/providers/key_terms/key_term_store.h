@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/key_terms/key_term_map.h"
+#include "models/projects/project.h"
 #include "providers/key_term_files/project_key_term_draft_store.h"
 #include "providers/key_term_files/project_key_term_editor_session.h"
 #include "providers/key_terms/key_term_saving.h"
 
 namespace orvel {
 
-struct Project;
 class ProjectStore;
 class StoreCore;
 
@@ -24,6 +24,11 @@ public:
                              KeyTermSaveOptions options = {});
     void saveProjectKeyTerm(const ProjectKeyTerm& term, const QString& projectId,
                             KeyTermSaveOptions options = {});
+    /// The same for thousands of terms, whose stored form is made on a worker first. They are
+    /// saved once it is made, unless the project changed meanwhile: then none is, and the answer
+    /// is false. Throws as that would, before and after the wait.
+    QCoro::Task<bool> saveProjectKeyTermsApart(QList<ProjectKeyTerm> terms, QString projectId,
+                                               KeyTermSaveOptions options = {});
     /// Leaves a tombstone, so that the deletion travels to other installs.
     void deleteProjectKeyTerm(const QString& termId, const QString& projectId);
 
@@ -35,7 +40,17 @@ public:
     QCoro::Task<> sweepProjectKeyTermAudioOrphans();
 
 private:
+    /// The project with the terms saved into it, and the recordings that they replace.
+    struct TermSave {
+        Project project;
+        QStringList displaced;
+    };
+
     [[nodiscard]] Project keyTermProject(const QString& projectId) const;
+    [[nodiscard]] TermSave withSavedTerms(const QList<ProjectKeyTerm>& terms,
+                                          const QString& projectId, KeyTermSaveOptions options,
+                                          Timestamp now) const;
+    void commit(const TermSave& save);
     /// Copies of the glossaries that are still in their stored form.
     [[nodiscard]] QList<KeyTermMap> storedGlossaries() const;
     [[nodiscard]] bool maySweep() const;

@@ -2,8 +2,11 @@
 
 #include "models/key_terms/key_term_audio_path.h"
 #include "utils/json.h"
+#include "utils/json_codec.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace orvel {
 namespace {
@@ -32,6 +35,19 @@ QByteArray encodedMember(const Project& project, const LargeMember& member,
     return found != json.end() ? toJsonBytes(*found) : QByteArray();
 }
 
+QByteArray termEntry(const QString& id, const ProjectKeyTerm& term, const QString& supportFolder) {
+    KeyTermMap::Map alone;
+    alone.insert(id, term);
+    const QByteArray text = toJsonBytes(
+        encodeJson(withStoredKeyTermAudio(KeyTermMap(std::move(alone)), supportFolder).map()));
+    // The object's one member, without its braces.
+    return text.sliced(1, text.size() - 2);
+}
+
+bool isKeyTerms(const LargeMember& member) {
+    return std::string_view(member.key) == "keyTerms";
+}
+
 } // namespace
 
 const std::array<LargeMember, 6> ProjectRowEncoder::largeMembers{
@@ -52,8 +68,7 @@ QByteArray ProjectRowEncoder::encode(const Project& project) {
     for (size_t index = 0; index < largeMembers.size(); ++index) {
         const LargeMember& member = largeMembers.at(index);
         if (!member.same(project, large.source)) {
-            large.texts.at(index) = encodedMember(project, member, _supportFolder);
-            member.copy(project, large.source);
+            encodeMember(index, project, large, _aheadTerms[project.id], _supportFolder);
         }
         member.clear(rest);
     }
@@ -82,10 +97,9 @@ QByteArray ProjectRowEncoder::encode(const Project& project) {
 ProjectRowEncoder::LargeTexts ProjectRowEncoder::largeTextsOf(const Project& project,
                                                               const QString& supportFolder) {
     LargeTexts large;
+    TermTexts none;
     for (size_t index = 0; index < largeMembers.size(); ++index) {
-        const LargeMember& member = largeMembers.at(index);
-        large.texts.at(index) = encodedMember(project, member, supportFolder);
-        member.copy(project, large.source);
+        encodeMember(index, project, large, none, supportFolder);
     }
     return large;
 }
@@ -94,6 +108,78 @@ void ProjectRowEncoder::adopt(const QString& projectId, LargeTexts texts) {
     if (!holds(projectId)) {
         _texts.emplace(projectId, std::move(texts));
     }
+}
+
+ProjectRowEncoder::TermTexts ProjectRowEncoder::termTextsOf(const QList<ProjectKeyTerm>& terms,
+                                                            const QString& supportFolder) {
+    TermTexts texts;
+    texts.reserve(terms.size());
+    for (const ProjectKeyTerm& term : terms) {
+        texts.insert(term.id, {.term = term, .text = termEntry(term.id, term, supportFolder)});
+    }
+    return texts;
+}
+
+void ProjectRowEncoder::adoptTerms(const QString& projectId, TermTexts texts) {
+    _aheadTerms.emplace(projectId, std::move(texts));
+}
+
+void ProjectRowEncoder::forget(const QString& projectId) {
+    _texts.remove(projectId);
+    _aheadTerms.remove(projectId);
+}
+
+void ProjectRowEncoder::clear() {
+    _texts.clear();
+    _aheadTerms.clear();
+}
+
+QByteArray ProjectRowEncoder::encodedKeyTerms(const KeyTermMap& terms, TermTexts& large,
+                                              TermTexts& ahead, const QString& supportFolder) {
+    if (terms.isEmpty()) {
+        large.clear();
+        return {};
+    }
+    // The entries are kept in place, as making thousands afresh would cost more than the edit.
+    qsizetype size = 1;
+    for (const auto& [id, term] : terms) {
+        auto entry = large.find(id);
+        if (entry == large.end() || entry->term != term) {
+            const auto prepared = ahead.find(id);
+            if (prepared != ahead.end() && prepared->term == term) {
+                entry = large.emplace(id, std::move(*prepared));
+                ahead.erase(prepared);
+            } else {
+                entry =
+                    large.insert(id, {.term = term, .text = termEntry(id, term, supportFolder)});
+            }
+        }
+        size += entry->text.size() + 1;
+    }
+    if (large.size() > terms.size()) {
+        large.removeIf(
+            [&terms](const TermTexts::iterator& entry) { return !terms.contains(entry.key()); });
+    }
+    QByteArray text;
+    text.reserve(size);
+    text += '{';
+    for (const auto& [id, term] : terms) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        text += large.constFind(id)->text;
+    }
+    text += '}';
+    return text;
+}
+
+void ProjectRowEncoder::encodeMember(size_t index, const Project& project, LargeTexts& large,
+                                     TermTexts& ahead, const QString& supportFolder) {
+    const LargeMember& member = largeMembers.at(index);
+    large.texts.at(index) =
+        isKeyTerms(member) ? encodedKeyTerms(project.keyTerms, large.terms, ahead, supportFolder)
+                           : encodedMember(project, member, supportFolder);
+    member.copy(project, large.source);
 }
 
 } // namespace orvel

@@ -11,9 +11,17 @@ namespace orvel {
 /// Makes the stored text of a project's record. The assistant's answers, the brief's versions and
 /// the glossary may be megabytes that an edit of anything else leaves alone: each is encoded once
 /// and its text used again while it is unchanged, as encoding them all at every edit would hold
-/// the window for longer than a frame.
+/// the window for longer than a frame. The glossary's text is made of one text for each term, so
+/// that the save of a term encodes that term alone.
 class ProjectRowEncoder {
 public:
+    /// A term's entry in the glossary's text, `"id":{...}`, with the term that it was made from.
+    struct TermText {
+        ProjectKeyTerm term;
+        QByteArray text;
+    };
+    using TermTexts = QHash<QString, TermText>;
+
     /// A member that is encoded on its own.
     struct LargeMember {
         const char* key;
@@ -28,6 +36,8 @@ public:
         /// Holds those members, and nothing else of the project.
         Project source;
         std::array<QByteArray, largeMembers.size()> texts;
+        /// The glossary's text in its parts.
+        TermTexts terms;
     };
 
     /// `supportFolder` is what the glossary's recordings are stored relative to.
@@ -42,12 +52,30 @@ public:
     [[nodiscard]] bool holds(const QString& projectId) const { return _texts.contains(projectId); }
     /// Takes texts made on a worker, unless an edit has made some meanwhile.
     void adopt(const QString& projectId, LargeTexts texts);
-    void forget(const QString& projectId) { _texts.remove(projectId); }
-    void clear() { _texts.clear(); }
+
+    /// Safe on any thread: the entries of terms that are about to be saved, made on a worker so
+    /// that the save need not encode a large import on the window's thread.
+    [[nodiscard]] static TermTexts termTextsOf(const QList<ProjectKeyTerm>& terms,
+                                               const QString& supportFolder);
+    /// Keeps such entries for the project's next saves, in place of those adopted before. Each is
+    /// used only while its term is the one saved.
+    void adoptTerms(const QString& projectId, TermTexts texts);
+
+    void forget(const QString& projectId);
+    void clear();
 
 private:
+    /// The glossary's text, from the entries in `large` of its unchanged terms, or else in `ahead`,
+    /// and new ones for the rest. `large` then holds the entries of these terms alone.
+    [[nodiscard]] static QByteArray encodedKeyTerms(const KeyTermMap& terms, TermTexts& large,
+                                                    TermTexts& ahead, const QString& supportFolder);
+    /// The text of the member, which `large` holds from now on.
+    static void encodeMember(size_t index, const Project& project, LargeTexts& large,
+                             TermTexts& ahead, const QString& supportFolder);
+
     QString _supportFolder;
     QHash<QString, LargeTexts> _texts;
+    QHash<QString, TermTexts> _aheadTerms;
 };
 
 } // namespace orvel

@@ -338,6 +338,17 @@ QCoro::Task<> ProjectStore::prepareToWrite(QString id) {
     }
 }
 
+QCoro::Task<> ProjectStore::prepareKeyTermsToWrite(QString id, QList<ProjectKeyTerm> terms) {
+    co_await guarded(this, prepareToWrite(id));
+    ProjectRowEncoder::TermTexts texts = co_await guarded(
+        this, offThreadInBackground([terms = std::move(terms), support = _core.supportFolder()] {
+            return ProjectRowEncoder::termTextsOf(terms, support);
+        }));
+    if (findProject(id)) {
+        _encoder.adoptTerms(id, std::move(texts));
+    }
+}
+
 void ProjectStore::leaveIfActive(const QString& id) {
     if (id != _activeId) {
         return;

@@ -60,6 +60,9 @@ public:
     /// Encodes the large parts of the project's record on a worker, so that its first edit need
     /// not. The active project's are encoded whenever it changes.
     QCoro::Task<> prepareToWrite(QString id);
+    /// Encodes on a worker the terms that are about to be saved into the project's glossary, with
+    /// the rest of its large parts, so that a save of thousands need not hold the window.
+    QCoro::Task<> prepareKeyTermsToWrite(QString id, QList<ProjectKeyTerm> terms);
     [[nodiscard]] ProjectType activeProjectType() const;
 
     [[nodiscard]] bool isActiveProjectOwner() const;

@@ -228,19 +228,21 @@ QCoro::Task<std::optional<QString>> GlossaryTransfer::importMessage(QString fold
         if (!isStillActive(projectId) || !mayEditActiveGlossary(_services.state)) {
             co_return std::nullopt;
         }
-        if (activeKeyTerms(_services.state) == live) {
+        if (activeKeyTerms(_services.state) != live) {
+            continue;
+        }
+        if (plan.added() == 0 && plan.alreadyImported == 0) {
+            co_return _services.localization.l10n().glossaryImportEmpty();
+        }
+        // A large glossary's terms are encoded for the disk on a worker too; the plan is made
+        // again when the glossary changed while they were.
+        const QList<ProjectKeyTerm> changed = plan.termsToAdd + plan.termsToUpdate;
+        if (co_await guarded(this, _services.state.keyTerms().saveProjectKeyTermsApart(
+                                       changed, projectId, {.replaceHandPassages = true}))) {
             break;
         }
     }
     const AppLocalizations& l10n = _services.localization.l10n();
-    if (plan.added() == 0 && plan.alreadyImported == 0) {
-        co_return l10n.glossaryImportEmpty();
-    }
-    const QList<ProjectKeyTerm> changed = plan.termsToAdd + plan.termsToUpdate;
-    if (!changed.isEmpty()) {
-        _services.state.keyTerms().saveProjectKeyTerms(changed, projectId,
-                                                       {.replaceHandPassages = true});
-    }
     // The report counts the terms as added only once they are on the disk, also those that an
     // earlier import left waiting for it.
     const bool durable = co_await guarded(this, _services.state.flush());

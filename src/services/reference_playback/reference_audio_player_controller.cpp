@@ -112,11 +112,17 @@ void ReferenceAudioPlayerController::setConfig(ReferencePlayerConfig config) {
     if (runtimeSignature(old.reference) == runtimeSignature(config.reference) &&
         old.savedStateNamespace == config.savedStateNamespace &&
         old.hostTabIndex == config.hostTabIndex) {
-        // The same recording or text, renamed or with new verse texts: shown anew, played on.
-        if (!(old.reference == config.reference)) {
-            _config.reference = std::move(config.reference);
-            emit changed();
+        // The same recording or text, renamed or with new verse texts, or now the focused copy
+        // of its card: shown anew, played on.
+        if (old.reference == config.reference && old.focused == config.focused) {
+            return;
         }
+        _config.reference = std::move(config.reference);
+        _config.focused = config.focused;
+        if (_config.focused && !_states.isExpanded()) {
+            _states.setExpanded(true);
+        }
+        emit changed();
         return;
     }
     const quint64 generation = ++_switchGeneration;

@@ -48,7 +48,8 @@ public:
     ~ReferenceAudioPlayerController() override;
 
     [[nodiscard]] const ReferenceAudio& reference() const override { return _config.reference; }
-    /// Switches to another reference, unless only the unchanged one was given again.
+    /// Switches to another reference, unless only the unchanged one was given again. The engine
+    /// stays the one that it was made with, whatever the configuration names.
     void setConfig(ReferencePlayerConfig config);
     [[nodiscard]] TtsService& tts() const { return _services.core.tts; }
 

@@ -214,8 +214,7 @@ QCoro::Task<bool> TtsBinding::loadVoices() {
     if (report != _report || ready != _ready) {
         _report = report;
         _ready = ready;
-        emit voicesChanged();
-        emit changed();
+        tellVoicesChanged();
     }
     co_return true;
 }
@@ -272,12 +271,32 @@ QCoro::Task<bool> TtsBinding::rebind() {
     // Said at once, so that views also hear of it when the fresh engine fails.
     setReady(false);
     _environment.kickEngine = true;
-    const bool ready = co_await initialize(_locale);
-    if (ready) {
-        co_await applyRate();
-        co_await applySelectedVoice();
+    // Readiness is told once the fresh engine has the rate and the voice, not when it lists its
+    // voices: a listener that spoke then would be heard at the wrong speed, in the wrong voice.
+    _rebinding = true;
+    bool ready = false;
+    try {
+        ready = co_await initialize(_locale);
+        if (ready) {
+            co_await applyRate();
+            co_await applySelectedVoice();
+        }
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        endRebind();
+        throw;
     }
+    endRebind();
     co_return ready;
+}
+
+void TtsBinding::endRebind() {
+    _rebinding = false;
+    if (std::exchange(_voicesNewsHeld, false)) {
+        emit voicesChanged();
+        emit changed();
+    }
 }
 
 void TtsBinding::markEngineUnavailable() {
@@ -292,9 +311,17 @@ void TtsBinding::noteEngineStarted() {
 
 void TtsBinding::setReady(bool ready) {
     if (std::exchange(_ready, ready) != ready) {
-        emit voicesChanged();
-        emit changed();
+        tellVoicesChanged();
     }
+}
+
+void TtsBinding::tellVoicesChanged() {
+    if (_rebinding) {
+        _voicesNewsHeld = true;
+        return;
+    }
+    emit voicesChanged();
+    emit changed();
 }
 
 } // namespace orvel

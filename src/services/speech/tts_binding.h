@@ -39,7 +39,8 @@ public:
 
     explicit TtsBinding(TtsEnvironment& environment) : _environment(environment) {}
 
-    [[nodiscard]] bool isReady() const { return _ready; }
+    /// Never while a rebind has yet to give the fresh engine the rate and the voice.
+    [[nodiscard]] bool isReady() const { return _ready && !_rebinding; }
     [[nodiscard]] const QString& locale() const { return _locale; }
     [[nodiscard]] double speechRate() const { return _speechRate; }
     [[nodiscard]] double engineRate() const { return _engineRate; }
@@ -91,12 +92,17 @@ private:
     [[nodiscard]] QCoro::Task<> setLanguageWithFallback(QString locale);
     [[nodiscard]] QCoro::Task<bool> loadVoices();
     void setReady(bool ready);
+    /// Tells of the readiness or the voices, or holds that back until a rebind is done.
+    void tellVoicesChanged();
+    void endRebind();
 
     TtsEnvironment& _environment;
     std::unique_ptr<SpeechEngine> _engine;
     std::optional<Promise<bool>> _initialization;
     bool _ready = false;
     bool _channelTimedOut = false;
+    bool _rebinding = false;
+    bool _voicesNewsHeld = false;
 
     QString _locale = u"en-US"_s;
     double _speechRate = 1;

@@ -136,12 +136,20 @@ void NotesReferenceCard::refreshText(const QString& spoken, bool textShown) {
                                       .textDirection = host.readingDirection(),
                                       .dropOriginalScripts = reference.dropOriginalScripts,
                                       .contentLanguage = reference.contentLanguage};
+        // The speech service changes often while the card reads; the text's blocks, whose
+        // finding is what costs, are made again only when what they are made from changes.
+        RichText made{.html = reference.html,
+                      .spoken = spoken,
+                      .direction = host.readingDirection(),
+                      .dropOriginalScripts = reference.dropOriginalScripts,
+                      .contentLanguage = reference.contentLanguage};
         if (_rich == nullptr) {
             _rich = new OtnRichContent(owner.ui(), host.speech(), std::move(content));
             _richScroll->content().add(_rich);
-        } else {
+        } else if (made != _richMade) {
             _rich->setOptions(std::move(content));
         }
+        _richMade = std::move(made);
         _richScroll->setLayoutDirection(host.readingDirection());
         _richScroll->setMaximumHeight(options.fillsAvailableHeight ? QWIDGETSIZE_MAX
                                                                    : options.maxTextHeight);

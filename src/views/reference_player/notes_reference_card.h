@@ -39,6 +39,17 @@ private:
     /// The note's text, rich when it has markup, while the card is open and shows text.
     void refreshText(const QString& spoken, bool textShown);
 
+    /// What the rich text was made from.
+    struct RichText {
+        QString html;
+        QString spoken;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool dropOriginalScripts = false;
+        QString contentLanguage;
+
+        bool operator==(const RichText&) const = default;
+    };
+
     ReadingCardHost& _host;
     ElevatedCard* _card;
     Tappable* _header;
@@ -51,6 +62,7 @@ private:
     TtsControls* _controls;
     ScrollColumn* _richScroll;
     OtnRichContent* _rich = nullptr;
+    RichText _richMade;
     TtsSentenceHighlight* _plain;
     Refresher _refresher;
 };

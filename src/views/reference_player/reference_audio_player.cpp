@@ -42,12 +42,7 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
       _options(std::move(options)),
       _controller(std::make_unique<ReferenceAudioPlayerController>(services, _options.player)) {
     setLayout(column({}));
-    connect(_controller.get(), &ReferenceAudioPlayerController::changed, this,
-            &ReferenceAudioPlayer::refreshCard);
-    connect(_controller.get(), &ReferenceAudioPlayerController::positionChanged, this,
-            &ReferenceAudioPlayer::refreshPosition);
-    connect(_controller.get(), &ReferenceAudioPlayerController::expandForPlayRequested, this,
-            &ReferenceAudioPlayer::expandForPlayIfNeeded);
+    connectController();
     // Whether a passage is heard or read aloud, and what its card offers, follow the connection.
     connect(&services.core.connectivity, &ConnectivityProvider::changed, this,
             &ReferenceAudioPlayer::refreshCard);
@@ -59,21 +54,45 @@ ReferenceAudioPlayer::ReferenceAudioPlayer(const Ui& ui, const Clock& clock,
 }
 
 ReferenceAudioPlayer::~ReferenceAudioPlayer() {
-    // The cards, also one that waits to be deleted, lean on the controller: they go first.
-    _card = nullptr;
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    deleteCards();
 }
 
 void ReferenceAudioPlayer::setOptions(ReferenceAudioPlayerOptions options) {
     const bool styleChanged = options.useStepCardStyle != _options.useStepCardStyle ||
                               options.fillsAvailableHeight != _options.fillsAvailableHeight;
+    const bool engineChanged = options.player.engine != _options.player.engine;
     _options = std::move(options);
+    if (engineChanged) {
+        // A controller plays with one engine all its life: another engine needs another
+        // controller, which finds where the reference was in the saved states.
+        deleteCards();
+        _controller.reset();
+        _controller = std::make_unique<ReferenceAudioPlayerController>(_services, _options.player);
+        connectController();
+        rebuildCard();
+        return;
+    }
     _controller->setConfig(_options.player);
     if (styleChanged || referenceCardKindFor(_controller->reference()) != _kind) {
         rebuildCard();
     } else {
         refreshCard();
     }
+}
+
+void ReferenceAudioPlayer::connectController() {
+    connect(_controller.get(), &ReferenceAudioPlayerController::changed, this,
+            &ReferenceAudioPlayer::refreshCard);
+    connect(_controller.get(), &ReferenceAudioPlayerController::positionChanged, this,
+            &ReferenceAudioPlayer::refreshPosition);
+    connect(_controller.get(), &ReferenceAudioPlayerController::expandForPlayRequested, this,
+            &ReferenceAudioPlayer::expandForPlayIfNeeded);
+}
+
+void ReferenceAudioPlayer::deleteCards() {
+    // The cards, also one that waits to be deleted, lean on the controller: they go first.
+    _card = nullptr;
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 QWidget* ReferenceAudioPlayer::card() const {

@@ -132,6 +132,8 @@ public:
 private:
     void expandForPlayIfNeeded();
     void rebuildCard();
+    void connectController();
+    void deleteCards();
     void refreshCard();
     /// With `fillsAvailableHeight`, the card takes the free height of its column while open.
     void fitCardToColumn();

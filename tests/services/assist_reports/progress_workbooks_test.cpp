@@ -46,7 +46,9 @@ protected:
 };
 
 TEST_F(ProgressWorkbooksTest, AChapterWorkbookWhoseSaveIsCancelledTellsNothing) {
-    await(workbooks.exportChapters(std::make_shared<test::ScriptedDeliveryView>()));
+    auto exporting = workbooks.exportChapters(std::make_shared<test::ScriptedDeliveryView>());
+    EXPECT_TRUE(busy.isEmpty()) << "the rows are made on a worker while the window goes on";
+    await(std::move(exporting));
     EXPECT_THAT(busy, ElementsAre(true, false));
     EXPECT_TRUE(outcomes.isEmpty());
 }

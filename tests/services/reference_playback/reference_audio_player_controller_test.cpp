@@ -609,6 +609,25 @@ TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesItsOwnReadingAndKeepsItsP
     EXPECT_EQ(tts.currentSentenceIndex(), 1);
 }
 
+TEST_F(ReferencePlayerTest, TheSameReferenceGivenAsTheFocusedCopyLeavesItsReadingWhenItGoes) {
+    const QString text = u"Mark begins at the Jordan. He says nothing of a birth."_s;
+    auto& controller = open(note(text));
+    controller.setConfig({.reference = note(text),
+                          .savedStateNamespace = u"passage-1"_s,
+                          .hostTabIndex = tabIndex::translate,
+                          .focused = true});
+    EXPECT_TRUE(controller.states().isExpanded());
+    run(controller.setExpanded(false));
+    EXPECT_TRUE(controller.states().isExpanded()) << "a focused copy is always open";
+    run(controller.inlineReading().toggle({.text = text}));
+    ASSERT_TRUE(tts.isPlaying());
+
+    player.reset();
+    settle();
+    EXPECT_TRUE(tts.isPlaying()) << "the card that it stands for owns the reading";
+    await(tts.stop());
+}
+
 TEST_F(ReferencePlayerTest, APlayerThatGoesAwaySilencesThePassageItReadsAloud) {
     auto& controller = open(spokenScripture());
     run(controller.transport().togglePlayPause());

@@ -175,6 +175,21 @@ TEST_F(TtsServiceTest, AResetWhoseFreshEngineFailsSaysThatNoVoiceIsLeft) {
     EXPECT_EQ(voiceNews, 1);
 }
 
+TEST_F(TtsServiceTest, AResetSaysThatItIsReadyOnlyOnceTheFreshEngineHasTheVoice) {
+    ASSERT_TRUE(await(tts.initialize({})));
+    await(tts.setVoiceNamed(u"test.Brian"_s));
+    QList<bool> voiceSetWhenReady;
+    QObject::connect(&tts, &TtsService::voicesChanged, [&] {
+        if (tts.isReady()) {
+            voiceSetWhenReady.append(script.calls.contains(u"setVoice test.Brian"_s));
+        }
+    });
+    script.calls.clear();
+    EXPECT_TRUE(await(tts.reset()));
+    EXPECT_EQ(voiceSetWhenReady, QList<bool>{true});
+    EXPECT_TRUE(tts.isReady());
+}
+
 TEST_F(TtsServiceTest, OnlyAServiceFailureEndsReadiness) {
     startStory();
     emit devices.engine->failed(u"error -42"_s);

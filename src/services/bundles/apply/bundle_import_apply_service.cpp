@@ -10,6 +10,7 @@
 #include "providers/passages/imported_passage_service.h"
 #include "providers/projects/project_importer.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/media_index.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_importer.h"
 #include "providers/takes/take_store.h"
@@ -19,6 +20,7 @@
 #include "utils/async.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -52,6 +54,32 @@ bool deleteFolderIfEmpty(const QString& folder) {
     return dir.exists() &&
            dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System) &&
            dir.rmdir(folder);
+}
+
+/// The sweep's work, on a worker: the files that the tests do not keep, then the folders that are
+/// left empty, and their parents once.
+void deleteUnreferencedFiles(const QSet<QString>& audioPaths, const QSet<QString>& imagePaths,
+                             const MediaIndex::PathTest& keepAudio,
+                             const MediaIndex::PathTest& keepImage) {
+    const std::pair<const QSet<QString>&, const MediaIndex::PathTest&> kinds[] = {
+        {audioPaths, keepAudio}, {imagePaths, keepImage}};
+    QSet<QString> folders;
+    for (const auto& [paths, keep] : kinds) {
+        for (const QString& path : paths) {
+            if (path.trimmed().isEmpty()) {
+                continue;
+            }
+            if (!keep(path)) {
+                QFile::remove(path);
+            }
+            folders.insert(QFileInfo(path).absolutePath());
+        }
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        if (deleteFolderIfEmpty(folder)) {
+            deleteFolderIfEmpty(QFileInfo(folder).absolutePath());
+        }
+    }
 }
 
 } // namespace
@@ -149,7 +177,7 @@ private:
         if (!_newlyImported.isEmpty()) {
             _state.takes().marks().markPericopesAsNewlyImported(_newlyImported);
         }
-        applyKeyTerms(termAudio);
+        co_await guarded(&_state, applyKeyTerms(termAudio));
     }
 
     void mergeProject() {
@@ -416,10 +444,11 @@ private:
         storeCustomPassages(_state, _preferences, _projectId, _manifest.customPassages);
     }
 
-    void applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
+    QCoro::Task<> applyKeyTerms(const OrderedMap<QString, QString>& termAudio) {
         ProjectImporter& imports = _state.projectImports();
         if (_fullStateRestore) {
             auto [missing, project] = rehomeKeyTermAudio(*_fullState, _manifest, termAudio);
+            co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
             // Only this install may put back a whole project that is already here; another
             // sender's full state adds to its key terms and nothing else.
             if (_ownSignerIsLocal || !_projectExisted) {
@@ -427,14 +456,24 @@ private:
             } else {
                 imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
             }
-            return;
+            co_return;
         }
         if (_manifest.bundleType != BundleType::sync || _in.decrypted != true ||
             !_manifest.projectKeyTerms) {
-            return;
+            co_return;
         }
         auto [missing, project] = incomingProjectKeyTerms(_projectId, _manifest, termAudio);
+        co_await guarded(&_state, prepareKeyTerms(project.keyTerms));
         imports.mergeIncomingKeyTerms(_projectId, project.keyTerms, missing);
+    }
+
+    /// A glossary of thousands of terms is encoded for the disk on a worker, not in the turn that
+    /// puts it.
+    QCoro::Task<> prepareKeyTerms(const KeyTermMap& terms) {
+        if (!terms.isEmpty()) {
+            co_await guarded(&_state,
+                             _state.projects().prepareKeyTermsToWrite(_projectId, terms.values()));
+        }
     }
 
     OrvelAppState& _state;
@@ -499,30 +538,14 @@ void BundleImportApplyService::storeCustomPassages(OrvelAppState& state,
 QCoro::Task<> BundleImportApplyService::sweepExtractedImportFiles(OrvelAppState& state,
                                                                   QSet<QString> audioPaths,
                                                                   QSet<QString> imagePaths) {
-    // Made once: each looks at every file that the records name.
-    const MediaIndex::PathTest keepAudio = state.media().audioReferencePredicate();
-    const MediaIndex::PathTest keepImage = state.media().imageReferencePredicate();
-    for (const QString& path : audioPaths) {
-        if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state, deleteUnreferencedImportFile(path, keepAudio));
-        }
-    }
-    for (const QString& path : imagePaths) {
-        if (!path.trimmed().isEmpty()) {
-            co_await guarded(&state, deleteUnreferencedImportFile(path, keepImage));
-        }
-    }
-    QSet<QString> folders;
-    for (const QString& path : audioPaths + imagePaths) {
-        if (!path.trimmed().isEmpty()) {
-            folders.insert(QFileInfo(path).absolutePath());
-        }
-    }
-    for (const QString& folder : folders) {
-        if (deleteFolderIfEmpty(folder)) {
-            deleteFolderIfEmpty(QFileInfo(folder).absolutePath());
-        }
-    }
+    // The tests are made once, as each looks at every file that the records name, and are then
+    // safe on any thread: a large import leaves thousands of files to look at.
+    co_await guarded(
+        &state, offThread([audioPaths = std::move(audioPaths), imagePaths = std::move(imagePaths),
+                           keepAudio = state.media().audioReferencePredicate(),
+                           keepImage = state.media().imageReferencePredicate()] {
+            deleteUnreferencedFiles(audioPaths, imagePaths, keepAudio, keepImage);
+        }));
 }
 
 } // namespace orvel

@@ -49,9 +49,13 @@ QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryVie
     if (!_host.workbookScope()) {
         co_return;
     }
-    QList<TrackingRow> rows =
-        buildTrackingRows(state, passages, scope->projectIds, scope->passageRows);
-    if (rows.isEmpty()) {
+    // A large project's rows take long to make: a worker makes them from copies of the state.
+    QList<TrackingRow> rows = co_await guarded(
+        &_owner, offThread([source = trackingSource(state, passages, scope->projectIds,
+                                                    scope->passageRows)] {
+            return buildTrackingRows(source);
+        }));
+    if (rows.isEmpty() || !_host.workbookScope()) {
         co_return;
     }
     co_await deliver(
@@ -66,9 +70,12 @@ QCoro::Task<> ProgressWorkbookExport::exportChapters(std::shared_ptr<DeliveryVie
     if (!scope) {
         co_return;
     }
-    QList<ChapterProgressRow> rows =
-        buildChapterProgressRows(_services.state, scope->name, scope->projectIds);
-    if (rows.isEmpty()) {
+    QList<ChapterProgressRow> rows = co_await guarded(
+        &_owner,
+        offThread([source = chapterSource(_services.state, scope->name, scope->projectIds)] {
+            return buildChapterProgressRows(source);
+        }));
+    if (rows.isEmpty() || !_host.workbookScope()) {
         co_return;
     }
     co_await deliver(

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "models/passages/pericope.h"
+#include "models/projects/project_stage_list.h"
 #include "models/takes/recording_status.h"
+#include "models/takes/translation_recording.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -56,13 +59,62 @@ struct TrackingRowOptions {
     bool includeUnmatchedScope = false;
 };
 
-/// A row for each take of the projects under the passages, in their order, each take once.
+/// What the rows of a workbook are made from: copies of the state, taken on the window's thread,
+/// from which a worker makes the rows.
+struct TrackingSource {
+    /// What the rows say of a project.
+    struct ProjectFacts {
+        QString name;
+        ProjectStageList stages;
+        /// Not in the bin.
+        bool live = false;
+    };
+    /// A passage with the takes that its rows list, in their order.
+    struct Passage {
+        Pericope pericope;
+        QList<TranslationRecording> takes;
+    };
+
+    /// Every project, those in the bin too.
+    QHash<QString, ProjectFacts> projects;
+    QString activeProjectId;
+    /// The number of comments on each take.
+    QHash<QString, qint64> commentCounts;
+    QList<Passage> passages;
+    /// The takes of the projects, when every other take is listed after those of the passages.
+    QList<TranslationRecording> unmatched;
+};
+
+/// The same for the chapters' workbook.
+struct ChapterSource {
+    QHash<QString, TrackingSource::ProjectFacts> projects;
+    QString activeProjectId;
+    QString uiLanguage;
+    QString projectName;
+    /// The takes of the projects.
+    QList<TranslationRecording> takes;
+    /// Of the live projects with stages that those takes belong to: all their takes.
+    QHash<QString, QList<TranslationRecording>> projectTakes;
+};
+
+[[nodiscard]] TrackingSource trackingSource(const OrvelAppState& state,
+                                            const QList<Pericope>& passages,
+                                            const QSet<QString>& projectIds,
+                                            const TrackingRowOptions& options = {});
+[[nodiscard]] ChapterSource chapterSource(const OrvelAppState& state, const QString& projectName,
+                                          const QSet<QString>& projectIds);
+
+/// A row for each take of the projects under the passages, in their order, each take once. Safe
+/// on any thread.
+[[nodiscard]] QList<TrackingRow> buildTrackingRows(const TrackingSource& source);
+/// A row for every chapter of every book in which the projects have takes. Safe on any thread.
+[[nodiscard]] QList<ChapterProgressRow> buildChapterProgressRows(const ChapterSource& source);
+
+/// The same, at once, from the state.
 [[nodiscard]] QList<TrackingRow> buildTrackingRows(const OrvelAppState& state,
                                                    const QList<Pericope>& passages,
                                                    const QSet<QString>& projectIds,
                                                    const TrackingRowOptions& options = {});
-
-/// A row for every chapter of every book in which the projects have takes.
 [[nodiscard]] QList<ChapterProgressRow> buildChapterProgressRows(const OrvelAppState& state,
                                                                  const QString& projectName,
                                                                  const QSet<QString>& projectIds);
