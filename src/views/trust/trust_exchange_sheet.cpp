@@ -466,7 +466,8 @@ private:
                                      .message = l10n().trustCirclesReplaceKeysBody(
                                          name, circleNamesInText(names, l10n().listSeparator())),
                                      .icon = Icon::Key,
-                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction()}));
+                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction(),
+                                     .isWary = true}));
         if (!replace) {
             co_return;
         }
