@@ -33,7 +33,13 @@ TrustCircleService::TrustCircleService(SecureStore& store, const Clock& clock)
 
 QCoro::Task<> TrustCircleService::initialize() {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await load();
+}
+
+QCoro::Task<> TrustCircleService::load() {
+    _read = false;
     const auto stored = co_await guarded(this, _store.read(secure_keys::trustCircles));
+    _read = true;
     if (!stored) {
         co_return;
     }
@@ -44,6 +50,12 @@ QCoro::Task<> TrustCircleService::initialize() {
     _circles = circles.value_or(QList<TrustCircle>());
 }
 
+QCoro::Task<> TrustCircleService::loadIfUnread() {
+    if (!_read) {
+        co_await load();
+    }
+}
+
 std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) const {
     const qsizetype index = indexOf(id);
     return index < 0 ? std::nullopt : std::make_optional(_circles.at(index));
@@ -52,6 +64,7 @@ std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) cons
 QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
                                                           std::optional<DeviceIdentity> identity) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const Timestamp now = _clock.now();
     TrustCircle circle{
         .id = trustCircleIdFor(name, now),
@@ -70,6 +83,7 @@ QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
 
 QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -87,6 +101,7 @@ QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member
 
 QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerprint) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -100,6 +115,7 @@ QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerp
 
 QCoro::Task<> TrustCircleService::deleteCircle(QString circleId) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     auto previous = _circles;
     _circles.removeIf([&](const TrustCircle& circle) { return circle.id == circleId; });
     co_await persist(std::move(previous));
@@ -109,6 +125,7 @@ QCoro::Task<> TrustCircleService::replaceCircles(QList<TrustCircle> circles) {
     const auto turn = co_await guarded(this, _changes.next());
     auto previous = std::exchange(_circles, std::move(circles));
     co_await persist(std::move(previous));
+    _read = true;
 }
 
 QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMember offered,
@@ -118,6 +135,7 @@ QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMembe
         co_return changed;
     }
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     auto previous = _circles;
     for (TrustCircle& circle : _circles) {
         if (!hasConflict(circle, offered)) {

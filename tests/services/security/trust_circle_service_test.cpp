@@ -238,6 +238,31 @@ TEST_F(TrustCircleServiceTest, TrustNeedsAllThreeTexts) {
     EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, u""_s, bo.publicSigningKey));
 }
 
+// A store that could not be read holds circles all the same: a change made meanwhile would
+// otherwise write the people the user sends to over with a list of its own.
+TEST_F(TrustCircleServiceTest, AChangeNeverWritesOverCirclesThatWereNotRead) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    const auto stored = store.entries;
+
+    TrustCircleService locked(store, clock);
+    store.failingCalls = {u"read"_s};
+    EXPECT_THROW(await(locked.initialize()), SecureStoreException);
+    EXPECT_THROW(await(locked.createCircle(u"New"_s, own)), SecureStoreException);
+    EXPECT_THROW(await(locked.deleteCircle(team.id)), SecureStoreException);
+    EXPECT_EQ(store.entries, stored);
+
+    store.failingCalls.clear();
+    await(locked.createCircle(u"New"_s, own));
+    TrustCircleService unread(store, clock);
+    await(unread.addMember(team.id, peer(u"Cy"_s)));
+    const QList<TrustCircle> circles = reloaded();
+    ASSERT_EQ(circles.size(), 2);
+    EXPECT_EQ(circles.at(0).name, u"Team"_s);
+    EXPECT_EQ(fingerprintsIn(circles.at(0)), (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s}));
+    EXPECT_EQ(circles.at(1).name, u"New"_s);
+}
+
 TEST_F(TrustCircleServiceTest, UnreadableStoredTextLeavesTheListEmptyAndTheTextAlone) {
     store.entries.insert(u"trust_circles"_s, u"[{\"members\":\"Bo\"}]"_s);
     await(service.initialize());
