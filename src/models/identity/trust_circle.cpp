@@ -52,8 +52,12 @@ QString TrustMember::toString() const {
 }
 
 bool TrustCircle::hasMember(const QString& fingerprint) const {
-    return std::ranges::any_of(
-        members, [&](const TrustMember& member) { return member.fingerprint == fingerprint; });
+    return member(fingerprint).has_value();
+}
+
+std::optional<TrustMember> TrustCircle::member(const QString& fingerprint) const {
+    const auto found = std::ranges::find(members, fingerprint, &TrustMember::fingerprint);
+    return found == members.end() ? std::nullopt : std::make_optional(*found);
 }
 
 TrustCircle TrustCircle::withMembers(QList<TrustMember> newMembers) const {
@@ -117,6 +121,15 @@ QString trustCircleIdFor(const QString& name, Timestamp now) {
         }
     }
     return id + u'_' + QString::number(now.millisecondsSinceEpoch());
+}
+
+QStringList trustCircleNames(const QList<TrustCircle>& circles) {
+    QStringList names;
+    names.reserve(circles.size());
+    for (const TrustCircle& circle : circles) {
+        names.append(circle.name);
+    }
+    return names;
 }
 
 bool sameTrustKeys(const TrustMember& a, const TrustMember& b) {

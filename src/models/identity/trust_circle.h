@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -51,6 +52,8 @@ struct TrustCircle {
 
     [[nodiscard]] qsizetype memberCount() const { return members.size(); }
     [[nodiscard]] bool hasMember(const QString& fingerprint) const;
+    /// The first member with the fingerprint.
+    [[nodiscard]] std::optional<TrustMember> member(const QString& fingerprint) const;
     [[nodiscard]] TrustCircle withMembers(QList<TrustMember> newMembers) const;
 
     [[nodiscard]] Json toJson() const;
@@ -72,6 +75,9 @@ struct TrustCircle {
 /// The id of a new circle: the lower-cased name with every code unit other than "a" to "z" and "0"
 /// to "9" turned into "_", then "_" and the milliseconds of `now`.
 [[nodiscard]] QString trustCircleIdFor(const QString& name, Timestamp now);
+
+/// The circles' names, in their order.
+[[nodiscard]] QStringList trustCircleNames(const QList<TrustCircle>& circles);
 
 /// Whether two members hold the same keys.
 [[nodiscard]] bool sameTrustKeys(const TrustMember& a, const TrustMember& b);

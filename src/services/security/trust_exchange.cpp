@@ -107,14 +107,15 @@ QList<TrustCircle> TrustExchange::conflictingCircles() const {
 }
 
 QString TrustExchange::storedNameOfPeer(const QList<TrustCircle>& conflicting) const {
+    if (!_peer) {
+        return {};
+    }
     for (const TrustCircle& circle : conflicting) {
-        for (const TrustMember& member : circle.members) {
-            if (_peer && member.fingerprint == _peer->fingerprint) {
-                return member.displayName;
-            }
+        if (const auto stored = circle.member(_peer->fingerprint)) {
+            return stored->displayName;
         }
     }
-    return _peer ? _peer->displayName : QString();
+    return _peer->displayName;
 }
 
 QList<TrustCircle> TrustExchange::circles() const {
@@ -147,16 +148,12 @@ QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
         emit changed();
         co_return std::nullopt;
     }
-    ExchangeOutcome outcome{.member = peer, .replacedKeys = true};
-    for (const TrustCircle& circle : changedCircles) {
-        outcome.circleNames.append(circle.name);
-    }
-    for (const TrustMember& member : changedCircles.first().members) {
-        if (member.fingerprint == peer.fingerprint) {
-            outcome.member = member;
-            break;
-        }
-    }
+    // The member keeps the name under which it was stored.
+    ExchangeOutcome outcome{
+        .circleNames = trustCircleNames(changedCircles),
+        .member = changedCircles.first().member(peer.fingerprint).value_or(peer),
+        .replacedKeys = true,
+    };
     finish(outcome);
     co_return outcome;
 }

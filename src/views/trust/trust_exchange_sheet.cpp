@@ -457,10 +457,7 @@ private:
             nameInText(_exchange.storedNameOfPeer(conflicting),
                        _exchange.peer() ? _exchange.peer()->fingerprint : QString());
         _exchange.clearReplaceError();
-        QStringList names;
-        for (const TrustCircle& circle : conflicting) {
-            names.append(circle.name);
-        }
+        const QStringList names = trustCircleNames(conflicting);
         const bool replace = co_await guarded(
             this, showConfirm(ui(), {.title = l10n().trustCirclesReplaceKeysTitle(name),
                                      .message = l10n().trustCirclesReplaceKeysBody(
