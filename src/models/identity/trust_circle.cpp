@@ -52,12 +52,8 @@ QString TrustMember::toString() const {
 }
 
 bool TrustCircle::hasMember(const QString& fingerprint) const {
-    return member(fingerprint).has_value();
-}
-
-std::optional<TrustMember> TrustCircle::member(const QString& fingerprint) const {
-    const auto found = std::ranges::find(members, fingerprint, &TrustMember::fingerprint);
-    return found == members.end() ? std::nullopt : std::make_optional(*found);
+    return std::ranges::any_of(
+        members, [&](const TrustMember& member) { return member.fingerprint == fingerprint; });
 }
 
 TrustCircle TrustCircle::withMembers(QList<TrustMember> newMembers) const {
@@ -134,6 +130,12 @@ QStringList trustCircleNames(const QList<TrustCircle>& circles) {
 
 bool sameTrustKeys(const TrustMember& a, const TrustMember& b) {
     return a.publicSigningKey == b.publicSigningKey && a.publicExchangeKey == b.publicExchangeKey;
+}
+
+bool trustKeysConflict(const TrustMember& stored, const TrustMember& offered) {
+    const bool samePerson = stored.fingerprint == offered.fingerprint ||
+                            stored.publicSigningKey == offered.publicSigningKey;
+    return samePerson && !sameTrustKeys(stored, offered);
 }
 
 } // namespace orvel

@@ -52,8 +52,6 @@ struct TrustCircle {
 
     [[nodiscard]] qsizetype memberCount() const { return members.size(); }
     [[nodiscard]] bool hasMember(const QString& fingerprint) const;
-    /// The first member with the fingerprint.
-    [[nodiscard]] std::optional<TrustMember> member(const QString& fingerprint) const;
     [[nodiscard]] TrustCircle withMembers(QList<TrustMember> newMembers) const;
 
     [[nodiscard]] Json toJson() const;
@@ -81,5 +79,8 @@ struct TrustCircle {
 
 /// Whether two members hold the same keys.
 [[nodiscard]] bool sameTrustKeys(const TrustMember& a, const TrustMember& b);
+/// Whether an offered member is a stored one with other keys: under the same fingerprint, or with
+/// the same signing key under the words of another language, which name the same person.
+[[nodiscard]] bool trustKeysConflict(const TrustMember& stored, const TrustMember& offered);
 
 } // namespace orvel

@@ -17,13 +17,17 @@ bool isReplaceable(const TrustMember& offered, const QString& ownFingerprint) {
     return !offered.fingerprint.isEmpty() && offered.fingerprint != ownFingerprint;
 }
 
-bool conflicts(const TrustMember& stored, const TrustMember& offered) {
-    return stored.fingerprint == offered.fingerprint && !sameTrustKeys(stored, offered);
+/// The own identity's entries never change this way.
+bool conflicts(const TrustMember& stored, const TrustMember& offered,
+               const QString& ownFingerprint) {
+    return stored.fingerprint != ownFingerprint && trustKeysConflict(stored, offered);
 }
 
-bool hasConflict(const TrustCircle& circle, const TrustMember& offered) {
-    return std::ranges::any_of(
-        circle.members, [&](const TrustMember& member) { return conflicts(member, offered); });
+bool hasConflict(const TrustCircle& circle, const TrustMember& offered,
+                 const QString& ownFingerprint) {
+    return std::ranges::any_of(circle.members, [&](const TrustMember& member) {
+        return conflicts(member, offered, ownFingerprint);
+    });
 }
 
 } // namespace
@@ -138,12 +142,12 @@ QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMembe
     co_await loadIfUnread();
     auto previous = _circles;
     for (TrustCircle& circle : _circles) {
-        if (!hasConflict(circle, offered)) {
+        if (!hasConflict(circle, offered, ownFingerprint)) {
             continue;
         }
         auto members = circle.members;
         for (TrustMember& member : members) {
-            if (member.fingerprint == offered.fingerprint) {
+            if (conflicts(member, offered, ownFingerprint)) {
                 member.publicSigningKey = offered.publicSigningKey;
                 member.publicExchangeKey = offered.publicExchangeKey;
             }
@@ -166,7 +170,7 @@ TrustCircleService::circlesWithConflictingKeys(const TrustMember& offered,
         return found;
     }
     for (const TrustCircle& circle : _circles) {
-        if (hasConflict(circle, offered)) {
+        if (hasConflict(circle, offered, ownFingerprint)) {
             found.append(circle);
         }
     }

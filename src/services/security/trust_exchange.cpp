@@ -111,8 +111,10 @@ QString TrustExchange::storedNameOfPeer(const QList<TrustCircle>& conflicting) c
         return {};
     }
     for (const TrustCircle& circle : conflicting) {
-        if (const auto stored = circle.member(_peer->fingerprint)) {
-            return stored->displayName;
+        for (const TrustMember& member : circle.members) {
+            if (trustKeysConflict(member, *_peer)) {
+                return member.displayName;
+            }
         }
     }
     return _peer->displayName;
@@ -148,10 +150,13 @@ QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
         emit changed();
         co_return std::nullopt;
     }
-    // The member keeps the name under which it was stored.
+    // The member keeps the name and fingerprint under which it was stored.
+    const QList<TrustMember>& members = changedCircles.first().members;
+    const auto updated = std::ranges::find_if(
+        members, [&peer](const TrustMember& member) { return sameTrustKeys(member, peer); });
     ExchangeOutcome outcome{
         .circleNames = trustCircleNames(changedCircles),
-        .member = changedCircles.first().member(peer.fingerprint).value_or(peer),
+        .member = updated == members.end() ? peer : *updated,
         .replacedKeys = true,
     };
     finish(outcome);

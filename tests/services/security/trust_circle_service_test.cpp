@@ -229,6 +229,32 @@ TEST_F(TrustCircleServiceTest, ReplacesConflictingKeysEverywhereButKeepsNameAndD
     EXPECT_TRUE(store.calls.isEmpty());
 }
 
+// A fingerprint is only three words, and one key has other words in other languages: a code that
+// spells a known signing key in another language with an exchange key of its own would otherwise
+// be added beside the known person, and receive what is sent to them, without a question.
+TEST_F(TrustCircleServiceTest, AKnownSigningKeyUnderOtherWordsIsAConflictToo) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    const TrustMember bo = peer(u"Bo"_s);
+    await(service.addMember(team.id, bo));
+
+    TrustMember respelt = bo;
+    respelt.fingerprint = u"Bo in French"_s;
+    EXPECT_TRUE(service.circlesWithConflictingKeys(respelt, u"Own"_s).isEmpty())
+        << "the same keys under other words are no conflict";
+    respelt.publicExchangeKey = encodeBase64(QByteArray(32, 'z'));
+    ASSERT_EQ(service.circlesWithConflictingKeys(respelt, u"Own"_s).size(), 1);
+
+    TrustMember ownKey = respelt;
+    ownKey.publicSigningKey = encodeBase64(own.publicSigningKey);
+    EXPECT_TRUE(service.circlesWithConflictingKeys(ownKey, u"Own"_s).isEmpty());
+    EXPECT_TRUE(await(service.replaceMemberKeys(ownKey, u"Own"_s)).isEmpty());
+
+    ASSERT_EQ(await(service.replaceMemberKeys(respelt, u"Own"_s)).size(), 1);
+    const TrustMember stored = reloaded().first().members.at(1);
+    EXPECT_EQ(stored.fingerprint, u"Bo"_s);
+    EXPECT_EQ(stored.publicExchangeKey, respelt.publicExchangeKey);
+}
+
 TEST_F(TrustCircleServiceTest, TrustNeedsAllThreeTexts) {
     await(service.replaceCircles({{.id = u"c"_s, .members = {TrustMember{}, peer(u"Bo"_s)}}}));
     const TrustMember bo = peer(u"Bo"_s);
