@@ -464,7 +464,7 @@ private:
                                          name, circleNamesInText(names, l10n().listSeparator())),
                                      .icon = Icon::Key,
                                      .confirmLabel = l10n().trustCirclesReplaceKeysAction(),
-                                     .isWary = true}));
+                                     .cancelsByDefault = true}));
         if (!replace) {
             co_return;
         }

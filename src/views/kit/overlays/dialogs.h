@@ -17,7 +17,7 @@ struct ConfirmOptions {
     bool isDestructive = false;
     /// Not confirmed by Enter alone either, the focus starting on the cancel button: for a question
     /// whose safe answer is no, such as whether to trust a stranger's keys.
-    bool isWary = false;
+    bool cancelsByDefault = false;
 };
 
 /// True only when the confirming action was chosen.
