@@ -54,6 +54,11 @@ QCoro::Task<> TrustCircleService::load() {
     _circles = circles.value_or(QList<TrustCircle>());
 }
 
+QCoro::Task<> TrustCircleService::readIfUnread() {
+    const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
+}
+
 QCoro::Task<> TrustCircleService::loadIfUnread() {
     if (!_read) {
         co_await load();

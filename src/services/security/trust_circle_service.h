@@ -35,6 +35,10 @@ public:
     /// list, and fails while they cannot be read.
     [[nodiscard]] QCoro::Task<> initialize();
 
+    /// Reads the stored circles when the list does not hold them yet, as before a question that
+    /// the list answers. A failure of the store passes on.
+    [[nodiscard]] QCoro::Task<> readIfUnread();
+
     /// A copy, in the order of creation.
     [[nodiscard]] QList<TrustCircle> circles() const { return _circles; }
     [[nodiscard]] std::optional<TrustCircle> getCircle(const QString& id) const;

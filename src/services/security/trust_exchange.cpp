@@ -98,6 +98,10 @@ void TrustExchange::clearReplaceError() {
     emit changed();
 }
 
+QCoro::Task<> TrustExchange::readCircles() {
+    co_await guarded(this, _circles.readIfUnread());
+}
+
 QList<TrustCircle> TrustExchange::conflictingCircles() const {
     const QString own = ownFingerprint();
     if (!_peer || own.isEmpty()) {

@@ -387,6 +387,12 @@ private:
     }
 
     QCoro::Task<> addOrReplaceKeys() {
+        try {
+            co_await guarded(this, _exchange.readCircles());
+        } catch (const std::exception&) {
+            reportCircleChangeFailed();
+            co_return;
+        }
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
         if (!conflicting.isEmpty()) {
             co_await confirmReplaceKeys(conflicting);
