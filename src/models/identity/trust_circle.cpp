@@ -119,8 +119,23 @@ QString trustCircleIdFor(const QString& name, Timestamp now) {
     return id + u'_' + QString::number(now.millisecondsSinceEpoch());
 }
 
+QStringList trustCircleNames(const QList<TrustCircle>& circles) {
+    QStringList names;
+    names.reserve(circles.size());
+    for (const TrustCircle& circle : circles) {
+        names.append(circle.name);
+    }
+    return names;
+}
+
 bool sameTrustKeys(const TrustMember& a, const TrustMember& b) {
     return a.publicSigningKey == b.publicSigningKey && a.publicExchangeKey == b.publicExchangeKey;
+}
+
+bool trustKeysConflict(const TrustMember& stored, const TrustMember& offered) {
+    const bool samePerson = stored.fingerprint == offered.fingerprint ||
+                            stored.publicSigningKey == offered.publicSigningKey;
+    return samePerson && !sameTrustKeys(stored, offered);
 }
 
 } // namespace orvel

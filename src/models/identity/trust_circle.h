@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -73,7 +74,13 @@ struct TrustCircle {
 /// to "9" turned into "_", then "_" and the milliseconds of `now`.
 [[nodiscard]] QString trustCircleIdFor(const QString& name, Timestamp now);
 
+/// The circles' names, in their order.
+[[nodiscard]] QStringList trustCircleNames(const QList<TrustCircle>& circles);
+
 /// Whether two members hold the same keys.
 [[nodiscard]] bool sameTrustKeys(const TrustMember& a, const TrustMember& b);
+/// Whether an offered member is a stored one with other keys: under the same fingerprint, or with
+/// the same signing key under the words of another language, which name the same person.
+[[nodiscard]] bool trustKeysConflict(const TrustMember& stored, const TrustMember& offered);
 
 } // namespace orvel

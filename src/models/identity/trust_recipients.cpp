@@ -53,7 +53,7 @@ QList<TrustMember> encryptionRecipients(const DeviceIdentity& identity, const Tr
     }
     if (circle) {
         for (const TrustMember& member : circle->members) {
-            if (member.fingerprint != identity.fingerprint && memberCanReceive(member)) {
+            if (isUsablePeer(member, identity)) {
                 recipients.append(member);
             }
         }

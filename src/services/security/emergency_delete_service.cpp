@@ -154,9 +154,12 @@ EmergencyDeleteService::attempt(QCoro::Task<> step) {
 }
 
 QCoro::Task<QStringList> EmergencyDeleteService::loadExports() {
+    // The whole store goes next, and with it the only record of these files: a wipe that could not
+    // read it has left them on the disk, and must not report that it is complete.
     try {
-        co_return co_await guarded(this, withTimeout(_registry.load(), _options.storeTimeout));
-    } catch (const TimeoutError&) {
+        co_return co_await guarded(this,
+                                   withTimeout(_registry.loadOrThrow(), _options.storeTimeout));
+    } catch (const std::exception&) {
         note(std::current_exception());
         co_return QStringList();
     }

@@ -66,13 +66,17 @@ QCoro::Task<> ExportedFileRegistry::forget(RecordedExport recorded) {
 }
 
 QCoro::Task<QStringList> ExportedFileRegistry::load() {
-    const auto turn = co_await guarded(this, _calls.next());
     try {
-        co_return co_await read();
+        co_return co_await loadOrThrow();
     } catch (const std::exception& error) {
         qCWarning(lcExports) << "Could not read the recorded exports:" << error.what();
         co_return QStringList();
     }
+}
+
+QCoro::Task<QStringList> ExportedFileRegistry::loadOrThrow() {
+    const auto turn = co_await guarded(this, _calls.next());
+    co_return co_await read();
 }
 
 QCoro::Task<> ExportedFileRegistry::clear() {

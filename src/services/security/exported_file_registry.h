@@ -25,7 +25,7 @@ struct RecordedExport {
 };
 
 /// Remembers the newest 500 files that were exported out of the application's folders, so that an
-/// emergency delete can find them. No call fails.
+/// emergency delete can find them. No call fails but `loadOrThrow`.
 class ExportedFileRegistry : public QObject {
 public:
     explicit ExportedFileRegistry(SecureStore& store) : _store(store) {}
@@ -37,6 +37,9 @@ public:
     [[nodiscard]] QCoro::Task<> forget(RecordedExport recorded);
     /// Oldest first.
     [[nodiscard]] QCoro::Task<QStringList> load();
+    /// The same, but a store that cannot be read throws `SecureStoreException` rather than reading
+    /// as if nothing had been exported.
+    [[nodiscard]] QCoro::Task<QStringList> loadOrThrow();
     [[nodiscard]] QCoro::Task<> clear();
 
 private:

@@ -17,13 +17,17 @@ bool isReplaceable(const TrustMember& offered, const QString& ownFingerprint) {
     return !offered.fingerprint.isEmpty() && offered.fingerprint != ownFingerprint;
 }
 
-bool conflicts(const TrustMember& stored, const TrustMember& offered) {
-    return stored.fingerprint == offered.fingerprint && !sameTrustKeys(stored, offered);
+/// The own identity's entries never change this way.
+bool conflicts(const TrustMember& stored, const TrustMember& offered,
+               const QString& ownFingerprint) {
+    return stored.fingerprint != ownFingerprint && trustKeysConflict(stored, offered);
 }
 
-bool hasConflict(const TrustCircle& circle, const TrustMember& offered) {
-    return std::ranges::any_of(
-        circle.members, [&](const TrustMember& member) { return conflicts(member, offered); });
+bool hasConflict(const TrustCircle& circle, const TrustMember& offered,
+                 const QString& ownFingerprint) {
+    return std::ranges::any_of(circle.members, [&](const TrustMember& member) {
+        return conflicts(member, offered, ownFingerprint);
+    });
 }
 
 } // namespace
@@ -33,7 +37,13 @@ TrustCircleService::TrustCircleService(SecureStore& store, const Clock& clock)
 
 QCoro::Task<> TrustCircleService::initialize() {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await load();
+}
+
+QCoro::Task<> TrustCircleService::load() {
+    _read = false;
     const auto stored = co_await guarded(this, _store.read(secure_keys::trustCircles));
+    _read = true;
     if (!stored) {
         co_return;
     }
@@ -44,6 +54,17 @@ QCoro::Task<> TrustCircleService::initialize() {
     _circles = circles.value_or(QList<TrustCircle>());
 }
 
+QCoro::Task<> TrustCircleService::readIfUnread() {
+    const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
+}
+
+QCoro::Task<> TrustCircleService::loadIfUnread() {
+    if (!_read) {
+        co_await load();
+    }
+}
+
 std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) const {
     const qsizetype index = indexOf(id);
     return index < 0 ? std::nullopt : std::make_optional(_circles.at(index));
@@ -52,6 +73,7 @@ std::optional<TrustCircle> TrustCircleService::getCircle(const QString& id) cons
 QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
                                                           std::optional<DeviceIdentity> identity) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const Timestamp now = _clock.now();
     TrustCircle circle{
         .id = trustCircleIdFor(name, now),
@@ -70,6 +92,7 @@ QCoro::Task<TrustCircle> TrustCircleService::createCircle(QString name,
 
 QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -87,6 +110,7 @@ QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member
 
 QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerprint) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     const qsizetype index = indexOf(circleId);
     if (index < 0) {
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
@@ -100,6 +124,7 @@ QCoro::Task<> TrustCircleService::removeMember(QString circleId, QString fingerp
 
 QCoro::Task<> TrustCircleService::deleteCircle(QString circleId) {
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     auto previous = _circles;
     _circles.removeIf([&](const TrustCircle& circle) { return circle.id == circleId; });
     co_await persist(std::move(previous));
@@ -109,6 +134,7 @@ QCoro::Task<> TrustCircleService::replaceCircles(QList<TrustCircle> circles) {
     const auto turn = co_await guarded(this, _changes.next());
     auto previous = std::exchange(_circles, std::move(circles));
     co_await persist(std::move(previous));
+    _read = true;
 }
 
 QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMember offered,
@@ -118,14 +144,15 @@ QCoro::Task<QList<TrustCircle>> TrustCircleService::replaceMemberKeys(TrustMembe
         co_return changed;
     }
     const auto turn = co_await guarded(this, _changes.next());
+    co_await loadIfUnread();
     auto previous = _circles;
     for (TrustCircle& circle : _circles) {
-        if (!hasConflict(circle, offered)) {
+        if (!hasConflict(circle, offered, ownFingerprint)) {
             continue;
         }
         auto members = circle.members;
         for (TrustMember& member : members) {
-            if (member.fingerprint == offered.fingerprint) {
+            if (conflicts(member, offered, ownFingerprint)) {
                 member.publicSigningKey = offered.publicSigningKey;
                 member.publicExchangeKey = offered.publicExchangeKey;
             }
@@ -148,7 +175,7 @@ TrustCircleService::circlesWithConflictingKeys(const TrustMember& offered,
         return found;
     }
     for (const TrustCircle& circle : _circles) {
-        if (hasConflict(circle, offered)) {
+        if (hasConflict(circle, offered, ownFingerprint)) {
             found.append(circle);
         }
     }

@@ -30,8 +30,14 @@ public:
     TrustCircleService(SecureStore& store, const Clock& clock);
 
     /// Stored text that cannot be read leaves the list empty, and stays as it is until the next
-    /// write. A failure of the store itself passes on.
+    /// write. A failure of the store itself passes on, and the list then counts as unread: each
+    /// change reads the stored circles first, so that it never writes them over with an empty
+    /// list, and fails while they cannot be read.
     [[nodiscard]] QCoro::Task<> initialize();
+
+    /// Reads the stored circles when the list does not hold them yet, as before a question that
+    /// the list answers. A failure of the store passes on.
+    [[nodiscard]] QCoro::Task<> readIfUnread();
 
     /// A copy, in the order of creation.
     [[nodiscard]] QList<TrustCircle> circles() const { return _circles; }
@@ -61,6 +67,9 @@ public:
                                          const QString& signingKey) const;
 
 private:
+    /// Reads the stored circles, in the turn of the caller.
+    QCoro::Task<> load();
+    QCoro::Task<> loadIfUnread();
     /// Writes the list, and puts `previous` back when that fails.
     QCoro::Task<> persist(QList<TrustCircle> previous);
     [[nodiscard]] qsizetype indexOf(const QString& circleId) const;
@@ -68,6 +77,8 @@ private:
     SecureStore& _store;
     const Clock& _clock;
     QList<TrustCircle> _circles;
+    /// Whether the list holds what the store held at its last reading.
+    bool _read = false;
     TurnQueue _changes;
 };
 

@@ -98,6 +98,10 @@ void TrustExchange::clearReplaceError() {
     emit changed();
 }
 
+QCoro::Task<> TrustExchange::readCircles() {
+    co_await guarded(this, _circles.readIfUnread());
+}
+
 QList<TrustCircle> TrustExchange::conflictingCircles() const {
     const QString own = ownFingerprint();
     if (!_peer || own.isEmpty()) {
@@ -107,14 +111,17 @@ QList<TrustCircle> TrustExchange::conflictingCircles() const {
 }
 
 QString TrustExchange::storedNameOfPeer(const QList<TrustCircle>& conflicting) const {
+    if (!_peer) {
+        return {};
+    }
     for (const TrustCircle& circle : conflicting) {
         for (const TrustMember& member : circle.members) {
-            if (_peer && member.fingerprint == _peer->fingerprint) {
+            if (trustKeysConflict(member, *_peer)) {
                 return member.displayName;
             }
         }
     }
-    return _peer ? _peer->displayName : QString();
+    return _peer->displayName;
 }
 
 QList<TrustCircle> TrustExchange::circles() const {
@@ -147,16 +154,15 @@ QCoro::Task<std::optional<ExchangeOutcome>> TrustExchange::replacePeerKeys() {
         emit changed();
         co_return std::nullopt;
     }
-    ExchangeOutcome outcome{.member = peer, .replacedKeys = true};
-    for (const TrustCircle& circle : changedCircles) {
-        outcome.circleNames.append(circle.name);
-    }
-    for (const TrustMember& member : changedCircles.first().members) {
-        if (member.fingerprint == peer.fingerprint) {
-            outcome.member = member;
-            break;
-        }
-    }
+    // The member keeps the name and fingerprint under which it was stored.
+    const QList<TrustMember>& members = changedCircles.first().members;
+    const auto updated = std::ranges::find_if(
+        members, [&peer](const TrustMember& member) { return sameTrustKeys(member, peer); });
+    ExchangeOutcome outcome{
+        .circleNames = trustCircleNames(changedCircles),
+        .member = updated == members.end() ? peer : *updated,
+        .replacedKeys = true,
+    };
     finish(outcome);
     co_return outcome;
 }

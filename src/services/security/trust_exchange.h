@@ -62,6 +62,9 @@ public:
     /// Before the question whether to replace keys is asked again.
     void clearReplaceError();
 
+    /// Reads the stored circles if they were not read yet, so that the questions below are
+    /// answered from them. Throws what the store throws.
+    [[nodiscard]] QCoro::Task<> readCircles();
     /// The circles that know the peer by other keys; never for the own identity.
     [[nodiscard]] QList<TrustCircle> conflictingCircles() const;
     /// The name under which the conflicting circles know the peer.

@@ -142,9 +142,12 @@ QWidget* TrustCirclesSection::circleCard(const TrustCircle& circle) const {
 QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
                                         const TrustMember& member) const {
     const AppLocalizations& l10n = _ui.l10n();
+    // A code may carry no name; its fingerprint then heads the row.
+    Label* name = label({}, type::bodyLarge.semiBold(), 1);
+    name->setTextOrHide(member.displayName);
     auto* details = column(
         {.spacing = 2},
-        {label(member.displayName, type::bodyLarge.semiBold(), 1),
+        {name,
          row({.spacing = 4}, {iconView(Icon::Fingerprint, 14),
                               expanded(label(member.fingerprint, type::bodySmall.muted(), 1))}),
          label(l10n.trustCirclesAddedOn(localDate(member.addedAt, l10n)),

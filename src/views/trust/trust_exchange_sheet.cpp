@@ -387,6 +387,12 @@ private:
     }
 
     QCoro::Task<> addOrReplaceKeys() {
+        try {
+            co_await guarded(this, _exchange.readCircles());
+        } catch (const std::exception&) {
+            reportCircleChangeFailed();
+            co_return;
+        }
         const QList<TrustCircle> conflicting = _exchange.conflictingCircles();
         if (!conflicting.isEmpty()) {
             co_await confirmReplaceKeys(conflicting);
@@ -457,16 +463,14 @@ private:
             nameInText(_exchange.storedNameOfPeer(conflicting),
                        _exchange.peer() ? _exchange.peer()->fingerprint : QString());
         _exchange.clearReplaceError();
-        QStringList names;
-        for (const TrustCircle& circle : conflicting) {
-            names.append(circle.name);
-        }
+        const QStringList names = trustCircleNames(conflicting);
         const bool replace = co_await guarded(
             this, showConfirm(ui(), {.title = l10n().trustCirclesReplaceKeysTitle(name),
                                      .message = l10n().trustCirclesReplaceKeysBody(
                                          name, circleNamesInText(names, l10n().listSeparator())),
                                      .icon = Icon::Key,
-                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction()}));
+                                     .confirmLabel = l10n().trustCirclesReplaceKeysAction(),
+                                     .cancelsByDefault = true}));
         if (!replace) {
             co_return;
         }

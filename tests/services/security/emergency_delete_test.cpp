@@ -121,6 +121,20 @@ TEST_F(EmergencyDelete, ReportsAnEntryThatStays) {
     expectLocalDataGone();
 }
 
+// The store is deleted whole right after, taking the only record of the exported files with it.
+TEST_F(EmergencyDelete, ReportsExportedFilesThatItCouldNotLookUp) {
+    store.failingCalls = {u"read emergency_delete_exported_files"_s};
+    store.onCall = [this] {
+        if (store.calls.last() == u"removeAll"_s) {
+            store.failingCalls.clear();
+        }
+    };
+    EXPECT_EQ(wipe(), "EmergencyDeleteIncomplete: Scripted failure of read "
+                      "emergency_delete_exported_files");
+    EXPECT_TRUE(identityGone && QFile::exists(exported));
+    expectLocalDataGone();
+}
+
 TEST_F(EmergencyDelete, ReportsARefusingDiskButNotASpentExportBudget) {
     profile.disk().setFailing(true);
     options.exportDeleteBudget = 0ms;

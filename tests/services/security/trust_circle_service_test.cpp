@@ -229,6 +229,32 @@ TEST_F(TrustCircleServiceTest, ReplacesConflictingKeysEverywhereButKeepsNameAndD
     EXPECT_TRUE(store.calls.isEmpty());
 }
 
+// A fingerprint is only three words, and one key has other words in other languages: a code that
+// spells a known signing key in another language with an exchange key of its own would otherwise
+// be added beside the known person, and receive what is sent to them, without a question.
+TEST_F(TrustCircleServiceTest, AKnownSigningKeyUnderOtherWordsIsAConflictToo) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    const TrustMember bo = peer(u"Bo"_s);
+    await(service.addMember(team.id, bo));
+
+    TrustMember respelt = bo;
+    respelt.fingerprint = u"Bo in French"_s;
+    EXPECT_TRUE(service.circlesWithConflictingKeys(respelt, u"Own"_s).isEmpty())
+        << "the same keys under other words are no conflict";
+    respelt.publicExchangeKey = encodeBase64(QByteArray(32, 'z'));
+    ASSERT_EQ(service.circlesWithConflictingKeys(respelt, u"Own"_s).size(), 1);
+
+    TrustMember ownKey = respelt;
+    ownKey.publicSigningKey = encodeBase64(own.publicSigningKey);
+    EXPECT_TRUE(service.circlesWithConflictingKeys(ownKey, u"Own"_s).isEmpty());
+    EXPECT_TRUE(await(service.replaceMemberKeys(ownKey, u"Own"_s)).isEmpty());
+
+    ASSERT_EQ(await(service.replaceMemberKeys(respelt, u"Own"_s)).size(), 1);
+    const TrustMember stored = reloaded().first().members.at(1);
+    EXPECT_EQ(stored.fingerprint, u"Bo"_s);
+    EXPECT_EQ(stored.publicExchangeKey, respelt.publicExchangeKey);
+}
+
 TEST_F(TrustCircleServiceTest, TrustNeedsAllThreeTexts) {
     await(service.replaceCircles({{.id = u"c"_s, .members = {TrustMember{}, peer(u"Bo"_s)}}}));
     const TrustMember bo = peer(u"Bo"_s);
@@ -236,6 +262,31 @@ TEST_F(TrustCircleServiceTest, TrustNeedsAllThreeTexts) {
     EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, bo.publicSigningKey, bo.publicExchangeKey));
     EXPECT_FALSE(service.isTrustedIdentity(u""_s, u""_s, u""_s));
     EXPECT_FALSE(service.isTrustedIdentity(u"Bo"_s, u""_s, bo.publicSigningKey));
+}
+
+// A store that could not be read holds circles all the same: a change made meanwhile would
+// otherwise write the people the user sends to over with a list of its own.
+TEST_F(TrustCircleServiceTest, AChangeNeverWritesOverCirclesThatWereNotRead) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    const auto stored = store.entries;
+
+    TrustCircleService locked(store, clock);
+    store.failingCalls = {u"read"_s};
+    EXPECT_THROW(await(locked.initialize()), SecureStoreException);
+    EXPECT_THROW(await(locked.createCircle(u"New"_s, own)), SecureStoreException);
+    EXPECT_THROW(await(locked.deleteCircle(team.id)), SecureStoreException);
+    EXPECT_EQ(store.entries, stored);
+
+    store.failingCalls.clear();
+    await(locked.createCircle(u"New"_s, own));
+    TrustCircleService unread(store, clock);
+    await(unread.addMember(team.id, peer(u"Cy"_s)));
+    const QList<TrustCircle> circles = reloaded();
+    ASSERT_EQ(circles.size(), 2);
+    EXPECT_EQ(circles.at(0).name, u"Team"_s);
+    EXPECT_EQ(fingerprintsIn(circles.at(0)), (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s}));
+    EXPECT_EQ(circles.at(1).name, u"New"_s);
 }
 
 TEST_F(TrustCircleServiceTest, UnreadableStoredTextLeavesTheListEmptyAndTheTextAlone) {

@@ -21,6 +21,23 @@ QString longText(qsizetype size) {
     return sentence.repeated(size / sentence.size() + 1).left(size);
 }
 
+// Spacing letters out parts the letters of a script that joins them up, as the words of an
+// Arabic or Hindi fingerprint.
+TEST(TextStyle, SpacesOutOnlyTheLettersOfScriptsThatStandApart) {
+    const TextStyle style = type::titleMedium.bold();
+    const std::pair<QString, bool> cases[] = {
+        {u"Dolphin-Storm-Onion"_s, true},
+        {u"ນົກອິນຊີ-ແຮ້ງ-ຫົງ"_s, true},
+        {u"鹰-隼-鹞"_s, true},
+        {u"رصاص-ديك-فضة"_s, false},
+        {u"गरुड़-बाज़-शिकरा"_s, false},
+        {u"Amina · رصاص-ديك-فضة"_s, false},
+    };
+    for (const auto& [text, spread] : cases) {
+        EXPECT_EQ(textWidth(text, style.spaced(2)) > textWidth(text, style), spread) << text;
+    }
+}
+
 // A hostile text of some two million characters, in a label of a few lines: measuring it and
 // drawing it costs what those lines cost, and it still reads as cut. The cost is the thread's
 // processor time, which a busy machine does not stretch.

@@ -72,6 +72,17 @@ TEST_F(TrustCirclesSectionTest, ListsThePeersAndWarnsOfThoseWhoCannotReceive) {
     EXPECT_EQ(circlesNamed, (QStringList{u"Team"_s, u"Alone"_s}));
 }
 
+TEST_F(TrustCirclesSectionTest, AMemberWithoutANameLeavesNoEmptyLine) {
+    TrustCircle nameless = team;
+    nameless.members[1].displayName.clear();
+    section.setCircles({team}, u"Own"_s);
+    window.settle();
+    const int named = window.find(u"trust-member-B-B-B"_s).height();
+    section.setCircles({nameless}, u"Own"_s);
+    window.settle();
+    EXPECT_LT(window.find(u"trust-member-B-B-B"_s).height(), named);
+}
+
 TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
     section.setCircles({team}, u"Own"_s);
     window.settle();

@@ -474,6 +474,57 @@ TEST_F(TrustExchangeSheetTest, AsksBeforeReplacingTheKeysOfAKnownFingerprint) {
     EXPECT_EQ(member->displayName, u"Bola (old phone)"_s);
 }
 
+// Keys that differ from the known ones may be another device's under a known name. Enter, pressed
+// on from the steps before, must not trust them: the question starts on its cancel button.
+TEST_F(TrustExchangeSheetTest, EnterAloneNeverReplacesTheKeysOfAKnownFingerprint) {
+    TrustMember stale =
+        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
+    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+    const TrustCircle circle = await(circles.createCircle(u"One"_s, own));
+    await(circles.addMember(circle.id, stale));
+
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    ASSERT_TRUE(window.waitFor(u"Code verified — verify fingerprint aloud"_s));
+    window.find(u"Add to Trust Circle"_s).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Return);
+    ASSERT_TRUE(window.waitFor(u"Different keys for "_s + isolated(stale.displayName)));
+    ASSERT_TRUE(test::waitUntil([] {
+        const auto* button = qobject_cast<const Button*>(QApplication::focusWidget());
+        return button && button->text() == u"Cancel"_s;
+    }));
+    window.press(Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return !window.tryFind(u"Replace"_s); }));
+    EXPECT_EQ(circles.circles().first().members.at(1).publicExchangeKey, stale.publicExchangeKey);
+    EXPECT_TRUE(reported.isEmpty());
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
+// The sheet's own list may never have been read, as when the store could not be read before: the
+// known person's other keys are asked about all the same.
+TEST_F(TrustExchangeSheetTest, AsksAboutOtherKeysThatOnlyTheStoreKnows) {
+    TrustMember stale =
+        parsePublicIdentityCode(buildPublicIdentityTextCode(peer), clock.now()).value();
+    stale.publicExchangeKey = encodeBase64(QByteArray(32, 'o'));
+    TrustCircleService elsewhere(rig.secrets, clock);
+    const TrustCircle circle = await(elsewhere.createCircle(u"One"_s, own));
+    await(elsewhere.addMember(circle.id, stale));
+    ASSERT_TRUE(circles.circles().isEmpty());
+
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    enterCode(buildPublicIdentityTextCode(peer));
+    window.click(u"Add to Trust Circle"_s);
+    ASSERT_TRUE(window.waitFor(u"Different keys for "_s + isolated(stale.displayName)));
+    EXPECT_FALSE(window.tryFind(u"New Circle"_s));
+    window.click(u"Cancel"_s);
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+    EXPECT_EQ(circles.circles().size(), 1);
+}
+
 // A peer whose name is written in another script than the interface's must not turn the sentences
 // that name them around: an English sentence that begins with an Arabic name still reads from the
 // left, its full stop at its end.

@@ -19,6 +19,8 @@ QCoro::Task<bool> showConfirm(Ui ui, ConfirmOptions options) {
     const auto confirm = [&dialog] { dialog.finish(true); };
     if (options.isDestructive) {
         dialog.addAction({.text = options.confirmLabel, .color = colors::error, .onTap = confirm});
+    } else if (options.cancelsByDefault) {
+        dialog.addAction({.text = options.confirmLabel, .onTap = confirm});
     } else {
         dialog.addPrimaryAction(options.confirmLabel, confirm);
     }

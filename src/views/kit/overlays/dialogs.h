@@ -15,6 +15,9 @@ struct ConfirmOptions {
     QString cancelLabel;
     /// In the error colours, and not confirmed by Enter alone.
     bool isDestructive = false;
+    /// Not confirmed by Enter alone either, the focus starting on the cancel button: for a question
+    /// whose safe answer is no, such as whether to trust a stranger's keys.
+    bool cancelsByDefault = false;
 };
 
 /// True only when the confirming action was chosen.

@@ -36,10 +36,13 @@ struct JoinedSpans {
 };
 
 JoinedSpans joinSpans(const QList<TextSpan>& spans, qsizetype room) {
-    JoinedSpans joined{.largest = spans.isEmpty() ? TextStyle{} : spans.front().style};
+    JoinedSpans joined{.largest = spans.isEmpty()
+                                      ? TextStyle{}
+                                      : spans.front().style.legibleFor(spans.front().text)};
     qsizetype length = 0;
     for (const auto& span : spans) {
-        joined.largest = span.style.size > joined.largest.size ? span.style : joined.largest;
+        const TextStyle style = span.style.legibleFor(span.text);
+        joined.largest = style.size > joined.largest.size ? style : joined.largest;
         length += span.text.size();
         QString& text = joined.text;
         if (text.size() >= room) {
@@ -47,8 +50,8 @@ JoinedSpans joinSpans(const QList<TextSpan>& spans, qsizetype room) {
         }
         if (spans.size() > 1) {
             QTextCharFormat format;
-            format.setFont(span.style.font());
-            format.setForeground(span.style.color);
+            format.setFont(style.font());
+            format.setForeground(style.color);
             joined.formats.append(
                 {static_cast<int>(text.size()), static_cast<int>(span.text.size()), format});
         }

@@ -4,7 +4,36 @@
 
 #include <QFont>
 
+#include <algorithm>
+
 namespace orvel {
+
+namespace {
+
+bool joinsLetters(QStringView text) {
+    static constexpr QChar::Script joining[] = {
+        QChar::Script_Arabic,    QChar::Script_Syriac,     QChar::Script_Nko,
+        QChar::Script_Mongolian, QChar::Script_Devanagari, QChar::Script_Bengali,
+        QChar::Script_Gurmukhi,  QChar::Script_Adlam,      QChar::Script_HanifiRohingya};
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        char32_t point = text[index].unicode();
+        if (text[index].isHighSurrogate() && index + 1 < text.size() &&
+            text[index + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[index], text[index + 1]);
+            ++index;
+        }
+        if (std::ranges::find(joining, QChar::script(point)) != std::end(joining)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TextStyle TextStyle::legibleFor(QStringView text) const {
+    return letterSpacing != 0 && joinsLetters(text) ? spaced(0) : *this;
+}
 
 QFont TextStyle::font() const {
     // The "UI" faces keep tall scripts within the line height of Latin text.

@@ -2,6 +2,8 @@
 
 #include "views/kit/theme/colors.h"
 
+#include <QStringView>
+
 class QFont;
 
 namespace orvel {
@@ -62,6 +64,10 @@ public:
     [[nodiscard]] constexpr TextStyle spaced(double value) const {
         return with(&TextStyle::letterSpacing, value);
     }
+
+    /// Without letter spacing when `text` holds a script whose letters join up, such as Arabic
+    /// or Devanagari: spacing would part them.
+    [[nodiscard]] TextStyle legibleFor(QStringView text) const;
 
     [[nodiscard]] QFont font() const;
     [[nodiscard]] int lineHeight() const { return qRound(size * leading); }
