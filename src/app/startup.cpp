@@ -95,7 +95,10 @@ QCoro::Task<> Startup::loadInstall() {
     QCoro::Task<> identity = _app.identity.initialize();
     try {
         co_await guarded(this, _app.preferences.open());
+        _storeFromNewerVersion = false;
     } catch (...) {
+        _storeFromNewerVersion =
+            isFailureOf<PreferenceNewerVersionException>(std::current_exception());
         launch(std::move(identity));
         throw;
     }

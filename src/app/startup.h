@@ -31,6 +31,9 @@ public:
     [[nodiscard]] StartupPhase phase() const { return _phase; }
     /// Whether the stored work itself cannot be used, rather than the secrets that open it.
     [[nodiscard]] bool isStoreUnusable() const;
+    /// Whether the stored work did not open because a newer release wrote it, which no retry of
+    /// this one mends.
+    [[nodiscard]] bool isStoreFromNewerVersion() const { return _storeFromNewerVersion; }
 
     /// At launch, and again after `unreadable`: then it waits for every record to be read, or for
     /// their read to fail again, before it shows anything but the loading page.
@@ -74,6 +77,7 @@ private:
     bool _importUndone = false;
     bool _moveUndone = false;
     bool _emptiedStoreFound = false;
+    bool _storeFromNewerVersion = false;
 };
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/new_team_welcome.h"
 #include "app/startup_failure_view.h"
+#include "platform/preferences/sqlite_connection.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
@@ -190,6 +191,29 @@ TEST(Startup, EnterRetriesAStoreThatCouldNotBeRead) {
     app.profile.disk().setUnreadable(false);
     app->press(Qt::Key_Return);
     EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+}
+
+TEST(Startup, SaysThatANewerVersionWroteTheStoredWorkAndLeavesItAsItIs) {
+    TestApp app;
+    app.save();
+    const QString project = app.state().projects().activeProject()->id;
+    const auto setVersion = [&app](const char* sql) {
+        SqliteConnection(app.profile.folders().preferencesPath(),
+                         SqliteConnection::Access::readWrite)
+            .execute(sql);
+    };
+    app.stop();
+    setVersion("PRAGMA user_version = 2");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeNewerVersionBody()));
+    EXPECT_FALSE(app->shows(app.l10n().storeDamagedBody()));
+
+    app.stop();
+    setVersion("PRAGMA user_version = 1");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_EQ(app.state().projects().activeProject()->id, project);
 }
 
 // The comments are read once the tabs show. When they cannot be, the window says so as it does for
