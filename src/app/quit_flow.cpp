@@ -7,6 +7,7 @@
 #include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
+#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/dialogs.h"
 
 #include <QTimer>
@@ -15,6 +16,9 @@ namespace orvel {
 namespace {
 
 constexpr std::chrono::seconds quitFlushTimeout{10};
+/// A save that takes longer than this says why the window is still open; a quicker one shows
+/// nothing.
+constexpr std::chrono::milliseconds waitingNoticeDelay{400};
 /// Longer than the recorder takes to give up on its autosave.
 constexpr std::chrono::seconds unattendedEditorTimeout{45};
 
@@ -51,20 +55,44 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
     if (std::exchange(_flushing, true) && !_unattended) {
         co_return;
     }
-    bool mayEnd = co_await guarded(this, flush()) || _unattended;
+    bool mayEnd = co_await guarded(this, flushSayingWhy()) || _unattended;
     if (!mayEnd) {
         // A store that turns unreadable meanwhile must not take the question away unanswered.
         const WorkInHand::Hold asking = _app.state.workInHand().hold();
         const AppLocalizations& l10n = _app.l10n();
+        const QString why = _app.state.isBatching() ? l10n.quitImportUnfinishedNotice()
+                                                    : l10n.savingFailingNotice();
         mayEnd = co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.quitUnsavedTitle(),
-                                                               l10n.savingFailingNotice(),
-                                                               l10n.closeButton()));
+                                                               why, l10n.closeButton()));
     }
     _flushing = false;
     if (mayEnd) {
         emit aboutToFinish();
         emit finished();
     }
+}
+
+QCoro::Task<bool> QuitFlow::flushSayingWhy() {
+    BusyDialog waiting;
+    QTimer notice;
+    notice.setSingleShot(true);
+    connect(&notice, &QTimer::timeout, this, [this, &waiting] {
+        const AppLocalizations& l10n = _app.l10n();
+        waiting = BusyDialog::open(_app.ui,
+                                   {.message = _app.state.isBatching() ? l10n.quitWaitingForImport()
+                                                                       : l10n.quitWaitingForSave(),
+                                    .name = u"quit-waiting"_s});
+    });
+    notice.start(waitingNoticeDelay);
+    bool flushed = false;
+    try {
+        flushed = co_await guarded(this, flush());
+    } catch (...) {
+        waiting.close();
+        throw;
+    }
+    waiting.close();
+    co_return flushed;
 }
 
 QCoro::Task<bool> QuitFlow::flush() {

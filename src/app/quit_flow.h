@@ -33,6 +33,8 @@ signals:
 private:
     void ask(ExitAsker asker);
     [[nodiscard]] QCoro::Task<> flushThenFinish();
+    /// The same, and while it takes long, says on the window what the end waits for.
+    [[nodiscard]] QCoro::Task<bool> flushSayingWhy();
     [[nodiscard]] QCoro::Task<bool> flush();
 
     const AppScope& _app;

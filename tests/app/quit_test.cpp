@@ -65,6 +65,29 @@ TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }
 
+// A quit that waits says for what: the disk, or an import that is still running.
+TEST(Quit, SaysWhatItWaitsFor) {
+    TestApp app;
+    app.profile.disk().setStalled(true);
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForSave()));
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+
+    app.restart();
+    std::optional<StoreCore::Batch> import;
+    import.emplace(app.state().core());
+    app.state().settings().setPlaybackRate(2);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForImport()));
+    EXPECT_FALSE(app.hasEnded());
+    import.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+    EXPECT_EQ(app.state().settings().playbackRate(), 2);
+}
+
 TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
     TestApp app;
     app.profile.disk().setFailing(true);
@@ -86,6 +109,8 @@ TEST(Quit, WaitsForABatchUnderWayAndLeavesOneThatDoesNotEndUnsaved) {
 
     app.requestClose();
     ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().quitImportUnfinishedNotice()));
+    EXPECT_FALSE(app->shows(app.l10n().savingFailingNotice()));
     app->click(app.l10n().cancelButton());
     EXPECT_FALSE(app.hasEnded());
 
