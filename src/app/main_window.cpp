@@ -66,6 +66,7 @@ MainWindow::MainWindow(AppServices& services)
             _app.state.startCommentLoad();
             launch(_app.state.sweepAfterLoad());
             launch(resolveUnfinishedImports());
+            launch(_startup.tellOfUnreadRecords());
         },
         Qt::SingleShotConnection);
     showPhase();

@@ -38,6 +38,9 @@ public:
     /// At launch, and again after `unreadable`: then it waits for every record to be read, or for
     /// their read to fail again, before it shows anything but the loading page.
     [[nodiscard]] QCoro::Task<> checkIdentity();
+    /// Once every record has been read or found unreadable, says so when some were: they stay
+    /// stored as they are, and are not shown.
+    [[nodiscard]] QCoro::Task<> tellOfUnreadRecords();
     /// The welcome flow has created or restored an identity.
     [[nodiscard]] QCoro::Task<> onOnboardingComplete();
 

@@ -216,6 +216,38 @@ TEST(Startup, SaysThatANewerVersionWroteTheStoredWorkAndLeavesItAsItIs) {
     EXPECT_EQ(app.state().projects().activeProject()->id, project);
 }
 
+TEST(Startup, SaysThatARecordCouldNotBeReadAndKeepsItAsStored) {
+    TestApp app;
+    app.state().projects().createProject(test::makeProject(u"damaged"_s));
+    app.state().projects().createProject(test::makeProject(u"sound"_s));
+    app.save();
+    const auto damagedRows = [&app] {
+        return SqliteConnection(app.profile.folders().preferencesPath(),
+                                SqliteConnection::Access::readWrite)
+            .queryInteger("SELECT count(*) FROM list_rows WHERE key = 'projects' AND "
+                          "id = 'damaged' AND json = '{\"id\": \"damaged\", \"name\": 5'");
+    };
+    // Not at a start that read everything.
+    app.restart();
+    test::await(app.state().initialLoadComplete());
+    EXPECT_FALSE(app.state().media().hasUnreadRecords());
+
+    app.stop();
+    SqliteConnection(app.profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("UPDATE list_rows SET json = '{\"id\": \"damaged\", \"name\": 5' "
+                 "WHERE key = 'projects' AND id = 'damaged'");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_TRUE(app->waitFor(app.l10n().storeRecordsUnreadableNotice()));
+    EXPECT_TRUE(app.state().projects().projectById(u"sound"_s));
+    EXPECT_FALSE(app.state().projects().projectById(u"damaged"_s));
+
+    app.state().projects().createProject(test::makeProject(u"later"_s));
+    app.save();
+    app.stop();
+    EXPECT_EQ(damagedRows(), 1);
+}
+
 // The comments are read once the tabs show. When they cannot be, the window says so as it does for
 // a store that cannot be read at all, until a retry reads them, and a comment made meanwhile is
 // kept.
