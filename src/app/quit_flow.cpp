@@ -7,10 +7,7 @@
 #include "services/system/desktop_quit_barrier.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
-#include "views/kit/overlays/busy_dialog.h"
 #include "views/kit/overlays/dialogs.h"
-
-#include <QTimer>
 
 namespace orvel {
 namespace {
@@ -27,7 +24,11 @@ constexpr std::chrono::seconds unattendedEditorTimeout{45};
 QuitFlow::QuitFlow(const AppScope& app) : _app(app) {
     connect(&app.quitBarrier, &DesktopQuitBarrier::exitRequired, this,
             [this] { launch(flushThenFinish()); });
+    connect(&app.quitBarrier, &DesktopQuitBarrier::exitCalledOff, this, &QuitFlow::stopSayingWhy);
     connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, &QuitFlow::finished);
+    _waitingNotice.setSingleShot(true);
+    _waitingNotice.setInterval(waitingNoticeDelay);
+    connect(&_waitingNotice, &QTimer::timeout, this, &QuitFlow::sayWhyItWaits);
 }
 
 void QuitFlow::request() {
@@ -37,7 +38,34 @@ void QuitFlow::request() {
 void QuitFlow::ask(ExitAsker asker) {
     if (_app.lifecycle.askToExit(asker) == ExitAnswer::exit) {
         launch(flushThenFinish());
+    } else if (_app.quitBarrier.isHolding()) {
+        // The editors that refused are saving, and the end follows once they have.
+        waitSayingWhy();
     }
+}
+
+void QuitFlow::waitSayingWhy() {
+    if (_waiting.isOpen()) {
+        sayWhyItWaits();
+    } else if (!_waitingNotice.isActive()) {
+        _waitingNotice.start();
+    }
+}
+
+void QuitFlow::sayWhyItWaits() {
+    const AppLocalizations& l10n = _app.l10n();
+    const QString why =
+        _app.state.isBatching() ? l10n.quitWaitingForImport() : l10n.quitWaitingForSave();
+    if (_waiting.isOpen()) {
+        _waiting.setMessage(why);
+    } else {
+        _waiting = BusyDialog::open(_app.ui, {.message = why, .name = u"quit-waiting"_s});
+    }
+}
+
+void QuitFlow::stopSayingWhy() {
+    _waitingNotice.stop();
+    _waiting.close();
 }
 
 void QuitFlow::requestUnattended() {
@@ -73,25 +101,16 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
 }
 
 QCoro::Task<bool> QuitFlow::flushSayingWhy() {
-    BusyDialog waiting;
-    QTimer notice;
-    notice.setSingleShot(true);
-    connect(&notice, &QTimer::timeout, this, [this, &waiting] {
-        const AppLocalizations& l10n = _app.l10n();
-        waiting = BusyDialog::open(_app.ui,
-                                   {.message = _app.state.isBatching() ? l10n.quitWaitingForImport()
-                                                                       : l10n.quitWaitingForSave(),
-                                    .name = u"quit-waiting"_s});
-    });
-    notice.start(waitingNoticeDelay);
+    waitSayingWhy();
     bool flushed = false;
     try {
         flushed = co_await guarded(this, flush());
-    } catch (...) {
-        waiting.close();
+    } catch (const std::exception&) {
+        // Not on `Cancelled`: the flow, and what it says, went with the window.
+        stopSayingWhy();
         throw;
     }
-    waiting.close();
+    stopSayingWhy();
     co_return flushed;
 }
 

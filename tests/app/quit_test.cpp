@@ -10,6 +10,7 @@
 #include "support/waiting.h"
 #include "views/context/app_lifecycle.h"
 
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -65,9 +66,25 @@ TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }
 
-// A quit that waits says for what: the disk, or an import that is still running.
+// A quit that waits says for what: an editor that saves, the disk, or an import that is still
+// running.
 TEST(Quit, SaysWhatItWaitsFor) {
     TestApp app;
+    DesktopQuitBarrier& barrier = app.context().quitBarrier;
+    auto editor = std::make_unique<QObject>();
+    app.context().lifecycle.onExitRequest(editor.get(), [&barrier] {
+        barrier.arm();
+        return ExitAnswer::cancel;
+    });
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForSave()));
+    // What the editor saved would be lost, so the end is called off, and nothing waits any more.
+    barrier.abandon();
+    ASSERT_TRUE(app->waitForGone(app.l10n().quitWaitingForSave()));
+    app->settle();
+    EXPECT_FALSE(app.hasEnded());
+
+    editor.reset();
     app.profile.disk().setStalled(true);
     app.state().settings().setPlaybackRate(1.5);
     app.requestClose();
