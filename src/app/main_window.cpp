@@ -2,7 +2,6 @@
 
 #include "app/app_services.h"
 #include "app/orphan_adoption.h"
-#include "app/startup_failure_view.h"
 #include "app/tab_shell.h"
 #include "l10n/ui_locale.h"
 #include "platform/preferences/preference_store.h"
@@ -67,6 +66,7 @@ MainWindow::MainWindow(AppServices& services)
             _app.state.startCommentLoad();
             launch(_app.state.sweepAfterLoad());
             launch(resolveUnfinishedImports());
+            launch(_startup.tellOfUnreadRecords());
         },
         Qt::SingleShotConnection);
     showPhase();
@@ -120,11 +120,8 @@ void MainWindow::showPhase() {
     if (phase() == StartupPhase::unreadable) {
         // The tabs or the welcome may be giving way, and nothing they opened outlives them.
         _app.ui.pages.returnHome();
-        const StartupFailure failure = _startup.isStoreUnusable()
-                                           ? unopenedStoreFailure(_app.folders)
-                                           : StartupFailure::unreadableSecrets;
-        _app.ui.pages.setHome(
-            startupFailureView(_app.ui, failure, [this] { launch(_startup.checkIdentity()); }));
+        _app.ui.pages.setHome(startupFailureView(_app.ui, shownStartupFailure(),
+                                                 [this] { launch(_startup.checkIdentity()); }));
         return;
     }
     const bool checked = previous == StartupPhase::checking;
@@ -150,6 +147,16 @@ void MainWindow::showPhase() {
             announceFirstFrame();
         }
     }
+}
+
+StartupFailure MainWindow::shownStartupFailure() const {
+    if (!_startup.isStoreUnusable()) {
+        return StartupFailure::unreadableSecrets;
+    }
+    if (_startup.isStoreFromNewerVersion()) {
+        return StartupFailure::newerVersion;
+    }
+    return unopenedStoreFailure(_app.folders);
 }
 
 void MainWindow::announceFirstFrame() {

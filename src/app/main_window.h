@@ -7,6 +7,7 @@
 #include "app/preloaded_card_prompts.h"
 #include "app/quit_flow.h"
 #include "app/startup.h"
+#include "app/startup_failure_view.h"
 #include "views/kit/kit_window.h"
 
 #include <QPointer>
@@ -58,6 +59,8 @@ protected:
 private:
     [[nodiscard]] StartupContent withShellSteps(StartupContent content);
     void showPhase();
+    /// Why the page of a store that cannot be read shows, in the terms of what the user can do.
+    [[nodiscard]] StartupFailure shownStartupFailure() const;
     void announceFirstFrame();
     /// What the shell does once the start-up check has let it show, in this order.
     [[nodiscard]] QCoro::Task<> finishStartup(const TabShell* shell);

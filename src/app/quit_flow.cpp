@@ -9,12 +9,13 @@
 #include "views/context/app_lifecycle.h"
 #include "views/kit/overlays/dialogs.h"
 
-#include <QTimer>
-
 namespace orvel {
 namespace {
 
 constexpr std::chrono::seconds quitFlushTimeout{10};
+/// A save that takes longer than this says why the window is still open; a quicker one shows
+/// nothing.
+constexpr std::chrono::milliseconds waitingNoticeDelay{400};
 /// Longer than the recorder takes to give up on its autosave.
 constexpr std::chrono::seconds unattendedEditorTimeout{45};
 
@@ -23,7 +24,11 @@ constexpr std::chrono::seconds unattendedEditorTimeout{45};
 QuitFlow::QuitFlow(const AppScope& app) : _app(app) {
     connect(&app.quitBarrier, &DesktopQuitBarrier::exitRequired, this,
             [this] { launch(flushThenFinish()); });
+    connect(&app.quitBarrier, &DesktopQuitBarrier::exitCalledOff, this, &QuitFlow::stopSayingWhy);
     connect(&app.lifecycle, &AppLifecycle::terminationRequired, this, &QuitFlow::finished);
+    _waitingNotice.setSingleShot(true);
+    _waitingNotice.setInterval(waitingNoticeDelay);
+    connect(&_waitingNotice, &QTimer::timeout, this, &QuitFlow::sayWhyItWaits);
 }
 
 void QuitFlow::request() {
@@ -33,7 +38,34 @@ void QuitFlow::request() {
 void QuitFlow::ask(ExitAsker asker) {
     if (_app.lifecycle.askToExit(asker) == ExitAnswer::exit) {
         launch(flushThenFinish());
+    } else if (_app.quitBarrier.isHolding()) {
+        // The editors that refused are saving, and the end follows once they have.
+        waitSayingWhy();
     }
+}
+
+void QuitFlow::waitSayingWhy() {
+    if (_waiting.isOpen()) {
+        sayWhyItWaits();
+    } else if (!_waitingNotice.isActive()) {
+        _waitingNotice.start();
+    }
+}
+
+void QuitFlow::sayWhyItWaits() {
+    const AppLocalizations& l10n = _app.l10n();
+    const QString why =
+        _app.state.isBatching() ? l10n.quitWaitingForImport() : l10n.quitWaitingForSave();
+    if (_waiting.isOpen()) {
+        _waiting.setMessage(why);
+    } else {
+        _waiting = BusyDialog::open(_app.ui, {.message = why, .name = u"quit-waiting"_s});
+    }
+}
+
+void QuitFlow::stopSayingWhy() {
+    _waitingNotice.stop();
+    _waiting.close();
 }
 
 void QuitFlow::requestUnattended() {
@@ -51,20 +83,35 @@ QCoro::Task<> QuitFlow::flushThenFinish() {
     if (std::exchange(_flushing, true) && !_unattended) {
         co_return;
     }
-    bool mayEnd = co_await guarded(this, flush()) || _unattended;
+    bool mayEnd = co_await guarded(this, flushSayingWhy()) || _unattended;
     if (!mayEnd) {
         // A store that turns unreadable meanwhile must not take the question away unanswered.
         const WorkInHand::Hold asking = _app.state.workInHand().hold();
         const AppLocalizations& l10n = _app.l10n();
+        const QString why = _app.state.isBatching() ? l10n.quitImportUnfinishedNotice()
+                                                    : l10n.savingFailingNotice();
         mayEnd = co_await guarded(this, showDestructiveConfirm(_app.ui, l10n.quitUnsavedTitle(),
-                                                               l10n.savingFailingNotice(),
-                                                               l10n.closeButton()));
+                                                               why, l10n.closeButton()));
     }
     _flushing = false;
     if (mayEnd) {
         emit aboutToFinish();
         emit finished();
     }
+}
+
+QCoro::Task<bool> QuitFlow::flushSayingWhy() {
+    waitSayingWhy();
+    bool flushed = false;
+    try {
+        flushed = co_await guarded(this, flush());
+    } catch (const std::exception&) {
+        // Not on `Cancelled`: the flow, and what it says, went with the window.
+        stopSayingWhy();
+        throw;
+    }
+    stopSayingWhy();
+    co_return flushed;
 }
 
 QCoro::Task<bool> QuitFlow::flush() {

@@ -2,8 +2,10 @@
 
 #include "utils/task.h"
 #include "views/context/app_lifecycle.h"
+#include "views/kit/overlays/busy_dialog.h"
 
 #include <QObject>
+#include <QTimer>
 
 namespace orvel {
 
@@ -32,10 +34,19 @@ signals:
 
 private:
     void ask(ExitAsker asker);
+    /// While the end waits for editors or the disk, and once that has taken a moment, the window
+    /// says what it waits for.
+    void waitSayingWhy();
+    void sayWhyItWaits();
+    void stopSayingWhy();
     [[nodiscard]] QCoro::Task<> flushThenFinish();
+    /// The same, saying on the window what the end waits for while it takes long.
+    [[nodiscard]] QCoro::Task<bool> flushSayingWhy();
     [[nodiscard]] QCoro::Task<bool> flush();
 
     const AppScope& _app;
+    QTimer _waitingNotice;
+    BusyDialog _waiting;
     bool _flushing = false;
     bool _unattended = false;
 };

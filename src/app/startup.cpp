@@ -89,13 +89,25 @@ QCoro::Task<> Startup::checkIdentity() {
     }
 }
 
+QCoro::Task<> Startup::tellOfUnreadRecords() {
+    co_await guarded(this, _app.state.initialLoadComplete());
+    // A store that cannot be read at all has a page of its own.
+    if (_app.state.media().hasUnreadRecords() && !_app.state.isStoreUnreadable()) {
+        qCWarning(logStartup) << "Some stored records could not be read; they stay as stored";
+        _app.ui.snackBars.show(_app.l10n().storeRecordsUnreadableNotice());
+    }
+}
+
 QCoro::Task<> Startup::loadInstall() {
     // The identity needs only the secrets. Read beside the preferences, it is ready as they open,
     // rather than behind the stored records that they hand to the workers for decoding.
     QCoro::Task<> identity = _app.identity.initialize();
     try {
         co_await guarded(this, _app.preferences.open());
+        _storeFromNewerVersion = false;
     } catch (...) {
+        _storeFromNewerVersion =
+            isFailureOf<PreferenceNewerVersionException>(std::current_exception());
         launch(std::move(identity));
         throw;
     }

@@ -31,10 +31,16 @@ public:
     [[nodiscard]] StartupPhase phase() const { return _phase; }
     /// Whether the stored work itself cannot be used, rather than the secrets that open it.
     [[nodiscard]] bool isStoreUnusable() const;
+    /// Whether the stored work did not open because a newer release wrote it, which no retry of
+    /// this one mends.
+    [[nodiscard]] bool isStoreFromNewerVersion() const { return _storeFromNewerVersion; }
 
     /// At launch, and again after `unreadable`: then it waits for every record to be read, or for
     /// their read to fail again, before it shows anything but the loading page.
     [[nodiscard]] QCoro::Task<> checkIdentity();
+    /// Once every record has been read or found unreadable, says so when some were: they stay
+    /// stored as they are, and are not shown.
+    [[nodiscard]] QCoro::Task<> tellOfUnreadRecords();
     /// The welcome flow has created or restored an identity.
     [[nodiscard]] QCoro::Task<> onOnboardingComplete();
 
@@ -74,6 +80,7 @@ private:
     bool _importUndone = false;
     bool _moveUndone = false;
     bool _emptiedStoreFound = false;
+    bool _storeFromNewerVersion = false;
 };
 
 } // namespace orvel

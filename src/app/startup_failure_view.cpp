@@ -22,6 +22,8 @@ QString messageOf(StartupFailure failure, const AppLocalizations& l10n) {
         return l10n.storeUnreadableBody();
     case StartupFailure::profileInUse:
         return l10n.profileInUseBody();
+    case StartupFailure::newerVersion:
+        return l10n.storeNewerVersionBody();
     }
     return {};
 }

@@ -17,6 +17,8 @@ enum class StartupFailure {
     /// The computer's store of secrets does not answer, as while it waits to be unlocked.
     unreadableSecrets,
     profileInUse,
+    /// A newer release wrote the stored work, and only such a release can open it.
+    newerVersion,
 };
 
 /// Why the stored work in the profile folder did not open, when the store gave no reason a user

@@ -96,6 +96,8 @@ public:
     auto runWithBatchedCommentUpdates(Action action) const {
         return core().runWithBatchedCommentUpdates(std::move(action));
     }
+    /// Whether a batch, as an import runs in, is holding changes back.
+    [[nodiscard]] bool isBatching() const { return core().isBatching(); }
     /// Writes to the preferences in the order of the records: with those that the running batch
     /// holds back, in their transaction, or at once outside a batch.
     void saveWithRecords(StoreCore::Write write) const { core().save(std::move(write)); }

@@ -10,6 +10,7 @@
 #include "support/waiting.h"
 #include "views/context/app_lifecycle.h"
 
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -65,6 +66,45 @@ TEST(Quit, SaysWhenChangesAreNotSavedAndAsksBeforeLosingThem) {
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }
 
+// A quit that waits says for what: an editor that saves, the disk, or an import that is still
+// running.
+TEST(Quit, SaysWhatItWaitsFor) {
+    TestApp app;
+    DesktopQuitBarrier& barrier = app.context().quitBarrier;
+    auto editor = std::make_unique<QObject>();
+    app.context().lifecycle.onExitRequest(editor.get(), [&barrier] {
+        barrier.arm();
+        return ExitAnswer::cancel;
+    });
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForSave()));
+    // What the editor saved would be lost, so the end is called off, and nothing waits any more.
+    barrier.abandon();
+    ASSERT_TRUE(app->waitForGone(app.l10n().quitWaitingForSave()));
+    app->settle();
+    EXPECT_FALSE(app.hasEnded());
+
+    editor.reset();
+    app.profile.disk().setStalled(true);
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForSave()));
+    app.profile.disk().setStalled(false);
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+
+    app.restart();
+    std::optional<StoreCore::Batch> import;
+    import.emplace(app.state().core());
+    app.state().settings().setPlaybackRate(2);
+    app.requestClose();
+    ASSERT_TRUE(app->waitFor(app.l10n().quitWaitingForImport()));
+    EXPECT_FALSE(app.hasEnded());
+    import.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+    app.restart();
+    EXPECT_EQ(app.state().settings().playbackRate(), 2);
+}
+
 TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
     TestApp app;
     app.profile.disk().setFailing(true);
@@ -86,6 +126,8 @@ TEST(Quit, WaitsForABatchUnderWayAndLeavesOneThatDoesNotEndUnsaved) {
 
     app.requestClose();
     ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+    EXPECT_TRUE(app->shows(app.l10n().quitImportUnfinishedNotice()));
+    EXPECT_FALSE(app->shows(app.l10n().savingFailingNotice()));
     app->click(app.l10n().cancelButton());
     EXPECT_FALSE(app.hasEnded());
 

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/new_team_welcome.h"
 #include "app/startup_failure_view.h"
+#include "platform/preferences/sqlite_connection.h"
 #include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/projects/project_store.h"
@@ -190,6 +191,61 @@ TEST(Startup, EnterRetriesAStoreThatCouldNotBeRead) {
     app.profile.disk().setUnreadable(false);
     app->press(Qt::Key_Return);
     EXPECT_TRUE(reaches(app, StartupPhase::tabs));
+}
+
+TEST(Startup, SaysThatANewerVersionWroteTheStoredWorkAndLeavesItAsItIs) {
+    TestApp app;
+    app.save();
+    const QString project = app.state().projects().activeProject()->id;
+    const auto setVersion = [&app](const char* sql) {
+        SqliteConnection(app.profile.folders().preferencesPath(),
+                         SqliteConnection::Access::readWrite)
+            .execute(sql);
+    };
+    app.stop();
+    setVersion("PRAGMA user_version = 2");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
+    EXPECT_TRUE(app->shows(app.l10n().storeNewerVersionBody()));
+    EXPECT_FALSE(app->shows(app.l10n().storeDamagedBody()));
+
+    app.stop();
+    setVersion("PRAGMA user_version = 1");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_EQ(app.state().projects().activeProject()->id, project);
+}
+
+TEST(Startup, SaysThatARecordCouldNotBeReadAndKeepsItAsStored) {
+    TestApp app;
+    app.state().projects().createProject(test::makeProject(u"damaged"_s));
+    app.state().projects().createProject(test::makeProject(u"sound"_s));
+    app.save();
+    const auto damagedRows = [&app] {
+        return SqliteConnection(app.profile.folders().preferencesPath(),
+                                SqliteConnection::Access::readWrite)
+            .queryInteger("SELECT count(*) FROM list_rows WHERE key = 'projects' AND "
+                          "id = 'damaged' AND json = '{\"id\": \"damaged\", \"name\": 5'");
+    };
+    // Not at a start that read everything.
+    app.restart();
+    test::await(app.state().initialLoadComplete());
+    EXPECT_FALSE(app.state().media().hasUnreadRecords());
+
+    app.stop();
+    SqliteConnection(app.profile.folders().preferencesPath(), SqliteConnection::Access::readWrite)
+        .execute("UPDATE list_rows SET json = '{\"id\": \"damaged\", \"name\": 5' "
+                 "WHERE key = 'projects' AND id = 'damaged'");
+    app.start();
+    ASSERT_TRUE(reaches(app, StartupPhase::tabs));
+    EXPECT_TRUE(app->waitFor(app.l10n().storeRecordsUnreadableNotice()));
+    EXPECT_TRUE(app.state().projects().projectById(u"sound"_s));
+    EXPECT_FALSE(app.state().projects().projectById(u"damaged"_s));
+
+    app.state().projects().createProject(test::makeProject(u"later"_s));
+    app.save();
+    app.stop();
+    EXPECT_EQ(damagedRows(), 1);
 }
 
 // The comments are read once the tabs show. When they cannot be, the window says so as it does for

@@ -1,4 +1,5 @@
 #include "app/startup_failure_view.h"
+#include "providers/orvel_app_state.h"
 #include "providers/settings/settings_store.h"
 #include "screenshots/scene.h"
 #include "views/context/navigator.h"
@@ -53,6 +54,17 @@ const Scene failures("shell-failures", [](TestApp& app, const Shoot& shoot) {
 
     app.show(startupFailureView(app.context().ui, StartupFailure::noRoom, [] {}));
     shoot(u"shell-no-room"_s);
+
+    app.show(startupFailureView(app.context().ui, StartupFailure::newerVersion, [] {}));
+    shoot(u"shell-newer-version"_s);
+});
+
+const Scene quitWaits("shell-quit", [](TestApp& app, const Shoot& shoot) {
+    const StoreCore::Batch import = app.state().batch();
+    app.state().settings().setPlaybackRate(1.5);
+    app.requestClose();
+    std::ignore = app->find(app.l10n().quitWaitingForImport());
+    shoot(u"shell-quit-waiting"_s);
 });
 
 } // namespace

@@ -16,4 +16,10 @@ public:
     using PreferenceException::PreferenceException;
 };
 
+/// The file was written by a newer release, whose records this one cannot take for its own.
+class PreferenceNewerVersionException : public PreferenceException {
+public:
+    using PreferenceException::PreferenceException;
+};
+
 } // namespace orvel

@@ -132,7 +132,7 @@ void prepareFile(SqliteConnection& connection) {
         }
         connection.execute(createSchema);
     } else if (version > schemaVersion) {
-        throw PreferenceException("The preferences were written by a newer version");
+        throw PreferenceNewerVersionException("The preferences were written by a newer version");
     } else if (version != schemaVersion) {
         throw PreferenceException("The preferences name a version that no release wrote");
     }

@@ -31,8 +31,11 @@ void DesktopQuitBarrier::release() {
 }
 
 void DesktopQuitBarrier::abandon() {
-    _exitRequested = false;
+    const bool wasRequested = std::exchange(_exitRequested, false);
     release();
+    if (wasRequested) {
+        emit exitCalledOff();
+    }
 }
 
 void DesktopQuitBarrier::checkQuit() {

@@ -22,10 +22,14 @@ public:
     void release();
     /// Gives a hold up and calls the end off, for work that would be lost with the application.
     void abandon();
+    /// Whether an end was asked for and waits for holds to be released.
+    [[nodiscard]] bool isHolding() const { return _exitRequested && _holds > 0; }
 
 signals:
     /// The last hold is gone: end the application with code 0 and ask nobody. Once per request.
     void exitRequired();
+    /// Work that held the end would have been lost with the application, so it does not come.
+    void exitCalledOff();
 
 private:
     void checkQuit();
