@@ -2,6 +2,8 @@
 
 #include "platform/preferences/preference_store.h"
 #include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
 
 #include <QTimer>
 
@@ -10,6 +12,15 @@ namespace {
 
 // A batch that waits, such as an import, must not keep the window from following the user.
 constexpr Topics topicsThatPassABatch = Topic::settings | Topic::tab | Topic::activity;
+
+/// The files to delete, one row each: grouped by kind, named by their path as records store it.
+const auto deletionQueueKey = u"media_deletion_queue"_s;
+constexpr std::array<std::pair<MediaKind, QStringView>, 2> deletionGroups{
+    {{MediaKind::audio, u"audio"}, {MediaKind::image, u"image"}}};
+
+QString deletionGroupOf(MediaKind kind) {
+    return deletionGroups[static_cast<size_t>(kind)].second.toString();
+}
 
 } // namespace
 
@@ -59,8 +70,30 @@ void StoreCore::saveSideValueAhead(const SideValue& side) {
 }
 
 void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths) {
-    _media.queueDeletion(kind, paths);
+    QStringList queued = _media.queueDeletion(kind, paths);
+    if (!queued.isEmpty()) {
+        for (QString& path : queued) {
+            path = toStoredPath(path, _supportFolder);
+        }
+        save([group = deletionGroupOf(kind), queued](PreferenceStore& preferences) {
+            for (const QString& path : queued) {
+                preferences.putRow(deletionQueueKey, {.group = group, .id = path, .json = "{}"});
+            }
+        });
+    }
     // Not now, even when nothing is pending: the caller may not have saved its change yet.
+    scheduleDeletion();
+}
+
+void StoreCore::resumeDeletions() {
+    for (const auto& [kind, group] : deletionGroups) {
+        QStringList paths;
+        for (const PreferenceRow& row : _preferences.rows(deletionQueueKey, group.toString())) {
+            paths.append(resolveStoredPath(row.id, _supportFolder));
+        }
+        // They are saved already.
+        _media.queueDeletion(kind, paths);
+    }
     scheduleDeletion();
 }
 
@@ -147,9 +180,30 @@ void StoreCore::scheduleDeletion() {
 }
 
 void StoreCore::deleteFilesIfSafe() {
-    if (!isBatching() && !_preferences.hasPendingWrites() &&
-        _media.deleteSomeQueuedFiles(_supportFolder)) {
+    if (isBatching() || _preferences.hasPendingWrites()) {
+        return;
+    }
+    const MediaIndex::DeletionRound round = _media.deleteSomeQueuedFiles(_supportFolder);
+    forgetSavedDeletions(round);
+    if (round.moreWaiting) {
         scheduleDeletion();
+    }
+}
+
+void StoreCore::forgetSavedDeletions(const MediaIndex::DeletionRound& round) {
+    for (const auto& [kind, group] : deletionGroups) {
+        const QStringList& settled = round.settled[static_cast<size_t>(kind)];
+        if (settled.isEmpty()) {
+            continue;
+        }
+        // After the deletion: a kill before this lands leaves the row, and the next start finds
+        // the file gone.
+        save([group = group.toString(), settled,
+              folder = _supportFolder](PreferenceStore& preferences) {
+            for (const QString& path : settled) {
+                preferences.removeRow(deletionQueueKey, group, toStoredPath(path, folder));
+            }
+        });
     }
 }
 

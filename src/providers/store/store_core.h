@@ -69,8 +69,13 @@ public:
     /// does not hold them all in memory. Nothing refers to them until a row that carries them is
     /// saved.
     void saveSideValueAhead(const SideValue& side);
-    /// Deletes the files once all changes are durable, unless a record names them by then.
+    /// Deletes the files once all changes are durable, unless a record names them by then. The
+    /// queue of files to delete is saved with the change that drops them, so that a kill before
+    /// they are gone leaves them to the next start.
     void deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths);
+    /// At a start, once the records are loaded: queues again what an earlier run was to delete
+    /// and had not, as a kill or a crash leaves it. Each still goes only if no record names it.
+    void resumeDeletions();
 
     /// Whether every change so far is durable, even those that a running batch held back.
     QCoro::Task<bool> flush(OpenBatches open = OpenBatches::saveSoFar);
@@ -115,6 +120,8 @@ private:
     void releaseHeldWrites();
     void scheduleDeletion();
     void deleteFilesIfSafe();
+    /// Takes out of the saved queue what has left the one in memory.
+    void forgetSavedDeletions(const MediaIndex::DeletionRound& round);
 
     PreferenceStore& _preferences;
     const Clock& _clock;
