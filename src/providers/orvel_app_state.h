@@ -96,6 +96,13 @@ public:
     auto runWithBatchedCommentUpdates(Action action) const {
         return core().runWithBatchedCommentUpdates(std::move(action));
     }
+    /// The same for work that gives the window its turns through `windowTurn`, holding back only
+    /// its own writes.
+    template <typename Action>
+    auto runWithOwnWrites(Action action) const {
+        return core().runWithOwnWrites(std::move(action));
+    }
+    [[nodiscard]] QCoro::Task<> windowTurn() const { return core().windowTurn(); }
     /// Writes to the preferences in the order of the records: with those that the running batch
     /// holds back, in their transaction, or at once outside a batch.
     void saveWithRecords(StoreCore::Write write) const { core().save(std::move(write)); }

@@ -36,6 +36,29 @@ StoreCore::Batch::~Batch() {
     }
 }
 
+StoreCore::OwnWrites::OwnWrites(StoreCore& core) : _core(&core), _outer(core._capturing) {
+    if (core._openBatches++ == 0) {
+        core._batchesEnded = {};
+    }
+    ++core._ownWriteBatches;
+    core._ownWrites.push_back(this);
+    core._capturing = this;
+}
+
+StoreCore::OwnWrites::~OwnWrites() {
+    if (!_core) {
+        return;
+    }
+    StoreCore& core = *_core;
+    if (core._capturing == this) {
+        core._capturing = _outer;
+    }
+    std::erase(core._ownWrites, this);
+    --core._ownWriteBatches;
+    core.releaseOwnWrites(*this);
+    core.endBatch();
+}
+
 StoreCore::StoreCore(PreferenceStore& preferences, const Clock& clock, QString supportFolder)
     : _preferences(preferences), _clock(clock), _supportFolder(std::move(supportFolder)) {
     connect(&_preferences, &PreferenceStore::saved, this, &StoreCore::deleteFilesIfSafe);
@@ -57,11 +80,45 @@ void StoreCore::notify(Topics topics) {
     }
 }
 
-void StoreCore::save(Write write) {
-    if (isBatching()) {
+void StoreCore::save(Write write, WriteTarget target) {
+    if (_capturing) {
+        _capturing->_held.push_back({std::move(write), std::move(target), ++_writeOrder});
+        return;
+    }
+    if (!_ownWrites.empty() && !target.key.isEmpty()) {
+        _latestOtherWrites.insert(target, ++_writeOrder);
+    }
+    if (holdsWrites()) {
         _heldWrites.push_back(std::move(write));
     } else {
         write(_preferences);
+    }
+}
+
+QCoro::Task<> StoreCore::windowTurn() {
+    OwnWrites* const running = std::exchange(_capturing, nullptr);
+    co_await guarded(this, delay(std::chrono::milliseconds(0)));
+    _capturing = running;
+}
+
+void StoreCore::releaseOwnWrites(OwnWrites& own) {
+    for (OwnWrites::Held& held : std::exchange(own._held, {})) {
+        // What another wrote since was made from the state that holds this change already.
+        const auto latest = _latestOtherWrites.constFind(held.target);
+        if (latest != _latestOtherWrites.cend() && *latest > held.order) {
+            continue;
+        }
+        save(std::move(held.write), std::move(held.target));
+    }
+    if (_ownWrites.empty()) {
+        _latestOtherWrites.clear();
+    }
+}
+
+void StoreCore::cancelHeldWrites() {
+    _heldWrites.clear();
+    for (OwnWrites* own : _ownWrites) {
+        own->_held.clear();
     }
 }
 
@@ -112,12 +169,18 @@ QCoro::Task<bool> StoreCore::flush(OpenBatches open) {
     co_return durable;
 }
 
-QCoro::Task<> StoreCore::runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal) {
+QCoro::Task<> StoreCore::runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal,
+                                      Holding holding) {
     const QPointer<StoreCore> alive(this);
     std::exception_ptr failure;
     try {
-        const Batch batch(*this);
-        co_await action();
+        if (holding == Holding::own) {
+            const OwnWrites own(*this);
+            co_await action();
+        } else {
+            const Batch batch(*this);
+            co_await action();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -137,11 +200,14 @@ QCoro::Task<> StoreCore::batchesEnded() const {
 }
 
 void StoreCore::endBatch() {
-    if (--_openBatches > 0) {
+    --_openBatches;
+    // The writes go first: those of a listener must not be overtaken by older ones.
+    if (!holdsWrites()) {
+        releaseHeldWrites();
+    }
+    if (_openBatches > 0) {
         return;
     }
-    // The writes go first: those of a listener must not be overtaken by older ones.
-    releaseHeldWrites();
     scheduleDeletion();
     _batchesEnded.resolve();
     deliver();
