@@ -5,10 +5,13 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace orvel {
 namespace {
+
+Q_LOGGING_CATEGORY(storeLog, "orvel.store")
 
 // A batch that waits, such as an import, must not keep the window from following the user.
 constexpr Topics topicsThatPassABatch = Topic::settings | Topic::tab | Topic::activity;
@@ -127,29 +130,43 @@ void StoreCore::saveSideValueAhead(const SideValue& side) {
 }
 
 void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths) {
-    QStringList queued = _media.queueDeletion(kind, paths);
-    if (!queued.isEmpty()) {
-        for (QString& path : queued) {
-            path = toStoredPath(path, _supportFolder);
-        }
-        save([group = deletionGroupOf(kind), queued](PreferenceStore& preferences) {
-            for (const QString& path : queued) {
-                preferences.putRow(deletionQueueKey, {.group = group, .id = path, .json = "{}"});
-            }
-        });
-    }
+    saveQueuedDeletions(kind, _media.queueDeletion(kind, paths));
     // Not now, even when nothing is pending: the caller may not have saved its change yet.
     scheduleDeletion();
 }
 
-void StoreCore::resumeDeletions() {
-    for (const auto& [kind, group] : deletionGroups) {
-        QStringList paths;
-        for (const PreferenceRow& row : _preferences.rows(deletionQueueKey, group.toString())) {
-            paths.append(resolveStoredPath(row.id, _supportFolder));
+void StoreCore::saveQueuedDeletions(MediaKind kind, QStringList canonicalPaths) {
+    if (canonicalPaths.isEmpty()) {
+        return;
+    }
+    for (QString& path : canonicalPaths) {
+        path = toStoredPath(path, _supportFolder);
+    }
+    save([group = deletionGroupOf(kind), canonicalPaths](PreferenceStore& preferences) {
+        for (const QString& path : canonicalPaths) {
+            preferences.putRow(deletionQueueKey, {.group = group, .id = path, .json = "{}"});
         }
-        // They are saved already.
-        _media.queueDeletion(kind, paths);
+    });
+}
+
+void StoreCore::resumeDeletions() {
+    try {
+        for (const auto& [kind, group] : deletionGroups) {
+            QStringList paths;
+            for (const PreferenceRow& row : _preferences.rows(deletionQueueKey, group.toString())) {
+                paths.append(resolveStoredPath(row.id, _supportFolder));
+                // A row is found again by the name that its deletion gives it, which a damaged
+                // or hand-edited one may not have.
+                if (!isAbsolutePath(paths.last()) ||
+                    toStoredPath(canonicalPath(paths.last()), _supportFolder) != row.id) {
+                    _preferences.removeRow(deletionQueueKey, row.group, row.id);
+                }
+            }
+            saveQueuedDeletions(kind, _media.queueDeletion(kind, paths));
+        }
+    } catch (const std::exception& error) {
+        // A queue that cannot be read leaves files behind, and never harms a record.
+        qCWarning(storeLog) << "The files that an earlier run was to delete stay:" << error.what();
     }
     scheduleDeletion();
 }

@@ -180,6 +180,9 @@ private:
     void releaseHeldWrites();
     void scheduleDeletion();
     void deleteFilesIfSafe();
+    /// Saves the queue of files to delete with what is saved now: a deletion queued by a change
+    /// reaches the disk with it.
+    void saveQueuedDeletions(MediaKind kind, QStringList canonicalPaths);
     /// Takes out of the saved queue what has left the one in memory.
     void forgetSavedDeletions(const MediaIndex::DeletionRound& round);
 

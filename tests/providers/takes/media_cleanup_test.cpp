@@ -308,11 +308,20 @@ TEST(InterruptedDeletion, TheNextStartDeletesWhatAKillLeftAndKeepsWhatARecordNam
     ASSERT_TRUE(QFile::exists(alone)) << "The kill came after the deletion";
     EXPECT_TRUE(install.takes.recordingsForProjectId(u"doomed"_s).isEmpty());
 
+    // As a damaged or hand-edited queue may name them: files that are not the application's.
+    const QString outside = test::makeFile(base.path() + u"/outside/thesis.odt"_s);
+    const QString climbing = QDir(install.core.supportFolder()).relativeFilePath(outside);
+    for (const QString& named : {outside, climbing}) {
+        install.profile.preferences.putRow(u"media_deletion_queue"_s,
+                                           {.group = u"audio"_s, .id = named, .json = "{}"});
+    }
+
     install.core.resumeDeletions();
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(alone); }));
     ASSERT_TRUE(test::await(install.core.flush()));
     EXPECT_TRUE(QFile::exists(install.audioPath(u"shared"_s)));
     EXPECT_TRUE(QFile::exists(install.audioPath(u"commented"_s)));
+    EXPECT_TRUE(QFile::exists(outside));
     // Nothing is left to do at the start after.
     EXPECT_TRUE(test::waitUntil([&] {
         return !install.profile.preferences.hasPendingWrites() &&
