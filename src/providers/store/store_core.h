@@ -7,10 +7,9 @@
 #include "utils/promise.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-
-#include <QHash>
 
 #include <stdexcept>
 #include <vector>
