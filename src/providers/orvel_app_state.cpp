@@ -380,6 +380,8 @@ QCoro::Task<> OrvelAppState::load() {
         // shows none of them.
         co_await guarded(this, _commentsWanted.task());
         co_await guarded(this, loadComments());
+        // Now that every record is read, what an earlier run left undeleted may go.
+        core().resumeDeletions();
     } else {
         emit becameUnreadable();
     }

@@ -96,6 +96,13 @@ public:
     auto runWithBatchedCommentUpdates(Action action) const {
         return core().runWithBatchedCommentUpdates(std::move(action));
     }
+    /// The same for work that gives the window its turns through `windowTurn`, holding back only
+    /// its own writes.
+    template <typename Action>
+    auto runWithOwnWrites(Action action) const {
+        return core().runWithOwnWrites(std::move(action));
+    }
+    [[nodiscard]] QCoro::Task<> windowTurn() const { return core().windowTurn(); }
     /// Whether a batch, as an import runs in, is holding changes back.
     [[nodiscard]] bool isBatching() const { return core().isBatching(); }
     /// Writes to the preferences in the order of the records: with those that the running batch

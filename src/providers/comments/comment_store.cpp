@@ -355,6 +355,24 @@ void CommentStore::markViewedAt(const QString& takeId, const Timestamp& time) {
     _core.notify(Topic::comments);
 }
 
+void CommentStore::putBackRefineComments(const QString& takeId,
+                                         const QList<RefineComment>& comments) {
+    Q_ASSERT(_isRead);
+    if (const auto thread = _threads.find(takeId); thread != _threads.end()) {
+        if (thread->session.comments == comments) {
+            return;
+        }
+        // A file that the comments name again stays: each deletion asks first.
+        while (!thread->rowIds.isEmpty()) {
+            removeAt(*thread, thread->rowIds.size() - 1);
+        }
+    }
+    for (const RefineComment& comment : comments) {
+        append(comment);
+    }
+    _core.notify(Topic::comments);
+}
+
 void CommentStore::removeRefineSessions(const QStringList& takeIds) {
     if (heldUntilRead([=, this] { removeRefineSessions(takeIds); })) {
         return;

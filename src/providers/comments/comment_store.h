@@ -103,6 +103,9 @@ public:
     void toggleReaction(const RefineComment& shown, const QString& reaction);
     void markRefineCommentsViewed(const QString& takeId);
 
+    /// Makes the take's thread hold these comments again, in their order, as they were stored
+    /// before an import that the disk refused changed them. Only once the comments are read.
+    void putBackRefineComments(const QString& takeId, const QList<RefineComment>& comments);
     /// Removes the threads of takes that are gone for good, and then their files.
     void removeRefineSessions(const QStringList& takeIds);
     /// Credits the local identity with what these authors wrote on this install, and counts it.

@@ -298,30 +298,39 @@ MediaIndex::PathTest MediaIndex::referencePredicate(MediaKind kind) const {
                const QString& path) { return named->names(path); };
 }
 
-void MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
+QStringList MediaIndex::queueDeletion(MediaKind kind, const QStringList& paths) {
+    QStringList queued;
+    QSet<QString>& awaiting = files(kind).awaitingDeletion;
     for (const QString& path : paths) {
         // A relative path was never resolved, and would name a file in the current folder.
-        if (isAbsolutePath(path)) {
-            files(kind).awaitingDeletion.insert(canonicalPath(path));
+        if (!isAbsolutePath(path)) {
+            continue;
+        }
+        const QString canonical = canonicalPath(path);
+        if (!awaiting.contains(canonical)) {
+            awaiting.insert(canonical);
+            queued.append(canonical);
         }
     }
+    return queued;
 }
 
 // On this thread, so that no record can come to name a file between the test and its deletion.
-bool MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
+MediaIndex::DeletionRound MediaIndex::deleteSomeQueuedFiles(const QString& supportFolder) {
     const QString realFolder = QFileInfo(supportFolder).canonicalFilePath();
-    bool moreWaiting = false;
+    DeletionRound round;
     for (const MediaKind kind : {MediaKind::audio, MediaKind::image}) {
         // A record not read yet may name any of them, so they wait for it. The comments are read
         // while the user works, and what goes meanwhile must still go once they are.
         if (!files(kind).awaitingDeletion.isEmpty() && !hasUnreadRecords()) {
-            moreWaiting |= deleteSomeQueued(kind, realFolder);
+            round.settled[static_cast<size_t>(kind)] = deleteSomeQueued(kind, realFolder);
+            round.moreWaiting |= !files(kind).awaitingDeletion.isEmpty();
         }
     }
-    return moreWaiting;
+    return round;
 }
 
-bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
+QStringList MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
     constexpr int filesPerTurn = 64;
     QSet<QString>& queued = files(kind).awaitingDeletion;
     const QSet<QString> uncountedAudio = uncountedPaths(MediaKind::audio);
@@ -330,9 +339,11 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
         return isNamedWhereItLies(MediaKind::audio, path, uncountedAudio) ||
                isNamedWhereItLies(MediaKind::image, path, {});
     };
+    QStringList settled;
     for (int taken = 0; taken < filesPerTurn && !queued.isEmpty(); ++taken) {
         const QString path = *queued.cbegin();
         queued.remove(path);
+        settled.append(path);
         // The application writes its media only in the media folders, so a record that names a
         // file anywhere else, as a damaged or hand-edited one may, names nothing of its own.
         const QString location = realLocation(path);
@@ -342,7 +353,7 @@ bool MediaIndex::deleteSomeQueued(MediaKind kind, const QString& realFolder) {
             QFile::remove(location);
         }
     }
-    return !queued.isEmpty();
+    return settled;
 }
 
 bool MediaIndex::isNamedWhereItLies(MediaKind kind, const QString& location,

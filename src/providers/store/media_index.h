@@ -104,12 +104,19 @@ private:
     [[nodiscard]] bool mustKeep(MediaKind kind, const QString& path) const;
     [[nodiscard]] PathTest referencePredicate(MediaKind kind) const;
 
-    void queueDeletion(MediaKind kind, const QStringList& paths);
-    /// Deletes as many as fit into a frame, and says whether more are waiting for the next. While
-    /// a record is unread, none goes, and none that lies outside the media folders of
-    /// `supportFolder`.
-    [[nodiscard]] bool deleteSomeQueuedFiles(const QString& supportFolder);
-    [[nodiscard]] bool deleteSomeQueued(MediaKind kind, const QString& realFolder);
+    /// What one round of deletions came to.
+    struct DeletionRound {
+        /// The canonical paths that left the queue, deleted or kept, of each kind.
+        std::array<QStringList, 2> settled;
+        bool moreWaiting = false;
+    };
+
+    /// Gives the canonical paths that were queued and were not already.
+    QStringList queueDeletion(MediaKind kind, const QStringList& paths);
+    /// Deletes as many as fit into a frame. While a record is unread, none goes, and none that
+    /// lies outside the media folders of `supportFolder`.
+    [[nodiscard]] DeletionRound deleteSomeQueuedFiles(const QString& supportFolder);
+    [[nodiscard]] QStringList deleteSomeQueued(MediaKind kind, const QString& realFolder);
     /// Whether a record names the file at `location`, a canonical real location, by any way
     /// that links lead to it.
     [[nodiscard]] bool isNamedWhereItLies(MediaKind kind, const QString& location,

@@ -29,7 +29,9 @@ void RowList::put(const Address& address, const Json& record, SideValue side) {
 void RowList::putEncoded(const Address& address, QByteArray record, SideValue side) {
     removeObsoleteRows();
     PreferenceRow row{address.group, rowIdFor(address), std::move(record), std::move(side)};
-    _core.save([key = _key, row](PreferenceStore& preferences) { preferences.putRow(key, row); });
+    StoreCore::WriteTarget target{.key = _key, .group = row.group, .row = row.id};
+    _core.save([key = _key, row](PreferenceStore& preferences) { preferences.putRow(key, row); },
+               std::move(target));
 }
 
 void RowList::remove(const Address& address) {
@@ -202,9 +204,11 @@ void RowList::removeObsoleteRows() {
                 _names.erase(names);
             }
         }
-        _core.save([key = _key, row](PreferenceStore& preferences) {
-            preferences.removeRow(key, row.group, row.id);
-        });
+        _core.save(
+            [key = _key, row](PreferenceStore& preferences) {
+                preferences.removeRow(key, row.group, row.id);
+            },
+            {.key = _key, .group = row.group, .row = row.id});
     }
 }
 

@@ -2,14 +2,28 @@
 
 #include "platform/preferences/preference_store.h"
 #include "utils/async.h"
+#include "utils/literals.h"
+#include "utils/stored_path.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace orvel {
 namespace {
 
+Q_LOGGING_CATEGORY(storeLog, "orvel.store")
+
 // A batch that waits, such as an import, must not keep the window from following the user.
 constexpr Topics topicsThatPassABatch = Topic::settings | Topic::tab | Topic::activity;
+
+/// The files to delete, one row each: grouped by kind, named by their path as records store it.
+const auto deletionQueueKey = u"media_deletion_queue"_s;
+constexpr std::array<std::pair<MediaKind, QStringView>, 2> deletionGroups{
+    {{MediaKind::audio, u"audio"}, {MediaKind::image, u"image"}}};
+
+QString deletionGroupOf(MediaKind kind) {
+    return deletionGroups[static_cast<size_t>(kind)].second.toString();
+}
 
 } // namespace
 
@@ -23,6 +37,29 @@ StoreCore::Batch::~Batch() {
     if (_core) {
         _core->endBatch();
     }
+}
+
+StoreCore::OwnWrites::OwnWrites(StoreCore& core) : _core(&core), _outer(core._capturing) {
+    if (core._openBatches++ == 0) {
+        core._batchesEnded = {};
+    }
+    ++core._ownWriteBatches;
+    core._ownWrites.push_back(this);
+    core._capturing = this;
+}
+
+StoreCore::OwnWrites::~OwnWrites() {
+    if (!_core) {
+        return;
+    }
+    StoreCore& core = *_core;
+    if (core._capturing == this) {
+        core._capturing = _outer;
+    }
+    std::erase(core._ownWrites, this);
+    --core._ownWriteBatches;
+    core.releaseOwnWrites(*this);
+    core.endBatch();
 }
 
 StoreCore::StoreCore(PreferenceStore& preferences, const Clock& clock, QString supportFolder)
@@ -46,11 +83,45 @@ void StoreCore::notify(Topics topics) {
     }
 }
 
-void StoreCore::save(Write write) {
-    if (isBatching()) {
+void StoreCore::save(Write write, WriteTarget target) {
+    if (_capturing) {
+        _capturing->_held.push_back({std::move(write), std::move(target), ++_writeOrder});
+        return;
+    }
+    if (!_ownWrites.empty() && !target.key.isEmpty()) {
+        _latestOtherWrites.insert(target, ++_writeOrder);
+    }
+    if (holdsWrites()) {
         _heldWrites.push_back(std::move(write));
     } else {
         write(_preferences);
+    }
+}
+
+QCoro::Task<> StoreCore::windowTurn() {
+    OwnWrites* const running = std::exchange(_capturing, nullptr);
+    co_await guarded(this, delay(std::chrono::milliseconds(0)));
+    _capturing = running;
+}
+
+void StoreCore::releaseOwnWrites(OwnWrites& own) {
+    for (OwnWrites::Held& held : std::exchange(own._held, {})) {
+        // What another wrote since was made from the state that holds this change already.
+        const auto latest = _latestOtherWrites.constFind(held.target);
+        if (latest != _latestOtherWrites.cend() && *latest > held.order) {
+            continue;
+        }
+        save(std::move(held.write), std::move(held.target));
+    }
+    if (_ownWrites.empty()) {
+        _latestOtherWrites.clear();
+    }
+}
+
+void StoreCore::cancelHeldWrites() {
+    _heldWrites.clear();
+    for (OwnWrites* own : _ownWrites) {
+        own->_held.clear();
     }
 }
 
@@ -59,8 +130,44 @@ void StoreCore::saveSideValueAhead(const SideValue& side) {
 }
 
 void StoreCore::deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths) {
-    _media.queueDeletion(kind, paths);
+    saveQueuedDeletions(kind, _media.queueDeletion(kind, paths));
     // Not now, even when nothing is pending: the caller may not have saved its change yet.
+    scheduleDeletion();
+}
+
+void StoreCore::saveQueuedDeletions(MediaKind kind, QStringList canonicalPaths) {
+    if (canonicalPaths.isEmpty()) {
+        return;
+    }
+    for (QString& path : canonicalPaths) {
+        path = toStoredPath(path, _supportFolder);
+    }
+    save([group = deletionGroupOf(kind), canonicalPaths](PreferenceStore& preferences) {
+        for (const QString& path : canonicalPaths) {
+            preferences.putRow(deletionQueueKey, {.group = group, .id = path, .json = "{}"});
+        }
+    });
+}
+
+void StoreCore::resumeDeletions() {
+    try {
+        for (const auto& [kind, group] : deletionGroups) {
+            QStringList paths;
+            for (const PreferenceRow& row : _preferences.rows(deletionQueueKey, group.toString())) {
+                paths.append(resolveStoredPath(row.id, _supportFolder));
+                // A row is found again by the name that its deletion gives it, which a damaged
+                // or hand-edited one may not have.
+                if (!isAbsolutePath(paths.last()) ||
+                    toStoredPath(canonicalPath(paths.last()), _supportFolder) != row.id) {
+                    _preferences.removeRow(deletionQueueKey, row.group, row.id);
+                }
+            }
+            saveQueuedDeletions(kind, _media.queueDeletion(kind, paths));
+        }
+    } catch (const std::exception& error) {
+        // A queue that cannot be read leaves files behind, and never harms a record.
+        qCWarning(storeLog) << "The files that an earlier run was to delete stay:" << error.what();
+    }
     scheduleDeletion();
 }
 
@@ -79,12 +186,18 @@ QCoro::Task<bool> StoreCore::flush(OpenBatches open) {
     co_return durable;
 }
 
-QCoro::Task<> StoreCore::runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal) {
+QCoro::Task<> StoreCore::runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal,
+                                      Holding holding) {
     const QPointer<StoreCore> alive(this);
     std::exception_ptr failure;
     try {
-        const Batch batch(*this);
-        co_await action();
+        if (holding == Holding::own) {
+            const OwnWrites own(*this);
+            co_await action();
+        } else {
+            const Batch batch(*this);
+            co_await action();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -104,11 +217,14 @@ QCoro::Task<> StoreCore::batchesEnded() const {
 }
 
 void StoreCore::endBatch() {
-    if (--_openBatches > 0) {
+    --_openBatches;
+    // The writes go first: those of a listener must not be overtaken by older ones.
+    if (!holdsWrites()) {
+        releaseHeldWrites();
+    }
+    if (_openBatches > 0) {
         return;
     }
-    // The writes go first: those of a listener must not be overtaken by older ones.
-    releaseHeldWrites();
     scheduleDeletion();
     _batchesEnded.resolve();
     deliver();
@@ -147,9 +263,30 @@ void StoreCore::scheduleDeletion() {
 }
 
 void StoreCore::deleteFilesIfSafe() {
-    if (!isBatching() && !_preferences.hasPendingWrites() &&
-        _media.deleteSomeQueuedFiles(_supportFolder)) {
+    if (isBatching() || _preferences.hasPendingWrites()) {
+        return;
+    }
+    const MediaIndex::DeletionRound round = _media.deleteSomeQueuedFiles(_supportFolder);
+    forgetSavedDeletions(round);
+    if (round.moreWaiting) {
         scheduleDeletion();
+    }
+}
+
+void StoreCore::forgetSavedDeletions(const MediaIndex::DeletionRound& round) {
+    for (const auto& [kind, group] : deletionGroups) {
+        const QStringList& settled = round.settled[static_cast<size_t>(kind)];
+        if (settled.isEmpty()) {
+            continue;
+        }
+        // After the deletion: a kill before this lands leaves the row, and the next start finds
+        // the file gone.
+        save([group = group.toString(), settled,
+              folder = _supportFolder](PreferenceStore& preferences) {
+            for (const QString& path : settled) {
+                preferences.removeRow(deletionQueueKey, group, toStoredPath(path, folder));
+            }
+        });
     }
 }
 

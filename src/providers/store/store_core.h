@@ -7,10 +7,12 @@
 #include "utils/promise.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <stdexcept>
+#include <vector>
 
 namespace orvel {
 
@@ -20,6 +22,19 @@ class PreferenceStore;
 class SaveException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// What a write to the store changes: a value's key, or a row of a list. An empty key stands for
+/// anything.
+struct StoreWriteTarget {
+    QString key{};
+    QString group{};
+    QString row{};
+
+    bool operator==(const StoreWriteTarget&) const = default;
+    friend size_t qHash(const StoreWriteTarget& target, size_t seed = 0) {
+        return qHashMulti(seed, target.key, target.group, target.row);
+    }
 };
 
 /// What all stores share: the way to the disk, the one change signal, and the order in which a
@@ -51,6 +66,33 @@ public:
         QPointer<StoreCore> _core;
     };
 
+    using WriteTarget = StoreWriteTarget;
+
+    /// Holds back the writes of one long piece of work that gives the window its turns, such as
+    /// a copy of thousands of records, so that they reach the disk together when it ends: a kill
+    /// leaves all of it or none. What the window saves in those turns reaches the disk as it would
+    /// without the work, and a row that it writes is not written over again by an older form that
+    /// the work held. Like a batch, it holds back notifications and deletions until it ends.
+    class [[nodiscard]] OwnWrites {
+    public:
+        explicit OwnWrites(StoreCore& core);
+        /// Saves what it holds, as the end of a batch does.
+        ~OwnWrites();
+        Q_DISABLE_COPY_MOVE(OwnWrites)
+
+    private:
+        friend class StoreCore;
+        struct Held {
+            Write write;
+            WriteTarget target;
+            quint64 order = 0;
+        };
+
+        QPointer<StoreCore> _core;
+        OwnWrites* _outer = nullptr;
+        std::vector<Held> _held;
+    };
+
     /// `supportFolder` is what stored media paths are relative to; empty when it is not known.
     StoreCore(PreferenceStore& preferences, const Clock& clock, QString supportFolder);
     ~StoreCore() override;
@@ -63,21 +105,29 @@ public:
 
     /// Emits `changed` now; inside a batch, or from a listener, when that has ended.
     void notify(Topics topics);
-    /// Writes now, or at the end of the batch. `write` owns what it needs.
-    void save(Write write);
+    /// Writes now, or at the end of the batch. `write` owns what it needs, and changes `target`.
+    void save(Write write, WriteTarget target = {});
+    /// Gives the window a turn. The writes made in it are not those of the work that runs, if
+    /// that holds its own.
+    [[nodiscard]] QCoro::Task<> windowTurn();
     /// Writes new bulky bytes now, even inside a batch, so that a batch of hundreds of records
     /// does not hold them all in memory. Nothing refers to them until a row that carries them is
     /// saved.
     void saveSideValueAhead(const SideValue& side);
-    /// Deletes the files once all changes are durable, unless a record names them by then.
+    /// Deletes the files once all changes are durable, unless a record names them by then. The
+    /// queue of files to delete is saved with the change that drops them, so that a kill before
+    /// they are gone leaves them to the next start.
     void deleteFilesIfUnreferenced(MediaKind kind, const QStringList& paths);
+    /// At a start, once the records are loaded: queues again what an earlier run was to delete
+    /// and had not, as a kill or a crash leaves it. Each still goes only if no record names it.
+    void resumeDeletions();
 
     /// Whether every change so far is durable, even those that a running batch held back.
     QCoro::Task<bool> flush(OpenBatches open = OpenBatches::saveSoFar);
     /// Ends once no batch is open; at once when none is.
     [[nodiscard]] QCoro::Task<> batchesEnded() const;
     /// Forgets the writes that a batch holds back, so that none outlives a wipe.
-    void cancelHeldWrites() { _heldWrites.clear(); }
+    void cancelHeldWrites();
 
     [[nodiscard]] bool isBatching() const { return _openBatches > 0; }
 
@@ -93,6 +143,13 @@ public:
         return runBatch(std::move(action), "The session save did not commit.");
     }
 
+    /// The same for work that gives the window its turns through `windowTurn`, holding only
+    /// its own writes back.
+    template <typename Action>
+    auto runWithOwnWrites(Action action) {
+        return runBatch(std::move(action), "The recordings save did not commit.", Holding::own);
+    }
+
 signals:
     void changed(orvel::Topics topics);
 
@@ -102,19 +159,31 @@ private:
     template <typename T>
     struct Awaited<QCoro::Task<T>> : std::type_identity<T> {};
 
+    /// Whose writes a running action holds back: all that are made meanwhile, or its own.
+    enum class Holding { all, own };
+
     template <typename Action, typename Returned = std::invoke_result_t<Action&>,
               typename T = typename Awaited<Returned>::type>
-    QCoro::Task<T> runBatch(Action action, const char* refusal);
+    QCoro::Task<T> runBatch(Action action, const char* refusal, Holding holding = Holding::all);
 
     template <typename T, typename Action>
     static QCoro::Task<> perform(Action& action, auto& result);
-    QCoro::Task<> runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal);
+    QCoro::Task<> runAndCommit(std::function<QCoro::Task<>()> action, const char* refusal,
+                               Holding holding);
 
+    /// Whether a batch that holds every write is open.
+    [[nodiscard]] bool holdsWrites() const { return _openBatches > _ownWriteBatches; }
     void endBatch();
+    void releaseOwnWrites(OwnWrites& own);
     void deliver();
     void releaseHeldWrites();
     void scheduleDeletion();
     void deleteFilesIfSafe();
+    /// Saves the queue of files to delete with what is saved now: a deletion queued by a change
+    /// reaches the disk with it.
+    void saveQueuedDeletions(MediaKind kind, QStringList canonicalPaths);
+    /// Takes out of the saved queue what has left the one in memory.
+    void forgetSavedDeletions(const MediaIndex::DeletionRound& round);
 
     PreferenceStore& _preferences;
     const Clock& _clock;
@@ -122,6 +191,15 @@ private:
     MediaIndex _media;
 
     int _openBatches = 0;
+    /// Of the open batches, those of work that holds its own writes.
+    int _ownWriteBatches = 0;
+    /// The work whose code runs now, if it holds its own writes.
+    OwnWrites* _capturing = nullptr;
+    /// Counts the writes, in order, while such work runs.
+    quint64 _writeOrder = 0;
+    /// While such work runs: the order of the latest write to each target that was not its own.
+    QHash<WriteTarget, quint64> _latestOtherWrites;
+    std::vector<OwnWrites*> _ownWrites;
     /// Settled when the open batches have all ended.
     Promise<> _batchesEnded;
     bool _delivering = false;
@@ -146,9 +224,10 @@ QCoro::Task<> StoreCore::perform(Action& action, auto& result) {
 }
 
 template <typename Action, typename Returned, typename T>
-QCoro::Task<T> StoreCore::runBatch(Action action, const char* refusal) {
+QCoro::Task<T> StoreCore::runBatch(Action action, const char* refusal, Holding holding) {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    co_await runAndCommit([&action, &result] { return perform<T>(action, result); }, refusal);
+    co_await runAndCommit([&action, &result] { return perform<T>(action, result); }, refusal,
+                          holding);
     if constexpr (!std::is_void_v<T>) {
         co_return std::move(*result);
     }

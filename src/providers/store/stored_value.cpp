@@ -42,9 +42,11 @@ std::optional<T> storedValue(const StoreCore& core, const QString& key) {
 
 template <typename T>
 void saveValue(StoreCore& core, const QString& key, const T& value) {
-    core.save([key, value](PreferenceStore& preferences) {
-        std::invoke(std::get<Access<T>>(accessByType).write, preferences, key, value);
-    });
+    core.save(
+        [key, value](PreferenceStore& preferences) {
+            std::invoke(std::get<Access<T>>(accessByType).write, preferences, key, value);
+        },
+        {.key = key});
 }
 
 template std::optional<QString> storedValue(const StoreCore&, const QString&);
@@ -68,7 +70,7 @@ void saveJson(StoreCore& core, const QString& key, const Json& json) {
 }
 
 void removeValue(StoreCore& core, const QString& key) {
-    core.save([key](PreferenceStore& preferences) { preferences.remove(key); });
+    core.save([key](PreferenceStore& preferences) { preferences.remove(key); }, {.key = key});
 }
 
 } // namespace orvel

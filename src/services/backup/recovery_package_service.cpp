@@ -97,6 +97,15 @@ auto readingPackage(Read read) {
     }
 }
 
+/// Each once, though several projects may name one.
+QSet<QString> bundleNames(const RecoveryPackageIndex& index) {
+    QSet<QString> names;
+    for (const RecoveryPackageProjectEntry& project : index.projects) {
+        names.insert(project.bundleFilename);
+    }
+    return names;
+}
+
 RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     const ZipEntry* payload = archive.findFile(payloadEntryName);
     if (!payload) {
@@ -113,11 +122,15 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
     // Looked up by name, as a package may list many projects: a search through every entry for
     // each of them would let a small hostile file keep the check busy for minutes.
     QHash<QString, qint64> fileSizes;
+    QHash<QString, const ZipEntry*> firstFiles;
     for (const ZipEntry& entry : archive.entries()) {
         // Of files that share a name, the largest: whichever of them is read, none is larger.
         if (entry.isFile) {
             qint64& size = fileSizes[entry.name];
             size = std::max(size, entry.size);
+            if (!firstFiles.contains(entry.name)) {
+                firstFiles.insert(entry.name, &entry);
+            }
         }
     }
     for (const RecoveryPackageProjectEntry& project : contents.index.projects) {
@@ -129,6 +142,11 @@ RecoveryPackageContents readContents(ZipReader& archive, Timestamp now) {
         if (*size > maxProjectBundleBytes) {
             throw ArchiveBoundsError("A project bundle is larger than any bundle can be.");
         }
+    }
+    // The restore copies out the first file of each name, and one that inflates past what it
+    // declares would be written far before that shows.
+    for (const QString& name : bundleNames(contents.index)) {
+        checkEntryInflatesAsDeclared(archive, *firstFiles.value(name));
     }
     return contents;
 }

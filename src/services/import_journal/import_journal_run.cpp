@@ -1,5 +1,6 @@
 #include "services/import_journal/import_journal_run.h"
 
+#include "providers/comments/comment_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -60,6 +61,12 @@ void ImportJournalRun::noteMergedTake(const TranslationRecording& before) {
     }
 }
 
+void ImportJournalRun::noteMergedComments(const QString& takeId) {
+    if (!_mergedComments.contains(takeId)) {
+        _mergedComments.insert(takeId, _state.comments().refineSessionFor(takeId).comments);
+    }
+}
+
 void ImportJournalRun::markApplied() {
     _journal.phase = import_journal_phase::applied.toString();
     _state.saveWithRecords([key = _key, journal = _journal](PreferenceStore& preferences) {
@@ -87,6 +94,9 @@ QCoro::Task<> ImportJournalRun::settle() {
         const auto batch = _state.batch();
         for (const TranslationRecording& before : std::as_const(_mergedTakes)) {
             _state.takes().replaceRecording(before);
+        }
+        for (const auto& [takeId, before] : _mergedComments.asKeyValueRange()) {
+            _state.comments().putBackRefineComments(takeId, before);
         }
     }
     co_await guarded(&_state, recoverInterruptedImport(_state, _preferences, _key));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/comments/refine_comment.h"
 #include "models/takes/translation_recording.h"
 #include "services/import_journal/import_journal.h"
 #include "utils/task.h"
@@ -42,12 +43,14 @@ public:
     /// disk refuse the import. Kept in memory only: on the disk, the take stays as it was until
     /// the import's records land.
     void noteMergedTake(const TranslationRecording& before);
+    /// The same for the comments of a take, before the import first changes them.
+    void noteMergedComments(const QString& takeId);
     /// The records have been handed to the store: the note goes with them, held by the batch
     /// that holds them.
     void markApplied();
     /// The disk refused the records together with the note that they landed: on the disk the
     /// import is still under way, so `settle` takes back all that it made, as the next start would,
-    /// and puts back the takes it merged into as they were.
+    /// and puts back the takes and comments it merged into as they were.
     void markRefused();
     /// Once the import is over, however it ended: what it made and left empty goes, and so do
     /// its working files. Then the journal is cleared.
@@ -62,6 +65,8 @@ private:
     ImportJournal _journal;
     /// By id.
     QHash<QString, TranslationRecording> _mergedTakes;
+    /// By the id of their take.
+    QHash<QString, QList<RefineComment>> _mergedComments;
     bool _begun = false;
     bool _refused = false;
 };

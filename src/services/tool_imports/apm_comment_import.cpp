@@ -139,6 +139,12 @@ struct Planning {
     QList<std::pair<QString, QString>> moves;
     ApmCommentCounts counts;
 
+    void beforeChanging(const QString& takeId) const {
+        if (input->beforeChanging) {
+            input->beforeChanging(takeId);
+        }
+    }
+
     [[nodiscard]] QString voicePath(const QString& token) const {
         return QDir(input->commentsFolder).filePath(u"comment_import_"_s + token + u".m4a"_s);
     }
@@ -291,6 +297,7 @@ void storeComment(OrvelAppState& state, Planning& planning, Prepared& item, Time
         ++planning.counts.skipped;
         return;
     }
+    planning.beforeChanging(item.home);
     dropCopies(state, item.home, item.commentId);
     const auto stored = storedComment(state, item.home, item.commentId);
     RefineComment comment;
@@ -396,6 +403,7 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
     }
     // Each removal takes the first with the id: as many as the take holds, so that no copy stays.
     for (const auto& [takeId, commentId] : planning.moves) {
+        planning.beforeChanging(takeId);
         const QList<RefineComment> comments = state.comments().refineSessionFor(takeId).comments;
         const auto copies = std::ranges::count(comments, commentId, &RefineComment::id);
         for (qsizetype copy = 0; copy < copies; ++copy) {

@@ -40,6 +40,9 @@ struct ApmCommentImportInput {
     /// may be taken back marks its records as landed here: until then a comment stays where it
     /// was, as the take it moves to may still go.
     std::function<void()> beforeMoves;
+    /// Called with a take before each change of its comments, so that an import that may be
+    /// taken back can keep them as they were.
+    std::function<void(const QString& takeId)> beforeChanging;
 };
 
 struct ApmCommentCounts {

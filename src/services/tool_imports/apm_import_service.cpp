@@ -214,11 +214,18 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
                                           .versionsByPassageId = apm->holders.versionsByPassageId,
                                           .stagingFolder = apm->run->stagingFolder(),
                                           .commentsFolder = commentsFolder,
-                                          .beforeMoves = [journal] {
-                                              if (journal) {
-                                                  journal->markApplied();
-                                              }
-                                          }};
+                                          .beforeMoves =
+                                              [journal] {
+                                                  if (journal) {
+                                                      journal->markApplied();
+                                                  }
+                                              },
+                                          .beforeChanging =
+                                              [journal](const QString& takeId) {
+                                                  if (journal) {
+                                                      journal->noteMergedComments(takeId);
+                                                  }
+                                              }};
         const ApmCommentCounts comments = co_await guarded(
             &state, state.runWithBatchedCommentUpdates([&state, &ffmpeg, apm, &input] {
                 return importApmComments(state, ffmpeg, *apm->apm, input);

@@ -16,6 +16,22 @@ constexpr qint64 chunkBytes = 256 * 1024;
 // The file type bits of a Unix mode, which archivers keep in the high half of the attributes.
 constexpr zip_uint32_t unixTypeMask = 0170000;
 constexpr zip_uint32_t unixLinkType = 0120000;
+/// The most that deflate can make of one byte: a run of one value, at its best.
+constexpr qint64 mostDeflateGrowth = 1032;
+
+ZipMethod methodOf(const zip_stat_t& stat) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0) {
+        return ZipMethod::other;
+    }
+    switch (stat.comp_method) {
+    case ZIP_CM_STORE:
+        return ZipMethod::stored;
+    case ZIP_CM_DEFLATE:
+        return ZipMethod::deflated;
+    default:
+        return ZipMethod::other;
+    }
+}
 
 /// Opens the source that `makeSource` creates.
 zip_t* openArchive(const std::function<zip_source_t*(zip_error_t*)>& makeSource) {
@@ -48,7 +64,10 @@ ZipEntry entryAt(zip_t* archive, zip_uint64_t index) {
             .isLink = isLink,
             .crc32 = stat.crc,
             .modifiedAt = Timestamp::fromMilliseconds(stat.mtime * 1000, Timestamp::Zone::local),
-            .index = index};
+            .index = index,
+            .method = methodOf(stat),
+            .compressedSize =
+                static_cast<qint64>(std::min<zip_uint64_t>(stat.comp_size, anyFileSize))};
 }
 
 } // namespace
@@ -149,6 +168,25 @@ void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds) {
             throw ArchiveBoundsError("The archive is too large.");
         }
         room -= entry.size;
+    }
+}
+
+void checkEntryInflatesAsDeclared(ZipReader& archive, const ZipEntry& entry) {
+    switch (entry.method) {
+    case ZipMethod::stored:
+        if (entry.compressedSize != entry.size) {
+            throw ZipError("A stored entry declares another size than it takes.");
+        }
+        return;
+    case ZipMethod::deflated:
+        if (entry.size / mostDeflateGrowth > entry.compressedSize) {
+            throw ZipError("An entry declares more than its compressed bytes can hold.");
+        }
+        // The stream stops at the first byte past what the entry declares.
+        archive.stream(entry, [](QByteArrayView) {});
+        return;
+    case ZipMethod::other:
+        throw ZipError("An entry is compressed in a way that is not read here.");
     }
 }
 

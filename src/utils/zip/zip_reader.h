@@ -15,6 +15,9 @@ struct zip;
 
 namespace orvel {
 
+/// How an entry's bytes are kept in the archive.
+enum class ZipMethod { stored, deflated, other };
+
 /// What an archive's directory says of one entry.
 struct ZipEntry {
     /// As stored: it may hold backslashes or "..", and is never a path until checked.
@@ -27,6 +30,9 @@ struct ZipEntry {
     quint32 crc32 = 0;
     Timestamp modifiedAt;
     quint64 index = 0;
+    ZipMethod method = ZipMethod::stored;
+    /// As it lies in the archive.
+    qint64 compressedSize = 0;
 };
 
 /// Reads a ZIP or ZIP64 archive entry by entry. Calls block and throw `ZipError`; one thread at a
@@ -76,6 +82,11 @@ inline constexpr ArchiveBounds outsideArchiveBounds{
 /// Throws `ArchiveBoundsError` when the archive's directory exceeds the bounds. Decompresses
 /// nothing; reading an entry fails when it inflates past what it declares.
 void validateToolExportBounds(const ZipReader& archive, ArchiveBounds bounds);
+
+/// Throws `ZipError` unless the entry is stored or deflated, with sizes that its method can give,
+/// and a deflated one inflates to exactly what it declares: it is inflated once, keeping nothing,
+/// so that an entry whose directory lies is refused before any of it is written out.
+void checkEntryInflatesAsDeclared(ZipReader& archive, const ZipEntry& entry);
 
 /// Creates or replaces the file, and its folders, durably. A failure leaves what was there.
 void writeArchiveEntryToFile(ZipReader& archive, const ZipEntry& entry, const QString& path);

@@ -264,5 +264,70 @@ TEST(InterruptedCleanup, AKillNeverLeavesARecordWithoutItsFile) {
     }
 }
 
+constexpr const char* deletionProfileVariable = "ORVEL_INTERRUPTED_DELETION_PROFILE";
+
+/// In the child: a project of three takes, one of whose files a take of another project names
+/// too, and another a comment there. The project's takes are removed and that is made durable,
+/// and the child is killed before any of their files goes.
+TEST(InterruptedDeletion, ChildRemovesAProjectsTakesAndIsKilledBeforeTheirFilesGo) {
+    ORVEL_CHILD_TEST_VALUE(base, deletionProfileVariable);
+    test::ReopenedStores install(base);
+    const auto addTake = [&install](const QString& id, const QString& projectId,
+                                    const QString& file) {
+        TranslationRecording recorded = test::makeTake(id, u"passage-1"_s, projectId);
+        recorded.filePath = test::makeFile(install.audioPath(file), "take");
+        install.takes.addRecording(recorded);
+    };
+    for (const QString& id : {u"alone"_s, u"shared"_s, u"commented"_s}) {
+        addTake(id, u"doomed"_s, id);
+    }
+    addTake(u"elsewhere"_s, u"kept"_s, u"shared"_s);
+    RefineComment comment = test::makeComment(u"note"_s, u"elsewhere"_s);
+    comment.audioPath = install.audioPath(u"commented"_s);
+    install.comments.addRefineComment(comment);
+    ASSERT_TRUE(test::await(install.core.flush()));
+
+    // The batch holds the deletion back once its removals are durable.
+    const StoreCore::Batch batch(install.core);
+    install.takes.removeProjectTakes(u"doomed"_s);
+    ASSERT_TRUE(test::await(install.core.flush()));
+    test::tellParentAndAwaitTheKill("removed");
+}
+
+TEST(InterruptedDeletion, TheNextStartDeletesWhatAKillLeftAndKeepsWhatARecordNames) {
+    const QTemporaryDir base;
+    const auto child = test::startChildTest(
+        u"InterruptedDeletion.ChildRemovesAProjectsTakesAndIsKilledBeforeTheirFilesGo"_s,
+        deletionProfileVariable, base.path());
+    ASSERT_TRUE(test::waitForLine(*child, "removed"));
+    child->kill();
+    child->waitForFinished();
+
+    test::ReopenedStores install(base.path());
+    const QString alone = install.audioPath(u"alone"_s);
+    ASSERT_TRUE(QFile::exists(alone)) << "The kill came after the deletion";
+    EXPECT_TRUE(install.takes.recordingsForProjectId(u"doomed"_s).isEmpty());
+
+    // As a damaged or hand-edited queue may name them: files that are not the application's.
+    const QString outside = test::makeFile(base.path() + u"/outside/thesis.odt"_s);
+    const QString climbing = QDir(install.core.supportFolder()).relativeFilePath(outside);
+    for (const QString& named : {outside, climbing}) {
+        install.profile.preferences.putRow(u"media_deletion_queue"_s,
+                                           {.group = u"audio"_s, .id = named, .json = "{}"});
+    }
+
+    install.core.resumeDeletions();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(alone); }));
+    ASSERT_TRUE(test::await(install.core.flush()));
+    EXPECT_TRUE(QFile::exists(install.audioPath(u"shared"_s)));
+    EXPECT_TRUE(QFile::exists(install.audioPath(u"commented"_s)));
+    EXPECT_TRUE(QFile::exists(outside));
+    // Nothing is left to do at the start after.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !install.profile.preferences.hasPendingWrites() &&
+               !install.profile.preferences.containsKey(u"media_deletion_queue"_s);
+    }));
+}
+
 } // namespace
 } // namespace orvel

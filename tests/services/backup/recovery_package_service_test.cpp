@@ -335,7 +335,7 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
     };
     const QString notZip = test::makeFile(_install.profile.outsidePath(u"x.orvel-backup"_s), "no");
     // What its directory declares, beyond what any package holds.
-    enum class Bundle { asItIs, huge, hugeTwinBefore };
+    enum class Bundle { asItIs, huge, hugeTwinBefore, deflated, inflatesPastItsSize, bomb };
     const auto declaring = [this](qsizetype spareEntries, Bundle bundle) {
         QList<test::LyingEntry> lying;
         for (const auto& [name, bytes] : _entries) {
@@ -344,9 +344,22 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
             if (isBundle && bundle == Bundle::hugeTwinBefore) {
                 lying.append({.name = name.toUtf8(), .data = bytes, .declaresZip64 = true});
             }
-            lying.append({.name = name.toUtf8(),
-                          .data = bytes,
-                          .declaresZip64 = isBundle && bundle == Bundle::huge});
+            test::LyingEntry entry{.name = name.toUtf8(),
+                                   .data = bytes,
+                                   .declaresZip64 = isBundle && bundle == Bundle::huge};
+            if (isBundle && bundle >= Bundle::deflated) {
+                entry.deflates = true;
+                // Four gigabytes of nothing, or too much of it to be its bytes' inflation.
+                constexpr qsizetype hiddenBytes = qsizetype(32) << 20;
+                constexpr quint32 bombBytes = 0xF000'0000;
+                if (bundle == Bundle::inflatesPastItsSize) {
+                    entry.declaredSize = quint32(bytes.size());
+                    entry.data += QByteArray(hiddenBytes, '\0');
+                } else if (bundle == Bundle::bomb) {
+                    entry.declaredSize = bombBytes;
+                }
+            }
+            lying.append(entry);
         }
         for (qsizetype spare = 0; spare < spareEntries; ++spare) {
             lying.append({.name = "spare/" + QByteArray::number(spare)});
@@ -362,6 +375,8 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
         {notZip, u"Invalid recovery package ZIP data"_s},
         {declaring(0, Bundle::huge), u"Invalid recovery package ZIP data"_s},
         {declaring(0, Bundle::hugeTwinBefore), u"Invalid recovery package ZIP data"_s},
+        {declaring(0, Bundle::inflatesPastItsSize), u"Invalid recovery package ZIP data"_s},
+        {declaring(0, Bundle::bomb), u"Invalid recovery package ZIP data"_s},
         {declaring(65'536, Bundle::asItIs), u"Invalid recovery package ZIP data"_s},
         {without(u"recovery.bin"_s), u"Recovery package missing recovery.bin"_s},
         {without(u"index.json"_s), u"Recovery package missing index.json"_s},
@@ -383,6 +398,8 @@ TEST_F(RecoveryPackageDefects, AreFoundByInspection) {
     for (const auto& [path, message] : cases) {
         EXPECT_TRUE(inspectFailure(path).startsWith(message)) << inspectFailure(path).toStdString();
     }
+    // A package of another make may deflate its bundles, and says what they are.
+    EXPECT_EQ(inspectFailure(declaring(0, Bundle::deflated)), u"(no failure)"_s);
 }
 
 TEST_F(RecoveryPackageDefects, AreFoundInTimeInAPackageThatListsVeryManyProjects) {

@@ -10,6 +10,7 @@
 #include "providers/projects/project_store.h"
 #include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
+#include "services/tool_imports/apm_comment_import.h"
 #include "services/tool_imports/apm_import_service.h"
 #include "services/tool_imports/tool_export_import.h"
 #include "services/tool_imports/tool_import_journal.h"
@@ -419,6 +420,35 @@ TEST_F(ApmImport, ATakeThatAnImportTheDiskRefusedMergedIntoIsShownAsItIsStored) 
                  SaveException);
     EXPECT_EQ(install->takes().recordingById(u"held"_s), before);
     EXPECT_EQ(install->takes().recordingsForProjectId(u"p1"_s).size(), 1);
+}
+
+TEST_F(ApmImport, CommentsThatAnImportTheDiskRefusedChangedAreShownAsTheyAreStored) {
+    const QString path = writeExport(commentedOn("m2"));
+    install.addTake(holderOfVersionTwo(path, u"held"_s, u"p1"_s));
+    install.addTake(test::makeTake(u"other"_s, u"elsewhere"_s, u"p1"_s));
+    // An earlier import left the comment on another take, from which this one would move it onto
+    // the take of its recording, beside a comment of the user's own.
+    RefineComment earlier = test::makeComment(apmCommentId(u"c1"_s), u"other"_s);
+    earlier.text = u"Fine"_s;
+    earlier.authorIsImported = true;
+    install->comments().addRefineComment(earlier);
+    install->comments().addRefineComment(test::makeComment(u"own"_s, u"held"_s));
+    ASSERT_TRUE(test::await(install->flush()));
+    const auto commentsOn = [this](const QString& takeId) {
+        return install->comments().refineSessionFor(takeId).comments;
+    };
+    const QList<RefineComment> onHeld = commentsOn(u"held"_s);
+    const QList<RefineComment> onOther = commentsOn(u"other"_s);
+
+    // The disk fails once the comments are being stored, after the import's notes.
+    QObject::connect(&install->comments(), &CommentStore::commentsEdited, &install->comments(),
+                     [this] { install.disk().setFailing(true); });
+    EXPECT_THROW(std::ignore = test::await(
+                     importToolExport({install.state(), install.preferences(), install.folders()},
+                                      ToolExportKind::apm, path, {})),
+                 SaveException);
+    EXPECT_EQ(commentsOn(u"held"_s), onHeld);
+    EXPECT_EQ(commentsOn(u"other"_s), onOther);
 }
 
 TEST_F(ApmImport, ACommentThatMovesToTheTakeOfItsVersionLeavesNoCopyBehind) {

@@ -49,17 +49,38 @@ QByteArray zip64Extra(bool withOffset, quint64 offset) {
     return extra.take();
 }
 
+constexpr quint16 deflateMethod = 8;
+
+/// The bytes as a raw deflate stream, as an archive holds them.
+QByteArray deflated(const QByteArray& data) {
+    z_stream stream{};
+    constexpr int rawWindowBits = -15;
+    constexpr int memoryLevel = 8;
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, rawWindowBits, memoryLevel,
+                 Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
 /// What both headers of an entry share, from the version needed to the length of its extra field.
-void putShared(Bytes& out, const LyingEntry& entry, quint32 crc, const QByteArray& extra) {
+void putShared(Bytes& out, const LyingEntry& entry, const QByteArray& stored, quint32 crc,
+               const QByteArray& extra) {
     const quint32 size =
         entry.declaresZip64 ? unknownSize : entry.declaredSize.value_or(quint32(entry.data.size()));
     out.put(quint16(entry.declaresZip64 ? 45 : 20));
     out.put(utf8Names);
-    out.put(quint16(0));
+    out.put(entry.deflates ? deflateMethod : quint16(0));
     out.put(quint16(0));
     out.put(firstDay);
     out.put(crc);
-    out.put(size);
+    out.put(entry.deflates ? quint32(stored.size()) : size);
     out.put(size);
     out.put(quint16(entry.name.size()));
     out.put(quint16(extra.size()));
@@ -76,17 +97,18 @@ QByteArray lyingZip(const QList<LyingEntry>& entries) {
                                        uInt(entry.data.size()))) ^
                          (entry.breaksCrc ? 1U : 0U);
         const QByteArray localExtra = entry.declaresZip64 ? zip64Extra(false, 0) : QByteArray();
+        const QByteArray stored = entry.deflates ? deflated(entry.data) : entry.data;
         out.put(localSignature);
-        putShared(out, entry, crc, localExtra);
+        putShared(out, entry, stored, crc, localExtra);
         out.put(entry.name);
         out.put(localExtra);
-        out.put(entry.data);
+        out.put(stored);
 
         const QByteArray centralExtra =
             entry.declaresZip64 ? zip64Extra(true, offset) : QByteArray();
         central.put(centralSignature);
         central.put(quint16(madeOnUnix | 20));
-        putShared(central, entry, crc, centralExtra);
+        putShared(central, entry, stored, crc, centralExtra);
         central.put(quint16(0));
         central.put(quint16(0));
         central.put(quint16(0));

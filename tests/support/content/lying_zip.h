@@ -7,7 +7,7 @@
 
 namespace orvel::test {
 
-/// An entry of a stored ZIP archive, with what its headers may say of it that is not so.
+/// An entry of a ZIP archive, with what its headers may say of it that is not so.
 struct LyingEntry {
     QByteArray name;
     /// Written as it is, and checked by its true CRC.
@@ -20,6 +20,8 @@ struct LyingEntry {
     bool declaresZip64 = false;
     /// The headers give a CRC that the content does not have.
     bool breaksCrc = false;
+    /// Written deflated; `declaredSize` then stands for its inflated size alone.
+    bool deflates = false;
 };
 
 /// The archive of those entries. Past 65,535 entries its end is a ZIP64 one, as the format asks.

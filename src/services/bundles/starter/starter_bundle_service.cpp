@@ -295,10 +295,11 @@ private:
     }
 
     /// Gives the window a turn after every few records: a copy of a whole Bible brings tens of
-    /// thousands. The batch that the apply runs in keeps them all from the disk until it ends.
+    /// thousands. The apply keeps them all from the disk until it ends, and what the user saves
+    /// in those turns is saved at once.
     QCoro::Task<> pace() {
         if (++_paced % recordsPerTurn == 0) {
-            co_await guarded(&_state, delay(0ms));
+            co_await guarded(&_state, _state.windowTurn());
         }
     }
 
@@ -476,9 +477,9 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
                 ? _state.projects().projectById(*targetProjectId)
                 : nullptr;
         const std::optional<Project> target = held ? std::optional(*held) : std::nullopt;
-        // One batch, which reaches the disk as one transaction: a kill leaves the whole copy or
-        // nothing of it, though the window has its turns while the records go in.
-        result = co_await guarded(this, _state.runWithBatchedRecordingUpdates([&] {
+        // Its writes reach the disk as one transaction: a kill leaves the whole copy or nothing
+        // of it, though the window has its turns while the records go in, and saves in them.
+        result = co_await guarded(this, _state.runWithOwnWrites([&] {
             return target ? apply.updateExisting(*target, originId) : apply.createOwned(originId);
         }));
     } catch (const std::exception&) {

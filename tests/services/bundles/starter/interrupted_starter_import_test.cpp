@@ -4,6 +4,7 @@
 #include "platform/folders/app_folders.h"
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
+#include "providers/store/store_core.h"
 #include "providers/takes/take_store.h"
 #include "services/bundles/bundle_service.h"
 #include "services/bundles/starter/starter_bundle_service.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,68 @@ TEST(InterruptedStarterImport, AKilledCopyIsThereWholeOrNotAtAll) {
         EXPECT_TRUE(takesOf.isEmpty()) << "takes of no project, in round " << round;
     }
     EXPECT_GT(interrupted, 0) << "no kill fell inside a copy";
+}
+
+constexpr const char* renamingProfileVariable = "ORVEL_RENAMED_DURING_STARTER_IMPORT_PROFILE";
+const QString ownTake = u"mine"_s;
+const QString ownProject = u"own"_s;
+
+/// In the child: the user renames a take of their own while a copy is made, and waits until that
+/// is saved, as the window does after it files a take. The child is then killed in the copy.
+TEST(InterruptedStarterImport, ChildRenamesATakeDuringACopy) {
+    ORVEL_CHILD_TEST_VALUE(base, renamingProfileVariable);
+    test::ReopenedInstall install(base);
+    test::await(install.state.awaitInitialLoad());
+    install.state.projects().createProject(test::makeProject(ownProject));
+    TranslationRecording mine = test::makeTake(ownTake, u"passage-1"_s, ownProject);
+    mine.filePath = test::makeFile(install.profile.folders.orvelApplicationSupportDirectory() +
+                                   u"/recordings/mine.m4a"_s);
+    install.state.takes().addRecording(mine);
+    ASSERT_TRUE(test::await(install.state.flush()));
+
+    BundleService bundles(install.profile.folders, install.clock);
+    StarterBundleService starters(bundles, install.state, install.profile.preferences);
+    // The copy is the only batch that stays open across turns.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!install.state.core().isBatching()) {
+            return;
+        }
+        turns.stop();
+        install.state.takes().renameRecording(ownTake, u"Renamed"_s);
+        EXPECT_TRUE(test::await(install.state.flush()));
+        if (install.state.core().isBatching()) {
+            test::tellParentAndAwaitTheKill("renamed");
+        }
+        test::tellParent("the copy ended first");
+    });
+    turns.start(0);
+    (void)test::await(starters.importStarter(
+        {}, install.profile.folders.orvelApplicationSupportDirectory() + u"/recordings/import"_s,
+        starterPath(base), StarterImportMode::create));
+}
+
+TEST(InterruptedStarterImport, WhatTheUserSavedDuringAKilledCopyIsKeptAndTheCopyIsNot) {
+    const QTemporaryDir base;
+    writeStarter(base.path());
+    const auto child =
+        test::startChildTest(u"InterruptedStarterImport.ChildRenamesATakeDuringACopy"_s,
+                             renamingProfileVariable, base.path());
+    ASSERT_TRUE(test::waitForLine(*child, "renamed"));
+    child->kill();
+    child->waitForFinished();
+
+    test::ReopenedInstall next(base.path());
+    test::await(next.state.awaitInitialLoad());
+    EXPECT_EQ(next.state.takes().recordingById(ownTake)->label, u"Renamed"_s);
+    QStringList others;
+    for (const Project& project : next.state.projects().projects()) {
+        if (project.id != ownProject) {
+            others.append(project.id);
+        }
+    }
+    EXPECT_TRUE(others.isEmpty()) << others.join(u' ').toStdString();
+    EXPECT_EQ(next.state.takes().recordingsForProjectId({}).size(), 1);
 }
 
 } // namespace
