@@ -200,6 +200,12 @@ TEST(ProjectIndicator, ShortensALongListOfMembers) {
     EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
 }
 
+// An override in one name would read the names after it backwards.
+TEST(ProjectIndicator, KeepsOneMemberNameFromTurningTheOthersRound) {
+    const QList<Project> members{named(u"\u202Eevil\u2069"_s), named(u"\u2067B"_s)};
+    EXPECT_EQ(collectionMemberSummary(members), u"evil, B"_s);
+}
+
 // A Bible project's Understand tab has five actions, the most that leave room for a short name.
 TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
