@@ -17,6 +17,7 @@
 #include "support/waiting.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
@@ -350,6 +351,21 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     app->click(u"Create collection"_s);
     app->click(u"Create anyway"_s);
     EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
+}
+
+// A name from elsewhere may carry line breaks, bells, spaces and marks of direction.
+TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterThatShows) {
+    TestApp app;
+    app.state().projects().putProject(named(u" \u202Eriver"_s));
+    app.state().projects().putProject(named(u"hill"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection({.id = u"c"_s,
+                                  .name = u"All\nteams\u0007"_s,
+                                  .projectIds = {u"id- \u202Eriver"_s, u"id-hill"_s}});
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    EXPECT_EQ(app->find<TextField>().text(), u"All teams"_s);
+    EXPECT_TRUE(app->shows(u"R"_s));
+    EXPECT_TRUE(app->shows(u"H"_s));
 }
 
 // A damaged row may name a member twice: it is still one member.
