@@ -300,6 +300,11 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
              startFocusAt(*second);
          },
          u"Second"_s},
+        {"a page, whose first stop is the way back, which it does not offer",
+         [](const Ui& ui, QWidget&) {
+             ui.pages.push(new Page(ui)).body().add(new Button({.text = u"Inside"_s}));
+         },
+         u"Inside"_s},
     };
     const auto focusedName = [] {
         QWidget* widget = QApplication::focusWidget();
@@ -324,7 +329,9 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
             ASSERT_TRUE(w.waitFor(first));
             w.settle();
             const bool startsThere = first == u"Second"_s;
-            EXPECT_EQ(focusedName(), byKeyboard || startsThere ? first : QString()) << byKeyboard;
+            const bool isSheet = first != u"Inside"_s;
+            EXPECT_EQ(focusedName(), (byKeyboard && isSheet) || startsThere ? first : QString())
+                << byKeyboard;
         }
     }
 }

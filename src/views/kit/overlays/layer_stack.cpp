@@ -80,7 +80,8 @@ void LayerStack::present(Layer& layer) {
             focusStop(*first, Qt::PopupFocusReason);
         } else {
             layer.setFocus(Qt::PopupFocusReason);
-            if (window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            // A page is left as it was: its first stop is the way back.
+            if (!layer.isOpaque() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
                 showFocusInside(layer);
             }
         }
