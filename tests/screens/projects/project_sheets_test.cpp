@@ -260,6 +260,17 @@ TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
     EXPECT_EQ(app.state().projects().projects().size(), before);
 }
 
+// As in any group of choices, Enter at once must not change the mode.
+TEST(ProjectStages, OpenOnTheChosenMode) {
+    test::TestWindow window;
+    showProjectStagesSheet(window.ui(),
+                           {.stages = {.mode = StageListMode::community},
+                            .save = [](const ProjectStageList&) { return StageListUpdate{}; }});
+    ASSERT_TRUE(window.waitFor(u"Community-driven"_s));
+    window.settle();
+    EXPECT_EQ(QApplication::focusWidget(), &window.find(u"stages-mode-community"_s));
+}
+
 TEST(ProjectStages, StartAModeWithTheRightCount) {
     using enum StageListMode;
     const ProjectStageList offAtTwo{.count = 2, .updatedAt = test::recordTime()};
