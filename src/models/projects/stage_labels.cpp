@@ -36,9 +36,12 @@ bool isCommunityStage(int stage) {
     return stage >= 1 && stage <= communityStageCount;
 }
 
+/// A name from another install may hold line breaks and control characters: a label and a cell
+/// show it on one line, without boxes.
 QString customName(const ProjectStageList& stages, int stage) {
-    return stages.mode == StageListMode::custom ? trim(stages.names.value(qsizetype(stage) - 1))
-                                                : QString();
+    return stages.mode == StageListMode::custom
+               ? trim(printableLine(stages.names.value(qsizetype(stage) - 1)))
+               : QString();
 }
 
 // No surrogate lies in these ranges, so code units serve as well as code points.

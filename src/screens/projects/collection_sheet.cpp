@@ -24,9 +24,13 @@
 namespace orvel {
 namespace {
 
+/// The first letter that shows: a name from elsewhere may begin with space or a mark of direction.
 QString initialOf(const QString& name) {
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    return name.isEmpty() ? u"?"_s : name.first(characters.toNextBoundary()).toUpper();
+    QString shown = name;
+    shown.removeIf(isDirectionalFormatting);
+    shown = trim(shown);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
+    return shown.isEmpty() ? u"?"_s : shown.first(characters.toNextBoundary()).toUpper();
 }
 
 /// A project that can be ticked as a member.
@@ -68,7 +72,7 @@ public:
           _selected(existing ? existing->projectIds : QStringList()) {
         const AppLocalizations& l10n = app.l10n();
         const auto submit = [this] { launch(save()); };
-        _name = add<TextField>({.text = existing ? existing->name : QString(),
+        _name = add<TextField>({.text = existing ? printableLine(existing->name) : QString(),
                                 .label = l10n.collectionNameLabel(),
                                 .hint = l10n.collectionNameHint(),
                                 .icon = Icon::Edit,

@@ -7,6 +7,7 @@
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
+#include "views/kit/input/focus_order.h"
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/snack_bar.h"
 #include "views/status/community_stage_icon.h"
@@ -34,6 +35,8 @@ public:
         setObjectName(u"stages-mode-"_s + codeOf(mode));
         addTrailing(_check);
     }
+
+    [[nodiscard]] StageListMode mode() const { return _mode; }
 
     void follow(StageListMode current) {
         const bool chosen = current == _mode;
@@ -89,6 +92,11 @@ public:
         for (TextField* field : std::as_const(_nameFields)) {
             field->disconnect(this);
         }
+    }
+
+    /// As a group of choices, the sheet starts from the chosen one.
+    void startAtChosenMode() {
+        startFocusAt(**std::ranges::find(_modes, _stages.mode, &ModeRow::mode));
     }
 
 private:
@@ -210,7 +218,9 @@ private:
 } // namespace
 
 void showProjectStagesSheet(const Ui& ui, ProjectStagesOptions options) {
-    ui.sheets.show(new ProjectStagesSheet(ui, std::move(options)));
+    auto* sheet = new ProjectStagesSheet(ui, std::move(options));
+    ui.sheets.show(sheet);
+    sheet->startAtChosenMode();
 }
 
 ProjectStageList withStageMode(const ProjectStageList& stages, StageListMode mode,

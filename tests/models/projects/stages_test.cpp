@@ -92,6 +92,7 @@ TEST(StageLabels, AStageWithoutANameShowsItsNumber) {
         {named, 2, u"2", u""},
         {named, 3, u"3", u""},
         {{numbered, 2, named.names}, 1, u"1", u""},
+        {{custom, 1, {u"\tLine\nbreak\u0007 "_s}}, 1, u"Line break", u"Line break"},
     };
     for (const auto& [stages, stage, shown, spreadsheet] : cases) {
         EXPECT_EQ(localizedStageName(AppLocalizations(), stages, stage), shown);

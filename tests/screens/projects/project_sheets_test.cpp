@@ -17,6 +17,7 @@
 #include "support/waiting.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
+#include "views/kit/controls/text_field.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/layer_stack.h"
 #include "views/projects/project_indicator_button.h"
@@ -200,6 +201,12 @@ TEST(ProjectIndicator, ShortensALongListOfMembers) {
     EXPECT_EQ(collectionMemberSummary(members), u"A, B +2"_s);
 }
 
+// An override in one name would read the names after it backwards.
+TEST(ProjectIndicator, KeepsOneMemberNameFromTurningTheOthersRound) {
+    const QList<Project> members{named(u"\u202Eevil\u2069"_s), named(u"\u2067B"_s)};
+    EXPECT_EQ(collectionMemberSummary(members), u"evil, B"_s);
+}
+
 // A Bible project's Understand tab has five actions, the most that leave room for a short name.
 TEST(ProjectIndicator, ShowsAShortNameWholeBesideFiveActionsInTheNarrowestWindow) {
     for (const QString& language : {u"en"_s, u"ar"_s}) {
@@ -251,6 +258,17 @@ TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"create-stages-row"_s));
     EXPECT_FALSE(created.isReady());
     EXPECT_EQ(app.state().projects().projects().size(), before);
+}
+
+// As in any group of choices, Enter at once must not change the mode.
+TEST(ProjectStages, OpenOnTheChosenMode) {
+    test::TestWindow window;
+    showProjectStagesSheet(window.ui(),
+                           {.stages = {.mode = StageListMode::community},
+                            .save = [](const ProjectStageList&) { return StageListUpdate{}; }});
+    ASSERT_TRUE(window.waitFor(u"Community-driven"_s));
+    window.settle();
+    EXPECT_EQ(QApplication::focusWidget(), &window.find(u"stages-mode-community"_s));
 }
 
 TEST(ProjectStages, StartAModeWithTheRightCount) {
@@ -344,6 +362,21 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
     app->click(u"Create collection"_s);
     app->click(u"Create anyway"_s);
     EXPECT_TRUE(test::waitUntil([&] { return collections.collections().size() == 2; }));
+}
+
+// A name from elsewhere may carry line breaks, bells, spaces and marks of direction.
+TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterThatShows) {
+    TestApp app;
+    app.state().projects().putProject(named(u" \u202Eriver"_s));
+    app.state().projects().putProject(named(u"hill"_s));
+    CollectionStore& collections = app.state().collections();
+    collections.createCollection({.id = u"c"_s,
+                                  .name = u"All\nteams\u0007"_s,
+                                  .projectIds = {u"id- \u202Eriver"_s, u"id-hill"_s}});
+    showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
+    EXPECT_EQ(app->find<TextField>().text(), u"All teams"_s);
+    EXPECT_TRUE(app->shows(u"R"_s));
+    EXPECT_TRUE(app->shows(u"H"_s));
 }
 
 // A damaged row may name a member twice: it is still one member.

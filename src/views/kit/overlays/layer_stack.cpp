@@ -80,9 +80,28 @@ void LayerStack::present(Layer& layer) {
             focusStop(*first, Qt::PopupFocusReason);
         } else {
             layer.setFocus(Qt::PopupFocusReason);
+            // A page is left as it was: its first stop is the way back.
+            if (!layer.isOpaque() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+                showFocusInside(layer);
+            }
         }
     }
     showUncovered();
+}
+
+void LayerStack::showFocusInside(Layer& layer) {
+    // Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws
+    // no ring. Queued behind the layer's own choice of a control to start at.
+    QMetaObject::invokeMethod(
+        &layer,
+        [&layer] {
+            if (layer.hasFocus()) {
+                if (QWidget* first = focusStops(layer).value(0)) {
+                    focusStop(*first, Qt::PopupFocusReason);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void LayerStack::remove(Layer& layer) {

@@ -68,6 +68,7 @@ protected:
 private:
     void adopt(Layer& layer);
     void present(Layer& layer);
+    static void showFocusInside(Layer& layer);
     void showUncovered();
 
     QList<Layer*> _layers;

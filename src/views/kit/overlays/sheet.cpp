@@ -250,8 +250,9 @@ QPoint Sheet::travel() const {
 }
 
 QWidget* Sheet::firstFocus() {
-    // A sheet keeps the focus itself, where Enter presses its primary action all the same and the
-    // first Tab reaches its first row.
+    // Opened by a click, a sheet keeps the focus itself, where Enter presses its primary action all
+    // the same and the first Tab reaches its first row; opened by keyboard, its first row shows the
+    // focus (see `LayerStack`).
     if (!_isDialog) {
         return nullptr;
     }
