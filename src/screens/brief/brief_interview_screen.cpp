@@ -231,8 +231,24 @@ void BriefInterviewScreen::show() {
 }
 
 void BriefInterviewScreen::showConversation() {
-    const AppLocalizations& l10n = _app.l10n();
     const bool waiting = _interview->isWaiting();
+    _scroll = new ScrollColumn({}, {conversationTurns(waiting)});
+    _content->add(expanded(_scroll));
+    if (_interview->hasFailed()) {
+        _content->add(failureRow(waiting));
+    }
+    _content->add(answerRow(waiting));
+    QTimer::singleShot(0, _scroll, [scroll = _scroll] {
+        settleLayouts();
+        scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
+    });
+    if (!waiting) {
+        _keyboardEntry = _answer;
+    }
+}
+
+FlexLayout* BriefInterviewScreen::conversationTurns(bool waiting) {
+    const AppLocalizations& l10n = _app.l10n();
     FlexLayout* turns = column({.padding = 16, .spacing = 12, .maxWidth = readingWidth}, {});
     const QList<BriefTurn>& shown = _interview->turns();
     // What the conversation held when it opened is there to be read; a question that comes is
@@ -259,22 +275,26 @@ void BriefInterviewScreen::showConversation() {
                                                              .slowLabel = l10n.assistStillWorking(),
                                                              .gap = 8})))));
     }
-    _scroll = new ScrollColumn({}, {turns});
-    _content->add(expanded(_scroll));
-    if (_interview->hasFailed()) {
-        QWidget* failure =
-            boxed(row({.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
-                      {expanded(label(l10n.briefAssistantUnreachable(),
-                                      type::bodyMedium.colored(colors::error))),
-                       new Button({.text = l10n.retryButton(),
-                                   .icon = Icon::Refresh,
-                                   .kind = ButtonKind::Text,
-                                   .enabled = !waiting,
-                                   .onTap = [this] { launch(_interview->ask()); }})}));
-        // A reader hears why no question came, as the eye sees it above the answer.
-        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
-        _content->add(failure);
-    }
+    return turns;
+}
+
+QWidget* BriefInterviewScreen::failureRow(bool waiting) {
+    const AppLocalizations& l10n = _app.l10n();
+    QWidget* failure = boxed(row(
+        {.padding = {16, 4}, .spacing = 8, .maxWidth = readingWidth},
+        {expanded(label(l10n.briefAssistantUnreachable(), type::bodyMedium.colored(colors::error))),
+         new Button({.text = l10n.retryButton(),
+                     .icon = Icon::Refresh,
+                     .kind = ButtonKind::Text,
+                     .enabled = !waiting,
+                     .onTap = [this] { launch(_interview->ask()); }})}));
+    // A reader hears why no question came, as the eye sees it above the answer.
+    makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+    return failure;
+}
+
+FlexLayout* BriefInterviewScreen::answerRow(bool waiting) {
+    const AppLocalizations& l10n = _app.l10n();
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,
                              .enterSubmits = true,
@@ -287,15 +307,8 @@ void BriefInterviewScreen::showConversation() {
                                        .onTap = [this] { send(); }});
     _dictate = new IconButton({.enabled = !waiting, .onTap = [this] { toggleDictation(); }});
     showDictation();
-    _content->add(row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
-                      {expanded(_answer), _dictate, sendButton}));
-    QTimer::singleShot(0, _scroll, [scroll = _scroll] {
-        settleLayouts();
-        scroll->scrollTo(scroll->verticalScrollBar()->maximum(), scrollToEndDuration);
-    });
-    if (!waiting) {
-        _keyboardEntry = _answer;
-    }
+    return row({.padding = {16, 8, 16, 16}, .spacing = 8, .maxWidth = readingWidth},
+               {expanded(_answer), _dictate, sendButton});
 }
 
 void BriefInterviewScreen::showReview() {

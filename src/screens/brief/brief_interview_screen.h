@@ -41,6 +41,9 @@ private:
     void showSpeakingTurn();
     void show();
     void showConversation();
+    FlexLayout* conversationTurns(bool waiting);
+    QWidget* failureRow(bool waiting);
+    FlexLayout* answerRow(bool waiting);
     void showReview();
     void resizeEvent(QResizeEvent* event) override;
 
