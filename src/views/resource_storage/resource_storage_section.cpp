@@ -229,20 +229,23 @@ QCoro::Task<> ResourceStorageSection::attachConsumedBytes(ResourceStorageSnapsho
     }
 }
 
-QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate candidate) {
-    if (controlsBusy() || !_service || candidate.selected || !candidate.writable) {
-        co_return;
-    }
+QScopeGuard<std::function<void()>> ResourceStorageSection::markBusy() {
     _busy = true;
     rebuild();
     // The flow may end after the sheet closed, when only the work is left to finish.
-    const QPointer<ResourceStorageSection> shown(this);
-    const auto idle = qScopeGuard([shown] {
+    return qScopeGuard(std::function<void()>([shown = QPointer(this)] {
         if (shown) {
             shown->_busy = false;
             shown->rebuild();
         }
-    });
+    }));
+}
+
+QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate candidate) {
+    if (controlsBusy() || !_service || candidate.selected || !candidate.writable) {
+        co_return;
+    }
+    const auto idle = markBusy();
     try {
         const auto service = _service;
         co_await guarded(this, service->selectPath(candidate.path));
@@ -256,16 +259,8 @@ QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
     if (controlsBusy() || !_service) {
         co_return;
     }
-    _busy = true;
-    rebuild();
-    // The flow may end after the sheet closed, when only the work is left to finish.
+    const auto idle = markBusy();
     const QPointer<ResourceStorageSection> shown(this);
-    const auto idle = qScopeGuard([shown] {
-        if (shown) {
-            shown->_busy = false;
-            shown->rebuild();
-        }
-    });
     const auto service = _service;
     const auto chosen = co_await guarded(
         this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [shown] {

@@ -4,6 +4,7 @@
 #include "views/kit/ui.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +67,8 @@ private:
     void showStorageUnavailableMessage();
     void onMigrationActivity();
     void setMigrating(bool migrating);
+    /// Busy until the guard goes, and drawn so at once and again after.
+    [[nodiscard]] QScopeGuard<std::function<void()>> markBusy();
     [[nodiscard]] bool controlsBusy() const;
     [[nodiscard]] QString formatBytes(std::optional<qint64> bytes) const;
     void rebuild();
