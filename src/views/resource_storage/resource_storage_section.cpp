@@ -503,6 +503,8 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                          {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
                                                                                   : Icon::SdCard}),
                      .subtitleStyle = type::bodySmall.muted(),
+                     // The room of the place, and why it cannot be used when it cannot.
+                     .subtitleLines = 0,
                      .padding = {0, 4},
                      .dense = true,
                      .enabled = enabled,

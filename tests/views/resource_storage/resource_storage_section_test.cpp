@@ -136,6 +136,25 @@ TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
     }
 }
 
+TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {
+    ASSERT_TRUE(QDir(card).removeRecursively());
+
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    app->settle();
+    // The room of the card, which is unknown, and then why it is out of use.
+    QWidget& tile = app->find(u"Kit"_s);
+    const Label* reason = nullptr;
+    for (const Label* text : tile.findChildren<Label*>()) {
+        EXPECT_FALSE(text->isElided()) << qPrintable(text->text());
+        if (text->text().endsWith(app.l10n().resourceStorageAbsentCause())) {
+            reason = text;
+        }
+    }
+    EXPECT_TRUE(reason);
+}
+
 TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
     app.show(section);
