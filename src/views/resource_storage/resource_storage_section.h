@@ -72,7 +72,9 @@ private:
     [[nodiscard]] bool controlsBusy() const;
     [[nodiscard]] QString formatBytes(std::optional<qint64> bytes) const;
     void rebuild();
+    void returnKeyboard(int triesLeft);
     // The parts of the section, top to bottom.
+    void addContent();
     void addHeading();
     void addPlaces(const ResourceStorageSnapshot& snapshot,
                    const ResourceStorageCandidate& selected);
@@ -100,9 +102,12 @@ private:
         QPointer<Label> phase;
         QPointer<ProgressBar> bar;
         QPointer<Label> text;
+        QPointer<QWidget> stop;
     } _progress;
     qint64 _copiedBytes = 0;
     qint64 _totalBytes = 0;
+    /// The control that had the keyboard before a rebuild took it away, by its name.
+    std::optional<QString> _keyboardReturnsTo;
     std::optional<QString> _notice;
     bool _noticeSucceeded = false;
     int _loadGeneration = 0;

@@ -155,6 +155,32 @@ TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {
     EXPECT_TRUE(reason);
 }
 
+TEST_F(ResourceStorageOnACard, KeepsTheKeyboardInTheSectionAsAMoveStartsAndEnds) {
+    ASSERT_TRUE(installGuide());
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
+    ASSERT_TRUE(app->waitFor(moveLabel));
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    QWidget& move = app->find(moveLabel);
+    move.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(move.hasFocus());
+
+    // The button that started the move goes with it; Stop takes the keyboard in its place.
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(section->isMigrating());
+    EXPECT_EQ(QApplication::focusWidget(), app->tryFind(u"resourceMigrationStop"_s))
+        << (QApplication::focusWidget()
+                ? qPrintable(
+                      QApplication::focusWidget()->objectName() + u' ' +
+                      QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()))
+                : "none");
+    ASSERT_TRUE(app->waitFor(u"Move finished."_s));
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    app->settle();
+    EXPECT_TRUE(section->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
     app.show(section);
