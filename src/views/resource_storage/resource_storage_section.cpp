@@ -396,6 +396,8 @@ void ResourceStorageSection::rebuild() {
     // that had it stood, once it is shown: a hidden control takes no focus.
     if (const QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         _keyboardReturnsTo = focused->objectName();
+        // Held here meanwhile: the system would hand it on to whatever follows the section.
+        setFocus(Qt::OtherFocusReason);
     }
     _column->clear();
     _progress = {};
@@ -407,10 +409,8 @@ void ResourceStorageSection::rebuild() {
 
 void ResourceStorageSection::returnKeyboard(int triesLeft) {
     const QWidget* focused = QApplication::focusWidget();
-    // Still inside, or taken elsewhere meanwhile.
-    if (!_keyboardReturnsTo ||
-        (focused &&
-         (isAncestorOf(focused) ? focused->isVisible() : !focused->isAncestorOf(this)))) {
+    // Unless it was taken elsewhere meanwhile, it is still held here or on what holds the section.
+    if (!_keyboardReturnsTo || (focused && focused != this && !focused->isAncestorOf(this))) {
         _keyboardReturnsTo.reset();
         return;
     }

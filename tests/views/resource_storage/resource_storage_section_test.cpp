@@ -7,8 +7,10 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/layout/flex_layout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,8 +159,12 @@ TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {
 
 TEST_F(ResourceStorageOnACard, KeepsTheKeyboardInTheSectionAsAMoveStartsAndEnds) {
     ASSERT_TRUE(installGuide());
+    // As in the sheet, with a control after the section that the keyboard could slip onto.
     auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
-    app.show(section);
+    auto* after = new Button({.text = u"Backup"_s});
+    auto* sheet = new QWidget;
+    sheet->setLayout(column({}, {section, after}));
+    app.show(sheet);
     const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
     ASSERT_TRUE(app->waitFor(moveLabel));
     ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
