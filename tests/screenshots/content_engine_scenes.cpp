@@ -8,6 +8,7 @@
 #include "services/content/catalog/preloaded_resource_cards.h"
 #include "services/content/end_user_terms.h"
 #include "services/content/install/content_bundle_service.h"
+#include "services/content/migration/resource_migration_activity.h"
 #include "services/content/packs/resource_pack_export.h"
 #include "services/content/packs/resource_pack_import.h"
 #include "services/content_cache/content_cache_provider.h"
@@ -92,6 +93,17 @@ const Scene storage(
         std::ignore = app->find(app.l10n().resourceStorageMoveTo(u"Kit"_s));
         const auto arrange = [&app] { scrollStorageIntoView(app); };
         shoot(u"storage-places"_s, arrange);
+        // A move that another sheet started, as the section follows it: copying, then checking.
+        ResourceMigrationActivity& activity = app.context().resourceMigration;
+        activity.begin();
+        activity.updateCopy(1'234'567, 3'456'789);
+        std::ignore = app->find(u"resourceMigrationStop"_s);
+        shoot(u"storage-copying"_s, arrange);
+        activity.beginVerify(3'456'789);
+        activity.updateVerify(2'345'678, 3'456'789);
+        shoot(u"storage-checking"_s, arrange);
+        activity.end();
+        std::ignore = app->find(app.l10n().resourceStorageMoveTo(u"Kit"_s));
         app->click(app.l10n().resourceStorageMoveTo(u"Kit"_s));
         std::ignore = app->find(app.l10n().resourceStorageMoveSucceeded());
         // The sizes of the places are measured again after a move.

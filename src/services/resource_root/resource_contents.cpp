@@ -13,8 +13,18 @@ QString entryOf(const QString& root, QStringView name) {
     return QDir(root).filePath(name.toString());
 }
 
-bool holdsAnyBytes(const QString& folder) {
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+/// A content folder of the root, which a walk enters. A link in its place leads out of the root,
+/// as the links inside it do: what it leads to is no content of the root.
+std::optional<QString> contentFolderOf(const QString& root, QStringView name) {
+    const QString folder = entryOf(root, name);
+    return QFileInfo(folder).isSymLink() ? std::nullopt : std::optional(folder);
+}
+
+bool holdsAnyBytes(const std::optional<QString>& folder) {
+    if (!folder) {
+        return false;
+    }
+    QDirIterator files(*folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         if (files.nextFileInfo().size() > 0) {
@@ -37,17 +47,19 @@ bool isContentCacheManifestRelative(const QString& relativePath) {
 }
 
 bool resourceTreesHaveContentSync(const QString& root) {
-    return holdsAnyBytes(entryOf(root, contentBundlesFolder)) ||
-           holdsAnyBytes(entryOf(root, contentCacheFolder));
+    return holdsAnyBytes(contentFolderOf(root, contentBundlesFolder)) ||
+           holdsAnyBytes(contentFolderOf(root, contentCacheFolder));
 }
 
 qint64 resourceBytesConsumedSync(const QString& root) {
     qint64 bytes = 0;
-    for (const QStringView folder : resourceContentFolders) {
-        bytes += sumDirectoryBytes(entryOf(root, folder));
+    for (const QStringView name : resourceContentFolders) {
+        if (const auto folder = contentFolderOf(root, name)) {
+            bytes += sumDirectoryBytes(*folder);
+        }
     }
     for (const QStringView name : regenerableResourceFiles) {
-        if (const QFileInfo file(entryOf(root, name)); file.isFile()) {
+        if (const QFileInfo file(entryOf(root, name)); file.isFile() && !file.isSymLink()) {
             bytes += file.size();
         }
     }

@@ -200,6 +200,50 @@ bool resourceContentStillPresent(const QString& root) {
            migratingTempExists(root);
 }
 
+namespace {
+
+/// Whether the preferences had switched to the destination before the move was cut short.
+bool switchWentThrough(const ResourceMigrationJournal& journal, const QString& active) {
+    return active == normalised(journal.destContentRoot) && journal.phase != migration_phase::copy;
+}
+
+enum class Recovery { untouched, leftovers, cleared };
+
+/// Finishes or undoes the move on the disk. Blocks.
+Recovery resolveOnDisk(const ResourceMigrationJournal& journal, const QString& active,
+                       const QString& internal) {
+    const QString dest = normalised(journal.destContentRoot);
+    const QString source = normalised(journal.sourceContentRoot);
+    QString target;
+    // Only what the move brought there, when the destination held content of its own.
+    std::optional<QStringList> copies;
+    if (switchWentThrough(journal, active)) {
+        target = source;
+    } else {
+        // Content that was at the destination before the move is never deleted.
+        if (journal.phase == migration_phase::committed || active == dest ||
+            (!journal.destWasEmpty && !journal.copies)) {
+            return Recovery::untouched;
+        }
+        target = dest;
+        if (!journal.destWasEmpty) {
+            copies = journal.copies;
+        }
+    }
+    // The root in use is never cleared, whatever a damaged journal names as the other end.
+    if (!resourceRootIsReachable(target) || isSameFolder(target, active) ||
+        !canBeAResourceRoot(target, internal)) {
+        return Recovery::untouched;
+    }
+    if (copies) {
+        return deleteResourceCopies(target, *copies) ? Recovery::cleared : Recovery::leftovers;
+    }
+    deleteResourceContentFilesBlocking(target);
+    return resourceContentStillPresent(target) ? Recovery::leftovers : Recovery::cleared;
+}
+
+} // namespace
+
 QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferences,
                                                       const AppFolders& folders,
                                                       ResourceStorageState& state) {
@@ -211,50 +255,21 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
         co_return false;
     }
     const QString active = normalised(orvelResourceRootDirectory(preferences, folders));
-    const QString dest = normalised(journal->destContentRoot);
-    const QString source = normalised(journal->sourceContentRoot);
-    const bool switched = active == dest && journal->phase != migration_phase::copy;
-
-    QString target;
-    // Only what the move brought there, when the destination held content of its own.
-    std::optional<QStringList> copies;
-    if (switched) {
-        if (!resourceRootIsReachable(source)) {
-            co_return false;
-        }
-        target = source;
-    } else {
-        // Content that was at the destination before the move is never deleted.
-        if (journal->phase == migration_phase::committed || active == dest ||
-            (!journal->destWasEmpty && !journal->copies)) {
-            co_return false;
-        }
-        target = dest;
-        if (!journal->destWasEmpty) {
-            copies = journal->copies;
-        }
-        if (!resourceRootIsReachable(target)) {
-            co_return false;
-        }
-    }
-    // The root in use is never cleared, whatever a damaged journal names as the other end.
-    if (isSameFolder(target, active) ||
-        !canBeAResourceRoot(target, normalised(folders.orvelApplicationSupportDirectory()))) {
+    const QString internal = normalised(folders.orvelApplicationSupportDirectory());
+    // A card that is going away can hold a call on it for long, so the disk is asked on a worker.
+    const Recovery done =
+        co_await guarded(&state, offThread([journal = *journal, active, internal] {
+            return resolveOnDisk(journal, active, internal);
+        }));
+    if (done == Recovery::untouched) {
         co_return false;
     }
-    const bool stillPresent = co_await guarded(&state, offThread([target, copies] {
-        if (copies) {
-            return !deleteResourceCopies(target, *copies);
-        }
-        deleteResourceContentFilesBlocking(target);
-        return resourceContentStillPresent(target);
-    }));
     state.bumpContentBundlesDiskGeneration();
-    if (stillPresent) {
+    if (done == Recovery::leftovers) {
         co_return false;
     }
     co_await clearResourceMigrationJournal(preferences);
-    co_return !switched;
+    co_return !switchWentThrough(*journal, active);
 }
 
 QCoro::Task<> settleResourceMigrationAfterWipe(const ResourceStorageState& state) {

@@ -115,17 +115,21 @@ bool probeResourceStorageParentWritable(const QString& parent, const Clock& cloc
     return QFile::remove(probe);
 }
 
-bool resourceRootIsReachable(const QString& root) {
-    const auto folder = configuredResourceRootPath(root);
-    if (!folder || !QFileInfo(*folder).isDir()) {
+bool folderIsReachable(const QString& path) {
+    if (!QFileInfo(path).isDir()) {
         return false;
     }
     try {
-        std::ignore = listFolder(*folder);
+        std::ignore = listFolder(path);
         return true;
     } catch (const FileError&) {
         return false;
     }
+}
+
+bool resourceRootIsReachable(const QString& root) {
+    const auto folder = configuredResourceRootPath(root);
+    return folder && folderIsReachable(*folder);
 }
 
 } // namespace orvel

@@ -50,6 +50,8 @@ void ensureResourceRootNomedia(const QString& root);
                                                            const PreferenceStore& preferences);
 /// Whether a root can be kept in `parent`. Leaves the root's folder there.
 [[nodiscard]] bool probeResourceStorageParentWritable(const QString& parent, const Clock& clock);
+/// Whether the folder exists and can be listed, as it is given.
+[[nodiscard]] bool folderIsReachable(const QString& path);
 /// Whether the root's volume is still there and can be listed.
 [[nodiscard]] bool resourceRootIsReachable(const QString& root);
 

@@ -12,6 +12,7 @@
 #include "views/kit/layout/flex_layout.h"
 #include "views/kit/overlays/snack_bar.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -55,6 +56,8 @@ QString folderInSentence(const QString& folder) {
 Q_LOGGING_CATEGORY(logStorage, "orvel.resource_storage")
 
 constexpr int actionHeight = 48;
+/// Turns of the event loop that a rebuilt section waits for its controls to show.
+constexpr int keyboardTries = 3;
 constexpr double headingSpacing = 0.4;
 
 /// As the sentences that name a file show it.
@@ -229,20 +232,23 @@ QCoro::Task<> ResourceStorageSection::attachConsumedBytes(ResourceStorageSnapsho
     }
 }
 
-QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate candidate) {
-    if (controlsBusy() || !_service || candidate.selected || !candidate.writable) {
-        co_return;
-    }
+QScopeGuard<std::function<void()>> ResourceStorageSection::markBusy() {
     _busy = true;
     rebuild();
     // The flow may end after the sheet closed, when only the work is left to finish.
-    const QPointer<ResourceStorageSection> shown(this);
-    const auto idle = qScopeGuard([shown] {
+    return qScopeGuard(std::function<void()>([shown = QPointer(this)] {
         if (shown) {
             shown->_busy = false;
             shown->rebuild();
         }
-    });
+    }));
+}
+
+QCoro::Task<> ResourceStorageSection::selectCandidate(ResourceStorageCandidate candidate) {
+    if (controlsBusy() || !_service || candidate.selected || !candidate.writable) {
+        co_return;
+    }
+    const auto idle = markBusy();
     try {
         const auto service = _service;
         co_await guarded(this, service->selectPath(candidate.path));
@@ -256,16 +262,8 @@ QCoro::Task<> ResourceStorageSection::pickDesktopLocation() {
     if (controlsBusy() || !_service) {
         co_return;
     }
-    _busy = true;
-    rebuild();
-    // The flow may end after the sheet closed, when only the work is left to finish.
+    const auto idle = markBusy();
     const QPointer<ResourceStorageSection> shown(this);
-    const auto idle = qScopeGuard([shown] {
-        if (shown) {
-            shown->_busy = false;
-            shown->rebuild();
-        }
-    });
     const auto service = _service;
     const auto chosen = co_await guarded(
         this, service->pickCustomDesktopPath(_ui.l10n().resourceStorageChangeLocation(), [shown] {
@@ -394,8 +392,56 @@ void ResourceStorageSection::onMigrationActivity() {
 }
 
 void ResourceStorageSection::rebuild() {
+    // The controls are made anew, so the keyboard goes back to the one that stands where the one
+    // that had it stood, once it is shown: a hidden control takes no focus.
+    if (const QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        _keyboardReturnsTo = focused->objectName();
+        // Held here meanwhile: the system would hand it on to whatever follows the section.
+        setFocus(Qt::OtherFocusReason);
+    }
     _column->clear();
     _progress = {};
+    addContent();
+    if (_keyboardReturnsTo) {
+        QTimer::singleShot(0, this, [this] { returnKeyboard(keyboardTries); });
+    }
+}
+
+void ResourceStorageSection::returnKeyboard(int triesLeft) {
+    const QWidget* focused = QApplication::focusWidget();
+    // Unless it was taken elsewhere meanwhile, it is still held here or on what holds the section.
+    if (!_keyboardReturnsTo || (focused && focused != this && !focused->isAncestorOf(this))) {
+        _keyboardReturnsTo.reset();
+        return;
+    }
+    const auto takes = [](const QWidget* widget) {
+        return widget && widget->isVisible() && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus) != 0;
+    };
+    // The same control, else Stop while a move runs, else the first control of the section.
+    const auto controls = findChildren<QWidget*>();
+    const auto same = std::ranges::find_if(controls, [&](const QWidget* widget) {
+        return !_keyboardReturnsTo->isEmpty() && widget->objectName() == *_keyboardReturnsTo &&
+               takes(widget);
+    });
+    QWidget* target = same != controls.end() ? *same : nullptr;
+    if (!target && takes(_progress.stop)) {
+        target = _progress.stop;
+    }
+    if (!target) {
+        const auto first = std::ranges::find_if(controls, takes);
+        target = first != controls.end() ? *first : nullptr;
+    }
+    if (target) {
+        _keyboardReturnsTo.reset();
+        target->setFocus(Qt::OtherFocusReason);
+    } else if (triesLeft > 0) {
+        // The new controls are shown a turn of the event loop after they were made.
+        QTimer::singleShot(0, this, [this, triesLeft] { returnKeyboard(triesLeft - 1); });
+    }
+}
+
+void ResourceStorageSection::addContent() {
     addHeading();
     if (_loading) {
         _column->add(padded(
@@ -483,11 +529,15 @@ void ResourceStorageSection::addMoveActions(const ResourceStorageSnapshot& snaps
 void ResourceStorageSection::addDesktopActions() {
     const AppLocalizations& l10n = _ui.l10n();
     _column->add(gap(12));
-    _column->add(outlinedAction(l10n.resourceStorageChangeLocation(), Icon::FolderOpen,
-                                !controlsBusy(), [this] { launch(pickDesktopLocation()); }));
+    auto* change = outlinedAction(l10n.resourceStorageChangeLocation(), Icon::FolderOpen,
+                                  !controlsBusy(), [this] { launch(pickDesktopLocation()); });
+    change->setObjectName(u"resourceStorageChangeLocation"_s);
+    auto* reveal = outlinedAction(l10n.resourceStorageShowContentFolder(), Icon::OpenInNew,
+                                  !controlsBusy(), [this] { revealContentFolder(); });
+    reveal->setObjectName(u"resourceStorageShowContentFolder"_s);
+    _column->add(change);
     _column->add(gap(8));
-    _column->add(outlinedAction(l10n.resourceStorageShowContentFolder(), Icon::OpenInNew,
-                                !controlsBusy(), [this] { revealContentFolder(); }));
+    _column->add(reveal);
 }
 
 void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& candidate) {
@@ -508,12 +558,15 @@ void ResourceStorageSection::addCandidateTile(const ResourceStorageCandidate& ca
                          {.icon = candidate.kind == ResourceStorageKind::internal ? Icon::Computer
                                                                                   : Icon::SdCard}),
                      .subtitleStyle = type::bodySmall.muted(),
+                     // The room of the place, and why it cannot be used when it cannot.
+                     .subtitleLines = 0,
                      .padding = {0, 4},
                      .dense = true,
                      .enabled = enabled,
                      .onTap = [this, candidate] { launch(selectCandidate(candidate)); }});
     // A reader hears the place in use as the selected one, as the eye sees its filled radio, and
     // the room of each place with its name.
+    tile->setObjectName(u"place:"_s + candidate.path);
     tile->setSelectedState(active);
     tile->setAccessibleDescription(subtitle);
     _column->add(tile);
@@ -542,7 +595,7 @@ void ResourceStorageSection::addProgress() {
     _column->add(bar);
     _column->add(gap(8));
     _column->add(row({.spacing = 8, .align = Align::Center}, {expanded(text), stop}));
-    _progress = {.phase = phase, .bar = bar, .text = text};
+    _progress = {.phase = phase, .bar = bar, .text = text, .stop = stop};
     showProgress();
 }
 

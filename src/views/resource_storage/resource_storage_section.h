@@ -4,6 +4,7 @@
 #include "views/kit/ui.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <functional>
@@ -66,10 +67,14 @@ private:
     void showStorageUnavailableMessage();
     void onMigrationActivity();
     void setMigrating(bool migrating);
+    /// Busy until the guard goes, and drawn so at once and again after.
+    [[nodiscard]] QScopeGuard<std::function<void()>> markBusy();
     [[nodiscard]] bool controlsBusy() const;
     [[nodiscard]] QString formatBytes(std::optional<qint64> bytes) const;
     void rebuild();
+    void returnKeyboard(int triesLeft);
     // The parts of the section, top to bottom.
+    void addContent();
     void addHeading();
     void addPlaces(const ResourceStorageSnapshot& snapshot,
                    const ResourceStorageCandidate& selected);
@@ -97,9 +102,12 @@ private:
         QPointer<Label> phase;
         QPointer<ProgressBar> bar;
         QPointer<Label> text;
+        QPointer<QWidget> stop;
     } _progress;
     qint64 _copiedBytes = 0;
     qint64 _totalBytes = 0;
+    /// The control that had the keyboard before a rebuild took it away, by its name.
+    std::optional<QString> _keyboardReturnsTo;
     std::optional<QString> _notice;
     bool _noticeSucceeded = false;
     int _loadGeneration = 0;

@@ -87,5 +87,17 @@ TEST_F(ResourceRoot, CountsOnlyItsOwnEntries) {
     EXPECT_EQ(resourceBytesConsumedSync(root), 9);
 }
 
+TEST_F(ResourceRoot, CountsNothingThatALinkInAContentFoldersPlaceLeadsTo) {
+    const QString music = profile.outsidePath(u"Music"_s);
+    makeFile(music + u"/album/song.mp3"_s, "a whole album");
+    makeFile(root + u"/catalog_cache.enc"_s, "123");
+    for (const QStringView folder : resourceContentFolders) {
+        ASSERT_TRUE(QFile::link(music, root + u'/' + folder.toString()));
+    }
+    ASSERT_TRUE(QFile::link(music + u"/album/song.mp3"_s, root + u"/catalog_cache.json"_s));
+    EXPECT_FALSE(resourceTreesHaveContentSync(root));
+    EXPECT_EQ(resourceBytesConsumedSync(root), 3);
+}
+
 } // namespace
 } // namespace orvel

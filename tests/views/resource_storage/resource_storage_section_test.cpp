@@ -7,8 +7,10 @@
 #include "support/content/fixture_content.h"
 #include "utils/json.h"
 
+#include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/controls/progress.h"
+#include "views/kit/layout/flex_layout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,6 +136,55 @@ TEST_F(ResourceStorageOnACard, MovesTheDownloadsToACardAndSaysWhenItIsDone) {
         EXPECT_FALSE(description.isEmpty()) << qPrintable(place);
         EXPECT_TRUE(shown.contains(description)) << qPrintable(place);
     }
+}
+
+TEST_F(ResourceStorageOnACard, SaysInFullWhyAPlaceCannotBeUsed) {
+    ASSERT_TRUE(QDir(card).removeRecursively());
+
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    app.show(section);
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    app->settle();
+    // The room of the card, which is unknown, and then why it is out of use.
+    QWidget& tile = app->find(u"Kit"_s);
+    const Label* reason = nullptr;
+    for (const Label* text : tile.findChildren<Label*>()) {
+        EXPECT_FALSE(text->isElided()) << qPrintable(text->text());
+        if (text->text().endsWith(app.l10n().resourceStorageAbsentCause())) {
+            reason = text;
+        }
+    }
+    EXPECT_TRUE(reason);
+}
+
+TEST_F(ResourceStorageOnACard, KeepsTheKeyboardInTheSectionAsAMoveStartsAndEnds) {
+    ASSERT_TRUE(installGuide());
+    // As in the sheet, with a control after the section that the keyboard could slip onto.
+    auto* section = new ResourceStorageSection(scope.ui, scope.appInfo.resourceStorage);
+    auto* after = new Button({.text = u"Backup"_s});
+    auto* sheet = new QWidget;
+    sheet->setLayout(column({}, {section, after}));
+    app.show(sheet);
+    const QString moveLabel = app.l10n().resourceStorageMoveTo(u"Kit"_s);
+    ASSERT_TRUE(app->waitFor(moveLabel));
+    ASSERT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    QWidget& move = app->find(moveLabel);
+    move.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(move.hasFocus());
+
+    // The button that started the move goes with it; Stop takes the keyboard in its place.
+    app->press(Qt::Key_Space);
+    ASSERT_TRUE(section->isMigrating());
+    EXPECT_EQ(QApplication::focusWidget(), app->tryFind(u"resourceMigrationStop"_s))
+        << (QApplication::focusWidget()
+                ? qPrintable(
+                      QApplication::focusWidget()->objectName() + u' ' +
+                      QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()))
+                : "none");
+    ASSERT_TRUE(app->waitFor(u"Move finished."_s));
+    EXPECT_TRUE(test::waitUntil([&] { return !section->isLoading(); }));
+    app->settle();
+    EXPECT_TRUE(section->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(ResourceStorageOnACard, ASwitchOfPlaceFinishesAfterTheSheetCloses) {

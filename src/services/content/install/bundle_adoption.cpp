@@ -133,11 +133,18 @@ std::optional<AdoptableBundle> adoptOne(const BookFolder& book) {
                            .version = *version};
 }
 
-/// The book folders to examine, in the order they are listed, up to the most that a scan
-/// examines.
-std::vector<BookFolder> bookFoldersIn(const QString& bundles) {
+QString bundlesFolderIn(const QString& root) {
+    return QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
+}
+
+/// The book folders of a root to examine, in the order they are listed, up to the most that a
+/// scan examines.
+std::vector<BookFolder> bookFoldersIn(const QString& root) {
     std::vector<BookFolder> books;
-    auto top = FolderHandle::open(bundles);
+    const QString bundles = bundlesFolderIn(root);
+    // A link in the bundles folder's place leads out of the root, as the links below it do.
+    const auto rootFolder = FolderHandle::open(root);
+    auto top = rootFolder ? rootFolder->openFolder(contentBundlesFolder.toString()) : std::nullopt;
     if (!top) {
         return books;
     }
@@ -186,10 +193,6 @@ std::vector<BookFolder> bookFoldersIn(const QString& bundles) {
     return books;
 }
 
-QString bundlesFolderIn(const QString& root) {
-    return QDir::cleanPath(root + u'/' + contentBundlesFolder.toString());
-}
-
 QList<AdoptableBundle> adoptEach(std::span<const BookFolder> books) {
     QList<AdoptableBundle> found;
     for (const BookFolder& book : books) {
@@ -208,7 +211,7 @@ QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
     // free, as on a computer of one processor, manifests queued there would never be read.
     QThreadPool readers;
     const auto results = QtConcurrent::blockingMapped<QList<std::optional<AdoptableBundle>>>(
-        &readers, bookFoldersIn(bundlesFolderIn(root)), adoptOne);
+        &readers, bookFoldersIn(root), adoptOne);
     QList<AdoptableBundle> found;
     for (const std::optional<AdoptableBundle>& bundle : results) {
         if (bundle) {
@@ -220,7 +223,7 @@ QList<AdoptableBundle> adoptableBundlesIn(const QString& root) {
 
 QCoro::Task<QList<AdoptableBundle>> findAdoptableBundles(QString root) {
     const auto books = std::make_shared<const std::vector<BookFolder>>(
-        co_await offThread([root] { return bookFoldersIn(bundlesFolderIn(root)); }));
+        co_await offThread([root] { return bookFoldersIn(root); }));
     // Each slice goes to the first worker that is free, so the manifests spread over all of them
     // even when the scan starts while some are busy: a whole library holds more than a thousand,
     // and the window waits for them.

@@ -10,7 +10,6 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/files.h"
-#include "utils/folder_tree.h"
 #include "utils/json.h"
 #include "utils/json_record.h"
 #include "utils/literals.h"
@@ -32,18 +31,6 @@ std::optional<QString> storedTextOf(const PreferenceStore& preferences, const QS
 
 QString normalised(const QString& path) {
     return QDir::cleanPath(path);
-}
-
-bool pathReachable(const QString& path) {
-    if (!QFileInfo(path).isDir()) {
-        return false;
-    }
-    try {
-        std::ignore = listFolder(path);
-        return true;
-    } catch (const FileError&) {
-        return false;
-    }
 }
 
 /// The places on the volumes that the system reports, in its order, before they are measured.
@@ -136,7 +123,7 @@ ResourceStorageLocationService::candidateFor(ResourceStorageCandidate candidate,
     // A volume that went away can keep a listing waiting.
     if (candidate.absent ||
         !co_await guarded(&_alive, &_storage,
-                          offThread([path = candidate.path] { return pathReachable(path); }))) {
+                          offThread([path = candidate.path] { return folderIsReachable(path); }))) {
         candidate.absent = true;
         candidate.writable = false;
         candidate.freeBytes.reset();
@@ -161,7 +148,7 @@ ResourceStorageLocationService::loadSnapshot(ResourceStorageLabels labels,
     const std::optional<QString> configured = configuredResourceRootParent(_preferences);
     const bool configuredAbsent =
         configured && !co_await guarded(&_alive, &_storage, offThread([path = *configured] {
-            return pathReachable(path);
+            return folderIsReachable(path);
         }));
     const bool desktop = _operations.isDesktop();
 
@@ -295,7 +282,8 @@ QCoro::Task<std::optional<qint64>> ResourceStorageLocationService::activeRootFre
     // Without a readable choice the internal root is measured.
     const std::optional<QString> configured = configuredResourceRootParent(_preferences);
     const QString path = configured ? *configured : normalised(_operations.internalRootPath());
-    if (!co_await guarded(&_alive, &_storage, offThread([path] { return pathReachable(path); }))) {
+    if (!co_await guarded(&_alive, &_storage,
+                          offThread([path] { return folderIsReachable(path); }))) {
         co_return std::nullopt;
     }
     co_return co_await guarded(&_alive, &_storage, _operations.readFreeBytes(path));

@@ -101,6 +101,19 @@ TEST_F(Adoption, ReadsAManifestThroughALinkButNoFolderOfThatName) {
     EXPECT_EQ(adoptableBundlesIn(root), (QList<AdoptableBundle>{{u"qv-eng-1"_s, u"2"_s}}));
 }
 
+TEST_F(Adoption, FindsNothingThroughALinkInTheBundleFoldersPlace) {
+    // A whole bundle, complete and consistent, but in a folder outside the root.
+    const QString outside = profile.outsidePath(u"shelf"_s);
+    makeFile(outside + u"/qv/eng/1/manifest.json"_s,
+             R"({"publisher":"qv","languageCode":"eng","bookNumber":1,"version":"2"})");
+    makeFile(outside + u"/qv/eng/1/book.json"_s, "{}");
+    QDir().mkpath(root);
+    ASSERT_TRUE(QFile::link(outside, root + u"/content_bundles"_s));
+
+    EXPECT_TRUE(adoptableBundlesIn(root).isEmpty());
+    EXPECT_TRUE(test::await(findAdoptableBundles(root)).isEmpty());
+}
+
 TEST_F(Adoption, ExaminesAtMostFourThousandBookFolders) {
     // Five languages of 820 books each, since no book number goes past 999.
     for (int folder = 0; folder < 4100; ++folder) {

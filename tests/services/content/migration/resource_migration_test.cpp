@@ -239,6 +239,20 @@ TEST_F(ResourceMove, TakesNothingAlongThatALinkInTheContentLeadsTo) {
     EXPECT_TRUE(moved.contains(u"content_bundles/qv/eng/40/audio/1.mp3"_s));
 }
 
+TEST_F(ResourceMove, MovesWithoutTheBundlesThatALinkInTheBundleFoldersPlaceLeadsTo) {
+    ensureFolder(card);
+    const QString shelf = profile.outsidePath(u"shelf"_s);
+    makeFile(internal + u"/content_bundles/qv/eng/40/book.json"_s, "{}");
+    ASSERT_TRUE(QDir().rename(internal + u"/content_bundles"_s, shelf));
+    ASSERT_TRUE(QFile::link(shelf, internal + u"/content_bundles"_s));
+    const auto before = test::folderSnapshot(shelf);
+
+    // Such a bundle is none of the root's, so no move is held back for want of it.
+    EXPECT_EQ(move(toCard()).status, Status::succeeded);
+    EXPECT_EQ(test::folderSnapshot(shelf), before);
+    EXPECT_FALSE(QFileInfo::exists(cardRoot + u"/content_bundles"_s));
+}
+
 TEST_F(ResourceMove, UndoesACancelledOrFailedCopy) {
     ensureFolder(card);
     isCancelled = [this] { return !progress.isEmpty(); };
