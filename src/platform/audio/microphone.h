@@ -9,15 +9,27 @@
 
 namespace orvel {
 
-/// The microphone could not be opened. `what()` says why, in words for the user.
+/// The microphone could not be opened. `what()` says why in English; `reason()` lets an interface
+/// say it in the user's language.
 class MicrophoneException : public std::runtime_error {
 public:
-    enum class Reason { noDevice, notPermitted };
+    /// `stopped` is for a microphone that failed once it was open.
+    enum class Reason { noDevice, notPermitted, stopped };
 
     explicit MicrophoneException(Reason reason)
-        : std::runtime_error(reason == Reason::noDevice ? "No microphone was found"
-                                                        : "Microphone permission not granted"),
-          _reason(reason) {}
+        : std::runtime_error(describe(reason)), _reason(reason) {}
+
+    [[nodiscard]] static const char* describe(Reason reason) {
+        switch (reason) {
+        case Reason::noDevice:
+            return "No microphone was found";
+        case Reason::notPermitted:
+            return "Microphone permission not granted";
+        case Reason::stopped:
+            return "The microphone stopped working";
+        }
+        return "";
+    }
 
     [[nodiscard]] Reason reason() const { return _reason; }
 

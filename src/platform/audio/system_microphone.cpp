@@ -83,7 +83,10 @@ private:
             return;
         }
         close();
-        deliver([&owner = _owner] { emit owner.failed(u"The microphone stopped working"_s); });
+        deliver([&owner = _owner] {
+            emit owner.failed(QString::fromUtf8(
+                MicrophoneException::describe(MicrophoneException::Reason::stopped)));
+        });
     }
 
     template <typename Event>

@@ -10,6 +10,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcMicrophone, "orvel.recorder.microphone")
 
+RecorderNotice startFailure(const std::exception& error) {
+    const auto* microphone = dynamic_cast<const MicrophoneException*>(&error);
+    return {.kind = RecorderNotice::Kind::recordingFailed,
+            .reason = QString::fromUtf8(error.what()),
+            .microphone = microphone ? std::optional(microphone->reason()) : std::nullopt};
+}
+
 } // namespace
 
 RecorderMicrophone::RecorderMicrophone(RecorderSession& session) : _session(session) {
@@ -58,8 +65,7 @@ QCoro::Task<> RecorderMicrophone::recordAtEnd() {
                                                        : editor.startRecording());
     } catch (const std::exception& error) {
         qCWarning(lcMicrophone) << "Failed to start recording:" << error.what();
-        emit _session.noticed(
-            {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
+        emit _session.noticed(startFailure(error));
     }
 }
 
@@ -72,8 +78,7 @@ QCoro::Task<bool> RecorderMicrophone::startInsertRecording(std::chrono::microsec
             co_await guarded(this, _session.editor().startInsertRecordingAtPosition(position));
     } catch (const std::exception& error) {
         qCWarning(lcMicrophone) << "Failed to start insert recording:" << error.what();
-        emit _session.noticed(
-            {RecorderNotice::Kind::recordingFailed, QString::fromUtf8(error.what())});
+        emit _session.noticed(startFailure(error));
     }
     if (!started) {
         _session.changeTimeline([](TakeTimeline& timeline) { timeline.insert.reset(); });

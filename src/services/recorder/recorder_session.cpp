@@ -153,7 +153,7 @@ void RecorderSession::report(const EditorError& error) {
         using enum EditorError::Kind;
     case recordingInterrupted:
     case pauseRecording:
-        emit noticed({RecorderNotice::Kind::recordingFailed, error.cause});
+        emit noticed({RecorderNotice::Kind::recordingFailed, error.cause, error.microphone});
         break;
     case playback:
         emit noticed({RecorderNotice::Kind::playbackFailed});

@@ -20,8 +20,10 @@ struct RecorderNotice {
     };
 
     Kind kind{};
-    /// Why a recording failed.
+    /// Why a recording failed, in the words of what failed.
     QString reason{};
+    /// Set when the microphone is why, which the user is told in words of their own language.
+    std::optional<MicrophoneException::Reason> microphone{};
 
     bool operator==(const RecorderNotice&) const = default;
 };

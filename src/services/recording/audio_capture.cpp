@@ -122,7 +122,9 @@ const microseconds AudioCapture::encoderLeadIn = aacFrameDuration;
 AudioCapture::AudioCapture(AudioDevices& devices, Ffmpeg ffmpeg)
     : _ffmpeg(std::move(ffmpeg)), _microphone(devices.createMicrophone()), _lastLevel(silenceDbfs) {
     connect(_microphone.get(), &Microphone::samplesCaptured, this, &AudioCapture::consume);
-    connect(_microphone.get(), &Microphone::failed, this, &AudioCapture::interrupt);
+    connect(_microphone.get(), &Microphone::failed, this, [this](const QString& reason) {
+        interrupt(reason, MicrophoneException::Reason::stopped);
+    });
 }
 
 AudioCapture::~AudioCapture() {
@@ -235,11 +237,12 @@ void AudioCapture::consume(const QList<qint16>& samples) {
     }
 }
 
-void AudioCapture::interrupt(const QString& reason) {
+void AudioCapture::interrupt(const QString& reason,
+                             std::optional<MicrophoneException::Reason> microphone) {
     if (!_filePath.isEmpty() && !std::exchange(_interrupted, true)) {
         qCWarning(lcCapture) << "The recording broke off:" << reason;
         launch(stopMicrophone());
-        emit interrupted(reason);
+        emit interrupted(reason, microphone);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/ffmpeg.h"
+#include "platform/audio/microphone.h"
 #include "utils/turn_queue.h"
 
 #include <QObject>
@@ -65,12 +66,15 @@ signals:
     /// The peak, in dBFS, of exactly 100 ms of captured sound; so counting these tells the time.
     void levelSampled(double dbfs);
     /// The microphone or FFmpeg failed, and nothing more is captured. `stop` keeps what there is.
-    /// Sent once per file, perhaps only during `stop`.
-    void interrupted(const QString& reason);
+    /// Sent once per file, perhaps only during `stop`. `microphone` is set when it was the
+    /// microphone that failed.
+    void interrupted(const QString& reason,
+                     std::optional<orvel::MicrophoneException::Reason> microphone);
 
 private:
     void consume(const QList<qint16>& samples);
-    void interrupt(const QString& reason);
+    void interrupt(const QString& reason,
+                   std::optional<MicrophoneException::Reason> microphone = std::nullopt);
     [[nodiscard]] QCoro::Task<> watchEncoder(QCoro::Task<ProcessResult> ending, quint64 file);
     [[nodiscard]] QCoro::Task<> stopMicrophone();
     [[nodiscard]] QCoro::Task<> syncSoFar();

@@ -370,12 +370,13 @@ QCoro::Task<> AudioEditorService::finishCapture() {
           capture.insertPosition);
 }
 
-void AudioEditorService::onCaptureInterrupted(const QString& reason) {
+void AudioEditorService::onCaptureInterrupted(
+    const QString& reason, std::optional<MicrophoneException::Reason> microphone) {
     if (_running && _running->isFinishing) {
-        report(Kind::pauseRecording, reason);
+        report(Kind::pauseRecording, reason, microphone);
         return;
     }
-    report(Kind::recordingInterrupted, reason);
+    report(Kind::recordingInterrupted, reason, microphone);
     launch(pauseRecording());
 }
 
@@ -440,8 +441,9 @@ void AudioEditorService::announceState() {
     emit stateChanged(state());
 }
 
-void AudioEditorService::report(Kind kind, const QString& cause) {
-    const EditorError error{kind, cause};
+void AudioEditorService::report(Kind kind, const QString& cause,
+                                std::optional<MicrophoneException::Reason> microphone) {
+    const EditorError error{kind, cause, microphone};
     qCWarning(lcEditor).noquote() << error.message();
     emit errorOccurred(error);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/audio/microphone.h"
+
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace orvel {
 
@@ -31,8 +34,10 @@ struct EditorError {
     };
 
     Kind kind{};
-    /// Why, in words for the user.
+    /// Why, in the words of what failed.
     QString cause;
+    /// Set when it was the microphone, which the interface has words of its own for.
+    std::optional<MicrophoneException::Reason> microphone;
 
     /// What failed, and why.
     [[nodiscard]] QString message() const;

@@ -63,6 +63,24 @@ QCoro::Task<std::optional<bool>> askWhetherToDiscard(const Ui& ui) {
     return dialog.result<bool>();
 }
 
+/// The engine's reason is in English, but a microphone's trouble the user can be told in their own
+/// language.
+QString whyRecordingFailed(const AppLocalizations& l10n, const RecorderNotice& notice) {
+    if (!notice.microphone) {
+        return notice.reason;
+    }
+    switch (*notice.microphone) {
+        using enum MicrophoneException::Reason;
+    case noDevice:
+        return l10n.recordingFailedNoMicrophone();
+    case notPermitted:
+        return l10n.recordingFailedMicrophoneNotPermitted();
+    case stopped:
+        return l10n.recordingFailedMicrophoneStopped();
+    }
+    return notice.reason;
+}
+
 } // namespace
 
 RecordingPanel::RecordingPanel(const RecorderContext& app, RecorderOptions options,
@@ -154,7 +172,7 @@ void RecordingPanel::showNotice(const RecorderNotice& notice) {
         _ui.snackBars.show({.text = l10n.recordingStartFailed(), .color = colors::red});
         break;
     case recordingFailed:
-        _ui.snackBars.showError(l10n.recordingFailed(notice.reason));
+        _ui.snackBars.showError(l10n.recordingFailed(whyRecordingFailed(l10n, notice)));
         break;
     case saveFailed:
         _ui.snackBars.showError(l10n.recordingSaveFailed());

@@ -300,6 +300,13 @@ TEST(Accessibility, GivesEachKitPieceTheRoleNameAndStateOfWhatItIs) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
     listening->setPressedState(false);
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(listening)->state().pressed);
+    // A button at work, as one that sends a take, is heard as busy until it is done.
+    auto* sending = new IconButton({.icon = Icon::Send, .tooltip = u"Send"_s});
+    sending->setParent(&owner);
+    sending->setBusy(true);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(sending)->state().busy);
+    sending->setBusy(false);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(sending)->state().busy);
 
     // The chosen row of a picker is heard as selected, and no longer once another is chosen; a
     // row of actions says nothing of a selection.

@@ -157,6 +157,33 @@ TEST_F(Panel, SaysSoWhenThereIsNoMicrophoneOrNoFfmpeg) {
     EXPECT_NEAR(host.sent.first().durationMs, 1000, 30);
 }
 
+class PanelInArabic : public Panel {
+protected:
+    PanelInArabic() : Panel({.language = u"ar"_s}) {}
+};
+
+// What the engine gives as the reason is English, but of the microphone the user hears in the
+// language of the interface: whether it could not be opened, or stopped during a take.
+TEST_F(PanelInArabic, TellsWhatWentWrongWithTheMicrophoneInTheUsersLanguage) {
+    using enum MicrophoneException::Reason;
+    open();
+    const std::pair<MicrophoneException::Reason, QString> refusals[] = {
+        {noDevice, l10n.recordingFailedNoMicrophone()},
+        {notPermitted, l10n.recordingFailedMicrophoneNotPermitted()},
+    };
+    for (const auto& [reason, text] : refusals) {
+        app.audio.refuseMicrophone(reason);
+        app->click(l10n.newRecording());
+        EXPECT_TRUE(app->waitFor(l10n.recordingFailed(text))) << text.toStdString();
+        app.context().ui.snackBars.clear();
+    }
+
+    app.audio.refuseMicrophone(std::nullopt);
+    startRecording();
+    app.audio.microphone()->fail();
+    EXPECT_TRUE(app->waitFor(l10n.recordingFailed(l10n.recordingFailedMicrophoneStopped())));
+}
+
 TEST_F(Panel, BackAsksWhetherToSaveOrDiscardUnsavedWork) {
     open();
     EXPECT_TRUE(app->shows(l10n.closeButton()));

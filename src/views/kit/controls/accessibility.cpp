@@ -248,6 +248,7 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         const Pressable& button = pressable();
         state.pressed = button.isDown();
+        state.busy = button.isBusy();
         // An inert control that still says what it is, as a row that cannot be chosen, is
         // unavailable.
         const auto* tappable = qobject_cast<const Tappable*>(&button);

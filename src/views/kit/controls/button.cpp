@@ -1,5 +1,6 @@
 #include "views/kit/controls/button.h"
 
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/theme/text_block.h"
 
 #include <QPainter>
@@ -58,6 +59,9 @@ void ButtonBase::setBusy(bool busy) {
         return;
     }
     _spinner.setRunning(busy);
+    QAccessible::State changed;
+    changed.busy = true;
+    announceStateChange(*this, changed);
     updateGeometry();
     update();
 }

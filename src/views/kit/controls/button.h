@@ -28,7 +28,7 @@ public:
     void setKind(ButtonKind kind);
     /// See `color` and `contentColor` in the options.
     void setColor(const QColor& color, const QColor& contentColor = {});
-    [[nodiscard]] bool isBusy() const { return _spinner.isRunning(); }
+    [[nodiscard]] bool isBusy() const override { return _spinner.isRunning(); }
     void setBusy(bool busy);
 
 protected:

@@ -52,6 +52,8 @@ public:
     /// owner that answers them with a notice.
     void setAnnouncedDisabled(bool disabled);
     [[nodiscard]] bool isAnnouncedDisabled() const { return _announcedDisabled; }
+    /// At work, showing a spinner, and taking no taps meanwhile; screen readers hear it as busy.
+    [[nodiscard]] virtual bool isBusy() const { return false; }
 
 protected:
     /// Lays the hover, press and focus looks over `shape`, in the colour of the content.
