@@ -6,7 +6,6 @@
 #include "providers/orvel_app_state.h"
 #include "screens/brief/brief_view_screen.h"
 #include "support/app/test_app.h"
-#include "support/window_beat.h"
 #include "utils/literals.h"
 
 #include <QTest>
@@ -45,11 +44,7 @@ Milliseconds openPage(const TranslationBrief& brief) {
     test::TestApp app;
     app.state().assist().finalizeBriefVersion(brief);
     QTest::qWait(settleMs);
-    test::WindowBeat beat;
-    BriefViewScreen::push(app.context().brief);
-    QTest::qWait(settleMs);
-    beat.stop();
-    return Milliseconds(static_cast<double>(beat.longestPause()));
+    return longestPause(settleMs, [&] { BriefViewScreen::push(app.context().brief); });
 }
 
 void run(Report& report) {

@@ -63,6 +63,15 @@ public:
         _frames = 0;
         _sinceLast.invalidate();
     }
+    /// Shows the window and, once it draws, watches its frames from then on: one that does not
+    /// draw would pass any limit.
+    void showDrawing() {
+        show();
+        if (!test::waitUntil([this] { return _frames > 10; })) {
+            qFatal("The window does not draw");
+        }
+        restart();
+    }
     [[nodiscard]] double longestMs() const { return _longestMs; }
     [[nodiscard]] qint64 frames() const { return _frames; }
 
@@ -202,11 +211,7 @@ void compareLookups(bench::Report& report) {
 void watchFramesOfTheFirstLoad(bench::Report& report) {
     Install install(66);
     FrameWatch window;
-    window.show();
-    if (!test::waitUntil([&] { return window.frames() > 10; })) {
-        qFatal("The window does not draw");
-    }
-    window.restart();
+    window.showDrawing();
     QElapsedTimer watching;
     watching.start();
     (void)test::waitUntil([&] { return watching.elapsed() >= quietWatch.count(); });
@@ -234,11 +239,7 @@ void watchFramesOfALanguageChange(bench::Report& report) {
     install.loadFirst();
     const InstalledContent& readers = install.content();
     FrameWatch window;
-    window.show();
-    if (!test::waitUntil([&] { return window.frames() > 10; })) {
-        qFatal("The window does not draw");
-    }
-    window.restart();
+    window.showDrawing();
     for (int round = 0; round < 3; ++round) {
         for (const QString& language : languages) {
             launch(readers.translatorNotes.initialize(language));
@@ -277,9 +278,7 @@ void compareReloadAfterOneMoreBook(bench::Report& report) {
     const qint64 bibleBefore = readers.bible.bundlesRead();
 
     FrameWatch window;
-    window.show();
-    (void)test::waitUntil([&] { return window.frames() > 10; });
-    window.restart();
+    window.showDrawing();
     // What an installation does: the bundles land, and the storage says so.
     writeBook(install.bundlesRoot(), u"eng"_s, 66);
     install.storage.bumpContentBundlesDiskGeneration();

@@ -1,4 +1,5 @@
 #include "bench/harness/benchmark.h"
+#include "support/window_beat.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,6 +77,14 @@ Milliseconds timeOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::steady_clock::now() - start;
+}
+
+Milliseconds longestPause(int settleMs, const std::function<void()>& steps) {
+    test::WindowBeat beat;
+    steps();
+    QTest::qWait(settleMs);
+    beat.stop();
+    return Milliseconds(static_cast<double>(beat.longestPause()));
 }
 
 double median(std::vector<double> values) {

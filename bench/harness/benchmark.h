@@ -46,6 +46,10 @@ private:
 /// How long one call takes.
 [[nodiscard]] Milliseconds timeOf(const std::function<void()>& work);
 
+/// The longest pause of the window's thread while `steps` run and, for `settleMs` after, what
+/// they started goes on.
+[[nodiscard]] Milliseconds longestPause(int settleMs, const std::function<void()>& steps);
+
 [[nodiscard]] double median(std::vector<double> values);
 
 /// The median of what `measure` gives in so many rounds.

@@ -13,7 +13,6 @@
 #include "support/platform/temp_profile.h"
 #include "support/records/builders.h"
 #include "support/ui/test_window.h"
-#include "support/window_beat.h"
 #include "views/kit/layout/scroll_column.h"
 
 #include <QScrollBar>
@@ -26,15 +25,6 @@ namespace {
 constexpr double answerBudgetMs = 100;
 /// Long enough for what a step put off to run and be painted.
 constexpr int settleMs = 300;
-
-/// The longest pause of the window's thread while `step` runs and what it started ends.
-Milliseconds longestPause(const std::function<void()>& step) {
-    test::WindowBeat beat;
-    step();
-    QTest::qWait(settleMs);
-    beat.stop();
-    return Milliseconds(static_cast<double>(beat.longestPause()));
-}
 
 QList<TranslationRecording> takesOf(int count) {
     QList<TranslationRecording> takes;
@@ -70,7 +60,7 @@ public:
     Figures measure() {
         Figures figures;
         const AppLocalizations& l10n = window.l10n();
-        figures.open = longestPause([&] {
+        figures.open = longestPause(settleMs, [&] {
             window.ui().sheets.show(new ExportOptionsSheet(
                 window.ui(),
                 {.projectId = u"project-1"_s, .currentTakes = _takes, .projectTakes = _takes},
@@ -84,15 +74,16 @@ public:
                           .textExports = _texts}}));
         });
         QWidget& refine = window.find(u"share-bundle-type-0"_s);
-        figures.listShown = longestPause([&] { QTest::mouseClick(&refine, Qt::LeftButton); });
+        figures.listShown =
+            longestPause(settleMs, [&] { QTest::mouseClick(&refine, Qt::LeftButton); });
         QWidget& first = window.find(exportTakeTitle(l10n, _takes.first()));
-        figures.tick = longestPause([&] { QTest::mouseClick(&first, Qt::LeftButton); });
+        figures.tick = longestPause(settleMs, [&] { QTest::mouseClick(&first, Qt::LeftButton); });
         QWidget& all = window.find(l10n.allButton());
-        figures.all = longestPause([&] { QTest::mouseClick(&all, Qt::LeftButton); });
+        figures.all = longestPause(settleMs, [&] { QTest::mouseClick(&all, Qt::LeftButton); });
         QWidget& none = window.find(l10n.noneButton());
-        figures.none = longestPause([&] { QTest::mouseClick(&none, Qt::LeftButton); });
+        figures.none = longestPause(settleMs, [&] { QTest::mouseClick(&none, Qt::LeftButton); });
         QScrollBar& bar = *window.find<ExportOptionsSheet>().scroller()->verticalScrollBar();
-        figures.toTheEnd = longestPause([&] { bar.setValue(bar.maximum()); });
+        figures.toTheEnd = longestPause(settleMs, [&] { bar.setValue(bar.maximum()); });
         window.press(Qt::Key_Escape);
         window.settle();
 
@@ -102,7 +93,7 @@ public:
             received.label = take.label;
             result.manifest.recordings.append(received);
         }
-        figures.importResult = longestPause([&] {
+        figures.importResult = longestPause(settleMs, [&] {
             showImportResult(window.ui(), result, int(_takes.size()), std::nullopt, {}, [] {});
         });
         return figures;

@@ -12,7 +12,6 @@
 #include "screens/choose/passage_list_model.h"
 #include "screens/choose/passage_search_row.h"
 #include "support/ui/ui_driver.h"
-#include "support/window_beat.h"
 #include "views/kit/kit_window.h"
 #include "views/kit/overlays/page.h"
 
@@ -56,15 +55,6 @@ private:
     std::optional<test::UiDriver> _ui;
 };
 
-/// The longest pause of the window's thread while `steps` runs and what it started ends.
-Milliseconds longestPause(const std::function<void()>& steps) {
-    test::WindowBeat beat;
-    steps();
-    QTest::qWait(settleMs);
-    beat.stop();
-    return Milliseconds(static_cast<double>(beat.longestPause()));
-}
-
 void tapRow(PassageList& list, int row) {
     const QModelIndex index = list.model()->index(row, 0);
     list.scrollTo(index);
@@ -74,7 +64,7 @@ void tapRow(PassageList& list, int row) {
 
 /// Opens every eighth book, and its first chapter, from the Choose tab.
 Milliseconds moveBetweenBooks(Window& window) {
-    return longestPause([&] {
+    return longestPause(settleMs, [&] {
         for (int book = 0; book < 66; book += 8) {
             PassageList& list = window.passages();
             auto& model = static_cast<PassageListModel&>(*list.model());
@@ -102,7 +92,7 @@ Milliseconds search(Window& window) {
     std::ignore = window.passages();
     auto* field = window.window().findChild<PassageSearchRow*>()->findChild<QLineEdit*>();
     field->setFocus();
-    return longestPause([&] {
+    return longestPause(settleMs, [&] {
         for (const char key : QByteArray("e\bgenesis\b\b\b\b\b\b\bjohn 3\b\b\b\b\b\b")) {
             key == '\b' ? QTest::keyClick(field, Qt::Key_Backspace) : QTest::keyClick(field, key);
             QTest::qWait(60);
@@ -112,7 +102,7 @@ Milliseconds search(Window& window) {
 
 Milliseconds switchLanguages(Window& window) {
     std::ignore = window.passages();
-    return longestPause([&] {
+    return longestPause(settleMs, [&] {
         for (const Locale& locale : supportedLocales()) {
             window.app().state.settings().setUiLanguage(uiLanguageTagFor(locale));
             QTest::qWait(settleMs);
@@ -131,7 +121,7 @@ Milliseconds narrow(Window& window) {
         }
     }
     QTest::qWait(settleMs);
-    return longestPause([&] {
+    return longestPause(settleMs, [&] {
         for (int width = 1600; width >= 360; width -= 124) {
             window.window().resize(width, std::max(560, width * 760 / 1100));
             QTest::qWait(50);

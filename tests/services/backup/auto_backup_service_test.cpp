@@ -98,6 +98,17 @@ protected:
 
     static Project project(const QString& id) { return test::makeProject(id); }
 
+    /// Queues the upload of a checkpoint of the backup project `projectId`, as its export leaves
+    /// it.
+    void queueCheckpoint(const QString& projectId) {
+        _queue.enqueue({.id = "checkpoint-1",
+                        .projectId = projectId,
+                        .kind = CloudBackupUploadKind::checkpoint,
+                        .objectPath = u"o/"_s + projectId + u"/checkpoint-1"_s,
+                        .objectSha256 = "ab",
+                        .objectSizeBytes = 1});
+    }
+
     void setOnline(bool online) {
         _network.setKinds({online ? ConnectionKind::wifi : ConnectionKind::none});
         ASSERT_TRUE(test::waitUntil([&] { return _connectivity.isOnline() == online; }));
@@ -255,12 +266,7 @@ TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued)
     marked("queued", CloudBackupEnrollmentStatus::active);
     marked("paused", CloudBackupEnrollmentStatus::paused);
     // Its checkpoint waits in the queue, which the drain sends.
-    _queue.enqueue({.id = "checkpoint-1",
-                    .projectId = "b-queued",
-                    .kind = CloudBackupUploadKind::checkpoint,
-                    .objectPath = "o/b-queued/checkpoint-1",
-                    .objectSha256 = "ab",
-                    .objectSizeBytes = 1});
+    queueCheckpoint(u"b-queued"_s);
     const auto service = scripted();
     service->scheduleUnsentBackups({project("active"), project("unsent"), project("queued"),
                                     project("paused"), project("unknown")});
@@ -274,12 +280,7 @@ TEST_F(AutoBackupTest, SchedulesAtTheStartOnlyWhatAChangeMarkedAndNothingQueued)
 TEST_F(AutoBackupTest, RetriesWhatAnotherWorkersPassFailed) {
     const auto service = scripted();
     EXPECT_FALSE(service->retryDue());
-    _queue.enqueue({.id = "checkpoint-1",
-                    .projectId = "b1",
-                    .kind = CloudBackupUploadKind::checkpoint,
-                    .objectPath = "o/b1/checkpoint-1",
-                    .objectSha256 = "ab",
-                    .objectSizeBytes = 1});
+    queueCheckpoint(u"b1"_s);
     ASSERT_TRUE(_queue.tryBeginPass());
     ASSERT_TRUE(_queue.markUploading("checkpoint-1"));
     ASSERT_TRUE(_queue.markFailed("checkpoint-1", "503 Signed upload failed"));
