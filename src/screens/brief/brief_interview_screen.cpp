@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace orvel {
 namespace {
 
@@ -271,9 +273,16 @@ void BriefInterviewScreen::showConversation() {
                                    .kind = ButtonKind::Text,
                                    .enabled = !waiting,
                                    .onTap = [this] { launch(_interview->ask()); }})}));
-        // A reader hears why no question came, as the eye sees it above the answer.
-        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+        // A reader hears why no question came, as the eye sees it above the answer, once: a
+        // redraw for another reason shows the same failure.
+        if (!std::exchange(_failureShown, true)) {
+            makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+        } else {
+            makeAlert(*failure, l10n.briefAssistantUnreachable());
+        }
         _content->add(failure);
+    } else {
+        _failureShown = false;
     }
     _answer = new TextField({.hint = l10n.briefAnswerHint(),
                              .maxLines = answerMaxLines,
