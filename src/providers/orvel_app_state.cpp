@@ -241,6 +241,15 @@ QCoro::Task<> OrvelAppState::awaitInitialLoad(std::chrono::milliseconds limit) c
 
 QCoro::Task<> OrvelAppState::allRecordsRead() const {
     co_await guarded(this, initialLoadComplete());
+    refuseWhileUnreadable();
+}
+
+QCoro::Task<> OrvelAppState::awaitAllRecordsRead(std::chrono::milliseconds limit) const {
+    co_await guarded(this, awaitInitialLoad(limit));
+    refuseWhileUnreadable();
+}
+
+void OrvelAppState::refuseWhileUnreadable() const {
     if (isStoreUnreadable()) {
         throw StoreUnreadableException();
     }

@@ -43,8 +43,8 @@ public:
     explicit AppStateNotReadyException(std::chrono::microseconds waited);
 };
 
-/// A load that ended without some of the stored records: what would send records out of the app
-/// refuses, rather than send them without the rest.
+/// A load that ended without some of the stored records: what would send records out of the app,
+/// or bring them in, refuses rather than go without the rest.
 class StoreUnreadableException : public std::runtime_error {
 public:
     StoreUnreadableException();
@@ -135,6 +135,11 @@ public:
     /// every record: what puts records into a file or a backup awaits this, so that none goes out
     /// without the comments, or the rest, that could not be read.
     [[nodiscard]] QCoro::Task<> allRecordsRead() const;
+    /// The same, but throws `AppStateNotReadyException` after `limit`. What brings records in
+    /// awaits this, so that it refuses before it changes anything rather than merge them into a
+    /// store that lacks the records they would be merged with.
+    [[nodiscard]] QCoro::Task<>
+    awaitAllRecordsRead(std::chrono::milliseconds limit = initialLoadTimeout) const;
     [[nodiscard]] bool isInitialLoadDone() const { return _loaded.isSettled(); }
     /// Ends when all but the comments is loaded, which is all that a first screen needs: it shows
     /// at most a count of unread comments, which follows when they are read. Never throws, and
@@ -195,6 +200,7 @@ signals:
 private:
     class Stores;
 
+    void refuseWhileUnreadable() const;
     QCoro::Task<> load();
     QCoro::Task<> loadStores();
     QCoro::Task<> loadComments();

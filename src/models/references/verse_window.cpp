@@ -63,9 +63,14 @@ std::optional<VerseWindow> playableVerseWindow(const QList<qint64>& offsets, int
 std::optional<VerseWindow> adjacentVerseWindowAtOffsets(const QList<qint64>& offsets,
                                                         qint64 positionMs, qint64 totalMs,
                                                         int direction) {
+    if (offsets.isEmpty() || direction == 0) {
+        return std::nullopt;
+    }
     const qint64 position = positionMsForVerseIndexing(offsets, positionMs);
-    const auto current = verseWindowAtOffsets(offsets, position, totalMs);
-    if (!current || direction == 0) {
+    // A verse marked at the very end has no stretch: a playhead that stands there is in the last
+    // verse that has one.
+    const auto current = playableVerseWindow(offsets, verseIndexAt(offsets, position), -1, totalMs);
+    if (!current) {
         return std::nullopt;
     }
     const qint64 leadInEnd = std::clamp<qint64>(offsets.first(), 0, totalMs);

@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 namespace orvel {
 namespace {
 
@@ -236,6 +238,8 @@ void BriefInterviewScreen::showConversation() {
     _content->add(expanded(_scroll));
     if (_interview->hasFailed()) {
         _content->add(failureRow(waiting));
+    } else {
+        _failureShown = false;
     }
     _content->add(answerRow(waiting));
     QTimer::singleShot(0, _scroll, [scroll = _scroll] {
@@ -288,8 +292,13 @@ QWidget* BriefInterviewScreen::failureRow(bool waiting) {
                      .kind = ButtonKind::Text,
                      .enabled = !waiting,
                      .onTap = [this] { launch(_interview->ask()); }})}));
-    // A reader hears why no question came, as the eye sees it above the answer.
-    makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+    // A reader hears why no question came, as the eye sees it above the answer, once: a redraw
+    // for another reason shows the same failure.
+    if (!std::exchange(_failureShown, true)) {
+        makeArrivalAlert(*failure, l10n.briefAssistantUnreachable());
+    } else {
+        makeAlert(*failure, l10n.briefAssistantUnreachable());
+    }
     return failure;
 }
 

@@ -53,6 +53,8 @@ private:
     std::optional<int> _speakingTurn;
     /// How many turns the conversation last showed; none before it first did.
     std::optional<qsizetype> _turnsShown;
+    /// The conversation last showed that the assistant could not be reached.
+    bool _failureShown = false;
     /// The review's brief is being saved.
     bool _saving = false;
     bool _speechStarted = false;

@@ -42,7 +42,7 @@ RefineTrack::RefineTrack(RefinePlayer& player, RefineSelection& selection, const
       _palette(VerseTrackLabelPalette::resolve(colors::scriptureAccent, cardColor)) {
     makeTimeline(*this, {.positionMs = [&player] { return player.positionMs(); },
                          .lengthMs = [&player] { return player.durationMs(); },
-                         .momentName = [this] { return momentName(); }});
+                         .momentName = [this](qint64 at) { return momentName(at); }});
     setObjectName("refineTranslationTrack");
     setLayoutDirection(Qt::LeftToRight);
     // Drags and long presses work over the lane too, so the track hands it its taps.
@@ -148,14 +148,13 @@ void RefineTrack::onPositionChanged() {
     announceTimelineMoved(*this);
 }
 
-QString RefineTrack::momentName() const {
+QString RefineTrack::momentName(qint64 positionMs) const {
     const auto ui = uiAround(*this);
     const auto marker = _player.currentMarker();
     if (!ui || !marker) {
         return {};
     }
-    return verseMomentName(ui->l10n(), _player.markers()[*marker].label(),
-                           std::clamp<qint64>(_player.positionMs(), 0, _player.durationMs()));
+    return verseMomentName(ui->l10n(), _player.markers()[*marker].label(), positionMs);
 }
 
 void RefineTrack::resizeEvent(QResizeEvent*) {

@@ -55,7 +55,7 @@ private:
     void layOut();
     void updateLabels();
     /// The verse that plays at the playhead, with its time, for a reader.
-    [[nodiscard]] QString momentName() const;
+    [[nodiscard]] QString momentName(qint64 positionMs) const;
     void onScrolled();
     void onPositionChanged();
     void paintRange(QPainter& painter) const;

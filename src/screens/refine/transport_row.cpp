@@ -15,6 +15,7 @@ namespace {
 
 constexpr int seekSeconds = 5;
 constexpr int sideButtonSize = 44;
+constexpr int speedChipGap = 4;
 
 TransportButton* verseButton(RefinePlayer& player, Icon icon, int direction) {
     return new TransportButton(
@@ -43,9 +44,10 @@ TransportRow::TransportRow(const RefineContext& app, RefinePlayer& player)
       _next(verseButton(player, Icon::SkipNextRounded, 1)),
       _speed(new SpeedChip(colors::scriptureAccent, [&player] { player.cycleSpeed(); })) {
     setLayoutDirection(Qt::LeftToRight);
+    // The buttons' focus rings reach their edges: the chip keeps clear of the one beside it.
     setLayout(row({.padding = {2, 0, 2, 4}, .justify = Align::Center},
                   {_previous, seekButton(player, -seekSeconds), _playPause,
-                   seekButton(player, seekSeconds), _next, _speed}));
+                   seekButton(player, seekSeconds), _next, gap(speedChipGap), _speed}));
     _refresher.on(&player, &RefinePlayer::changed);
 }
 

@@ -150,7 +150,7 @@ QCoro::Task<> ShareImports::importFromPathInner(QString path) {
         co_return;
     }
     try {
-        co_await guarded(this, _services.state.awaitInitialLoad());
+        co_await guarded(this, _services.state.awaitAllRecordsRead());
     } catch (const std::exception&) {
         endScanning();
         _stopRemainingImports = true;

@@ -11,7 +11,7 @@ ToolImportService::ToolImportService(OrvelAppState& state, PreferenceStore& pref
     : _state(state), _preferences(preferences), _folders(folders), _ffmpeg(std::move(ffmpeg)) {}
 
 QCoro::Task<QString> ToolImportService::projectToImportInto() {
-    co_await guarded(&_state, _state.awaitInitialLoad());
+    co_await guarded(&_state, _state.awaitAllRecordsRead());
     co_return _state.projects().activeProjectId();
 }
 

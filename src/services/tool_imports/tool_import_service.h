@@ -74,7 +74,8 @@ public:
                       Ffmpeg ffmpeg);
 
 protected:
-    /// Waits for the store's first load. Empty when no project is active.
+    /// Waits for the store's first load, and throws `StoreUnreadableException` when it could not
+    /// read every record. Empty when no project is active.
     [[nodiscard]] QCoro::Task<QString> projectToImportInto();
     /// Throws `FileError` when the staging folder cannot be made.
     [[nodiscard]] QCoro::Task<std::unique_ptr<ToolImportRun>>

@@ -64,7 +64,10 @@ void AiWaitIndicator::showEvent(QShowEvent* event) {
         _lastLook = _clock.nowUtc();
         look();
     }
-    announceAlert(*this);
+    // A window that comes back from the task bar shows its widgets again, but nothing new began.
+    if (!event->spontaneous()) {
+        announceAlert(*this);
+    }
 }
 
 void AiWaitIndicator::hideEvent(QHideEvent* event) {

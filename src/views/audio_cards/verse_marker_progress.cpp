@@ -46,7 +46,7 @@ VerseMarkerProgress::VerseMarkerProgress(const Ui& ui, Options options)
       _longPress(new LongPressRecognizer(this)) {
     makeTimeline(*this, {.positionMs = [this] { return _positionMs; },
                          .lengthMs = [this] { return _track.durationMs; },
-                         .momentName = [this] { return momentName(); }});
+                         .momentName = [this](qint64 at) { return momentName(at); }});
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _lane->setParent(this);
@@ -89,10 +89,10 @@ void VerseMarkerProgress::setPositionMs(qint64 positionMs) {
     update();
 }
 
-QString VerseMarkerProgress::momentName() const {
-    const auto verse = verseIndexAt(_track, _positionMs);
+QString VerseMarkerProgress::momentName(qint64 positionMs) const {
+    const auto verse = verseIndexAt(_track, positionMs);
     return verseMomentName(_ui.l10n(), verse ? _track.markers[*verse].label : QString(),
-                           std::clamp<qint64>(_positionMs, 0, _track.durationMs));
+                           positionMs);
 }
 
 void VerseMarkerProgress::setActions(VerseTrackActions actions) {

@@ -74,7 +74,7 @@ private:
     enum class Gesture { None, Pressed, Held, Selecting, Scrubbing, Scrolling };
 
     /// The verse at the moment, with its time, for a reader.
-    [[nodiscard]] QString momentName() const;
+    [[nodiscard]] QString momentName(qint64 positionMs) const;
     [[nodiscard]] int trackHeight() const;
     [[nodiscard]] bool showsLane() const;
     [[nodiscard]] double contentWidth() const;

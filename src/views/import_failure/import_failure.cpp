@@ -36,8 +36,10 @@ const Exception* as(const std::exception_ptr& error) {
     }
 }
 
+// Both are the stored state's doing, not the file's.
 bool isNotReady(const std::exception_ptr& error) {
-    return error && as<AppStateNotReadyException>(error) != nullptr;
+    return error && (as<AppStateNotReadyException>(error) != nullptr ||
+                     as<StoreUnreadableException>(error) != nullptr);
 }
 
 } // namespace

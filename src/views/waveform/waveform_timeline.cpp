@@ -49,7 +49,7 @@ WaveformTimeline::WaveformTimeline(const Ui& ui)
     makeTimeline(*_view,
                  {.positionMs = [this] { return wholeMilliseconds(state().activePosition()); },
                   .lengthMs = [this] { return wholeMilliseconds(state().lengthWithLive()); },
-                  .momentName = [this] { return momentName(); }});
+                  .momentName = [this](qint64 at) { return momentName(at); }});
     setLayoutDirection(Qt::LeftToRight);
     _lane->setParent(_view);
     _zoomControls->setParent(this);
@@ -224,18 +224,15 @@ void WaveformTimeline::updateAccessibleName() {
     _view->setAccessibleName(audioTrackName(_ui.l10n(), wholeMilliseconds(state().totalDuration)));
 }
 
-QString WaveformTimeline::momentName() const {
+QString WaveformTimeline::momentName(qint64 positionMs) const {
     const QList<TranslationVerseMarker>& markers = state().verseMarkers;
     if (const auto dragged = _input->draggedVerseMarker(); dragged && *dragged < markers.size()) {
         const TranslationVerseMarker& marker = markers[*dragged];
         return verseMomentName(_ui.l10n(), marker.label(), marker.positionMs);
     }
-    const auto position = state().activePosition();
-    const auto verse = verseAtPosition(markers, position);
+    const auto verse = verseAtPosition(markers, std::chrono::milliseconds(positionMs));
     const auto marker = verse ? markerForVerse(markers, *verse) : std::nullopt;
-    return verseMomentName(_ui.l10n(), marker ? marker->label() : QString(),
-                           std::clamp(wholeMilliseconds(position), qint64{0},
-                                      wholeMilliseconds(state().lengthWithLive())));
+    return verseMomentName(_ui.l10n(), marker ? marker->label() : QString(), positionMs);
 }
 
 void WaveformTimeline::syncShimmer() {

@@ -72,7 +72,7 @@ private:
     void updateZoomControls();
     void updateAccessibleName();
     /// The marker being dragged, else the verse at the moment, with its time, for a reader.
-    [[nodiscard]] QString momentName() const;
+    [[nodiscard]] QString momentName(qint64 positionMs) const;
     void syncShimmer();
     void drawShimmer(QPainter& painter, const QRectF& area, double radius) const;
 

@@ -134,6 +134,12 @@ TEST(VerseWindows, PreviousHereAndNext) {
     EXPECT_EQ(adjacentVerseWindowAtOffsets({1000, 1000, 4000}, 1000, 8000, -1),
               (VerseWindow{-1, 0, 1000}));
     EXPECT_FALSE(adjacentVerseWindowAtOffsets({}, 0, 8000, 1));
+    // A verse marked at the very end has no stretch, and a playhead that stands there after the
+    // take has played is still in the verse before it.
+    const QList<qint64> endMarked = {0, 4000, 8000};
+    EXPECT_EQ(adjacentVerseWindowAtOffsets(endMarked, 8000, 8000, -1),
+              (VerseWindow{1, 4000, 8000}));
+    EXPECT_FALSE(adjacentVerseWindowAtOffsets(endMarked, 8000, 8000, 1));
     EXPECT_FALSE(verseWindowForIndex(offsets, 2, 5000));
     EXPECT_EQ(clampHighlightMsToVerse(offsets, 4000, 8000, 0), 3999);
     EXPECT_EQ(clampHighlightMsToVerse(offsets, 9000, 8000, 7), 8000);

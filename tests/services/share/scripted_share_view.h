@@ -18,6 +18,7 @@ public:
     ScriptedShareView() = default;
 
     QStringList errors;
+    QList<std::exception_ptr> importFailures;
     QStringList successes;
     int previews = 0;
     int recoveryExplanations = 0;
@@ -36,6 +37,7 @@ public:
     void showNotice(const QString& text) override { successes.append(text); }
     void clearMessages() override {}
     void showImportFailure(std::exception_ptr error, const QString& fallback) override {
+        importFailures.append(error);
         // The screen words these as every importing screen does; the user's words pass as they are.
         try {
             std::rethrow_exception(error);

@@ -524,6 +524,44 @@ TEST_F(ShareFlows, NeitherABundleNorAStarterGoesWithoutTheComments) {
     EXPECT_EQ(cai.view.successes.size(), 2);
 }
 
+// An import merges what it brings into the stored comments: while they cannot be read it is
+// refused before the file is opened, in words that do not blame the file, and goes once they can.
+TEST_F(ShareFlows, AnImportWaitsForTheStoredCommentsAndChangesNothingMeanwhile) {
+    RefineComment note = test::makeComment(u"c1"_s, u"rec_a"_s);
+    note.authorFingerprint = amina.own.fingerprint;
+    amina.install->comments().addRefineComment(note);
+    const QString bundle =
+        amina.exportBundle(bundleOf(BundleType::refine, SecurityLevel::signedOnly));
+    const QString starter = amina.install.outsidePath(u"copy.orvel-starter"_s);
+    amina.dialogs.saveTargets.append(starter);
+    await(amina.exports.startStarterExport(false));
+    Person cai{u"Cai"_s, test::TestInstall::Comments::unreadable};
+    const QList<Project> projectsBefore = cai.install->projects().allProjectsIncludingDeleted();
+
+    for (const QString& path : {bundle, starter}) {
+        await(cai.imports.importFromPath(path));
+    }
+    ASSERT_EQ(cai.view.importFailures.size(), 2);
+    for (const std::exception_ptr& failure : cai.view.importFailures) {
+        EXPECT_THROW(std::rethrow_exception(failure), StoreUnreadableException);
+    }
+    EXPECT_EQ(cai.view.previews, 0);
+    EXPECT_TRUE(cai.view.successes.isEmpty());
+    EXPECT_FALSE(cai.install->takes().recordingById(u"rec_a"_s));
+    EXPECT_EQ(cai.install->projects().allProjectsIncludingDeleted(), projectsBefore);
+    EXPECT_TRUE(cai.importFolders().isEmpty());
+    EXPECT_FALSE(cai.imports.isImporting());
+
+    cai.install.disk().setListsUnreadable(false);
+    cai.install->retryInitialLoad();
+    await(cai.imports.importFromPath(bundle));
+    EXPECT_THAT(cai.view.successes,
+                ElementsAre(u"2 recordings imported"_s, u"1 comment imported"_s));
+    EXPECT_TRUE(cai.install->takes().recordingById(u"rec_a"_s));
+    EXPECT_EQ(cai.install->comments().refineCommentsFor(u"rec_a"_s).size(), 1);
+    EXPECT_EQ(cai.install->comments().refineCommentsFor(u"stored"_s).size(), 1);
+}
+
 TEST_F(ShareFlows, ATextExportComesBackIntoItsTakes) {
     Project ancient = project;
     ancient.projectType = ProjectType::ancient;

@@ -46,6 +46,7 @@ TEST(ImportFailure, ChoosesTheFirstWordingThatApplies) {
     const QString fallback = l10n.importFailed();
     const std::pair<std::exception_ptr, QString> cases[] = {
         {std::make_exception_ptr(AppStateNotReadyException(20s)), l10n.importNotReadyFailed()},
+        {std::make_exception_ptr(StoreUnreadableException()), l10n.importNotReadyFailed()},
         {bundleError(fileSystemError(223), true), u"cannot read"_s},
         {bundleError(fileSystemError(223)), l10n.importFileTooLargeLocalCopy()},
         {bundleError(nullptr), fallback},

@@ -100,7 +100,7 @@ public:
     // Every wait is tied to the store: the application may go while a bundle is applied, and
     // the apply then ends where it stands.
     QCoro::Task<BundleImportApplyResult> run() {
-        co_await guarded(&_state, _state.awaitInitialLoad());
+        co_await guarded(&_state, _state.awaitAllRecordsRead());
         decideProject();
         _audioFiles =
             valuesOf(_in.audioFiles) + valuesOf(_in.commentFiles) + valuesOf(_in.keyTermFiles);

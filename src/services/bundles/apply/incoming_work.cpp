@@ -124,7 +124,8 @@ RehomedTerm rehomedTerm(const ProjectKeyTerm& term, const BundleManifest& manife
 QList<TranslationVerseMarker> incomingMarkers(const BundleRecording& take, bool resourcesBundle) {
     QList<TranslationVerseMarker> markers;
     for (const BundleVerseMarker& marker : take.verseMarkers) {
-        const bool single = marker.verseEnd == marker.verseStart || marker.verseEnd == 0;
+        // An end before the start names no verse: the marker keeps the one it starts at.
+        const bool single = marker.verseEnd <= marker.verseStart;
         markers.append({
             .verseStart = marker.verseStart,
             .verseEnd = single ? std::nullopt : std::make_optional(marker.verseEnd),

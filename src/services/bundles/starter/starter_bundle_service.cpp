@@ -459,7 +459,7 @@ StarterBundleService::importStarter(std::optional<QString> targetProjectId, QStr
     if (kind != OrvelOwnedKind::starter) {
         throw BundleException(u"Not a starter file (classified as %1)"_s.arg(kindName(kind)));
     }
-    co_await guarded(this, _state.awaitInitialLoad());
+    co_await guarded(this, _state.awaitAllRecordsRead());
     const auto gift = co_await guarded(this, readStarterGift(path));
     if (!gift || gift->format != starterFormat) {
         throw BundleException(u"Not a starter file (no starter.json)"_s);

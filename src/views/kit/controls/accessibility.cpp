@@ -142,18 +142,17 @@ public:
     TimelineSource(QWidget* timeline, TimelineReading reading)
         : QObject(timeline), reading(std::move(reading)) {}
 
-    [[nodiscard]] int second() const {
-        return static_cast<int>(std::clamp<qint64>(reading.positionMs(), 0, reading.lengthMs()) /
-                                msPerSecond);
+    [[nodiscard]] qint64 positionMs() const {
+        return std::clamp<qint64>(reading.positionMs(), 0, reading.lengthMs());
     }
+    [[nodiscard]] int second() const { return static_cast<int>(positionMs() / msPerSecond); }
     [[nodiscard]] int lastSecond() const {
         return static_cast<int>(std::max<qint64>(0, reading.lengthMs()) / msPerSecond);
     }
     [[nodiscard]] QString momentName() const {
-        const QString name = reading.momentName ? reading.momentName() : QString();
-        return !name.isEmpty() ? name
-                               : formatAudioPositionMs(std::clamp<qint64>(reading.positionMs(), 0,
-                                                                          reading.lengthMs()));
+        const qint64 position = positionMs();
+        const QString name = reading.momentName ? reading.momentName(position) : QString();
+        return !name.isEmpty() ? name : formatAudioPositionMs(position);
     }
 
     TimelineReading reading;

@@ -52,9 +52,10 @@ void makePicture(QWidget& widget);
 struct TimelineReading {
     std::function<qint64()> positionMs;
     std::function<qint64()> lengthMs;
-    /// What a reader hears of the moment, such as the verse and time of a marker being dragged;
-    /// the time of `positionMs` when it is left out or gives nothing.
-    std::function<QString()> momentName;
+    /// What a reader hears of the moment, given within the timeline, such as the verse that plays
+    /// then or the verse and time of a marker being dragged; the time alone when it is left out or
+    /// gives nothing.
+    std::function<QString(qint64 positionMs)> momentName;
 };
 /// Makes `widget`, which draws a timeline, a slider to a reader whose value is the second that
 /// `reading` gives, spoken as its moment's name. The widget keeps its own name.

@@ -112,6 +112,31 @@ protected:
     }
 };
 
+// A peer's marker whose end is not after its start covers its start verse alone, rather than
+// read as a range backwards.
+TEST_F(BundleApply, APeersMarkerEndsNoEarlierThanItStarts) {
+    const std::pair<int, std::optional<int>> ends[] = {
+        {5, std::nullopt}, {0, std::nullopt}, {4, std::nullopt}, {7, 7}};
+    BundleRecording take = bundleTake(u"a"_s);
+    take.verseMarkers.clear();
+    for (const auto& [end, stored] : ends) {
+        take.verseMarkers.append(
+            {.verseStart = 5, .verseEnd = end, .positionMs = 100 * take.verseMarkers.size()});
+    }
+    BundleManifest manifest = refineManifest();
+    manifest.recordings = {take};
+    BundleImportResult result = extracted(manifest);
+    result.signatureValid = true;
+    std::ignore = apply(result);
+
+    const auto stored = install->takes().recordingById(u"a"_s);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->verseMarkers.size(), std::size(ends));
+    for (qsizetype index = 0; index < stored->verseMarkers.size(); ++index) {
+        EXPECT_EQ(stored->verseMarkers[index].verseEnd, ends[index].second) << ends[index].first;
+    }
+}
+
 TEST_F(BundleApply, ARefineBundleMergesTwiceButBringsItsCommentsOnce) {
     BundleManifest manifest = refineManifest();
     manifest.recordings = {bundleTake(u"a"_s), bundleTake(u"b"_s)};
