@@ -81,7 +81,7 @@ const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"trust-circles-section"_s);
 
-    section->setCircles({}, context.identity.identity()->fingerprint, true);
+    section->setCircles({}, context.identity.identity()->fingerprint, NoCirclesNotice::rePair);
     app->settle();
     shoot(u"trust-circles-re-pair"_s);
 });

@@ -15,6 +15,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/exports/project_text_export_service.h"
 #include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "support/content/fixture_content.h"
 #include "support/content/test_archive.h"
@@ -439,6 +440,16 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     for (const auto& [milliseconds, shown] : cases) {
         EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
     }
+}
+
+// A locked store hides who is in the circles; it must not be taken for their having no one.
+TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    app.secrets.failingCalls = {u"read "_s + secure_keys::trustCircles};
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"trust-circles-unreadable"_s));
+    EXPECT_FALSE(app->shows(app.l10n().trustCirclesEmptyTitle()));
 }
 
 // The snack bar that tells of a removal names the person and the circle apart from its sentence,

@@ -164,10 +164,19 @@ TEST_F(TrustCirclesSectionTest, WithoutAnOwnFingerprintOffersNothing) {
     EXPECT_TRUE(window.shows(u"You haven't added anyone yet"_s));
     EXPECT_FALSE(window.tryFind(u"Add someone"_s));
 
-    section.setCircles({}, u"Own"_s, true);
+    section.setCircles({}, u"Own"_s, NoCirclesNotice::rePair);
     window.settle();
     EXPECT_TRUE(window.shows(u"Add your people again"_s));
     window.click(u"Add someone"_s);
+    EXPECT_EQ(adds, 1);
+}
+
+TEST_F(TrustCirclesSectionTest, CirclesThatCouldNotBeReadAreNotShownAsNoOne) {
+    section.setCircles({}, u"Own"_s, NoCirclesNotice::unreadable);
+    window.settle();
+    EXPECT_TRUE(window.shows(window.l10n().welcomeNotReadyFailed()));
+    EXPECT_FALSE(window.shows(u"You haven't added anyone yet"_s));
+    window.click(u"trust-circles-add"_s);
     EXPECT_EQ(adds, 1);
 }
 
