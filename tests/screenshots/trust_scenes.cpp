@@ -84,6 +84,10 @@ const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     section->setCircles({}, context.identity.identity()->fingerprint, NoCirclesNotice::rePair);
     app->settle();
     shoot(u"trust-circles-re-pair"_s);
+
+    section->setCircles({}, context.identity.identity()->fingerprint, NoCirclesNotice::unreadable);
+    app->settle();
+    shoot(u"trust-circles-unreadable"_s);
 });
 
 } // namespace
