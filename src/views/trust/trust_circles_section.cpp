@@ -153,7 +153,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
     const AppLocalizations& l10n = _ui.l10n();
     // A code may carry no name; its fingerprint then heads the row.
     Label* name = label({}, type::bodyLarge.semiBold(), 1);
-    name->setTextOrHide(member.displayName);
+    name->setTextOrHide(shownName(member.displayName));
     auto* details = column(
         {.spacing = 2},
         {name,
@@ -187,7 +187,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
                  }));
          }});
     remove->setObjectName(u"trust-member-remove-"_s + member.fingerprint);
-    remove->setAccessibleDescription(trustMemberDisplayName(member, {}));
+    remove->setAccessibleDescription(shownName(trustMemberDisplayName(member, {})));
     qobject_cast<FlexLayout*>(line->layout())->add(remove);
     line->setObjectName(u"trust-member-"_s + member.fingerprint);
     return line;

@@ -60,7 +60,7 @@ public:
 
     /// Without a fingerprint, its line is left out.
     void show(const QString& name, const QString& fingerprint, const QString& note) {
-        _name->setTextOrHide(name);
+        _name->setTextOrHide(shownName(name));
         _fingerprint->setText(fingerprint);
         setShown(*_fingerprintRow, !fingerprint.isEmpty());
         _note->setText(note);
