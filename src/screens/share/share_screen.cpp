@@ -307,8 +307,9 @@ void ShareScreen::fillLastImport() {
     const auto& author = _imports.lastImportAuthor();
     const bool trusted = author && author->trusted;
     QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
-    if (author && !author->author.displayName.isEmpty()) {
-        subtitle += u" · "_s + author->author.displayName;
+    if (const QString name = author ? shownName(author->author.displayName) : QString();
+        !name.isEmpty()) {
+        subtitle += u" · "_s + name;
     }
     auto* icon = new IconView({.icon = trusted  ? Icon::Verified
                                        : failed ? Icon::GppBad

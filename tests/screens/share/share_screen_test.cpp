@@ -127,6 +127,20 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"share-resources-import"_s));
 }
 
+// The author's name comes from the bundle: a line break or a reversing mark in it must not part
+// the summary's line or draw the name as another.
+TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
+    std::ignore =
+        await(app.context().identity.createIdentity(u"\u202Eanima\u202C\nYusuf"_s, u"en"_s));
+    app.fileDialogs.filesToPick.append({exportForReview(2)});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    app->press(Qt::Key_Return);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+    EXPECT_TRUE(app->shows(app.l10n().importedRecordings(2) + u" · anima Yusuf"_s));
+}
+
 // A bundle handed over while the options are open makes its own project the active one; the
 // export is still of the project, and the takes, that the options show.
 TEST_F(ShareScreenTest, TheOptionsSendTheProjectTheyShowThoughAnotherBecameActive) {
