@@ -135,6 +135,7 @@ TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
     app.fileDialogs.filesToPick.append({exportForReview(2)});
     app->click(u"share-import"_s);
     ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_TRUE(app->shows(u"anima Yusuf"_s));
     app->press(Qt::Key_Return);
     app.navigator().showTab(tabIndex::share);
     ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
