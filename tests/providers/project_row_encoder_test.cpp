@@ -74,8 +74,12 @@ TEST(ProjectRowEncoder, GivesTheWholeRecordThroughEachChangeOfItsParts) {
         EXPECT_EQ(decoded(text), project) << "after changing " << what;
         EXPECT_EQ(decoded(text).complianceReports.keys(), project.complianceReports.keys()) << what;
         const Json stored = projectWithStoredKeyTermAudio(project, support).toJson();
-        EXPECT_EQ(parseJson(text).value("keyTerms", Json()), stored.value("keyTerms", Json()))
-            << "the glossary is stored as a whole record stores it, after changing " << what;
+        if (const auto glossary = stored.find("keyTerms"); glossary != stored.end()) {
+            EXPECT_TRUE(text.contains("\"keyTerms\":" + toJsonBytes(*glossary)))
+                << "the glossary is stored byte for byte as a whole record stores it, after "
+                   "changing "
+                << what;
+        }
         EXPECT_TRUE(text.contains("project_key_terms/k.m4a") && !text.contains(support.toUtf8()) ||
                     !project.keyTerms.contains(u"k"_s))
             << "the recording is stored relative to the support folder";

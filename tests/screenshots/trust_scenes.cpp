@@ -72,6 +72,26 @@ const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     app->click(app.l10n().doneButton());
     std::ignore = await(std::move(sheet));
 
+    // The same person again, with other keys: the question starts on its cancel button.
+    DeviceIdentity moved = bola;
+    moved.publicExchangeKey = QByteArray(32, 'z');
+    auto again = showTrustExchangeSheet({.ui = context.ui,
+                                         .identity = context.identity,
+                                         .circles = circles,
+                                         .delivery = context.translate.fileDelivery,
+                                         .clock = context.clock});
+    app->click(app.l10n().enterCode());
+    app->fill(app->find(u"trust-exchange-code-field"_s), buildPublicIdentityTextCode(moved));
+    app->click(u"trust-exchange-enter-code-add"_s);
+    app->click(app.l10n().addToCircle());
+    std::ignore = app->waitFor(app.l10n().trustCirclesReplaceKeysAction());
+    app->settle();
+    shoot(u"trust-exchange-replace-keys"_s);
+    app->press(Qt::Key_Return);
+    std::ignore = app->waitForGone(app.l10n().trustCirclesReplaceKeysAction());
+    app->goBack();
+    std::ignore = await(std::move(again));
+
     TrustMember unusable = memberFor(chidi, now);
     unusable.publicExchangeKey = encodeBase64(QByteArray(31, 'x'));
     await(circles.addMember(circles.circles().first().id, unusable));
@@ -81,9 +101,13 @@ const Scene trustExchange("trust", [](TestApp& app, const Shoot& shoot) {
     app->settle();
     shoot(u"trust-circles-section"_s);
 
-    section->setCircles({}, context.identity.identity()->fingerprint, true);
+    section->setCircles({}, context.identity.identity()->fingerprint, NoCirclesNotice::rePair);
     app->settle();
     shoot(u"trust-circles-re-pair"_s);
+
+    section->setCircles({}, context.identity.identity()->fingerprint, NoCirclesNotice::unreadable);
+    app->settle();
+    shoot(u"trust-circles-unreadable"_s);
 });
 
 } // namespace

@@ -54,11 +54,11 @@ QCoro::Task<bool> KeyTermStore::saveProjectKeyTermsApart(QList<ProjectKeyTerm> t
     // The project may have gone, or become read-only, meanwhile.
     (void)keyTermProject(projectId);
     if (_projects.revision(projectId) != revision) {
-        // Made again on the project as it is now: the same terms while its glossary is unchanged.
-        save = withSavedTerms(terms, projectId, options, now);
         if (_projects.projectById(projectId)->keyTerms != before) {
             co_return false;
         }
+        // Made again on the project as it is now, whose glossary is unchanged: the same terms.
+        save = withSavedTerms(terms, projectId, options, now);
     }
     commit(save);
     co_return true;

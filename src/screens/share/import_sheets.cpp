@@ -15,6 +15,7 @@
 #include "views/kit/layout/lazy_column.h"
 #include "views/kit/layout/surface.h"
 #include "views/kit/overlays/sheet.h"
+#include "views/trust/names_in_text.h"
 
 #include <QTimer>
 
@@ -60,7 +61,7 @@ QWidget* authorCard(const AppLocalizations& l10n, const ImportSheetAuthor& shown
          .color = strong,
          .boxSize = 44,
          .box = {.color = trusted ? colors::green100 : colors::orange100, .radius = 22}});
-    const QString name = printableLine(author.displayName);
+    const QString name = shownName(author.displayName);
     // The mark belongs to the name: it follows it rather than the card's far edge.
     auto* nameLine = new TrailingHugRow(
         label(isBlank(name) ? author.fingerprint : name, type::titleSmall.bold(), 1),
@@ -223,7 +224,7 @@ QCoro::Task<bool> showImportPreview(Ui ui, BundleImportResult result,
     sheet.add(
         aligned(Align::Center,
                 new IconView({.icon = Icon::LockOpen, .size = 48, .color = colors::green700})));
-    const QString sender = author ? printableLine(author->author.displayName) : QString();
+    const QString sender = author ? shownName(author->author.displayName) : QString();
     const QString project = printableLine(manifest.project.name);
     const bool namesSender = !isBlank(sender);
     if (namesSender) {

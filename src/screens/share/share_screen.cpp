@@ -220,9 +220,13 @@ void ShareScreen::refreshIdentity() {
         const auto& identity = _app.identity.identity();
         _trustCirclesBlock->setVisible(!_identityLoading && identity.has_value());
         if (!_identityLoading && identity) {
-            const bool rePair = _app.state.settings().rePairPeopleAfterBackup() &&
-                                _services->circles->circles().isEmpty();
-            _trustCircles->setCircles(_services->circles->circles(), identity->fingerprint, rePair);
+            const TrustCircleService& circles = *_services->circles;
+            const bool rePair =
+                _app.state.settings().rePairPeopleAfterBackup() && circles.circles().isEmpty();
+            _trustCircles->setCircles(circles.circles(), identity->fingerprint,
+                                      !circles.hasRead() ? NoCirclesNotice::unreadable
+                                      : rePair           ? NoCirclesNotice::rePair
+                                                         : NoCirclesNotice::none);
         }
     });
 }
@@ -303,8 +307,9 @@ void ShareScreen::fillLastImport() {
     const auto& author = _imports.lastImportAuthor();
     const bool trusted = author && author->trusted;
     QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
-    if (author && !author->author.displayName.isEmpty()) {
-        subtitle += u" · "_s + author->author.displayName;
+    if (const QString name = author ? shownName(author->author.displayName) : QString();
+        !name.isEmpty()) {
+        subtitle += u" · "_s + name;
     }
     auto* icon = new IconView({.icon = trusted  ? Icon::Verified
                                        : failed ? Icon::GppBad

@@ -39,6 +39,10 @@ public:
     /// the list answers. A failure of the store passes on.
     [[nodiscard]] QCoro::Task<> readIfUnread();
 
+    /// Whether the list holds what the store held at its last reading: false before the first
+    /// reading, and while the store could not be read.
+    [[nodiscard]] bool hasRead() const { return _read; }
+
     /// A copy, in the order of creation.
     [[nodiscard]] QList<TrustCircle> circles() const { return _circles; }
     [[nodiscard]] std::optional<TrustCircle> getCircle(const QString& id) const;

@@ -6,21 +6,27 @@
 namespace orvel {
 namespace {
 
-/// A name comes from the other person's code. One that closed the isolate around it could turn
-/// the rest of the sentence around, as the question whether to replace someone's keys.
-QString setApart(QString name) {
-    name.removeIf(isDirectionalFormatting);
-    return isolated(name);
+/// A name that closed the isolate around it could turn the rest of the sentence around, as the
+/// question whether to replace someone's keys.
+QString setApart(const QString& name) {
+    return isolated(shownName(name));
 }
 
 } // namespace
+
+QString shownName(const QString& name) {
+    QString line = printableLine(name);
+    line.removeIf(isDirectionalFormatting);
+    return line;
+}
 
 QString memberNameInText(const TrustMember& member) {
     return nameInText(member.displayName, member.fingerprint);
 }
 
 QString nameInText(const QString& name, const QString& fingerprint) {
-    return setApart(name.isEmpty() ? fingerprint : name);
+    const QString shown = shownName(name);
+    return isolated(shown.isEmpty() ? shownName(fingerprint) : shown);
 }
 
 QString circleNamesInText(const QStringList& names, const QString& separator) {

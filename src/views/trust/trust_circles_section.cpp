@@ -43,10 +43,10 @@ TrustCirclesSection::TrustCirclesSection(const Ui& ui, Options options)
 }
 
 void TrustCirclesSection::setCircles(const QList<TrustCircle>& circles,
-                                     const QString& ownFingerprint, bool rePair) {
+                                     const QString& ownFingerprint, NoCirclesNotice notice) {
     _circles = circles;
     _ownFingerprint = ownFingerprint;
-    _rePair = rePair;
+    _notice = notice;
     rebuild();
 }
 
@@ -81,11 +81,20 @@ void TrustCirclesSection::requestAdd() const {
 
 QWidget* TrustCirclesSection::emptyState() const {
     const AppLocalizations& l10n = _ui.l10n();
+    if (_notice == NoCirclesNotice::unreadable) {
+        // Adding someone reads the circles again first, so the header's button stays.
+        QWidget* state = card(row(
+            {.spacing = 12}, {iconView(Icon::ErrorOutline, 24, colors::error),
+                              expanded(label(l10n.welcomeNotReadyFailed(), type::bodyMedium))}));
+        state->setObjectName(u"trust-circles-unreadable"_s);
+        return state;
+    }
+    const bool rePair = _notice == NoCirclesNotice::rePair;
     auto* content =
         column({.spacing = 8},
-               {label(_rePair ? l10n.trustCirclesRePairTitle() : l10n.trustCirclesEmptyTitle(),
+               {label(rePair ? l10n.trustCirclesRePairTitle() : l10n.trustCirclesEmptyTitle(),
                       type::titleSmall.bold()),
-                label(_rePair ? l10n.trustCirclesRePairBody() : l10n.trustCirclesEmptyBody(),
+                label(rePair ? l10n.trustCirclesRePairBody() : l10n.trustCirclesEmptyBody(),
                       type::bodyMedium.muted())});
     if (!_ownFingerprint.isEmpty()) {
         content->add(new Button({.text = l10n.trustCirclesAddSomeone(),
@@ -144,7 +153,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
     const AppLocalizations& l10n = _ui.l10n();
     // A code may carry no name; its fingerprint then heads the row.
     Label* name = label({}, type::bodyLarge.semiBold(), 1);
-    name->setTextOrHide(member.displayName);
+    name->setTextOrHide(shownName(member.displayName));
     auto* details = column(
         {.spacing = 2},
         {name,
@@ -178,7 +187,7 @@ QWidget* TrustCirclesSection::memberRow(const TrustCircle& circle,
                  }));
          }});
     remove->setObjectName(u"trust-member-remove-"_s + member.fingerprint);
-    remove->setAccessibleDescription(trustMemberDisplayName(member, {}));
+    remove->setAccessibleDescription(shownName(trustMemberDisplayName(member, {})));
     qobject_cast<FlexLayout*>(line->layout())->add(remove);
     line->setObjectName(u"trust-member-"_s + member.fingerprint);
     return line;

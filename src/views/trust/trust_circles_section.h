@@ -21,6 +21,16 @@ struct TrustCirclesSectionOptions {
     std::function<void(const TrustCircle&)> onDeleteCircle;
 };
 
+/// What the section says in place of the circles when it has none to show.
+enum class NoCirclesNotice {
+    /// That no one was added yet.
+    none,
+    /// That the people were not in the backup just restored, and need adding again.
+    rePair,
+    /// That the stored circles could not be read: saying "no one" would be wrong.
+    unreadable,
+};
+
 /// The people the user sends to: each trust circle with its members other than the user, their
 /// fingerprints and dates added, and a warning for those who cannot receive. It changes nothing
 /// itself; the host carries out the removals and hands the circles in again.
@@ -30,10 +40,10 @@ public:
 
     TrustCirclesSection(const Ui& ui, Options options);
 
-    /// An empty own fingerprint leaves out the buttons and the members. `rePair` asks, when there
-    /// is no circle, for the people to be added again after a restore.
+    /// An empty own fingerprint leaves out the buttons and the members. `notice` is what shows
+    /// when there is no circle.
     void setCircles(const QList<TrustCircle>& circles, const QString& ownFingerprint,
-                    bool rePair = false);
+                    NoCirclesNotice notice = NoCirclesNotice::none);
 
 private:
     void rebuild();
@@ -46,7 +56,7 @@ private:
     Options _options;
     QList<TrustCircle> _circles;
     QString _ownFingerprint;
-    bool _rePair = false;
+    NoCirclesNotice _notice = NoCirclesNotice::none;
     FlexLayout* _content;
 };
 

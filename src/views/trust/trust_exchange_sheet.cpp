@@ -60,7 +60,7 @@ public:
 
     /// Without a fingerprint, its line is left out.
     void show(const QString& name, const QString& fingerprint, const QString& note) {
-        _name->setTextOrHide(name);
+        _name->setTextOrHide(shownName(name));
         _fingerprint->setText(fingerprint);
         setShown(*_fingerprintRow, !fingerprint.isEmpty());
         _note->setText(note);
@@ -121,8 +121,13 @@ private:
 
     void buildModeToggle() {
         _modes = new SegmentedButton({.fullWidth = true, .onChanged = [this](int index) {
-                                          _exchange.setMode(index == 0 ? ExchangeMode::showQr
-                                                                       : ExchangeMode::enterCode);
+                                          const bool entering = index == 1;
+                                          _exchange.setMode(entering ? ExchangeMode::enterCode
+                                                                     : ExchangeMode::showQr);
+                                          // Choosing to enter a code is choosing to type it.
+                                          if (entering) {
+                                              focusStop(*_field, Qt::OtherFocusReason);
+                                          }
                                       }});
         _modes->setObjectName(u"trust-exchange-mode-toggle"_s);
         add(_modes);

@@ -15,6 +15,7 @@
 #include "services/bundles/bundle_limits.h"
 #include "services/bundles/exports/project_text_export_service.h"
 #include "services/security/identity_service.h"
+#include "services/security/secure_store_keys.h"
 #include "services/security/trust_circle_service.h"
 #include "support/content/fixture_content.h"
 #include "support/content/test_archive.h"
@@ -124,6 +125,21 @@ TEST_F(ShareScreenTest, ExportsASignedBundleToAFileAndImportsItBack) {
     app->press(Qt::Key_Space);
     ASSERT_TRUE(app->waitForGone(u"share-last-import"_s));
     EXPECT_EQ(QApplication::focusWidget(), &app->find(u"share-resources-import"_s));
+}
+
+// The author's name comes from the bundle: a line break or a reversing mark in it must not part
+// the summary's line or draw the name as another.
+TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
+    std::ignore =
+        await(app.context().identity.createIdentity(u"\u202Eanima\u202C\nYusuf"_s, u"en"_s));
+    app.fileDialogs.filesToPick.append({exportForReview(2)});
+    app->click(u"share-import"_s);
+    ASSERT_TRUE(app->waitFor(u"share-import-result"_s));
+    EXPECT_TRUE(app->shows(u"anima Yusuf"_s));
+    app->press(Qt::Key_Return);
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
+    EXPECT_TRUE(app->shows(app.l10n().importedRecordings(2) + u" · anima Yusuf"_s));
 }
 
 // A bundle handed over while the options are open makes its own project the active one; the
@@ -439,6 +455,16 @@ TEST(ImportSheets, RoundALengthOfAnySizeToSeconds) {
     for (const auto& [milliseconds, shown] : cases) {
         EXPECT_EQ(formatDurationMs(milliseconds), shown) << milliseconds;
     }
+}
+
+// A locked store hides who is in the circles; it must not be taken for their having no one.
+TEST(ShareScreenTrust, SaysSoWhenTheCirclesCannotBeRead) {
+    TestApp app;
+    std::ignore = await(app.context().identity.createIdentity(u"Amina"_s, u"en"_s));
+    app.secrets.failingCalls = {u"read "_s + secure_keys::trustCircles};
+    app.navigator().showTab(tabIndex::share);
+    ASSERT_TRUE(app->waitFor(u"trust-circles-unreadable"_s));
+    EXPECT_FALSE(app->shows(app.l10n().trustCirclesEmptyTitle()));
 }
 
 // The snack bar that tells of a removal names the person and the circle apart from its sentence,

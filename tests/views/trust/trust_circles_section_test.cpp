@@ -83,6 +83,19 @@ TEST_F(TrustCirclesSectionTest, AMemberWithoutANameLeavesNoEmptyLine) {
     EXPECT_LT(window.find(u"trust-member-B-B-B"_s).height(), named);
 }
 
+// A name comes from the other person's code: a line break or a reversing mark in it must not
+// part the row or draw the name as another, and neither may it in the sentences that name them.
+TEST_F(TrustCirclesSectionTest, ShowsAHandMadeNameOnOneLineAndTheRightWayRound) {
+    TrustCircle crafted = team;
+    crafted.members[2].displayName = u"\u202Eevil\u202C name\nsecond"_s;
+    section.setCircles({crafted}, u"Own"_s);
+    window.settle();
+    EXPECT_TRUE(window.shows(u"evil name second"_s));
+    EXPECT_TRUE(window.shows(unusable(u"evil name second"_s)));
+    EXPECT_EQ(window.find(u"trust-member-remove-C-C-C"_s).accessibleDescription(),
+              u"evil name second"_s);
+}
+
 TEST_F(TrustCirclesSectionTest, RemovesAndDeletesOnlyAfterYes) {
     section.setCircles({team}, u"Own"_s);
     window.settle();
@@ -164,10 +177,19 @@ TEST_F(TrustCirclesSectionTest, WithoutAnOwnFingerprintOffersNothing) {
     EXPECT_TRUE(window.shows(u"You haven't added anyone yet"_s));
     EXPECT_FALSE(window.tryFind(u"Add someone"_s));
 
-    section.setCircles({}, u"Own"_s, true);
+    section.setCircles({}, u"Own"_s, NoCirclesNotice::rePair);
     window.settle();
     EXPECT_TRUE(window.shows(u"Add your people again"_s));
     window.click(u"Add someone"_s);
+    EXPECT_EQ(adds, 1);
+}
+
+TEST_F(TrustCirclesSectionTest, CirclesThatCouldNotBeReadAreNotShownAsNoOne) {
+    section.setCircles({}, u"Own"_s, NoCirclesNotice::unreadable);
+    window.settle();
+    EXPECT_TRUE(window.shows(window.l10n().welcomeNotReadyFailed()));
+    EXPECT_FALSE(window.shows(u"You haven't added anyone yet"_s));
+    window.click(u"trust-circles-add"_s);
     EXPECT_EQ(adds, 1);
 }
 

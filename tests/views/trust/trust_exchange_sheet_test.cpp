@@ -330,6 +330,24 @@ TEST_F(TrustExchangeSheetTest, TheKeyboardGoesOnIntoEachNextStep) {
     EXPECT_TRUE(await(std::move(sheet)));
 }
 
+// Whether chosen by a click or by Space, the choice to enter a code puts the typing in its field.
+TEST_F(TrustExchangeSheetTest, ChoosingToEnterACodeTypesIntoTheField) {
+    auto sheet = open();
+    ASSERT_TRUE(window.waitFor(u"Trust Exchange"_s));
+    window.click(window.l10n().enterCode());
+    window.type(u"orvel:"_s);
+    auto& field = dynamic_cast<TextField&>(window.find(u"trust-exchange-code-field"_s));
+    EXPECT_EQ(field.text(), u"orvel:"_s);
+
+    window.click(window.l10n().showMyQr());
+    window.find(window.l10n().enterCode()).setFocus(Qt::TabFocusReason);
+    window.press(Qt::Key_Space);
+    window.type(u"x"_s);
+    EXPECT_EQ(field.text(), u"orvel:x"_s);
+    window.goBack();
+    EXPECT_FALSE(await(std::move(sheet)));
+}
+
 // A real code is a few hundred characters. Laying out a pasted book would hold the window for
 // seconds, so the field refuses text far longer than any code, as it refuses any bad code.
 TEST_F(TrustExchangeSheetTest, RefusesAPasteFarLongerThanAnyCodeAtOnce) {
