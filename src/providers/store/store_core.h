@@ -24,8 +24,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// What a write to the store changes: a value's key, or a row of a list. An empty key stands for
-/// anything.
+/// What a write to the store changes: a value's key, or a row of a list. A write with an empty key
+/// names nothing, so no other write can stand in for it: a copy that holds it saves it.
 struct StoreWriteTarget {
     QString key{};
     QString group{};
