@@ -110,6 +110,13 @@ public:
     /// Gives the window a turn. The writes made in it are not those of the work that runs, if
     /// that holds its own.
     [[nodiscard]] QCoro::Task<> windowTurn();
+    /// Awaits `task` as work that holds its own writes gives the window its turns: what the window
+    /// writes meanwhile is not the work's, and the work's code after the await holds its writes
+    /// again. What `task` writes once it has begun to wait is not held. An await of such work
+    /// that goes through neither this nor `windowTurn` lets what the work writes after it reach
+    /// the disk at once, as it would without the work.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> awaitGivingTurns(QCoro::Task<T> task);
     /// Writes new bulky bytes now, even inside a batch, so that a batch of hundreds of records
     /// does not hold them all in memory. Nothing refers to them until a row that carries them is
     /// saved.
@@ -147,7 +154,7 @@ public:
     /// its own writes back.
     template <typename Action>
     auto runWithOwnWrites(Action action) {
-        return runBatch(std::move(action), "The recordings save did not commit.", Holding::own);
+        return runBatch(std::move(action), "The work's own writes did not commit.", Holding::own);
     }
 
 signals:
@@ -173,6 +180,11 @@ private:
 
     /// Whether a batch that holds every write is open.
     [[nodiscard]] bool holdsWrites() const { return _openBatches > _ownWriteBatches; }
+    /// Once the window has an event to handle, the code that runs is not that of work that holds
+    /// its own writes, until that work goes on after an await of `awaitGivingTurns`.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Makes `own` the work whose code runs, unless it has ended meanwhile.
+    void resumeOwnWrites(OwnWrites* own);
     void endBatch();
     void releaseOwnWrites(OwnWrites& own);
     void deliver();
@@ -221,6 +233,25 @@ QCoro::Task<> StoreCore::perform(Action& action, auto& result) {
         result.emplace(action());
     }
     co_return;
+}
+
+template <typename T>
+QCoro::Task<T> StoreCore::awaitGivingTurns(QCoro::Task<T> task) {
+    const QPointer<StoreCore> alive(this);
+    // The window's events take the work's turn from it; an await within `task` does not.
+    OwnWrites* const running = _capturing;
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        if (alive) {
+            resumeOwnWrites(running);
+        }
+    } else {
+        T result = co_await std::move(task);
+        if (alive) {
+            resumeOwnWrites(running);
+        }
+        co_return result;
+    }
 }
 
 template <typename Action, typename Returned, typename T>
