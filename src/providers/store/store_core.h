@@ -69,10 +69,11 @@ public:
     using WriteTarget = StoreWriteTarget;
 
     /// Holds back the writes of one long piece of work that gives the window its turns, such as
-    /// a copy of thousands of records, so that they reach the disk together when it ends: a kill
-    /// leaves all of it or none. What the window saves in those turns reaches the disk as it would
-    /// without the work, and a row that it writes is not written over again by an older form that
-    /// the work held. Like a batch, it holds back notifications and deletions until it ends.
+    /// a copy of thousands of records or a tool import, so that they reach the disk together when
+    /// it ends: a kill leaves all of it or none. What the window saves in those turns reaches the
+    /// disk as it would without the work, and a row that it writes is not written over again by an
+    /// older form that the work held. Like a batch, it holds back notifications and deletions until
+    /// it ends.
     class [[nodiscard]] OwnWrites {
     public:
         explicit OwnWrites(StoreCore& core);
@@ -150,8 +151,8 @@ public:
         return runBatch(std::move(action), "The session save did not commit.");
     }
 
-    /// The same for work that gives the window its turns through `windowTurn`, holding only
-    /// its own writes back.
+    /// The same for work that gives the window its turns through `windowTurn` or
+    /// `awaitGivingTurns`, holding only its own writes back.
     template <typename Action>
     auto runWithOwnWrites(Action action) {
         return runBatch(std::move(action), "The work's own writes did not commit.", Holding::own);
