@@ -96,13 +96,17 @@ public:
     auto runWithBatchedCommentUpdates(Action action) const {
         return core().runWithBatchedCommentUpdates(std::move(action));
     }
-    /// The same for work that gives the window its turns through `windowTurn`, holding back only
-    /// its own writes.
+    /// The same for work that gives the window its turns through `windowTurn` or
+    /// `awaitGivingTurns`, holding back only its own writes.
     template <typename Action>
     auto runWithOwnWrites(Action action) const {
         return core().runWithOwnWrites(std::move(action));
     }
     [[nodiscard]] QCoro::Task<> windowTurn() const { return core().windowTurn(); }
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> awaitGivingTurns(QCoro::Task<T> task) const {
+        return core().awaitGivingTurns(std::move(task));
+    }
     /// Whether a batch, as an import runs in, is holding changes back.
     [[nodiscard]] bool isBatching() const { return core().isBatching(); }
     /// Writes to the preferences in the order of the records: with those that the running batch

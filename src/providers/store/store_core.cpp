@@ -5,6 +5,8 @@
 #include "utils/literals.h"
 #include "utils/stored_path.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -44,6 +46,11 @@ StoreCore::OwnWrites::OwnWrites(StoreCore& core) : _core(&core), _outer(core._ca
         core._batchesEnded = {};
     }
     ++core._ownWriteBatches;
+    // The work cannot tell which of its awaits leave the window its turns, so every event that
+    // the window handles meanwhile is taken for the window's.
+    if (core._ownWrites.empty() && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(&core);
+    }
     core._ownWrites.push_back(this);
     core._capturing = this;
 }
@@ -53,10 +60,13 @@ StoreCore::OwnWrites::~OwnWrites() {
         return;
     }
     StoreCore& core = *_core;
-    if (core._capturing == this) {
-        core._capturing = _outer;
-    }
+    // It ends in its own code, which goes on as the work around it.
+    core._capturing = nullptr;
     std::erase(core._ownWrites, this);
+    core.resumeOwnWrites(_outer);
+    if (core._ownWrites.empty() && QCoreApplication::instance()) {
+        QCoreApplication::instance()->removeEventFilter(&core);
+    }
     --core._ownWriteBatches;
     core.releaseOwnWrites(*this);
     core.endBatch();
@@ -99,9 +109,30 @@ void StoreCore::save(Write write, WriteTarget target) {
 }
 
 QCoro::Task<> StoreCore::windowTurn() {
-    OwnWrites* const running = std::exchange(_capturing, nullptr);
-    co_await guarded(this, delay(std::chrono::milliseconds(0)));
-    _capturing = running;
+    co_await guarded(this, awaitGivingTurns(delay(std::chrono::milliseconds(0))));
+}
+
+bool StoreCore::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    // Sent while the running code makes or moves objects, as the work's own code may.
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ChildPolished:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::ParentAboutToChange:
+    case QEvent::ParentChange:
+    case QEvent::ThreadChange:
+        break;
+    default:
+        _capturing = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StoreCore::resumeOwnWrites(OwnWrites* own) {
+    if (own && std::ranges::find(_ownWrites, own) != _ownWrites.end()) {
+        _capturing = own;
+    }
 }
 
 void StoreCore::releaseOwnWrites(OwnWrites& own) {

@@ -24,8 +24,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// What a write to the store changes: a value's key, or a row of a list. An empty key stands for
-/// anything.
+/// What a write to the store changes: a value's key, or a row of a list. A write with an empty key
+/// names nothing, so no other write can stand in for it: a copy that holds it saves it.
 struct StoreWriteTarget {
     QString key{};
     QString group{};
@@ -69,10 +69,11 @@ public:
     using WriteTarget = StoreWriteTarget;
 
     /// Holds back the writes of one long piece of work that gives the window its turns, such as
-    /// a copy of thousands of records, so that they reach the disk together when it ends: a kill
-    /// leaves all of it or none. What the window saves in those turns reaches the disk as it would
-    /// without the work, and a row that it writes is not written over again by an older form that
-    /// the work held. Like a batch, it holds back notifications and deletions until it ends.
+    /// a copy of thousands of records or a tool import, so that they reach the disk together when
+    /// it ends: a kill leaves all of it or none. What the window saves in those turns reaches the
+    /// disk as it would without the work, and a row that it writes is not written over again by an
+    /// older form that the work held. Like a batch, it holds back notifications and deletions until
+    /// it ends.
     class [[nodiscard]] OwnWrites {
     public:
         explicit OwnWrites(StoreCore& core);
@@ -110,6 +111,13 @@ public:
     /// Gives the window a turn. The writes made in it are not those of the work that runs, if
     /// that holds its own.
     [[nodiscard]] QCoro::Task<> windowTurn();
+    /// Awaits `task` as work that holds its own writes gives the window its turns: what the window
+    /// writes meanwhile is not the work's, and the work's code after the await holds its writes
+    /// again. What `task` writes once it has begun to wait is not held. An await of such work
+    /// that goes through neither this nor `windowTurn` lets what the work writes after it reach
+    /// the disk at once, as it would without the work.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> awaitGivingTurns(QCoro::Task<T> task);
     /// Writes new bulky bytes now, even inside a batch, so that a batch of hundreds of records
     /// does not hold them all in memory. Nothing refers to them until a row that carries them is
     /// saved.
@@ -143,11 +151,11 @@ public:
         return runBatch(std::move(action), "The session save did not commit.");
     }
 
-    /// The same for work that gives the window its turns through `windowTurn`, holding only
-    /// its own writes back.
+    /// The same for work that gives the window its turns through `windowTurn` or
+    /// `awaitGivingTurns`, holding only its own writes back.
     template <typename Action>
     auto runWithOwnWrites(Action action) {
-        return runBatch(std::move(action), "The recordings save did not commit.", Holding::own);
+        return runBatch(std::move(action), "The work's own writes did not commit.", Holding::own);
     }
 
 signals:
@@ -173,6 +181,11 @@ private:
 
     /// Whether a batch that holds every write is open.
     [[nodiscard]] bool holdsWrites() const { return _openBatches > _ownWriteBatches; }
+    /// Once the window has an event to handle, the code that runs is not that of work that holds
+    /// its own writes, until that work goes on after an await of `awaitGivingTurns`.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Makes `own` the work whose code runs, unless it has ended meanwhile.
+    void resumeOwnWrites(OwnWrites* own);
     void endBatch();
     void releaseOwnWrites(OwnWrites& own);
     void deliver();
@@ -221,6 +234,25 @@ QCoro::Task<> StoreCore::perform(Action& action, auto& result) {
         result.emplace(action());
     }
     co_return;
+}
+
+template <typename T>
+QCoro::Task<T> StoreCore::awaitGivingTurns(QCoro::Task<T> task) {
+    const QPointer<StoreCore> alive(this);
+    // The window's events take the work's turn from it; an await within `task` does not.
+    OwnWrites* const running = _capturing;
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        if (alive) {
+            resumeOwnWrites(running);
+        }
+    } else {
+        T result = co_await std::move(task);
+        if (alive) {
+            resumeOwnWrites(running);
+        }
+        co_return result;
+    }
 }
 
 template <typename Action, typename Returned, typename T>

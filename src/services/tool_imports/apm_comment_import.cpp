@@ -41,7 +41,7 @@ public:
         if (_since.isValid() && _since.elapsed() < longestHold.count()) {
             co_return;
         }
-        co_await guarded(&state, delay(0ms));
+        co_await guarded(&state, state.windowTurn());
         _since.start();
     }
 
@@ -381,17 +381,17 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
                                                                 : input.projectId};
     WindowTurns turns;
     for (const ApmComment& comment : apm.comments) {
-        co_await guarded(&state, planComment(state, &planning, comment));
+        co_await guarded(&state, state.awaitGivingTurns(planComment(state, &planning, comment)));
         co_await turns.take(state);
     }
     if (!planning.jobs.isEmpty()) {
-        co_await guarded(&state,
-                         offThread([folder = input.commentsFolder] { ensureFolder(folder); }));
+        co_await guarded(&state, state.awaitGivingTurns(offThread(
+                                     [folder = input.commentsFolder] { ensureFolder(folder); })));
         const VoiceConversions voices{.input = &input, .ffmpeg = ffmpeg, .jobs = &planning.jobs};
-        co_await guarded(&state, runBounded(planning.jobs.size(), toolImportTranscodeConcurrency(),
-                                            [&voices](qsizetype index) {
-                                                return convertVoice(&voices, index);
-                                            }));
+        co_await guarded(&state,
+                         state.awaitGivingTurns(runBounded(
+                             planning.jobs.size(), toolImportTranscodeConcurrency(),
+                             [&voices](qsizetype index) { return convertVoice(&voices, index); })));
     }
     const Timestamp now = state.clock().now();
     for (Prepared& item : planning.prepared) {

@@ -162,7 +162,7 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
     // Gone once the jobs are made: each holds a copy of its passage.
     const QList<ApmTake> takes = resolveApmTakes(*apm->apm, apm->entries, options.importAllTakes);
     ImportPassageLookup passages(preferences, apm->projectId, state.clock(), apm->run->journal());
-    co_await guarded(&state, apm->run->beginTakes(int(takes.size())));
+    co_await guarded(&state, state.awaitGivingTurns(apm->run->beginTakes(int(takes.size()))));
     apm->jobs.reserve(takes.size());
     for (qsizetype start = 0; start < takes.size(); start += takesStagedAtOnce) {
         const QList<ApmTake> batch = takes.mid(start, takesStagedAtOnce);
@@ -175,11 +175,12 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
                             .knownChecksum = options.knownChecksums.value(
                                 apmTakeKey(take.passage.id, take.media.id))});
         }
-        const QList<StagedSource> staged = co_await guarded(
-            &state, stageImportSources(state, apm->archive, std::move(sources),
-                                       apm->run->stagingFolder(), int(apm->jobs.size())));
+        const QList<StagedSource> staged =
+            co_await guarded(&state, state.awaitGivingTurns(stageImportSources(
+                                         state, apm->archive, std::move(sources),
+                                         apm->run->stagingFolder(), int(apm->jobs.size()))));
         QList<QList<TranslationVerseMarker>> markers =
-            co_await guarded(&state, markersOfNewTakes(batch, staged));
+            co_await guarded(&state, state.awaitGivingTurns(markersOfNewTakes(batch, staged)));
         for (qsizetype index = 0; index < batch.size(); ++index) {
             const ApmTake& take = batch[index];
             const RecordingOrigin origin{.mediaId = take.media.id,
@@ -204,8 +205,8 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
                                ApmImportResult* result) {
     try {
         if (journal) {
-            co_await guarded(&state, journal->noteFilePrefix(
-                                         QDir(commentsFolder).filePath(u"comment_import_"_s)));
+            co_await guarded(&state, state.awaitGivingTurns(journal->noteFilePrefix(
+                                         QDir(commentsFolder).filePath(u"comment_import_"_s))));
         }
         const ApmCommentImportInput input{.archive = apm->archive,
                                           .entries = apm->entries,
@@ -226,8 +227,8 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
                                                       journal->noteMergedComments(takeId);
                                                   }
                                               }};
-        const ApmCommentCounts comments = co_await guarded(
-            &state, state.runWithBatchedCommentUpdates([&state, &ffmpeg, apm, &input] {
+        const ApmCommentCounts comments =
+            co_await guarded(&state, state.runWithOwnWrites([&state, &ffmpeg, apm, &input] {
                 return importApmComments(state, ffmpeg, *apm->apm, input);
             }));
         result->commentsImported = comments.imported;
@@ -334,9 +335,11 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     if (projectId.isEmpty()) {
         co_return ApmImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run =
-        co_await guarded(&_state, beginRun(u"ptf_import_"_s, options.onProgress, options.journal));
-    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
+    const auto run = co_await guarded(
+        &_state,
+        _state.awaitGivingTurns(beginRun(u"ptf_import_"_s, options.onProgress, options.journal)));
+    const auto opened = co_await guarded(
+        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
     if (!opened.contents) {
         co_return ApmImportResult{.errors = {unrecognizedExportImportError}};
     }
@@ -352,9 +355,11 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
         result.errors.append(missingAudioMessage(passage, media));
         ++result.missingAudio;
     }
-    co_await guarded(&_state, stageApmTakes(_state, _preferences, &apm, options, &result));
-    const ToolImportOutcome outcome =
-        co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(apm.jobs)));
+    co_await guarded(&_state, _state.awaitGivingTurns(
+                                  stageApmTakes(_state, _preferences, &apm, options, &result)));
+    const ToolImportOutcome outcome = co_await guarded(
+        &_state,
+        _state.awaitGivingTurns(run->convertAndApply(_state, _ffmpeg, std::move(apm.jobs))));
     result.takesImported = outcome.imported;
     result.takesSkipped += outcome.unchanged;
     result.passagesTouched = int(outcome.touchedPassageIds.size());
@@ -366,10 +371,10 @@ QCoro::Task<ApmImportResult> ApmImportService::importPtf(QString path, ApmImport
     }
     co_await guarded(
         &_state,
-        importCommentsOf(
+        _state.awaitGivingTurns(importCommentsOf(
             _state, _ffmpeg,
             QDir(_folders.orvelApplicationSupportDirectory()).filePath(u"refine_comments"_s), &apm,
-            options.journal.get(), &result));
+            options.journal.get(), &result)));
     co_return result;
 }
 

@@ -70,12 +70,13 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
     // A label track may hold a million lines: it is read, and the reference drawn from it, off
     // the interface's thread.
     const auto [timecodes, ref] = co_await guarded(
-        &state, offThread([archive = staging.archive, timecodesEntry = files.timecodes, stem] {
-            const std::optional<QString> text =
-                timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
-                               : std::nullopt;
-            return std::pair(text, deriveAvttPassageRef(stem, text));
-        }));
+        &state, state.awaitGivingTurns(
+                    offThread([archive = staging.archive, timecodesEntry = files.timecodes, stem] {
+                        const std::optional<QString> text =
+                            timecodesEntry ? std::optional(timecodesText(*archive, *timecodesEntry))
+                                           : std::nullopt;
+                        return std::pair(text, deriveAvttPassageRef(stem, text));
+                    })));
     const QString title = avttPassageTitle(stem, number);
     const QString indexReference = ref ? ref->indexReference : QString();
     const QString passageId =
@@ -84,19 +85,21 @@ QCoro::Task<std::optional<ToolImportJob>> stageAvttGroup(OrvelAppState& state,
                               .reference = ref ? ref->displayReference : QString(),
                               .indexReference = indexReference,
                               .lookupTitle = title});
-    const StagedSource staged = co_await guarded(
-        &state, stageImportSource(state, staging.archive, *files.audio, staging.folder, jobIndex,
-                                  passageId, knownChecksum));
+    const StagedSource staged =
+        co_await guarded(&state, state.awaitGivingTurns(stageImportSource(
+                                     state, staging.archive, *files.audio, staging.folder, jobIndex,
+                                     passageId, knownChecksum)));
     if (staged.presentTakeId) {
         co_return std::nullopt;
     }
     QList<TranslationVerseMarker> markers;
     if (ref && timecodes) {
-        markers = co_await guarded(&state, offThread([text = *timecodes, indexReference] {
-            return parseSectionMarkers(avttTimecodesInsideIndexReference(text, indexReference),
-                                       indexReference)
-                .markers;
-        }));
+        markers = co_await guarded(
+            &state, state.awaitGivingTurns(offThread([text = *timecodes, indexReference] {
+                return parseSectionMarkers(avttTimecodesInsideIndexReference(text, indexReference),
+                                           indexReference)
+                    .markers;
+            })));
     }
     const Timestamp modified = files.audio->modifiedAt.toLocal();
     co_return ToolImportJob{
@@ -151,15 +154,17 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
     if (projectId.isEmpty()) {
         co_return AvttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run =
-        co_await guarded(&_state, beginRun(u"import_"_s, options.onProgress, options.journal));
-    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
+    const auto run = co_await guarded(
+        &_state,
+        _state.awaitGivingTurns(beginRun(u"import_"_s, options.onProgress, options.journal)));
+    const auto opened = co_await guarded(
+        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
     ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     int total = 0;
     for (const auto& [key, files] : opened.contents) {
         total += files.audio ? 1 : 0;
     }
-    co_await guarded(&_state, run->beginTakes(total));
+    co_await guarded(&_state, _state.awaitGivingTurns(run->beginTakes(total)));
 
     const AvttStaging staging{.archive = opened.archive,
                               .folder = run->stagingFolder(),
@@ -173,9 +178,10 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         if (!files.audio) {
             continue;
         }
-        std::optional<ToolImportJob> job = co_await guarded(
-            &_state, stageAvttGroup(_state, &passages, staging, key, files, ++number,
-                                    int(jobs.size()), options.knownChecksums.value(key)));
+        std::optional<ToolImportJob> job =
+            co_await guarded(&_state, _state.awaitGivingTurns(stageAvttGroup(
+                                          _state, &passages, staging, key, files, ++number,
+                                          int(jobs.size()), options.knownChecksums.value(key))));
         if (!job) {
             ++result.takesSkipped;
             run->advance();
@@ -184,7 +190,8 @@ QCoro::Task<AvttImportResult> AvttImportService::importZip(QString path,
         jobs.append(std::move(*job));
     }
 
-    result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));
+    result.add(co_await guarded(
+        &_state, _state.awaitGivingTurns(run->convertAndApply(_state, _ffmpeg, std::move(jobs)))));
     co_return result;
 }
 

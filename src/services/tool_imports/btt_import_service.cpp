@@ -114,15 +114,17 @@ QCoro::Task<std::optional<ToolImportJob>> stageBttTake(OrvelAppState& state, Btt
                                                        BttTake take, BttPlace place, int jobIndex,
                                                        QString knownChecksum) {
     const StagedSource staged = co_await guarded(
-        &state, stageImportSource(state, staging.archive, take.entry, staging.folder, jobIndex,
-                                  place.passageId, knownChecksum));
+        &state,
+        state.awaitGivingTurns(stageImportSource(state, staging.archive, take.entry, staging.folder,
+                                                 jobIndex, place.passageId, knownChecksum)));
     if (staged.presentTakeId) {
         co_return std::nullopt;
     }
     const bool marksVerses = !place.indexReference.isEmpty() && take.endVerse > take.startVerse;
     const auto [markers, peaks] = co_await guarded(
-        &state,
-        offThread([path = staged.path, marksVerses] { return readStagedWav(path, marksVerses); }));
+        &state, state.awaitGivingTurns(offThread([path = staged.path, marksVerses] {
+            return readStagedWav(path, marksVerses);
+        })));
     const Timestamp modified = take.entry.modifiedAt.toLocal();
     co_return ToolImportJob{
         .stagedPath = staged.path,
@@ -200,19 +202,22 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     if (projectId.isEmpty()) {
         co_return BttImportResult{.errors = {noActiveProjectImportError}};
     }
-    const auto run =
-        co_await guarded(&_state, beginRun(u"tr_import_"_s, options.onProgress, options.journal));
-    const auto opened = co_await guarded(&_state, offThread([path] { return openExport(path); }));
+    const auto run = co_await guarded(
+        &_state,
+        _state.awaitGivingTurns(beginRun(u"tr_import_"_s, options.onProgress, options.journal)));
+    const auto opened = co_await guarded(
+        &_state, _state.awaitGivingTurns(offThread([path] { return openExport(path); })));
     if (!opened.contents) {
         co_return BttImportResult{.errors = {unrecognizedExportImportError}};
     }
     const BttManifest& manifest = *opened.contents;
     const QList<BttTake> takes = co_await guarded(
-        &_state, offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
-            return resolveBttTakes(*archive, manifest, all);
-        }));
+        &_state, _state.awaitGivingTurns(
+                     offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
+                         return resolveBttTakes(*archive, manifest, all);
+                     })));
     ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
-    co_await guarded(&_state, run->beginTakes(int(takes.size())));
+    co_await guarded(&_state, _state.awaitGivingTurns(run->beginTakes(int(takes.size()))));
 
     const BttStaging staging{.archive = opened.archive,
                              .folder = run->stagingFolder(),
@@ -226,9 +231,10 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
     jobs.reserve(takes.size());
     for (const BttTake& take : takes) {
         const BttPlace place = placeOf(passages, manifest, staging.bookName, take);
-        std::optional<ToolImportJob> job =
-            co_await guarded(&_state, stageBttTake(_state, staging, take, place, int(jobs.size()),
-                                                   options.knownChecksums.value(takeKey(take))));
+        std::optional<ToolImportJob> job = co_await guarded(
+            &_state,
+            _state.awaitGivingTurns(stageBttTake(_state, staging, take, place, int(jobs.size()),
+                                                 options.knownChecksums.value(takeKey(take)))));
         if (!job) {
             ++result.takesSkipped;
             run->advance();
@@ -237,7 +243,8 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
         jobs.append(std::move(*job));
     }
 
-    result.add(co_await guarded(&_state, run->convertAndApply(_state, _ffmpeg, std::move(jobs))));
+    result.add(co_await guarded(
+        &_state, _state.awaitGivingTurns(run->convertAndApply(_state, _ffmpeg, std::move(jobs)))));
     co_return result;
 }
 

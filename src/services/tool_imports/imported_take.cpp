@@ -89,12 +89,13 @@ QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
                                             std::shared_ptr<ZipReader> archive, ZipEntry entry,
                                             QString folder, int jobIndex, QString passageId,
                                             QString knownChecksum) {
-    const QList<StagedSource> staged =
-        co_await guarded(&state, stageImportSources(state, std::move(archive),
-                                                    {{.entry = std::move(entry),
-                                                      .passageId = std::move(passageId),
-                                                      .knownChecksum = std::move(knownChecksum)}},
-                                                    std::move(folder), jobIndex));
+    const QList<StagedSource> staged = co_await guarded(
+        &state,
+        state.awaitGivingTurns(stageImportSources(state, std::move(archive),
+                                                  {{.entry = std::move(entry),
+                                                    .passageId = std::move(passageId),
+                                                    .knownChecksum = std::move(knownChecksum)}},
+                                                  std::move(folder), jobIndex)));
     co_return staged.first();
 }
 

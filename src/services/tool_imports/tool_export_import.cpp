@@ -26,13 +26,13 @@ ToolExportImportOutcome outcomeOf(ToolExportImportOutcome outcome) {
     return outcome;
 }
 
-/// The import, and then the note that its records landed, held by the same batch as they are so
-/// that both reach the disk in one transaction.
+/// The import, and then the note that its records landed, held with them so that both reach the
+/// disk in one transaction.
 template <typename Service, typename Method, typename Options>
-QCoro::Task<ToolExportImportOutcome> importThenMarkApplied(std::shared_ptr<Service> service,
-                                                           Method method, QString path,
-                                                           Options options) {
-    const auto result = co_await ((*service).*method)(path, options);
+QCoro::Task<ToolExportImportOutcome>
+importThenMarkApplied(OrvelAppState& state, std::shared_ptr<Service> service, Method method,
+                      QString path, Options options) {
+    const auto result = co_await state.awaitGivingTurns(((*service).*method)(path, options));
     options.journal->markApplied();
     co_return outcomeOf(result);
 }
@@ -43,11 +43,13 @@ QCoro::Task<ToolExportImportOutcome> runImport(ToolImportServices services, Meth
                                                QString path, Options options) {
     auto service = std::make_shared<Service>(services.state, services.preferences, services.folders,
                                              Ffmpeg::locate());
+    OrvelAppState& state = services.state;
     try {
-        co_return co_await services.state.runWithBatchedRecordingUpdates(
-            [service, method, path, options] {
-                return importThenMarkApplied(service, method, path, options);
-            });
+        // What the user saves meanwhile reaches the disk at once, and is not taken back with an
+        // import that a kill cuts short.
+        co_return co_await state.runWithOwnWrites([&state, service, method, path, options] {
+            return importThenMarkApplied(state, service, method, path, options);
+        });
     } catch (const SaveException&) {
         options.journal->markRefused();
         throw;

@@ -92,12 +92,13 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             outcome->errors.append(u"Could not import audio for "_s + quoted(job.label) + u'.');
             continue;
         }
-        const auto checksum = co_await guarded(&run->pipeline.state, sha256OfFile(converted->path));
+        const auto checksum =
+            co_await guarded(&state, state.awaitGivingTurns(sha256OfFile(converted->path)));
         if (!checksum) {
             outcome->errors.append(u"Could not read stored audio for "_s + quoted(job.label) +
                                    u'.');
-            co_await guarded(&run->pipeline.state,
-                             offThread([path = converted->path] { QFile::remove(path); }));
+            co_await guarded(&state, state.awaitGivingTurns(offThread(
+                                         [path = converted->path] { QFile::remove(path); })));
             continue;
         }
         TranslationRecording take = importedTake(job.take);
@@ -119,12 +120,12 @@ QCoro::Task<> applyJobs(Converting* run, ToolImportOutcome* outcome) {
             }
         }
         const RecordingImportResult result = co_await guarded(
-            &run->pipeline.state, state.takes().imports().importOrMergeRecording(take));
+            &state, state.awaitGivingTurns(state.takes().imports().importOrMergeRecording(take)));
         const MediaIndex& media = state.media();
-        co_await guarded(&run->pipeline.state, deleteUnreferencedImportFile(
-                                                   converted->path, [&media](const QString& path) {
-                                                       return media.isAudioFileReferenced(path);
-                                                   }));
+        co_await guarded(&state, state.awaitGivingTurns(deleteUnreferencedImportFile(
+                                     converted->path, [&media](const QString& path) {
+                                         return media.isAudioFileReferenced(path);
+                                     })));
         const auto holder = state.takes().imports().matchBySourceId(take);
         outcome->holderIds.last() = holder ? holder->id : take.id;
         if (result == RecordingImportResult::unchanged) {
@@ -212,6 +213,7 @@ QString stagedSourceName(const QString& stem, const QString& entryName) {
 
 QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline pipeline,
                                                              QList<ToolImportJob> jobs) {
+    OrvelAppState& state = pipeline.state;
     const qsizetype count = jobs.size();
     auto run = std::make_unique<Converting>(
         Converting{.pipeline = pipeline,
@@ -220,17 +222,17 @@ QCoro::Task<ToolImportOutcome> convertAndApplyToolImportJobs(ToolImportPipeline 
                    .envelopes = QList<Waveform>(count),
                    .startedMs = pipeline.state.clock().now().millisecondsSinceEpoch()});
     if (pipeline.journal && count > 0) {
-        co_await guarded(&pipeline.state, pipeline.journal->noteFilePrefix(convertedPrefix(*run)));
+        co_await guarded(&state, state.awaitGivingTurns(
+                                     pipeline.journal->noteFilePrefix(convertedPrefix(*run))));
     }
-    co_await guarded(&pipeline.state,
-                     runBounded(count, pipeline.concurrency, [raw = run.get()](qsizetype index) {
-                         return convertOne(raw, index);
-                     }));
+    co_await guarded(&state, state.awaitGivingTurns(runBounded(count, pipeline.concurrency,
+                                                               [raw = run.get()](qsizetype index) {
+                                                                   return convertOne(raw, index);
+                                                               })));
 
     ToolImportOutcome outcome;
-    co_await guarded(&pipeline.state,
-                     pipeline.state.runWithBatchedRecordingUpdates(
-                         [raw = run.get(), &outcome] { return applyJobs(raw, &outcome); }));
+    co_await guarded(&state, state.runWithOwnWrites(
+                                 [raw = run.get(), &outcome] { return applyJobs(raw, &outcome); }));
     co_return outcome;
 }
 

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -634,6 +635,65 @@ TEST(InterruptedApmImport, AKillAnywhereLeavesNothingHalfMadeAndTheNextImportBri
     EXPECT_FALSE(outcome.hasFailures()) << outcome.errors.join(u'\n').toStdString();
     ASSERT_TRUE(test::await(install.state.flush()));
     expectOneTakeInEachSong(install.state, install.profile.preferences);
+}
+
+constexpr const char* renamingProfileVariable = "ORVEL_RENAMED_DURING_APM_IMPORT_PROFILE";
+const QString ownTake = u"mine"_s;
+
+/// In the child: the user renames a take of their own while the songs are imported, and waits
+/// until that is on the disk without asking for it, as after any edit. The child is then killed
+/// in the import.
+TEST(InterruptedApmImport, ChildRenamesATakeDuringAnImport) {
+    ORVEL_CHILD_TEST_VALUE(base, renamingProfileVariable);
+    test::ReopenedInstall install(base);
+    OrvelAppState& state = install.state;
+    test::await(state.awaitInitialLoad());
+    state.identities().setLocalFingerprint(fingerprint);
+    state.projects().createProject(test::makeProject(u"p1"_s));
+    state.projects().setActiveProject(u"p1"_s);
+    TranslationRecording mine = test::makeTake(ownTake, u"passage-of-mine"_s, u"p1"_s);
+    mine.filePath = test::makeFile(install.profile.folders.orvelApplicationSupportDirectory() +
+                                   u"/recordings/mine.m4a"_s);
+    state.takes().addRecording(mine);
+    ASSERT_TRUE(test::await(state.flush()));
+
+    // The import is the only batch that stays open across turns.
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!state.core().isBatching()) {
+            return;
+        }
+        turns.stop();
+        state.takes().renameRecording(ownTake, u"Renamed"_s);
+        EXPECT_TRUE(
+            test::waitUntil([&] { return !install.profile.preferences.hasPendingWrites(); }));
+        if (state.core().isBatching()) {
+            test::tellParentAndAwaitTheKill("renamed");
+        }
+        test::tellParent("the import ended first");
+    });
+    turns.start(0);
+    std::ignore = test::await(importSongs(install, base));
+}
+
+TEST(InterruptedApmImport, WhatTheUserSavedDuringAKilledImportIsKeptAndNothingOfTheImport) {
+    const QTemporaryDir base;
+    songsExport(allSongs()).write(songsPath(base.path()));
+    const auto child =
+        test::startChildTest(u"InterruptedApmImport.ChildRenamesATakeDuringAnImport"_s,
+                             renamingProfileVariable, base.path());
+    ASSERT_TRUE(test::waitForLine(*child, "renamed"));
+    child->kill();
+    child->waitForFinished();
+
+    test::ReopenedInstall next(base.path());
+    recoverAsAStartDoes(next);
+    test::await(next.state.awaitInitialLoad());
+    const std::optional<TranslationRecording> mine = next.state.takes().recordingById(ownTake);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->label, u"Renamed"_s);
+    EXPECT_EQ(next.state.takes().takesInProject(u"p1"_s).size(), 1);
+    EXPECT_TRUE(importJournalKeys(next.profile.preferences, toolImportJournalPrefix).isEmpty());
 }
 
 } // namespace
