@@ -21,6 +21,15 @@ constexpr auto healthCheckInterval = 500ms;
 /// Counted in checks, not in time: a computer that slept has not stalled.
 constexpr int silentChecksUntilStalled = 8;
 
+#if defined(Q_OS_MACOS) || defined(Q_OS_WINDOWS)
+/// A privacy setting shows only as a device that is listed and yet refuses to open.
+constexpr auto refusalOfListedDevice = MicrophoneException::Reason::notPermitted;
+#else
+/// Nothing here keeps a program from the microphone: a listed device that refuses to open is gone,
+/// as when the sound server ended after it was listed, which is what a missing one is told as.
+constexpr auto refusalOfListedDevice = MicrophoneException::Reason::noDevice;
+#endif
+
 } // namespace
 
 class SystemMicrophone::Reader final : public QObject {
@@ -130,8 +139,7 @@ QCoro::Task<> SystemMicrophone::start(int sampleRate) {
         if (reader->open(device, sampleRate)) {
             opened.resolve();
         } else {
-            // A privacy setting shows only as a device that is listed and yet refuses to open.
-            opened.reject(MicrophoneException(MicrophoneException::Reason::notPermitted));
+            opened.reject(MicrophoneException(refusalOfListedDevice));
         }
     });
     return outcome;

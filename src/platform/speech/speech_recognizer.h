@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/microphone.h"
 #include "utils/task.h"
 
 #include <QObject>
@@ -23,6 +24,8 @@ struct SpeechRecognitionError {
 
     QString message;
     Source source = Source::recognizer;
+    /// The microphone's trouble, when it is the source.
+    std::optional<MicrophoneException::Reason> microphone{};
 };
 
 /// `notListening` comes when the microphone is let go, `done` after the last result.

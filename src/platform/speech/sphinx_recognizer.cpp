@@ -25,7 +25,8 @@ SphinxRecognizer::SphinxRecognizer(std::unique_ptr<Microphone> microphone)
     connect(_microphone.get(), &Microphone::samplesCaptured, this, &SphinxRecognizer::decode);
     connect(_microphone.get(), &Microphone::failed, this, [this](const QString& reason) {
         if (_phase == Phase::listening) {
-            fail({reason, SpeechRecognitionError::Source::microphone});
+            fail({reason, SpeechRecognitionError::Source::microphone,
+                  MicrophoneException::Reason::stopped});
         }
     });
 }
@@ -61,7 +62,8 @@ QCoro::Task<> SphinxRecognizer::listen(SpeechListenOptions options, ResultHandle
         co_await guarded(this, _microphone->start(SphinxDecoder::sampleRate));
     } catch (const MicrophoneException& error) {
         if (session == _session) {
-            fail({QString::fromUtf8(error.what()), SpeechRecognitionError::Source::microphone});
+            fail({QString::fromUtf8(error.what()), SpeechRecognitionError::Source::microphone,
+                  error.reason()});
         }
     }
     if (session == _session) {

@@ -69,8 +69,8 @@ void RefineScreen::connectControllers() {
         _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), failure));
     });
     connect(&_composer.voiceNote(), &VoiceNoteRecorder::failed, this,
-            [this](const QString& reason) {
-                _app.ui.snackBars.showError(_app.l10n().recordingFailed(reason));
+            [this](const RecordingFailure& failure) {
+                _app.ui.snackBars.showError(recordingFailedMessage(_app.l10n(), failure));
             });
     connect(&_composer, &CommentComposer::noticed, this,
             [this](const QString& message) { _app.ui.snackBars.show(message); });

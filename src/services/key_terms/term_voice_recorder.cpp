@@ -61,11 +61,12 @@ TermVoiceRecorder::TermVoiceRecorder(RecordingServices services)
             emit changed();
         }
     });
-    connect(_capture.get(), &AudioCapture::interrupted, this, [this](const QString& reason) {
-        _brokeOff = true;
-        _stopRequested.resolve();
-        emit recordingFailed(reason);
-    });
+    connect(_capture.get(), &AudioCapture::interrupted, this,
+            [this](const QString& reason, std::optional<MicrophoneException::Reason> microphone) {
+                _brokeOff = true;
+                _stopRequested.resolve();
+                emit recordingFailed({reason, microphone});
+            });
 }
 
 TermVoiceRecorder::~TermVoiceRecorder() {
@@ -126,10 +127,10 @@ QCoro::Task<> TermVoiceRecorder::run() {
         if (error.reason() == MicrophoneException::Reason::notPermitted) {
             emit microphoneDenied();
         } else {
-            emit recordingFailed(QString::fromUtf8(error.what()));
+            emit recordingFailed(RecordingFailure::of(error));
         }
     } catch (const std::exception& error) {
-        emit recordingFailed(QString::fromUtf8(error.what()));
+        emit recordingFailed(RecordingFailure::of(error));
     }
     _ended.resolve();
     enter(Phase::idle);

@@ -2,6 +2,7 @@
 
 #include "services/key_terms/term_form.h"
 #include "services/recording/audio_capture.h"
+#include "services/recording/recording_failure.h"
 #include "services/recording/recording_services.h"
 #include "utils/promise.h"
 
@@ -46,7 +47,7 @@ signals:
     /// The file is now the listener's.
     void recorded(orvel::RecordTarget target, const QString& path, qint64 durationMs);
     void microphoneDenied();
-    void recordingFailed(const QString& reason);
+    void recordingFailed(const orvel::RecordingFailure& failure);
     /// A recording ended without any sound.
     void recordingLost();
 

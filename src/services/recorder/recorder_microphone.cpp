@@ -1,6 +1,7 @@
 #include "services/recorder/recorder_microphone.h"
 
 #include "services/recorder/recorder_session.h"
+#include "services/recording/recording_failure.h"
 #include "utils/async.h"
 
 #include <QLoggingCategory>
@@ -11,10 +12,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcMicrophone, "orvel.recorder.microphone")
 
 RecorderNotice startFailure(const std::exception& error) {
-    const auto* microphone = dynamic_cast<const MicrophoneException*>(&error);
+    auto [reason, microphone] = RecordingFailure::of(error);
     return {.kind = RecorderNotice::Kind::recordingFailed,
-            .reason = QString::fromUtf8(error.what()),
-            .microphone = microphone ? std::optional(microphone->reason()) : std::nullopt};
+            .reason = std::move(reason),
+            .microphone = microphone};
 }
 
 } // namespace

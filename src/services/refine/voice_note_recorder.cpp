@@ -109,10 +109,10 @@ QCoro::Task<bool> VoiceNoteRecorder::runAlone(Step step) {
     } catch (const MicrophoneException& error) {
         // The system has already asked, and the user said no.
         if (error.reason() != MicrophoneException::Reason::notPermitted) {
-            emit failed(QString::fromUtf8(error.what()));
+            emit failed(RecordingFailure::of(error));
         }
     } catch (const std::exception& error) {
-        emit failed(QString::fromUtf8(error.what()));
+        emit failed(RecordingFailure::of(error));
     }
     setBusy(false);
     co_return succeeded;
@@ -207,12 +207,13 @@ void VoiceNoteRecorder::offerNote(QList<double> waveform) {
     setState(State::previewing);
 }
 
-void VoiceNoteRecorder::onInterrupted(const QString& reason) {
+void VoiceNoteRecorder::onInterrupted(const QString& reason,
+                                      std::optional<MicrophoneException::Reason> microphone) {
     _interrupted = true;
     if (_state == State::recording) {
         setState(State::paused);
     }
-    emit failed(reason);
+    emit failed({reason, microphone});
 }
 
 void VoiceNoteRecorder::setState(State state) {

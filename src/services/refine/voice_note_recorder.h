@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/recording/audio_capture.h"
+#include "services/recording/recording_failure.h"
 #include "services/recording/recording_services.h"
 #include "services/refine/voice_note_player.h"
 
@@ -51,7 +52,7 @@ signals:
     /// The state, or whether it is busy.
     void changed();
     void levelsChanged();
-    void failed(const QString& reason);
+    void failed(const orvel::RecordingFailure& failure);
 
 private:
     struct Part {
@@ -72,7 +73,8 @@ private:
     QCoro::Task<> mergeParts();
 
     void offerNote(QList<double> waveform);
-    void onInterrupted(const QString& reason);
+    void onInterrupted(const QString& reason,
+                       std::optional<MicrophoneException::Reason> microphone);
     void setState(State state);
     void setBusy(bool busy);
     [[nodiscard]] QString unusedPath(const QString& prefix) const;

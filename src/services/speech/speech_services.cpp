@@ -1,7 +1,6 @@
 #include "services/speech/speech_services.h"
 
 #include "platform/speech/speech_devices.h"
-#include "platform/speech/speech_recognizer.h"
 
 namespace orvel {
 
@@ -22,7 +21,7 @@ SpeechRecognizer& SpeechServices::recognizer() {
         connect(_recognizer.get(), &SpeechRecognizer::errorOccurred, this,
                 [this](const SpeechRecognitionError& error) {
                     if (error.source == SpeechRecognitionError::Source::microphone) {
-                        emit microphoneFailed(error.message);
+                        emit microphoneFailed(error);
                     }
                 });
     }

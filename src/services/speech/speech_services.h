@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/speech/speech_recognizer.h"
 #include "services/speech/tts_service.h"
 
 namespace orvel {
-
-class SpeechRecognizer;
 
 /// What anything that speaks or listens is given. Nothing is loaded before its first use.
 class SpeechServices final : public QObject {
@@ -26,7 +25,7 @@ signals:
     /// Any of the speech services could not be heard.
     void speechFailed();
     /// Dictation could not use the microphone.
-    void microphoneFailed(const QString& reason);
+    void microphoneFailed(const orvel::SpeechRecognitionError& error);
 
 private:
     TtsEnvironment _environment;

@@ -205,7 +205,9 @@ private:
         connect(recorder, &TermVoiceRecorder::recordingLost, this,
                 [this] { say(_app.l10n().projectKeyTermRecordingLost()); });
         connect(recorder, &TermVoiceRecorder::recordingFailed, this,
-                [this](const QString& reason) { say(_app.l10n().recordingFailed(reason)); });
+                [this](const RecordingFailure& failure) {
+                    say(recordingFailedMessage(_app.l10n(), failure));
+                });
         reportTermPlaybackFailures(ui(), _editor.playback());
     }
 

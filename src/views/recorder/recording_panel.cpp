@@ -2,6 +2,7 @@
 
 #include "providers/orvel_app_state.h"
 #include "services/recorder/recorder_controller.h"
+#include "services/recording/recording_failure.h"
 #include "utils/async.h"
 #include "views/context/app_lifecycle.h"
 #include "views/kit/layout/scroll_column.h"
@@ -61,24 +62,6 @@ QCoro::Task<std::optional<bool>> askWhetherToDiscard(const Ui& ui) {
     // The keyboard's default keeps the take.
     dialog.setPrimaryAction(save);
     return dialog.result<bool>();
-}
-
-/// The engine's reason is in English, but a microphone's trouble the user can be told in their own
-/// language.
-QString whyRecordingFailed(const AppLocalizations& l10n, const RecorderNotice& notice) {
-    if (!notice.microphone) {
-        return notice.reason;
-    }
-    switch (*notice.microphone) {
-        using enum MicrophoneException::Reason;
-    case noDevice:
-        return l10n.recordingFailedNoMicrophone();
-    case notPermitted:
-        return l10n.recordingFailedMicrophoneNotPermitted();
-    case stopped:
-        return l10n.recordingFailedMicrophoneStopped();
-    }
-    return notice.reason;
 }
 
 } // namespace
@@ -172,7 +155,7 @@ void RecordingPanel::showNotice(const RecorderNotice& notice) {
         _ui.snackBars.show({.text = l10n.recordingStartFailed(), .color = colors::red});
         break;
     case recordingFailed:
-        _ui.snackBars.showError(l10n.recordingFailed(whyRecordingFailed(l10n, notice)));
+        _ui.snackBars.showError(recordingFailedMessage(l10n, {notice.reason, notice.microphone}));
         break;
     case saveFailed:
         _ui.snackBars.showError(l10n.recordingSaveFailed());

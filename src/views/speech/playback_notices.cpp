@@ -1,6 +1,7 @@
 #include "views/speech/playback_notices.h"
 
 #include "l10n/display_text.h"
+#include "services/recording/recording_failure.h"
 #include "services/speech/speech_services.h"
 #include "views/kit/overlays/snack_bar.h"
 
@@ -27,9 +28,11 @@ void showVoiceMissingMessage(const Ui& ui) {
 void reportSpeechFailures(const Ui& ui, const SpeechServices& speech) {
     QObject::connect(&speech, &SpeechServices::speechFailed, &ui.snackBars,
                      [ui] { showPlaybackNotice(ui, ui.l10n().mediaPlayFailed()); });
-    QObject::connect(
-        &speech, &SpeechServices::microphoneFailed, &ui.snackBars,
-        [ui](const QString& reason) { showPlaybackNotice(ui, ui.l10n().recordingFailed(reason)); });
+    QObject::connect(&speech, &SpeechServices::microphoneFailed, &ui.snackBars,
+                     [ui](const SpeechRecognitionError& error) {
+                         showPlaybackNotice(ui, recordingFailedMessage(
+                                                    ui.l10n(), {error.message, error.microphone}));
+                     });
 }
 
 } // namespace orvel

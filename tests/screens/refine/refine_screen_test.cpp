@@ -134,6 +134,16 @@ protected:
         return event.isAccepted();
     }
 
+    /// The take's own buttons have the same names as the recorder's.
+    void clickInBar(const QString& name) {
+        for (auto* button : app->find<ComposerBar>().findChildren<IconButton*>()) {
+            if (button->isVisible() && button->toolTip() == name) {
+                return app->click(*button);
+            }
+        }
+        ADD_FAILURE() << name.toStdString();
+    }
+
     TestApp app;
     const AppLocalizations l10n;
 };
@@ -502,15 +512,6 @@ TEST_F(RefineScreenTest, TheKeyboardStaysOnTheReactionButtonOnceAReactionIsChose
 TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
     openInRefine(app);
     const RefinePlayer& take = app->find<RefineScreen>().player();
-    // The take's own button has the same name as the recorder's.
-    const auto clickInBar = [&](const QString& name) {
-        for (auto* button : app->find<ComposerBar>().findChildren<IconButton*>()) {
-            if (button->isVisible() && button->toolTip() == name) {
-                return app->click(*button);
-            }
-        }
-        ADD_FAILURE() << name.toStdString();
-    };
     const auto playerCount = [&] {
         return std::ranges::count(app.audio.players(), PlayerState::playing,
                                   &ScriptedPlayer::state);
@@ -530,6 +531,24 @@ TEST_F(RefineScreenTest, AVoiceNoteLetsTheTakePlayOnUntilItsPreviewStarts) {
     app->click(l10n.playTooltip());
     EXPECT_TRUE(take.isPlaying());
     EXPECT_TRUE(waitUntil([&] { return playerCount() == 1; }));
+}
+
+// What the engine gives as the reason is English, but of the microphone the user hears in the
+// language of the interface: whether it could not be opened, or stopped during a voice note.
+TEST_F(RefineScreenTest, AVoiceNoteTellsTheMicrophonesTroubleInTheUsersLanguage) {
+    app.state().settings().setUiLanguage(u"ar"_s);
+    openInRefine(app);
+    const AppLocalizations arabic = lookupAppLocalizations(Locale("ar"));
+    app.audio.refuseMicrophone(MicrophoneException::Reason::noDevice);
+    clickInBar(arabic.recordVoiceNote());
+    EXPECT_TRUE(app->waitFor(arabic.recordingFailed(arabic.recordingFailedNoMicrophone())));
+    app.context().ui.snackBars.clear();
+
+    app.audio.refuseMicrophone(std::nullopt);
+    clickInBar(arabic.recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(arabic.sendVoiceNote()));
+    app.audio.microphone()->fail();
+    EXPECT_TRUE(app->waitFor(arabic.recordingFailed(arabic.recordingFailedMicrophoneStopped())));
 }
 
 TEST_F(RefineScreenTest, AVoiceNoteIsRecordedPreviewedAndSentByKeysAlone) {

@@ -212,6 +212,30 @@ TEST_F(KeyTermSheets, TheRecordButtonStaysUnderThePointerWhileItRecords) {
     EXPECT_EQ(place(), before);
 }
 
+class KeyTermSheetsInArabic : public testing::Test {
+protected:
+    test::TestApp app{{.language = u"ar"_s}};
+};
+
+// What the engine gives as the reason is English, but of the microphone the user hears in the
+// language of the interface: whether it could not be opened, or stopped during a recording.
+TEST_F(KeyTermSheetsInArabic, TellTheMicrophonesTroubleInTheUsersLanguage) {
+    const AppLocalizations& l10n = app.l10n();
+    showProjectKeyTermSheet(app.context().keyTerms, {});
+    ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote()));
+    app.audio.refuseMicrophone(MicrophoneException::Reason::noDevice);
+    app->click(l10n.recordVoiceNote());
+    EXPECT_TRUE(app->waitFor(l10n.recordingFailed(l10n.recordingFailedNoMicrophone())));
+    app.context().ui.snackBars.clear();
+
+    app.audio.refuseMicrophone(std::nullopt);
+    ASSERT_TRUE(app->waitFor(l10n.recordVoiceNote()));
+    app->click(l10n.recordVoiceNote());
+    ASSERT_TRUE(app->waitFor(l10n.projectKeyTermStopRecording()));
+    app.audio.microphone()->fail();
+    EXPECT_TRUE(app->waitFor(l10n.recordingFailed(l10n.recordingFailedMicrophoneStopped())));
+}
+
 // The two words share one hint, and the two notes their buttons' names: a reader tells them
 // apart by the title of the section that each stands in.
 TEST_F(KeyTermSheets, AReaderTellsTheEditorsFieldsAndRecordButtonsApart) {

@@ -100,6 +100,13 @@ TEST_F(TtsViews, TheUserIsToldWhyNothingIsHeardAndNoticesDoNotPileUp) {
     emit speech.recognizer().errorOccurred(
         {u"No microphone was found"_s, SpeechRecognitionError::Source::microphone});
     EXPECT_EQ(w.snackBarText(), u"Recording failed: No microphone was found"_s);
+
+    // Of the microphone the user hears in the language of the interface.
+    w.localization.setLanguage(u"ar"_s);
+    emit speech.recognizer().errorOccurred({u"No microphone was found"_s,
+                                            SpeechRecognitionError::Source::microphone,
+                                            MicrophoneException::Reason::noDevice});
+    EXPECT_EQ(w.snackBarText(), w.l10n().recordingFailed(w.l10n().recordingFailedNoMicrophone()));
 }
 
 TEST_F(TtsViews, TheHighlightFollowsTheSpokenSentenceIntoView) {

@@ -44,6 +44,15 @@ TEST(LosingTheSoundServer, EndsPlaybackAndReadingWithAFailure) {
     events.sort();
     EXPECT_EQ(events, (QStringList{u"player"_s, u"speech"_s}));
     EXPECT_FALSE(player->isPlaying() || tts.isActive() || audio.isScreenKeptAwake());
+
+    // Nothing was refused: there is no sound to record any more.
+    const auto microphone = audio.devices().createMicrophone();
+    try {
+        await(microphone->start(48'000));
+        ADD_FAILURE() << "The microphone opened without a sound server";
+    } catch (const MicrophoneException& error) {
+        EXPECT_NE(error.reason(), MicrophoneException::Reason::notPermitted);
+    }
 }
 
 } // namespace

@@ -33,12 +33,19 @@ TEST_F(SpeechWithoutSound, ReadingFailsOpenlyAndCanBeTriedAgain) {
 #ifdef ORVEL_HAS_POCKETSPHINX
 
 TEST_F(SpeechWithoutSound, DictationFailsOpenly) {
-    QObject::connect(&speech, &SpeechServices::microphoneFailed, [&] { ++failures; });
+    std::optional<MicrophoneException::Reason> reason;
+    QObject::connect(&speech, &SpeechServices::microphoneFailed,
+                     [&](const SpeechRecognitionError& error) {
+                         ++failures;
+                         reason = error.microphone;
+                     });
     VoiceTyping typing(speech);
     ASSERT_TRUE(test::waitUntil([&] { return typing.isAvailable(u"en"_s); }));
     typing.start({}, u"en"_s);
     ASSERT_TRUE(test::waitUntil([&] { return !typing.isListening(); }));
     EXPECT_EQ(failures, 1);
+    // No permission was asked or refused: the user is told there is no microphone to use.
+    EXPECT_EQ(reason, MicrophoneException::Reason::noDevice);
 }
 
 #endif

@@ -1,0 +1,36 @@
+#include "services/recording/recording_failure.h"
+
+#include "l10n/app_localizations.h"
+
+namespace orvel {
+namespace {
+
+QString why(const AppLocalizations& l10n, const RecordingFailure& failure) {
+    if (!failure.microphone) {
+        return failure.reason;
+    }
+    switch (*failure.microphone) {
+        using enum MicrophoneException::Reason;
+    case noDevice:
+        return l10n.recordingFailedNoMicrophone();
+    case notPermitted:
+        return l10n.recordingFailedMicrophoneNotPermitted();
+    case stopped:
+        return l10n.recordingFailedMicrophoneStopped();
+    }
+    return failure.reason;
+}
+
+} // namespace
+
+RecordingFailure RecordingFailure::of(const std::exception& error) {
+    const auto* microphone = dynamic_cast<const MicrophoneException*>(&error);
+    return {.reason = QString::fromUtf8(error.what()),
+            .microphone = microphone ? std::optional(microphone->reason()) : std::nullopt};
+}
+
+QString recordingFailedMessage(const AppLocalizations& l10n, const RecordingFailure& failure) {
+    return l10n.recordingFailed(why(l10n, failure));
+}
+
+} // namespace orvel
