@@ -23,7 +23,7 @@ void CustomPassageService::load(const QString& scope) {
     if (!_preferences.containsKey(key()) && _preferences.containsKey(keyOfScope({}))) {
         Rows(_preferences, keyOfScope({})).moveTo(key());
     }
-    rows().removeIf([](const CustomPassage& passage) { return passage.deletedAt.has_value(); });
+    read();
 }
 
 QList<CustomPassage> CustomPassageService::passages() const {
@@ -66,9 +66,14 @@ QString CustomPassageService::key() const {
     return keyOfScope(_scope.value_or(QString()));
 }
 
+void CustomPassageService::read() const {
+    _rows.emplace(_preferences, key());
+    _rows->removeIf([](const CustomPassage& passage) { return passage.deletedAt.has_value(); });
+}
+
 Rows& CustomPassageService::rows() const {
     if (!_rows || !_rows->isCurrent()) {
-        _rows.emplace(_preferences, key());
+        read();
     }
     return *_rows;
 }

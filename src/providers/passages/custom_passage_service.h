@@ -35,6 +35,8 @@ public:
 
 private:
     [[nodiscard]] QString key() const;
+    /// Drops the passages with a deletion time, also those that another writer stored since.
+    void read() const;
     [[nodiscard]] PassageRows<CustomPassage>& rows() const;
 
     PreferenceStore& _preferences;

@@ -57,6 +57,8 @@ TEST_F(PassageServices, AKeptListFollowsWhatOthersWrite) {
     loaded().remove(u"b"_s);
     kept.add({.id = u"c"_s});
     EXPECT_EQ(idsOf(kept), u"a1c"_s);
+    loaded().add({.id = u"gone"_s, .deletedAt = Timestamp()});
+    EXPECT_EQ(idsOf(kept), u"a1c"_s);
 
     CustomPassageService::clearScope(profile.preferences(), u"p1"_s);
     EXPECT_EQ(idsOf(kept), QString());
