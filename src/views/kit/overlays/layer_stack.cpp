@@ -9,6 +9,24 @@
 #include <utility>
 
 namespace orvel {
+namespace {
+
+/// Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws no
+/// ring. Queued behind the layer's own choice of a control to start at (`startFocusAt`).
+void showFocusInside(Layer& layer) {
+    QMetaObject::invokeMethod(
+        &layer,
+        [&layer] {
+            if (layer.hasFocus()) {
+                if (QWidget* first = focusStops(layer).value(0)) {
+                    focusStop(*first, Qt::PopupFocusReason);
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
@@ -87,21 +105,6 @@ void LayerStack::present(Layer& layer) {
         }
     }
     showUncovered();
-}
-
-void LayerStack::showFocusInside(Layer& layer) {
-    // Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws
-    // no ring. Queued behind the layer's own choice of a control to start at.
-    QMetaObject::invokeMethod(
-        &layer,
-        [&layer] {
-            if (layer.hasFocus()) {
-                if (QWidget* first = focusStops(layer).value(0)) {
-                    focusStop(*first, Qt::PopupFocusReason);
-                }
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void LayerStack::remove(Layer& layer) {
