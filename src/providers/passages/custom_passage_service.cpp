@@ -31,7 +31,17 @@ QList<CustomPassage> CustomPassageService::passages() const {
 }
 
 void CustomPassageService::add(const CustomPassage& passage) {
-    rows().append(passage);
+    // An import adds many in a row, and an append needs no fresh list: one that another writer
+    // changed stays out of step with the store, and is read again when it is next used.
+    if (!_rows) {
+        read();
+    }
+    try {
+        _rows->append(passage);
+    } catch (const PreferenceTypeException&) {
+        // The list is stored as one text again; read, it becomes rows.
+        rows().append(passage);
+    }
 }
 
 void CustomPassageService::update(const CustomPassage& passage) {

@@ -52,21 +52,21 @@ TEST_F(PassageServices, AKeptListFollowsWhatOthersWrite) {
     auto kept = loaded();
     kept.add({.id = u"a"_s});
     loaded().add({.id = u"b"_s});
-    EXPECT_EQ(idsOf(kept), u"ab"_s);
+    kept.add({.id = u"c"_s});
+    EXPECT_EQ(idsOf(kept), u"abc"_s);
     loaded().update({.id = u"a"_s, .title = u"1"_s});
     loaded().remove(u"b"_s);
-    kept.add({.id = u"c"_s});
-    EXPECT_EQ(idsOf(kept), u"a1c"_s);
     loaded().add({.id = u"gone"_s, .deletedAt = Timestamp()});
-    EXPECT_EQ(idsOf(kept), u"a1c"_s);
+    kept.update({.id = u"c"_s, .title = u"2"_s});
+    EXPECT_EQ(idsOf(kept), u"a1c2"_s);
 
     CustomPassageService::clearScope(profile.preferences(), u"p1"_s);
     EXPECT_EQ(idsOf(kept), QString());
     profile.preferences().setString(u"custom_passages_p1"_s, uR"([{"id":"d"}])"_s);
-    kept.update({.id = u"d"_s, .title = u"2"_s});
     kept.add({.id = u"e"_s});
+    kept.update({.id = u"d"_s, .title = u"3"_s});
     profile.reopenPreferences();
-    EXPECT_EQ(storedIds(), u"d2e"_s);
+    EXPECT_EQ(storedIds(), u"d3e"_s);
 }
 
 TEST_F(PassageServices, PassagesKeepTheOrderTheyWereMovedTo) {
