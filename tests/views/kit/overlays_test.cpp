@@ -272,8 +272,9 @@ TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     EXPECT_TRUE(field.hasFocus());
 }
 
-// Opened by keyboard, a sheet or menu hands the focus to its first control; opened by a click it
-// keeps the focus itself. A control that it chose to start at has the focus either way.
+// Opened by keyboard, a sheet or menu hands the focus to its first control but for a text field,
+// which takes it only when it asks to; opened by a click it keeps the focus itself. A control that
+// it chose to start at has the focus either way.
 TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
     const struct {
         const char* name;
@@ -296,6 +297,14 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
          },
          u"Edit"_s,
          u"Edit"_s,
+         {}},
+        {"a sheet whose first control takes text",
+         [](const Ui& ui, QWidget&) {
+             ui.sheets.open().add(
+                 column({new TextField({.label = u"Name"_s}), new Button({.text = u"After"_s})}));
+         },
+         u"After"_s,
+         u"After"_s,
          {}},
         {"a sheet that starts at its second control",
          [](const Ui& ui, QWidget&) {
