@@ -107,6 +107,12 @@ bool isDirectionalFormatting(QChar unit) {
     }
 }
 
+QString printableName(QStringView text) {
+    QString name = printableLine(text);
+    name.removeIf(isDirectionalFormatting);
+    return name;
+}
+
 QStringList splitLines(QStringView text) {
     const auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r'; };
     QStringList lines;

@@ -30,6 +30,9 @@ namespace orvel {
 /// Whether `unit` embeds, overrides or isolates a direction, or ends such a span: in a name from
 /// elsewhere, one could turn the text around it.
 [[nodiscard]] bool isDirectionalFormatting(QChar unit);
+/// A name from elsewhere as shown beside other text: `printableLine` without the marks of
+/// direction, by which it could turn the text that follows it around.
+[[nodiscard]] QString printableName(QStringView text);
 /// Splits at LF, CR LF and CR. A final line break starts no further line.
 [[nodiscard]] QStringList splitLines(QStringView text);
 

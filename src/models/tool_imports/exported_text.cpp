@@ -5,9 +5,7 @@
 namespace orvel {
 
 QString exportedName(QStringView text) {
-    QString name = printableLine(text);
-    name.removeIf(isDirectionalFormatting);
-    return name;
+    return printableName(text);
 }
 
 } // namespace orvel

@@ -1,7 +1,5 @@
 #include "providers/passages/custom_passage_service.h"
 
-#include "providers/passages/passage_rows.h"
-
 namespace orvel {
 namespace {
 
@@ -21,44 +19,51 @@ void CustomPassageService::load(const QString& scope) {
         return;
     }
     _scope = scope;
+    _rows.reset();
     if (!_preferences.containsKey(key()) && _preferences.containsKey(keyOfScope({}))) {
         Rows(_preferences, keyOfScope({})).moveTo(key());
     }
-    Rows(_preferences, key()).removeIf([](const CustomPassage& passage) {
-        return passage.deletedAt.has_value();
-    });
+    read();
 }
 
 QList<CustomPassage> CustomPassageService::passages() const {
-    return _scope ? Rows(_preferences, key()).passages() : QList<CustomPassage>();
+    return _scope ? rows().passages() : QList<CustomPassage>();
 }
 
 void CustomPassageService::add(const CustomPassage& passage) {
-    Rows::appendTo(_preferences, key(), passage);
+    // An import adds many in a row, and an append needs no fresh list: one that another writer
+    // changed stays out of step with the store, and is read again when it is next used.
+    if (!_rows) {
+        read();
+    }
+    try {
+        _rows->append(passage);
+    } catch (const PreferenceTypeException&) {
+        // The list is stored as one text again; read, it becomes rows.
+        rows().append(passage);
+    }
 }
 
 void CustomPassageService::update(const CustomPassage& passage) {
-    Rows(_preferences, key()).replace(passage);
+    rows().replace(passage);
 }
 
 void CustomPassageService::remove(const QString& id) {
-    Rows(_preferences, key()).removeIf([&](const CustomPassage& passage) {
-        return passage.id == id;
-    });
+    rows().removeIf([&](const CustomPassage& passage) { return passage.id == id; });
 }
 
 void CustomPassageService::upsertPassages(const QList<CustomPassage>& passages) {
-    Rows rows(_preferences, key());
+    Rows& stored = rows();
     for (const auto& passage : passages) {
         if (!passage.deletedAt) {
-            rows.upsert(passage);
+            stored.upsert(passage);
         }
     }
 }
 
 void CustomPassageService::moveActiveBefore(const std::optional<QString>& anchorId,
                                             const QString& movedId) {
-    Rows(_preferences, key()).moveBefore(anchorId, movedId);
+    rows().moveBefore(anchorId, movedId);
 }
 
 void CustomPassageService::clearScope(PreferenceStore& preferences, const QString& scope) {
@@ -69,6 +74,18 @@ void CustomPassageService::clearScope(PreferenceStore& preferences, const QStrin
 
 QString CustomPassageService::key() const {
     return keyOfScope(_scope.value_or(QString()));
+}
+
+void CustomPassageService::read() const {
+    _rows.emplace(_preferences, key());
+    _rows->removeIf([](const CustomPassage& passage) { return passage.deletedAt.has_value(); });
+}
+
+Rows& CustomPassageService::rows() const {
+    if (!_rows || !_rows->isCurrent()) {
+        read();
+    }
+    return *_rows;
 }
 
 } // namespace orvel

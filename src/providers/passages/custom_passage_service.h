@@ -1,14 +1,15 @@
 #pragma once
 
 #include "models/passages/custom_passage.h"
+#include "providers/passages/passage_rows.h"
 
 namespace orvel {
 
 class PreferenceStore;
 
-/// The passages that the users of one project defined. It keeps no list of its own, so all services
-/// of a scope see the same. A change shows at once; `PreferenceStore::flush` says when it is
-/// durable.
+/// The passages that the users of one project defined. It keeps the list it read, and reads it
+/// again when another service or an import has changed it, so all services of a scope see the
+/// same. A change shows at once; `PreferenceStore::flush` says when it is durable.
 class CustomPassageService {
 public:
     explicit CustomPassageService(PreferenceStore& preferences);
@@ -34,9 +35,13 @@ public:
 
 private:
     [[nodiscard]] QString key() const;
+    /// Drops the passages with a deletion time, also those that another writer stored since.
+    void read() const;
+    [[nodiscard]] PassageRows<CustomPassage>& rows() const;
 
     PreferenceStore& _preferences;
     std::optional<QString> _scope;
+    mutable std::optional<PassageRows<CustomPassage>> _rows;
 };
 
 } // namespace orvel

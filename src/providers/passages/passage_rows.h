@@ -8,8 +8,9 @@
 
 namespace orvel {
 
-/// One stored list of passages, read for the length of one operation and never kept, so that it
-/// cannot go stale. A row that cannot be read stays stored as it is.
+/// One stored list of passages as it was read, kept in step with the store by its own writes. Once
+/// another writer has changed the list, `isCurrent` is false and the list must be read again. A row
+/// that cannot be read stays stored as it is.
 template <typename Passage>
 class PassageRows {
 public:
@@ -19,6 +20,14 @@ public:
             const auto json = tryParseJson(QByteArrayView(row.json));
             _entries.push_back(
                 {std::move(row), json ? tryDecodeJson<Passage>(*json) : std::nullopt});
+        }
+    }
+
+    [[nodiscard]] bool isCurrent() const {
+        try {
+            return std::ranges::equal(_preferences.rows(_key), _entries, {}, {}, &Entry::row);
+        } catch (const PreferenceTypeException&) {
+            return false;
         }
     }
 
@@ -35,19 +44,6 @@ public:
     void append(const Passage& passage) {
         _entries.push_back({{.id = freeRowId(_preferences, _key, passage.id)}, std::nullopt});
         write(_entries.back(), passage);
-    }
-
-    /// Appends one row without reading the list, so that adding to a long list stays cheap.
-    static void appendTo(PreferenceStore& preferences, const QString& key, const Passage& passage) {
-        QString rowId;
-        try {
-            rowId = freeRowId(preferences, key, passage.id);
-        } catch (const PreferenceTypeException&) {
-            // A list still stored as one text becomes rows first.
-            PassageRows(preferences, key).append(passage);
-            return;
-        }
-        preferences.putRow(key, {.id = rowId, .json = toJsonBytes(passage.toJson())});
     }
 
     /// False when no passage has its id.

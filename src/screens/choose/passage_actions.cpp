@@ -17,9 +17,7 @@
 namespace orvel {
 
 PassageActions::PassageActions(const ChooseContext& app, PassageChooser& chooser)
-    : _app(app),
-      _chooser(chooser),
-      _editor(app.state, app.passages, app.clock, chooser.catalog()) {}
+    : _app(app), _chooser(chooser), _editor(app.state, app.clock, chooser.catalog()) {}
 
 QCoro::Task<> PassageActions::addCustomPassage() {
     if (const auto passage = co_await guarded(this, askForCustomPassage({}))) {

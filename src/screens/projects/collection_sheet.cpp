@@ -24,11 +24,10 @@
 namespace orvel {
 namespace {
 
-/// The first letter that shows: a name from elsewhere may begin with space or a mark of direction.
+/// The first letter that shows: a name from elsewhere may begin with space, a control character or
+/// a mark of direction.
 QString initialOf(const QString& name) {
-    QString shown = name;
-    shown.removeIf(isDirectionalFormatting);
-    shown = trim(shown);
+    const QString shown = trim(printableName(name));
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
     return shown.isEmpty() ? u"?"_s : shown.first(characters.toNextBoundary()).toUpper();
 }

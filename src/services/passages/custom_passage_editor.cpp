@@ -6,14 +6,13 @@
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
 #include "services/passages/passage_catalog.h"
-#include "services/passages/passage_services.h"
 #include "utils/text.h"
 
 namespace orvel {
 
-CustomPassageEditor::CustomPassageEditor(OrvelAppState& state, const PassageServices& services,
-                                         const Clock& clock, PassageCatalog& catalog)
-    : _state(state), _preferences(services.customPassages), _clock(clock), _catalog(catalog) {}
+CustomPassageEditor::CustomPassageEditor(OrvelAppState& state, const Clock& clock,
+                                         PassageCatalog& catalog)
+    : _state(state), _clock(clock), _catalog(catalog) {}
 
 std::optional<CustomPassage> CustomPassageEditor::find(const QString& id) const {
     const QList<CustomPassage> passages = service().passages();
@@ -67,10 +66,8 @@ void CustomPassageEditor::move(int from, int to) {
     finishChange();
 }
 
-CustomPassageService CustomPassageEditor::service() const {
-    CustomPassageService passages(_preferences);
-    passages.load(_state.projects().activeProjectId());
-    return passages;
+CustomPassageService& CustomPassageEditor::service() const {
+    return _catalog.customPassagesOf(_state.projects().activeProjectId());
 }
 
 void CustomPassageEditor::finishChange() {

@@ -8,15 +8,12 @@ class Clock;
 class CustomPassageService;
 class OrvelAppState;
 class PassageCatalog;
-class PreferenceStore;
-struct PassageServices;
 
 /// Changes the custom passages of the active project, and whatever depends on them: the progress
 /// flags of their takes, the project's time of change and the catalogue.
 class CustomPassageEditor {
 public:
-    CustomPassageEditor(OrvelAppState& state, const PassageServices& services, const Clock& clock,
-                        PassageCatalog& catalog);
+    CustomPassageEditor(OrvelAppState& state, const Clock& clock, PassageCatalog& catalog);
 
     [[nodiscard]] std::optional<CustomPassage> find(const QString& id) const;
     /// Whether another passage is shown under the same name, whatever its case and spacing.
@@ -31,11 +28,11 @@ public:
     void move(int from, int to);
 
 private:
-    [[nodiscard]] CustomPassageService service() const;
+    /// The catalogue's own list, so that a change is read neither by this nor by its refresh.
+    [[nodiscard]] CustomPassageService& service() const;
     void finishChange();
 
     OrvelAppState& _state;
-    PreferenceStore& _preferences;
     const Clock& _clock;
     PassageCatalog& _catalog;
 };

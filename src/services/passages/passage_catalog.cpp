@@ -1,7 +1,6 @@
 #include "services/passages/passage_catalog.h"
 
 #include "providers/orvel_app_state.h"
-#include "providers/passages/custom_passage_service.h"
 #include "providers/projects/collection_store.h"
 #include "providers/projects/project_store.h"
 #include "providers/selection/selection_store.h"
@@ -29,18 +28,14 @@ bool showsScripture(const OrvelAppState& state) {
            ProjectType::ancient;
 }
 
-QList<CustomPassage> customPassagesOf(PreferenceStore& preferences, const QString& projectId) {
-    CustomPassageService service(preferences);
-    service.load(projectId);
-    return service.passages();
-}
-
 /// Of the passages with one reference, that of the project whose id sorts first stands for all.
 QList<CustomPassage> mergedCustomPassages(PreferenceStore& preferences, QStringList projectIds) {
     projectIds.sort();
     OrderedMap<QString, CustomPassage> merged;
     for (const QString& projectId : std::as_const(projectIds)) {
-        for (const CustomPassage& passage : customPassagesOf(preferences, projectId)) {
+        CustomPassageService service(preferences);
+        service.load(projectId);
+        for (const CustomPassage& passage : service.passages()) {
             merged.insertIfAbsent(
                 passage.indexReference.isEmpty() ? passage.id : passage.indexReference, passage);
         }
@@ -59,6 +54,7 @@ PassageCatalog::PassageCatalog(OrvelAppState& state, PreferenceStore& preference
     : _state(state),
       _preferences(preferences),
       _divisionPassages(divisionPassages),
+      _customPassages(preferences),
       _scope(currentScope()) {
     connect(&state, &OrvelAppState::changed, this, &PassageCatalog::follow);
     // Nobody hears of this catalogue yet, so lists that are made already, as the start makes
@@ -101,6 +97,11 @@ const RecentRows& PassageCatalog::recentRecordings() const {
         _recent.emplace(_state.takes().recentRecordings(), projectName);
     }
     return *_recent;
+}
+
+CustomPassageService& PassageCatalog::customPassagesOf(const QString& projectId) const {
+    _customPassages.load(projectId);
+    return _customPassages;
 }
 
 void PassageCatalog::reload() {
@@ -233,7 +234,7 @@ void PassageCatalog::finishLoad(TakesRead takes) {
 
 QList<CustomPassage> PassageCatalog::storedCustomPassages() const {
     return _scope.collectionId.isEmpty()
-               ? customPassagesOf(_preferences, _scope.projectId)
+               ? customPassagesOf(_scope.projectId).passages()
                : mergedCustomPassages(_preferences, _scope.collectionProjectIds.values());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/passages/custom_passage_service.h"
 #include "providers/store/topics.h"
 #include "services/passages/division_rules.h"
 #include "services/passages/recent_rows.h"
@@ -16,7 +17,6 @@ class DivisionPassageService;
 class OrvelAppState;
 class PreferenceStore;
 enum class ProjectType;
-struct CustomPassage;
 
 /// The passages that can be chosen in the active project or the viewed collection, by division.
 /// It reloads when that scope or the language changes, and keeps the application in a division
@@ -41,6 +41,10 @@ public:
     /// records are read.
     static void prepareDivisions(const OrvelAppState& state,
                                  DivisionPassageService& divisionPassages);
+
+    /// The custom passages of one project, read once and kept: whoever changes them does it here,
+    /// so that neither the change nor the catalogue's refresh reads the whole list again.
+    [[nodiscard]] CustomPassageService& customPassagesOf(const QString& projectId) const;
 
     void reload();
     /// After the custom passages were edited.
@@ -95,6 +99,7 @@ private:
     OrvelAppState& _state;
     PreferenceStore& _preferences;
     DivisionPassageService& _divisionPassages;
+    mutable CustomPassageService _customPassages;
     Scope _scope;
     QString _language;
     Status _status = Status::loading;

@@ -22,13 +22,6 @@ Decoration disc(const QColor& color) {
     return {.color = color, .radius = fullyRound, .border = faded(colors::onPrimary, 0.35)};
 }
 
-/// A name shown beside other text, without the marks of direction that could turn that around.
-QString nameBesideOthers(const QString& name) {
-    QString line = printableLine(name);
-    line.removeIf(isDirectionalFormatting);
-    return line;
-}
-
 } // namespace
 
 ProjectIndicatorButton::ProjectIndicatorButton(const ViewContext& app)
@@ -68,7 +61,7 @@ void ProjectIndicatorButton::showProject(const Project* project) {
 
 void ProjectIndicatorButton::showCollection(const Collection* collection) {
     const Collection shown = collection ? *collection : Collection{};
-    const QString name = nameBesideOthers(shown.name);
+    const QString name = printableName(shown.name);
     _badge->setIcon(Icon::CollectionsBookmark);
     _badge->setColor(colors::white);
     _badge->setBox(disc(collection ? shown.color() : colors::primary));
@@ -84,7 +77,7 @@ QString collectionMemberSummary(const QList<Project>& members) {
     QSet<QString> seen;
     for (const Project& member : members) {
         // A damaged row may name a member twice.
-        const QString name = nameBesideOthers(member.name);
+        const QString name = printableName(member.name);
         if (!name.isEmpty() && !seen.contains(member.id)) {
             seen.insert(member.id);
             names.append(name);

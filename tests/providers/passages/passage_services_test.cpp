@@ -16,13 +16,15 @@ protected:
         return service;
     }
 
-    QString storedIds(const QString& scope = u"p1"_s) {
+    static QString idsOf(const CustomPassageService& service) {
         QString ids;
-        for (const auto& passage : loaded(scope).passages()) {
+        for (const auto& passage : service.passages()) {
             ids += passage.id + passage.title;
         }
         return ids;
     }
+
+    QString storedIds(const QString& scope = u"p1"_s) { return idsOf(loaded(scope)); }
 
     test::TempProfile profile;
 };
@@ -42,6 +44,29 @@ TEST_F(PassageServices, TwoServicesOfAScopeNeverOverwriteEachOther) {
     profile.reopenPreferences();
     EXPECT_EQ(storedIds(), u"a1b2c"_s);
     EXPECT_EQ(storedIds(u"p2"_s), QString());
+}
+
+// A service keeps the list it read. What others write meanwhile, as an import, the undoing of one
+// or the removal of the project, shows in it all the same, and its own writes keep theirs.
+TEST_F(PassageServices, AKeptListFollowsWhatOthersWrite) {
+    auto kept = loaded();
+    kept.add({.id = u"a"_s});
+    loaded().add({.id = u"b"_s});
+    kept.add({.id = u"c"_s});
+    EXPECT_EQ(idsOf(kept), u"abc"_s);
+    loaded().update({.id = u"a"_s, .title = u"1"_s});
+    loaded().remove(u"b"_s);
+    loaded().add({.id = u"gone"_s, .deletedAt = Timestamp()});
+    kept.update({.id = u"c"_s, .title = u"2"_s});
+    EXPECT_EQ(idsOf(kept), u"a1c2"_s);
+
+    CustomPassageService::clearScope(profile.preferences(), u"p1"_s);
+    EXPECT_EQ(idsOf(kept), QString());
+    profile.preferences().setString(u"custom_passages_p1"_s, uR"([{"id":"d"}])"_s);
+    kept.add({.id = u"e"_s});
+    kept.update({.id = u"d"_s, .title = u"3"_s});
+    profile.reopenPreferences();
+    EXPECT_EQ(storedIds(), u"d3e"_s);
 }
 
 TEST_F(PassageServices, PassagesKeepTheOrderTheyWereMovedTo) {

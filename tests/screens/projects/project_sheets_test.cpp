@@ -368,11 +368,11 @@ TEST(CollectionSheet, NeedsTwoOfOneTypeAndWarnsOfATwin) {
 TEST(CollectionSheet, ShowsAStoredNameOnOneLineAndEachBadgeWithTheFirstLetterThatShows) {
     TestApp app;
     app.state().projects().putProject(named(u" \u202Eriver"_s));
-    app.state().projects().putProject(named(u"hill"_s));
+    app.state().projects().putProject(named(u"\u0007hill"_s));
     CollectionStore& collections = app.state().collections();
     collections.createCollection({.id = u"c"_s,
                                   .name = u"All\nteams\u0007"_s,
-                                  .projectIds = {u"id- \u202Eriver"_s, u"id-hill"_s}});
+                                  .projectIds = {u"id- \u202Eriver"_s, u"id-\u0007hill"_s}});
     showCollectionSheet(app.context().projects, *collections.collectionById(u"c"_s));
     EXPECT_EQ(app->find<TextField>().text(), u"All teams"_s);
     EXPECT_TRUE(app->shows(u"R"_s));

@@ -69,8 +69,7 @@ protected:
     test::TestInstall install;
     DivisionPassageService divisions{install.assets()};
     PassageChooser chooser{install.state(), {install.preferences(), divisions}};
-    CustomPassageEditor editor{
-        install.state(), {install.preferences(), divisions}, install.clock(), chooser.catalog()};
+    CustomPassageEditor editor{install.state(), install.clock(), chooser.catalog()};
 };
 
 TEST_F(PassageChooserTest, AChangeOfLanguageLocalisesTheListsAndKeepsTheSearch) {

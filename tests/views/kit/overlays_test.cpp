@@ -272,39 +272,54 @@ TEST(Sheet, TrapsTheFocusInReadingOrderAndGivesItBack) {
     EXPECT_TRUE(field.hasFocus());
 }
 
-// A sheet's action may close it and open another as the screen under it makes its controls anew.
-// Opened by keyboard, a sheet or menu hands the focus to its first control, whose ring shows;
-// opened by a click it keeps the focus itself, and a control it chose to start at keeps it either
-// way.
+// Opened by keyboard, a sheet or menu hands the focus to its first control but for a text field,
+// which takes it only when it asks to; opened by a click it keeps the focus itself. A control that
+// it chose to start at has the focus either way.
 TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
     const struct {
         const char* name;
         std::function<void(const Ui&, QWidget&)> open;
         QString first;
+        QString focusedByKeyboard;
+        QString focusedByClick;
     } opens[] = {
         {"a sheet",
          [](const Ui& ui, QWidget&) {
              ui.sheets.open({.title = u"Sheet"_s})
                  .add(row({new Button({.text = u"First"_s}), new Button({.text = u"Second"_s})}));
          },
-         u"First"_s},
+         u"First"_s,
+         u"First"_s,
+         {}},
         {"an action sheet",
          [](const Ui& ui, QWidget& opener) {
              launch(showActionSheet(ui, &opener, {{.label = u"Edit"_s}, {.label = u"Stages"_s}}));
          },
-         u"Edit"_s},
+         u"Edit"_s,
+         u"Edit"_s,
+         {}},
+        {"a sheet whose first control takes text",
+         [](const Ui& ui, QWidget&) {
+             ui.sheets.open().add(
+                 column({new TextField({.label = u"Name"_s}), new Button({.text = u"After"_s})}));
+         },
+         u"After"_s,
+         u"After"_s,
+         {}},
         {"a sheet that starts at its second control",
          [](const Ui& ui, QWidget&) {
              auto* second = new Button({.text = u"Second"_s});
              ui.sheets.open().add(row({new Button({.text = u"First"_s}), second}));
              startFocusAt(*second);
          },
-         u"Second"_s},
+         u"Second"_s, u"Second"_s, u"Second"_s},
         {"a page, whose first stop is the way back, which it does not offer",
          [](const Ui& ui, QWidget&) {
              ui.pages.push(new Page(ui)).body().add(new Button({.text = u"Inside"_s}));
          },
-         u"Inside"_s},
+         u"Inside"_s,
+         {},
+         {}},
     };
     const auto focusedName = [] {
         QWidget* widget = QApplication::focusWidget();
@@ -312,7 +327,7 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
                    ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
                    : QString();
     };
-    for (const auto& [name, open, first] : opens) {
+    for (const auto& [name, open, first, focusedByKeyboard, focusedByClick] : opens) {
         for (const bool byKeyboard : {true, false}) {
             SCOPED_TRACE(name);
             test::TestWindow w;
@@ -328,14 +343,12 @@ TEST(Sheet, OpenedByKeyboardShowsTheFocusOnItsFirstControl) {
             }
             ASSERT_TRUE(w.waitFor(first));
             w.settle();
-            const bool startsThere = first == u"Second"_s;
-            const bool isSheet = first != u"Inside"_s;
-            EXPECT_EQ(focusedName(), (byKeyboard && isSheet) || startsThere ? first : QString())
-                << byKeyboard;
+            EXPECT_EQ(focusedName(), byKeyboard ? focusedByKeyboard : focusedByClick) << byKeyboard;
         }
     }
 }
 
+// A sheet's action may close it and open another as the screen under it makes its controls anew.
 TEST(Sheet, KeepsTheFocusFromAControlMadeAnewUnderItAndGivesItToThatOneBack) {
     test::TestWindow w;
     auto& holder = w.show(new QWidget);

@@ -9,6 +9,31 @@
 #include <utility>
 
 namespace orvel {
+namespace {
+
+/// Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws no
+/// ring. A text field is passed over: it takes the focus as a layer opens only when it asks to, as
+/// the name of a new record does and that of one being edited does not. Queued behind the layer's
+/// own choice of a control to start at (`startFocusAt`).
+void showFocusInside(Layer& layer) {
+    QMetaObject::invokeMethod(
+        &layer,
+        [&layer] {
+            if (!layer.hasFocus()) {
+                return;
+            }
+            const QWidgetList stops = focusStops(layer);
+            const auto first = std::ranges::find_if(stops, [](const QWidget* stop) {
+                return !stop->testAttribute(Qt::WA_InputMethodEnabled);
+            });
+            if (first != stops.end()) {
+                focusStop(**first, Qt::PopupFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 void LayerStack::adopt(Layer& layer) {
     useKitAccessibility();
@@ -87,21 +112,6 @@ void LayerStack::present(Layer& layer) {
         }
     }
     showUncovered();
-}
-
-void LayerStack::showFocusInside(Layer& layer) {
-    // Whoever opened the layer by keyboard must see where the focus is, and the layer itself draws
-    // no ring. Queued behind the layer's own choice of a control to start at.
-    QMetaObject::invokeMethod(
-        &layer,
-        [&layer] {
-            if (layer.hasFocus()) {
-                if (QWidget* first = focusStops(layer).value(0)) {
-                    focusStop(*first, Qt::PopupFocusReason);
-                }
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void LayerStack::remove(Layer& layer) {

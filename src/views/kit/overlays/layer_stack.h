@@ -68,7 +68,6 @@ protected:
 private:
     void adopt(Layer& layer);
     void present(Layer& layer);
-    static void showFocusInside(Layer& layer);
     void showUncovered();
 
     QList<Layer*> _layers;
