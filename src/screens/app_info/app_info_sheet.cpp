@@ -22,6 +22,11 @@
 #include "views/kit/overlays/sheet.h"
 #include "views/kit/overlays/sheet_dismiss_header.h"
 
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -109,16 +114,39 @@ public:
         apply();
     }
 
+    /// A control that leaves the sheet for another one, and so waits while the sheet is held open.
+    /// Otherwise it is enabled when `offered` says so, which `reoffer` asks again.
+    void holdWayOut(QWidget* wayOut, std::function<bool()> offered) {
+        _waysOut.push_back({wayOut, std::move(offered)});
+        reoffer();
+    }
+    void reoffer() const {
+        const bool closable = this->closable();
+        for (const auto& [control, offered] : _waysOut) {
+            if (control) {
+                control->setEnabled(closable && offered());
+            }
+        }
+    }
+
 private:
+    struct WayOut {
+        QPointer<QWidget> control;
+        std::function<bool()> offered;
+    };
+
+    [[nodiscard]] bool closable() const { return !_deleting && !_migrating; }
+
     void apply() {
-        const bool closable = !_deleting && !_migrating;
-        _sheet.setDismissible(closable);
-        _sheet.dismissHeader()->setClosable(closable);
+        _sheet.setDismissible(closable());
+        _sheet.dismissHeader()->setClosable(closable());
+        reoffer();
     }
 
     Sheet& _sheet;
     bool _deleting = false;
     bool _migrating = false;
+    std::vector<WayOut> _waysOut;
 };
 
 void addEmergencyPanel(Sheet& sheet, const AppInfoContext& app,
@@ -185,7 +213,8 @@ QCoro::Task<> openBackupRecoveryAfter(QCoro::Task<> closing, Navigator& navigato
     navigator.showBackupRecoverySheet();
 }
 
-void addBackupButton(Sheet& sheet, const AppInfoContext& app) {
+void addBackupButton(Sheet& sheet, const AppInfoContext& app,
+                     const std::shared_ptr<SheetHold>& hold) {
     auto* button = new Button({.icon = Icon::Shield,
                                .kind = ButtonKind::Tonal,
                                .fullWidth = true,
@@ -197,11 +226,9 @@ void addBackupButton(Sheet& sheet, const AppInfoContext& app) {
     app.ui.onLanguage(button, [button](const AppLocalizations& l10n) {
         button->setText(l10n.backupRecoveryButton());
     });
-    const auto follow = [&app, button] {
-        button->setEnabled(!app.state.identities().localFingerprint().isEmpty());
-    };
-    onStateChange(app, button, Topic::identities, follow);
-    follow();
+    hold->holdWayOut(button,
+                     [&app] { return !app.state.identities().localFingerprint().isEmpty(); });
+    onStateChange(app, button, Topic::identities, [hold] { hold->reoffer(); });
     sheet.add(button);
 }
 
@@ -211,7 +238,8 @@ QCoro::Task<> offerOnboardingAfter(QCoro::Task<> closing, Navigator& navigator) 
     navigator.showAssistOnboarding();
 }
 
-void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
+void addAssistSwitch(Sheet& sheet, const AppInfoContext& app,
+                     const std::shared_ptr<SheetHold>& hold) {
     const AppLocalizations& l10n = app.l10n();
     SettingsStore& settings = app.state.settings();
     auto* toggle = new SwitchRow(
@@ -229,6 +257,8 @@ void addAssistSwitch(Sheet& sheet, const AppInfoContext& app) {
              }
          }});
     toggle->setObjectName(u"appInfoAssistSwitch"_s);
+    // Turned on, it may close the sheet to offer the onboarding.
+    hold->holdWayOut(toggle, [] { return true; });
     QWidget* section = boxed(
         column({divider(), sectionLabel(l10n.assistExperimentalSection().toUpper()), toggle}));
     sheet.add(section);
@@ -251,9 +281,9 @@ void showAppInfoSheet(const AppInfoContext& app) {
     addEmergencyPanel(sheet, app, hold);
     addFacts(sheet, app);
     addResourceStorage(sheet, app, hold);
-    addBackupButton(sheet, app);
+    addBackupButton(sheet, app, hold);
     addAudioSettings(sheet, app);
-    addAssistSwitch(sheet, app);
+    addAssistSwitch(sheet, app, hold);
 }
 
 } // namespace orvel

@@ -9,22 +9,11 @@
 namespace orvel {
 namespace {
 
-QString entryOf(const QString& root, QStringView name) {
-    return QDir(root).filePath(name.toString());
-}
-
-/// A content folder of the root, which a walk enters. A link in its place leads out of the root,
-/// as the links inside it do: what it leads to is no content of the root.
-std::optional<QString> contentFolderOf(const QString& root, QStringView name) {
-    const QString folder = entryOf(root, name);
-    return QFileInfo(folder).isSymLink() ? std::nullopt : std::optional(folder);
-}
-
-bool holdsAnyBytes(const std::optional<QString>& folder) {
-    if (!folder) {
+bool holdsAnyBytes(const std::optional<QFileInfo>& folder) {
+    if (!folder || !folder->isDir()) {
         return false;
     }
-    QDirIterator files(*folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+    QDirIterator files(folder->filePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         if (files.nextFileInfo().size() > 0) {
@@ -35,6 +24,11 @@ bool holdsAnyBytes(const std::optional<QString>& folder) {
 }
 
 } // namespace
+
+std::optional<QFileInfo> ownRootEntry(const QString& root, QStringView name) {
+    QFileInfo entry(QDir(root).filePath(name.toString()));
+    return entry.isSymLink() ? std::nullopt : std::optional(std::move(entry));
+}
 
 bool isRegenerableResourceRootFile(const QString& relativePath) {
     const QString name = QFileInfo(relativePath).fileName();
@@ -47,20 +41,20 @@ bool isContentCacheManifestRelative(const QString& relativePath) {
 }
 
 bool resourceTreesHaveContentSync(const QString& root) {
-    return holdsAnyBytes(contentFolderOf(root, contentBundlesFolder)) ||
-           holdsAnyBytes(contentFolderOf(root, contentCacheFolder));
+    return holdsAnyBytes(ownRootEntry(root, contentBundlesFolder)) ||
+           holdsAnyBytes(ownRootEntry(root, contentCacheFolder));
 }
 
 qint64 resourceBytesConsumedSync(const QString& root) {
     qint64 bytes = 0;
     for (const QStringView name : resourceContentFolders) {
-        if (const auto folder = contentFolderOf(root, name)) {
-            bytes += sumDirectoryBytes(*folder);
+        if (const auto folder = ownRootEntry(root, name); folder && folder->isDir()) {
+            bytes += sumDirectoryBytes(folder->filePath());
         }
     }
     for (const QStringView name : regenerableResourceFiles) {
-        if (const QFileInfo file(entryOf(root, name)); file.isFile() && !file.isSymLink()) {
-            bytes += file.size();
+        if (const auto file = ownRootEntry(root, name); file && file->isFile()) {
+            bytes += file->size();
         }
     }
     return bytes;

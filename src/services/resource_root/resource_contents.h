@@ -2,9 +2,11 @@
 
 #include "utils/task.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // What a resource root holds. Anything else in it is not content. No walk follows a link.
 
@@ -19,6 +21,10 @@ inline constexpr std::array resourceContentFolders{contentBundlesFolder, content
                                                    catalogDownloadsFolder};
 inline constexpr std::array<QStringView, 3> regenerableResourceFiles{
     u"catalog_cache.enc", u"catalog_cache.json", u"catalog_cache.enc.tmp"};
+
+/// The entry of that name at the top of the root, unless a link stands in its place: that leads
+/// out of the root, as the links inside it do, and what it leads to is no content of the root.
+[[nodiscard]] std::optional<QFileInfo> ownRootEntry(const QString& root, QStringView name);
 
 /// Whether the file is a copy of the catalogue, which can be fetched again.
 [[nodiscard]] bool isRegenerableResourceRootFile(const QString& relativePath);

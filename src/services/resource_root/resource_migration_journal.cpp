@@ -265,7 +265,9 @@ QCoro::Task<bool> recoverInterruptedResourceMigration(PreferenceStore& preferenc
         co_return false;
     }
     state.bumpContentBundlesDiskGeneration();
-    if (done == Recovery::leftovers) {
+    // A move that started while the disk was asked notes where it stands in a journal of its own.
+    if (done == Recovery::leftovers || state.migrationRunning() ||
+        readResourceMigrationJournal(preferences) != journal) {
         co_return false;
     }
     co_await clearResourceMigrationJournal(preferences);

@@ -56,6 +56,18 @@ private:
 };
 const DeviceProfile slowAndFull{.isAndroid = true, .is32Bit = true, .freeSpaceBytes = gibibyte - 1};
 
+/// A backend for the assistant, which is never reached.
+ManagedCloudBackupCloudConfig unreachableBackend() {
+    return ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {}, u"key"_s);
+}
+
+/// Makes the open project one of Scripture, which the assistant works on.
+void makeScriptureProject(test::TestApp& app) {
+    Project project = *app.state().projects().activeProject();
+    project.projectType = ProjectType::ancient;
+    app.state().projects().updateProject(project);
+}
+
 TEST(AppInfoSheet, MeasuresTheDataAndStoresTheAudioChoice) {
     test::TestApp app;
     // A computer measures no device facts, and so has no limits to tell of.
@@ -117,14 +129,11 @@ TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject)
          {Case{true, true}, Case{false, true}, Case{true, false}}) {
         test::TestAppOptions options;
         if (backend) {
-            options.cloudBackup =
-                ManagedCloudBackupCloudConfig::fromSettings(u"https://127.0.0.1:9"_s, {}, u"key"_s);
+            options.cloudBackup = unreachableBackend();
         }
         test::TestApp app(options);
         if (scripture) {
-            Project project = *app.state().projects().activeProject();
-            project.projectType = ProjectType::ancient;
-            app.state().projects().updateProject(project);
+            makeScriptureProject(app);
             // With a brief the switch turns on in place, offering no way to write one.
             app.state().assist().finalizeBriefVersion(
                 {.targetAudience = u"Village readers"_s,
@@ -147,11 +156,8 @@ TEST(AppInfoSheet, OffersTheAssistantSwitchOnlyWithABackendAndAScriptureProject)
 }
 
 TEST(AppInfoSheet, OffersTheWaysToABriefWhenTheAssistantIsTurnedOnWithoutOne) {
-    test::TestApp app({.cloudBackup = ManagedCloudBackupCloudConfig::fromSettings(
-                           u"https://127.0.0.1:9"_s, {}, u"key"_s)});
-    Project project = *app.state().projects().activeProject();
-    project.projectType = ProjectType::ancient;
-    app.state().projects().updateProject(project);
+    test::TestApp app({.cloudBackup = unreachableBackend()});
+    makeScriptureProject(app);
     const AppInfoContext& shown = app.context().appInfo;
     OnboardingCounter navigator(shown.navigator);
     const int& offers = navigator.offers;
@@ -203,6 +209,32 @@ TEST(AppInfoSheet, StaysOpenWhileAWipeRunsEvenWhenTheMoveThatItStoppedEnds) {
     emit panel.deletingChanged(false);
     EXPECT_TRUE(closable());
     app->goBack();
+    EXPECT_TRUE(app->waitForGone(fingerprint));
+}
+
+TEST(AppInfoSheet, KeepsItsWaysToOtherSheetsShutWhileAMoveHoldsItOpen) {
+    test::TestApp app({.cloudBackup = unreachableBackend()});
+    // With no brief yet, turning the assistant on closes the sheet to offer a way to one.
+    makeScriptureProject(app);
+    const QString fingerprint = app.state().identities().localFingerprint();
+    app->click(app.l10n().infoTooltip());
+    auto& storage = app->find<ResourceStorageSection>();
+    QWidget& backup = app->find(u"appInfoBackupRecovery"_s);
+    QWidget& assist = app->find(u"appInfoAssistSwitch"_s);
+
+    emit storage.migratingChanged(true);
+    for (QWidget* wayOut : {&backup, &assist}) {
+        EXPECT_FALSE(wayOut->isEnabled()) << qPrintable(wayOut->objectName());
+        app->click(*wayOut);
+        app->settle();
+        EXPECT_TRUE(app->shows(fingerprint)) << "the sheet went while the move ran";
+    }
+    EXPECT_FALSE(app.state().settings().orvelAssistEnabled());
+
+    emit storage.migratingChanged(false);
+    EXPECT_TRUE(assist.isEnabled());
+    ASSERT_TRUE(backup.isEnabled());
+    app->click(backup);
     EXPECT_TRUE(app->waitForGone(fingerprint));
 }
 

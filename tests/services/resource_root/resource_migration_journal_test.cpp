@@ -237,6 +237,28 @@ TEST_F(MigrationRecovery, LeavesAMoveAloneWhileItRuns) {
     EXPECT_TRUE(QFile::exists(cardRoot + u"/content_bundles/a"_s));
 }
 
+TEST_F(MigrationRecovery, KeepsTheJournalOfAMoveThatStartsWhileItAsksTheDisk) {
+    // A move to the card once more, still running or already cut short where it stood.
+    for (const bool stillRunning : {true, false}) {
+        makeFile(cardRoot + u"/content_bundles/a"_s);
+        journal(u"copy"_s, true);
+        auto recovery =
+            recoverInterruptedResourceMigration(profile.preferences(), profile.folders(), storage);
+        // The move notes where it stands before the answer from the disk comes back.
+        const ResourceMigrationJournal next{.sourceContentRoot = internal,
+                                            .destContentRoot = cardRoot,
+                                            .phase = stillRunning ? u"copy"_s : u"committed"_s,
+                                            .destWasEmpty = true};
+        storage.setMigrationRunning(true);
+        auto noting = writeResourceMigrationJournal(profile.preferences(), next);
+        storage.setMigrationRunning(stillRunning);
+        EXPECT_FALSE(test::await(std::move(recovery)));
+        EXPECT_TRUE(test::await(std::move(noting)));
+        EXPECT_EQ(readResourceMigrationJournal(profile.preferences()), next) << stillRunning;
+        storage.setMigrationRunning(false);
+    }
+}
+
 TEST(ResourceRootChange, RaisesTheGenerationAndStopsForTheWipe) {
     ResourceStorageState state;
     int catalogue = 0;

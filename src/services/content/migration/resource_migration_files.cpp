@@ -49,16 +49,10 @@ bool isOutsideRoot(const QString& relativePath) {
 }
 
 QStringList resourceFiles(const QString& root) {
-    // A link in a content folder's or a catalogue file's place leads out of the root, as the links
-    // inside them do: what it leads to is no content, and no move takes it along.
-    const auto plain = [&root](QStringView name) -> std::optional<QFileInfo> {
-        QFileInfo entry(QDir(root).filePath(name.toString()));
-        return entry.isSymLink() ? std::nullopt : std::optional(std::move(entry));
-    };
     QStringList files;
     try {
         for (const QStringView folder : resourceContentFolders) {
-            if (const auto entry = plain(folder); entry && entry->isDir()) {
+            if (const auto entry = ownRootEntry(root, folder); entry && entry->isDir()) {
                 collectFiles(entry->filePath(), root, files);
             }
         }
@@ -66,7 +60,7 @@ QStringList resourceFiles(const QString& root) {
         throw ScanFailure(error.what());
     }
     for (const QStringView name : regenerableResourceFiles) {
-        if (const auto entry = plain(name); entry && entry->isFile()) {
+        if (const auto entry = ownRootEntry(root, name); entry && entry->isFile()) {
             files.append(entry->filePath());
         }
     }
