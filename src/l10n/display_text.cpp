@@ -3,6 +3,7 @@
 #include "scripture/book_names.h"
 #include "utils/literals.h"
 #include "utils/pattern.h"
+#include "utils/text.h"
 
 #include <algorithm>
 #include <array>
@@ -107,7 +108,11 @@ bool containsStrongRtlText(QStringView text) {
 } // namespace
 
 QString isolated(const QString& text) {
-    return firstStrongIsolate + text + popDirectionalIsolate;
+    // A name from elsewhere may hold marks of direction: one that closed the isolate early would
+    // leave an override of its own to turn the rest of the sentence around.
+    QString inside = text;
+    inside.removeIf(isDirectionalFormatting);
+    return firstStrongIsolate + inside + popDirectionalIsolate;
 }
 
 QString isolatedWithin(const QString& text, const QString& run) {

@@ -304,7 +304,7 @@ void ShareScreen::fillLastImport() {
     const bool trusted = author && author->trusted;
     QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
     if (author && !author->author.displayName.isEmpty()) {
-        subtitle += u" · "_s + author->author.displayName;
+        subtitle += u" · "_s + isolated(author->author.displayName);
     }
     auto* icon = new IconView({.icon = trusted  ? Icon::Verified
                                        : failed ? Icon::GppBad
