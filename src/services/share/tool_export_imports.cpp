@@ -85,27 +85,12 @@ const AppLocalizations& ToolExportImports::l10n() const {
     return _services.localization.l10n();
 }
 
-namespace {
-
-bool isReadableArchive(const QString& path) {
-    try {
-        ZipReader archive(path, outsideArchiveBounds.maxEntries);
-        return true;
-    } catch (const ArchiveBoundsError&) {
-        return true;
-    } catch (const ZipError&) {
-        return false;
-    }
-}
-
-} // namespace
-
 ToolExportImports::Scan ToolExportImports::scanBlocking(ToolExportKind kind, const QString& path,
                                                         const QString& fingerprint,
                                                         const QString& temp) {
     Scan scan = scanTakes(kind, path, fingerprint, temp);
     if (scan.sourceIds.isEmpty()) {
-        scan.isReadableArchive = isReadableArchive(path);
+        scan.isReadableArchive = opensAsZip(path);
     }
     return scan;
 }
