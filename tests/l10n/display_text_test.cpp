@@ -75,6 +75,8 @@ TEST(Isolation, NoMarkOfDirectionInANameReachesPastItsIsolate) {
         {u"a\u2069\u202Eb"_s, u"\u2068ab\u2069"_s},
         {u"\u2066x\u202Ay\u202C\u2067"_s, u"\u2068xy\u2069"_s},
         {u"\u200Fكانو\u200E"_s, u"\u2068\u200Fكانو\u200E\u2069"_s},
+        {u"\u2068Kano\u2069 · 3"_s, u"\u2068\u2068Kano\u2069 · 3\u2069"_s},
+        {u"a\u2067b\u2068c\u2069"_s, u"\u2068ab\u2068c\u2069\u2069"_s},
     };
     for (const auto& [name, shown] : cases) {
         EXPECT_EQ(isolated(name), shown) << name.toStdString();
