@@ -104,10 +104,47 @@ bool containsStrongRtlText(QStringView text) {
         text, [](QChar unit) { return unit.unicode() >= 0x0590 && unit.unicode() <= 0x08FF; });
 }
 
+/// `text` without the marks of direction that could reach past an isolate put around it: every
+/// embedding and override, and each isolate that is not closed within it or closes one opened
+/// before it. Isolates that open and close within it, as parts already set apart, stay.
+QString containedDirections(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    QList<qsizetype> open;
+    for (const QChar unit : text) {
+        switch (unit.direction()) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+            continue;
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            open.append(kept.size());
+            break;
+        case QChar::DirPDI:
+            if (open.isEmpty()) {
+                continue;
+            }
+            open.removeLast();
+            break;
+        default:
+            break;
+        }
+        kept.append(unit);
+    }
+    for (auto at = open.crbegin(); at != open.crend(); ++at) {
+        kept.remove(*at, 1);
+    }
+    return kept;
+}
+
 } // namespace
 
 QString isolated(const QString& text) {
-    return firstStrongIsolate + text + popDirectionalIsolate;
+    return firstStrongIsolate + containedDirections(text) + popDirectionalIsolate;
 }
 
 QString isolatedWithin(const QString& text, const QString& run) {

@@ -9,7 +9,9 @@
 namespace orvel {
 
 /// `text` set apart from the direction of the sentence around it, which would otherwise reorder a
-/// name or number of the other direction with the punctuation beside it.
+/// name or number of the other direction with the punctuation beside it. Embeddings, overrides and
+/// isolates left open or closed early in `text` are dropped, so that nothing in it reaches past the
+/// isolate; parts of it that are already set apart stay so.
 [[nodiscard]] QString isolated(const QString& text);
 /// `text` with the first `run` in it isolated, for a figure that a message writes around the value
 /// it is given ("~12 MB"), where the caller cannot isolate the value alone.

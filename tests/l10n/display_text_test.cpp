@@ -68,6 +68,21 @@ TEST(Isolation, SetsApartTheFigureAMessageWritesAndLeavesATextWithoutItAsItIs) {
     EXPECT_EQ(isolatedWithin(u"text"_s, QString()), u"text"_s);
 }
 
+TEST(Isolation, NoMarkOfDirectionInANameReachesPastItsIsolate) {
+    const std::pair<QString, QString> cases[] = {
+        {u"Kano"_s, u"\u2068Kano\u2069"_s},
+        {u"\u202Eonak"_s, u"\u2068onak\u2069"_s},
+        {u"a\u2069\u202Eb"_s, u"\u2068ab\u2069"_s},
+        {u"\u2066x\u202Ay\u202C\u2067"_s, u"\u2068xy\u2069"_s},
+        {u"\u200Fكانو\u200E"_s, u"\u2068\u200Fكانو\u200E\u2069"_s},
+        {u"\u2068Kano\u2069 · 3"_s, u"\u2068\u2068Kano\u2069 · 3\u2069"_s},
+        {u"a\u2067b\u2068c\u2069"_s, u"\u2068ab\u2068c\u2069\u2069"_s},
+    };
+    for (const auto& [name, shown] : cases) {
+        EXPECT_EQ(isolated(name), shown) << name.toStdString();
+    }
+}
+
 TEST(Isolation, SetsApartTheFileEndingsASentenceNamesButNoNameOrFullStop) {
     const struct {
         QString text;

@@ -10,6 +10,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace orvel::test {
 namespace {
@@ -98,6 +99,28 @@ const Scene shareToolImport("share-tool-import", [](TestApp& app, const Shoot& s
     app->settle();
     shoot(u"share-already-imported"_s);
     app->click(l10n.continueButton());
+    std::ignore = app->waitFor(u"share-text-import-offer"_s);
+    app->click(l10n.cancelButton());
+
+    // A cut-short archive cannot be read; a whole one that holds nothing known is not recognised.
+    const QString damaged = samples.filePath(u"damaged.zip"_s);
+    QFile cut(damaged);
+    std::ignore = cut.open(QIODevice::WriteOnly);
+    cut.write("PK\x03\x04 cut short");
+    cut.close();
+    const QString foreign = samples.filePath(u"holiday.zip"_s);
+    ZipWriter holiday(foreign);
+    holiday.addBytes(u"photos/beach.txt"_s, "sand");
+    holiday.finish();
+    for (const auto& [file, shot] : {std::pair{damaged, u"share-import-damaged"_s},
+                                     std::pair{foreign, u"share-import-unrecognized"_s}}) {
+        context.ui.snackBars.clear();
+        app.fileDialogs.filesToPick.append({file});
+        app->click(u"share-import"_s);
+        std::ignore = waitUntil([&] { return !app.snackBarText().isEmpty(); });
+        app->settle();
+        shoot(shot);
+    }
 });
 
 } // namespace

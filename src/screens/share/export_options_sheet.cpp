@@ -1,5 +1,6 @@
 #include "screens/share/export_options_sheet.h"
 
+#include "l10n/display_text.h"
 #include "models/identity/trust_recipients.h"
 #include "screens/share/export_take_row.h"
 #include "screens/share/import_sheets.h"
@@ -414,7 +415,7 @@ void ExportOptionsSheet::addRecipients() {
     for (const TrustCircle& circle : circles) {
         const qsizetype count = _deps.identity ? encryptionRecipientCount(*_deps.identity, circle)
                                                : circle.members.size();
-        chips->addWidget(new Chip({.text = u"%1 (%2)"_s.arg(circle.name).arg(count),
+        chips->addWidget(new Chip({.text = u"%1 (%2)"_s.arg(isolated(circle.name)).arg(count),
                                    .icon = Icon::Group,
                                    .selected = _circle && _circle->id == circle.id,
                                    .onTap = [this, circle] {

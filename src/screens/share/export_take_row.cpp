@@ -1,5 +1,6 @@
 #include "screens/share/export_take_row.h"
 
+#include "l10n/display_text.h"
 #include "models/projects/stage_labels.h"
 #include "models/projects/stage_rules.h"
 #include "utils/literals.h"
@@ -29,7 +30,9 @@ QString exportTakeSubtitle(const TranslationRecording& take, const QString& pass
     if (!allPassages && label == take.pericopeId) {
         return duration;
     }
-    return label + u" · "_s + duration;
+    // A passage title may come from another tool, with marks of direction that would turn the
+    // length around.
+    return isolated(label) + u" · "_s + duration;
 }
 
 ExportTakeRow::ExportTakeRow(const Ui& ui, const TranslationRecording& take,

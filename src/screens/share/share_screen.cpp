@@ -309,7 +309,7 @@ void ShareScreen::fillLastImport() {
     QString subtitle = l10n.importedRecordings(_imports.lastImportRecordings());
     if (const QString name = author ? shownName(author->author.displayName) : QString();
         !name.isEmpty()) {
-        subtitle += u" · "_s + name;
+        subtitle += u" · "_s + isolated(name);
     }
     auto* icon = new IconView({.icon = trusted  ? Icon::Verified
                                        : failed ? Icon::GppBad

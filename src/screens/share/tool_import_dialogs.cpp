@@ -96,7 +96,7 @@ FlexLayout* targetBody(const AppLocalizations& l10n, const ImportTargetQuestion&
     body->add(padded({nameIndent, 0, 0, 8}, form->name));
     if (question.existingProject) {
         form->existingRow =
-            targetRow(l10n.importTargetExistingProject(question.existingProject->name),
+            targetRow(l10n.importTargetExistingProject(isolated(question.existingProject->name)),
                       !form->createNew, u"import-target-existing"_s);
         body->add(form->existingRow);
     }

@@ -1,5 +1,6 @@
 #include "services/share/share_exports.h"
 
+#include "l10n/display_text.h"
 #include "l10n/localization.h"
 #include "models/identity/trust_recipients.h"
 #include "providers/comments/comment_store.h"
@@ -219,7 +220,7 @@ QString ShareExports::unusableMembersMessage(const AppLocalizations& l10n,
                                              const QList<TrustMember>& members) {
     QStringList names;
     for (const TrustMember& member : members) {
-        names.append(trustMemberDisplayName(member, l10n.trustCirclesUnnamedMember()));
+        names.append(isolated(trustMemberDisplayName(member, l10n.trustCirclesUnnamedMember())));
     }
     return l10n.trustCirclesMemberUnusableKeys(names.join(l10n.listSeparator()));
 }

@@ -22,6 +22,7 @@
 #include "utils/literals.h"
 #include "utils/text.h"
 #include "utils/uuid.h"
+#include "utils/zip/zip_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,16 @@ const AppLocalizations& ToolExportImports::l10n() const {
 ToolExportImports::Scan ToolExportImports::scanBlocking(ToolExportKind kind, const QString& path,
                                                         const QString& fingerprint,
                                                         const QString& temp) {
+    Scan scan = scanTakes(kind, path, fingerprint, temp);
+    if (scan.sourceIds.isEmpty()) {
+        scan.isReadableArchive = opensAsZip(path);
+    }
+    return scan;
+}
+
+ToolExportImports::Scan ToolExportImports::scanTakes(ToolExportKind kind, const QString& path,
+                                                     const QString& fingerprint,
+                                                     const QString& temp) {
     switch (kind) {
     case ToolExportKind::avtt: {
         AvttScan found = scanAvttTakes(path, fingerprint, temp);
@@ -187,7 +198,9 @@ QCoro::Task<> ToolExportImports::importExport(QString path, ToolExportKind kind)
         co_return;
     }
     if (found.scan.sourceIds.isEmpty()) {
-        _view.showError(withFileEndingsIsolated(l10n().importUnrecognizedFile()));
+        _view.showError(found.scan.isReadableArchive
+                            ? withFileEndingsIsolated(l10n().importUnrecognizedFile())
+                            : l10n().avttImportFailed());
         co_return;
     }
     const std::optional<ImportTargetChoice> choice =

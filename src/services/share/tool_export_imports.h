@@ -60,6 +60,9 @@ private:
         QStringList sourceIds;
         bool hasComments = false;
         QString suggestedName;
+        /// The file's archive directory could be read, so a scan that found nothing met only
+        /// what no reader knows, not damage.
+        bool isReadableArchive = true;
     };
     using Outcome = ToolExportImportOutcome;
     /// What the scan and the store say of the export before the user is asked.
@@ -88,6 +91,8 @@ private:
     /// Blocks while it hashes every take's audio.
     [[nodiscard]] static Scan scanBlocking(ToolExportKind kind, const QString& path,
                                            const QString& fingerprint, const QString& temp);
+    [[nodiscard]] static Scan scanTakes(ToolExportKind kind, const QString& path,
+                                        const QString& fingerprint, const QString& temp);
     [[nodiscard]] QCoro::Task<Found> scanExport(ToolExportKind kind, QString path);
     [[nodiscard]] QCoro::Task<std::optional<ImportTargetChoice>> chooseTarget(ToolExportKind kind,
                                                                               Found found);

@@ -10,6 +10,7 @@
 #include "services/tool_imports/btt_import_service.h"
 #include "services/tool_imports/tool_import_journal.h"
 #include "utils/async.h"
+#include "utils/zip/zip_reader.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -37,8 +38,11 @@ Recognition recognise(const QString& path) {
     if (const int count = apmRecordingCount(path); count >= 1) {
         return {.pick = ImportPick::recognised, .format = ToolExportKind::apm, .count = count};
     }
-    const int count = avttRecordingCount(path);
-    return count >= 1 ? Recognition{.pick = ImportPick::recognised, .count = count} : Recognition{};
+    if (const int count = avttRecordingCount(path); count >= 1) {
+        return {.pick = ImportPick::recognised, .count = count};
+    }
+    // A damaged archive is not one that nobody knows: it cannot be read at all.
+    return {.pick = opensAsZip(path) ? ImportPick::unrecognised : ImportPick::failed};
 }
 
 } // namespace

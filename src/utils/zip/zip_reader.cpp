@@ -248,4 +248,15 @@ std::optional<QString> containedEntryPath(const QString& name) {
     return path;
 }
 
+bool opensAsZip(const QString& path) {
+    try {
+        const ZipReader archive(path, outsideArchiveBounds.maxEntries);
+        return true;
+    } catch (const ArchiveBoundsError&) {
+        return true;
+    } catch (const ZipError&) {
+        return false;
+    }
+}
+
 } // namespace orvel

@@ -76,6 +76,10 @@ struct ArchiveBounds {
 inline constexpr ArchiveBounds outsideArchiveBounds{
     .maxEntries = 65'536, .maxTotalBytes = qint64(4) * 1024 * 1024 * 1024};
 
+/// Whether the file's archive directory can be read at all, however many entries it lists: a file
+/// that a reader finds nothing in may be damaged, or only hold what no reader knows.
+[[nodiscard]] bool opensAsZip(const QString& path);
+
 /// The bytes that the archive's files declare.
 [[nodiscard]] qint64 declaredFileBytes(const ZipReader& archive);
 

@@ -16,19 +16,14 @@ namespace {
 
 constexpr double bubbleWidthShare = 0.85;
 constexpr int bubbleRadius = 16;
-constexpr int actionIconSize = 18;
-constexpr int actionSize = 36;
 
 } // namespace
 
 HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActions actions)
     : _actions(std::move(actions)),
       _isUser(turn.role == HelperTurnRole::user),
-      _more(new IconButton({.icon = Icon::MoreHoriz,
-                            .color = colors::onSurfaceVariant,
-                            .iconSize = actionIconSize,
-                            .size = actionSize,
-                            .onTap = _actions.onMore})),
+      _more(new IconButton(
+          {.icon = Icon::MoreHoriz, .color = colors::onSurfaceVariant, .onTap = _actions.onMore})),
       _star(new IconView({.icon = Icon::Star, .size = 16, .color = colors::primary})) {
     OrvelSelectableRegion* text = nullptr;
     if (_isUser) {
@@ -37,10 +32,7 @@ HelperChatBubble::HelperChatBubble(const HelperTurn& turn, HelperChatBubbleActio
     } else {
         _formatted = new MarkdownText({.style = type::bodyLarge});
         text = _formatted;
-        _play = new IconButton({.color = colors::onSurfaceVariant,
-                                .iconSize = actionIconSize,
-                                .size = actionSize,
-                                .onTap = _actions.onPlay});
+        _play = new IconButton({.color = colors::onSurfaceVariant, .onTap = _actions.onPlay});
     }
     // The text's own menu would otherwise take a secondary click.
     text->installEventFilter(this);

@@ -15,9 +15,7 @@ QString setApart(const QString& name) {
 } // namespace
 
 QString shownName(const QString& name) {
-    QString line = printableLine(name);
-    line.removeIf(isDirectionalFormatting);
-    return line;
+    return printableName(name);
 }
 
 QString memberNameInText(const TrustMember& member) {

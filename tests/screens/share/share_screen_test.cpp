@@ -207,7 +207,8 @@ TEST_F(ShareScreenTest, ReadsEachTakeToExportWithItsPassageAndStatus) {
             descriptions.append(node->text(QAccessible::Description));
         }
     }
-    EXPECT_THAT(descriptions, Contains(u"John 2:1–4 · 1:05, "_s + app.l10n().statusAffirmed()));
+    EXPECT_THAT(descriptions,
+                Contains(u"\u2068John 2:1–4\u2069 · 1:05, "_s + app.l10n().statusAffirmed()));
 }
 
 TEST_F(ShareScreenTest, AChoiceMadeByKeyboardKeepsTheFocusThoughTheOptionsAreMadeAgain) {
@@ -667,6 +668,13 @@ TEST(ExportOptionsSheet, TabReachesTheRowsThatAreNotMadeYet) {
     ASSERT_FALSE(window.shows(u"Take 96"_s));
     window.press(Qt::Key_Backtab);
     EXPECT_EQ(focusedText(), u"Take 96"_s);
+}
+
+TEST(ExportOptionsSheet, KeepsAPassageTitlesOverrideAwayFromTheTakesLength) {
+    TranslationRecording take = makeTakeWithVerses();
+    take.durationMs = 3000;
+    EXPECT_EQ(exportTakeSubtitle(take, u"\u202E1 kraM"_s, true), u"\u20681 kraM\u2069 · 0:03"_s);
+    EXPECT_EQ(exportTakeSubtitle(take, QString(), false), u"0:03"_s);
 }
 
 // A label from another install may hold control characters, which a font draws as boxes.

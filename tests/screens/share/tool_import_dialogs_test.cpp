@@ -72,7 +72,7 @@ TEST(ImportTargetDialog, PreselectsTheMatchingProjectAndNeedsANameOnlyForANewOne
     w.click(name);
     w.type(u"  Zaria "_s);
     EXPECT_TRUE(import.isEnabled());
-    w.click(u"Add to “Kano”"_s);
+    w.click(u"Add to “\u2068Kano\u2069”"_s);
     EXPECT_FALSE(name.isEnabled()) << "the name is not the existing project's";
     w.click(name);
     EXPECT_TRUE(name.hasFocus());

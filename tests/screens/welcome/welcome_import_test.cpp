@@ -202,6 +202,12 @@ TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
         zip.addBytes(u"photo.txt"_s, "not a recording");
         zip.finish();
     }
+    const QString damaged = samples.filePath(u"damaged.zip"_s);
+    {
+        QFile cut(damaged);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write("PK\x03\x04 cut short");
+    }
     const std::pair<QStringList, QString> cases[] = {
         {{container},
          withFileEndingsIsolated(u"This is a BTT Recorder .tr file. In BTT Recorder, export the "
@@ -210,6 +216,7 @@ TEST_F(WelcomeImport, RefusesWhatIsNoExportAndStaysOnTheSetup) {
         {{holiday},
          withFileEndingsIsolated(
              u"That file wasn't recognized. Import a recordings export (.zip) from another app."_s)},
+        {{damaged}, couldNotRead},
         {{}, u"This file is not on the device. Download it locally first, then import."_s},
     };
     app->click(u"Continue"_s);

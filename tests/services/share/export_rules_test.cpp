@@ -1,4 +1,6 @@
+#include "l10n/app_localizations.h"
 #include "services/share/export_rules.h"
+#include "services/share/share_exports.h"
 #include "utils/base64.h"
 #include "utils/literals.h"
 
@@ -10,6 +12,15 @@ namespace {
 TrustMember member(const QString& fingerprint, bool canReceive = true) {
     return {.publicExchangeKey = canReceive ? encodeBase64(QByteArray(32, 'k')) : QString(),
             .fingerprint = fingerprint};
+}
+
+TEST(UnusableMembersMessage, KeepsAnOverrideInANameInsideThatName) {
+    const AppLocalizations l10n;
+    const QList<TrustMember> members{{.displayName = u"\u202EnnA"_s, .fingerprint = u"a"_s},
+                                     {.displayName = u"Ben"_s, .fingerprint = u"b"_s}};
+    EXPECT_EQ(ShareExports::unusableMembersMessage(l10n, members),
+              l10n.trustCirclesMemberUnusableKeys(u"\u2068nnA\u2069"_s + l10n.listSeparator() +
+                                                  u"\u2068Ben\u2069"_s));
 }
 
 TEST(ExportRules, OnceSomeoneIsAddedTheBundleGoesToACircleThatReachesAPeer) {

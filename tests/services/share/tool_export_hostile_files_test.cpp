@@ -2,6 +2,7 @@
 // the Share tab's import road as a user would: nothing may crash, write outside the application's
 // folders, leave working files behind, or keep half an import while saying that it came in.
 
+#include "l10n/display_text.h"
 #include "providers/passages/custom_passage_service.h"
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
@@ -191,9 +192,15 @@ TEST_F(HostileToolExports, CutShortArchivesAreRefusedWhole) {
             const QString path = install.outsidePath(u"cut_"_s + name);
             writeAll(path, whole.first(qsizetype(double(whole.size()) * kept)));
             importAndCheck(path);
-            EXPECT_EQ(view.errors.size(), 1);
+            EXPECT_EQ(view.errors, QStringList{localization.l10n().avttImportFailed()});
         }
     }
+}
+
+TEST_F(HostileToolExports, AReadableArchiveThatNoReaderKnowsIsCalledUnrecognised) {
+    importAndCheck(zip(u"holiday.zip"_s, {{u"photos/beach.txt"_s, "sand"}}));
+    EXPECT_EQ(view.errors,
+              QStringList{withFileEndingsIsolated(localization.l10n().importUnrecognizedFile())});
 }
 
 TEST_F(HostileToolExports, DamagedOrLyingAudioEntriesFailTheImportAndLeaveNothing) {

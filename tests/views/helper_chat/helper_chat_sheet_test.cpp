@@ -75,6 +75,20 @@ TEST(HelperChatBubble, WritesAnAnswerInTheBodyStyleOfTheQuestion) {
     }
 }
 
+TEST(HelperChatBubble, GivesItsActionsWholeTouchTargets) {
+    const AppLocalizations l10n;
+    HelperChatBubble reply({.id = u"a"_s, .role = HelperTurnRole::assistant}, {});
+    reply.update({.id = u"a"_s, .role = HelperTurnRole::assistant, .text = u"Yes."_s}, false, l10n);
+    reply.resize(600, 200);
+    reply.show();
+    const auto buttons = reply.findChildren<IconButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const IconButton* button : buttons) {
+        EXPECT_GE(button->width(), 48) << button->toolTip().toStdString();
+        EXPECT_GE(button->height(), 48) << button->toolTip().toStdString();
+    }
+}
+
 class HelperChatSheetTest : public testing::Test {
 protected:
     test::TestAppOptions options() {
