@@ -139,7 +139,9 @@ TEST_F(ShareScreenTest, TheLastImportNamesItsAuthorOnOneLineTheRightWayRound) {
     app->press(Qt::Key_Return);
     app.navigator().showTab(tabIndex::share);
     ASSERT_TRUE(app->waitFor(u"share-last-import"_s));
-    EXPECT_TRUE(app->shows(app.l10n().importedRecordings(2) + u" · anima Yusuf"_s));
+    // Set apart in the line, as every name from elsewhere is in a sentence.
+    EXPECT_TRUE(
+        app->shows(app.l10n().importedRecordings(2) + u" · "_s + isolated(u"anima Yusuf"_s)));
 }
 
 // A bundle handed over while the options are open makes its own project the active one; the
