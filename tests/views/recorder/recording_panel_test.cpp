@@ -393,10 +393,13 @@ TEST_F(Panel, OffersAnUnsavedTakeUnlessItTurnsOutToBeStored) {
     ASSERT_TRUE(app->waitFor(l10n.pendingTakeUnsaved()));
     app->goBack();
     EXPECT_FALSE(test::await(std::move(dismissed)).value().choice);
+    // A sheet on its way out still shows its buttons, and a click there answers nothing.
+    ASSERT_TRUE(app->waitForGone(u"pending_take_recover"_s));
 
     auto chosen = offer(false);
     app->click(u"pending_take_recover"_s);
     EXPECT_EQ(test::await(std::move(chosen)).value().choice, PendingTakeAnswer::recover);
+    ASSERT_TRUE(app->waitForGone(u"pending_take_recover"_s));
 
     auto byKeyboard = offer(false);
     ASSERT_TRUE(app->waitFor(l10n.pendingTakeUnsaved()));
