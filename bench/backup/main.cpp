@@ -20,7 +20,6 @@
 #include "utils/files.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -150,9 +149,8 @@ void measurePeak(qint64 totalBytes) {
 }
 
 void run(bench::Report& report) {
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
-        measurePeak(arguments[2].toLongLong());
+    if (const std::optional<qint64> bytes = bench::peakRunBytes()) {
+        measurePeak(*bytes);
         return;
     }
 
@@ -164,12 +162,9 @@ void run(bench::Report& report) {
         bench::writeRandomTakes(profile.outsidePath(u"takes"_s), takeCount, 100 * 1024, takes);
 
     constexpr int rounds = 3;
-    auto exporting = bench::Milliseconds::max();
-    auto checkpointing = exporting;
-    for (int round = 0; round < rounds; ++round) {
-        exporting = std::min(exporting, exportOnly(backup, sealing, files, takes, round));
-        checkpointing = std::min(checkpointing, checkpoint(backup, sealing, files, takes, round));
-    }
+    const auto [exporting, checkpointing] = bench::leastInTurns(
+        rounds, [&](int round) { return exportOnly(backup, sealing, files, takes, round); },
+        [&](int round) { return checkpoint(backup, sealing, files, takes, round); });
     report({.name = u"checkpoint of 2,000 takes against exporting its bundle"_s,
             .measured = checkpointing.count(),
             .baseline = exporting.count(),

@@ -131,11 +131,11 @@ void nearLimit() {
 }
 
 void run(bench::Report& report) {
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 3 && arguments[1] == u"--peak"_s) {
-        measurePeak(arguments[2].toLongLong());
+    if (const std::optional<qint64> bytes = bench::peakRunBytes()) {
+        measurePeak(*bytes);
         return;
     }
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 2 && arguments[1] == u"--near-limit"_s) {
         nearLimit();
         return;

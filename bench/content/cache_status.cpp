@@ -150,17 +150,9 @@ private:
 void benchCacheStatus(Report& report) {
     Install few(fewFiles);
     Install many(manyFiles);
-    // They take turns, and each counts at its best, so that other load weighs on neither alone.
-    auto fewStatus = Milliseconds::max();
-    auto manyStatus = fewStatus;
-    auto fewBadge = fewStatus;
-    auto manyBadge = fewStatus;
-    for (int round = 0; round < rounds; ++round) {
-        fewStatus = std::min(fewStatus, few.timeStatusQueries());
-        manyStatus = std::min(manyStatus, many.timeStatusQueries());
-        fewBadge = std::min(fewBadge, few.timeBadgeCounts());
-        manyBadge = std::min(manyBadge, many.timeBadgeCounts());
-    }
+    const auto [fewStatus, manyStatus, fewBadge, manyBadge] = leastInTurns(
+        rounds, [&] { return few.timeStatusQueries(); }, [&] { return many.timeStatusQueries(); },
+        [&] { return few.timeBadgeCounts(); }, [&] { return many.timeBadgeCounts(); });
     report({.name = u"20,000 cached files: status queries against 20"_s,
             .measured = manyStatus.count(),
             .baseline = fewStatus.count(),

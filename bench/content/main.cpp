@@ -76,22 +76,23 @@ void benchInstall(test::TempProfile& profile, bench::Report& report) {
                                   .folders = profile.folders(),
                                   .storage = storage,
                                   .termsAccepted = [] { return true; }});
-    // They take turns, and each counts at its best, so that other load weighs on none alone.
     constexpr int rounds = 3;
-    auto tools = bench::Milliseconds::max();
-    auto install = tools;
-    for (int round = 0; round < rounds; ++round) {
-        deleteTreeQuietly(unpacked);
-        tools = std::min(tools, bench::timeOf([&] {
-                             runProgram(u"unzip"_s, {u"-q"_s, u"-o"_s, zip, u"-d"_s, unpacked});
-                             runProgram(u"sha256sum"_s, {zip});
-                         }));
-        install = std::min(install, bench::timeOf([&] {
-                               if (!test::await(service.importContentBundle(zip))) {
-                                   qFatal("The bundle did not install");
-                               }
-                           }));
-    }
+    const auto [tools, install] = bench::leastInTurns(
+        rounds,
+        [&] {
+            deleteTreeQuietly(unpacked);
+            return bench::timeOf([&] {
+                runProgram(u"unzip"_s, {u"-q"_s, u"-o"_s, zip, u"-d"_s, unpacked});
+                runProgram(u"sha256sum"_s, {zip});
+            });
+        },
+        [&] {
+            return bench::timeOf([&] {
+                if (!test::await(service.importContentBundle(zip))) {
+                    qFatal("The bundle did not install");
+                }
+            });
+        });
     report({.name = u"install a 500 MB bundle against unzip and sha256sum"_s,
             .measured = install.count(),
             .baseline = tools.count(),

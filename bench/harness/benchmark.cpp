@@ -21,6 +21,9 @@
 namespace orvel::bench {
 namespace {
 
+/// Asks a run of a benchmark to measure only its peak memory, for `reportPeaksOfChildren`.
+constexpr QLatin1String peakArgument("--peak");
+
 /// Holds this process, and the children and threads that it starts later, to the first
 /// `processorsOfALaptop` processors that it may use. Says which, under `name`; ends the process
 /// when there are fewer.
@@ -146,11 +149,19 @@ std::optional<qint64> leastPeakOfChild(const QString& program, const QStringList
     return least;
 }
 
+std::optional<qint64> peakRunBytes() {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == peakArgument) {
+        return arguments[2].toLongLong();
+    }
+    return std::nullopt;
+}
+
 void reportPeaksOfChildren(Report& report, const QString& name, qint64 smallerBytes,
                            qint64 largerBytes, double limit) {
     const QString self = QCoreApplication::applicationFilePath();
     const auto peakOf = [&self](qint64 bytes) {
-        return leastPeakOfChild(self, {QStringLiteral("--peak"), QString::number(bytes)});
+        return leastPeakOfChild(self, {QString(peakArgument), QString::number(bytes)});
     };
     const auto small = peakOf(smallerBytes);
     const auto large = small ? peakOf(largerBytes) : std::nullopt;

@@ -4,9 +4,12 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QWidget;
@@ -55,6 +58,53 @@ private:
 /// The median of what `measure` gives in so many rounds.
 [[nodiscard]] Milliseconds median(int rounds, const std::function<Milliseconds()>& measure);
 
+namespace detail {
+
+template <typename Measure>
+auto measureRound(Measure& measure, int round) {
+    if constexpr (std::is_invocable_v<Measure&, int>) {
+        return measure(round);
+    } else {
+        return measure();
+    }
+}
+
+} // namespace detail
+
+/// The least time of each of `measures`, which take turns for `rounds` rounds, in the order given:
+/// each counts at its best, so that other load weighs on none alone. A measure may take the number
+/// of the round.
+template <typename... Measures>
+[[nodiscard]] std::array<Milliseconds, sizeof...(Measures)> leastInTurns(int rounds,
+                                                                         Measures... measures) {
+    std::array<Milliseconds, sizeof...(Measures)> least;
+    least.fill(Milliseconds::max());
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t index = 0;
+        ((least[index] =
+              std::min(least[index], Milliseconds(detail::measureRound(measures, round))),
+          ++index),
+         ...);
+    }
+    return least;
+}
+
+/// The median of what each of `measures` gives, which take turns for `rounds` rounds, in the order
+/// given, so that other load weighs on none alone.
+template <typename... Measures>
+[[nodiscard]] std::array<double, sizeof...(Measures)> mediansInTurns(int rounds,
+                                                                     Measures... measures) {
+    std::array<std::vector<double>, sizeof...(Measures)> values;
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t index = 0;
+        (values[index++].push_back(detail::measureRound(measures, round)), ...);
+    }
+    std::array<double, sizeof...(Measures)> medians{};
+    std::ranges::transform(values, medians.begin(),
+                           [](std::vector<double>& each) { return median(std::move(each)); });
+    return medians;
+}
+
 /// Starts this process's peak resident memory afresh from what it holds now, so that what was
 /// made before is no part of the peak.
 void resetPeakResident();
@@ -69,6 +119,10 @@ void printPeakResident();
 /// each run prints its peak resident memory. None when a run fails or prints something else.
 [[nodiscard]] std::optional<qint64> leastPeakOfChild(const QString& program,
                                                      const QStringList& arguments, int runs = 3);
+
+/// The bytes that `reportPeaksOfChildren` started this run to measure the peak of ("--peak" and
+/// the bytes); none for a run of its own.
+[[nodiscard]] std::optional<qint64> peakRunBytes();
 
 /// Reports under `name` the peak resident memory of this program run with "--peak" and
 /// `largerBytes` against that with `smallerBytes`, in KiB. Each is the least of `leastPeakOfChild`:

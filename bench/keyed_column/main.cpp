@@ -2,15 +2,12 @@
 // against the same in a short one.
 
 #include "bench/harness/benchmark.h"
+#include "bench/kit_window/shown_kit_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/kit_window.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/lists/keyed_column.h"
 #include "views/kit/overlays/page.h"
-
-#include <QCoreApplication>
-#include <QTest>
 
 namespace orvel {
 namespace {
@@ -27,12 +24,6 @@ QString turnText(int turn) {
            u"answered with three ways that the village would understand"_s.arg(turn);
 }
 
-void settle() {
-    QCoreApplication::processEvents();
-    settleLayouts();
-    QCoreApplication::processEvents();
-}
-
 /// The time of one append, once the column holds `rows` rows.
 double appendTime(KitWindow& window, int rows) {
     auto* turns = new KeyedColumn({.padding = {0, 8}, .spacing = 8});
@@ -42,7 +33,7 @@ double appendTime(KitWindow& window, int rows) {
         turns->sync(
             items, [](int turn) { return QString::number(turn); },
             [](int turn) { return label(turnText(turn)); }, [](Label&, int) {});
-        settle();
+        bench::settle();
     };
     for (int turn = 0; turn < rows; ++turn) {
         items.append(turn);
@@ -55,24 +46,19 @@ double appendTime(KitWindow& window, int rows) {
                              }
                          }).count();
     window.ui().pages.setHome(new QWidget);
-    settle();
+    bench::settle();
     return total / appends;
 }
 
 void run(bench::Report& report) {
-    Localization localization;
-    KitWindow window(localization);
-    window.ui().pages.setHome(new QWidget);
-    window.resize(1100, 760);
-    bench::showOnScreen(window);
-    std::vector<double> few, many;
-    for (int round = 0; round < rounds; ++round) {
-        few.push_back(appendTime(window, shortColumn));
-        many.push_back(appendTime(window, longColumn));
-    }
+    bench::ShownKitWindow shown(QSize(1100, 760));
+    KitWindow& window = shown.window;
+    const auto [few, many] = bench::mediansInTurns(
+        rounds, [&] { return appendTime(window, shortColumn); },
+        [&] { return appendTime(window, longColumn); });
     report({.name = u"one row appended to 3,000, against one to 300"_s,
-            .measured = bench::median(many),
-            .baseline = bench::median(few),
+            .measured = many,
+            .baseline = few,
             .limit = appendLimit});
 }
 

@@ -2,14 +2,12 @@
 // row in, against a short one and against laying the rows' text out once.
 
 #include "bench/harness/benchmark.h"
+#include "bench/kit_window/shown_kit_window.h"
 #include "utils/literals.h"
 #include "views/kit/controls/label.h"
-#include "views/kit/kit_window.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/page.h"
 
-#include <QCoreApplication>
-#include <QTest>
 #include <memory>
 
 namespace orvel {
@@ -31,12 +29,6 @@ QString rowText(int row) {
                row);
 }
 
-void settle() {
-    QCoreApplication::processEvents();
-    settleLayouts();
-    QCoreApplication::processEvents();
-}
-
 struct Times {
     double show = 0;
     double resize = 0;
@@ -45,7 +37,7 @@ struct Times {
 
 Times timesFor(KitWindow& window, int rows) {
     window.resize(wide);
-    settle();
+    bench::settle();
     Times times;
     QList<QWidget*> labels;
     times.show = bench::timeOf([&] {
@@ -56,18 +48,18 @@ Times timesFor(KitWindow& window, int rows) {
                      }
                      column->content().addAll(labels);
                      window.ui().pages.setHome(column);
-                     settle();
+                     bench::settle();
                  }).count();
     times.resize = bench::timeOf([&] {
                        window.resize(narrow);
-                       settle();
+                       bench::settle();
                    }).count();
     times.change = bench::timeOf([&] {
                        static_cast<Label*>(labels[rows / 2])->setText(rowText(rows).repeated(3));
-                       settle();
+                       bench::settle();
                    }).count();
     window.ui().pages.setHome(new QWidget);
-    settle();
+    bench::settle();
     return times;
 }
 
@@ -89,10 +81,8 @@ double textTime(int rows, int width) {
 }
 
 void run(bench::Report& report) {
-    Localization localization;
-    KitWindow window(localization);
-    window.ui().pages.setHome(new QWidget);
-    bench::showOnScreen(window);
+    bench::ShownKitWindow shown;
+    KitWindow& window = shown.window;
     std::vector<double> shortShow, longShow, longChange, resize, text;
     for (int round = 0; round < rounds; ++round) {
         const Times few = timesFor(window, shortColumn);

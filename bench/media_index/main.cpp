@@ -54,14 +54,11 @@ double questionTime(int named) {
 }
 
 void run(bench::Report& report) {
-    std::vector<double> few, many;
-    for (int round = 0; round < rounds; ++round) {
-        few.push_back(questionTime(smallProfile));
-        many.push_back(questionTime(wholeBible));
-    }
+    const auto [few, many] = bench::mediansInTurns(
+        rounds, [] { return questionTime(smallProfile); }, [] { return questionTime(wholeBible); });
     report({.name = u"whether a record names a file, among 5,000 takes against 100"_s,
-            .measured = bench::median(many),
-            .baseline = bench::median(few),
+            .measured = many,
+            .baseline = few,
             .limit = questionLimit});
 }
 

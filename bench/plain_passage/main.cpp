@@ -2,15 +2,13 @@
 // book's text out once: only the verse left and the verse reached should be laid out again.
 
 #include "bench/harness/benchmark.h"
+#include "bench/kit_window/shown_kit_window.h"
 #include "utils/literals.h"
 #include "views/audio_cards/card_colors.h"
-#include "views/kit/kit_window.h"
 #include "views/kit/layout/scroll_column.h"
 #include "views/kit/overlays/page.h"
 #include "views/reference_cards/passage_text.h"
 
-#include <QCoreApplication>
-#include <QTest>
 #include <QTextDocument>
 
 #include <memory>
@@ -23,12 +21,6 @@ constexpr int rounds = 3;
 constexpr int changes = 10;
 /// A verse change may cost a little for each verse, but far less than laying the book out.
 constexpr double changeLimit = 0.5;
-
-void settle() {
-    QCoreApplication::processEvents();
-    settleLayouts();
-    QCoreApplication::processEvents();
-}
 
 QList<VerseMarker> book() {
     QList<VerseMarker> verses;
@@ -49,10 +41,10 @@ Times timesFor(KitWindow& window) {
     auto* passage = new PassageVerseList(colors::scriptureAccent, false);
     column->content().add(passage);
     window.ui().pages.setHome(column);
-    settle();
+    bench::settle();
     passage->setVerses(book(), Qt::LeftToRight);
     passage->setActiveVerse(0);
-    settle();
+    bench::settle();
     Times times;
     const std::unique_ptr<QTextDocument> text(passage->document()->clone());
     times.layout = bench::timeOf([&] {
@@ -63,21 +55,18 @@ Times timesFor(KitWindow& window) {
     for (int verse = 1; verse <= changes; ++verse) {
         each.push_back(bench::timeOf([&] {
                            passage->setActiveVerse(verse);
-                           settle();
+                           bench::settle();
                        }).count());
     }
     times.change = bench::median(each);
     window.ui().pages.setHome(new QWidget);
-    settle();
+    bench::settle();
     return times;
 }
 
 void run(bench::Report& report) {
-    Localization localization;
-    KitWindow window(localization);
-    window.ui().pages.setHome(new QWidget);
-    window.resize(1100, 760);
-    bench::showOnScreen(window);
+    bench::ShownKitWindow shown(QSize(1100, 760));
+    KitWindow& window = shown.window;
     std::vector<double> layout;
     std::vector<double> change;
     for (int round = 0; round < rounds; ++round) {

@@ -158,13 +158,10 @@ void run(Report& report) {
 
     /// The median opening of the take and that of the short thread, in turns.
     const auto opening = [&](const TranslationRecording& take) {
-        std::vector<double> opened;
-        std::vector<double> openedShort;
-        for (int round = 0; round < rounds; ++round) {
-            openedShort.push_back(tab.openFrom(uncommentedTake, shortTake).count());
-            opened.push_back(tab.openFrom(uncommentedTake, take).count());
-        }
-        return std::pair(median(opened), median(openedShort));
+        const auto [openedShort, opened] = mediansInTurns(
+            rounds, [&] { return tab.openFrom(uncommentedTake, shortTake).count(); },
+            [&] { return tab.openFrom(uncommentedTake, take).count(); });
+        return std::pair(opened, openedShort);
     };
     const Milliseconds scrollShort = tab.scrolling(shortTake);
     for (const auto& [take, count] :

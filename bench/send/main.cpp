@@ -40,19 +40,18 @@ void run(bench::Report& report) {
 
     // They take turns, and each counts at its best, so that other load weighs on none alone.
     constexpr int rounds = 4;
-    auto reencode = bench::Milliseconds::max();
-    auto reencodeAsTake = reencode;
-    auto send = reencode;
-    for (int round = 0; round < rounds; ++round) {
-        reencode = std::min(reencode, bench::timeOf([&] {
-                                reencodeWith({u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s});
-                            }));
-        reencodeAsTake =
-            std::min(reencodeAsTake, bench::timeOf([&] { reencodeWith(takeEncoderArguments()); }));
-        // A take that was sent unchanged is not merged again, so each round sends it afresh.
-        test::await(editor.restoreSession({segment}, session));
-        send = std::min(send, bench::timeOf(sendTake));
-    }
+    const auto [reencode, reencodeAsTake, send] = bench::leastInTurns(
+        rounds,
+        [&] {
+            return bench::timeOf(
+                [&] { reencodeWith({u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"128k"_s}); });
+        },
+        [&] { return bench::timeOf([&] { reencodeWith(takeEncoderArguments()); }); },
+        [&] {
+            // A take that was sent unchanged is not merged again, so each round sends it afresh.
+            test::await(editor.restoreSession({segment}, session));
+            return bench::timeOf(sendTake);
+        });
     // Takes use a quicker AAC coder than FFmpeg's default one, so only a re-encode with the takes'
     // own coder shows what sending adds to the encoding.
     std::printf("send against FFmpeg's default coder  %.2f ms  %.2f\n", reencode.count(),

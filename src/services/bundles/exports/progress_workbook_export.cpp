@@ -49,20 +49,9 @@ QCoro::Task<> ProgressWorkbookExport::exportPassages(std::shared_ptr<DeliveryVie
     if (!_host.workbookScope()) {
         co_return;
     }
-    // A large project's rows take long to make: a worker makes them from copies of the state.
-    QList<TrackingRow> rows = co_await guarded(
-        &_owner, offThread([source = trackingSource(state, passages, scope->projectIds,
-                                                    scope->passageRows)] {
-            return buildTrackingRows(source);
-        }));
-    if (rows.isEmpty() || !_host.workbookScope()) {
-        co_return;
-    }
-    co_await deliver(
-        [this, name = scope->name, rows = std::move(rows)] {
-            return _services.workbooks.exportTrackingXlsx(name, _services.clock.now(), rows);
-        },
-        std::move(view));
+    co_await deliverRows(trackingSource(state, passages, scope->projectIds, scope->passageRows),
+                         &buildTrackingRows, &TrackingExportService::exportTrackingXlsx,
+                         scope->name, std::move(view));
 }
 
 QCoro::Task<> ProgressWorkbookExport::exportChapters(std::shared_ptr<DeliveryView> view) {
@@ -70,17 +59,24 @@ QCoro::Task<> ProgressWorkbookExport::exportChapters(std::shared_ptr<DeliveryVie
     if (!scope) {
         co_return;
     }
-    QList<ChapterProgressRow> rows = co_await guarded(
-        &_owner,
-        offThread([source = chapterSource(_services.state, scope->name, scope->projectIds)] {
-            return buildChapterProgressRows(source);
-        }));
+    co_await deliverRows(
+        chapterSource(_services.state, scope->name, scope->projectIds), &buildChapterProgressRows,
+        &TrackingExportService::exportChapterProgressXlsx, scope->name, std::move(view));
+}
+
+template <typename Source, typename Row>
+QCoro::Task<> ProgressWorkbookExport::deliverRows(Source source, QList<Row> (*build)(const Source&),
+                                                  WorkbookWriter<Row> write, QString name,
+                                                  std::shared_ptr<DeliveryView> view) {
+    // A large project's rows take long to make: a worker makes them from copies of the state.
+    QList<Row> rows = co_await guarded(
+        &_owner, offThread([source = std::move(source), build] { return build(source); }));
     if (rows.isEmpty() || !_host.workbookScope()) {
         co_return;
     }
     co_await deliver(
-        [this, name = scope->name, rows = std::move(rows)] {
-            return _services.workbooks.exportChapterProgressXlsx(name, _services.clock.now(), rows);
+        [this, write, name = std::move(name), rows = std::move(rows)] {
+            return (_services.workbooks.*write)(name, _services.clock.now(), rows);
         },
         std::move(view));
 }

@@ -17,6 +17,7 @@ namespace orvel {
 
 class Clock;
 class DeliveryView;
+class Timestamp;
 class FileDelivery;
 class OrvelAppState;
 class TrackingExportService;
@@ -72,6 +73,16 @@ public:
     [[nodiscard]] QCoro::Task<> exportChapters(std::shared_ptr<DeliveryView> view);
 
 private:
+    template <typename Row>
+    using WorkbookWriter = QCoro::Task<QString> (TrackingExportService::*)(QString, Timestamp,
+                                                                           QList<Row>) const;
+
+    /// Makes the rows from `source` on a worker and delivers the workbook that `write` makes of
+    /// them, unless there are none or no workbook may start any more.
+    template <typename Source, typename Row>
+    [[nodiscard]] QCoro::Task<> deliverRows(Source source, QList<Row> (*build)(const Source&),
+                                            WorkbookWriter<Row> write, QString name,
+                                            std::shared_ptr<DeliveryView> view);
     [[nodiscard]] QCoro::Task<> deliver(std::function<QCoro::Task<QString>()> write,
                                         std::shared_ptr<DeliveryView> view);
 
