@@ -94,6 +94,22 @@ void SectionTexts::replaceMarkers(const Markers& markers) {
 }
 
 void SectionTexts::remapMarkers(Markers markers) {
+    carryTextsOver(std::move(markers), [](SectionTextKind kind, const Marker& former) {
+        return !trim(former.*fieldOf(kind)).isEmpty();
+    });
+}
+
+void SectionTexts::followStoredMarkers(Markers stored) {
+    // A text that nobody typed here is only what the store held: carrying it over would hide a
+    // newer one, and a save would put the older back.
+    carryTextsOver(stored, [this](SectionTextKind kind, const Marker& former) {
+        return isTypedHere(kind, former);
+    });
+    _baseline = sortTranslationVerseMarkersByPosition(std::move(stored));
+}
+
+void SectionTexts::carryTextsOver(
+    Markers markers, const std::function<bool(SectionTextKind, const Marker&)>& donates) {
     markers = sortTranslationVerseMarkersByPosition(std::move(markers));
     std::set<MarkerKey> newKeys;
     std::ranges::transform(markers, std::inserter(newKeys, newKeys.end()), keyOf);
@@ -105,9 +121,8 @@ void SectionTexts::remapMarkers(Markers markers) {
          {SectionTextKind::backTranslation, SectionTextKind::transcription}) {
         const auto field = fieldOf(kind);
         Markers donors;
-        std::ranges::copy_if(former, std::back_inserter(donors), [field](const Marker& marker) {
-            return !trim(marker.*field).isEmpty();
-        });
+        std::ranges::copy_if(former, std::back_inserter(donors),
+                             [&](const Marker& marker) { return donates(kind, marker); });
         for (Marker& marker : markers) {
             auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
             if (donor == donors.cend()) {
@@ -122,6 +137,12 @@ void SectionTexts::remapMarkers(Markers markers) {
         }
     }
     replaceMarkers(markers);
+}
+
+bool SectionTexts::isTypedHere(SectionTextKind kind, const Marker& marker) const {
+    const auto field = fieldOf(kind);
+    const auto stored = std::ranges::find(_baseline, keyOf(marker), keyOf);
+    return trim(marker.*field) != (stored == _baseline.end() ? QString() : trim(stored->*field));
 }
 
 VerseTextMergeResult SectionTexts::importVerses(const QList<VerseText>& verses) {
