@@ -4,14 +4,13 @@
 
 #include "bundle_fixture.h"
 #include "services/bundles/bundle_exception.h"
+#include "support/child_test.h"
 #include "support/waiting.h"
 #include "utils/literals.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,20 +33,11 @@ QByteArray takeAudio(int index) {
 }
 
 BundleExportRequest requestFor(const QString& base, int takes, SecurityLevel level) {
-    BundleExportRequest request{.bundleType = BundleType::refine, .securityLevel = level};
-    request.project.id = u"project-1"_s;
-    request.project.name = u"Mark"_s;
-    request.project.bookCodes = {u"MRK"_s};
+    QStringList paths;
     for (int index = 0; index < takes; ++index) {
-        const QString id = u"take_%1"_s.arg(index);
-        request.recordings.append({.id = id,
-                                   .projectId = request.project.id,
-                                   .pericopeId = u"mrk-1-1-8"_s,
-                                   .filePath = takePath(base, index),
-                                   .durationMs = 1200});
-        request.recordingFiles.insert(id, takePath(base, index));
+        paths.append(takePath(base, index));
     }
-    return request;
+    return test::requestForTakeFiles(paths, level);
 }
 
 QStringList filesBelow(const QString& folder) {
@@ -103,37 +93,14 @@ TEST(FullDiskBundleExport, DISABLED_ExportsOntoTheSmallDisk) {
 }
 
 TEST(FullDiskBundleExport, AnExportThatFillsTheDiskFailsAndLeavesNothing) {
-    constexpr int cannotMount = 77;
-    const QStringList ownMounts{u"unshare"_s, u"--map-root-user"_s, u"--mount"_s};
-    if (QProcess::execute(ownMounts.first(), ownMounts.mid(1) << u"true"_s) != 0) {
-        GTEST_SKIP() << "This system lets no process have mounts of its own";
-    }
     const QTemporaryDir base;
     ASSERT_TRUE(QDir(base.path()).mkpath(u"disk"_s));
     for (int index = 0; index < takeCount; ++index) {
         (void)test::makeFile(takePath(base.path(), index), takeAudio(index));
     }
-    const QStringList onSmallDisk{
-        u"sh"_s, u"-c"_s,
-        uR"(mount -t tmpfs -o size=%1m none "$0" || exit %2; exec "$@")"_s.arg(diskMegabytes)
-            .arg(cannotMount),
-        base.path() + u"/disk"_s};
-    const QStringList self{
-        QCoreApplication::applicationFilePath(), u"--gtest_also_run_disabled_tests"_s,
-        u"--gtest_filter=FullDiskBundleExport.DISABLED_ExportsOntoTheSmallDisk"_s};
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(baseVariable), base.path());
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList command = ownMounts + onSmallDisk + self;
-    child.start(command.first(), command.mid(1));
-    ASSERT_TRUE(child.waitForFinished(int(test::patience.count())));
-    if (child.exitCode() == cannotMount) {
-        GTEST_SKIP() << "This system lets no process mount a small disk";
-    }
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    test::runChildTestOnSmallDisk(u"FullDiskBundleExport.DISABLED_ExportsOntoTheSmallDisk"_s,
+                                  baseVariable, base.path(), base.path() + u"/disk"_s,
+                                  diskMegabytes);
     for (int index = 0; index < takeCount; ++index) {
         QFile take(takePath(base.path(), index));
         ASSERT_TRUE(take.open(QIODevice::ReadOnly));
