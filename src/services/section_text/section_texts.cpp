@@ -102,8 +102,15 @@ void SectionTexts::remapMarkers(Markers markers) {
 void SectionTexts::followStoredMarkers(Markers stored) {
     // A text that nobody typed here is only what the store held: carrying it over would hide a
     // newer one, and a save would put the older back.
-    carryTextsOver(stored, [this](SectionTextKind kind, const Marker& former) {
-        return isTypedHere(kind, former);
+    std::map<MarkerKey, Marker> held;
+    for (const Marker& marker : std::as_const(_baseline)) {
+        held.try_emplace(keyOf(marker), marker);
+    }
+    carryTextsOver(stored, [&held](SectionTextKind kind, const Marker& former) {
+        const auto field = fieldOf(kind);
+        const auto before = held.find(keyOf(former));
+        return trim(former.*field) !=
+               (before == held.end() ? QString() : trim(before->second.*field));
     });
     _baseline = sortTranslationVerseMarkersByPosition(std::move(stored));
 }
@@ -137,12 +144,6 @@ void SectionTexts::carryTextsOver(
         }
     }
     replaceMarkers(markers);
-}
-
-bool SectionTexts::isTypedHere(SectionTextKind kind, const Marker& marker) const {
-    const auto field = fieldOf(kind);
-    const auto stored = std::ranges::find(_baseline, keyOf(marker), keyOf);
-    return trim(marker.*field) != (stored == _baseline.end() ? QString() : trim(stored->*field));
 }
 
 VerseTextMergeResult SectionTexts::importVerses(const QList<VerseText>& verses) {

@@ -74,9 +74,6 @@ private:
     void carryTextsOver(
         Markers markers,
         const std::function<bool(SectionTextKind, const TranslationVerseMarker&)>& donates);
-    /// Whether the text differs from what the store held for those verses.
-    [[nodiscard]] bool isTypedHere(SectionTextKind kind,
-                                   const TranslationVerseMarker& marker) const;
     [[nodiscard]] bool differsFromBaseline(SectionTextKind kind) const;
 
     Markers _markers;
