@@ -116,4 +116,34 @@ void runChildTestAsOrdinaryUser(const QString& name, const char* variable) {
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+void runChildTestOnSmallDisk(const QString& name, const char* variable, const QString& value,
+                             const QString& mountPoint, int megabytes) {
+    constexpr int cannotMount = 77;
+    const QStringList ownMounts{u"unshare"_s, u"--map-root-user"_s, u"--mount"_s};
+    if (QProcess::execute(ownMounts.first(), ownMounts.mid(1) << u"true"_s) != 0) {
+        GTEST_SKIP() << "This system lets no process have mounts of its own";
+    }
+    const QStringList onSmallDisk{
+        u"sh"_s, u"-c"_s,
+        uR"(mount -t tmpfs -o size=%1m none "$0" || exit %2; exec "$@")"_s.arg(megabytes).arg(
+            cannotMount),
+        mountPoint};
+    const QStringList command =
+        ownMounts + onSmallDisk +
+        QStringList{QCoreApplication::applicationFilePath(), u"--gtest_also_run_disabled_tests"_s,
+                    u"--gtest_filter="_s + name};
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.first(), command.mid(1));
+    ASSERT_TRUE(child.waitForFinished(static_cast<int>(3 * patience.count())));
+    if (child.exitCode() == cannotMount) {
+        GTEST_SKIP() << "This system lets no process mount a small disk";
+    }
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 } // namespace orvel::test

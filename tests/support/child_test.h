@@ -60,4 +60,11 @@ void killWithin(QProcess& child, std::chrono::microseconds within, QRandomGenera
 /// expects it to pass. Skips the calling test when the superuser has no such user to become.
 void runChildTestAsOrdinaryUser(const QString& name, const char* variable);
 
+/// Runs the test `name` of this program, which may be a disabled one, with `variable` set to
+/// `value`, in a process that has a disk of `megabytes` of its own at the folder `mountPoint`,
+/// and expects it to pass. Skips the calling test where the system lets no process have such a
+/// disk.
+void runChildTestOnSmallDisk(const QString& name, const char* variable, const QString& value,
+                             const QString& mountPoint, int megabytes);
+
 } // namespace orvel::test

@@ -115,7 +115,7 @@ void SectionTextEditor::followStoredTake() {
     const bool markersChanged = stored->verseMarkers != _take.verseMarkers;
     _take = *stored;
     if (markersChanged) {
-        _texts.remapMarkers(sectionsOfTake());
+        _texts.followStoredMarkers(sectionsOfTake());
     }
     emit takeChanged();
 }

@@ -94,6 +94,29 @@ void SectionTexts::replaceMarkers(const Markers& markers) {
 }
 
 void SectionTexts::remapMarkers(Markers markers) {
+    carryTextsOver(std::move(markers), [](SectionTextKind kind, const Marker& former) {
+        return !trim(former.*fieldOf(kind)).isEmpty();
+    });
+}
+
+void SectionTexts::followStoredMarkers(Markers stored) {
+    // A text that nobody typed here is only what the store held: carrying it over would hide a
+    // newer one, and a save would put the older back.
+    std::map<MarkerKey, Marker> held;
+    for (const Marker& marker : std::as_const(_baseline)) {
+        held.try_emplace(keyOf(marker), marker);
+    }
+    carryTextsOver(stored, [&held](SectionTextKind kind, const Marker& former) {
+        const auto field = fieldOf(kind);
+        const auto before = held.find(keyOf(former));
+        return trim(former.*field) !=
+               (before == held.end() ? QString() : trim(before->second.*field));
+    });
+    _baseline = sortTranslationVerseMarkersByPosition(std::move(stored));
+}
+
+void SectionTexts::carryTextsOver(
+    Markers markers, const std::function<bool(SectionTextKind, const Marker&)>& donates) {
     markers = sortTranslationVerseMarkersByPosition(std::move(markers));
     std::set<MarkerKey> newKeys;
     std::ranges::transform(markers, std::inserter(newKeys, newKeys.end()), keyOf);
@@ -105,9 +128,8 @@ void SectionTexts::remapMarkers(Markers markers) {
          {SectionTextKind::backTranslation, SectionTextKind::transcription}) {
         const auto field = fieldOf(kind);
         Markers donors;
-        std::ranges::copy_if(former, std::back_inserter(donors), [field](const Marker& marker) {
-            return !trim(marker.*field).isEmpty();
-        });
+        std::ranges::copy_if(former, std::back_inserter(donors),
+                             [&](const Marker& marker) { return donates(kind, marker); });
         for (Marker& marker : markers) {
             auto donor = std::ranges::find(std::as_const(donors), keyOf(marker), keyOf);
             if (donor == donors.cend()) {

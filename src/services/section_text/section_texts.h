@@ -3,6 +3,7 @@
 #include "models/takes/translation_verse_marker.h"
 
 #include <QObject>
+#include <functional>
 #include <set>
 
 namespace orvel {
@@ -49,6 +50,10 @@ public:
     /// Takes other sections. Each keeps the texts of the former one with its verses, or else of
     /// one that it displaces at its position.
     void remapMarkers(Markers markers);
+    /// Takes the sections of the stored take as it is now, which may hold texts written elsewhere
+    /// meanwhile. What was typed here since the texts last came from the store is carried over as
+    /// `remapMarkers` carries texts; every other text is the stored one.
+    void followStoredMarkers(Markers stored);
     /// Writes the verses into the shown kind, adding sections for those that have none.
     VerseTextMergeResult importVerses(const QList<VerseText>& verses);
 
@@ -65,6 +70,10 @@ signals:
 
 private:
     void setMarkers(const Markers& markers);
+    /// Gives each new section the text of a former one that `donates`.
+    void carryTextsOver(
+        Markers markers,
+        const std::function<bool(SectionTextKind, const TranslationVerseMarker&)>& donates);
     [[nodiscard]] bool differsFromBaseline(SectionTextKind kind) const;
 
     Markers _markers;

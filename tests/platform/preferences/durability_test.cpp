@@ -163,24 +163,9 @@ TEST(Durability, DISABLED_FillsTheDisk) {
 }
 
 TEST(Durability, AFullDiskIsReportedAndKeepsTheOldData) {
-    constexpr int cannotMount = 77;
-    const QStringList ownMounts{u"unshare"_s, u"--map-root-user"_s, u"--mount"_s};
-    if (QProcess::execute(ownMounts.first(), ownMounts.mid(1) << u"true"_s) != 0) {
-        GTEST_SKIP() << "This system lets no process have mounts of its own";
-    }
     const QTemporaryDir folder;
-    const QStringList onSmallDisk{
-        u"sh"_s, u"-c"_s,
-        uR"(mount -t tmpfs -o size=2m none "$0" || exit %1; exec "$@")"_s.arg(cannotMount),
-        folder.path()};
-    QProcess child;
-    start(child, ownMounts + onSmallDisk + childCommand(u"FillsTheDisk"_s), folder.path());
-    ASSERT_TRUE(child.waitForFinished(180'000));
-    if (child.exitCode() == cannotMount) {
-        GTEST_SKIP() << "This system lets no process mount a small disk";
-    }
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    test::runChildTestOnSmallDisk(u"Durability.DISABLED_FillsTheDisk"_s, folderVariable,
+                                  folder.path(), folder.path(), 2);
 }
 
 /// A store that tries its refused writes again at once.

@@ -79,6 +79,23 @@ QString BundleFixture::freshImportFolder() {
     return profile.supportPath(u"recordings/import_%1"_s.arg(++_imports));
 }
 
+BundleExportRequest requestForTakeFiles(const QStringList& paths, SecurityLevel level) {
+    BundleExportRequest request{.bundleType = BundleType::refine, .securityLevel = level};
+    request.project.id = u"project-1"_s;
+    request.project.name = u"Mark"_s;
+    request.project.bookCodes = {u"MRK"_s};
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString id = u"take_%1"_s.arg(index);
+        request.recordings.append({.id = id,
+                                   .projectId = request.project.id,
+                                   .pericopeId = u"mrk-1-1-8"_s,
+                                   .filePath = paths[index],
+                                   .durationMs = 1200});
+        request.recordingFiles.insert(id, paths[index]);
+    }
+    return request;
+}
+
 QList<std::pair<QString, QByteArray>> readArchive(const QString& path) {
     ZipReader archive(path);
     QList<std::pair<QString, QByteArray>> entries;

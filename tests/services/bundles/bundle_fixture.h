@@ -51,6 +51,11 @@ private:
     int _imports = 0;
 };
 
+/// A refine bundle of the project "Mark" with the takes "take_0", "take_1", ... whose audio lies at
+/// `paths`, for tests whose takes lie where another process finds them too.
+[[nodiscard]] BundleExportRequest requestForTakeFiles(const QStringList& paths,
+                                                      SecurityLevel level);
+
 /// The entries of an archive, in order.
 [[nodiscard]] QList<std::pair<QString, QByteArray>> readArchive(const QString& path);
 /// Writes the entries as a stored archive.

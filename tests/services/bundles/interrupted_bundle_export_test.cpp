@@ -58,20 +58,11 @@ QByteArray takeAudio(int index) {
 }
 
 BundleExportRequest requestFor(const QString& base, SecurityLevel level) {
-    BundleExportRequest request{.bundleType = BundleType::refine, .securityLevel = level};
-    request.project.id = u"project-1"_s;
-    request.project.name = u"Mark"_s;
-    request.project.bookCodes = {u"MRK"_s};
+    QStringList paths;
     for (int index = 0; index < takeCount; ++index) {
-        const QString id = u"take_%1"_s.arg(index);
-        request.recordings.append({.id = id,
-                                   .projectId = request.project.id,
-                                   .pericopeId = u"mrk-1-1-8"_s,
-                                   .filePath = takePath(base, index),
-                                   .durationMs = 1200});
-        request.recordingFiles.insert(id, takePath(base, index));
+        paths.append(takePath(base, index));
     }
-    return request;
+    return test::requestForTakeFiles(paths, level);
 }
 
 BundleExportOptions optionsFor(SecurityLevel level, const test::Sender& sender) {

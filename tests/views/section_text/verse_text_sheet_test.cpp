@@ -362,5 +362,36 @@ TEST_F(VerseTextSheetTest, KeepsTypedTextWhenTheTakeChangesOrGoes) {
     EXPECT_EQ(field(0).text(), u"typed"_s);
 }
 
+// A peer's text may come in while the sheet is open: it takes the place of every text that was
+// not typed here, and what was typed here stays, to be saved over it.
+TEST_F(VerseTextSheetTest, TakesTextsThatCameInMeanwhileUnlessTheyWereTypedHere) {
+    open({{16, {}, 0, u"old"_s, u"uno"_s}, {17, {}, 3000, u"mine"_s, u"dos"_s}});
+    Markers newer = stored().verseMarkers;
+    newer[0].backTranslation = u"newer"_s;
+    newer[1].transcription = u"tres"_s;
+    const auto peerWrites = [&] {
+        ASSERT_TRUE(app.state().takes().setRecordingVerseText(
+            take.id, {.markers = newer, .backTranslationEdited = true, .by = u"Peer"_s}));
+    };
+    peerWrites();
+    ASSERT_TRUE(test::waitUntil([this] { return field(0).text() == u"newer"_s; }));
+    EXPECT_FALSE(app->find(u"Save"_s).isEnabled());
+
+    app->fill(field(1), u"typed"_s);
+    newer[0].backTranslation = u"newest"_s;
+    newer[1].backTranslation = u"theirs"_s;
+    peerWrites();
+    ASSERT_TRUE(test::waitUntil([this] { return field(0).text() == u"newest"_s; }));
+    EXPECT_EQ(field(1).text(), u"typed"_s);
+    const TranslationRecording before = stored();
+    app->click(u"Save"_s);
+
+    ASSERT_TRUE(isClosed());
+    EXPECT_EQ(stored().verseMarkers,
+              (Markers{{16, {}, 0, u"newest"_s, u"uno"_s}, {17, {}, 3000, u"typed"_s, u"tres"_s}}));
+    EXPECT_EQ(stored().btEditCount, before.btEditCount + 1);
+    EXPECT_EQ(stored().txEditCount, before.txEditCount);
+}
+
 } // namespace
 } // namespace orvel
