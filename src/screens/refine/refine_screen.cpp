@@ -27,6 +27,13 @@
 
 namespace orvel {
 
+namespace {
+
+/// The thread glides down to a comment just sent.
+constexpr std::chrono::milliseconds sentCommentScrollTime{300};
+
+} // namespace
+
 RefineScreen::RefineScreen(const RefineContext& app)
     : _app(app),
       _player(app.playback, _selection),
@@ -77,8 +84,9 @@ void RefineScreen::connectControllers() {
     connect(&_composer, &CommentComposer::importFailed, this, [this](std::exception_ptr error) {
         presentImportFailure(_app.ui, this, error, _app.l10n().importFailed());
     });
-    connect(&_composer, &CommentComposer::sent, _page, &ScrollColumn::scrollToEnd,
-            Qt::QueuedConnection);
+    connect(
+        &_composer, &CommentComposer::sent, _page,
+        [this] { _page->scrollToEnd(sentCommentScrollTime); }, Qt::QueuedConnection);
     _app.lifecycle.onExitRequest(&_composer, [this] {
         return _composer.holdExit(_app.quitBarrier) ? ExitAnswer::cancel : ExitAnswer::exit;
     });

@@ -37,9 +37,9 @@ void ScrollColumn::scrollTo(int offset, std::chrono::milliseconds duration) {
     _offset.animateTo(std::clamp(offset, 0, verticalScrollBar()->maximum()), duration);
 }
 
-void ScrollColumn::scrollToEnd() {
+void ScrollColumn::scrollToEnd(std::chrono::milliseconds duration) {
     settleLayouts();
-    scrollTo(verticalScrollBar()->maximum());
+    scrollTo(verticalScrollBar()->maximum(), duration);
 }
 
 QSize ScrollColumn::sizeHint() const {

@@ -25,7 +25,7 @@ public:
                 std::chrono::milliseconds duration = motion::entrance,
                 std::optional<QRect> part = {});
     void scrollTo(int offset, std::chrono::milliseconds duration = motion::entrance);
-    void scrollToEnd();
+    void scrollToEnd(std::chrono::milliseconds duration = motion::entrance);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
