@@ -160,7 +160,8 @@ QHash<QString, QString> passagesOfMedia(const ApmExport& apm) {
     return passageOfMedia;
 }
 
-/// The takes that hold each stored comment, of the project's takes and of those of this run.
+/// The takes that hold each stored comment, of the project's takes of this export and of those of
+/// this run.
 QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
                                             const ApmCommentImportInput& input) {
     QHash<QString, QStringList> homesByCommentId;
@@ -180,7 +181,9 @@ QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
     };
     for (const TranslationRecording& take :
          state.takes().recordingsForProjectId(input.projectId, {.includeDeleted = true})) {
-        rememberHomes(take.id);
+        if (input.takesOfExport.contains(take.id)) {
+            rememberHomes(take.id);
+        }
     }
     for (const QString& takeId : input.takeIdByMediaId) {
         rememberHomes(takeId);
