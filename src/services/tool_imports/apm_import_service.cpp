@@ -166,6 +166,7 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
                             ApmImportOptions options, ApmImportResult* result) {
     // Gone once the jobs are made: each holds a copy of its passage.
     const QList<ApmTake> takes = resolveApmTakes(*apm->apm, apm->entries, options.importAllTakes);
+    validateStagedBytes(takes, apmExportBounds);
     ImportPassageLookup passages(preferences, apm->projectId, state.clock(), apm->run->journal());
     co_await guarded(&state, state.awaitGivingTurns(apm->run->beginTakes(int(takes.size()))));
     apm->jobs.reserve(takes.size());
@@ -424,7 +425,9 @@ ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QStr
         [&](ZipReader& archive, const ApmExport& apm) {
             ApmScan scan{.hasComments = !apm.comments.isEmpty(),
                          .suggestedName = apmProjectName(apm)};
-            for (const ApmTake& take : resolveApmTakes(apm, apmFilesByEntryName(archive), false)) {
+            const QList<ApmTake> takes = resolveApmTakes(apm, apmFilesByEntryName(archive), false);
+            validateStagedBytes(takes, apmExportBounds);
+            for (const ApmTake& take : takes) {
                 writeArchiveEntryToFile(archive, take.entry, staging);
                 const auto checksum = sha256OfFileBlocking(staging);
                 if (!checksum) {
