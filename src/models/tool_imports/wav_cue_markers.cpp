@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -20,9 +21,8 @@ constexpr int highestCueSampleRate = 192000;
 constexpr qint64 chunkHeaderBytes = 8;
 constexpr qint64 cuePointBytes = 24;
 /// The most cue points, labels and artist markers read from one file, beyond the verses that any
-/// take marks. The
-/// file is the export's word: one that counts a hundred million points in a few compressed
-/// megabytes would otherwise hold gigabytes of them.
+/// take marks. The file is the export's word: one that counts a hundred million points in a few
+/// compressed megabytes would otherwise hold gigabytes of them.
 constexpr qsizetype mostCuePoints = 10000;
 /// A label names a verse, and an artist field lists a take's markers: text beyond these is none.
 constexpr qint64 longestLabelBytes = 256;
@@ -106,14 +106,20 @@ std::optional<OrderedMap<QString, qint64>> markersFromIart(const QString& text) 
     OrderedMap<QString, qint64> result;
     for (const auto& [label, value] : markers.items()) {
         std::optional<qint64> offset;
-        if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            // Read as signed, the top half of the unsigned range would turn negative.
+            offset = std::in_range<qint64>(value.get<quint64>())
+                         ? std::optional(value.get<qint64>())
+                         : std::nullopt;
+        } else if (value.is_number_integer()) {
             offset = value.get<qint64>();
         } else {
             const QString form =
                 value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump());
             offset = parseInt64(form);
         }
-        if (offset) {
+        // Offsets count samples from the start of the audio: one before it marks no verse.
+        if (offset && *offset >= 0) {
             result.insert(QString::fromStdString(label), *offset);
         }
         if (result.size() == mostCuePoints) {

@@ -7,6 +7,8 @@
 #include "providers/projects/project_store.h"
 #include "providers/takes/take_store.h"
 #include "services/recording/audio_import.h"
+#include "services/tool_imports/apm_export_archive.h"
+#include "services/tool_imports/imported_take.h"
 #include "services/tool_imports/run_bounded.h"
 #include "services/tool_imports/tool_import_pipeline.h"
 #include "utils/async.h"
@@ -160,7 +162,8 @@ QHash<QString, QString> passagesOfMedia(const ApmExport& apm) {
     return passageOfMedia;
 }
 
-/// The takes that hold each stored comment, of the project's takes and of those of this run.
+/// The takes that hold each stored comment, of the project's takes of this export and of those of
+/// this run.
 QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
                                             const ApmCommentImportInput& input) {
     QHash<QString, QStringList> homesByCommentId;
@@ -180,7 +183,9 @@ QHash<QString, QStringList> homesOfComments(const OrvelAppState& state,
     };
     for (const TranslationRecording& take :
          state.takes().recordingsForProjectId(input.projectId, {.includeDeleted = true})) {
-        rememberHomes(take.id);
+        if (input.takesOfExport.contains(take.id)) {
+            rememberHomes(take.id);
+        }
     }
     for (const QString& takeId : input.takeIdByMediaId) {
         rememberHomes(takeId);
@@ -385,6 +390,8 @@ QCoro::Task<ApmCommentCounts> importApmComments(OrvelAppState& state, Ffmpeg ffm
         co_await turns.take(state);
     }
     if (!planning.jobs.isEmpty()) {
+        // Each voice is staged until the import ends.
+        validateStagedBytes(planning.jobs, apmExportBounds);
         co_await guarded(&state, state.awaitGivingTurns(offThread(
                                      [folder = input.commentsFolder] { ensureFolder(folder); })));
         const VoiceConversions voices{.input = &input, .ffmpeg = ffmpeg, .jobs = &planning.jobs};

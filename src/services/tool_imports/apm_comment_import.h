@@ -6,6 +6,7 @@
 #include "utils/zip/zip_reader.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ struct ApmCommentImportInput {
     QHash<QString, QString> takeIdByMediaId;
     /// APM passage id → its takes found or imported in this run.
     QHash<QString, QList<ApmTakeVersion>> versionsByPassageId;
+    /// The project's other takes that hold recordings of this export and comments of it. A
+    /// comment found on any other take is another export's, whose ids may be alike, and is left
+    /// where it is.
+    QSet<QString> takesOfExport;
     QString stagingFolder;
     /// Where voice comments are kept.
     QString commentsFolder;

@@ -1,8 +1,10 @@
 #include "services/tool_imports/apm_import_service.h"
 
+#include "models/comments/refine_session.h"
 #include "models/tool_imports/apm_references.h"
 #include "models/tool_imports/import_source.h"
 #include "platform/folders/app_folders.h"
+#include "providers/comments/comment_store.h"
 #include "providers/identities/identity_store.h"
 #include "providers/orvel_app_state.h"
 #include "providers/passages/custom_passage_service.h"
@@ -38,6 +40,7 @@ const QString sourceTag = u"ptfimport"_s;
 /// Enough that the trips to a worker cost little beside the staging, few enough that the count
 /// moves several times a second on a slow disk.
 constexpr qsizetype takesStagedAtOnce = 32;
+constexpr qsizetype sha256HexLength = 64;
 
 OpenedToolExport<std::optional<ApmExport>> openExport(const QString& path) {
     return openToolExport(path, apmExportBounds,
@@ -97,6 +100,8 @@ struct ApmImportRun {
     /// By job.
     QList<RecordingOrigin> jobOrigins;
     ApmHolders holders;
+    /// By take key: the checksum of the audio that this run read.
+    QHash<QString, QString> checksumByKey;
 };
 
 QString passageFor(ImportPassageLookup& passages, const ApmPassage& passage) {
@@ -161,6 +166,7 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
                             ApmImportOptions options, ApmImportResult* result) {
     // Gone once the jobs are made: each holds a copy of its passage.
     const QList<ApmTake> takes = resolveApmTakes(*apm->apm, apm->entries, options.importAllTakes);
+    validateStagedBytes(takes, apmExportBounds);
     ImportPassageLookup passages(preferences, apm->projectId, state.clock(), apm->run->journal());
     co_await guarded(&state, state.awaitGivingTurns(apm->run->beginTakes(int(takes.size()))));
     apm->jobs.reserve(takes.size());
@@ -186,6 +192,8 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
             const RecordingOrigin origin{.mediaId = take.media.id,
                                          .passageId = take.passage.id,
                                          .version = take.media.version};
+            apm->checksumByKey.insert(apmTakeKey(take.passage.id, take.media.id),
+                                      staged[index].checksum);
             if (staged[index].presentTakeId) {
                 apm->holders.add(origin, *staged[index].presentTakeId);
                 ++result->takesSkipped;
@@ -199,6 +207,103 @@ QCoro::Task<> stageApmTakes(OrvelAppState& state, PreferenceStore& preferences, 
     }
 }
 
+/// A take of the project whose source id names a recording of the export by its key.
+struct ExportTakeCandidate {
+    QString takeId;
+    QString key;
+    /// Of the audio that the take was made from.
+    QString checksum;
+};
+
+/// The source id ends with the tag, the key's hash and the audio's checksum, each after a "-".
+std::optional<ExportTakeCandidate> candidateOf(const TranslationRecording& take,
+                                               const QHash<QString, QString>& keyByHash) {
+    const QString tagPart = u'-' + sourceTag + u'-';
+    const qsizetype tailLength = tagPart.size() + 2 * sha256HexLength + 1;
+    const QString tail = take.sourceRecordingId.value_or(QString()).right(tailLength);
+    if (tail.size() < tailLength || !tail.startsWith(tagPart)) {
+        return std::nullopt;
+    }
+    const QString key = keyByHash.value(tail.mid(tagPart.size(), sha256HexLength));
+    return key.isEmpty()
+               ? std::nullopt
+               : std::optional(ExportTakeCandidate{
+                     .takeId = take.id, .key = key, .checksum = tail.right(sha256HexLength)});
+}
+
+/// Of the candidates, those whose audio is the export's; each entry is read once.
+QSet<QString> candidatesHeldByAudio(ZipReader& archive, const QHash<QString, ZipEntry>& entryByKey,
+                                    const QList<ExportTakeCandidate>& candidates,
+                                    const QString& staging) {
+    QHash<QString, std::optional<QString>> checksumByKey;
+    QSet<QString> held;
+    for (const ExportTakeCandidate& candidate : candidates) {
+        auto found = checksumByKey.constFind(candidate.key);
+        if (found == checksumByKey.cend()) {
+            writeArchiveEntryToFile(archive, entryByKey.value(candidate.key), staging);
+            found = checksumByKey.insert(candidate.key, sha256OfFileBlocking(staging));
+        }
+        if (*found == candidate.checksum) {
+            held.insert(candidate.takeId);
+        }
+    }
+    return held;
+}
+
+/// Whether the take holds a comment under one of the ids.
+bool holdsCommentOf(const OrvelAppState& state, const QString& takeId,
+                    const QSet<QString>& commentIds) {
+    const RefineSession session = state.comments().refineSessionFor(takeId);
+    return std::ranges::any_of(session.comments, [&commentIds](const RefineComment& comment) {
+        return commentIds.contains(comment.id);
+    });
+}
+
+/// The project's takes that hold comments of this export, of those that hold recordings of it.
+/// Another export may number its passages and recordings alike, so a source id names this
+/// export's recording only when it also ends with the checksum of its audio; audio that this run
+/// did not read is read now.
+QCoro::Task<QSet<QString>> takesOfExport(OrvelAppState& state, const ApmImportRun* apm) {
+    QSet<QString> commentIds;
+    for (const ApmComment& comment : apm->apm->comments) {
+        commentIds.insert(apmCommentId(comment.id));
+    }
+    QHash<QString, QString> keyByHash;
+    QHash<QString, ZipEntry> entryByKey;
+    for (const ApmPassage& passage : apm->apm->passages) {
+        for (const ApmMedia& media : passage.media) {
+            if (const auto entry = entryOf(media, apm->entries)) {
+                const QString key = apmTakeKey(passage.id, media.id);
+                keyByHash.insert(sha256Hex(key), key);
+                entryByKey.insert(key, *entry);
+            }
+        }
+    }
+    QSet<QString> takeIds;
+    QList<ExportTakeCandidate> unread;
+    for (const TranslationRecording& take :
+         state.takes().recordingsForProjectId(apm->projectId, {.includeDeleted = true})) {
+        const auto candidate = holdsCommentOf(state, take.id, commentIds)
+                                   ? candidateOf(take, keyByHash)
+                                   : std::nullopt;
+        const auto read =
+            candidate ? apm->checksumByKey.constFind(candidate->key) : apm->checksumByKey.cend();
+        if (read != apm->checksumByKey.cend() && *read == candidate->checksum) {
+            takeIds.insert(take.id);
+        } else if (candidate && read == apm->checksumByKey.cend()) {
+            unread.append(*candidate);
+        }
+    }
+    if (!unread.isEmpty()) {
+        takeIds += co_await guarded(
+            &state, offThread([archive = apm->archive, entryByKey, unread,
+                               staging = QDir(apm->run->stagingFolder()).filePath(u"held"_s)] {
+                return candidatesHeldByAudio(*archive, entryByKey, unread, staging);
+            }));
+    }
+    co_return takeIds;
+}
+
 /// A failure becomes one of the result's errors: the takes stay imported.
 QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString commentsFolder,
                                ApmImportRun* apm, ToolImportJournal* journal,
@@ -208,11 +313,17 @@ QCoro::Task<> importCommentsOf(OrvelAppState& state, Ffmpeg ffmpeg, QString comm
             co_await guarded(&state, state.awaitGivingTurns(journal->noteFilePrefix(
                                          QDir(commentsFolder).filePath(u"comment_import_"_s))));
         }
+        QSet<QString> exportTakes;
+        if (!apm->apm->comments.isEmpty()) {
+            exportTakes =
+                co_await guarded(&state, state.awaitGivingTurns(takesOfExport(state, apm)));
+        }
         const ApmCommentImportInput input{.archive = apm->archive,
                                           .entries = apm->entries,
                                           .projectId = apm->projectId,
                                           .takeIdByMediaId = apm->holders.takeIdByMediaId,
                                           .versionsByPassageId = apm->holders.versionsByPassageId,
+                                          .takesOfExport = std::move(exportTakes),
                                           .stagingFolder = apm->run->stagingFolder(),
                                           .commentsFolder = commentsFolder,
                                           .beforeMoves =
@@ -314,7 +425,9 @@ ApmScan scanApmTakes(const QString& path, const QString& fingerprint, const QStr
         [&](ZipReader& archive, const ApmExport& apm) {
             ApmScan scan{.hasComments = !apm.comments.isEmpty(),
                          .suggestedName = apmProjectName(apm)};
-            for (const ApmTake& take : resolveApmTakes(apm, apmFilesByEntryName(archive), false)) {
+            const QList<ApmTake> takes = resolveApmTakes(apm, apmFilesByEntryName(archive), false);
+            validateStagedBytes(takes, apmExportBounds);
+            for (const ApmTake& take : takes) {
                 writeArchiveEntryToFile(archive, take.entry, staging);
                 const auto checksum = sha256OfFileBlocking(staging);
                 if (!checksum) {

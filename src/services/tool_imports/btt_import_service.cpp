@@ -179,8 +179,10 @@ BttScan scanBttTakes(const QString& path, const QString& fingerprint, const QStr
             return {};
         }
         const QString staging = folder.filePath(u"take.wav"_s);
+        const QList<BttTake> takes = resolveBttTakes(*opened.archive, *opened.contents, false);
+        validateStagedBytes(takes, bttExportBounds);
         BttScan scan;
-        for (const BttTake& take : resolveBttTakes(*opened.archive, *opened.contents, false)) {
+        for (const BttTake& take : takes) {
             writeArchiveEntryToFile(*opened.archive, take.entry, staging);
             const auto checksum = sha256OfFileBlocking(staging);
             if (!checksum) {
@@ -216,6 +218,7 @@ QCoro::Task<BttImportResult> BttImportService::importZip(QString path, BttImport
                      offThread([archive = opened.archive, manifest, all = options.importAllTakes] {
                          return resolveBttTakes(*archive, manifest, all);
                      })));
+    validateStagedBytes(takes, bttExportBounds);
     ImportPassageLookup passages(_preferences, projectId, _state.clock(), run->journal());
     co_await guarded(&_state, _state.awaitGivingTurns(run->beginTakes(int(takes.size()))));
 

@@ -85,6 +85,10 @@ QString ImportPassageLookup::passageFor(const Wanted& wanted) {
     return passage.id;
 }
 
+void throwStagingPastBounds() {
+    throw ArchiveBoundsError("The export names more audio than it holds.");
+}
+
 QCoro::Task<StagedSource> stageImportSource(OrvelAppState& state,
                                             std::shared_ptr<ZipReader> archive, ZipEntry entry,
                                             QString folder, int jobIndex, QString passageId,

@@ -76,6 +76,23 @@ struct SourceToStage {
     QString knownChecksum;
 };
 
+/// Throws `ArchiveBoundsError`.
+[[noreturn]] void throwStagingPastBounds();
+
+/// Throws `ArchiveBoundsError` when the entries that the items stage, each as often as it is named,
+/// come to more bytes than the export may hold. A table or manifest that names one entry over and
+/// over would otherwise have a file of a few kilobytes write gigabytes, and fill the disk.
+template <typename Staged>
+void validateStagedBytes(const QList<Staged>& items, ArchiveBounds bounds) {
+    qint64 room = bounds.maxTotalBytes;
+    for (const Staged& item : items) {
+        if (item.entry.size > room) {
+            throwStagingPastBounds();
+        }
+        room -= item.entry.size;
+    }
+}
+
 /// Stages the sources in order, as `stageImportSource` does each, in one trip to a worker: the job
 /// index counts on from `firstJobIndex` over the sources that their passages do not have.
 [[nodiscard]] QCoro::Task<QList<StagedSource>>

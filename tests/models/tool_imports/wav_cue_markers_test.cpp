@@ -41,6 +41,12 @@ TEST(WavCueMarkers, FallBackToTheArtistFieldOnlyWithoutLabelledCues) {
     wave.cues = {{.id = 1, .sampleOffset = 44100, .label = u"4"_s}};
     EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{4, 1000}}));
 
+    // Offsets before the start of the audio, also those that only a signed reading makes so,
+    // mark no verse.
+    wave = {.artist = uR"({"markers": {"1": -44100, "2": "-5", "3": 18446744073709551615,
+                                       "4": 9223372036854775808, "5": 44100}})"_s};
+    EXPECT_EQ(parseWavCueMarkers(wave.bytes()), (QList<WavCueMarker>{{5, 1000}}));
+
     wave = {.artist = u"not json"_s};
     EXPECT_TRUE(parseWavCueMarkers(wave.bytes()).isEmpty());
 }

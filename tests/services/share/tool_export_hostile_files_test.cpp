@@ -8,6 +8,8 @@
 #include "providers/takes/take_store.h"
 #include "services/share/share_import_rig.h"
 #include "services/share/tool_export_samples.h"
+#include "services/tool_imports/tool_export_import.h"
+#include "services/tool_imports/tool_import_service.h"
 #include "support/records/builders.h"
 #include "support/tool_exports/riff_wave.h"
 #include "support/tool_exports/tool_export_fixtures.h"
@@ -426,6 +428,44 @@ TEST_F(HostileToolExports, ATakeListedTwiceComesInOnce) {
                                         {u"b/mrk_c01_v01-02_t1.wav"_s, wav + "x"}}));
     EXPECT_EQ(takesOf(u"Hostile"_s).size(), 1);
     EXPECT_THAT(view.errors, IsEmpty());
+}
+
+TEST_F(HostileToolExports, AnEntryNamedOverAndOverIsNotStagedPastWhatAnExportHolds) {
+    // A few compressed kilobytes of silence that the listing names over and over: staged each
+    // time, they would write gigabytes before the first conversion.
+    constexpr int namings = 70;
+    const QByteArray silence =
+        wavWith({fmtChunk(48000), test::riffChunk("data", QByteArray(64 << 20, '\0'))});
+    Json chunks = Json::array();
+    for (int verse = 1; verse <= namings; ++verse) {
+        chunks.push_back(
+            {{"startv", verse}, {"takes", Json::array({{{"name", "mrk_c01_v01_t1.wav"}}})}});
+    }
+    const QString btt = zip(u"named_over.zip"_s, {{u"manifest.json"_s, bttManifest(chunks)},
+                                                  {u"mrk_c01_v01_t1.wav"_s, silence}});
+    test::ApmExportFixture fixture;
+    fixture.project(u"7"_s, u"Over"_s, u"Hausa"_s).file(u"media/a.wav"_s, silence);
+    for (int passage = 1; passage <= namings; ++passage) {
+        const QString id = QString::number(passage);
+        fixture.row(u"passages"_s, apmRow(id, passageAttributes("LUK", 1, 1, passage)))
+            .row(u"mediafiles"_s, apmRow(u"m"_s + id, {{"passage-id", passage}}))
+            .row(u"attachedmediafiles"_s, apmRow(u"m"_s + id, {{"audio-url", "media/a.wav"}}));
+    }
+    const QString apm = install.outsidePath(u"named_over.ptf"_s);
+    fixture.write(apm);
+    for (const auto& [path, kind] :
+         {std::pair(btt, ToolExportKind::btt), std::pair(apm, ToolExportKind::apm)}) {
+        SCOPED_TRACE(path.toStdString());
+        importAndCheck(path);
+        EXPECT_THAT(view.successes, IsEmpty());
+        EXPECT_EQ(view.errors.size(), 1);
+        // The first run's import, which asks no scan first, is refused as well.
+        EXPECT_THROW(
+            std::ignore = await(importToolExport(
+                {install.state(), install.preferences(), install.folders()}, kind, path, {})),
+            ArchiveBoundsError);
+        EXPECT_THAT(filesBelow(install.folders().orvelTempDirectory()), IsEmpty());
+    }
 }
 
 TEST_F(HostileToolExports, TablesInOtherEncodingsOrWithDuplicateIdsImportAsTheyRead) {

@@ -501,6 +501,48 @@ TEST_F(ApmImport, ACommentWithCopiesOnItsTakeIsLeftThereOnceAndMerged) {
     EXPECT_EQ(std::ranges::count(comments, stored.id, &RefineComment::id), 1);
 }
 
+TEST_F(ApmImport, ACommentOfAnotherExportWithTheSameIdsLeavesTheFirstWhereItIs) {
+    const auto copiesOn = [this](const QString& takeId) {
+        QStringList texts;
+        for (const RefineComment& comment : install->comments().refineCommentsFor(takeId)) {
+            texts.append(comment.text);
+        }
+        return texts;
+    };
+    // On version 1, and found there again by an import of the newest versions alone.
+    const QString luke = writeExport(commentedOn("m1"));
+    EXPECT_EQ(import(luke, {.importAllTakes = true}).commentsImported, 1);
+    const TakeList versions = install->takes().recordingsFor(passageAt(0));
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(import(luke).commentsSkipped, 0);
+    EXPECT_EQ(copiesOn(versions[0].id), QStringList());
+    EXPECT_EQ(copiesOn(versions[1].id), QStringList{u"Good"_s});
+
+    // Another team's export numbers its passages, recordings and comments alike.
+    const QByteArray mp3 = test::encodedAudio(test::spokenWords(u"The voice of one"_s), u"a.mp3"_s);
+    test::ApmExportFixture other;
+    other.project(u"5"_s, u"Mark"_s, u"Hausa"_s)
+        .row(u"passages"_s, apmRow(u"10"_s, {{"book", "MRK"},
+                                             {"start-chapter", 1},
+                                             {"start-verse", 1},
+                                             {"end-chapter", 1},
+                                             {"end-verse", 3}}))
+        .row(u"mediafiles"_s, apmRow(u"m1"_s, {{"passage-id", "10"}, {"version-number", 1}}))
+        .row(u"mediafiles"_s, apmRow(u"m2"_s, {{"passage-id", "10"}, {"version-number", 2}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"m1"_s, {{"audio-url", "media/one.mp3"}}))
+        .row(u"attachedmediafiles"_s, apmRow(u"m2"_s, {{"audio-url", "media/two.mp3"}}))
+        .row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m1"}}))
+        .row(u"comments"_s, apmRow(u"c1"_s, {{"discussion-id", "d1"}, {"comment-text", "Louder"}}))
+        .file(u"media/one.mp3"_s, mp3)
+        .file(u"media/two.mp3"_s, mp3 + "2");
+    const QString mark = writeExport(other);
+    EXPECT_EQ(import(mark).commentsImported, 1);
+    EXPECT_EQ(copiesOn(versions[1].id), QStringList{u"Good"_s});
+    EXPECT_EQ(copiesOn(firstTakeOf(2)), QStringList{u"Louder"_s});
+    EXPECT_EQ(import(mark, {.importAllTakes = true}).commentsImported, 1);
+    EXPECT_EQ(copiesOn(versions[1].id), QStringList{u"Good"_s});
+}
+
 TEST_F(ApmImport, ACommentTakesTheRoundOfTheProjectThatHoldsItsTake) {
     test::ApmExportFixture fixture = twoPassages();
     fixture.row(u"discussions"_s, apmRow(u"d1"_s, {{"mediafile-id", "m2"}}))
