@@ -4,7 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/backup/backup_state_service.h"
-#include "services/projects/typed_name.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {
