@@ -124,6 +124,12 @@ private:
             co_await guarded(this, createProject(_app.state, _app.cloudBackup, project, backUp,
                                                  _app.l10n().backupRecoveryNoIdentity(),
                                                  _app.l10n().backupRecoveryCloudUnknownError()));
+        } catch (const ProjectCreationFailed&) {
+            // The sheet stays for another try.
+            _busy = false;
+            refresh();
+            ui().snackBars.showError(_app.l10n().projectCreateFailed());
+            co_return;
         } catch (const std::exception&) {
             ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
                 cloudBackupErrorMessage(_app.l10n(), std::current_exception())));
