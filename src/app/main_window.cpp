@@ -120,8 +120,10 @@ void MainWindow::showPhase() {
     if (phase() == StartupPhase::unreadable) {
         // The tabs or the welcome may be giving way, and nothing they opened outlives them.
         _app.ui.pages.returnHome();
-        _app.ui.pages.setHome(startupFailureView(_app.ui, shownStartupFailure(),
-                                                 [this] { launch(_startup.checkIdentity()); }));
+        _app.ui.pages.setHome(
+            startupFailureView(_app.ui, shownStartupFailure(),
+                               {.retry = [this] { launch(_startup.checkIdentity()); },
+                                .close = [this] { _quit.request(); }}));
         return;
     }
     const bool checked = previous == StartupPhase::checking;

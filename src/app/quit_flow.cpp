@@ -38,8 +38,10 @@ void QuitFlow::request() {
 void QuitFlow::ask(ExitAsker asker) {
     if (_app.lifecycle.askToExit(asker) == ExitAnswer::exit) {
         launch(flushThenFinish());
-    } else if (_app.quitBarrier.isHolding()) {
-        // The editors that refused are saving, and the end follows once they have.
+    } else if (_app.quitBarrier.isHolding() && !_flushing) {
+        // The editors that refused are saving, and the end follows once they have. While an
+        // earlier request flushes or asks, that request says what it waits for: a notice over its
+        // question would hide it, and nothing would take the notice away.
         waitSayingWhy();
     }
 }

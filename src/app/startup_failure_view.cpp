@@ -44,18 +44,21 @@ StartupFailure unopenedStoreFailure(const AppFolders& folders) {
     return unopenedStoreFailure(volumeFreeBytes(folder.filePath()));
 }
 
-QWidget* startupFailureView(const Ui& ui, StartupFailure failure, Callback retry) {
+QWidget* startupFailureView(const Ui& ui, StartupFailure failure, StartupFailureActions actions) {
     auto* view = new EmptyState;
-    ui.onLanguage(view, [view, failure, retry = std::move(retry)](const AppLocalizations& l10n) {
+    const bool retryHelps = failure != StartupFailure::newerVersion;
+    ui.onLanguage(view, [view, failure, retryHelps,
+                         action = retryHelps ? std::move(actions.retry) : std::move(actions.close)](
+                            const AppLocalizations& l10n) {
         view->set({.icon = Icon::LockOutlined,
                    .title = l10n.storeUnreadableTitle(),
                    .message = messageOf(failure, l10n),
                    .color = colors::error,
-                   .actionLabel = l10n.retryButton(),
-                   .actionIcon = Icon::Refresh,
-                   .onAction = retry});
+                   .actionLabel = retryHelps ? l10n.retryButton() : l10n.closeButton(),
+                   .actionIcon = retryHelps ? Icon::Refresh : Icon::Close,
+                   .onAction = action});
     });
-    // Nothing else on the page takes the keyboard: Enter retries at once.
+    // Nothing else on the page takes the keyboard: Enter acts at once.
     onceShown(view, [view] { view->setFocus(Qt::OtherFocusReason); });
     return view;
 }

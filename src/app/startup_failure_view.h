@@ -26,7 +26,15 @@ enum class StartupFailure {
 [[nodiscard]] StartupFailure unopenedStoreFailure(std::optional<qint64> freeBytes);
 [[nodiscard]] StartupFailure unopenedStoreFailure(const AppFolders& folders);
 
-/// Says why the user's work cannot be opened, and offers to try again.
-[[nodiscard]] QWidget* startupFailureView(const Ui& ui, StartupFailure failure, Callback retry);
+/// What the page about a failed start may do.
+struct StartupFailureActions {
+    Callback retry;
+    Callback close;
+};
+
+/// Says why the user's work cannot be opened, and offers to try again; or, when only a newer
+/// release can open it and trying again would fail again, to close the application.
+[[nodiscard]] QWidget* startupFailureView(const Ui& ui, StartupFailure failure,
+                                          StartupFailureActions actions);
 
 } // namespace orvel

@@ -105,14 +105,40 @@ TEST(Quit, SaysWhatItWaitsFor) {
     EXPECT_EQ(app.state().settings().playbackRate(), 2);
 }
 
-TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
-    TestApp app;
+/// Closes with a change that the disk refuses, so that the quit asks whether to lose it.
+[[nodiscard]] bool closeAskingWhetherToLoseAChange(TestApp& app) {
     app.profile.disk().setFailing(true);
     app.state().settings().setPlaybackRate(1.5);
     app.requestClose();
-    ASSERT_TRUE(app->waitFor(app.l10n().quitUnsavedTitle()));
+    return app->waitFor(app.l10n().quitUnsavedTitle());
+}
+
+TEST(Quit, AShutdownDoesNotWaitForAnAnswer) {
+    TestApp app;
+    ASSERT_TRUE(closeAskingWhetherToLoseAChange(app));
 
     app.window().closeForShutdown();
+    EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
+}
+
+// A second close while the first asks whether to lose the changes leaves that question to be
+// answered: nothing is said to be waiting for a save once the editors have saved.
+TEST(Quit, ASecondCloseLeavesTheQuestionOfTheFirstToBeAnswered) {
+    TestApp app;
+    ASSERT_TRUE(closeAskingWhetherToLoseAChange(app));
+
+    DesktopQuitBarrier& barrier = app.context().quitBarrier;
+    QObject editor;
+    app.context().lifecycle.onExitRequest(&editor, [&barrier] {
+        barrier.arm();
+        return ExitAnswer::cancel;
+    });
+    app.requestClose();
+    barrier.release();
+    // Longer than the quit takes to say that it waits.
+    EXPECT_FALSE(test::waitUntil([&] { return app->shows(app.l10n().quitWaitingForSave()); },
+                                 std::chrono::seconds(1)));
+    app->click(app.l10n().closeButton());
     EXPECT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 }
 

@@ -208,6 +208,10 @@ TEST(Startup, SaysThatANewerVersionWroteTheStoredWorkAndLeavesItAsItIs) {
     ASSERT_TRUE(reaches(app, StartupPhase::unreadable));
     EXPECT_TRUE(app->shows(app.l10n().storeNewerVersionBody()));
     EXPECT_FALSE(app->shows(app.l10n().storeDamagedBody()));
+    // Trying again with this release could only fail again.
+    EXPECT_FALSE(app->shows(app.l10n().retryButton()));
+    app->click(app.l10n().closeButton());
+    ASSERT_TRUE(test::waitUntil([&] { return app.hasEnded(); }));
 
     app.stop();
     setVersion("PRAGMA user_version = 1");

@@ -52,10 +52,10 @@ const Scene failures("shell-failures", [](TestApp& app, const Shoot& shoot) {
     app.restart();
     shoot(u"shell-unreadable"_s);
 
-    app.show(startupFailureView(app.context().ui, StartupFailure::noRoom, [] {}));
+    app.show(startupFailureView(app.context().ui, StartupFailure::noRoom, {}));
     shoot(u"shell-no-room"_s);
 
-    app.show(startupFailureView(app.context().ui, StartupFailure::newerVersion, [] {}));
+    app.show(startupFailureView(app.context().ui, StartupFailure::newerVersion, {}));
     shoot(u"shell-newer-version"_s);
 });
 

@@ -205,11 +205,13 @@ Ui Launcher::showWindow() {
 
 void Launcher::showFailure(StartupFailure failure) {
     const Ui ui = showWindow();
-    ui.pages.setHome(startupFailureView(ui, failure, [this, ui] {
+    const auto retry = [this, ui] {
         ui.pages.setHome(new OrvelLoadingIndicator);
         // Queued, because success destroys the button that is being pressed.
         QMetaObject::invokeMethod(this, [this] { launch(start()); }, Qt::QueuedConnection);
-    }));
+    };
+    ui.pages.setHome(
+        startupFailureView(ui, failure, {.retry = retry, .close = [this] { emit finished(); }}));
 }
 
 } // namespace orvel

@@ -9,7 +9,7 @@
 #include "services/passages/passage_chooser.h"
 #include "services/passages/passage_corrections.h"
 #include "utils/async.h"
-#include "utils/text.h"
+#include "utils/typed_name.h"
 #include "views/kit/overlays/action_sheet.h"
 #include "views/kit/overlays/dialogs.h"
 #include "views/kit/overlays/snack_bar.h"
@@ -84,7 +84,7 @@ QCoro::Task<> PassageActions::editName(Pericope pericope) {
         co_await guarded(this, showTextPrompt(_app.ui, {.title = _app.l10n().editName(),
                                                         .text = pericope.title,
                                                         .label = _app.l10n().passageTitleLabel()}));
-    if (const QString name = trim(typed.value_or(QString())); name != pericope.title) {
+    if (const QString name = typedName(typed.value_or(QString())); name != pericope.title) {
         _app.state.takes().updatePassageLabel(name, pericope);
     }
 }

@@ -10,10 +10,10 @@
 #include "services/backup/backup_state_service.h"
 #include "services/backup/sheet/cloud_backup_error_message.h"
 #include "services/projects/project_creation.h"
-#include "services/projects/typed_name.h"
 #include "utils/async.h"
 #include "utils/literals.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "views/kit/controls/list_row.h"
 #include "views/kit/controls/text_field.h"
 #include "views/kit/controls/toggles.h"
@@ -124,6 +124,12 @@ private:
             co_await guarded(this, createProject(_app.state, _app.cloudBackup, project, backUp,
                                                  _app.l10n().backupRecoveryNoIdentity(),
                                                  _app.l10n().backupRecoveryCloudUnknownError()));
+        } catch (const ProjectCreationFailed&) {
+            // The sheet stays for another try.
+            _busy = false;
+            refresh();
+            ui().snackBars.showError(_app.l10n().projectCreateFailed());
+            co_return;
         } catch (const std::exception&) {
             ui().snackBars.show(_app.l10n().backupRecoveryCloudFailed(
                 cloudBackupErrorMessage(_app.l10n(), std::current_exception())));

@@ -62,10 +62,10 @@ TermVoiceRecorder::TermVoiceRecorder(RecordingServices services)
         }
     });
     connect(_capture.get(), &AudioCapture::interrupted, this,
-            [this](const QString& reason, std::optional<MicrophoneException::Reason> microphone) {
+            [this](const RecordingFailure& failure) {
                 _brokeOff = true;
                 _stopRequested.resolve();
-                emit recordingFailed({reason, microphone});
+                emit recordingFailed(failure);
             });
 }
 

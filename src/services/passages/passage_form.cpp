@@ -8,6 +8,7 @@
 #include "utils/literals.h"
 #include "utils/pattern.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 
 namespace orvel {
 namespace {
@@ -174,7 +175,7 @@ void PassageForm::addRange(const AppLocalizations& l10n) {
 CustomPassage PassageForm::toPassage(const AppLocalizations& l10n, Timestamp now) const {
     CustomPassage passage{
         .id = initial ? initial->id : u"custom-%1"_s.arg(now.millisecondsSinceEpoch()),
-        .title = trim(title),
+        .title = typedName(title),
         .createdAt = initial ? initial->createdAt : now,
         .countsTowardProgress = !excludesFromProgress,
     };

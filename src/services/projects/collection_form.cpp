@@ -1,7 +1,7 @@
 #include "services/projects/collection_form.h"
 
 #include "providers/projects/project_store.h"
-#include "services/projects/typed_name.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {

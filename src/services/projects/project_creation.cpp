@@ -4,7 +4,7 @@
 #include "providers/orvel_app_state.h"
 #include "providers/projects/project_store.h"
 #include "services/backup/backup_state_service.h"
-#include "services/projects/typed_name.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 namespace orvel {
@@ -31,7 +31,15 @@ bool mayBackUpNewProject(const OrvelAppState& state, const CloudBackupServices& 
 
 QCoro::Task<> createProject(OrvelAppState& state, CloudBackupServices backup, Project project,
                             bool backUp, QString noIdentity, QString unknownError) {
+    const QString previous = state.projects().activeProjectId();
     state.projects().createProject(project);
+    if (!co_await state.flush()) {
+        state.discardProjectRow(project.id);
+        if (!previous.isEmpty()) {
+            state.projects().setActiveProject(previous);
+        }
+        throw ProjectCreationFailed();
+    }
     if (backUp) {
         co_await backUpCreatedProject(backup, std::move(project), std::move(noIdentity),
                                       std::move(unknownError));

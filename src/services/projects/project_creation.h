@@ -5,9 +5,17 @@
 #include "services/backup/sheet/cloud_backup_services.h"
 #include "utils/task.h"
 
+#include <stdexcept>
+
 namespace orvel {
 
 class OrvelAppState;
+
+/// A new project could not be saved, and is not kept: trying again makes one project, not two.
+class ProjectCreationFailed : public std::runtime_error {
+public:
+    ProjectCreationFailed() : std::runtime_error("The new project could not be saved") {}
+};
 
 /// What the form for a new project holds.
 struct NewProjectForm {
@@ -26,8 +34,10 @@ struct NewProjectForm {
 [[nodiscard]] bool mayBackUpNewProject(const OrvelAppState& state,
                                        const CloudBackupServices& backup);
 
-/// Saves `project` and, with `backUp`, makes its first cloud backup. The project stays whatever
-/// becomes of that backup, whose failure is passed on, as `backUpCreatedProject` words it.
+/// Saves `project` and, with `backUp`, makes its first cloud backup. Throws
+/// `ProjectCreationFailed` when the project could not be saved, and then backs nothing up. The
+/// project stays whatever becomes of the backup, whose failure is passed on, as
+/// `backUpCreatedProject` words it.
 [[nodiscard]] QCoro::Task<> createProject(OrvelAppState& state, CloudBackupServices backup,
                                           Project project, bool backUp, QString noIdentity,
                                           QString unknownError);

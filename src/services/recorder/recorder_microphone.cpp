@@ -12,10 +12,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcMicrophone, "orvel.recorder.microphone")
 
 RecorderNotice startFailure(const std::exception& error) {
-    auto [reason, microphone] = RecordingFailure::of(error);
+    auto failure = RecordingFailure::of(error);
     return {.kind = RecorderNotice::Kind::recordingFailed,
-            .reason = std::move(reason),
-            .microphone = microphone};
+            .reason = std::move(failure.reason),
+            .microphone = failure.microphone};
 }
 
 } // namespace

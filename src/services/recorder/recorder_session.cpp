@@ -153,7 +153,8 @@ void RecorderSession::report(const EditorError& error) {
         using enum EditorError::Kind;
     case recordingInterrupted:
     case pauseRecording:
-        emit noticed({RecorderNotice::Kind::recordingFailed, error.cause, error.microphone});
+        emit noticed(
+            {RecorderNotice::Kind::recordingFailed, error.cause, error.microphone, error.capture});
         break;
     case playback:
         emit noticed({RecorderNotice::Kind::playbackFailed});

@@ -24,6 +24,8 @@ struct RecorderNotice {
     QString reason{};
     /// Set when the microphone is why, which the user is told in words of their own language.
     std::optional<MicrophoneException::Reason> microphone{};
+    /// Set when the recording's file could not be written, which the user is told in their words.
+    std::optional<CaptureFailure> capture{};
 
     bool operator==(const RecorderNotice&) const = default;
 };

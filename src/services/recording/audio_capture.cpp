@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <cmath>
@@ -42,6 +43,18 @@ QStringList encoderArguments(const QString& path) {
                        u"-frag_duration"_s, QString::number(fragmentLength.count()),
                        u"-flush_packets"_s, u"1"_s} +
            m4aOutputArguments(path);
+}
+
+/// FFmpeg tells of a full storage in the system's words, which may be in the user's language: what
+/// the storage has left tells it too.
+bool storageTookNoMore(const FfmpegResult& result, const QString& folder) {
+    constexpr qint64 leastRoomToGoOn = 1024 * 1024;
+    if (result.log.contains("No space left on device"_L1) ||
+        result.log.contains("File too large"_L1)) {
+        return true;
+    }
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() < leastRoomToGoOn;
 }
 
 double dbfsOfPeak(int peak) {
@@ -123,7 +136,7 @@ AudioCapture::AudioCapture(AudioDevices& devices, Ffmpeg ffmpeg)
     : _ffmpeg(std::move(ffmpeg)), _microphone(devices.createMicrophone()), _lastLevel(silenceDbfs) {
     connect(_microphone.get(), &Microphone::samplesCaptured, this, &AudioCapture::consume);
     connect(_microphone.get(), &Microphone::failed, this, [this](const QString& reason) {
-        interrupt(reason, MicrophoneException::Reason::stopped);
+        interrupt({.reason = reason, .microphone = MicrophoneException::Reason::stopped});
     });
 }
 
@@ -237,19 +250,25 @@ void AudioCapture::consume(const QList<qint16>& samples) {
     }
 }
 
-void AudioCapture::interrupt(const QString& reason,
-                             std::optional<MicrophoneException::Reason> microphone) {
+void AudioCapture::interrupt(const RecordingFailure& failure) {
     if (!_filePath.isEmpty() && !std::exchange(_interrupted, true)) {
-        qCWarning(lcCapture) << "The recording broke off:" << reason;
+        qCWarning(lcCapture) << "The recording broke off:" << failure.reason;
         launch(stopMicrophone());
-        emit interrupted(reason, microphone);
+        emit interrupted(failure);
     }
+}
+
+RecordingFailure AudioCapture::encoderFailure(const FfmpegResult& result) const {
+    return {.reason = result.reason(),
+            .capture = storageTookNoMore(result, QFileInfo(_filePath).absolutePath())
+                           ? CaptureFailure::storageFull
+                           : CaptureFailure::encoderStopped};
 }
 
 QCoro::Task<> AudioCapture::watchEncoder(QCoro::Task<ProcessResult> ending, quint64 file) {
     const auto result = co_await guarded(this, std::move(ending));
     if (_encoder && file == _fileCount) {
-        interrupt(FfmpegResult::of(result).reason());
+        interrupt(encoderFailure(FfmpegResult::of(result)));
     }
 }
 
@@ -279,13 +298,14 @@ QCoro::Task<std::optional<CapturedAudio>> AudioCapture::finishFile() {
         const auto surviving =
             co_await guarded(this, survivingDuration(_ffmpeg, audio.path, audio.duration));
         if (std::exchange(audio.duration, surviving) > surviving) {
-            interrupt(result.reason());
+            interrupt(encoderFailure(result));
         }
     } else if (_sampleCount > 0 && QFileInfo(audio.path).size() == 0) {
         // FFmpeg writes on into a file that was deleted or moved away, and took the sound with it;
         // an empty file put in its place would make every later merge of the take fail.
         audio.duration = 0us;
-        interrupt(u"The recording's file was removed while it was being written"_s);
+        interrupt({.reason = u"The recording's file was removed while it was being written"_s,
+                   .capture = CaptureFailure::fileRemoved});
     }
     _filePath.clear();
     _paused = false;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/ffmpeg.h"
 #include "platform/audio/microphone.h"
+#include "services/recording/recording_failure.h"
 #include "utils/turn_queue.h"
 
 #include <QObject>
@@ -66,15 +67,14 @@ signals:
     /// The peak, in dBFS, of exactly 100 ms of captured sound; so counting these tells the time.
     void levelSampled(double dbfs);
     /// The microphone or FFmpeg failed, and nothing more is captured. `stop` keeps what there is.
-    /// Sent once per file, perhaps only during `stop`. `microphone` is set when it was the
-    /// microphone that failed.
-    void interrupted(const QString& reason,
-                     std::optional<orvel::MicrophoneException::Reason> microphone);
+    /// Sent once per file, perhaps only during `stop`. The failure's `microphone` or `capture`
+    /// says which failed; its `reason` is the failing part's own words.
+    void interrupted(const orvel::RecordingFailure& failure);
 
 private:
     void consume(const QList<qint16>& samples);
-    void interrupt(const QString& reason,
-                   std::optional<MicrophoneException::Reason> microphone = std::nullopt);
+    void interrupt(const RecordingFailure& failure);
+    [[nodiscard]] RecordingFailure encoderFailure(const FfmpegResult& result) const;
     [[nodiscard]] QCoro::Task<> watchEncoder(QCoro::Task<ProcessResult> ending, quint64 file);
     [[nodiscard]] QCoro::Task<> stopMicrophone();
     [[nodiscard]] QCoro::Task<> syncSoFar();

@@ -72,7 +72,7 @@ AudioEditorService::AudioEditorService(RecordingServices services, QObject* pare
     connect(&_preview, &TakePreview::portionEnded, this, &AudioEditorService::portionEnded);
     connect(&_preview, &TakePreview::completed, this, &AudioEditorService::playbackCompleted);
     connect(&_preview, &TakePreview::failed, this,
-            [this](const QString& reason) { report(Kind::playback, reason); });
+            [this](const QString& reason) { report(Kind::playback, {.reason = reason}); });
     connect(&_preview.player(), &AudioPlayer::positionChanged, this, [this](Duration position) {
         emit playbackPositionChanged(std::min(position, totalDuration()));
     });
@@ -370,13 +370,12 @@ QCoro::Task<> AudioEditorService::finishCapture() {
           capture.insertPosition);
 }
 
-void AudioEditorService::onCaptureInterrupted(
-    const QString& reason, std::optional<MicrophoneException::Reason> microphone) {
+void AudioEditorService::onCaptureInterrupted(const RecordingFailure& failure) {
     if (_running && _running->isFinishing) {
-        report(Kind::pauseRecording, reason, microphone);
+        report(Kind::pauseRecording, failure);
         return;
     }
-    report(Kind::recordingInterrupted, reason, microphone);
+    report(Kind::recordingInterrupted, failure);
     launch(pauseRecording());
 }
 
@@ -441,9 +440,8 @@ void AudioEditorService::announceState() {
     emit stateChanged(state());
 }
 
-void AudioEditorService::report(Kind kind, const QString& cause,
-                                std::optional<MicrophoneException::Reason> microphone) {
-    const EditorError error{kind, cause, microphone};
+void AudioEditorService::report(Kind kind, const RecordingFailure& failure) {
+    const EditorError error{kind, failure.reason, failure.microphone, failure.capture};
     qCWarning(lcEditor).noquote() << error.message();
     emit errorOccurred(error);
 }

@@ -124,16 +124,14 @@ private:
 
     [[nodiscard]] QCoro::Task<bool> beginCapture(std::optional<Duration> insertPosition);
     [[nodiscard]] QCoro::Task<> finishCapture();
-    void onCaptureInterrupted(const QString& reason,
-                              std::optional<MicrophoneException::Reason> microphone);
+    void onCaptureInterrupted(const RecordingFailure& failure);
     [[nodiscard]] QCoro::Task<> merge(Promise<std::optional<QString>> result);
     [[nodiscard]] QCoro::Task<std::optional<QString>> mergedPath();
 
     void place(AudioSegment segment, std::optional<Duration> insertPosition);
     void announceEdit();
     void announceState();
-    void report(EditorError::Kind kind, const QString& cause = {},
-                std::optional<MicrophoneException::Reason> microphone = std::nullopt);
+    void report(EditorError::Kind kind, const RecordingFailure& failure = {});
 
     RecordingServices _services;
     AudioCapture _capture;

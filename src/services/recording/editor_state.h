@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/microphone.h"
+#include "services/recording/recording_failure.h"
 
 #include <QString>
 
@@ -38,6 +39,8 @@ struct EditorError {
     QString cause;
     /// Set when it was the microphone, which the interface has words of its own for.
     std::optional<MicrophoneException::Reason> microphone;
+    /// Set when the recording's file could not be written, which the interface has words for too.
+    std::optional<CaptureFailure> capture;
 
     /// What failed, and why.
     [[nodiscard]] QString message() const;

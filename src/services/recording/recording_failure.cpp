@@ -5,7 +5,23 @@
 namespace orvel {
 namespace {
 
+QString why(const AppLocalizations& l10n, CaptureFailure failure) {
+    switch (failure) {
+        using enum CaptureFailure;
+    case storageFull:
+        return l10n.recordingFailedStorageFull();
+    case encoderStopped:
+        return l10n.recordingFailedNotWritten();
+    case fileRemoved:
+        return l10n.recordingFailedFileRemoved();
+    }
+    Q_UNREACHABLE();
+}
+
 QString why(const AppLocalizations& l10n, const RecordingFailure& failure) {
+    if (failure.capture) {
+        return why(l10n, *failure.capture);
+    }
     if (!failure.microphone) {
         return failure.reason;
     }

@@ -207,13 +207,12 @@ void VoiceNoteRecorder::offerNote(QList<double> waveform) {
     setState(State::previewing);
 }
 
-void VoiceNoteRecorder::onInterrupted(const QString& reason,
-                                      std::optional<MicrophoneException::Reason> microphone) {
+void VoiceNoteRecorder::onInterrupted(const RecordingFailure& failure) {
     _interrupted = true;
     if (_state == State::recording) {
         setState(State::paused);
     }
-    emit failed({reason, microphone});
+    emit failed(failure);
 }
 
 void VoiceNoteRecorder::setState(State state) {

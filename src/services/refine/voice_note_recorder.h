@@ -73,8 +73,7 @@ private:
     QCoro::Task<> mergeParts();
 
     void offerNote(QList<double> waveform);
-    void onInterrupted(const QString& reason,
-                       std::optional<MicrophoneException::Reason> microphone);
+    void onInterrupted(const RecordingFailure& failure);
     void setState(State state);
     void setBusy(bool busy);
     [[nodiscard]] QString unusedPath(const QString& prefix) const;

@@ -30,6 +30,16 @@ bool hasConflict(const TrustCircle& circle, const TrustMember& offered,
     });
 }
 
+/// A fingerprint spelt in the words of another language names the same person, whose signing key
+/// tells them apart.
+bool isKnownIn(const TrustCircle& circle, const TrustMember& offered) {
+    return circle.hasMember(offered.fingerprint) ||
+           (!offered.publicSigningKey.isEmpty() &&
+            std::ranges::any_of(circle.members, [&](const TrustMember& member) {
+                return member.publicSigningKey == offered.publicSigningKey;
+            }));
+}
+
 } // namespace
 
 TrustCircleService::TrustCircleService(SecureStore& store, const Clock& clock)
@@ -98,7 +108,7 @@ QCoro::Task<> TrustCircleService::addMember(QString circleId, TrustMember member
         throw TrustCircleNotFound("Trust circle not found: " + circleId.toStdString());
     }
     const TrustCircle& circle = _circles.at(index);
-    if (circle.hasMember(member.fingerprint)) {
+    if (isKnownIn(circle, member)) {
         co_return;
     }
     auto previous = _circles;

@@ -9,7 +9,6 @@
 #include "providers/projects/project_store.h"
 #include "providers/settings/settings_store.h"
 #include "providers/takes/take_store.h"
-#include "services/projects/typed_name.h"
 #include "services/security/bible_mode_service.h"
 #include "services/security/identity_service.h"
 #include "services/speech/speech_locales.h"
@@ -26,6 +25,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/text.h"
+#include "utils/typed_name.h"
 #include "utils/uuid.h"
 
 #include <QLoggingCategory>

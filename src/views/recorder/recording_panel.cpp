@@ -155,7 +155,8 @@ void RecordingPanel::showNotice(const RecorderNotice& notice) {
         _ui.snackBars.show({.text = l10n.recordingStartFailed(), .color = colors::red});
         break;
     case recordingFailed:
-        _ui.snackBars.showError(recordingFailedMessage(l10n, {notice.reason, notice.microphone}));
+        _ui.snackBars.showError(
+            recordingFailedMessage(l10n, {notice.reason, notice.microphone, notice.capture}));
         break;
     case saveFailed:
         _ui.snackBars.showError(l10n.recordingSaveFailed());

@@ -21,6 +21,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -451,9 +452,13 @@ TEST_F(ChooseScreenTest, CorrectingAReferenceOffersItsTextsBeforeRemovingThem) {
 
     tapZone(1, PassageZone::actions);
     app->click(u"Edit name"_s);
-    app->fill(app->find(u"Passage title"_s), u" The garden "_s);
+    // A name pasted from elsewhere is kept on one line.
+    app->fill(app->find(u"Passage title"_s), u" The"_s);
+    QGuiApplication::clipboard()->setText(u"\ngarden\t"_s);
+    app->press(Qt::Key_V, Qt::ControlModifier);
     app->press(Qt::Key_Return);
     EXPECT_TRUE(app->waitFor(u"Genesis 2:1–25 · The garden"_s));
+    EXPECT_EQ(take().label, u"The garden"_s);
 }
 
 } // namespace

@@ -249,6 +249,29 @@ TEST(CreateProject, StampsOnlyAStageListThatWasChosen) {
     EXPECT_TRUE(app.state().projects().isCoordinator());
 }
 
+// A project that could not be saved is not kept, so that trying again makes one project.
+TEST(CreateProject, SaysThatAProjectWasNotSavedAndStaysForAnotherTry) {
+    TestApp app;
+    const ProjectStore& projects = app.state().projects();
+    const QString active = projects.activeProjectId();
+    const qsizetype before = projects.projects().size();
+    auto created = showCreateProjectSheet(app.context().projects);
+    app->type(u"Luke"_s);
+    app->click(localizedLabel(ProjectType::health, app.l10n()));
+    app.profile.disk().setFailing(true);
+    app->click(u"Create Project"_s);
+    ASSERT_TRUE(app->waitFor(app.l10n().projectCreateFailed()));
+    EXPECT_FALSE(created.isReady());
+    EXPECT_EQ(projects.projects().size(), before);
+    EXPECT_EQ(projects.activeProjectId(), active);
+
+    app.profile.disk().setFailing(false);
+    app->click(u"Create Project"_s);
+    const Project project = test::await(std::move(created)).value();
+    EXPECT_EQ(projects.projects().size(), before + 1);
+    EXPECT_EQ(projects.activeProjectId(), project.id);
+}
+
 TEST(CreateProject, EnterInTheNameMovesOnWithoutCreating) {
     TestApp app;
     const qsizetype before = app.state().projects().projects().size();

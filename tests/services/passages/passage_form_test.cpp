@@ -137,6 +137,14 @@ TEST(PassageForm, ReopeningKeepsAReferenceStoredWithoutItsBookName) {
     }
 }
 
+TEST(PassageForm, KeepsAPastedTitleOnOneLineWithoutControlCharacters) {
+    PassageForm form(PassageFormMode::sections);
+    form.title = u" The\ngarden\tof Eden\x07 "_s;
+    EXPECT_EQ(form.toPassage(english, test::recordTime()).title, u"The garden of Eden"_s);
+    form.title = u"\n\t\x07"_s;
+    EXPECT_THROW(std::ignore = form.toPassage(english, test::recordTime()), PassageFormException);
+}
+
 TEST(PassageForm, EachModeAsksForWhatItNeeds) {
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::sections)), u"Enter a title"_s);
     EXPECT_EQ(saveRefusal(PassageForm(PassageFormMode::reference)),

@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orvel {
 namespace {
 
 using test::await;
 
-TrustMember peer(const QString& fingerprint, char key = 'a') {
+/// Without `key`, people of other fingerprints hold other keys.
+TrustMember peer(const QString& fingerprint, std::optional<char> givenKey = std::nullopt) {
+    const char key = givenKey.value_or(
+        char('a' + (fingerprint.isEmpty() ? 0 : fingerprint.front().unicode() % 20)));
     return {.displayName = u"Name of "_s + fingerprint,
             .publicSigningKey = encodeBase64(QByteArray(32, key)),
             .publicExchangeKey = encodeBase64(QByteArray(32, char(key + 1))),
@@ -77,6 +82,26 @@ TEST_F(TrustCircleServiceTest, AddingAKnownFingerprintWritesNothing) {
     EXPECT_TRUE(store.calls.isEmpty());
     EXPECT_EQ(service.getCircle(team.id)->members.at(1).publicSigningKey,
               peer(u"Bo"_s).publicSigningKey);
+}
+
+TEST_F(TrustCircleServiceTest, AddingKnownKeysUnderOtherWordsWritesNothing) {
+    const TrustCircle team = await(service.createCircle(u"Team"_s, own));
+    await(service.addMember(team.id, peer(u"Bo"_s)));
+    store.calls.clear();
+    TrustMember respelt = peer(u"Bo"_s);
+    respelt.fingerprint = u"Bo in French"_s;
+    await(service.addMember(team.id, respelt));
+    EXPECT_TRUE(store.calls.isEmpty());
+    EXPECT_EQ(fingerprintsIn(*service.getCircle(team.id)), (QStringList{u"Own"_s, u"Bo"_s}));
+
+    // Members whose signing key is not known are told apart by their fingerprints alone.
+    for (const QString& fingerprint : {u"Cy"_s, u"Di"_s}) {
+        TrustMember keyless = peer(fingerprint);
+        keyless.publicSigningKey.clear();
+        await(service.addMember(team.id, keyless));
+    }
+    EXPECT_EQ(fingerprintsIn(reloaded().first()),
+              (QStringList{u"Own"_s, u"Bo"_s, u"Cy"_s, u"Di"_s}));
 }
 
 TEST_F(TrustCircleServiceTest, UnknownCircleIsRefusedBeforeAnythingChanges) {

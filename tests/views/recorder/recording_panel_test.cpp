@@ -1,6 +1,7 @@
 #include "models/timeline/waveform_zoom.h"
 #include "services/recording/recording_services.h"
 #include "support/app/test_app.h"
+#include "support/audio/scripted_ffmpeg.h"
 #include "support/audio/virtual_sound.h"
 #include "support/recorder/recorder_host.h"
 #include "utils/async.h"
@@ -10,6 +11,7 @@
 #include "views/waveform/verse_chip_strip.h"
 #include "views/waveform/waveform_timeline.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,30 @@ TEST_F(PanelInArabic, TellsWhatWentWrongWithTheMicrophoneInTheUsersLanguage) {
     startRecording();
     app.audio.microphone()->fail();
     EXPECT_TRUE(app->waitFor(l10n.recordingFailed(l10n.recordingFailedMicrophoneStopped())));
+}
+
+// The encoder's own words, which are English, go to the log alone.
+TEST_F(PanelInArabic, TellsWhyTheRecordingsFileStoppedGrowingInTheUsersLanguage) {
+    const QString folder = app.profile.outsidePath(u"programs"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", folder.toUtf8() + ':' + searchPath);
+    const std::pair<QByteArray, QString> failures[] = {
+        {test::diskFullAtKibibytes(48), l10n.recordingFailedStorageFull()},
+        {test::killedAfterASecond, l10n.recordingFailedNotWritten()},
+    };
+    open();
+    for (const auto& [commands, text] : failures) {
+        test::ffmpegAfter(folder + u"/ffmpeg"_s, commands);
+        app->click(app->shows(l10n.newRecording()) ? l10n.newRecording()
+                                                   : l10n.continueRecording());
+        ASSERT_TRUE(app->waitFor(l10n.pauseTooltip()));
+        app.audio.microphone()->speak(test::tone(300, 10s));
+        EXPECT_TRUE(app->waitFor(l10n.recordingFailed(text))) << text.toStdString();
+        ASSERT_TRUE(app->waitFor(l10n.continueRecording()));
+        app.context().ui.snackBars.clear();
+    }
+    qputenv("PATH", searchPath);
 }
 
 TEST_F(Panel, BackAsksWhetherToSaveOrDiscardUnsavedWork) {

@@ -1,4 +1,4 @@
-#include "services/projects/typed_name.h"
+#include "utils/typed_name.h"
 
 #include "utils/text.h"
 
