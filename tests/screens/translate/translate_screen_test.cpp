@@ -722,6 +722,15 @@ TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
     app.navigator().openVerseText(test::makePericope(), take, u"back_translation"_s);
     EXPECT_TRUE(app->waitFor(u"God did not send"_s));
     EXPECT_FALSE(app.navigator().pendingVerseText());
+    // Asked for from elsewhere, another author's texts are only read, as on the card.
+    EXPECT_FALSE(app->shows(app.l10n().saveButton()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"God did not send"_s));
+
+    const TranslationRecording own = addTake();
+    app.navigator().openVerseText(test::makePericope(), own, u"back_translation"_s);
+    ASSERT_TRUE(app->waitFor(u"God did not send"_s));
+    EXPECT_TRUE(app->shows(app.l10n().saveButton()));
 }
 
 TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {
