@@ -268,6 +268,12 @@ TEST_F(TranslateTab, ATakeIsGivenAStatusPublishedAndShared) {
     EXPECT_EQ(readFile(copy), readFile(take.filePath));
     EXPECT_TRUE(
         app.fileDialogs.suggestedNames.last().startsWith(u"orvel_name-of-project-1_jhn-3-16"_s));
+
+    // Audio that is gone is said to be gone, not passed over in silence.
+    ASSERT_TRUE(QFile::remove(take.filePath));
+    chooseFromMenu(u"Share"_s);
+    EXPECT_TRUE(says(app.l10n().takeAudioMissing()));
+    EXPECT_FALSE(app->shows(app.l10n().exportDestinationSaveButton()));
 }
 
 TEST_F(TranslateTab, ACollectionsTakesCanOnlyBeHeardAndShared) {
