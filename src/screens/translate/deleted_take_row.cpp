@@ -5,6 +5,7 @@
 #include "screens/translate/translate_context.h"
 #include "services/translate/take_list.h"
 #include "utils/async.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/icon_view.h"
 #include "views/kit/controls/pills.h"
@@ -42,6 +43,7 @@ DeletedTakeRow::DeletedTakeRow(const TranslateContext& app, QString takeId)
                             row({.padding = {12, 2, 4, 2}}, {expanded(facts), _restore, _delete}));
     setOpacity(*box, deletedOpacity);
     setLayout(column({.maxWidth = readingWidth}, {padded({16, 3}, box)}));
+    makeGroup(*this);
 }
 
 QWidget* DeletedTakeRow::keyboardEntry() const {
@@ -56,6 +58,10 @@ void DeletedTakeRow::setEntry(const TakeListEntry& entry) {
     _state->setText(l10n.deletedLabel());
     _restore->setTooltip(l10n.restoreTooltip());
     _delete->setTooltip(l10n.deletePermanentlyTooltip());
+    // A deleted take has no name: what the row shows of it tells a reader which one it is.
+    QStringList facts{entry.sourceLabel, _length->text(), _state->text()};
+    facts.removeAll(QString());
+    setAccessibleName(facts.join(l10n.listSeparator()));
 }
 
 QCoro::Task<> DeletedTakeRow::deletePermanently() {

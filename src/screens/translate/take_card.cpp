@@ -18,6 +18,7 @@
 #include "views/audio_cards/verse_marker_progress.h"
 #include "views/helper_chat/helper_work_arrived_note.h"
 #include "views/key_terms/term_mark_group_sheet.h"
+#include "views/kit/controls/accessibility.h"
 #include "views/kit/controls/button.h"
 #include "views/kit/controls/label.h"
 #include "views/kit/input/long_press.h"
@@ -68,6 +69,7 @@ TakeCard::TakeCard(const TranslateContext& app, const QString& takeId, TakeCardA
       _helperWork(new HelperWorkArrivedNote(
           [this] { _app.state.takes().imports().dismissHelperWorkArrived(_entry.take.id); })) {
     _helperWork->hide();
+    makeGroup(*this);
     // Across the reading column, like the cards under it.
     setLayout(column(
         {column({.padding = {12, 4, 12, 0}, .maxWidth = readingWidth}, {_helperWork}), _swipe}));
@@ -134,6 +136,8 @@ QWidget* TakeCard::keyboardEntry() const {
 
 void TakeCard::setEntry(const TakeListEntry& entry) {
     _entry = entry;
+    // Its controls are alike on every card: the take's name tells a reader whose they are.
+    setAccessibleName(entry.takeLabel);
     _playback.setTake(entry.take);
     _header->setEntry(entry, !_menu.isEmpty());
     _duration->setText(formatAudioPositionMs(entry.take.durationMs));

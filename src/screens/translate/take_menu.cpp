@@ -5,6 +5,7 @@
 #include "providers/takes/take_store.h"
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/translate_context.h"
+#include "services/playback/take_audio_preflight.h"
 #include "services/translate/take_copy.h"
 #include "services/translate/take_playback.h"
 #include "services/translate/take_sharing.h"
@@ -99,6 +100,11 @@ QCoro::Task<> TakeMenu::copyToMine() {
 }
 
 QCoro::Task<> TakeMenu::share() {
+    // The delivery passes over a file that is not there, which would leave the tap unanswered.
+    if (const auto failure = preflightTakeAudioPath(_entry.take.filePath)) {
+        _app.ui.snackBars.show(takeAudioFailureMessage(_app.l10n(), *failure));
+        co_return;
+    }
     if (!co_await guarded(this, shareTakeAudio(_app.fileDelivery, _app.state.projects(),
                                                deliveryViewFor(_app.ui, this), _entry.take))) {
         _app.ui.snackBars.show(_app.l10n().exportFailed());

@@ -12,6 +12,7 @@
 #include "screens/translate/take_sheets.h"
 #include "screens/translate/translate_context.h"
 #include "services/readers/bible/bible_service.h"
+#include "services/translate/take_permissions.h"
 #include "utils/async.h"
 #include "views/context/navigator.h"
 #include "views/end_user_terms/end_user_terms_dialog.h"
@@ -87,9 +88,11 @@ TranslateScreen::TranslateScreen(const TranslateContext& app)
                   Topic::referenceAudio | Topic::takes | Topic::selection | Topic::activeProject |
                       Topic::settings,
                   [this] { showReferences(); });
+    // Another tab may ask for any take's texts: they may be changed only where its card would.
     app.navigator.setVerseTextOpener(this, [this](const VerseTextRequest& request) {
+        const TakeStanding standing = takeStandingOf(_app.state, request.take);
         showSectionTexts(_app, request.take, request.section,
-                         _app.state.collections().isViewingCollection());
+                         !takePermissionsFor(standing).editDetails);
     });
     launch(offerPendingTake());
 }

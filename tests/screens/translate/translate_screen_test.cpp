@@ -177,6 +177,38 @@ TEST_F(TranslateTab, TheKeyboardStaysWithATakeThatIsRemovedAndRestored) {
     EXPECT_TRUE(test::waitUntil([&] { return keyboardIsIn<TakeCard>(more); }));
 }
 
+TEST_F(TranslateTab, AReaderHearsWhichTakeACardsControlsBelongTo) {
+    // The group around a control, as a screen reader names it when the keyboard comes in.
+    const auto groupOf = [](QWidget& control) {
+        for (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&control); node;
+             node = node->parent()) {
+            if (node->role() == QAccessible::Grouping) {
+                return node->text(QAccessible::Name);
+            }
+        }
+        return QString();
+    };
+    addTake();
+    TranslationRecording named = test::makeTake(u"take-2"_s);
+    named.label = u"Intro"_s;
+    app.addTake(named);
+    app.addTake(test::makeTake(u"take-3"_s));
+    takes().softDeleteRecording(u"take-3"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return app->all<TakeCard>().size() == 2; }));
+    ASSERT_TRUE(app->waitFor(app.l10n().restoreTooltip()));
+
+    QStringList cards;
+    for (TakeCard* card : app->all<TakeCard>()) {
+        for (auto* button : card->findChildren<QAbstractButton*>()) {
+            if (button->toolTip() == app.l10n().playTooltip()) {
+                cards.append(groupOf(*button));
+            }
+        }
+    }
+    EXPECT_EQ(cards, (QStringList{u"Recording 1"_s, u"Intro"_s}));
+    EXPECT_EQ(groupOf(app->find(app.l10n().restoreTooltip())), u"0:10, deleted"_s);
+}
+
 TEST_F(TranslateTab, ANoteSaysThatSomeonesTextArrivedUntilItIsDismissed) {
     const TranslationRecording take = addTake();
     EXPECT_FALSE(app->shows(app.l10n().helperWorkArrived()));
@@ -268,6 +300,12 @@ TEST_F(TranslateTab, ATakeIsGivenAStatusPublishedAndShared) {
     EXPECT_EQ(readFile(copy), readFile(take.filePath));
     EXPECT_TRUE(
         app.fileDialogs.suggestedNames.last().startsWith(u"orvel_name-of-project-1_jhn-3-16"_s));
+
+    // Audio that is gone is said to be gone, not passed over in silence.
+    ASSERT_TRUE(QFile::remove(take.filePath));
+    chooseFromMenu(u"Share"_s);
+    EXPECT_TRUE(says(app.l10n().takeAudioMissing()));
+    EXPECT_FALSE(app->shows(app.l10n().exportDestinationSaveButton()));
 }
 
 TEST_F(TranslateTab, ACollectionsTakesCanOnlyBeHeardAndShared) {
@@ -722,6 +760,15 @@ TEST_F(TranslateTab, SectionTextsOpenFromTheCardAndAtAnotherTabsRequest) {
     app.navigator().openVerseText(test::makePericope(), take, u"back_translation"_s);
     EXPECT_TRUE(app->waitFor(u"God did not send"_s));
     EXPECT_FALSE(app.navigator().pendingVerseText());
+    // Asked for from elsewhere, another author's texts are only read, as on the card.
+    EXPECT_FALSE(app->shows(app.l10n().saveButton()));
+    app->goBack();
+    ASSERT_TRUE(app->waitForGone(u"God did not send"_s));
+
+    const TranslationRecording own = addTake();
+    app.navigator().openVerseText(test::makePericope(), own, u"back_translation"_s);
+    ASSERT_TRUE(app->waitFor(u"God did not send"_s));
+    EXPECT_TRUE(app->shows(app.l10n().saveButton()));
 }
 
 TEST_F(TranslateTab, ImportsWavMp3AndOpusAndThenALabelTrack) {

@@ -11,6 +11,7 @@
 #include "views/kit/overlays/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDrag>
 #include <QTest>
@@ -73,12 +74,18 @@ QList<QWidget*> UiDriver::showing() const {
 }
 
 QWidget* UiDriver::tryFind(const QString& name) const {
-    const auto rank = [](const QWidget* widget) {
+    // A layer or a group is named after what it holds, which is the better thing to find.
+    const auto holdsOthers = [](const QWidget* widget) {
+        const QAccessibleInterface* reading =
+            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+        return qobject_cast<const Layer*>(widget) ||
+               (reading && reading->role() == QAccessible::Grouping);
+    };
+    const auto rank = [&holdsOthers](const QWidget* widget) {
         if (qobject_cast<const QAbstractButton*>(widget)) {
             return 0;
         }
-        return qobject_cast<const Layer*>(widget) ? 3
-                                                  : (widget->focusPolicy() != Qt::NoFocus ? 1 : 2);
+        return holdsOthers(widget) ? 3 : (widget->focusPolicy() != Qt::NoFocus ? 1 : 2);
     };
     QWidget* best = nullptr;
     for (QWidget* widget : showing()) {

@@ -318,6 +318,7 @@ constexpr const char* alertProperty = "orvelAlert";
 constexpr const char* paintedTextProperty = "orvelPaintedText";
 constexpr const char* pictureProperty = "orvelPicture";
 constexpr const char* timelineProperty = "orvelTimeline";
+constexpr const char* groupProperty = "orvelGroup";
 
 QAccessibleInterface* kitAccessibility(const QString& className, QObject* object) {
     const auto is = [&className](const QMetaObject& meta) {
@@ -349,6 +350,10 @@ QAccessibleInterface* kitAccessibility(const QString& className, QObject* object
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(pictureProperty).toBool()) {
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object);
+        widget && widget->property(groupProperty).toBool()) {
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     }
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property(timelineProperty).toBool()) {
@@ -427,6 +432,11 @@ void makePaintedText(QWidget& widget, const QString& text) {
 void makePicture(QWidget& widget) {
     useKitAccessibility();
     widget.setProperty(pictureProperty, true);
+}
+
+void makeGroup(QWidget& widget) {
+    useKitAccessibility();
+    widget.setProperty(groupProperty, true);
 }
 
 void makeTimeline(QWidget& widget, TimelineReading reading) {

@@ -47,6 +47,10 @@ void makePaintedText(QWidget& widget, const QString& text);
 /// Makes a widget that paints a picture of its own, as a pager of photos or a cropper does, an
 /// image to a reader. The widget keeps its own name.
 void makePicture(QWidget& widget);
+/// Makes a widget that holds the controls of one thing among its like, as a card in a list does, a
+/// group to a reader, so that a control inside it is heard as that thing's. Its name, given through
+/// `setAccessibleName`, says which thing.
+void makeGroup(QWidget& widget);
 /// What a reader learns of a timeline that the arrow keys move along, as a take's track: where its
 /// moment stands in its length.
 struct TimelineReading {
